@@ -1,0 +1,28 @@
+#pragma once
+
+#include <QString>
+
+namespace tq {
+
+// The program folder (the executable's folder) and its files. The system
+// spells its resource paths with either case and with backslashes
+// ("Bin\\MyIcon.ico", "bin\\Help.png", "DropDown.Ico"), so lookups here
+// ignore case, one path component at a time.
+class ProgramFolder {
+public:
+  // The program folder. TQ_PROGRAM_DIR overrides it (tests, tools).
+  static QString path();
+  // Overrides the folder for this process (tests); an empty text restores it.
+  static void setPath(const QString &folder);
+  // The existing file that the relative path names, matched without case,
+  // or the path joined plainly when nothing matches.
+  static QString resolve(const QString &relativePath);
+  // resolve() against any base folder.
+  static QString resolveIn(const QString &base, const QString &relativePath);
+};
+
+// Installs the font substitutions for the names templates use (宋体, 黑体,
+// 楷体, Arial, Times New Roman, Courier New).
+void installFontSubstitutions();
+
+} // namespace tq

@@ -1,0 +1,20 @@
+#include "support/temp_folder.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+namespace tq::test {
+
+TempFolder::TempFolder() : dir_(QDir::tempPath() + QStringLiteral("/tq-test-XXXXXX")) {}
+
+QString TempFolder::write(const QString &name, const QByteArray &bytes) const {
+  const QString p = file(name);
+  QDir().mkpath(QFileInfo(p).absolutePath());
+  QFile f(p);
+  if (f.open(QIODevice::WriteOnly))
+    f.write(bytes);
+  return p;
+}
+
+} // namespace tq::test
