@@ -1,0 +1,227 @@
+#include "platform/vbscript/regexp.h"
+
+namespace tq::vbscript {
+
+namespace {
+
+// Backtracking steps allowed per match attempt: plenty for any real
+// pattern, small enough that "(a+)+b" over a long text gives up quickly.
+constexpr int kMatchLimit = 2000000;
+
+} // namespace
+
+RegExp::RegExp(const QString &pattern, bool ignoreCase, bool global, bool multiline)
+    : pattern_(pattern), ignoreCase_(ignoreCase), global_(global), multiline_(multiline) {
+  rebuild();
+}
+
+void RegExp::setPattern(const QString &pattern) {
+  pattern_ = pattern;
+  rebuild();
+}
+
+void RegExp::setIgnoreCase(bool on) {
+  ignoreCase_ = on;
+  rebuild();
+}
+
+void RegExp::setMultiline(bool on) {
+  multiline_ = on;
+  rebuild();
+}
+
+QString RegExp::translate(const QString &p, bool multiline, bool *ok) {
+  QString out;
+  out.reserve(p.size() + 16);
+  bool good = true;
+  bool inClass = false;
+  const qsizetype n = p.size();
+  for (qsizetype i = 0; i < n; ++i) {
+    const QChar c = p[i];
+    if (c == u'\\') {
+      if (i + 1 >= n) {
+        good = false; // a trailing backslash escapes nothing
+        break;
+      }
+      const QChar e = p[i + 1];
+      if (e == u'u' && i + 5 < n) {
+        bool hexOk = false;
+        const int code = p.mid(i + 2, 4).toInt(&hexOk, 16);
+        if (hexOk) {
+          out += QStringLiteral("\\x{%1}").arg(code, 0, 16);
+          i += 5;
+          continue;
+        }
+      }
+      out += c;
+      out += e;
+      ++i;
+      continue;
+    }
+    if (inClass) {
+      if (c == u']')
+        inClass = false;
+      out += c;
+      continue;
+    }
+    if (c == u'[') {
+      // ECMAScript reads "[]" as a class that matches nothing and "[^]" as
+      // one that matches everything; PCRE would take the "]" literally.
+      if (p.mid(i, 2) == QLatin1String("[]")) {
+        out += QLatin1String("(?!)");
+        ++i;
+        continue;
+      }
+      if (p.mid(i, 3) == QLatin1String("[^]")) {
+        out += QLatin1String("[\\s\\S]");
+        i += 2;
+        continue;
+      }
+      inClass = true;
+      out += c;
+      if (i + 1 < n && p[i + 1] == u'^') {
+        out += u'^';
+        ++i;
+      }
+      continue;
+    }
+    if (c == u'(' && i + 1 < n && p[i + 1] == u'*') {
+      good = false; // PCRE verbs are no VBScript syntax
+      break;
+    }
+    if (c == u'^') {
+      out += multiline ? QLatin1String("(?<![^\\n\\r])") : QLatin1String("^");
+      continue;
+    }
+    if (c == u'$') {
+      // VBScript's "$" is the very end (or a line end), never "before a
+      // final line feed" as in PCRE.
+      out += multiline ? QLatin1String("(?![^\\n\\r])") : QLatin1String("(?![\\s\\S])");
+      continue;
+    }
+    out += c;
+  }
+  if (inClass)
+    good = false;
+  if (ok)
+    *ok = good;
+  return out;
+}
+
+void RegExp::rebuild() {
+  bool ok = true;
+  const QString body = translate(pattern_, multiline_, &ok);
+  translated_ = ok;
+  QRegularExpression::PatternOptions opts = QRegularExpression::NoPatternOption;
+  if (ignoreCase_)
+    opts |= QRegularExpression::CaseInsensitiveOption;
+  re_ = QRegularExpression(QStringLiteral("(*LIMIT_MATCH=%1)").arg(kMatchLimit) + body, opts);
+}
+
+bool RegExp::isValid() const { return translated_ && re_.isValid(); }
+
+QString RegExp::errorString() const {
+  if (!translated_)
+    return QStringLiteral("unsupported pattern syntax");
+  return re_.isValid() ? QString() : re_.errorString();
+}
+
+bool RegExp::matchAt(const QString &text, qsizetype from, QRegularExpressionMatch *m) const {
+  if (!isValid() || from > text.size())
+    return false;
+  *m = re_.match(text, from);
+  return m->hasMatch();
+}
+
+bool RegExp::test(const QString &text) const {
+  QRegularExpressionMatch m;
+  return matchAt(text, 0, &m);
+}
+
+QList<RegExpMatch> RegExp::execute(const QString &text) const {
+  QList<RegExpMatch> result;
+  qsizetype from = 0;
+  QRegularExpressionMatch m;
+  while (matchAt(text, from, &m)) {
+    RegExpMatch r;
+    r.value = m.captured(0);
+    r.firstIndex = m.capturedStart(0);
+    for (int g = 1; g <= re_.captureCount(); ++g)
+      r.subMatches << m.captured(g);
+    result << r;
+    if (!global_)
+      break;
+    // An empty match must not be found again at the same place.
+    from = m.capturedEnd(0) > m.capturedStart(0) ? m.capturedEnd(0) : m.capturedEnd(0) + 1;
+  }
+  return result;
+}
+
+QString RegExp::replace(const QString &text, const QString &replacement) const {
+  QString out;
+  qsizetype copied = 0;
+  qsizetype from = 0;
+  const int groups = isValid() ? re_.captureCount() : 0;
+  QRegularExpressionMatch m;
+  while (matchAt(text, from, &m)) {
+    const qsizetype start = m.capturedStart(0);
+    const qsizetype end = m.capturedEnd(0);
+    out += QStringView(text).mid(copied, start - copied);
+    const qsizetype rn = replacement.size();
+    for (qsizetype i = 0; i < rn; ++i) {
+      const QChar c = replacement[i];
+      if (c != u'$' || i + 1 >= rn) {
+        out += c;
+        continue;
+      }
+      const QChar d = replacement[i + 1];
+      if (d == u'$') {
+        out += u'$';
+        ++i;
+      } else if (d == u'&') {
+        out += m.captured(0);
+        ++i;
+      } else if (d == u'`') {
+        out += QStringView(text).left(start);
+        ++i;
+      } else if (d == u'\'') {
+        out += QStringView(text).mid(end);
+        ++i;
+      } else if (d.isDigit() && d.unicode() < 128) {
+        int g = d.digitValue();
+        qsizetype used = 1;
+        if (i + 2 < rn && replacement[i + 2].isDigit() && replacement[i + 2].unicode() < 128) {
+          const int two = g * 10 + replacement[i + 2].digitValue();
+          if (two >= 1 && two <= groups) {
+            g = two;
+            used = 2;
+          }
+        }
+        if (g >= 1 && g <= groups) {
+          out += m.captured(g);
+          i += used;
+        } else {
+          out += c;
+        }
+      } else {
+        out += c;
+      }
+    }
+    copied = end;
+    if (!global_)
+      break;
+    if (end == start) {
+      if (end < text.size())
+        out += text[end];
+      copied = end + 1;
+      from = end + 1;
+    } else {
+      from = end;
+    }
+  }
+  if (copied < text.size())
+    out += QStringView(text).mid(copied);
+  return out;
+}
+
+} // namespace tq::vbscript

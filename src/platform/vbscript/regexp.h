@@ -1,0 +1,68 @@
+#pragma once
+
+#include <QList>
+#include <QRegularExpression>
+#include <QString>
+#include <QStringList>
+
+namespace tq::vbscript {
+
+// One match of a RegExp: the matched text, where it starts (0-based, as
+// VBScript's FirstIndex) and the texts of its capture groups (an empty text
+// for a group that did not take part).
+struct RegExpMatch {
+  QString value;
+  qsizetype firstIndex = 0;
+  QStringList subMatches;
+};
+
+// Regular expressions with VBScript's syntax and options on top of
+// QRegularExpression. Patterns come from templates (outside input), so a
+// pattern that does not compile is reported, never fatal, and every match
+// runs under a backtracking limit so that a pathological pattern cannot hang
+// the program.
+class RegExp {
+public:
+  RegExp() = default;
+  explicit RegExp(const QString &pattern, bool ignoreCase = false, bool global = false,
+                  bool multiline = false);
+
+  QString pattern() const { return pattern_; }
+  void setPattern(const QString &pattern);
+  bool ignoreCase() const { return ignoreCase_; }
+  void setIgnoreCase(bool on);
+  bool global() const { return global_; }
+  void setGlobal(bool on) { global_ = on; }
+  bool multiline() const { return multiline_; }
+  void setMultiline(bool on);
+
+  // False when the pattern is not a valid VBScript regular expression.
+  bool isValid() const;
+  // What is wrong with an invalid pattern (empty when it is valid).
+  QString errorString() const;
+
+  // True when the pattern matches anywhere in text.
+  bool test(const QString &text) const;
+  // The first match, or all matches when global() is set.
+  QList<RegExpMatch> execute(const QString &text) const;
+  // Replaces the first match (every match when global() is set). The
+  // replacement understands $1..$99, $&, $`, $' and $$.
+  QString replace(const QString &text, const QString &replacement) const;
+
+  // Translates VBScript pattern syntax into the PCRE dialect of
+  // QRegularExpression; sets *ok to false on constructs we refuse.
+  static QString translate(const QString &pattern, bool multiline, bool *ok = nullptr);
+
+private:
+  void rebuild();
+  bool matchAt(const QString &text, qsizetype from, QRegularExpressionMatch *m) const;
+
+  QString pattern_;
+  bool ignoreCase_ = false;
+  bool global_ = false;
+  bool multiline_ = false;
+  bool translated_ = true;
+  QRegularExpression re_;
+};
+
+} // namespace tq::vbscript
