@@ -1,0 +1,79 @@
+#include "platform/ui/numeric_text.h"
+
+#include <QLocale>
+
+namespace tq {
+
+namespace {
+
+bool isBlank(QChar c) {
+  return c == QLatin1Char(' ') || c == QLatin1Char('\t') || c == QChar(0x3000) || c == QLatin1Char('\r') ||
+         c == QLatin1Char('\n');
+}
+
+bool isDigit(QChar c) { return c >= QLatin1Char('0') && c <= QLatin1Char('9'); }
+
+QStringView trimBlanks(QStringView t) {
+  qsizetype a = 0, b = t.size();
+  while (a < b && isBlank(t[a]))
+    ++a;
+  while (b > a && isBlank(t[b - 1]))
+    --b;
+  return t.mid(a, b - a);
+}
+
+} // namespace
+
+bool isNumericText(QStringView text) {
+  const QStringView t = trimBlanks(text);
+  qsizetype i = 0;
+  const qsizetype n = t.size();
+  if (i < n && (t[i] == QLatin1Char('+') || t[i] == QLatin1Char('-')))
+    ++i;
+  qsizetype digits = 0;
+  while (i < n && isDigit(t[i])) {
+    ++i;
+    ++digits;
+  }
+  if (i < n && t[i] == QLatin1Char('.')) {
+    ++i;
+    while (i < n && isDigit(t[i])) {
+      ++i;
+      ++digits;
+    }
+  }
+  if (digits == 0)
+    return false;
+  if (i < n && (t[i] == QLatin1Char('e') || t[i] == QLatin1Char('E'))) {
+    ++i;
+    if (i < n && (t[i] == QLatin1Char('+') || t[i] == QLatin1Char('-')))
+      ++i;
+    qsizetype expDigits = 0;
+    while (i < n && isDigit(t[i])) {
+      ++i;
+      ++expDigits;
+    }
+    if (expDigits == 0)
+      return false;
+  }
+  return i == n;
+}
+
+std::optional<double> numericValue(QStringView text) {
+  if (!isNumericText(text))
+    return std::nullopt;
+  QString t = trimBlanks(text).toString();
+  // QLocale::c() does not take "5." or a leading "+"; give it the plain form.
+  if (t.startsWith(QLatin1Char('+')))
+    t.remove(0, 1);
+  t.replace(QLatin1String(".e"), QLatin1String("e")).replace(QLatin1String(".E"), QLatin1String("E"));
+  if (t.endsWith(QLatin1Char('.')))
+    t.chop(1);
+  bool ok = false;
+  const double d = QLocale::c().toDouble(t, &ok);
+  if (!ok)
+    return std::nullopt;
+  return d;
+}
+
+} // namespace tq

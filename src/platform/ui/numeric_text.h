@@ -1,0 +1,19 @@
+#pragma once
+
+#include <QString>
+#include <QStringView>
+#include <optional>
+
+namespace tq {
+
+// Whether a text reads as a decimal number: an optional sign, digits with an
+// optional point and fraction (at least one digit in all), an optional
+// exponent ("e" or "E", optional sign, digits); blanks around it are ignored.
+// The empty text, a lone point, and grouped forms such as "1,000" are not
+// numeric.
+bool isNumericText(QStringView text);
+
+// The number of a numeric text, or nullopt.
+std::optional<double> numericValue(QStringView text);
+
+} // namespace tq

@@ -1,0 +1,238 @@
+#include "platform/ui/ui_service.h"
+
+#include <QApplication>
+#include <QColorDialog>
+#include <QDesktopServices>
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QFontDialog>
+#include <QInputDialog>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QProcess>
+#include <QPushButton>
+#include <QUrl>
+
+namespace tq {
+
+namespace {
+
+QWidget *dialogParent() { return QApplication::activeWindow(); }
+
+QString titleOr(const QString &title) {
+  if (!title.isEmpty())
+    return title;
+  const QString name = QApplication::applicationName();
+  return name.isEmpty() ? QStringLiteral("TalvorQuorvex") : name;
+}
+
+class QtUiService final : public UiService {
+public:
+  MsgAnswer messageBox(const QString &text, MsgButtons buttons, MsgIcon icon, const QString &title) override {
+    QMessageBox box(dialogParent());
+    box.setWindowTitle(titleOr(title));
+    box.setText(text);
+    switch (icon) {
+    case MsgIcon::None:
+      box.setIcon(QMessageBox::NoIcon);
+      break;
+    case MsgIcon::Information:
+      box.setIcon(QMessageBox::Information);
+      break;
+    case MsgIcon::Exclamation:
+      box.setIcon(QMessageBox::Warning);
+      break;
+    case MsgIcon::Question:
+      box.setIcon(QMessageBox::Question);
+      break;
+    case MsgIcon::Critical:
+      box.setIcon(QMessageBox::Critical);
+      break;
+    }
+    // Captions in the system's language rather than the platform's.
+    struct Btn {
+      MsgAnswer answer;
+      QMessageBox::ButtonRole role;
+      const char16_t *caption;
+    };
+    std::vector<Btn> list;
+    switch (buttons) {
+    case MsgButtons::Ok:
+      list = {{MsgAnswer::Ok, QMessageBox::AcceptRole, u"确定"}};
+      break;
+    case MsgButtons::OkCancel:
+      list = {{MsgAnswer::Ok, QMessageBox::AcceptRole, u"确定"}, {MsgAnswer::Cancel, QMessageBox::RejectRole, u"取消"}};
+      break;
+    case MsgButtons::YesNo:
+      list = {{MsgAnswer::Yes, QMessageBox::YesRole, u"是(&Y)"}, {MsgAnswer::No, QMessageBox::NoRole, u"否(&N)"}};
+      break;
+    case MsgButtons::YesNoCancel:
+      list = {{MsgAnswer::Yes, QMessageBox::YesRole, u"是(&Y)"},
+              {MsgAnswer::No, QMessageBox::NoRole, u"否(&N)"},
+              {MsgAnswer::Cancel, QMessageBox::RejectRole, u"取消"}};
+      break;
+    case MsgButtons::RetryCancel:
+      list = {{MsgAnswer::Retry, QMessageBox::AcceptRole, u"重试(&R)"},
+              {MsgAnswer::Cancel, QMessageBox::RejectRole, u"取消"}};
+      break;
+    case MsgButtons::AbortRetryIgnore:
+      list = {{MsgAnswer::Abort, QMessageBox::RejectRole, u"中止(&A)"},
+              {MsgAnswer::Retry, QMessageBox::AcceptRole, u"重试(&R)"},
+              {MsgAnswer::Ignore, QMessageBox::ActionRole, u"忽略(&I)"}};
+      break;
+    }
+    std::vector<QAbstractButton *> made;
+    for (const Btn &b : list)
+      made.push_back(box.addButton(QString::fromUtf16(b.caption), b.role));
+    box.setDefaultButton(qobject_cast<QPushButton *>(made.front()));
+    if (list.size() > 1) {
+      // Escape gives Cancel, or No when there is no Cancel.
+      for (std::size_t i = 0; i < list.size(); ++i)
+        if (list[i].answer == MsgAnswer::Cancel || (list[i].answer == MsgAnswer::No && buttons == MsgButtons::YesNo))
+          box.setEscapeButton(made[i]);
+    } else {
+      box.setEscapeButton(made.front());
+    }
+    box.exec();
+    QAbstractButton *clicked = box.clickedButton();
+    for (std::size_t i = 0; i < made.size(); ++i)
+      if (made[i] == clicked)
+        return list[i].answer;
+    return buttons == MsgButtons::YesNo ? MsgAnswer::No : MsgAnswer::Cancel;
+  }
+
+  std::optional<QString> inputBox(const QString &prompt, const QString &title, const QString &defaultText,
+                                  bool masked) override {
+    bool ok = false;
+    const QString text = QInputDialog::getText(dialogParent(), titleOr(title), prompt,
+                                               masked ? QLineEdit::Password : QLineEdit::Normal, defaultText, &ok);
+    if (!ok)
+      return std::nullopt;
+    return text;
+  }
+
+  QString openFileName(const QString &title, const QString &filter, const QString &initialDir) override {
+    return QFileDialog::getOpenFileName(dialogParent(), titleOr(title), initialDir, toQtFileFilter(filter));
+  }
+
+  QString saveFileName(const QString &title, const QString &filter, const QString &initialPath) override {
+    return QFileDialog::getSaveFileName(dialogParent(), titleOr(title), initialPath, toQtFileFilter(filter));
+  }
+
+  std::optional<QColor> chooseColor(const QColor &initial) override {
+    const QColor c = QColorDialog::getColor(initial, dialogParent());
+    if (!c.isValid())
+      return std::nullopt;
+    return c;
+  }
+
+  std::optional<QFont> chooseFont(const QFont &initial) override {
+    bool ok = false;
+    const QFont f = QFontDialog::getFont(&ok, initial, dialogParent());
+    if (!ok)
+      return std::nullopt;
+    return f;
+  }
+
+  QDate today() override { return QDate::currentDate(); }
+  QDateTime now() override { return QDateTime::currentDateTime(); }
+
+  bool startProgram(const QString &program, const QStringList &args) override {
+    if (program.isEmpty())
+      return false;
+    return QProcess::startDetached(program, args);
+  }
+
+  bool openDocument(const QString &pathOrUrl) override {
+    if (!isOpenableDocument(pathOrUrl))
+      return false;
+    const QUrl url = QUrl::fromUserInput(pathOrUrl, QDir::currentPath(), QUrl::AssumeLocalFile);
+    return QDesktopServices::openUrl(url);
+  }
+};
+
+QtUiService &realService() {
+  static QtUiService s;
+  return s;
+}
+
+UiService *&installed() {
+  static UiService *s = nullptr;
+  return s;
+}
+
+} // namespace
+
+UiService::~UiService() = default;
+
+UiService &UiService::instance() {
+  UiService *s = installed();
+  return s ? *s : realService();
+}
+
+UiService *UiService::setInstance(UiService *service) {
+  UiService *previous = installed();
+  installed() = service;
+  return previous;
+}
+
+bool isOpenableDocument(const QString &pathOrUrl) {
+  const QString text = pathOrUrl.trimmed();
+  if (text.isEmpty())
+    return false;
+  // A plain path (absolute, relative, or with a Windows drive letter) is a
+  // local document.
+  if (QDir::isAbsolutePath(text) || text.startsWith(QLatin1String("./")) ||
+      text.startsWith(QLatin1String("../")))
+    return true;
+  const QUrl url(text, QUrl::StrictMode);
+  const QString scheme = url.scheme().toLower();
+  if (scheme.isEmpty())
+    return true; // relative path
+  if (scheme.size() == 1)
+    return true; // "C:\..." reads as scheme "c"
+  if (scheme == QLatin1String("file"))
+    return url.isLocalFile() && (url.host().isEmpty() || url.host() == QLatin1String("localhost"));
+  if (scheme == QLatin1String("http") || scheme == QLatin1String("https"))
+    return url.isValid() && !url.host().isEmpty();
+  return false;
+}
+
+QString toQtFileFilter(const QString &systemFilter) {
+  const QStringList parts = systemFilter.split(QLatin1Char('|'));
+  QStringList filters;
+  for (int i = 0; i + 1 < parts.size(); i += 2) {
+    QString desc = parts[i].trimmed();
+    QStringList patterns;
+    for (const QString &p : parts[i + 1].split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
+      const QString t = p.trimmed();
+      if (t.isEmpty())
+        continue;
+      if (t == QLatin1String("*.*")) {
+        patterns << QStringLiteral("*");
+        continue;
+      }
+      for (const QString &v : {t, t.toLower(), t.toUpper()})
+        if (!patterns.contains(v))
+          patterns << v;
+    }
+    if (patterns.isEmpty())
+      patterns << QStringLiteral("*");
+    // Qt reads the patterns from the last parentheses of the entry, so a
+    // description that already shows its patterns gets the full list there.
+    if (desc.endsWith(QLatin1Char(')'))) {
+      const qsizetype open = desc.lastIndexOf(QLatin1Char('('));
+      if (open >= 0)
+        desc = desc.left(open).trimmed();
+    }
+    if (desc.isEmpty())
+      desc = parts[i + 1].trimmed();
+    filters << desc + QStringLiteral(" (") + patterns.join(QLatin1Char(' ')) + QLatin1Char(')');
+  }
+  if (filters.isEmpty() && !systemFilter.trimmed().isEmpty())
+    filters << systemFilter.trimmed();
+  return filters.join(QStringLiteral(";;"));
+}
+
+} // namespace tq

@@ -1,0 +1,190 @@
+#include "support/scripted_ui.h"
+
+#include <gtest/gtest.h>
+
+namespace tq::test {
+
+namespace {
+
+const char *kindName(ScriptedUi::Kind kind) {
+  switch (kind) {
+  case ScriptedUi::Kind::Message:
+    return "message box";
+  case ScriptedUi::Kind::Input:
+    return "input box";
+  case ScriptedUi::Kind::OpenFile:
+    return "open-file dialog";
+  case ScriptedUi::Kind::SaveFile:
+    return "save-file dialog";
+  case ScriptedUi::Kind::Color:
+    return "colour dialog";
+  case ScriptedUi::Kind::Font:
+    return "font dialog";
+  }
+  return "dialog";
+}
+
+} // namespace
+
+ScriptedUi::ScriptedUi() { previous_ = UiService::setInstance(this); }
+
+ScriptedUi::~ScriptedUi() {
+  UiService::setInstance(previous_);
+  if (!queue_.empty() && !allowUnused_)
+    ADD_FAILURE() << queue_.size() << " scripted answer(s) left unused: the dialog they were meant for never showed";
+}
+
+ScriptedUi &ScriptedUi::answer(MsgAnswer answer) {
+  queue_.emplace_back(answer);
+  return *this;
+}
+ScriptedUi &ScriptedUi::answerInput(std::optional<QString> text) {
+  queue_.emplace_back(InputAnswer{std::move(text)});
+  return *this;
+}
+ScriptedUi &ScriptedUi::answerOpenFile(const QString &path) {
+  queue_.emplace_back(FileAnswer{Kind::OpenFile, path});
+  return *this;
+}
+ScriptedUi &ScriptedUi::answerSaveFile(const QString &path) {
+  queue_.emplace_back(FileAnswer{Kind::SaveFile, path});
+  return *this;
+}
+ScriptedUi &ScriptedUi::answerColor(std::optional<QColor> color) {
+  queue_.emplace_back(ColorAnswer{std::move(color)});
+  return *this;
+}
+ScriptedUi &ScriptedUi::answerFont(std::optional<QFont> font) {
+  queue_.emplace_back(FontAnswer{std::move(font)});
+  return *this;
+}
+
+void ScriptedUi::setNow(const QDateTime &now) { now_ = now; }
+void ScriptedUi::setToday(const QDate &today) { now_ = QDateTime(today, QTime(0, 0)); }
+
+std::vector<ScriptedUi::Shown> ScriptedUi::messages() const {
+  std::vector<Shown> out;
+  for (const Shown &s : shown_)
+    if (s.kind == Kind::Message)
+      out.push_back(s);
+  return out;
+}
+
+QStringList ScriptedUi::messageTexts() const {
+  QStringList out;
+  for (const Shown &s : shown_)
+    if (s.kind == Kind::Message)
+      out << s.text;
+  return out;
+}
+
+ScriptedUi::Shown ScriptedUi::lastMessage() const {
+  for (auto it = shown_.rbegin(); it != shown_.rend(); ++it)
+    if (it->kind == Kind::Message)
+      return *it;
+  ADD_FAILURE() << "no message box was shown";
+  return Shown{Kind::Message, {}, {}, MsgButtons::Ok, MsgIcon::None, {}, false, {}, {}, {}, {}};
+}
+
+void ScriptedUi::clearRecords() {
+  shown_.clear();
+  started_.clear();
+  opened_.clear();
+}
+
+std::optional<ScriptedUi::Answer> ScriptedUi::take(Kind kind, const QString &what) {
+  if (queue_.empty()) {
+    ADD_FAILURE() << "no scripted answer for the " << kindName(kind) << " \"" << what.toStdString() << "\"";
+    return std::nullopt;
+  }
+  Answer a = queue_.front();
+  bool fits = false;
+  switch (kind) {
+  case Kind::Message:
+    fits = std::holds_alternative<MsgAnswer>(a);
+    break;
+  case Kind::Input:
+    fits = std::holds_alternative<InputAnswer>(a);
+    break;
+  case Kind::OpenFile:
+  case Kind::SaveFile:
+    fits = std::holds_alternative<FileAnswer>(a) && std::get<FileAnswer>(a).kind == kind;
+    break;
+  case Kind::Color:
+    fits = std::holds_alternative<ColorAnswer>(a);
+    break;
+  case Kind::Font:
+    fits = std::holds_alternative<FontAnswer>(a);
+    break;
+  }
+  if (!fits) {
+    ADD_FAILURE() << "the next scripted answer is not for the " << kindName(kind) << " \"" << what.toStdString()
+                  << "\"";
+    return std::nullopt;
+  }
+  queue_.pop_front();
+  return a;
+}
+
+MsgAnswer ScriptedUi::messageBox(const QString &text, MsgButtons buttons, MsgIcon icon, const QString &title) {
+  Shown s{Kind::Message, text, title, buttons, icon, {}, false, {}, {}, {}, {}};
+  shown_.push_back(s);
+  if (auto a = take(Kind::Message, text))
+    return std::get<MsgAnswer>(*a);
+  return buttons == MsgButtons::YesNo ? MsgAnswer::No : MsgAnswer::Cancel;
+}
+
+std::optional<QString> ScriptedUi::inputBox(const QString &prompt, const QString &title, const QString &defaultText,
+                                            bool masked) {
+  shown_.push_back(Shown{Kind::Input, prompt, title, MsgButtons::OkCancel, MsgIcon::None, defaultText, masked, {}, {},
+                         {}, {}});
+  if (auto a = take(Kind::Input, prompt))
+    return std::get<InputAnswer>(*a).text;
+  return std::nullopt;
+}
+
+QString ScriptedUi::openFileName(const QString &title, const QString &filter, const QString &initialDir) {
+  shown_.push_back(
+      Shown{Kind::OpenFile, {}, title, MsgButtons::OkCancel, MsgIcon::None, {}, false, filter, initialDir, {}, {}});
+  if (auto a = take(Kind::OpenFile, title))
+    return std::get<FileAnswer>(*a).path;
+  return QString();
+}
+
+QString ScriptedUi::saveFileName(const QString &title, const QString &filter, const QString &initialPath) {
+  shown_.push_back(
+      Shown{Kind::SaveFile, {}, title, MsgButtons::OkCancel, MsgIcon::None, {}, false, filter, initialPath, {}, {}});
+  if (auto a = take(Kind::SaveFile, title))
+    return std::get<FileAnswer>(*a).path;
+  return QString();
+}
+
+std::optional<QColor> ScriptedUi::chooseColor(const QColor &initial) {
+  shown_.push_back(Shown{Kind::Color, {}, {}, MsgButtons::OkCancel, MsgIcon::None, {}, false, {}, {}, initial, {}});
+  if (auto a = take(Kind::Color, initial.name()))
+    return std::get<ColorAnswer>(*a).color;
+  return std::nullopt;
+}
+
+std::optional<QFont> ScriptedUi::chooseFont(const QFont &initial) {
+  shown_.push_back(Shown{Kind::Font, {}, {}, MsgButtons::OkCancel, MsgIcon::None, {}, false, {}, {}, {}, initial});
+  if (auto a = take(Kind::Font, initial.family()))
+    return std::get<FontAnswer>(*a).font;
+  return std::nullopt;
+}
+
+QDate ScriptedUi::today() { return now().date(); }
+
+QDateTime ScriptedUi::now() { return now_ ? *now_ : QDateTime::currentDateTime(); }
+
+bool ScriptedUi::startProgram(const QString &program, const QStringList &args) {
+  started_.push_back(Started{program, args});
+  return startResult_ && !program.isEmpty();
+}
+
+bool ScriptedUi::openDocument(const QString &pathOrUrl) {
+  opened_ << pathOrUrl;
+  return isOpenableDocument(pathOrUrl);
+}
+
+} // namespace tq::test
