@@ -10,8 +10,9 @@ TEST(FontText, ScreenAndPrintFormsRoundTrip) {
   const QString texts[] = {
       QStringLiteral("Bold=False,Underline=False,Strikethrough=False,Italic=False,Name=宋体,Size=9"),
       QStringLiteral("Bold=True,Underline=True,Strikethrough=False,Italic=True,Name=黑体,Size=10.5"),
-      QStringLiteral("Bold=False,Underline=False,Strikethrough=True,Italic=False,Name=Times New Roman,Size=12,"
-                     "Width=0,Height=0,ColSpace=2,RowSpace=0"),
+      QStringLiteral(
+          "Bold=False,Underline=False,Strikethrough=True,Italic=False,Name=Times New Roman,Size=12,"
+          "Width=0,Height=0,ColSpace=2,RowSpace=0"),
       QStringLiteral("Bold=True,Underline=False,Strikethrough=False,Italic=False,Name=楷体,Size=10.5,"
                      "Width=1.5,Height=3.25,ColSpace=0.5,RowSpace=1"),
   };
@@ -20,9 +21,9 @@ TEST(FontText, ScreenAndPrintFormsRoundTrip) {
 }
 
 TEST(FontText, ReadsEachField) {
-  const FontText f = FontText::parse(QStringLiteral(
-      "Bold=True,Underline=False,Strikethrough=True,Italic=False,Name=宋体,Size=10.5,Width=1,Height=2,ColSpace=3,"
-      "RowSpace=4.5"));
+  const FontText f = FontText::parse(QStringLiteral("Bold=True,Underline=False,Strikethrough=True,Italic="
+                                                    "False,Name=宋体,Size=10.5,Width=1,Height=2,ColSpace=3,"
+                                                    "RowSpace=4.5"));
   EXPECT_TRUE(f.bold);
   EXPECT_FALSE(f.underline);
   EXPECT_TRUE(f.strikethrough);
@@ -52,13 +53,14 @@ TEST(FontText, MissingFieldsKeepDefaults) {
 
   // The print form always writes all four print fields.
   FontText p = FontText::parse(QStringLiteral("Name=宋体,Size=9,ColSpace=2"));
-  EXPECT_EQ(p.toString(), QStringLiteral("Bold=False,Underline=False,Strikethrough=False,Italic=False,Name=宋体,"
-                                         "Size=9,Width=0,Height=0,ColSpace=2,RowSpace=0"));
+  EXPECT_EQ(p.toString(),
+            QStringLiteral("Bold=False,Underline=False,Strikethrough=False,Italic=False,Name=宋体,"
+                           "Size=9,Width=0,Height=0,ColSpace=2,RowSpace=0"));
 }
 
 TEST(FontText, NameMayHoldCommasAndKeysNeedTheirComma) {
-  const FontText f =
-      FontText::parse(QStringLiteral("Bold=False,Underline=False,Strikethrough=False,Italic=False,Name=A, B,Size=11"));
+  const FontText f = FontText::parse(
+      QStringLiteral("Bold=False,Underline=False,Strikethrough=False,Italic=False,Name=A, B,Size=11"));
   EXPECT_EQ(f.name, QStringLiteral("A, B"));
   EXPECT_DOUBLE_EQ(f.size, 11);
   // "Size=" inside another word is not the size field.

@@ -54,15 +54,16 @@ TEST(NumberFormat, HalfwayValues) {
     const char *away;
     const char *even;
   } cases[] = {
-      {"0.125", "0.13", "0.12"},   {"0.135", "0.14", "0.14"},   {"-0.125", "-0.13", "-0.12"},
-      {"2.675", "2.68", "2.68"},   {"1.005", "1.01", "1.00"},   {"0.1251", "0.13", "0.13"},
-      {"-2.665", "-2.67", "-2.66"}, {"0.005", "0.01", "0.00"},   {"99.995", "100.00", "100.00"},
+      {"0.125", "0.13", "0.12"},    {"0.135", "0.14", "0.14"}, {"-0.125", "-0.13", "-0.12"},
+      {"2.675", "2.68", "2.68"},    {"1.005", "1.01", "1.00"}, {"0.1251", "0.13", "0.13"},
+      {"-2.665", "-2.67", "-2.66"}, {"0.005", "0.01", "0.00"}, {"99.995", "100.00", "100.00"},
   };
   for (const Case &c : cases) {
     EXPECT_EQ(formatNumberText(QString::fromUtf8(c.value), "0.00", Rounding::HalfAwayFromZero),
               QString::fromUtf8(c.away))
         << c.value;
-    EXPECT_EQ(formatNumberText(QString::fromUtf8(c.value), "0.00", Rounding::HalfEven), QString::fromUtf8(c.even))
+    EXPECT_EQ(formatNumberText(QString::fromUtf8(c.value), "0.00", Rounding::HalfEven),
+              QString::fromUtf8(c.even))
         << c.value;
   }
   // Whole numbers too.
@@ -85,14 +86,10 @@ TEST(NumberFormat, DoublesRoundAsTheyRead) {
 
 TEST(NumberFormat, SectionsAndLiterals) {
   const FormatCase cases[] = {
-      {"-5", "#,##0.00;(#,##0.00)", "(5.00)"},
-      {"5", "#,##0.00;(#,##0.00)", "5.00"},
-      {"0", "0.00;-0.00;\"零\"", "零"},
-      {"1234.5", "￥#,##0.00", "￥1,234.50"},
-      {"-1234.5", "￥#,##0.00", "-￥1,234.50"},
-      {"12", "0\"元\"", "12元"},
-      {"1234567", "000-0000", "123-4567"},
-      {"5", "\\#0", "#5"},
+      {"-5", "#,##0.00;(#,##0.00)", "(5.00)"},  {"5", "#,##0.00;(#,##0.00)", "5.00"},
+      {"0", "0.00;-0.00;\"零\"", "零"},         {"1234.5", "￥#,##0.00", "￥1,234.50"},
+      {"-1234.5", "￥#,##0.00", "-￥1,234.50"}, {"12", "0\"元\"", "12元"},
+      {"1234567", "000-0000", "123-4567"},      {"5", "\\#0", "#5"},
   };
   for (const FormatCase &c : cases)
     EXPECT_EQ(formatNumberText(QString::fromUtf8(c.value), QString::fromUtf8(c.format)),

@@ -16,7 +16,9 @@ TEST(ProgramFolder, ResolvesResourcePathsWithoutCase) {
     const char *asked;
     QString expected;
   } cases[] = {
-      {"Bin\\MyIcon.ico", icon}, {"bin\\myicon.ICO", icon}, {"bin\\Help.png", help},
+      {"Bin\\MyIcon.ico", icon},
+      {"bin\\myicon.ICO", icon},
+      {"bin\\Help.png", help},
       {"BIN/DropDown.Ico", drop},
   };
   for (const Case &c : cases)

@@ -19,9 +19,10 @@ TEST(Settings, MissingFileGivesDefaults) {
 
 TEST(Settings, FileOverridesWhatItHolds) {
   test::TempFolder dir;
-  const QString path = dir.write("Settings.ini", "[Security]\nExportPassword=导出\n"
-                                                 "[Programs]\nCalculator=\"\\\"my calc\\\" --mode \\\"a b\\\"\"\n"
-                                                 "[Web]\nHomePage=https://example.com/\n");
+  const QString path =
+      dir.write("Settings.ini", "[Security]\nExportPassword=导出\n"
+                                "[Programs]\nCalculator=\"\\\"my calc\\\" --mode \\\"a b\\\"\"\n"
+                                "[Web]\nHomePage=https://example.com/\n");
   const Settings s = Settings::load(path);
   EXPECT_EQ(s.exportPassword, QStringLiteral("导出"));
   EXPECT_EQ(s.accountSetPassword, QStringLiteral("46093827c")); // not in the file

@@ -71,7 +71,12 @@ TEST(ScriptedUi, UnansweredAndMismatchedDialogsFailTheTest) {
         ui.allowUnusedAnswers();
       },
       "not for the message box");
-  EXPECT_NONFATAL_FAILURE({ test::ScriptedUi ui; ui.answer(MsgAnswer::Ok); }, "left unused");
+  EXPECT_NONFATAL_FAILURE(
+      {
+        test::ScriptedUi ui;
+        ui.answer(MsgAnswer::Ok);
+      },
+      "left unused");
 }
 
 TEST(ScriptedUi, InstallsAndRestores) {
@@ -116,7 +121,8 @@ TEST(UiService, DocumentsAreLocalFilesOrWebAddresses) {
 }
 
 TEST(UiService, SystemFilterFormToQt) {
-  EXPECT_EQ(toQtFileFilter(QStringLiteral("账套文件(*.P17)|*.P17")), QStringLiteral("账套文件 (*.P17 *.p17)"));
+  EXPECT_EQ(toQtFileFilter(QStringLiteral("账套文件(*.P17)|*.P17")),
+            QStringLiteral("账套文件 (*.P17 *.p17)"));
   EXPECT_EQ(toQtFileFilter(QStringLiteral("图片|*.jpg;*.BMP|所有文件(*.*)|*.*")),
             QStringLiteral("图片 (*.jpg *.JPG *.BMP *.bmp);;所有文件 (*)"));
 }

@@ -10,9 +10,9 @@ TEST(WinColor, PlainValuesBothWays) {
     std::int64_t value;
     QColor color;
   } cases[] = {
-      {0x000000, QColor(0, 0, 0)},         {0xFFFFFF, QColor(255, 255, 255)},
-      {0x0000FF, QColor(255, 0, 0)},       {0xFF0000, QColor(0, 0, 255)},
-      {33023, QColor(255, 128, 0)},        {14001492, QColor(0x54, 0xA5, 0xD5)},
+      {0x000000, QColor(0, 0, 0)},          {0xFFFFFF, QColor(255, 255, 255)},
+      {0x0000FF, QColor(255, 0, 0)},        {0xFF0000, QColor(0, 0, 255)},
+      {33023, QColor(255, 128, 0)},         {14001492, QColor(0x54, 0xA5, 0xD5)},
       {0xFFF8D9, QColor(0xD9, 0xF8, 0xFF)},
   };
   for (const Case &c : cases) {

@@ -26,12 +26,15 @@ const char *kindName(ScriptedUi::Kind kind) {
 
 } // namespace
 
-ScriptedUi::ScriptedUi() { previous_ = UiService::setInstance(this); }
+ScriptedUi::ScriptedUi() {
+  previous_ = UiService::setInstance(this);
+}
 
 ScriptedUi::~ScriptedUi() {
   UiService::setInstance(previous_);
   if (!queue_.empty() && !allowUnused_)
-    ADD_FAILURE() << queue_.size() << " scripted answer(s) left unused: the dialog they were meant for never showed";
+    ADD_FAILURE() << queue_.size()
+                  << " scripted answer(s) left unused: the dialog they were meant for never showed";
 }
 
 ScriptedUi &ScriptedUi::answer(MsgAnswer answer) {
@@ -59,8 +62,12 @@ ScriptedUi &ScriptedUi::answerFont(std::optional<QFont> font) {
   return *this;
 }
 
-void ScriptedUi::setNow(const QDateTime &now) { now_ = now; }
-void ScriptedUi::setToday(const QDate &today) { now_ = QDateTime(today, QTime(0, 0)); }
+void ScriptedUi::setNow(const QDateTime &now) {
+  now_ = now;
+}
+void ScriptedUi::setToday(const QDate &today) {
+  now_ = QDateTime(today, QTime(0, 0));
+}
 
 std::vector<ScriptedUi::Shown> ScriptedUi::messages() const {
   std::vector<Shown> out;
@@ -118,15 +125,16 @@ std::optional<ScriptedUi::Answer> ScriptedUi::take(Kind kind, const QString &wha
     break;
   }
   if (!fits) {
-    ADD_FAILURE() << "the next scripted answer is not for the " << kindName(kind) << " \"" << what.toStdString()
-                  << "\"";
+    ADD_FAILURE() << "the next scripted answer is not for the " << kindName(kind) << " \""
+                  << what.toStdString() << "\"";
     return std::nullopt;
   }
   queue_.pop_front();
   return a;
 }
 
-MsgAnswer ScriptedUi::messageBox(const QString &text, MsgButtons buttons, MsgIcon icon, const QString &title) {
+MsgAnswer ScriptedUi::messageBox(const QString &text, MsgButtons buttons, MsgIcon icon,
+                                 const QString &title) {
   Shown s{Kind::Message, text, title, buttons, icon, {}, false, {}, {}, {}, {}};
   shown_.push_back(s);
   if (auto a = take(Kind::Message, text))
@@ -134,48 +142,63 @@ MsgAnswer ScriptedUi::messageBox(const QString &text, MsgButtons buttons, MsgIco
   return buttons == MsgButtons::YesNo ? MsgAnswer::No : MsgAnswer::Cancel;
 }
 
-std::optional<QString> ScriptedUi::inputBox(const QString &prompt, const QString &title, const QString &defaultText,
-                                            bool masked) {
-  shown_.push_back(Shown{Kind::Input, prompt, title, MsgButtons::OkCancel, MsgIcon::None, defaultText, masked, {}, {},
-                         {}, {}});
+std::optional<QString> ScriptedUi::inputBox(const QString &prompt, const QString &title,
+                                            const QString &defaultText, bool masked) {
+  shown_.push_back(Shown{
+      Kind::Input, prompt, title, MsgButtons::OkCancel, MsgIcon::None, defaultText, masked, {}, {}, {}, {}});
   if (auto a = take(Kind::Input, prompt))
     return std::get<InputAnswer>(*a).text;
   return std::nullopt;
 }
 
 QString ScriptedUi::openFileName(const QString &title, const QString &filter, const QString &initialDir) {
-  shown_.push_back(
-      Shown{Kind::OpenFile, {}, title, MsgButtons::OkCancel, MsgIcon::None, {}, false, filter, initialDir, {}, {}});
+  shown_.push_back(Shown{
+      Kind::OpenFile, {}, title, MsgButtons::OkCancel, MsgIcon::None, {}, false, filter, initialDir, {}, {}});
   if (auto a = take(Kind::OpenFile, title))
     return std::get<FileAnswer>(*a).path;
   return QString();
 }
 
 QString ScriptedUi::saveFileName(const QString &title, const QString &filter, const QString &initialPath) {
-  shown_.push_back(
-      Shown{Kind::SaveFile, {}, title, MsgButtons::OkCancel, MsgIcon::None, {}, false, filter, initialPath, {}, {}});
+  shown_.push_back(Shown{Kind::SaveFile,
+                         {},
+                         title,
+                         MsgButtons::OkCancel,
+                         MsgIcon::None,
+                         {},
+                         false,
+                         filter,
+                         initialPath,
+                         {},
+                         {}});
   if (auto a = take(Kind::SaveFile, title))
     return std::get<FileAnswer>(*a).path;
   return QString();
 }
 
 std::optional<QColor> ScriptedUi::chooseColor(const QColor &initial) {
-  shown_.push_back(Shown{Kind::Color, {}, {}, MsgButtons::OkCancel, MsgIcon::None, {}, false, {}, {}, initial, {}});
+  shown_.push_back(
+      Shown{Kind::Color, {}, {}, MsgButtons::OkCancel, MsgIcon::None, {}, false, {}, {}, initial, {}});
   if (auto a = take(Kind::Color, initial.name()))
     return std::get<ColorAnswer>(*a).color;
   return std::nullopt;
 }
 
 std::optional<QFont> ScriptedUi::chooseFont(const QFont &initial) {
-  shown_.push_back(Shown{Kind::Font, {}, {}, MsgButtons::OkCancel, MsgIcon::None, {}, false, {}, {}, {}, initial});
+  shown_.push_back(
+      Shown{Kind::Font, {}, {}, MsgButtons::OkCancel, MsgIcon::None, {}, false, {}, {}, {}, initial});
   if (auto a = take(Kind::Font, initial.family()))
     return std::get<FontAnswer>(*a).font;
   return std::nullopt;
 }
 
-QDate ScriptedUi::today() { return now().date(); }
+QDate ScriptedUi::today() {
+  return now().date();
+}
 
-QDateTime ScriptedUi::now() { return now_ ? *now_ : QDateTime::currentDateTime(); }
+QDateTime ScriptedUi::now() {
+  return now_ ? *now_ : QDateTime::currentDateTime();
+}
 
 bool ScriptedUi::startProgram(const QString &program, const QStringList &args) {
   started_.push_back(Started{program, args});

@@ -28,8 +28,8 @@ public:
   // One dialog as it was shown.
   struct Shown {
     Kind kind;
-    QString text;    // message text or input prompt
-    QString title;   // as passed (may be empty)
+    QString text;  // message text or input prompt
+    QString title; // as passed (may be empty)
     MsgButtons buttons = MsgButtons::Ok;
     MsgIcon icon = MsgIcon::None;
     QString defaultText; // input box

@@ -2,21 +2,33 @@
 
 #include <QLocale>
 #include <array>
-#include <optional>
 #include <cmath>
+#include <optional>
 
 namespace tq {
 
 namespace {
 
 // The fields in their stored order.
-enum Field { Bold, Underline, Strikethrough, Italic, Name, Size, Width, Height, ColSpace, RowSpace, FieldCount };
+enum Field {
+  Bold,
+  Underline,
+  Strikethrough,
+  Italic,
+  Name,
+  Size,
+  Width,
+  Height,
+  ColSpace,
+  RowSpace,
+  FieldCount
+};
 
 const std::array<QLatin1StringView, FieldCount> &keys() {
   static const std::array<QLatin1StringView, FieldCount> k = {
-      QLatin1StringView("Bold="),  QLatin1StringView("Underline="), QLatin1StringView("Strikethrough="),
-      QLatin1StringView("Italic="), QLatin1StringView("Name="),     QLatin1StringView("Size="),
-      QLatin1StringView("Width="), QLatin1StringView("Height="),    QLatin1StringView("ColSpace="),
+      QLatin1StringView("Bold="),    QLatin1StringView("Underline="), QLatin1StringView("Strikethrough="),
+      QLatin1StringView("Italic="),  QLatin1StringView("Name="),      QLatin1StringView("Size="),
+      QLatin1StringView("Width="),   QLatin1StringView("Height="),    QLatin1StringView("ColSpace="),
       QLatin1StringView("RowSpace=")};
   return k;
 }
@@ -70,7 +82,9 @@ double readNumber(const QString &text, Field f, double fallback) {
   return ok ? d : fallback;
 }
 
-QString boolText(bool b) { return b ? QStringLiteral("True") : QStringLiteral("False"); }
+QString boolText(bool b) {
+  return b ? QStringLiteral("True") : QStringLiteral("False");
+}
 
 } // namespace
 
@@ -106,8 +120,8 @@ FontText FontText::parse(const QString &text) {
   const double size = readNumber(text, Size, f.size);
   if (size > 0)
     f.size = size;
-  f.hasPrintFields = findKey(text, Width) >= 0 || findKey(text, Height) >= 0 || findKey(text, ColSpace) >= 0 ||
-                     findKey(text, RowSpace) >= 0;
+  f.hasPrintFields = findKey(text, Width) >= 0 || findKey(text, Height) >= 0 ||
+                     findKey(text, ColSpace) >= 0 || findKey(text, RowSpace) >= 0;
   f.width = readNumber(text, Width, 0);
   f.height = readNumber(text, Height, 0);
   f.colSpace = readNumber(text, ColSpace, 0);
@@ -133,7 +147,8 @@ FontText FontText::fromFont(const QFont &font) {
 QString FontText::toScreenText() const {
   return QStringLiteral("Bold=") + boolText(bold) + QStringLiteral(",Underline=") + boolText(underline) +
          QStringLiteral(",Strikethrough=") + boolText(strikethrough) + QStringLiteral(",Italic=") +
-         boolText(italic) + QStringLiteral(",Name=") + name + QStringLiteral(",Size=") + formatStoredNumber(size);
+         boolText(italic) + QStringLiteral(",Name=") + name + QStringLiteral(",Size=") +
+         formatStoredNumber(size);
 }
 
 QString FontText::toPrintText() const {
@@ -142,7 +157,9 @@ QString FontText::toPrintText() const {
          QStringLiteral(",RowSpace=") + formatStoredNumber(rowSpace);
 }
 
-QString FontText::toString() const { return hasPrintFields ? toPrintText() : toScreenText(); }
+QString FontText::toString() const {
+  return hasPrintFields ? toPrintText() : toScreenText();
+}
 
 QFont FontText::toFont() const {
   QFont f(name);

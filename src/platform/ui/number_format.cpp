@@ -201,7 +201,9 @@ Section parseSection(const QString &s) {
   return sec;
 }
 
-bool isDigitToken(const Token &t) { return t.type == Token::Zero || t.type == Token::Hash; }
+bool isDigitToken(const Token &t) {
+  return t.type == Token::Zero || t.type == Token::Hash;
+}
 
 QString render(Decimal d, const Section &sec, Rounding rounding, bool showSign) {
   if (sec.percent)
@@ -305,7 +307,8 @@ QString render(Decimal d, const Section &sec, Rounding rounding, bool showSign) 
 
 } // namespace
 
-std::optional<QString> formatNumberText(const QString &decimalText, const QString &format, Rounding rounding) {
+std::optional<QString> formatNumberText(const QString &decimalText, const QString &format,
+                                        Rounding rounding) {
   const std::optional<Decimal> parsed = parseDecimal(decimalText);
   if (!parsed)
     return std::nullopt;

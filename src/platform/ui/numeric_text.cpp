@@ -11,7 +11,9 @@ bool isBlank(QChar c) {
          c == QLatin1Char('\n');
 }
 
-bool isDigit(QChar c) { return c >= QLatin1Char('0') && c <= QLatin1Char('9'); }
+bool isDigit(QChar c) {
+  return c >= QLatin1Char('0') && c <= QLatin1Char('9');
+}
 
 QStringView trimBlanks(QStringView t) {
   qsizetype a = 0, b = t.size();

@@ -55,7 +55,9 @@ bool Settings::save(const QString &iniPath) const {
   return ini.status() == QSettings::NoError;
 }
 
-QString Settings::defaultPath() { return ProgramFolder::resolve(QStringLiteral("Settings.ini")); }
+QString Settings::defaultPath() {
+  return ProgramFolder::resolve(QStringLiteral("Settings.ini"));
+}
 
 const Settings &Settings::current() {
   if (!currentSettings())
@@ -63,11 +65,17 @@ const Settings &Settings::current() {
   return *currentSettings();
 }
 
-void Settings::setCurrent(const Settings &settings) { currentSettings() = settings; }
+void Settings::setCurrent(const Settings &settings) {
+  currentSettings() = settings;
+}
 
-void Settings::reload() { currentSettings() = load(defaultPath()); }
+void Settings::reload() {
+  currentSettings() = load(defaultPath());
+}
 
-QStringList Settings::calculatorCommand() const { return QProcess::splitCommand(calculator); }
+QStringList Settings::calculatorCommand() const {
+  return QProcess::splitCommand(calculator);
+}
 
 QStringList Settings::updaterCommand() const {
   QStringList cmd = QProcess::splitCommand(updater);

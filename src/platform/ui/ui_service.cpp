@@ -18,7 +18,9 @@ namespace tq {
 
 namespace {
 
-QWidget *dialogParent() { return QApplication::activeWindow(); }
+QWidget *dialogParent() {
+  return QApplication::activeWindow();
+}
 
 QString titleOr(const QString &title) {
   if (!title.isEmpty())
@@ -62,10 +64,12 @@ public:
       list = {{MsgAnswer::Ok, QMessageBox::AcceptRole, u"确定"}};
       break;
     case MsgButtons::OkCancel:
-      list = {{MsgAnswer::Ok, QMessageBox::AcceptRole, u"确定"}, {MsgAnswer::Cancel, QMessageBox::RejectRole, u"取消"}};
+      list = {{MsgAnswer::Ok, QMessageBox::AcceptRole, u"确定"},
+              {MsgAnswer::Cancel, QMessageBox::RejectRole, u"取消"}};
       break;
     case MsgButtons::YesNo:
-      list = {{MsgAnswer::Yes, QMessageBox::YesRole, u"是(&Y)"}, {MsgAnswer::No, QMessageBox::NoRole, u"否(&N)"}};
+      list = {{MsgAnswer::Yes, QMessageBox::YesRole, u"是(&Y)"},
+              {MsgAnswer::No, QMessageBox::NoRole, u"否(&N)"}};
       break;
     case MsgButtons::YesNoCancel:
       list = {{MsgAnswer::Yes, QMessageBox::YesRole, u"是(&Y)"},
@@ -89,7 +93,8 @@ public:
     if (list.size() > 1) {
       // Escape gives Cancel, or No when there is no Cancel.
       for (std::size_t i = 0; i < list.size(); ++i)
-        if (list[i].answer == MsgAnswer::Cancel || (list[i].answer == MsgAnswer::No && buttons == MsgButtons::YesNo))
+        if (list[i].answer == MsgAnswer::Cancel ||
+            (list[i].answer == MsgAnswer::No && buttons == MsgButtons::YesNo))
           box.setEscapeButton(made[i]);
     } else {
       box.setEscapeButton(made.front());
@@ -105,8 +110,9 @@ public:
   std::optional<QString> inputBox(const QString &prompt, const QString &title, const QString &defaultText,
                                   bool masked) override {
     bool ok = false;
-    const QString text = QInputDialog::getText(dialogParent(), titleOr(title), prompt,
-                                               masked ? QLineEdit::Password : QLineEdit::Normal, defaultText, &ok);
+    const QString text =
+        QInputDialog::getText(dialogParent(), titleOr(title), prompt,
+                              masked ? QLineEdit::Password : QLineEdit::Normal, defaultText, &ok);
     if (!ok)
       return std::nullopt;
     return text;

@@ -91,10 +91,15 @@ inline void error(const QString &text, const QString &title = QString()) {
 }
 // A Yes/No confirmation with the question icon; true for Yes.
 inline bool ask(const QString &text, const QString &title = QString()) {
-  return UiService::instance().messageBox(text, MsgButtons::YesNo, MsgIcon::Question, title) == MsgAnswer::Yes;
+  return UiService::instance().messageBox(text, MsgButtons::YesNo, MsgIcon::Question, title) ==
+         MsgAnswer::Yes;
 }
-inline QDate today() { return UiService::instance().today(); }
-inline QDateTime now() { return UiService::instance().now(); }
+inline QDate today() {
+  return UiService::instance().today();
+}
+inline QDateTime now() {
+  return UiService::instance().now();
+}
 
 } // namespace ui
 

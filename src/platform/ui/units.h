@@ -16,25 +16,49 @@ inline constexpr double kTextLayoutTwipsPerMm = 56.7;
 // The preview and print engine draws in 1/96 inch logical units.
 inline constexpr double kLogicalUnitsPerInch = 96.0;
 
-constexpr double twipsToPixels(double twips) { return twips / kTwipsPerPixel; }
-constexpr double pixelsToTwips(double pixels) { return pixels * kTwipsPerPixel; }
+constexpr double twipsToPixels(double twips) {
+  return twips / kTwipsPerPixel;
+}
+constexpr double pixelsToTwips(double pixels) {
+  return pixels * kTwipsPerPixel;
+}
 
-constexpr double mmToTwips(double mm) { return mm * kTwipsPerMm; }
-constexpr double twipsToMm(double twips) { return twips / kTwipsPerMm; }
+constexpr double mmToTwips(double mm) {
+  return mm * kTwipsPerMm;
+}
+constexpr double twipsToMm(double twips) {
+  return twips / kTwipsPerMm;
+}
 
-constexpr double mmToTextLayoutTwips(double mm) { return mm * kTextLayoutTwipsPerMm; }
-constexpr double textLayoutTwipsToMm(double twips) { return twips / kTextLayoutTwipsPerMm; }
+constexpr double mmToTextLayoutTwips(double mm) {
+  return mm * kTextLayoutTwipsPerMm;
+}
+constexpr double textLayoutTwipsToMm(double twips) {
+  return twips / kTextLayoutTwipsPerMm;
+}
 
-constexpr double mmToPixels(double mm, double dpi) { return mm * dpi / kMmPerInch; }
-constexpr double pixelsToMm(double pixels, double dpi) { return pixels * kMmPerInch / dpi; }
+constexpr double mmToPixels(double mm, double dpi) {
+  return mm * dpi / kMmPerInch;
+}
+constexpr double pixelsToMm(double pixels, double dpi) {
+  return pixels * kMmPerInch / dpi;
+}
 
-constexpr double mmToLogical(double mm) { return mm * kLogicalUnitsPerInch / kMmPerInch; }
-constexpr double logicalToMm(double units) { return units * kMmPerInch / kLogicalUnitsPerInch; }
+constexpr double mmToLogical(double mm) {
+  return mm * kLogicalUnitsPerInch / kMmPerInch;
+}
+constexpr double logicalToMm(double units) {
+  return units * kMmPerInch / kLogicalUnitsPerInch;
+}
 
 // Rounds to the nearest integer, halves to the even one (2.5 -> 2, 3.5 -> 4),
 // as the system's layout arithmetic rounds.
-inline double roundHalfEven(double v) { return std::nearbyint(v); }
+inline double roundHalfEven(double v) {
+  return std::nearbyint(v);
+}
 // Rounds to the nearest integer, halves away from zero (2.5 -> 3, -2.5 -> -3).
-inline double roundHalfAway(double v) { return std::round(v); }
+inline double roundHalfAway(double v) {
+  return std::round(v);
+}
 
 } // namespace tq

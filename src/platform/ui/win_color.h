@@ -51,8 +51,12 @@ enum SystemColorIndex : int {
 constexpr WinColor winRgb(int r, int g, int b) {
   return WinColor(r & 0xFF) | (WinColor(g & 0xFF) << 8) | (WinColor(b & 0xFF) << 16);
 }
-constexpr WinColor systemColor(int index) { return kSystemColorFlag + WinColor(index); }
-constexpr bool isSystemColor(std::int64_t value) { return (WinColor(value) & kSystemColorFlag) != 0; }
+constexpr WinColor systemColor(int index) {
+  return kSystemColorFlag + WinColor(index);
+}
+constexpr bool isSystemColor(std::int64_t value) {
+  return (WinColor(value) & kSystemColorFlag) != 0;
+}
 
 // The palette colour that stands in for a system colour index.
 struct PaletteSlot {
