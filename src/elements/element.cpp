@@ -1,0 +1,274 @@
+#include "elements/element.h"
+
+#include <QApplication>
+#include <QCursor>
+#include <QMouseEvent>
+#include <QPainter>
+
+namespace tq {
+
+namespace {
+// Windows colour value 0x00BBGGRR.
+QColor fromBgr(int bgr) { return QColor(bgr & 0xFF, (bgr >> 8) & 0xFF, (bgr >> 16) & 0xFF); }
+} // namespace
+
+QString Element::defaultPrtFont() {
+  return QStringLiteral("Bold=False,Underline=False,Strikethrough=False,Italic=False,Name=宋体,Size=9");
+}
+
+Element::Element(QWidget *parent) : QWidget(parent), prtFont_(defaultPrtFont()) {
+  // The system raises MouseMove without a button held as well.
+  setMouseTracking(true);
+  hoverTimer_.setInterval(10);
+  connect(&hoverTimer_, &QTimer::timeout, this, &Element::hoverTick);
+}
+
+Element::~Element() = default;
+
+void Element::markChanged(const char *name) { emit PropertyChanged(QString::fromLatin1(name)); }
+
+void Element::setStatus(int v) {
+  status_ = v;
+  markChanged("Status");
+}
+void Element::setPrtLeft(double v) {
+  prtLeft_ = v;
+  markChanged("PrtLeft");
+}
+void Element::setPrtTop(double v) {
+  prtTop_ = v;
+  markChanged("PrtTop");
+}
+void Element::setPrtWidth(double v) {
+  prtWidth_ = v;
+  markChanged("PrtWidth");
+}
+void Element::setPrtHeight(double v) {
+  prtHeight_ = v;
+  markChanged("PrtHeight");
+}
+void Element::setPrtFont(const QString &v) {
+  prtFont_ = v;
+  markChanged("PrtFont");
+}
+void Element::setPrtFontColor(int v) {
+  prtFontColor_ = v;
+  markChanged("PrtFontColor");
+}
+void Element::setRunCode(const QString &v) {
+  runCode_ = v;
+  markChanged("RunCode");
+}
+void Element::setElementFont(const QFont &f) {
+  setFont(f);
+  markChanged("Font");
+}
+void Element::setForeColor(int v) {
+  foreColor_ = v;
+  markChanged("ForeColor");
+}
+void Element::setBackColor(int v) {
+  backColor_ = v;
+  markChanged("BackColor");
+}
+void Element::setBorderStyle(int v) {
+  borderStyle_ = v;
+  markChanged("BorderStyle");
+}
+void Element::setLocked(bool v) {
+  locked_ = v;
+  markChanged("Locked");
+}
+void Element::setBorderColor(int v) {
+  borderColor_ = v;
+  markChanged("BorderColor");
+}
+void Element::setElementEnabled(bool v) {
+  enabled_ = v;
+  markChanged("Enabled");
+}
+void Element::setReadOnly(bool v) {
+  readOnly_ = v;
+  markChanged("ReadOnly");
+}
+void Element::setRequired(bool v) {
+  required_ = v;
+  markChanged("Required");
+}
+void Element::setPrtChrSpace(double v) {
+  prtChrSpace_ = v;
+  markChanged("PrtChrSpace");
+}
+void Element::setBackStyle(int v) {
+  backStyle_ = v;
+  markChanged("BackStyle");
+}
+
+void Element::Refresh() {
+  resetHoverRing();
+  layOut();
+  update();
+}
+
+void Element::Move(int left, int top, int width, int height) {
+  const QSize before = size();
+  setGeometry(left, top, width, height);
+  if (!isVisible() && size() != before) {
+    resetHoverRing();
+    layOut();
+  }
+}
+
+QList<Element::PersistedProperty> Element::persistedProperties() const {
+  // The members every kind has; kinds list their own set and order.
+  return {
+      {QStringLiteral("BackColor"), kDefaultBackColor},
+      {QStringLiteral("BorderStyle"), 1},
+      {QStringLiteral("Font"), containerFont()},
+      {QStringLiteral("ForeColor"), kDefaultForeColor},
+      {QStringLiteral("Locked"), false},
+      {QStringLiteral("Status"), 0},
+      {QStringLiteral("PrtLeft"), 0.0},
+      {QStringLiteral("PrtTop"), 0.0},
+      {QStringLiteral("PrtWidth"), 0.0},
+      {QStringLiteral("PrtHeight"), 0.0},
+      {QStringLiteral("PrtFont"), defaultPrtFont()},
+      {QStringLiteral("PrtFontColor"), 0},
+      {QStringLiteral("RunCode"), QString()},
+  };
+}
+
+void Element::WriteProperties(PropertyBag &bag) const {
+  for (const PersistedProperty &p : persistedProperties())
+    bag.WriteProperty(p.name, property(p.name.toLatin1().constData()), p.defaultValue);
+}
+
+void Element::ReadProperties(const PropertyBag &bag) {
+  for (const PersistedProperty &p : persistedProperties())
+    readStoredProperty(p.name, bag.ReadProperty(p.name, p.defaultValue));
+}
+
+void Element::readStoredProperty(const QString &name, const QVariant &value) {
+  setProperty(name.toLatin1().constData(), value);
+}
+
+QFont Element::containerFont() const {
+  if (const QWidget *container = parentWidget())
+    return container->font();
+  return QApplication::font();
+}
+
+short Element::buttonCode(Qt::MouseButtons buttons) {
+  short code = 0;
+  if (buttons & Qt::LeftButton)
+    code |= 1;
+  if (buttons & Qt::RightButton)
+    code |= 2;
+  if (buttons & Qt::MiddleButton)
+    code |= 4;
+  return code;
+}
+
+short Element::shiftCode(Qt::KeyboardModifiers modifiers) {
+  short code = 0;
+  if (modifiers & Qt::ShiftModifier)
+    code |= 1;
+  if (modifiers & Qt::ControlModifier)
+    code |= 2;
+  if (modifiers & Qt::AltModifier)
+    code |= 4;
+  return code;
+}
+
+void Element::raiseMouseEvent(MouseKind kind, const QMouseEvent *event) {
+  // Down and up name the button that acted; a move names the buttons held.
+  short button = buttonCode(kind == MouseKind::Move ? event->buttons() : Qt::MouseButtons(event->button()));
+  short shift = shiftCode(event->modifiers());
+  float x = float(event->position().x() * kTwipsPerPixel);
+  float y = float(event->position().y() * kTwipsPerPixel);
+  switch (kind) {
+  case MouseKind::Down:
+    raiseEvent(&Element::MouseDown, "MouseDown", button, shift, x, y);
+    break;
+  case MouseKind::Move:
+    raiseEvent(&Element::MouseMove, "MouseMove", button, shift, x, y);
+    break;
+  case MouseKind::Up:
+    raiseEvent(&Element::MouseUp, "MouseUp", button, shift, x, y);
+    break;
+  }
+}
+
+void Element::mousePressEvent(QMouseEvent *event) { raiseMouseEvent(MouseKind::Down, event); }
+void Element::mouseMoveEvent(QMouseEvent *event) { raiseMouseEvent(MouseKind::Move, event); }
+void Element::mouseReleaseEvent(QMouseEvent *event) { raiseMouseEvent(MouseKind::Up, event); }
+
+void Element::resizeEvent(QResizeEvent *event) {
+  QWidget::resizeEvent(event);
+  resetHoverRing();
+  layOut();
+}
+
+void Element::paintEvent(QPaintEvent *) {
+  QPainter painter(this);
+  paintHoverRing(painter);
+}
+
+void Element::startHoverWatch() {
+  hoverRect_ = QRect(mapToGlobal(QPoint(0, 0)), size());
+  if (!hoverTimer_.isActive())
+    hoverTimer_.start();
+}
+
+void Element::stopHoverWatch() { hoverTimer_.stop(); }
+
+void Element::resetHoverRing() { ring_ = Ring::None; }
+
+QColor Element::hoverRingColor() const {
+  switch (ring_) {
+  case Ring::Hover:
+    return fromBgr(kHoverRingColor);
+  case Ring::Rest:
+    return fromBgr(kRestRingColor);
+  case Ring::None:
+    break;
+  }
+  return QColor();
+}
+
+void Element::paintHoverRing(QPainter &painter) const {
+  const QColor c = hoverRingColor();
+  if (!c.isValid() || width() < 1 || height() < 1)
+    return;
+  painter.save();
+  painter.setPen(QPen(c, 1));
+  painter.setBrush(Qt::NoBrush);
+  painter.drawRect(QRect(0, 0, width() - 1, height() - 1));
+  painter.restore();
+}
+
+void Element::hoverTick() {
+  const QPoint pos = QCursor::pos();
+  // Strictly inside the window rectangle, whose right and bottom edges lie
+  // just outside the element.
+  const bool inside = pos.x() > hoverRect_.left() && pos.x() < hoverRect_.left() + hoverRect_.width() &&
+                      pos.y() > hoverRect_.top() && pos.y() < hoverRect_.top() + hoverRect_.height();
+  int x = pos.x(), y = pos.y();
+  if (inside || hoverHeld()) {
+    if (borderStyle_ == 1 && ring_ != Ring::Hover) {
+      ring_ = Ring::Hover;
+      update();
+    }
+    hoverEntered(x, y);
+    return;
+  }
+  // Without a border no frame was painted, so none is left behind either.
+  if (borderStyle_ == 1) {
+    ring_ = Ring::Rest;
+    update();
+  }
+  hoverLeft(x, y);
+  hoverTimer_.stop();
+}
+
+} // namespace tq
