@@ -8,7 +8,9 @@
 namespace tq {
 
 namespace {
-QVariant arg(const QVariantList &args, int i) { return i < args.size() ? args.at(i) : QVariant(); }
+QVariant arg(const QVariantList &args, int i) {
+  return i < args.size() ? args.at(i) : QVariant();
+}
 } // namespace
 
 ControlItem::ControlItem(QObject *owner) : QObject(owner) {}

@@ -9,7 +9,9 @@ namespace tq {
 
 namespace {
 // Windows colour value 0x00BBGGRR.
-QColor fromBgr(int bgr) { return QColor(bgr & 0xFF, (bgr >> 8) & 0xFF, (bgr >> 16) & 0xFF); }
+QColor fromBgr(int bgr) {
+  return QColor(bgr & 0xFF, (bgr >> 8) & 0xFF, (bgr >> 16) & 0xFF);
+}
 } // namespace
 
 QString Element::defaultPrtFont() {
@@ -25,7 +27,9 @@ Element::Element(QWidget *parent) : QWidget(parent), prtFont_(defaultPrtFont()) 
 
 Element::~Element() = default;
 
-void Element::markChanged(const char *name) { emit PropertyChanged(QString::fromLatin1(name)); }
+void Element::markChanged(const char *name) {
+  emit PropertyChanged(QString::fromLatin1(name));
+}
 
 void Element::setStatus(int v) {
   status_ = v;
@@ -199,9 +203,15 @@ void Element::raiseMouseEvent(MouseKind kind, const QMouseEvent *event) {
   }
 }
 
-void Element::mousePressEvent(QMouseEvent *event) { raiseMouseEvent(MouseKind::Down, event); }
-void Element::mouseMoveEvent(QMouseEvent *event) { raiseMouseEvent(MouseKind::Move, event); }
-void Element::mouseReleaseEvent(QMouseEvent *event) { raiseMouseEvent(MouseKind::Up, event); }
+void Element::mousePressEvent(QMouseEvent *event) {
+  raiseMouseEvent(MouseKind::Down, event);
+}
+void Element::mouseMoveEvent(QMouseEvent *event) {
+  raiseMouseEvent(MouseKind::Move, event);
+}
+void Element::mouseReleaseEvent(QMouseEvent *event) {
+  raiseMouseEvent(MouseKind::Up, event);
+}
 
 void Element::resizeEvent(QResizeEvent *event) {
   QWidget::resizeEvent(event);
@@ -220,9 +230,13 @@ void Element::startHoverWatch() {
     hoverTimer_.start();
 }
 
-void Element::stopHoverWatch() { hoverTimer_.stop(); }
+void Element::stopHoverWatch() {
+  hoverTimer_.stop();
+}
 
-void Element::resetHoverRing() { ring_ = Ring::None; }
+void Element::resetHoverRing() {
+  ring_ = Ring::None;
+}
 
 QColor Element::hoverRingColor() const {
   switch (ring_) {

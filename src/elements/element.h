@@ -233,7 +233,8 @@ protected:
   void mouseReleaseEvent(QMouseEvent *event) override;
 
 private:
-  template <typename T, typename... R> static void copyBack(const QVariantList &list, int i, T &first, R &...rest) {
+  template <typename T, typename... R>
+  static void copyBack(const QVariantList &list, int i, T &first, R &...rest) {
     first = list.at(i).template value<T>();
     copyBack(list, i + 1, rest...);
   }

@@ -21,9 +21,13 @@ void ElementRegistry::remove(const QString &className) {
   spelling_.remove(className.toLower());
 }
 
-bool ElementRegistry::has(const QString &className) const { return factories_.contains(className.toLower()); }
+bool ElementRegistry::has(const QString &className) const {
+  return factories_.contains(className.toLower());
+}
 
-QStringList ElementRegistry::classNames() const { return spelling_.values(); }
+QStringList ElementRegistry::classNames() const {
+  return spelling_.values();
+}
 
 Element *ElementRegistry::create(const QString &fullClassName, QWidget *container,
                                  const QString &controlName) const {
@@ -39,7 +43,9 @@ Element *ElementRegistry::create(const QString &fullClassName, QWidget *containe
   return element;
 }
 
-QString ElementRegistry::libraryName() { return QStringLiteral("TalvorQuorvex"); }
+QString ElementRegistry::libraryName() {
+  return QStringLiteral("TalvorQuorvex");
+}
 
 QString ElementRegistry::fullClassName(const QString &className) {
   return libraryName() + QLatin1Char('.') + className;

@@ -57,10 +57,9 @@ private:
 // keep the class's object file in every program that links the library (the
 // linker is told to need tq_element_anchor_<Class>), since nothing else refers
 // to a class that is only ever created by name.
-#define TQ_REGISTER_ELEMENT(Class)                                                                         \
-  extern "C" {                                                                                             \
-  int tq_element_anchor_##Class = 0;                                                                       \
-  }                                                                                                        \
-  [[maybe_unused]] static const bool tq_element_registered_##Class =                                      \
-      ::tq::ElementRegistry::instance().add(QStringLiteral(#Class),                                      \
-                                            [](QWidget *container) -> ::tq::Element * { return new Class(container); });
+#define TQ_REGISTER_ELEMENT(Class)                                                                           \
+  extern "C" {                                                                                               \
+  int tq_element_anchor_##Class = 0;                                                                         \
+  }                                                                                                          \
+  [[maybe_unused]] static const bool tq_element_registered_##Class = ::tq::ElementRegistry::instance().add(  \
+      QStringLiteral(#Class), [](QWidget *container) -> ::tq::Element * { return new Class(container); });

@@ -101,9 +101,8 @@ TEST(ControlItems, RoutesElementEventsByExactName) {
   }
   // The handler's change of ID did not reach the element's parameter list.
   QVariantList args{12};
-  QObject::connect(&e, &Element::ObjectEvent, [&](const QString &, QVariantList &a) {
-    EXPECT_EQ(a.value(0).toInt(), 12);
-  });
+  QObject::connect(&e, &Element::ObjectEvent,
+                   [&](const QString &, QVariantList &a) { EXPECT_EQ(a.value(0).toInt(), 12); });
   e.raiseGeneric("DropDownClose", args);
 }
 

@@ -92,8 +92,12 @@ TEST(Element, MouseActionsRaiseMouseEventsInTwipsInEitherMode) {
   QStringList seen;
   QObject::connect(&e, &Element::ObjectEvent, [&](const QString &name, QVariantList &args) {
     if (name.startsWith("Mouse"))
-      seen << QString("%1 %2 %3 %4 %5").arg(name).arg(args[0].toInt()).arg(args[1].toInt()).arg(
-                  args[2].toFloat()).arg(args[3].toFloat());
+      seen << QString("%1 %2 %3 %4 %5")
+                  .arg(name)
+                  .arg(args[0].toInt())
+                  .arg(args[1].toInt())
+                  .arg(args[2].toFloat())
+                  .arg(args[3].toFloat());
   });
   QTest::mousePress(&e, Qt::LeftButton, Qt::ShiftModifier, QPoint(4, 2));
   QTest::mouseRelease(&e, Qt::RightButton, Qt::NoModifier, QPoint(10, 3));

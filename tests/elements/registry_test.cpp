@@ -15,10 +15,20 @@ TEST(ElementRegistry, KindsMapToTheirClasses) {
     const char *kind;
     const char *cls;
   } cases[] = {
-      {"编辑框", "STextBox"}, {"下拉框", "SComboBox"}, {"日期", "SDateBox"}, {"金额明细", "SMoney"},
-      {"图片", "SImage"},     {"二维码", "SCode"},     {"检查框", "SCheckBox"}, {"间隔框", "SSpace"},
-      {"标签", "SLabel"},     {"表格", "SGrid"},       {"直线", ""},           {"矩形", ""},
-      {"按钮", ""},           {"其它", ""},
+      {"编辑框", "STextBox"},
+      {"下拉框", "SComboBox"},
+      {"日期", "SDateBox"},
+      {"金额明细", "SMoney"},
+      {"图片", "SImage"},
+      {"二维码", "SCode"},
+      {"检查框", "SCheckBox"},
+      {"间隔框", "SSpace"},
+      {"标签", "SLabel"},
+      {"表格", "SGrid"},
+      {"直线", ""},
+      {"矩形", ""},
+      {"按钮", ""},
+      {"其它", ""},
   };
   for (const Case &c : cases)
     EXPECT_EQ(ElementRegistry::classForKind(QString::fromUtf8(c.kind)), QString::fromUtf8(c.cls)) << c.kind;
