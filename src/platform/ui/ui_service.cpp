@@ -104,18 +104,31 @@ public:
     for (std::size_t i = 0; i < made.size(); ++i)
       if (made[i] == clicked)
         return list[i].answer;
-    return buttons == MsgButtons::YesNo ? MsgAnswer::No : MsgAnswer::Cancel;
+    // Closed without a button: the answer Escape would give.
+    switch (buttons) {
+    case MsgButtons::Ok:
+      return MsgAnswer::Ok;
+    case MsgButtons::YesNo:
+      return MsgAnswer::No;
+    case MsgButtons::AbortRetryIgnore:
+      return MsgAnswer::Abort;
+    default:
+      return MsgAnswer::Cancel;
+    }
   }
 
   std::optional<QString> inputBox(const QString &prompt, const QString &title, const QString &defaultText,
                                   bool masked) override {
-    bool ok = false;
-    const QString text =
-        QInputDialog::getText(dialogParent(), titleOr(title), prompt,
-                              masked ? QLineEdit::Password : QLineEdit::Normal, defaultText, &ok);
-    if (!ok)
+    QInputDialog dialog(dialogParent());
+    dialog.setWindowTitle(titleOr(title));
+    dialog.setLabelText(prompt);
+    dialog.setTextEchoMode(masked ? QLineEdit::Password : QLineEdit::Normal);
+    dialog.setTextValue(defaultText);
+    dialog.setOkButtonText(QStringLiteral("确定"));
+    dialog.setCancelButtonText(QStringLiteral("取消"));
+    if (dialog.exec() != QDialog::Accepted)
       return std::nullopt;
-    return text;
+    return dialog.textValue();
   }
 
   QString openFileName(const QString &title, const QString &filter, const QString &initialDir) override {

@@ -1,0 +1,123 @@
+// The real dialog service, driven the way a user would: a timer finds the
+// modal box, grabs it and presses a button.
+#include "platform/ui/program_folder.h"
+#include "platform/ui/ui_service.h"
+#include "support/grab.h"
+
+#include <QApplication>
+#include <QDialogButtonBox>
+#include <QFontDatabase>
+#include <QFontInfo>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+#include <functional>
+#include <gtest/gtest.h>
+
+namespace tq {
+namespace {
+
+// Runs fn on the modal widget once it is up.
+void whenModal(std::function<void(QWidget *)> fn) {
+  auto *timer = new QTimer;
+  QObject::connect(timer, &QTimer::timeout, [timer, fn] {
+    if (QWidget *w = QApplication::activeModalWidget()) {
+      timer->stop();
+      timer->deleteLater();
+      fn(w);
+    }
+  });
+  timer->start(10);
+}
+
+QPushButton *buttonWithText(QWidget *w, const QString &text) {
+  for (QPushButton *b : w->findChildren<QPushButton *>())
+    if (b->text() == text)
+      return b;
+  return nullptr;
+}
+
+TEST(RealUiService, MessageBoxShowsTextIconAndAnswersTheButton) {
+  QStringList captions;
+  QMessageBox::Icon icon = QMessageBox::NoIcon;
+  QString title;
+  whenModal([&](QWidget *w) {
+    auto *box = qobject_cast<QMessageBox *>(w);
+    ASSERT_NE(box, nullptr);
+    test::grabWidget(box, QStringLiteral("real_message_box"));
+    icon = box->icon();
+    title = box->windowTitle();
+    for (QAbstractButton *b : box->buttons())
+      captions << b->text();
+    buttonWithText(box, QStringLiteral("否(&N)"))->click();
+  });
+  const MsgAnswer a = UiService::instance().messageBox(QStringLiteral("确定要删除模板\"支票\"吗？"),
+                                                       MsgButtons::YesNoCancel, MsgIcon::Question);
+  EXPECT_EQ(a, MsgAnswer::No);
+  EXPECT_EQ(icon, QMessageBox::Question);
+  EXPECT_FALSE(title.isEmpty());
+  captions.sort();
+  EXPECT_EQ(captions,
+            (QStringList{QStringLiteral("取消"), QStringLiteral("否(&N)"), QStringLiteral("是(&Y)")}));
+
+  // Escape on a Yes/No box is No; on an OK box it is OK.
+  whenModal([](QWidget *w) { QTest::keyClick(w, Qt::Key_Escape); });
+  EXPECT_EQ(UiService::instance().messageBox(QStringLiteral("?"), MsgButtons::YesNo, MsgIcon::Question),
+            MsgAnswer::No);
+  whenModal([](QWidget *w) { qobject_cast<QMessageBox *>(w)->reject(); });
+  EXPECT_EQ(UiService::instance().messageBox(QStringLiteral("!"), MsgButtons::Ok, MsgIcon::Exclamation),
+            MsgAnswer::Ok);
+}
+
+TEST(RealUiService, MaskedInputBoxHidesTheTextAndCancelGivesNothing) {
+  QLineEdit::EchoMode echo = QLineEdit::Normal;
+  whenModal([&](QWidget *w) {
+    auto *edit = w->findChild<QLineEdit *>();
+    ASSERT_NE(edit, nullptr);
+    echo = edit->echoMode();
+    edit->setText(QStringLiteral("46093827c"));
+    test::grabWidget(w, QStringLiteral("real_input_box"));
+    w->findChild<QDialogButtonBox *>()->button(QDialogButtonBox::Ok)->click();
+  });
+  EXPECT_EQ(
+      UiService::instance().inputBox(QStringLiteral("输入导出密码："), QStringLiteral("导出密码"), {}, true),
+      QStringLiteral("46093827c"));
+  EXPECT_EQ(echo, QLineEdit::Password);
+
+  whenModal([](QWidget *w) { qobject_cast<QDialog *>(w)->reject(); });
+  EXPECT_EQ(UiService::instance().inputBox(QStringLiteral("名称"), {}, QStringLiteral("x")), std::nullopt);
+}
+
+TEST(RealUiService, StartsProgramsWithArgumentListsOnly) {
+  UiService &s = UiService::instance();
+  EXPECT_TRUE(s.startProgram(QStringLiteral("/bin/true"), {QStringLiteral("a b; touch /tmp/never")}));
+  EXPECT_FALSE(s.startProgram(QStringLiteral("/nonexistent/program")));
+  EXPECT_FALSE(s.startProgram(QString()));
+  EXPECT_FALSE(s.openDocument(QStringLiteral("javascript:alert(1)")));
+}
+
+TEST(FontSubstitution, TemplateFontNamesReachInstalledFonts) {
+  struct Case {
+    const char16_t *asked;
+    const char *expected;
+  } cases[] = {
+      {u"宋体", "AR PL UMing CN"},
+      {u"黑体", "WenQuanYi Zen Hei"},
+      {u"楷体", "AR PL UKai CN"},
+      {u"Arial", "Liberation Sans"},
+      {u"Times New Roman", "Liberation Serif"},
+      {u"Courier New", "Liberation Mono"},
+  };
+  for (const Case &c : cases) {
+    const QString expected = QString::fromLatin1(c.expected);
+    if (!QFontDatabase::families().contains(expected))
+      GTEST_SKIP() << c.expected << " is not installed";
+    EXPECT_EQ(QFontInfo(QFont(QString::fromUtf16(c.asked))).family(), expected) << c.expected;
+  }
+}
+
+} // namespace
+} // namespace tq
