@@ -313,6 +313,18 @@ std::optional<QString> formatNumberText(const QString &decimalText, const QStrin
   if (!parsed)
     return std::nullopt;
   Decimal d = *parsed;
+  if (format.isEmpty()) {
+    // No format: the number in its plain form, as it reads.
+    QString out = d.intPart.isEmpty() ? QStringLiteral("0") : d.intPart;
+    QString frac = d.fracPart;
+    while (frac.endsWith(QLatin1Char('0')))
+      frac.chop(1);
+    if (!frac.isEmpty())
+      out += QLatin1Char('.') + frac;
+    if (d.negative && !d.isZero())
+      out.prepend(QLatin1Char('-'));
+    return out;
+  }
   const QStringList sections = splitSections(format);
   if (sections.size() >= 3 && d.isZero())
     return render(d, parseSection(sections[2]), rounding, false);

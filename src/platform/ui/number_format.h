@@ -16,6 +16,7 @@ enum class Rounding {
 //   digits) thousands grouping, "." the decimal point, "%" percent (the value
 //   times 100), "\x" or "text" a literal, any other character literal.
 //   Up to three sections "positive;negative;zero" as spreadsheets have.
+//   An empty format gives the number in plain digits ("1e3" -> "1000").
 // Examples: "#,##0.00" 1234.5 -> "1,234.50"; "##0.00" -0.5 -> "-0.50";
 // "0.000" 2 -> "2.000"; "0.00%" 0.1234 -> "12.34%".
 //
