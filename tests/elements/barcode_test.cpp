@@ -8,7 +8,9 @@
 namespace tq {
 namespace {
 
-bool dark(const QImage &image, int x, int y) { return image.pixel(x, y) == qRgb(0, 0, 0); }
+bool dark(const QImage &image, int x, int y) {
+  return image.pixel(x, y) == qRgb(0, 0, 0);
+}
 
 // The columns (left to right) that hold a dark module on row y.
 std::pair<int, int> darkSpan(const QImage &image, int y) {
@@ -62,7 +64,8 @@ TEST(BarcodeDecoded, WholeCharacterTablesReadBack) {
   // Code 128 in three pieces of printable characters (zbar stops at long
   // symbols with spaces around them poorly), then all digit pairs in set C.
   EXPECT_EQ(test::zbarReadOne(barcode.Code128(6, printable.left(32), false).picture, 3), printable.left(32));
-  EXPECT_EQ(test::zbarReadOne(barcode.Code128(6, printable.mid(32, 32), false).picture, 3), printable.mid(32, 32));
+  EXPECT_EQ(test::zbarReadOne(barcode.Code128(6, printable.mid(32, 32), false).picture, 3),
+            printable.mid(32, 32));
   EXPECT_EQ(test::zbarReadOne(barcode.Code128(6, printable.mid(64), false).picture, 3), printable.mid(64));
   EXPECT_EQ(test::zbarReadOne(barcode.Code128(6, pairs, false).picture, 3), pairs);
   const QImage c39 = barcode.Code39(6, code39Set, false, false).picture;
@@ -132,14 +135,16 @@ TEST(Code39, SizesCheckCharacterAndCleaning) {
   EXPECT_EQ(DrawCode39(6, QStringLiteral("abc"), false, false).picture,
             DrawCode39(6, QStringLiteral("*ABC*"), false, false).picture);
   EXPECT_EQ(Code39Modules(QString(), true), Code39Modules(QStringLiteral(""), false).left(13) +
-                                                QStringLiteral("1010011011010") + Code39Modules(QString(), false).mid(13));
+                                                QStringLiteral("1010011011010") +
+                                                Code39Modules(QString(), false).mid(13));
 
   const QImage abc = DrawCode39(6, QStringLiteral("ABC"), false, false).picture;
   EXPECT_EQ(abc.height(), 80);
   EXPECT_EQ(barRows(abc, 12), std::make_pair(10, 69));
   EXPECT_EQ(darkSpan(abc, 40).first, 12);
   EXPECT_EQ(darkSpan(abc, 40).second, 11 + 5 * 13 - 1);
-  EXPECT_EQ(test::zbarReadOne(DrawCode39(6, QStringLiteral("a b"), false, false).picture, 3), QStringLiteral("A B"));
+  EXPECT_EQ(test::zbarReadOne(DrawCode39(6, QStringLiteral("a b"), false, false).picture, 3),
+            QStringLiteral("A B"));
 }
 
 TEST(Code39, RefusesCharactersOutsideItsSet) {

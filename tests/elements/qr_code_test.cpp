@@ -171,7 +171,8 @@ TEST(QrCode, SegmentationTakesTheCheapestModes) {
     EXPECT_EQ(runs, c.segments) << c.text;
     std::vector<std::uint8_t> bits;
     const int written = qr.EncodeData(&bits, data, static_cast<int>(data.size()), c.version, false);
-    EXPECT_EQ(written, qr.EncodeData(nullptr, data, static_cast<int>(data.size()), c.version, true)) << c.text;
+    EXPECT_EQ(written, qr.EncodeData(nullptr, data, static_cast<int>(data.size()), c.version, true))
+        << c.text;
     EXPECT_EQ(written, static_cast<int>(bits.size()));
     if (c.bits) {
       EXPECT_EQ(written, c.bits) << c.text;
@@ -235,7 +236,9 @@ TEST(QrCode, OutOfRangeLevelsVersionsAndMasks) {
 }
 
 TEST(QrCode, FormatAndVersionWords) {
-  auto bits = [](int word, int width) { return QString::number(word, 2).rightJustified(width, QLatin1Char('0')); };
+  auto bits = [](int word, int width) {
+    return QString::number(word, 2).rightJustified(width, QLatin1Char('0'));
+  };
   EXPECT_EQ(bits(clsQRCode::FormatWord(0, 0), 15), QStringLiteral("111011111000100"));
   EXPECT_EQ(bits(clsQRCode::FormatWord(1, 0), 15), QStringLiteral("101010000010010"));
   EXPECT_EQ(bits(clsQRCode::FormatWord(2, 7), 15), QStringLiteral("010101111101101"));
@@ -311,7 +314,8 @@ TEST(MatrixToPicture, MarginsAndModules) {
 // An independent reader must read back exactly what was encoded.
 TEST(QrCodeDecoded, StandardTextsReadBack) {
   clsQRCode qr;
-  EXPECT_EQ(test::zbarReadOne(qr.EncodeToPicture("HELLO WORLD", 11, 0, 3, 0, 2)), QStringLiteral("HELLO WORLD"));
+  EXPECT_EQ(test::zbarReadOne(qr.EncodeToPicture("HELLO WORLD", 11, 0, 3, 0, 2)),
+            QStringLiteral("HELLO WORLD"));
   EXPECT_EQ(test::zbarReadOne(qr.EncodeToPicture("01234567", 8, 0, 2, 5, 2)), QStringLiteral("01234567"));
 
   QString chinese;

@@ -39,7 +39,9 @@ QStringList zbarRead(const QList<QImage> &pictures, int scale) {
   return lines;
 }
 
-QString zbarReadOne(const QImage &picture, int scale) { return zbarRead({picture}, scale).join(QLatin1Char('\n')); }
+QString zbarReadOne(const QImage &picture, int scale) {
+  return zbarRead({picture}, scale).join(QLatin1Char('\n'));
+}
 
 QByteArray zbarReadBytes(const QImage &picture, int scale) {
   QByteArray out = run({picture}, scale);

@@ -9,7 +9,8 @@ BarcodeResult vemoBarcode::Code128(int zBarH, const QString &BarText, bool HasCa
   return DrawCode128(zBarH, BarText, HasCaption);
 }
 
-BarcodeResult vemoBarcode::Code39(int zBarH, const QString &BarText, bool zWithCheckSum, bool HasCaption) const {
+BarcodeResult vemoBarcode::Code39(int zBarH, const QString &BarText, bool zWithCheckSum,
+                                  bool HasCaption) const {
   return DrawCode39(zBarH, BarText, zWithCheckSum, HasCaption);
 }
 

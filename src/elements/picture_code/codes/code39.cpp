@@ -75,8 +75,8 @@ BarcodeResult DrawCode39(int zBarH, const QString &BarText, bool zWithCheckSum, 
   // that, so the surface is widened to keep the stop character whole.
   const int width = static_cast<int>(std::nearbyint(((characters * 12) + 20) * 16 / 15.0));
   const int needed = 12 + 13 * characters;
-  const int height = HasCaption ? QFontMetrics(barcode_frame::captionFont()).height() + barHeight + 25
-                                : barHeight + 20;
+  const int height =
+      HasCaption ? QFontMetrics(barcode_frame::captionFont()).height() + barHeight + 25 : barHeight + 20;
   QImage image = barcode_frame::surface(qMax(width, needed), height);
   const int e = barcode_frame::drawModules(image, Code39Modules(text, zWithCheckSum), 1, 10, barHeight);
   if (HasCaption)

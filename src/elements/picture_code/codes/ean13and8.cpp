@@ -17,10 +17,13 @@ constexpr const char *kParity[10] = {"OOOOOO", "OOEOEE", "OOEEOE", "OOEEEO", "OE
 const QString kOuterGuard = QStringLiteral("101");
 const QString kCentreGuard = QStringLiteral("01010");
 
-int digit(QChar c) { return c.unicode() - '0'; }
+int digit(QChar c) {
+  return c.unicode() - '0';
+}
 
 // Checks length, then characters; fills result on a refusal.
-bool accept(const QString &text, int length, const QString &message, const QString &source, BarcodeResult &result) {
+bool accept(const QString &text, int length, const QString &message, const QString &source,
+            BarcodeResult &result) {
   if (text.size() != length) {
     result.message = message;
     return false;
@@ -64,7 +67,8 @@ BarcodeResult DrawEAN13(int zBarH, const QString &BarText, bool HasCaption) {
   const char *parity = kParity[digit(BarText[0])];
   for (int k = 1; k <= 6; ++k) {
     const int d = digit(BarText[k]);
-    counter = draw(image, QLatin1String(parity[k - 1] == 'O' ? kSetL[d] : kSetG[d]), counter, barHeight, false);
+    counter =
+        draw(image, QLatin1String(parity[k - 1] == 'O' ? kSetL[d] : kSetG[d]), counter, barHeight, false);
   }
   counter = draw(image, kCentreGuard, counter, barHeight, true);
   for (int k = 7; k <= 11; ++k)

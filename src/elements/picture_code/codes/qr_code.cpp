@@ -39,9 +39,13 @@ constexpr int kCountBits[3][4] = {{8, 10, 9, 8}, {16, 12, 11, 10}, {16, 14, 13, 
 // The bit stream buffer holds this many bits; more never fits a symbol.
 constexpr int kMaxBits = 32768;
 
-int versionClass(int version) { return version <= 9 ? 0 : version <= 26 ? 1 : 2; }
+int versionClass(int version) {
+  return version <= 9 ? 0 : version <= 26 ? 1 : 2;
+}
 
-int levelIndexOf(int level) { return (level < 1 || level > 4) ? 1 : level - 1; }
+int levelIndexOf(int level) {
+  return (level < 1 || level > 4) ? 1 : level - 1;
+}
 
 class BitWriter {
 public:
@@ -116,11 +120,16 @@ int clsQRCode::DataModuleCount(int version) {
   return result;
 }
 
-int clsQRCode::BlockCount(int version, int levelIndex) { return kBlocks[version - 1][levelIndex]; }
+int clsQRCode::BlockCount(int version, int levelIndex) {
+  return kBlocks[version - 1][levelIndex];
+}
 
-int clsQRCode::ParityCount(int version, int levelIndex) { return kParity[version - 1][levelIndex]; }
+int clsQRCode::ParityCount(int version, int levelIndex) {
+  return kParity[version - 1][levelIndex];
+}
 
-std::vector<int> clsQRCode::chooseModes(const std::uint8_t *data, int length, int version, long long *cost) const {
+std::vector<int> clsQRCode::chooseModes(const std::uint8_t *data, int length, int version,
+                                        long long *cost) const {
   const int cls = versionClass(version);
   int width[4], maxCount[4], start[4];
   for (int m = 0; m < 4; ++m) {
@@ -155,7 +164,8 @@ std::vector<int> clsQRCode::chooseModes(const std::uint8_t *data, int length, in
     const int cm = CharMode(data[i]);
     for (int m = 0; m < 4; ++m) {
       State &s = table[i][m];
-      bool exists = m == ModeByte || (m == ModeNumeric && cm == 1) || (m == ModeAlphanumeric && (cm == 1 || cm == 2)) ||
+      bool exists = m == ModeByte || (m == ModeNumeric && cm == 1) ||
+                    (m == ModeAlphanumeric && (cm == 1 || cm == 2)) ||
                     (m == ModeKanji && shiftJis_ && i >= 1 && IsKanjiPair(data[i - 1], data[i]));
       if (!exists) {
         s = {kNone, -1, 0};
@@ -266,8 +276,8 @@ int clsQRCode::EncodeData(std::vector<std::uint8_t> *bits, const QByteArray &dat
       for (int k = 0; k + 1 < run; k += 2) {
         const int first = seg[k];
         const int second = seg[k + 1];
-        const int value = first <= 0x9F ? (first - 0x81) * 0xC0 + (second - 0x40)
-                                         : (first - 0xC1) * 0xC0 + (second - 0x40);
+        const int value =
+            first <= 0x9F ? (first - 0x81) * 0xC0 + (second - 0x40) : (first - 0xC1) * 0xC0 + (second - 0x40);
         out.put(value, 13);
       }
     }
@@ -377,8 +387,8 @@ QImage clsQRCode::EncodeToPicture(const QByteArray &data, int length, int versio
   const std::optional<QrSymbol> symbol = EncodeSymbol(data, length, version, level, mask);
   if (!symbol)
     return {};
-  return mdlFakeBarCode::MatrixToPicture(symbol->matrix.data(), symbol->size, symbol->size, quietZone, quietZone,
-                                         quietZone, quietZone);
+  return mdlFakeBarCode::MatrixToPicture(symbol->matrix.data(), symbol->size, symbol->size, quietZone,
+                                         quietZone, quietZone, quietZone);
 }
 
 std::vector<int> clsQRCode::AlignmentPositions(int version) const {
@@ -398,7 +408,9 @@ void clsQRCode::DrawFunctionPatterns(std::vector<std::uint8_t> &fm, int version)
     return;
   const int size = SymbolSize(version);
   const int stride = size + 3;
-  auto set = [&](int x, int y, int value) { fm[static_cast<std::size_t>(y) * stride + x] = static_cast<std::uint8_t>(value); };
+  auto set = [&](int x, int y, int value) {
+    fm[static_cast<std::size_t>(y) * stride + x] = static_cast<std::uint8_t>(value);
+  };
 
   for (int i = 0; i < 8; ++i)
     for (int j = 0; j < 8; ++j) {
@@ -498,7 +510,9 @@ int clsQRCode::FormatWord(int levelIndex, int mask) {
   return (data * 1024 + BCHCode(data, 1335, 1024, 10)) ^ 0x5412;
 }
 
-int clsQRCode::VersionWord(int version) { return version * 4096 + BCHCode(version, 7973, 4096, 12); }
+int clsQRCode::VersionWord(int version) {
+  return version * 4096 + BCHCode(version, 7973, 4096, 12);
+}
 
 std::vector<std::uint8_t> clsQRCode::buildMatrix(const std::vector<std::uint8_t> &codewords, int version,
                                                  int levelIndex, int *mask) const {
@@ -532,7 +546,9 @@ std::vector<std::uint8_t> clsQRCode::buildMatrix(const std::vector<std::uint8_t>
       std::uint8_t &m = fm[static_cast<std::size_t>(y) * stride + x];
       m = (m != 0 ? m : dm[static_cast<std::size_t>(y) * size + x]) & 1;
     }
-  auto set = [&](int x, int y, int value) { fm[static_cast<std::size_t>(y) * stride + x] = static_cast<std::uint8_t>(value & 1); };
+  auto set = [&](int x, int y, int value) {
+    fm[static_cast<std::size_t>(y) * stride + x] = static_cast<std::uint8_t>(value & 1);
+  };
 
   if (version >= 7) {
     const int word = VersionWord(version);

@@ -79,8 +79,8 @@ private:
     int length; // bytes
   };
   std::vector<int> chooseModes(const std::uint8_t *data, int length, int version, long long *cost) const;
-  std::vector<std::uint8_t> buildMatrix(const std::vector<std::uint8_t> &codewords, int version, int levelIndex,
-                                        int *mask) const;
+  std::vector<std::uint8_t> buildMatrix(const std::vector<std::uint8_t> &codewords, int version,
+                                        int levelIndex, int *mask) const;
 
   clsFiniteField field_;
   std::unique_ptr<clsReedSolomon> reedSolomon_;
