@@ -1,0 +1,258 @@
+#include "elements/amount_date/date_value.h"
+
+#include <QLocale>
+#include <QRegularExpression>
+
+namespace tq::datevalue {
+namespace {
+
+constexpr int kMinYear = 1;
+constexpr int kMaxYear = 9999;
+
+bool inRange(const QDateTime &dt) {
+  return dt.isValid() && dt.date().year() >= kMinYear && dt.date().year() <= kMaxYear;
+}
+
+// Reads "h:m[:s[.fff]]" with an optional AM/PM or 上午/下午 marker.
+std::optional<QTime> parseTime(const QString &text) {
+  static const QRegularExpression re(
+      QStringLiteral("^\\s*(上午|下午|AM|PM)?\\s*(\\d{1,2}):(\\d{1,2})(?::(\\d{1,2})(?:\\.(\\d{1,3}))?)?"
+                     "\\s*(上午|下午|AM|PM)?\\s*$"),
+      QRegularExpression::CaseInsensitiveOption);
+  const QRegularExpressionMatch m = re.match(text);
+  if (!m.hasMatch())
+    return std::nullopt;
+  const QString before = m.captured(1).toUpper(), after = m.captured(6).toUpper();
+  if (!before.isEmpty() && !after.isEmpty())
+    return std::nullopt;
+  const QString marker = before.isEmpty() ? after : before;
+  int h = m.captured(2).toInt();
+  const int n = m.captured(3).toInt();
+  const int s = m.captured(4).isEmpty() ? 0 : m.captured(4).toInt();
+  const int ms = m.captured(5).isEmpty() ? 0 : m.captured(5).leftJustified(3, QLatin1Char('0')).toInt();
+  if (!marker.isEmpty()) {
+    if (h < 1 || h > 12)
+      return std::nullopt;
+    const bool pm = marker == QStringLiteral("PM") || marker == QStringLiteral("下午");
+    h = (h % 12) + (pm ? 12 : 0);
+  }
+  if (h > 23 || n > 59 || s > 59)
+    return std::nullopt;
+  return QTime(h, n, s, ms);
+}
+
+QString pad(int value, int width) { return QStringLiteral("%1").arg(value, width, 10, QLatin1Char('0')); }
+
+int wrap(int value, int size) { return ((value % size) + size) % size; }
+
+} // namespace
+
+QDateTime wallClock(const QDate &d, const QTime &t) { return QDateTime(d, t, Qt::UTC); }
+
+std::optional<QDateTime> parse(const QString &text) {
+  static const QRegularExpression dateRe(QStringLiteral(
+      "^\\s*(?:(\\d{4})\\s*([-/.])\\s*(\\d{1,2})\\s*\\2\\s*(\\d{1,2})|(\\d{4})\\s*年\\s*(\\d{1,2})\\s*月\\s*(\\d{1,2})"
+      "\\s*日?)(.*)$"));
+  const QRegularExpressionMatch m = dateRe.match(text);
+  if (!m.hasMatch()) {
+    // A time of day alone.
+    const std::optional<QTime> t = parseTime(text);
+    if (!t)
+      return std::nullopt;
+    return wallClock(zeroDate(), *t);
+  }
+  const bool dashed = !m.captured(1).isEmpty();
+  const QDate d(m.captured(dashed ? 1 : 5).toInt(), m.captured(dashed ? 3 : 6).toInt(),
+                m.captured(dashed ? 4 : 7).toInt());
+  if (!d.isValid() || d.year() < kMinYear || d.year() > kMaxYear)
+    return std::nullopt;
+  QString rest = m.captured(8);
+  if (rest.trimmed().isEmpty())
+    return wallClock(d, QTime(0, 0));
+  // The time must be set off from the date by a blank or an ISO "T".
+  if (!rest.at(0).isSpace() && rest.at(0) != QLatin1Char('T'))
+    return std::nullopt;
+  rest.remove(0, 1);
+  const std::optional<QTime> t = parseTime(rest);
+  if (!t)
+    return std::nullopt;
+  return wallClock(d, *t);
+}
+
+QString writeDate(const QDate &d) {
+  return pad(d.year(), 4) + QLatin1Char('-') + pad(d.month(), 2) + QLatin1Char('-') + pad(d.day(), 2);
+}
+
+QString writeDateTime(const QDateTime &dt) {
+  const QTime t = dt.time();
+  return writeDate(dt.date()) + QLatin1Char(' ') + pad(t.hour(), 2) + QLatin1Char(':') + pad(t.minute(), 2) +
+         QLatin1Char(':') + pad(t.second(), 2);
+}
+
+int daysInMonth(int year, int month) {
+  if (month < 1 || month > 12)
+    return 0;
+  return QDate(year == 0 ? 2000 : year, month, 1).daysInMonth();
+}
+
+std::optional<QDateTime> stepPart(const QDateTime &v, const QString &code, int delta) {
+  const QDate date = v.date();
+  const QTime time = v.time();
+  int y = date.year(), mo = date.month(), d = date.day();
+  int h = time.hour(), n = time.minute(), s = time.second();
+  if (code == QStringLiteral("yyyy")) {
+    y += delta;
+    if (y < kMinYear || y > kMaxYear)
+      return std::nullopt;
+    d = qMin(d, daysInMonth(y, mo));
+  } else if (code == QStringLiteral("m")) {
+    mo = wrap(mo - 1 + delta, 12) + 1;
+    d = qMin(d, daysInMonth(y, mo));
+  } else if (code == QStringLiteral("d")) {
+    d = wrap(d - 1 + delta, daysInMonth(y, mo)) + 1;
+  } else if (code == QStringLiteral("h")) {
+    h = wrap(h + delta, 24);
+  } else if (code == QStringLiteral("n")) {
+    n = wrap(n + delta, 60);
+  } else if (code == QStringLiteral("s")) {
+    s = wrap(s + delta, 60);
+  } else {
+    return std::nullopt;
+  }
+  return wallClock(QDate(y, mo, d), QTime(h, n, s));
+}
+
+std::optional<QDateTime> addDays(const QDateTime &v, int days) {
+  const QDateTime r = v.addDays(days);
+  return inRange(r) ? std::optional<QDateTime>(r) : std::nullopt;
+}
+
+std::optional<QDateTime> addSeconds(const QDateTime &v, int seconds) {
+  const QDateTime r = v.addSecs(seconds);
+  return inRange(r) ? std::optional<QDateTime>(r) : std::nullopt;
+}
+
+namespace {
+
+struct Token {
+  QChar code; // y m d h n s, 'a' for an AM/PM marker, '\0' for literal text
+  int length = 0;
+  QString text; // the literal, or the marker as written
+};
+
+QList<Token> tokenize(const QString &pattern) {
+  QList<Token> tokens;
+  auto literal = [&tokens](const QString &t) {
+    if (!tokens.isEmpty() && tokens.last().code.isNull())
+      tokens.last().text += t;
+    else
+      tokens.append({QChar(), 0, t});
+  };
+  for (int i = 0; i < pattern.size();) {
+    const QChar c = pattern.at(i);
+    const QChar lc = c.toLower();
+    if (c == QLatin1Char('"')) {
+      const int end = pattern.indexOf(QLatin1Char('"'), i + 1);
+      literal(pattern.mid(i + 1, end < 0 ? -1 : end - i - 1));
+      i = end < 0 ? pattern.size() : end + 1;
+    } else if (c == QLatin1Char('\\')) {
+      if (i + 1 < pattern.size())
+        literal(pattern.mid(i + 1, 1));
+      i += 2;
+    } else if (pattern.mid(i, 5).compare(QStringLiteral("AM/PM"), Qt::CaseInsensitive) == 0) {
+      tokens.append({QLatin1Char('a'), 5, pattern.mid(i, 5)});
+      i += 5;
+    } else if (pattern.mid(i, 3).compare(QStringLiteral("A/P"), Qt::CaseInsensitive) == 0) {
+      tokens.append({QLatin1Char('a'), 3, pattern.mid(i, 3)});
+      i += 3;
+    } else if (QStringLiteral("ymdhns").contains(lc)) {
+      int j = i;
+      while (j < pattern.size() && pattern.at(j).toLower() == lc)
+        ++j;
+      tokens.append({lc, j - i, QString()});
+      i = j;
+    } else {
+      literal(QString(c));
+      ++i;
+    }
+  }
+  return tokens;
+}
+
+} // namespace
+
+QString format(const QDateTime &dt, const QString &pattern) {
+  QList<Token> tokens = tokenize(pattern);
+  bool twelveHour = false;
+  for (const Token &t : tokens)
+    twelveHour = twelveHour || t.code == QLatin1Char('a');
+  // "m" right after an hour code or right before a seconds code means minutes.
+  for (int i = 0; i < tokens.size(); ++i) {
+    if (tokens[i].code != QLatin1Char('m') || tokens[i].length > 2)
+      continue;
+    QChar prev, next;
+    for (int j = i - 1; j >= 0 && prev.isNull(); --j)
+      prev = tokens[j].code;
+    for (int j = i + 1; j < tokens.size() && next.isNull(); ++j)
+      next = tokens[j].code;
+    if (prev == QLatin1Char('h') || next == QLatin1Char('s'))
+      tokens[i].code = QLatin1Char('n');
+  }
+  const QLocale c = QLocale::c();
+  const QDate d = dt.date();
+  const QTime t = dt.time();
+  QString out;
+  for (const Token &tok : tokens) {
+    const int len = tok.length;
+    switch (tok.code.unicode()) {
+    case 0:
+      out += tok.text;
+      break;
+    case 'y':
+      out += len <= 2 ? pad(d.year() % 100, 2) : pad(d.year(), 4);
+      break;
+    case 'm':
+      out += len == 1   ? QString::number(d.month())
+             : len == 2 ? pad(d.month(), 2)
+             : len == 3 ? c.monthName(d.month(), QLocale::ShortFormat)
+                        : c.monthName(d.month(), QLocale::LongFormat);
+      break;
+    case 'd':
+      out += len == 1   ? QString::number(d.day())
+             : len == 2 ? pad(d.day(), 2)
+             : len == 3 ? c.dayName(d.dayOfWeek(), QLocale::ShortFormat)
+                        : c.dayName(d.dayOfWeek(), QLocale::LongFormat);
+      break;
+    case 'h': {
+      int h = t.hour();
+      if (twelveHour)
+        h = h % 12 == 0 ? 12 : h % 12;
+      out += len == 1 ? QString::number(h) : pad(h, 2);
+      break;
+    }
+    case 'n':
+      out += len == 1 ? QString::number(t.minute()) : pad(t.minute(), 2);
+      break;
+    case 's':
+      out += len == 1 ? QString::number(t.second()) : pad(t.second(), 2);
+      break;
+    case 'a': {
+      // The marker keeps the case it was written in: "AM/PM" gives "PM", "am/pm" gives "pm".
+      const bool pm = t.hour() >= 12;
+      const QStringList options = tok.text.split(QLatin1Char('/'));
+      out += options.value(pm ? 1 : 0);
+      break;
+    }
+    }
+  }
+  return out;
+}
+
+QString formatValue(const QString &value, const QString &pattern) {
+  if (value.isEmpty())
+    return QString();
+  const std::optional<QDateTime> dt = parse(value);
+  return dt ? format(*dt, pattern) : value;
+}
+
+} // namespace tq::datevalue
