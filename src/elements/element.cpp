@@ -1,5 +1,7 @@
 #include "elements/element.h"
 
+#include "platform/ui/win_color.h"
+
 #include <QApplication>
 #include <QCursor>
 #include <QMouseEvent>
@@ -9,7 +11,7 @@ namespace tq {
 
 namespace {
 // Windows colour value 0x00BBGGRR.
-QColor fromBgr(int bgr) {
+QColor fromWinColor(int bgr) {
   return QColor(bgr & 0xFF, (bgr >> 8) & 0xFF, (bgr >> 16) & 0xFF);
 }
 } // namespace
@@ -241,9 +243,9 @@ void Element::resetHoverRing() {
 QColor Element::hoverRingColor() const {
   switch (ring_) {
   case Ring::Hover:
-    return fromBgr(kHoverRingColor);
+    return fromWinColor(kHoverRingColor);
   case Ring::Rest:
-    return fromBgr(kRestRingColor);
+    return fromWinColor(kRestRingColor);
   case Ring::None:
     break;
   }
