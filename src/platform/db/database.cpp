@@ -1,0 +1,536 @@
+#include "platform/db/database.h"
+
+#include "platform/db/password_hash.h"
+
+#include <QDate>
+#include <QDateTime>
+#include <QFile>
+#include <QFileInfo>
+#include <QSqlDriver>
+#include <QSqlError>
+
+#include <sqlite3.h>
+
+#include <atomic>
+
+namespace tq::db {
+
+namespace {
+
+// Marks our files ("TQ17") so that another program's SQLite file is told apart.
+constexpr int kApplicationId = 0x54513137;
+const char *const kMetaTable = "tq_meta";
+
+QString sqliteError(sqlite3 *h) {
+  return h ? QString::fromUtf8(sqlite3_errmsg(h)) : QStringLiteral("no connection");
+}
+
+bool isBusy(int rc) {
+  const int primary = rc & 0xff;
+  return primary == SQLITE_BUSY || primary == SQLITE_LOCKED;
+}
+
+} // namespace
+
+QString describe(OpenFailure failure) {
+  switch (failure) {
+  case OpenFailure::None:
+    return {};
+  case OpenFailure::NotFound:
+    return QStringLiteral("文件不存在。");
+  case OpenFailure::NotReadable:
+    return QStringLiteral("文件无法读取，请检查文件的访问权限。");
+  case OpenFailure::NotSqlite:
+    return QStringLiteral("文件格式不正确或文件已损坏。");
+  case OpenFailure::NotOurs:
+    return QStringLiteral("这不是本系统的数据文件。");
+  case OpenFailure::WrongPassword:
+    return QStringLiteral("数据库密码不正确，无法打开此文件。");
+  case OpenFailure::Locked:
+    return QStringLiteral("文件正被其他程序使用，请稍后再试。");
+  case OpenFailure::Exists:
+    return QStringLiteral("文件已存在。");
+  case OpenFailure::Other:
+    return QStringLiteral("无法打开文件。");
+  }
+  return {};
+}
+
+int Rows::column(const QString &name) const {
+  for (int i = 0; i < columns.size(); ++i)
+    if (columns.at(i).compare(name, Qt::CaseInsensitive) == 0)
+      return i;
+  return -1;
+}
+
+QVariant Rows::value(int row, const QString &name) const {
+  const int c = column(name);
+  return c < 0 ? QVariant() : values.at(row).at(c);
+}
+
+void bindValue(sqlite3_stmt *stmt, int index, const QVariant &value) {
+  if (value.isNull() || !value.isValid()) {
+    sqlite3_bind_null(stmt, index);
+    return;
+  }
+  switch (value.typeId()) {
+  case QMetaType::Bool:
+    sqlite3_bind_int64(stmt, index, value.toBool() ? -1 : 0);
+    return;
+  case QMetaType::Int:
+  case QMetaType::UInt:
+  case QMetaType::Long:
+  case QMetaType::LongLong:
+  case QMetaType::Short:
+  case QMetaType::UShort:
+  case QMetaType::Char:
+  case QMetaType::SChar:
+  case QMetaType::UChar:
+    sqlite3_bind_int64(stmt, index, value.toLongLong());
+    return;
+  case QMetaType::ULong:
+  case QMetaType::ULongLong:
+    sqlite3_bind_int64(stmt, index, static_cast<sqlite3_int64>(value.toULongLong()));
+    return;
+  case QMetaType::Double:
+  case QMetaType::Float:
+    sqlite3_bind_double(stmt, index, value.toDouble());
+    return;
+  case QMetaType::QByteArray: {
+    const QByteArray b = value.toByteArray();
+    sqlite3_bind_blob64(stmt, index, b.constData(), sqlite3_uint64(b.size()), SQLITE_TRANSIENT);
+    return;
+  }
+  case QMetaType::QDate: {
+    const QByteArray t = value.toDate().toString(QStringLiteral("yyyy-MM-dd")).toUtf8();
+    sqlite3_bind_text64(stmt, index, t.constData(), sqlite3_uint64(t.size()), SQLITE_TRANSIENT, SQLITE_UTF8);
+    return;
+  }
+  case QMetaType::QDateTime: {
+    const QByteArray t = value.toDateTime().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")).toUtf8();
+    sqlite3_bind_text64(stmt, index, t.constData(), sqlite3_uint64(t.size()), SQLITE_TRANSIENT, SQLITE_UTF8);
+    return;
+  }
+  default: {
+    const QString s = value.toString();
+    sqlite3_bind_text16(stmt, index, s.utf16(), int(s.size() * 2), SQLITE_TRANSIENT);
+    return;
+  }
+  }
+}
+
+QVariant columnValue(sqlite3_stmt *stmt, int column) {
+  switch (sqlite3_column_type(stmt, column)) {
+  case SQLITE_INTEGER:
+    return QVariant(qlonglong(sqlite3_column_int64(stmt, column)));
+  case SQLITE_FLOAT:
+    return QVariant(sqlite3_column_double(stmt, column));
+  case SQLITE_BLOB: {
+    const void *p = sqlite3_column_blob(stmt, column);
+    const int n = sqlite3_column_bytes(stmt, column);
+    return QVariant(QByteArray(static_cast<const char *>(p), n));
+  }
+  case SQLITE_NULL:
+    return QVariant();
+  default: {
+    const auto *p = static_cast<const char16_t *>(sqlite3_column_text16(stmt, column));
+    const int n = sqlite3_column_bytes16(stmt, column);
+    return QVariant(QString::fromUtf16(p, n / 2));
+  }
+  }
+}
+
+struct Database::Impl {
+  QString connectionName;
+  QSqlDatabase qdb;
+  sqlite3 *handle = nullptr;
+  QString path;
+  OpenFailure failure = OpenFailure::None;
+  QString error;
+};
+
+Database::Database() : d(std::make_unique<Impl>()) {}
+Database::~Database() {
+  close();
+}
+Database::Database(Database &&other) noexcept : d(std::move(other.d)) {
+  other.d = std::make_unique<Impl>();
+}
+Database &Database::operator=(Database &&other) noexcept {
+  if (this != &other) {
+    close();
+    d = std::move(other.d);
+    other.d = std::make_unique<Impl>();
+  }
+  return *this;
+}
+
+bool Database::isOpen() const {
+  return d->handle != nullptr;
+}
+QString Database::path() const {
+  return d->path;
+}
+OpenFailure Database::openFailure() const {
+  return d->failure;
+}
+QString Database::lastError() const {
+  return d->error;
+}
+QSqlDatabase Database::connection() const {
+  return d->qdb;
+}
+sqlite3 *Database::handle() const {
+  return d->handle;
+}
+void Database::setError(const QString &text) {
+  d->error = text;
+}
+
+bool Database::fail(OpenFailure failure, const QString &detail) {
+  close();
+  d->failure = failure;
+  d->error = describe(failure);
+  if (!detail.isEmpty() && failure == OpenFailure::Other)
+    d->error += QLatin1Char(' ') + detail;
+  return false;
+}
+
+bool Database::connect(const QString &path, int busyTimeoutMs) {
+  static std::atomic<int> counter{0};
+  d->connectionName = QStringLiteral("tq_db_%1").arg(++counter);
+  d->qdb = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), d->connectionName);
+  d->qdb.setDatabaseName(path);
+  d->qdb.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(busyTimeoutMs));
+  if (!d->qdb.open())
+    return fail(OpenFailure::Other, d->qdb.lastError().text());
+  const QVariant h = d->qdb.driver()->handle();
+  if (!h.isValid() || qstrcmp(h.typeName(), "sqlite3*") != 0)
+    return fail(OpenFailure::Other, QStringLiteral("SQLite driver without handle"));
+  d->handle = *static_cast<sqlite3 *const *>(h.constData());
+  d->path = path;
+  sqlite3_busy_timeout(d->handle, busyTimeoutMs);
+  sqlite3_extended_result_codes(d->handle, 1);
+  return true;
+}
+
+bool Database::open(const QString &path, const QString &password, int busyTimeoutMs) {
+  close();
+  const QFileInfo info(path);
+  if (!info.exists())
+    return fail(OpenFailure::NotFound);
+  QFile file(path);
+  if (info.isDir() || !file.open(QIODevice::ReadOnly))
+    return fail(OpenFailure::NotReadable);
+  const QByteArray header = file.read(16);
+  file.close();
+  if (header != QByteArray("SQLite format 3\0", 16))
+    return fail(OpenFailure::NotSqlite);
+  if (!connect(path, busyTimeoutMs))
+    return false;
+
+  // The first read takes the file's lock: a busy file shows here.
+  sqlite3_stmt *stmt = nullptr;
+  int rc = sqlite3_prepare_v2(d->handle, "PRAGMA application_id", -1, &stmt, nullptr);
+  int appId = 0;
+  if (rc == SQLITE_OK) {
+    rc = sqlite3_step(stmt);
+    if (rc == SQLITE_ROW)
+      appId = sqlite3_column_int(stmt, 0);
+  }
+  sqlite3_finalize(stmt);
+  if (isBusy(rc))
+    return fail(OpenFailure::Locked);
+  if (rc != SQLITE_ROW) {
+    const int primary = rc & 0xff;
+    if (primary == SQLITE_NOTADB || primary == SQLITE_CORRUPT)
+      return fail(OpenFailure::NotSqlite);
+    if (primary == SQLITE_CANTOPEN || primary == SQLITE_PERM || primary == SQLITE_AUTH)
+      return fail(OpenFailure::NotReadable);
+    return fail(OpenFailure::Other, sqliteError(d->handle));
+  }
+  if (appId != kApplicationId)
+    return fail(OpenFailure::NotOurs);
+
+  stmt = nullptr;
+  QString stored;
+  rc = sqlite3_prepare_v2(d->handle, "SELECT value FROM tq_meta WHERE key = 'password'", -1, &stmt, nullptr);
+  if (rc == SQLITE_OK) {
+    rc = sqlite3_step(stmt);
+    if (rc == SQLITE_ROW)
+      stored = columnValue(stmt, 0).toString();
+  }
+  sqlite3_finalize(stmt);
+  if (isBusy(rc))
+    return fail(OpenFailure::Locked);
+  if (rc != SQLITE_ROW && rc != SQLITE_DONE)
+    return fail(OpenFailure::NotOurs);
+  if (!verifyPassword(stored, password))
+    return fail(OpenFailure::WrongPassword);
+
+  for (const char *pragma : {"PRAGMA foreign_keys = ON", "PRAGMA journal_mode = WAL"}) {
+    rc = sqlite3_exec(d->handle, pragma, nullptr, nullptr, nullptr);
+    if (isBusy(rc))
+      return fail(OpenFailure::Locked);
+    if (rc != SQLITE_OK)
+      return fail(OpenFailure::Other, sqliteError(d->handle));
+  }
+  d->failure = OpenFailure::None;
+  d->error.clear();
+  return true;
+}
+
+bool Database::create(const QString &path, const QString &password) {
+  close();
+  if (QFileInfo::exists(path))
+    return fail(OpenFailure::Exists);
+  if (!connect(path, kDefaultBusyTimeoutMs))
+    return false;
+  const QString sql = QStringLiteral("PRAGMA application_id = %1;"
+                                     "PRAGMA journal_mode = WAL;"
+                                     "PRAGMA foreign_keys = ON;"
+                                     "CREATE TABLE %2 (key TEXT PRIMARY KEY, value TEXT);")
+                          .arg(kApplicationId)
+                          .arg(QLatin1String(kMetaTable));
+  if (!exec(sql) || !exec(QStringLiteral("INSERT INTO tq_meta (key, value) VALUES ('password', ?)"),
+                          {hashPassword(password)})) {
+    const QString why = d->error;
+    close();
+    QFile::remove(path);
+    return fail(OpenFailure::Other, why);
+  }
+  d->failure = OpenFailure::None;
+  return true;
+}
+
+void Database::close() {
+  if (!d)
+    return;
+  d->handle = nullptr;
+  if (d->qdb.isValid()) {
+    d->qdb.close();
+    d->qdb = QSqlDatabase();
+    QSqlDatabase::removeDatabase(d->connectionName);
+  }
+  d->path.clear();
+}
+
+bool Database::exec(const QString &sql, const QVariantList &params) {
+  if (!d->handle) {
+    d->error = QStringLiteral("数据库未打开。");
+    return false;
+  }
+  const QByteArray utf8 = sql.toUtf8();
+  const char *tail = utf8.constData();
+  int next = 0;
+  while (tail && *tail) {
+    sqlite3_stmt *stmt = nullptr;
+    int rc = sqlite3_prepare_v2(d->handle, tail, -1, &stmt, &tail);
+    if (rc != SQLITE_OK) {
+      d->error = sqliteError(d->handle);
+      return false;
+    }
+    if (!stmt) // trailing blanks or comments
+      continue;
+    const int count = sqlite3_bind_parameter_count(stmt);
+    for (int i = 1; i <= count; ++i)
+      bindValue(stmt, i, next < params.size() ? params.at(next++) : QVariant());
+    do {
+      rc = sqlite3_step(stmt);
+    } while (rc == SQLITE_ROW);
+    if (rc != SQLITE_DONE) {
+      d->error = sqliteError(d->handle);
+      sqlite3_finalize(stmt);
+      return false;
+    }
+    sqlite3_finalize(stmt);
+  }
+  return true;
+}
+
+std::optional<Rows> Database::select(const QString &sql, const QVariantList &params) {
+  Statement st(*this, sql);
+  if (!st.isValid())
+    return std::nullopt;
+  return st.select(params);
+}
+
+QVariant Database::scalar(const QString &sql, const QVariantList &params) {
+  const auto rows = select(sql, params);
+  if (!rows || rows->isEmpty() || rows->columns.isEmpty())
+    return QVariant();
+  return rows->value(0, 0);
+}
+
+qint64 Database::lastInsertId() const {
+  return d->handle ? sqlite3_last_insert_rowid(d->handle) : 0;
+}
+int Database::changes() const {
+  return d->handle ? sqlite3_changes(d->handle) : 0;
+}
+bool Database::inTransaction() const {
+  return d->handle && sqlite3_get_autocommit(d->handle) == 0;
+}
+
+bool Database::compact() {
+  if (!exec(QStringLiteral("VACUUM")))
+    return false;
+  return exec(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));
+}
+
+bool Database::copyTo(const QString &destination, bool overwrite) {
+  if (!d->handle) {
+    d->error = QStringLiteral("数据库未打开。");
+    return false;
+  }
+  const QFileInfo dest(destination);
+  if (dest.exists()) {
+    if (dest.canonicalFilePath() == QFileInfo(d->path).canonicalFilePath()) {
+      d->error = QStringLiteral("不能复制到打开的文件本身。");
+      return false;
+    }
+    if (!overwrite) {
+      d->error = describe(OpenFailure::Exists);
+      return false;
+    }
+    for (const char *suffix : {"", "-wal", "-shm"})
+      QFile::remove(destination + QLatin1String(suffix));
+  }
+  sqlite3 *out = nullptr;
+  int rc = sqlite3_open_v2(QFile::encodeName(destination).constData(), &out,
+                           SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+  if (rc == SQLITE_OK) {
+    sqlite3_backup *backup = sqlite3_backup_init(out, "main", d->handle, "main");
+    if (backup) {
+      rc = sqlite3_backup_step(backup, -1);
+      sqlite3_backup_finish(backup);
+      if (rc == SQLITE_DONE)
+        rc = SQLITE_OK;
+    } else {
+      rc = sqlite3_errcode(out);
+    }
+  }
+  if (rc != SQLITE_OK)
+    d->error = out ? sqliteError(out) : QStringLiteral("无法创建文件。");
+  sqlite3_close(out);
+  if (rc != SQLITE_OK) {
+    QFile::remove(destination);
+    return false;
+  }
+  return true;
+}
+
+// --- Statement ---------------------------------------------------------------
+
+Statement::Statement(Database &db, const QString &sql) : db_(db) {
+  if (!db.handle()) {
+    db.setError(QStringLiteral("数据库未打开。"));
+    return;
+  }
+  const QByteArray utf8 = sql.toUtf8();
+  if (sqlite3_prepare_v2(db.handle(), utf8.constData(), int(utf8.size()), &stmt_, nullptr) != SQLITE_OK) {
+    db.setError(sqliteError(db.handle()));
+    sqlite3_finalize(stmt_);
+    stmt_ = nullptr;
+  }
+}
+
+Statement::~Statement() {
+  sqlite3_finalize(stmt_);
+}
+
+bool Statement::bindAll(const QVariantList &params) {
+  sqlite3_reset(stmt_);
+  sqlite3_clear_bindings(stmt_);
+  const int count = sqlite3_bind_parameter_count(stmt_);
+  for (int i = 1; i <= count; ++i)
+    bindValue(stmt_, i, i <= params.size() ? params.at(i - 1) : QVariant());
+  return true;
+}
+
+bool Statement::exec(const QVariantList &params) {
+  if (!stmt_)
+    return false;
+  bindAll(params);
+  int rc;
+  do {
+    rc = sqlite3_step(stmt_);
+  } while (rc == SQLITE_ROW);
+  const bool ok = rc == SQLITE_DONE;
+  if (!ok)
+    db_.setError(sqliteError(db_.handle()));
+  sqlite3_reset(stmt_);
+  return ok;
+}
+
+std::optional<Rows> Statement::select(const QVariantList &params) {
+  if (!stmt_)
+    return std::nullopt;
+  bindAll(params);
+  Rows rows;
+  const int n = sqlite3_column_count(stmt_);
+  for (int i = 0; i < n; ++i)
+    rows.columns << QString::fromUtf8(sqlite3_column_name(stmt_, i));
+  int rc;
+  while ((rc = sqlite3_step(stmt_)) == SQLITE_ROW) {
+    QVariantList row;
+    row.reserve(n);
+    for (int i = 0; i < n; ++i)
+      row << columnValue(stmt_, i);
+    rows.values << std::move(row);
+  }
+  const bool ok = rc == SQLITE_DONE;
+  if (!ok)
+    db_.setError(sqliteError(db_.handle()));
+  sqlite3_reset(stmt_);
+  if (!ok)
+    return std::nullopt;
+  return rows;
+}
+
+// --- Transaction -------------------------------------------------------------
+
+Transaction::Transaction(Database &db) : db_(db) {
+  static std::atomic<int> counter{0};
+  if (db.inTransaction()) {
+    savepoint_ = QStringLiteral("tq_sp_%1").arg(++counter);
+    active_ = db.exec(QStringLiteral("SAVEPOINT ") + savepoint_);
+  } else {
+    // IMMEDIATE: take the write lock now, so that reads inside the
+    // transaction cannot go stale before the first write.
+    active_ = db.exec(QStringLiteral("BEGIN IMMEDIATE"));
+  }
+}
+
+Transaction::~Transaction() {
+  if (active_)
+    rollback();
+}
+
+bool Transaction::commit() {
+  if (!active_)
+    return false;
+  const bool ok = savepoint_.isEmpty() ? db_.exec(QStringLiteral("COMMIT"))
+                                       : db_.exec(QStringLiteral("RELEASE ") + savepoint_);
+  if (ok)
+    active_ = false;
+  else
+    rollback();
+  return ok;
+}
+
+void Transaction::rollback() {
+  if (!active_)
+    return;
+  active_ = false;
+  const QString error = db_.lastError(); // keep the reason the caller rolls back for
+  if (savepoint_.isEmpty()) {
+    db_.exec(QStringLiteral("ROLLBACK"));
+  } else {
+    db_.exec(QStringLiteral("ROLLBACK TO ") + savepoint_);
+    db_.exec(QStringLiteral("RELEASE ") + savepoint_);
+  }
+  db_.setError(error);
+}
+
+} // namespace tq::db

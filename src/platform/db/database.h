@@ -1,0 +1,146 @@
+#pragma once
+
+#include <QList>
+#include <QSqlDatabase>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+
+#include <memory>
+#include <optional>
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+namespace tq::db {
+
+// Why a file could not be opened as one of our data files.
+enum class OpenFailure {
+  None,
+  NotFound,      // no such file
+  NotReadable,   // no permission, or a folder
+  NotSqlite,     // another format, or damaged
+  NotOurs,       // a SQLite file, but not one this system made
+  WrongPassword, // made under another database password
+  Locked,        // another program holds it
+  Exists,        // create: the file is already there
+  Other,
+};
+
+// The reason to show the user, in the system's language.
+QString describe(OpenFailure failure);
+
+// Every row of a query, read at once (the statement is released before
+// the caller sees the rows).
+struct Rows {
+  QStringList columns;
+  QList<QVariantList> values;
+
+  int size() const { return int(values.size()); }
+  bool isEmpty() const { return values.isEmpty(); }
+  // Column position by name without case; -1 when absent.
+  int column(const QString &name) const;
+  QVariant value(int row, int column) const { return values.at(row).at(column); }
+  QVariant value(int row, const QString &column) const;
+};
+
+// One connection to an account set or a template file (a SQLite file with
+// our marker and the hash of its database password). Owned by whoever
+// opened it; foreign keys on, WAL journal, a busy timeout.
+class Database {
+public:
+  static constexpr int kDefaultBusyTimeoutMs = 5000;
+
+  Database();
+  ~Database();
+  Database(const Database &) = delete;
+  Database &operator=(const Database &) = delete;
+  Database(Database &&other) noexcept;
+  Database &operator=(Database &&other) noexcept;
+
+  bool open(const QString &path, const QString &password, int busyTimeoutMs = kDefaultBusyTimeoutMs);
+  // Makes a new empty data file carrying the password's hash; refuses a
+  // path that already exists.
+  bool create(const QString &path, const QString &password);
+  void close();
+
+  bool isOpen() const;
+  QString path() const;
+  OpenFailure openFailure() const;
+  // The last error in words (never contains the password).
+  QString lastError() const;
+
+  // Runs statements; each `?` takes the next parameter. Yes/No values are
+  // the caller's to normalise (bool binds as -1/0), dates bind as ISO text.
+  bool exec(const QString &sql, const QVariantList &params = {});
+  std::optional<Rows> select(const QString &sql, const QVariantList &params = {});
+  // First value of the first row; an invalid QVariant when there is none.
+  QVariant scalar(const QString &sql, const QVariantList &params = {});
+  qint64 lastInsertId() const;
+  int changes() const;
+  bool inTransaction() const;
+
+  // VACUUM in place; data and password hash stay.
+  bool compact();
+  // A consistent copy of the open file (SQLite backup API) to a new file.
+  bool copyTo(const QString &destination, bool overwrite = false);
+
+  // For code that wants QtSql or the raw handle (custom functions).
+  QSqlDatabase connection() const;
+  sqlite3 *handle() const;
+
+  // Internal: records the error of the handle.
+  void setError(const QString &text);
+
+private:
+  bool connect(const QString &path, int busyTimeoutMs);
+  bool fail(OpenFailure failure, const QString &detail = {});
+
+  struct Impl;
+  std::unique_ptr<Impl> d;
+};
+
+// A prepared statement for repeated use.
+class Statement {
+public:
+  Statement(Database &db, const QString &sql);
+  ~Statement();
+  Statement(const Statement &) = delete;
+  Statement &operator=(const Statement &) = delete;
+
+  bool isValid() const { return stmt_ != nullptr; }
+  // Binds, runs to completion and resets. Returns false on error (text in
+  // the database's lastError()).
+  bool exec(const QVariantList &params);
+  // Binds and reads every row.
+  std::optional<Rows> select(const QVariantList &params);
+
+private:
+  bool bindAll(const QVariantList &params);
+  Database &db_;
+  sqlite3_stmt *stmt_ = nullptr;
+};
+
+// A transaction (or a savepoint inside one) that rolls back unless committed.
+class Transaction {
+public:
+  explicit Transaction(Database &db);
+  ~Transaction();
+  Transaction(const Transaction &) = delete;
+  Transaction &operator=(const Transaction &) = delete;
+
+  bool isActive() const { return active_; }
+  bool commit();
+  void rollback();
+
+private:
+  Database &db_;
+  QString savepoint_; // empty for the outermost transaction
+  bool active_ = false;
+};
+
+// Binding and reading of values, shared with the recordset.
+void bindValue(sqlite3_stmt *stmt, int index, const QVariant &value);
+QVariant columnValue(sqlite3_stmt *stmt, int column);
+
+} // namespace tq::db

@@ -1,0 +1,16 @@
+#pragma once
+
+#include <QString>
+
+namespace tq::db {
+
+// Salted one-way hashes of passwords (Argon2id), for the account-set
+// database password and user passwords. The result is one printable text
+// that carries its own salt and cost.
+QString hashPassword(const QString &password);
+bool verifyPassword(const QString &hash, const QString &password);
+// True when the text has the form hashPassword makes (older account sets
+// may hold a user password in plain text).
+bool isPasswordHash(const QString &text);
+
+} // namespace tq::db

@@ -1,0 +1,256 @@
+// Opening, value types, names, compaction and copies of our SQLite files.
+#include "platform/db/column_type.h"
+#include "platform/db/database.h"
+#include "platform/db/schema.h"
+#include "platform/db/sql_name.h"
+#include "support/temp_folder.h"
+
+#include <QFile>
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+
+using namespace tq::db;
+
+namespace {
+
+const QString kPassword = QStringLiteral("46093827c");
+
+struct StoreTest : ::testing::Test {
+  tq::test::TempFolder folder;
+  Database db;
+  QString path = folder.file(QStringLiteral("账套.P17"));
+  void SetUp() override { ASSERT_TRUE(db.create(path, kPassword)) << db.lastError().toStdString(); }
+};
+
+TEST(ColumnTypeTest, EveryJetTypeComesBackFromItsDeclaredType) {
+  for (JetType t : {JetType::Byte, JetType::Integer, JetType::Long, JetType::Single, JetType::Double,
+                    JetType::Currency, JetType::YesNo, JetType::DateTime, JetType::Memo, JetType::Binary}) {
+    const ColumnType ct = columnType(t);
+    EXPECT_EQ(ColumnType::fromDeclared(ct.declaredType()), ct) << ct.jetName().toStdString();
+  }
+  EXPECT_EQ(ColumnType::fromDeclared(QStringLiteral("TEXT(50)")), textType(50));
+  EXPECT_EQ(ColumnType::fromDeclared(QStringLiteral("INTEGER"), true).type, JetType::Counter);
+}
+
+TEST(ColumnTypeTest, JetNotationAndKinds) {
+  struct Case {
+    const char *jet;
+    JetType type;
+    ColumnKind kind;
+    int ado;
+  } cases[] = {
+      {"TEXT(255)", JetType::Text, ColumnKind::Text, 202},
+      {"MEMO", JetType::Memo, ColumnKind::LongText, 203},
+      {"Time", JetType::DateTime, ColumnKind::Date, 7},
+      {"OLEObject", JetType::Binary, ColumnKind::Binary, 205},
+      {"DOUBLE", JetType::Double, ColumnKind::Number, 5},
+      {"bit", JetType::YesNo, ColumnKind::YesNo, 11},
+      {"AUTOINCREMENT", JetType::Counter, ColumnKind::Number, 3},
+      {"Single", JetType::Single, ColumnKind::Number, 4},
+      {"LONG", JetType::Long, ColumnKind::Number, 3},
+  };
+  for (const Case &c : cases) {
+    ColumnType t;
+    ASSERT_TRUE(ColumnType::fromJet(QString::fromLatin1(c.jet), &t)) << c.jet;
+    EXPECT_EQ(t.type, c.type) << c.jet;
+    EXPECT_EQ(t.kind(), c.kind) << c.jet;
+    EXPECT_EQ(t.adoType(), c.ado) << c.jet;
+  }
+  ColumnType t;
+  EXPECT_FALSE(ColumnType::fromJet(QStringLiteral("HYPERLINK"), &t));
+  // A date column says "date" in its declared type and keeps text affinity.
+  EXPECT_TRUE(columnType(JetType::DateTime).declaredType().contains(QLatin1String("DATE")));
+}
+
+TEST(ColumnTypeTest, ValuesAreStoredAsTheColumnKindWants) {
+  EXPECT_EQ(toStored(ColumnKind::YesNo, 1), QVariant(-1));
+  EXPECT_EQ(toStored(ColumnKind::YesNo, true), QVariant(-1));
+  EXPECT_EQ(toStored(ColumnKind::YesNo, QStringLiteral("False")), QVariant(0));
+  EXPECT_EQ(toStored(ColumnKind::Date, QDate(2017, 5, 3)), QVariant(QStringLiteral("2017-05-03")));
+  EXPECT_EQ(toStored(ColumnKind::Date, QStringLiteral("2017-5-3 8:05:09")),
+            QVariant(QStringLiteral("2017-05-03 08:05:09")));
+  EXPECT_TRUE(toStored(ColumnKind::Number, QStringLiteral("")).isNull());
+  bool ok = true;
+  toStored(ColumnKind::Number, QStringLiteral("abc"), &ok);
+  EXPECT_FALSE(ok);
+  toStored(ColumnKind::Date, QStringLiteral("2017-13-45"), &ok);
+  EXPECT_FALSE(ok);
+  EXPECT_TRUE(isYes(-1));
+  EXPECT_TRUE(isYes(1));
+  EXPECT_FALSE(isYes(0));
+  EXPECT_FALSE(isYes(QVariant()));
+}
+
+TEST_F(StoreTest, ValuesComeBackAsTheyWentIn) {
+  TableDef def{QStringLiteral("值"),
+               {{QStringLiteral("ID"), columnType(JetType::Counter)},
+                {QStringLiteral("备注"), columnType(JetType::Memo)},
+                {QStringLiteral("名称"), textType(50)},
+                {QStringLiteral("标志"), columnType(JetType::YesNo)},
+                {QStringLiteral("日期"), columnType(JetType::DateTime)},
+                {QStringLiteral("图片"), columnType(JetType::Binary)},
+                {QStringLiteral("金额"), columnType(JetType::Double)}}};
+  ASSERT_TRUE(createTable(db, def)) << db.lastError().toStdString();
+  const QByteArray bytes("\x00\x01\xff\x7f"
+                         "GIF89a",
+                         10);
+  ASSERT_TRUE(
+      db.exec(QStringLiteral("INSERT INTO 值 (备注, 名称, 标志, 日期, 图片, 金额) VALUES (?, ?, ?, ?, ?, ?)"),
+              {QStringLiteral("00123"), QStringLiteral("00123"), true, QDate(2017, 5, 3), bytes, 1.5}));
+  const auto rows = db.select(QStringLiteral("SELECT 备注, 名称, 标志, 日期, 图片, 金额 FROM 值"));
+  ASSERT_TRUE(rows && rows->size() == 1);
+  EXPECT_EQ(rows->value(0, 0), QVariant(QStringLiteral("00123")));
+  EXPECT_EQ(rows->value(0, 1), QVariant(QStringLiteral("00123")));
+  EXPECT_EQ(rows->value(0, 2).toInt(), -1);
+  EXPECT_EQ(rows->value(0, 3), QVariant(QStringLiteral("2017-05-03")));
+  EXPECT_EQ(readDateTime(rows->value(0, 3)).date(), QDate(2017, 5, 3));
+  EXPECT_EQ(rows->value(0, 4).toByteArray(), bytes);
+  EXPECT_DOUBLE_EQ(rows->value(0, 5).toDouble(), 1.5);
+  // Text compares without case, as the system's names do.
+  EXPECT_EQ(db.scalar(QStringLiteral("SELECT count(*) FROM 值 WHERE 名称 = ? AND 备注 = ?"),
+                      {QStringLiteral("00123"), QStringLiteral("00123")})
+                .toInt(),
+            1);
+  ASSERT_TRUE(db.exec(QStringLiteral("UPDATE 值 SET 名称 = 'Abc'")));
+  EXPECT_EQ(
+      db.scalar(QStringLiteral("SELECT count(*) FROM 值 WHERE 名称 = ?"), {QStringLiteral("aBC")}).toInt(),
+      1);
+  // Kinds come back from the file for the dialogs.
+  const auto cols = columns(db, QStringLiteral("值"));
+  ASSERT_EQ(cols.size(), 7);
+  EXPECT_EQ(cols[0].type.type, JetType::Counter);
+  EXPECT_EQ(cols[1].kind(), ColumnKind::LongText);
+  EXPECT_EQ(cols[2].type, textType(50));
+  EXPECT_EQ(cols[3].kind(), ColumnKind::YesNo);
+  EXPECT_EQ(cols[4].kind(), ColumnKind::Date);
+  EXPECT_EQ(cols[5].kind(), ColumnKind::Binary);
+  EXPECT_EQ(cols[6].kind(), ColumnKind::Number);
+}
+
+TEST_F(StoreTest, NamesAreQuotedAndCheckedWhereGiven) {
+  const QString odd = QStringLiteral("a\"b c;DROP");
+  EXPECT_EQ(quoteName(odd), QStringLiteral("\"a\"\"b c;DROP\""));
+  // Quoting holds even for a name that validation would refuse.
+  ASSERT_TRUE(createTable(db, {odd, {{QStringLiteral("x\"y"), textType(10)}}}))
+      << db.lastError().toStdString();
+  EXPECT_TRUE(tables(db).contains(odd));
+  EXPECT_EQ(columns(db, odd).first().name, QStringLiteral("x\"y"));
+
+  for (const QString &bad :
+       {QStringLiteral("a]b"), QStringLiteral("a\"b"), QStringLiteral("[x"), QStringLiteral(""),
+        QStringLiteral("  "), QStringLiteral("a\nb"), QStringLiteral("a\tb"), QString(65, QLatin1Char('x'))})
+    EXPECT_FALSE(nameProblem(bad).isEmpty()) << bad.toStdString();
+  EXPECT_TRUE(isValidName(QString(64, QChar(0x7968)))); // 64 Chinese characters
+  EXPECT_TRUE(isValidName(QStringLiteral("金额 (元)_1'")));
+}
+
+TEST_F(StoreTest, OpeningRefusesWhatIsNotOurFileUnderOurPassword) {
+  db.close();
+  Database other;
+  EXPECT_TRUE(other.open(path, kPassword));
+  other.close();
+
+  EXPECT_FALSE(other.open(path, QStringLiteral("another")));
+  EXPECT_EQ(other.openFailure(), OpenFailure::WrongPassword);
+  EXPECT_FALSE(other.lastError().contains(kPassword));
+  EXPECT_FALSE(other.lastError().contains(QLatin1String("another")));
+
+  EXPECT_FALSE(other.open(folder.file(QStringLiteral("none.P17")), kPassword));
+  EXPECT_EQ(other.openFailure(), OpenFailure::NotFound);
+
+  const QString text = folder.write(QStringLiteral("text.P17"), "Standard Jet DB, not really");
+  EXPECT_FALSE(other.open(text, kPassword));
+  EXPECT_EQ(other.openFailure(), OpenFailure::NotSqlite);
+
+  // A SQLite file that another program made.
+  const QString foreign = folder.file(QStringLiteral("foreign.P17"));
+  sqlite3 *h = nullptr;
+  sqlite3_open(QFile::encodeName(foreign).constData(), &h);
+  sqlite3_exec(h, "CREATE TABLE t (x); INSERT INTO t VALUES (1);", nullptr, nullptr, nullptr);
+  sqlite3_close(h);
+  EXPECT_FALSE(other.open(foreign, kPassword));
+  EXPECT_EQ(other.openFailure(), OpenFailure::NotOurs);
+  EXPECT_FALSE(describe(OpenFailure::NotOurs).isEmpty());
+
+  // A file another program holds exclusively.
+  sqlite3_open(QFile::encodeName(path).constData(), &h);
+  sqlite3_exec(h, "PRAGMA locking_mode = EXCLUSIVE; BEGIN EXCLUSIVE;", nullptr, nullptr, nullptr);
+  EXPECT_FALSE(other.open(path, kPassword, 50));
+  EXPECT_EQ(other.openFailure(), OpenFailure::Locked);
+  sqlite3_exec(h, "ROLLBACK", nullptr, nullptr, nullptr);
+  sqlite3_close(h);
+  EXPECT_TRUE(other.open(path, kPassword));
+
+  EXPECT_FALSE(Database().create(path, kPassword)) << "create never replaces a file";
+}
+
+TEST_F(StoreTest, ConnectionHasForeignKeysAndWal) {
+  EXPECT_EQ(db.scalar(QStringLiteral("PRAGMA foreign_keys")).toInt(), 1);
+  db.close();
+  ASSERT_TRUE(db.open(path, kPassword));
+  EXPECT_EQ(db.scalar(QStringLiteral("PRAGMA foreign_keys")).toInt(), 1);
+  EXPECT_EQ(db.scalar(QStringLiteral("PRAGMA journal_mode")).toString(), QStringLiteral("wal"));
+}
+
+TEST_F(StoreTest, TransactionsRollBackUnlessCommittedAndNest) {
+  ASSERT_TRUE(createTable(db, {QStringLiteral("t"), {{QStringLiteral("x"), columnType(JetType::Long)}}}));
+  {
+    Transaction outer(db);
+    db.exec(QStringLiteral("INSERT INTO t VALUES (1)"));
+    {
+      Transaction inner(db);
+      db.exec(QStringLiteral("INSERT INTO t VALUES (2)"));
+    } // rolled back
+    ASSERT_TRUE(outer.commit());
+  }
+  {
+    Transaction dropped(db);
+    db.exec(QStringLiteral("INSERT INTO t VALUES (3)"));
+  }
+  EXPECT_EQ(db.scalar(QStringLiteral("SELECT group_concat(x) FROM t")).toString(), QStringLiteral("1"));
+}
+
+// Every row of every table, for comparing two files.
+QStringList dump(Database &d) {
+  QStringList out;
+  for (const QString &t : tables(d)) {
+    const auto rows = d.select(QStringLiteral("SELECT * FROM %1 ORDER BY rowid").arg(quoteName(t)));
+    out << t + QLatin1Char(':') + QString::number(rows ? rows->size() : -1);
+    if (rows)
+      for (const auto &r : rows->values)
+        for (const QVariant &v : r)
+          out << v.toString();
+  }
+  return out;
+}
+
+TEST_F(StoreTest, CompactionAndCopyKeepDataAndPassword) {
+  ASSERT_TRUE(createTable(db, {QStringLiteral("t"),
+                               {{QStringLiteral("ID"), columnType(JetType::Counter)},
+                                {QStringLiteral("v"), columnType(JetType::Memo)}}}));
+  for (int i = 0; i < 200; ++i)
+    db.exec(QStringLiteral("INSERT INTO t (v) VALUES (?)"), {QString(500, QLatin1Char('a' + i % 26))});
+  db.exec(QStringLiteral("DELETE FROM t WHERE ID > 20"));
+  const QStringList before = dump(db);
+
+  // The copy is taken while the file is open and holds uncheckpointed pages.
+  const QString copy = folder.file(QStringLiteral("copy.P17"));
+  ASSERT_TRUE(db.copyTo(copy)) << db.lastError().toStdString();
+  EXPECT_FALSE(db.copyTo(copy)) << "a copy does not replace a file unless asked";
+  EXPECT_FALSE(db.copyTo(path, true)) << "never onto the open file itself";
+
+  ASSERT_TRUE(db.compact()) << db.lastError().toStdString();
+  EXPECT_EQ(dump(db), before);
+  db.close();
+  ASSERT_TRUE(db.open(path, kPassword));
+  EXPECT_EQ(dump(db), before);
+  EXPECT_FALSE(Database().open(path, QStringLiteral("x")));
+
+  Database c;
+  ASSERT_TRUE(c.open(copy, kPassword)) << c.lastError().toStdString();
+  EXPECT_EQ(dump(c), before);
+  EXPECT_EQ(c.scalar(QStringLiteral("PRAGMA integrity_check")).toString(), QStringLiteral("ok"));
+  EXPECT_FALSE(Database().open(copy, QStringLiteral("x")));
+}
+
+} // namespace
