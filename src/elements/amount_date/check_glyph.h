@@ -1,0 +1,16 @@
+#pragma once
+
+#include <QString>
+
+namespace tq {
+
+// The glyph a check mark shows for its value: character value + 1 of the
+// glyph string, "空" standing for an empty box (one blank). No value shows a
+// blank; a value past the glyphs, or one that is no number, shows nothing.
+QString checkGlyphText(const QString &glyphs, const QString &value);
+
+// The value a click steps to: "" and "0" -> "1"; "1" -> "2" with three
+// glyphs, else "0"; "2" -> "0"; anything else stays.
+QString checkNextValue(const QString &glyphs, const QString &value);
+
+} // namespace tq

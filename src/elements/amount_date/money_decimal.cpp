@@ -1,0 +1,154 @@
+#include "elements/amount_date/money_decimal.h"
+
+namespace tq {
+
+namespace {
+
+// Exponents beyond this give amounts no cheque holds; refusing them keeps
+// a stray "1E999999999" from building a gigabyte of zeros.
+constexpr int kMaxExponent = 1000;
+
+bool isAsciiDigit(QChar c) { return c >= u'0' && c <= u'9'; }
+
+// Adds one to a string of decimal digits ("199" -> "200", "99" -> "100").
+QString incremented(QString digits) {
+  for (qsizetype i = digits.size() - 1; i >= 0; --i) {
+    if (digits[i] != u'9') {
+      digits[i] = QChar(digits[i].unicode() + 1);
+      return digits;
+    }
+    digits[i] = u'0';
+  }
+  return u'1' + digits;
+}
+
+QString stripLeadingZeros(const QString &digits) {
+  qsizetype i = 0;
+  while (i < digits.size() && digits[i] == u'0')
+    ++i;
+  return digits.mid(i);
+}
+
+} // namespace
+
+std::optional<MoneyDecimal> MoneyDecimal::parse(const QString &text) {
+  const QString s = text.trimmed();
+  qsizetype i = 0;
+  MoneyDecimal d;
+  if (i < s.size() && (s[i] == u'-' || s[i] == u'+')) {
+    d.negative = s[i] == u'-';
+    ++i;
+  }
+  QString mantissa;
+  int fractionDigits = 0;
+  bool seenPoint = false;
+  bool seenDigit = false;
+  for (; i < s.size(); ++i) {
+    const QChar c = s[i];
+    if (isAsciiDigit(c)) {
+      mantissa += c;
+      seenDigit = true;
+      if (seenPoint)
+        ++fractionDigits;
+    } else if (c == u'.' && !seenPoint) {
+      seenPoint = true;
+    } else if (c == u',' && seenDigit && !seenPoint) {
+      // thousands separator: carries no value
+    } else {
+      break;
+    }
+  }
+  if (!seenDigit)
+    return std::nullopt;
+  long long exponent = 0;
+  if (i < s.size() && (s[i] == u'e' || s[i] == u'E')) {
+    ++i;
+    bool expNegative = false;
+    if (i < s.size() && (s[i] == u'-' || s[i] == u'+')) {
+      expNegative = s[i] == u'-';
+      ++i;
+    }
+    if (i >= s.size())
+      return std::nullopt;
+    for (; i < s.size() && isAsciiDigit(s[i]); ++i) {
+      exponent = exponent * 10 + s[i].digitValue();
+      if (exponent > kMaxExponent)
+        return std::nullopt;
+    }
+    if (expNegative)
+      exponent = -exponent;
+  }
+  if (i != s.size())
+    return std::nullopt;
+  d.digits = stripLeadingZeros(mantissa);
+  d.exponent = int(exponent) - fractionDigits;
+  if (d.digits.isEmpty()) {
+    d.negative = false;
+    d.exponent = 0;
+  }
+  return d;
+}
+
+MoneyDecimal MoneyDecimal::shifted(int places) const {
+  MoneyDecimal d = *this;
+  if (!d.digits.isEmpty())
+    d.exponent += places;
+  return d;
+}
+
+QString MoneyDecimal::toFixed2() const {
+  // Hundredths as a whole number, rounded half away from zero.
+  QString hundredths;
+  const int e = exponent + 2;
+  if (e >= 0) {
+    hundredths = digits + QString(e, u'0');
+  } else {
+    const qsizetype cut = -qsizetype(e);
+    const qsizetype keep = digits.size() - cut;
+    const QChar firstDropped = keep >= 0 ? digits[keep] : QChar(u'0');
+    hundredths = keep > 0 ? digits.left(keep) : QString();
+    if (firstDropped >= u'5')
+      hundredths = incremented(hundredths.isEmpty() ? QStringLiteral("0") : hundredths);
+  }
+  hundredths = stripLeadingZeros(hundredths);
+  const bool zero = hundredths.isEmpty();
+  if (hundredths.size() < 3)
+    hundredths = QString(3 - hundredths.size(), u'0') + hundredths;
+  hundredths.insert(hundredths.size() - 2, u'.');
+  return (negative && !zero ? QStringLiteral("-") : QString()) + hundredths;
+}
+
+QString MoneyDecimal::toPlain() const {
+  if (digits.isEmpty())
+    return QStringLiteral("0");
+  QString whole;
+  QString fraction;
+  if (exponent >= 0) {
+    whole = digits + QString(exponent, u'0');
+  } else {
+    const qsizetype fractionSize = -qsizetype(exponent);
+    const QString padded =
+        fractionSize >= digits.size() ? QString(fractionSize - digits.size() + 1, u'0') + digits : digits;
+    whole = padded.left(padded.size() - fractionSize);
+    fraction = padded.right(fractionSize);
+    while (fraction.endsWith(u'0'))
+      fraction.chop(1);
+  }
+  whole = stripLeadingZeros(whole);
+  if (whole.isEmpty())
+    whole = QStringLiteral("0");
+  QString out = negative ? QStringLiteral("-") : QString();
+  out += whole;
+  if (!fraction.isEmpty())
+    out += u'.' + fraction;
+  return out;
+}
+
+std::optional<QString> formatMoneyText(const QString &text) {
+  const auto d = MoneyDecimal::parse(text);
+  if (!d)
+    return std::nullopt;
+  return d->toFixed2();
+}
+
+} // namespace tq
