@@ -2,6 +2,8 @@
 
 #include <QStringList>
 
+#include "cells_test_print.h"
+
 #include <gtest/gtest.h>
 
 using namespace tq;
@@ -10,12 +12,12 @@ TEST(CheckGlyph, GlyphForValue) {
   const struct {
     const char *glyphs, *value, *text;
   } cases[] = {
-      {"×√", "", " "},   {"×√", "0", "×"},  {"×√", "1", "√"},    {"空√", "0", " "},
-      {"空√■", "2", "■"}, {"空√", "2", ""},  {"空√", "abc", ""}, {"空√", "-1", ""},
-      {"空√", "1.0", "√"}, {"○×", "0", "○"},
+      {"×√", "", " "},  {"×√", "0", "×"},   {"×√", "1", "√"},  {"空√", "0", " "},   {"空√■", "2", "■"},
+      {"空√", "2", ""}, {"空√", "abc", ""}, {"空√", "-1", ""}, {"空√", "1.0", "√"}, {"○×", "0", "○"},
   };
   for (const auto &c : cases)
-    EXPECT_EQ(checkGlyphText(QString::fromUtf8(c.glyphs), QString::fromUtf8(c.value)), QString::fromUtf8(c.text))
+    EXPECT_EQ(checkGlyphText(QString::fromUtf8(c.glyphs), QString::fromUtf8(c.value)),
+              QString::fromUtf8(c.text))
         << c.glyphs << " " << c.value;
 }
 

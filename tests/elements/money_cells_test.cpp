@@ -1,6 +1,8 @@
 #include "elements/amount_date/money_cells.h"
 #include "elements/amount_date/money_decimal.h"
 
+#include "cells_test_print.h"
+
 #include <gtest/gtest.h>
 
 #include <Qt>
@@ -9,7 +11,9 @@ using namespace tq;
 
 namespace {
 
-QString blanks(int n) { return QString(n, u' '); }
+QString blanks(int n) {
+  return QString(n, u' ');
+}
 
 } // namespace
 
@@ -18,12 +22,28 @@ TEST(MoneyDecimal, FormatsNumberTextsWithoutBinaryRounding) {
     const char *in;
     const char *out; // nullptr: not a number
   } cases[] = {
-      {"1234.5", "1234.50"}, {"-12", "-12.00"},     {"0.00", "0.00"},     {"  7 ", "7.00"},
-      {"2.675", "2.68"},     {"1.005", "1.01"},     {"-0.004", "0.00"},   {"-0.005", "-0.01"},
-      {"0.995", "1.00"},     {"99.995", "100.00"},  {"1,234.5", "1234.50"}, {"1.5E3", "1500.00"},
-      {"12345678901234567890.125", "12345678901234567890.13"}, {".5", "0.50"}, {"+3", "3.00"},
-      {"abc", nullptr},      {"", nullptr},         {"1.2.3", nullptr},   {"12-", nullptr},
-      {"1E", nullptr},       {"1E99999", nullptr},  {"-", nullptr},
+      {"1234.5", "1234.50"},
+      {"-12", "-12.00"},
+      {"0.00", "0.00"},
+      {"  7 ", "7.00"},
+      {"2.675", "2.68"},
+      {"1.005", "1.01"},
+      {"-0.004", "0.00"},
+      {"-0.005", "-0.01"},
+      {"0.995", "1.00"},
+      {"99.995", "100.00"},
+      {"1,234.5", "1234.50"},
+      {"1.5E3", "1500.00"},
+      {"12345678901234567890.125", "12345678901234567890.13"},
+      {".5", "0.50"},
+      {"+3", "3.00"},
+      {"abc", nullptr},
+      {"", nullptr},
+      {"1.2.3", nullptr},
+      {"12-", nullptr},
+      {"1E", nullptr},
+      {"1E99999", nullptr},
+      {"-", nullptr},
   };
   for (const auto &c : cases) {
     const auto got = formatMoneyText(QString::fromUtf8(c.in));
@@ -129,7 +149,7 @@ TEST(MoneyValueChange, OutOfOrderUnitsGiveNoCells) {
 TEST(MoneyEntry, FocusCellIsYuanWhenDecimalsFollow) {
   EXPECT_EQ(moneyFocusCell(1, 11), 8);
   EXPECT_EQ(moneyFocusCell(9, 11), 0);
-  EXPECT_EQ(moneyFocusCell(1, 9), 8);  // no decimal cell: the lowest cell
+  EXPECT_EQ(moneyFocusCell(1, 9), 8); // no decimal cell: the lowest cell
   EXPECT_EQ(moneyFocusCell(10, 11), 1);
 }
 
@@ -144,12 +164,8 @@ TEST(MoneyEntry, TypingLikeAKeypadCommitsTheAmount) {
     QString text;
     int caret;
   } steps[] = {
-      {u'1', blanks(8) + "100", 9},
-      {u'2', blanks(7) + "1200", 9},
-      {u'.', blanks(7) + "1200", 10},
-      {u'5', blanks(7) + "1250", 11},
-      {u'7', blanks(7) + "1257", 11},
-      {u'x', blanks(7) + "1257", 11},
+      {u'1', blanks(8) + "100", 9},   {u'2', blanks(7) + "1200", 9},  {u'.', blanks(7) + "1200", 10},
+      {u'5', blanks(7) + "1250", 11}, {u'7', blanks(7) + "1257", 11}, {u'x', blanks(7) + "1257", 11},
   };
   for (const auto &step : steps) {
     s = moneyTypeChar(s, step.key, n, 11, &flip);

@@ -1,12 +1,16 @@
 #include "elements/amount_date/space_cells.h"
 
+#include "cells_test_print.h"
+
 #include <gtest/gtest.h>
 
 using namespace tq;
 
 namespace {
 
-QString blanks(int n) { return QString(n, u' '); }
+QString blanks(int n) {
+  return QString(n, u' ');
+}
 
 SpaceCellsInput amountBox(int max = 5, int min = 11, bool seal = true, const char *proFix = "×") {
   SpaceCellsInput in;

@@ -14,7 +14,9 @@ const QString &unitHeaders() {
   return headers;
 }
 
-QString blanks(qsizetype count) { return QString(count > 0 ? count : 0, u' '); }
+QString blanks(qsizetype count) {
+  return QString(count > 0 ? count : 0, u' ');
+}
 
 QString toCells(const QString &text, int n) {
   if (text.size() >= n)
@@ -22,7 +24,9 @@ QString toCells(const QString &text, int n) {
   return text + blanks(n - text.size());
 }
 
-bool isBlank(const QString &text) { return text.trimmed().isEmpty(); }
+bool isBlank(const QString &text) {
+  return text.trimmed().isEmpty();
+}
 
 } // namespace
 

@@ -18,7 +18,9 @@ QString moneyUnitText(int unit);
 QString moneyUnitHeader(int unit);
 
 // Cells of units max..min; none when the pair is out of order.
-inline int moneyCellCount(int max, int min) { return min >= max ? min - max + 1 : 0; }
+inline int moneyCellCount(int max, int min) {
+  return min >= max ? min - max + 1 : 0;
+}
 
 // Puts a raw text that ends at the 分 unit into the cells max..min: right
 // aligned to 分, units below the lowest cell cut off, text above the

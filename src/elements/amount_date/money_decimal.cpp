@@ -8,7 +8,9 @@ namespace {
 // a stray "1E999999999" from building a gigabyte of zeros.
 constexpr int kMaxExponent = 1000;
 
-bool isAsciiDigit(QChar c) { return c >= u'0' && c <= u'9'; }
+bool isAsciiDigit(QChar c) {
+  return c >= u'0' && c <= u'9';
+}
 
 // Adds one to a string of decimal digits ("199" -> "200", "99" -> "100").
 QString incremented(QString digits) {

@@ -12,14 +12,18 @@ const QString &capitalDigits() {
   return capitals;
 }
 
-QString blanks(qsizetype count) { return QString(count > 0 ? count : 0, u' '); }
+QString blanks(qsizetype count) {
+  return QString(count > 0 ? count : 0, u' ');
+}
 
 // Right-aligned in n cells, or the first n characters when longer.
 QString rightAligned(const QString &text, int n) {
   return text.size() >= n ? text.left(n) : blanks(n - text.size()) + text;
 }
 
-bool isDigit(QChar c) { return c >= u'0' && c <= u'9'; }
+bool isDigit(QChar c) {
+  return c >= u'0' && c <= u'9';
+}
 
 } // namespace
 

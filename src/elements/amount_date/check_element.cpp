@@ -1,0 +1,166 @@
+#include "elements/amount_date/check_element.h"
+
+#include "elements/amount_date/check_glyph.h"
+#include "elements/amount_date/money_surface.h"
+#include "elements/element_registry.h"
+
+#include <QMouseEvent>
+#include <QPainter>
+
+namespace tq {
+
+TQ_REGISTER_ELEMENT(SCheckBox)
+
+SCheckBox::SCheckBox(QWidget *parent) : Element(parent) {
+  setElementFont(containerFont());
+  surface_ = new CellSurface(this);
+  surface_->onPaint = [this](QPainter &p) { paintSurface(p); };
+  surface_->onMousePress = [this](QMouseEvent *e) {
+    raiseMouseEvent(MouseKind::Down, e);
+    pressed_ = e->button() == Qt::LeftButton;
+  };
+  surface_->onMouseMove = [this](QMouseEvent *e) {
+    raiseMouseEvent(MouseKind::Move, e);
+    pointerMove();
+  };
+  surface_->onMouseRelease = [this](QMouseEvent *e) {
+    raiseMouseEvent(MouseKind::Up, e);
+    // A click is a press and a release on the surface.
+    const bool click = pressed_ && surface_->rect().contains(e->position().toPoint());
+    pressed_ = false;
+    if (click)
+      clicked();
+  };
+  surface_->onFocusIn = [this] { raiseEvent(&SCheckBox::CtlGotFocus, "CtlGotFocus"); };
+  surface_->onFocusOut = [this] { raiseEvent(&SCheckBox::CtlLostFocus, "CtlLostFocus"); };
+}
+
+SCheckBox::~SCheckBox() = default;
+
+void SCheckBox::setText(const QString &v) {
+  text_ = v;
+  markChanged("Text");
+}
+
+void SCheckBox::setValue(const QString &v) {
+  value_ = v;
+  text_ = checkGlyphText(ctlStyle_, v);
+  update();
+  surface_->update();
+  markChanged("Value");
+}
+
+void SCheckBox::setCtlStyle(const QString &v) {
+  ctlStyle_ = v;
+  markChanged("CtlStyle");
+}
+
+void SCheckBox::setGroupString(const QString &v) {
+  groupString_ = v;
+  markChanged("GroupString");
+}
+
+QList<Element::PersistedProperty> SCheckBox::persistedProperties() const {
+  return {
+      {QStringLiteral("BackStyle"), 0},
+      {QStringLiteral("BackColor"), kDefaultBackColor},
+      {QStringLiteral("BorderStyle"), 1},
+      {QStringLiteral("BorderColor"), kDefaultBorderColor},
+      {QStringLiteral("Font"), containerFont()},
+      {QStringLiteral("ForeColor"), kDefaultForeColor},
+      {QStringLiteral("Status"), 0},
+      {QStringLiteral("Locked"), false},
+      {QStringLiteral("Enabled"), true},
+      {QStringLiteral("ReadOnly"), false},
+      {QStringLiteral("Text"), QString()},
+      {QStringLiteral("Value"), QString()},
+      {QStringLiteral("CtlStyle"), QStringLiteral("空√")},
+      {QStringLiteral("GroupString"), QString()},
+      {QStringLiteral("PrtLeft"), 0.0},
+      {QStringLiteral("PrtTop"), 0.0},
+      {QStringLiteral("PrtWidth"), 0.0},
+      {QStringLiteral("PrtHeight"), 0.0},
+      {QStringLiteral("PrtFont"), defaultPrtFont()},
+      {QStringLiteral("PrtFontColor"), 0},
+      {QStringLiteral("RunCode"), QString()},
+  };
+}
+
+void SCheckBox::readStoredProperty(const QString &name, const QVariant &value) {
+  // The stored glyph and value come back as they were kept.
+  if (name == QLatin1String("Value"))
+    value_ = value.toString();
+  else if (name == QLatin1String("Text"))
+    text_ = value.toString();
+  else
+    Element::readStoredProperty(name, value);
+}
+
+void SCheckBox::layOut() {
+  const int inset = 2 * BorderStyle();
+  surface_->setGeometry(inset, inset, qMax(0, width() - 2 * inset), qMax(0, height() - 2 * inset));
+  update();
+  surface_->update();
+}
+
+void SCheckBox::paintEvent(QPaintEvent *) {
+  if (width() < 4 || height() < 4)
+    return;
+  QPainter painter(this);
+  const QRegion own = QRegion(rect()) - QRegion(surface_->geometry());
+  for (const QRect &r : own)
+    painter.fillRect(r, colorFromWin(BackColor()));
+  if (BorderStyle() != 1)
+    return;
+  painter.setBrush(Qt::NoBrush);
+  if (Enabled()) {
+    painter.setPen(colorFromWin(kRestRingColor));
+    painter.drawRect(0, 0, width() - 1, height() - 1);
+    painter.setPen(colorFromWin(BorderColor()));
+    painter.drawRect(1, 1, width() - 3, height() - 3);
+    paintHoverRing(painter);
+  } else {
+    painter.setPen(cellGrey());
+    painter.drawRect(1, 1, width() - 3, height() - 3);
+  }
+}
+
+void SCheckBox::paintSurface(QPainter &painter) {
+  if (width() < 4 || height() < 4)
+    return;
+  if (BackStyle() != 0)
+    painter.fillRect(surface_->rect(), colorFromWin(BackColor()));
+  painter.setPen(Status() == 1 && !Enabled() ? cellGrey() : colorFromWin(ForeColor()));
+  painter.setFont(font());
+  // Right and bottom are taken from the element's size, as the glyph has
+  // always been centred.
+  painter.drawText(QRect(2, 2, width() - 5, height() - 5), Qt::AlignCenter, text_);
+}
+
+void SCheckBox::pointerMove() {
+  if (clickable())
+    startHoverWatch();
+}
+
+void SCheckBox::mouseMoveEvent(QMouseEvent *event) {
+  raiseMouseEvent(MouseKind::Move, event);
+  pointerMove();
+}
+
+void SCheckBox::hoverEntered(int &x, int &y) {
+  raiseEvent(&SCheckBox::MouseEnter, "MouseEnter", x, y);
+}
+void SCheckBox::hoverLeft(int &x, int &y) {
+  raiseEvent(&SCheckBox::MouseLeave, "MouseLeave", x, y);
+}
+
+void SCheckBox::clicked() {
+  if (!clickable())
+    return;
+  setValue(checkNextValue(ctlStyle_, value_));
+  raiseEvent(&SCheckBox::Click, "Click");
+  raiseEvent(&SCheckBox::CtlClick, "CtlClick");
+  raiseEvent(&SCheckBox::Change, "Change");
+}
+
+} // namespace tq

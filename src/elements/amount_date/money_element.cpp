@@ -1,0 +1,451 @@
+#include "elements/amount_date/money_element.h"
+
+#include "elements/amount_date/money_cells.h"
+#include "elements/amount_date/money_surface.h"
+#include "elements/element_registry.h"
+#include "platform/ui/ui_service.h"
+
+#include <QFontDatabase>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPushButton>
+
+#include <cmath>
+
+namespace tq {
+
+TQ_REGISTER_ELEMENT(SMoney)
+
+namespace {
+
+constexpr int kTwips = Element::kTwipsPerPixel;
+const QColor kDecimalLine(255, 0, 0);
+const QColor kGroupLine(0, 255, 0);
+
+} // namespace
+
+SMoney::SMoney(QWidget *parent) : Element(parent) {
+  setBackStyle(2);
+  setBackColor(kInitBackColor);
+  setElementFont(containerFont());
+
+  surface_ = new CellSurface(this);
+  surface_->onPaint = [this](QPainter &p) { paintSurface(p); };
+  surface_->onMousePress = [this](QMouseEvent *e) {
+    raiseMouseEvent(MouseKind::Down, e);
+    pointerPress(e->position().x() * kTwips);
+  };
+  surface_->onMouseMove = [this](QMouseEvent *e) {
+    raiseMouseEvent(MouseKind::Move, e);
+    pointerMove();
+  };
+  surface_->onMouseRelease = [this](QMouseEvent *e) { raiseMouseEvent(MouseKind::Up, e); };
+  surface_->onKey = [this](QKeyEvent *e) {
+    // A key going down, then the character it types, as two steps.
+    navigationKey(e->key());
+    if (!e->text().isEmpty())
+      characterKey(e->text().at(0));
+  };
+  surface_->onFocusIn = [this] { focusArrival(); };
+  surface_->onFocusOut = [this] { focusLoss(); };
+
+  limitButton_ = new QPushButton(QStringLiteral("限额"), this);
+  limitButton_->setObjectName(QStringLiteral("Command1"));
+  limitButton_->setFocusPolicy(Qt::NoFocus);
+  limitButton_->hide();
+  connect(limitButton_, &QPushButton::clicked, this, &SMoney::showLimitList);
+  limitList_ = new QMenu(this);
+  limitList_->setObjectName(QStringLiteral("Combo1"));
+  connect(limitList_, &QMenu::triggered, this, [this](QAction *a) { setQuota(a->data().toInt()); });
+
+  cursorTimer_.setInterval(500);
+  connect(&cursorTimer_, &QTimer::timeout, this, [this] {
+    caretShown_ = !caretShown_;
+    surface_->update();
+  });
+}
+
+SMoney::~SMoney() = default;
+
+int SMoney::cellCount() const {
+  return moneyCellCount(max_, min_);
+}
+
+// ---- properties
+
+void SMoney::setText(const QString &v) {
+  text_ = v;
+  markChanged("Text");
+}
+
+void SMoney::setValue(const QString &v) {
+  if (Status() == 0) {
+    value_ = v;
+    markChanged("Value");
+    return;
+  }
+  MoneyCellsInput in;
+  in.max = max_;
+  in.min = min_;
+  in.moneySign = moneySign_;
+  in.zeroStyle = zeroStyle_;
+  in.quota = quota_;
+  in.caretActive = cursorTimer_.isActive();
+  const MoneyValueChange change = moneyValueChange(in, v);
+  if (change.applied) {
+    value_ = change.value;
+    text_ = change.text;
+    if (change.negative)
+      negative_ = *change.negative;
+  }
+  redraw();
+  markChanged("Value");
+}
+
+void SMoney::setFixHeight(int v) {
+  fixHeight_ = v;
+  markChanged("FixHeight");
+}
+
+void SMoney::setMaxUnit(int v) {
+  max_ = v;
+  checkUnitOrder();
+  markChanged("Max");
+}
+
+void SMoney::setMinUnit(int v) {
+  min_ = v;
+  checkUnitOrder();
+  markChanged("Min");
+}
+
+void SMoney::checkUnitOrder() {
+  // Warned once for each setting that leaves the units out of order, at the
+  // next layout rather than from inside a host's run of property settings.
+  orderWarningDue_ = max_ > min_;
+}
+
+void SMoney::setNegative(bool v) {
+  negative_ = v;
+  markChanged("Negative");
+}
+
+void SMoney::setMoneySign(const QString &v) {
+  moneySign_ = v;
+  markChanged("MoneySign");
+}
+
+void SMoney::setQuota(int v) {
+  quota_ = v;
+  clearCaret();
+  setValue(QStringLiteral("0"));
+  markChanged("Quota");
+}
+
+void SMoney::setFixRow(bool v) {
+  fixRow_ = v;
+  markChanged("FixRow");
+}
+
+void SMoney::setZeroStyle(bool v) {
+  zeroStyle_ = v;
+  markChanged("ZeroStyle");
+}
+
+void SMoney::setQuotaButton(bool v) {
+  quotaButton_ = v;
+  markChanged("QuotaButton");
+}
+
+void SMoney::setTwoLine(bool v) {
+  twoLine_ = v;
+  markChanged("TwoLine");
+}
+
+bool SMoney::SysFont() const {
+  return QFontDatabase::families().contains(QStringLiteral("MingLiU"), Qt::CaseSensitive);
+}
+
+QList<Element::PersistedProperty> SMoney::persistedProperties() const {
+  return {
+      {QStringLiteral("BackStyle"), 2},
+      {QStringLiteral("BackColor"), kDefaultBackColor},
+      {QStringLiteral("BorderColor"), kDefaultBorderColor},
+      {QStringLiteral("BorderStyle"), 1},
+      {QStringLiteral("Font"), containerFont()},
+      {QStringLiteral("ForeColor"), kDefaultForeColor},
+      {QStringLiteral("Enabled"), true},
+      {QStringLiteral("Locked"), false},
+      {QStringLiteral("ReadOnly"), false},
+      {QStringLiteral("Required"), false},
+      {QStringLiteral("Text"), QString(12, u' ')},
+      {QStringLiteral("Value"), QString()},
+      {QStringLiteral("Status"), 0},
+      {QStringLiteral("FixHeight"), 15},
+      {QStringLiteral("Max"), 1},
+      {QStringLiteral("Min"), 11},
+      {QStringLiteral("Negative"), false},
+      {QStringLiteral("MoneySign"), QStringLiteral("￥")},
+      {QStringLiteral("Quota"), 0},
+      {QStringLiteral("FixRow"), true},
+      {QStringLiteral("PrtLeft"), 0.0},
+      {QStringLiteral("PrtTop"), 0.0},
+      {QStringLiteral("PrtWidth"), 0.0},
+      {QStringLiteral("PrtHeight"), 0.0},
+      {QStringLiteral("PrtFont"), defaultPrtFont()},
+      {QStringLiteral("PrtFontColor"), 0},
+      {QStringLiteral("PrtChrSpace"), 0.0},
+      {QStringLiteral("RunCode"), QString()},
+      {QStringLiteral("ZeroStyle"), false},
+      {QStringLiteral("QuotaButton"), false},
+      {QStringLiteral("TwoLine"), true},
+  };
+}
+
+void SMoney::readStoredProperty(const QString &name, const QVariant &value) {
+  // The stored pieces are taken as they were kept: reading a bag neither
+  // formats the value nor rebuilds the cells, nor resets the limit.
+  if (name == QLatin1String("Value"))
+    value_ = value.toString();
+  else if (name == QLatin1String("Quota"))
+    quota_ = value.toInt();
+  else
+    Element::readStoredProperty(name, value);
+}
+
+// ---- layout and drawing
+
+void SMoney::layOut() {
+  const int bs = BorderStyle();
+  const int strip = quotaButton_ ? 20 : 0;
+  surface_->setGeometry(2 * bs, 2 * bs, qMax(0, width() - 4 * bs - strip), qMax(0, height() - 4 * bs));
+  limitButton_->setVisible(quotaButton_);
+  limitButton_->setEnabled(Status() != 0);
+  if (quotaButton_) {
+    limitButton_->setGeometry(width() - 22, 2, 20, qMax(0, height() - 4));
+    limitList_->clear();
+    QAction *none = limitList_->addAction(QStringLiteral("<无>"));
+    none->setData(0);
+    for (int unit = max_; unit <= min_; ++unit)
+      limitList_->addAction(moneyUnitText(unit))->setData(unit - max_ + 1);
+  }
+  const int n = cellCount();
+  cellWidth_ = n > 0 ? int(std::nearbyint(double(surface_->width() * kTwips - kTwips) / n)) : 0;
+  if (orderWarningDue_) {
+    orderWarningDue_ = false;
+    ui::warn(QStringLiteral("最高位不能小于最低位！"));
+  }
+  redraw();
+}
+
+void SMoney::redraw() {
+  raiseEvent(&SMoney::Resize, "Resize");
+  update();
+  surface_->update();
+}
+
+void SMoney::paintEvent(QPaintEvent *) {
+  if (width() < 4 || height() < 4)
+    return;
+  QPainter painter(this);
+  // Only the strip around the drawing surface is the element's own: the
+  // surface lets the container show through where its style asks for it.
+  const QRegion own = QRegion(rect()) - QRegion(surface_->geometry());
+  for (const QRect &r : own)
+    painter.fillRect(r, colorFromWin(BackColor()));
+  if (BorderStyle() == 1) {
+    painter.setBrush(Qt::NoBrush);
+    if (Enabled()) {
+      painter.setPen(colorFromWin(kRestRingColor));
+      painter.drawRect(0, 0, width() - 1, height() - 1);
+      painter.setPen(colorFromWin(BorderColor()));
+    } else {
+      painter.setPen(cellGrey());
+    }
+    painter.drawRect(1, 1, width() - 3, height() - 3);
+    if (Enabled())
+      paintHoverRing(painter);
+  }
+}
+
+void SMoney::paintSurface(QPainter &painter) {
+  if (width() < 4 || height() < 4)
+    return;
+  const int pw = surface_->width();
+  const int ph = surface_->height();
+  if (BackStyle() == 1)
+    painter.fillRect(0, 0, pw, ph, Qt::white);
+  else if (BackStyle() == 2)
+    painter.fillRect(0, fixHeight_ + 1, pw, ph - fixHeight_ - 1, colorFromWin(BackColor()));
+  const int n = cellCount();
+  if (n <= 0)
+    return;
+
+  const bool greyed = fillIn() && !Enabled();
+  const QColor line = greyed ? cellGrey() : colorFromWin(BorderColor());
+  QColor ink = colorFromWin(ForeColor());
+  if (greyed)
+    ink = cellGrey();
+  else if (fillIn() && negative_)
+    ink = QColor(255, 0, 0);
+  const QFont cellFont = font();
+  const bool mingLiU = twoLine_ && SysFont();
+  const int w = cellWidth_;
+
+  for (int k = 1; k <= n; ++k) {
+    const int x = (k * w) / kTwips;
+    const bool decimalLine = k == 10 - max_ && min_ > 9;
+    const bool groupLine =
+        (k == 7 - max_ && min_ > 6) || (k == 4 - max_ && min_ > 3) || (k == 2 - max_ && min_ > 1);
+    if (decimalLine || groupLine) {
+      painter.fillRect(x, 0, 1, ph, greyed ? cellGrey() : decimalLine ? kDecimalLine : kGroupLine);
+    } else {
+      paintDottedColumn(painter, x, ph, line);
+    }
+    const int left = 1 + ((k - 1) * w) / kTwips;
+    const int right = 1 + (k * w) / kTwips;
+    painter.setPen(ink);
+    painter.setFont(cellFont);
+    if (fixRow_)
+      painter.drawText(QRect(QPoint(left, 1), QPoint(right - 1, fixHeight_)), Qt::AlignCenter,
+                       moneyUnitHeader(max_ + k - 1));
+    const QString c = text_.mid(k - 1, 1);
+    if (c.isEmpty() || c == QStringLiteral(" "))
+      continue;
+    if (c == QStringLiteral("￥") && mingLiU) {
+      QFont f = cellFont;
+      f.setFamily(QStringLiteral("MingLiU"));
+      painter.setFont(f);
+    }
+    painter.drawText(QRect(QPoint(left, fixHeight_ + 2), QPoint(right - 1, ph)), Qt::AlignCenter, c);
+  }
+  paintDottedRow(painter, fixHeight_, pw, line);
+
+  if (caret_ > 0 && caretShown_) {
+    const int left = int(((caret_ - 0.5) * w - 120) / kTwips);
+    paintCellCaret(painter, QPoint(left, height() - 14));
+  }
+}
+
+// ---- hover frame
+
+void SMoney::pointerMove() {
+  if (fillIn() && Enabled() && !ReadOnly())
+    startHoverWatch();
+}
+
+void SMoney::mouseMoveEvent(QMouseEvent *event) {
+  raiseMouseEvent(MouseKind::Move, event);
+  pointerMove();
+}
+
+void SMoney::hoverEntered(int &x, int &y) {
+  raiseEvent(&SMoney::MouseEnter, "MouseEnter", x, y);
+}
+void SMoney::hoverLeft(int &x, int &y) {
+  raiseEvent(&SMoney::MouseLeave, "MouseLeave", x, y);
+}
+
+// ---- caret and keys
+
+void SMoney::mousePressEvent(QMouseEvent *event) {
+  raiseMouseEvent(MouseKind::Down, event);
+  pointerPress(event->position().x() * kTwips);
+}
+
+void SMoney::pointerPress(double xTwips) {
+  if (!(fillIn() && !ReadOnly() && Enabled() && quota_ == 0))
+    return;
+  if (!cursorTimer_.isActive())
+    cursorTimer_.start();
+  // The sign leaves the cells while the amount is edited, and so does an
+  // amount too long to show: typing then starts from empty cells.
+  QString sign = moneySign_;
+  sign.remove(QStringLiteral("<无>"));
+  for (QChar &c : text_) {
+    if (c == u'*' || sign.contains(c))
+      c = u' ';
+  }
+  const int n = cellCount();
+  if (n <= 0 || cellWidth_ <= 0)
+    return;
+  const int pressed = int(xTwips / cellWidth_);
+  placeCaret(moneyCaretForPress(text_, pressed, n));
+  redraw();
+}
+
+void SMoney::placeCaret(int cell) {
+  caret_ = cell;
+  surface_->update();
+}
+
+void SMoney::clearCaret() {
+  caret_ = 0;
+  caretShown_ = false;
+  cursorTimer_.stop();
+  surface_->update();
+}
+
+void SMoney::focusArrival() {
+  if (!takesInput())
+    return;
+  if (!cursorTimer_.isActive() && cellCount() > 0) {
+    const int p = moneyFocusCell(max_, min_);
+    short button = 1, shift = 0;
+    float x = float((p + 0.5) * cellWidth_), y = 1;
+    raiseEvent(&Element::MouseMove, "MouseMove", button, shift, x, y);
+    pointerMove();
+    raiseEvent(&Element::MouseDown, "MouseDown", button, shift, x, y);
+    pointerPress(x);
+  }
+  raiseEvent(&SMoney::CtlGotFocus, "CtlGotFocus");
+}
+
+void SMoney::focusLoss() {
+  clearCaret();
+  if (quota_ > 0) {
+    raiseEvent(&SMoney::CtlLostFocus, "CtlLostFocus");
+    return;
+  }
+  if (!takesInput())
+    return;
+  const auto committed = moneyCommitValue(text_, negative_, min_);
+  // Cells that give no amount keep the value, and show it again, so that
+  // what prints never differs from what is kept.
+  setValue(committed.value_or(value_));
+  if (BorderStyle() == 1)
+    update();
+  stopHoverWatch();
+  raiseEvent(&SMoney::CtlLostFocus, "CtlLostFocus");
+}
+
+void SMoney::navigationKey(int key) {
+  if (!(takesInput() && quota_ <= 0))
+    return;
+  const MoneyEditState next = moneyKeyDown({text_, caret_}, key, cellCount(), min_);
+  text_ = next.text;
+  placeCaret(next.caret);
+  redraw();
+  raiseEvent(&SMoney::Change, "Change");
+}
+
+void SMoney::characterKey(QChar c) {
+  if (!(takesInput() && quota_ <= 0))
+    return;
+  bool flip = false;
+  const MoneyEditState next = moneyTypeChar({text_, caret_}, c, cellCount(), min_, &flip);
+  text_ = next.text;
+  placeCaret(next.caret);
+  if (flip)
+    negative_ = !negative_;
+  redraw();
+  raiseEvent(&SMoney::Change, "Change");
+}
+
+void SMoney::showLimitList() {
+  limitList_->popup(limitButton_->mapToGlobal(QPoint(0, limitButton_->height())));
+}
+
+} // namespace tq

@@ -1,0 +1,461 @@
+#include "elements/amount_date/space_element.h"
+
+#include "elements/amount_date/money_cells.h"
+#include "elements/amount_date/money_surface.h"
+#include "elements/element_registry.h"
+#include "platform/ui/ui_service.h"
+
+#include <QFontMetrics>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPainter>
+
+#include <cmath>
+
+namespace tq {
+
+TQ_REGISTER_ELEMENT(SSpace)
+
+namespace {
+
+constexpr int kTwips = Element::kTwipsPerPixel;
+
+int nearest(double v) {
+  return int(std::nearbyint(v));
+}
+
+// A rectangle given by its left, top and exclusive right and bottom.
+QRect edges(int left, int top, int right, int bottom) {
+  return QRect(left, top, right - left, bottom - top);
+}
+
+} // namespace
+
+SSpace::SSpace(QWidget *parent) : Element(parent) {
+  setBackStyle(2);
+  setElementFont(containerFont());
+
+  surface_ = new CellSurface(this);
+  surface_->onPaint = [this](QPainter &p) { paintSurface(p); };
+  surface_->onMousePress = [this](QMouseEvent *e) {
+    raiseMouseEvent(MouseKind::Down, e);
+    pointerPress(e->position().x() * kTwips);
+  };
+  surface_->onMouseMove = [this](QMouseEvent *e) {
+    raiseMouseEvent(MouseKind::Move, e);
+    pointerMove();
+  };
+  surface_->onMouseRelease = [this](QMouseEvent *e) { raiseMouseEvent(MouseKind::Up, e); };
+  surface_->onKey = [this](QKeyEvent *e) {
+    keyDown(e->key());
+    if (!e->text().isEmpty())
+      keyPress(e->text().at(0));
+  };
+  surface_->onFocusIn = [this] { focusIn(); };
+  surface_->onFocusOut = [this] { focusOut(); };
+
+  cursorTimer_.setInterval(500);
+  connect(&cursorTimer_, &QTimer::timeout, this, [this] {
+    caretShown_ = !caretShown_;
+    surface_->update();
+  });
+}
+
+SSpace::~SSpace() = default;
+
+// ---- properties
+
+void SSpace::setText(const QString &v) {
+  text_ = v;
+  markChanged("Text");
+}
+
+void SSpace::setValue(const QString &v) {
+  const SpaceValueChange change = spaceValueChange(in_, v);
+  if (change.applied) {
+    value_ = change.value;
+    text_ = change.text;
+    if (change.negative)
+      negative_ = *change.negative;
+  }
+  redraw();
+  markChanged("Value");
+}
+
+void SSpace::setFixHeight(int) {
+  markChanged("FixHeight");
+}
+
+void SSpace::setMaxUnit(int v) {
+  in_.max = v;
+  orderWarningDue_ = in_.max > in_.min;
+  markChanged("Max");
+}
+
+void SSpace::setMinUnit(int v) {
+  in_.min = v;
+  orderWarningDue_ = in_.max > in_.min;
+  markChanged("Min");
+}
+
+void SSpace::setNegative(bool v) {
+  negative_ = v;
+  markChanged("Negative");
+}
+
+void SSpace::setLabelWidth(int v) {
+  labelWidth_ = v;
+  markChanged("LabelWidth");
+}
+
+void SSpace::setCtlStyle(int v) {
+  in_.ctlStyle = v;
+  markChanged("CtlStyle");
+}
+
+void SSpace::setNumberCount(int v) {
+  in_.numberCount = v;
+  markChanged("NumberCount");
+}
+
+void SSpace::setProFix(const QString &v) {
+  in_.proFix = v;
+  markChanged("ProFix");
+}
+
+void SSpace::setSeal(bool v) {
+  in_.seal = v;
+  markChanged("Seal");
+}
+
+void SSpace::setShowLabel(bool v) {
+  showLabel_ = v;
+  markChanged("ShowLabel");
+}
+
+QList<Element::PersistedProperty> SSpace::persistedProperties() const {
+  return {
+      {QStringLiteral("BackStyle"), 2},
+      {QStringLiteral("BackColor"), kDefaultBackColor},
+      {QStringLiteral("BorderColor"), kDefaultBorderColor},
+      {QStringLiteral("BorderStyle"), 1},
+      {QStringLiteral("Font"), containerFont()},
+      {QStringLiteral("ForeColor"), kDefaultForeColor},
+      {QStringLiteral("Enabled"), true},
+      {QStringLiteral("Locked"), false},
+      {QStringLiteral("ReadOnly"), false},
+      {QStringLiteral("Required"), false},
+      {QStringLiteral("Text"), QString()},
+      {QStringLiteral("Value"), QString()},
+      {QStringLiteral("Status"), 0},
+      {QStringLiteral("Max"), 5},
+      {QStringLiteral("Min"), 11},
+      {QStringLiteral("Negative"), false},
+      {QStringLiteral("LabelWidth"), 20},
+      {QStringLiteral("CtlStyle"), 0},
+      {QStringLiteral("NumberCount"), 6},
+      {QStringLiteral("ProFix"), QStringLiteral("×")},
+      {QStringLiteral("Seal"), true},
+      {QStringLiteral("ShowLabel"), true},
+      {QStringLiteral("PrtLeft"), 0.0},
+      {QStringLiteral("PrtTop"), 0.0},
+      {QStringLiteral("PrtWidth"), 0.0},
+      {QStringLiteral("PrtHeight"), 0.0},
+      {QStringLiteral("PrtFont"), defaultPrtFont()},
+      {QStringLiteral("PrtFontColor"), 0},
+      {QStringLiteral("PrtChrSpace"), 0.0},
+      {QStringLiteral("RunCode"), QString()},
+  };
+}
+
+void SSpace::readStoredProperty(const QString &name, const QVariant &value) {
+  // A stored value comes back as it was kept, cells and all.
+  if (name == QLatin1String("Value"))
+    value_ = value.toString();
+  else
+    Element::readStoredProperty(name, value);
+}
+
+// ---- layout and drawing
+
+void SSpace::layOut() {
+  const int bs = BorderStyle();
+  if (in_.ctlStyle >= SpacePostalCode)
+    surface_->setGeometry(1, 1, qMax(0, width() - 2), qMax(0, height() - 2));
+  else
+    surface_->setGeometry(2 * bs, 2 * bs, qMax(0, width() - 4 * bs), qMax(0, height() - 4 * bs));
+  const int pw = surface_->width() * kTwips;
+  const int n = cellCount();
+  if (n <= 0)
+    cellWidth_ = 0;
+  else if (in_.ctlStyle >= SpacePostalCode)
+    cellWidth_ = nearest(pw - (n - 1) * labelWidth_ * kTwips - kTwips) / n;
+  else
+    cellWidth_ = nearest(pw) / n;
+  if (in_.ctlStyle == SpaceAmount && orderWarningDue_) {
+    orderWarningDue_ = false;
+    ui::warn(QStringLiteral("最高位不能小于最低位！"));
+  }
+  redraw();
+}
+
+void SSpace::redraw() {
+  raiseEvent(&SSpace::Resize, "Resize");
+  update();
+  surface_->update();
+}
+
+void SSpace::paintEvent(QPaintEvent *) {
+  if (width() < 4 || height() < 4)
+    return;
+  QPainter painter(this);
+  const QRegion own = QRegion(rect()) - QRegion(surface_->geometry());
+  for (const QRect &r : own)
+    painter.fillRect(r, colorFromWin(BackColor()));
+  if (BorderStyle() != 1)
+    return;
+  painter.setBrush(Qt::NoBrush);
+  const bool innerLine = in_.ctlStyle == SpaceAmount || in_.ctlStyle == SpaceIdNumber;
+  if (Enabled()) {
+    painter.setPen(colorFromWin(kRestRingColor));
+    painter.drawRect(0, 0, width() - 1, height() - 1);
+    if (innerLine) {
+      painter.setPen(colorFromWin(BorderColor()));
+      painter.drawRect(1, 1, width() - 3, height() - 3);
+    }
+    paintHoverRing(painter);
+  } else if (innerLine) {
+    painter.setPen(cellGrey());
+    painter.drawRect(1, 1, width() - 3, height() - 3);
+  }
+}
+
+void SSpace::paintSurface(QPainter &painter) {
+  if (width() < 4 || height() < 4)
+    return;
+  if (BackStyle() == 1)
+    painter.fillRect(surface_->rect(), Qt::white);
+  const bool greyed = Status() == 1 && !Enabled();
+  const QColor line = greyed ? cellGrey() : colorFromWin(BorderColor());
+  const QColor ink = greyed ? cellGrey() : colorFromWin(ForeColor());
+  painter.setFont(font());
+  if (in_.ctlStyle == SpaceAmount)
+    paintAmountCells(painter, line, ink);
+  else if (in_.ctlStyle == SpaceIdNumber)
+    paintIdCells(painter, line, ink);
+  else
+    paintCodeCells(painter, line, ink);
+
+  if (caretPlaced_ && caretShown_)
+    paintCellCaret(painter, QPoint(int(std::floor(caretLeft_ / kTwips)), height() - 14));
+}
+
+void SSpace::paintAmountCells(QPainter &painter, const QColor &line, const QColor &ink) {
+  const int n = cellCount();
+  if (n <= 0 || cellWidth_ <= 0)
+    return;
+  static const QString headers = QStringLiteral("十亿千百十万千百十元角分");
+  const int cw = cellWidth_;
+  const int lw = labelWidth_;
+  const int b = surface_->height();
+  const QColor fill = colorFromWin(BackColor());
+  for (int i = 1; i <= n; ++i) {
+    const int r = (i * cw) / kTwips;
+    painter.setPen(ink);
+    if (showLabel_)
+      painter.drawText(edges(r - lw + 1, 0, r + 1, b), Qt::AlignCenter, headers.mid(in_.max + i - 1, 1));
+    const int left = ((i - 1) * cw) / kTwips;
+    if (BackStyle() == 2) {
+      const int right = (i * cw - lw * kTwips) / kTwips;
+      painter.fillRect(QRect(QPoint(left, 0), QPoint(right, b)), fill);
+    }
+    const QString c = text_.mid(i - 1, 1);
+    if (!c.isEmpty() && c == in_.proFix && in_.proFix == QStringLiteral("×")) {
+      // The sealing cross is drawn inside a circle, a little larger.
+      QFont big = font();
+      big.setPointSizeF(font().pointSizeF() * 1.2);
+      painter.setFont(big);
+      painter.drawText(edges(left + 2, 1, r - lw + 2, b + 1), Qt::AlignCenter, c);
+      const double cx = ((2 * i - 1) * cw - lw * kTwips) / 2.0 / kTwips;
+      const double cy = surface_->height() / 2.0;
+      const int radius = QFontMetrics(big).horizontalAdvance(u'H');
+      painter.setBrush(Qt::NoBrush);
+      painter.drawEllipse(QPointF(cx, cy), radius, radius);
+      painter.setFont(font());
+    } else if (!c.isEmpty()) {
+      painter.drawText(edges(left, 0, r - lw, b), Qt::AlignCenter, c);
+    }
+    paintDottedColumn(painter, r - lw + 1, b, line);
+    if (i < n)
+      paintDottedColumn(painter, r - 1, b, line);
+  }
+}
+
+void SSpace::paintIdCells(QPainter &painter, const QColor &line, const QColor &ink) {
+  const int n = cellCount();
+  if (n <= 0 || cellWidth_ <= 0)
+    return;
+  const int b = surface_->height();
+  painter.setPen(ink);
+  for (int i = 1; i <= n; ++i) {
+    if (i < n)
+      paintDottedColumn(painter, (i * cellWidth_) / kTwips, b, line);
+    if (!text_.isEmpty())
+      painter.drawText(edges(((i - 1) * cellWidth_) / kTwips, 0, (i * cellWidth_) / kTwips + 1, b),
+                       Qt::AlignCenter, text_.mid(i - 1, 1));
+  }
+}
+
+void SSpace::paintCodeCells(QPainter &painter, const QColor &line, const QColor &ink) {
+  const int n = cellCount();
+  if (n <= 0 || cellWidth_ <= 0)
+    return;
+  const int cw = cellWidth_;
+  const int pitch = cw + labelWidth_ * kTwips;
+  const int ph = surface_->height() * kTwips;
+  const int b = surface_->height();
+  for (int i = 1; i <= n; ++i) {
+    const int x0 = (i - 1) * pitch;
+    if (BackStyle() == 2)
+      painter.fillRect(
+          QRect(QPoint((x0 + 15) / kTwips, 1), QPoint((x0 + cw - 30) / kTwips, (ph - 30) / kTwips)),
+          colorFromWin(BackColor()));
+    painter.setPen(line);
+    painter.setBrush(Qt::NoBrush);
+    painter.drawRect(QRect(QPoint(x0 / kTwips, 0), QPoint((x0 + cw) / kTwips, (ph - 15) / kTwips)));
+    if (!text_.isEmpty()) {
+      painter.setPen(ink);
+      painter.drawText(edges(nearest((x0 + 15) / 15.0), 0, nearest((x0 + 15 + cw) / 15.0), b),
+                       Qt::AlignCenter, text_.mid(i - 1, 1));
+    }
+  }
+}
+
+// ---- hover frame
+
+void SSpace::pointerMove() {
+  if (Status() == 1 && !ReadOnly() && Enabled())
+    startHoverWatch();
+}
+
+void SSpace::mouseMoveEvent(QMouseEvent *event) {
+  raiseMouseEvent(MouseKind::Move, event);
+  pointerMove();
+}
+
+void SSpace::hoverEntered(int &x, int &y) {
+  raiseEvent(&SSpace::MouseEnter, "MouseEnter", x, y);
+}
+void SSpace::hoverLeft(int &x, int &y) {
+  raiseEvent(&SSpace::MouseLeave, "MouseLeave", x, y);
+}
+
+// ---- caret and keys
+
+int SSpace::caretStep() const {
+  if (in_.ctlStyle == SpaceAmount || in_.ctlStyle == SpaceIdNumber)
+    return cellWidth_;
+  return cellWidth_ + labelWidth_ * kTwips;
+}
+
+void SSpace::mousePressEvent(QMouseEvent *event) {
+  raiseMouseEvent(MouseKind::Down, event);
+  pointerPress(event->position().x() * kTwips);
+}
+
+void SSpace::moveCaretTo(int position) {
+  caretPos_ = position;
+  const int cw = cellWidth_;
+  if (in_.ctlStyle == SpaceAmount) {
+    caretLeft_ = (position - in_.max + 0.5) * cw - labelWidth_ * kTwips;
+  } else {
+    const int k = position - 1;
+    caretLeft_ = k * caretStep() + std::floor((cw - 240) / 2.0);
+  }
+  surface_->update();
+}
+
+void SSpace::pointerPress(double xTwips) {
+  if (!takesInput())
+    return;
+  const int n = cellCount();
+  const int step = caretStep();
+  if (n > 0 && step > 0) {
+    const int k = qBound(0, int(xTwips / step), n - 1);
+    moveCaretTo(in_.ctlStyle == SpaceAmount ? in_.max + k : k + 1);
+    caretPlaced_ = true;
+  }
+  if (!cursorTimer_.isActive())
+    cursorTimer_.start();
+}
+
+void SSpace::focusIn() {
+  if (!takesInput())
+    return;
+  const QString edit = spaceEditText(in_, value_, text_);
+  if (edit != text_ || in_.ctlStyle == SpaceAmount || in_.ctlStyle == SpaceIdNumber) {
+    text_ = edit;
+    redraw();
+  }
+  if ((in_.ctlStyle == SpaceAmount || in_.ctlStyle == SpaceIdNumber) && !cursorTimer_.isActive()) {
+    float x = 1;
+    if (in_.ctlStyle == SpaceAmount) {
+      const int k = in_.max <= kMoneyUnitYuan && in_.min >= 10 ? kMoneyUnitYuan - in_.max : in_.min - in_.max;
+      x = float((k + 0.5) * cellWidth_);
+    }
+    short button = 1, shift = 0;
+    float y = 1;
+    raiseEvent(&Element::MouseMove, "MouseMove", button, shift, x, y);
+    pointerMove();
+    raiseEvent(&Element::MouseDown, "MouseDown", button, shift, x, y);
+    pointerPress(x);
+  }
+  raiseEvent(&SSpace::CtlGotFocus, "CtlGotFocus");
+}
+
+void SSpace::focusOut() {
+  if (!takesInput())
+    return;
+  // Cells that give no amount keep the value, and show it again, so that
+  // what prints never differs from what is kept.
+  setValue(spaceCommitValue(in_, text_).value_or(value_));
+  stopHoverWatch();
+  resetHoverRing();
+  caretShown_ = false;
+  cursorTimer_.stop();
+  redraw();
+  raiseEvent(&SSpace::CtlLostFocus, "CtlLostFocus");
+}
+
+void SSpace::keyDown(int key) {
+  if (!takesInput())
+    return;
+  const int n = cellCount();
+  if (key == Qt::Key_Left) {
+    const int first = in_.ctlStyle == SpaceAmount ? in_.max : 1;
+    if (caretPos_ > first)
+      moveCaretTo(caretPos_ - 1);
+  } else if (key == Qt::Key_Right) {
+    const int last = in_.ctlStyle == SpaceAmount ? in_.min : n;
+    if (caretPos_ < last)
+      moveCaretTo(caretPos_ + 1);
+  } else if (key == Qt::Key_Delete || key == Qt::Key_Backspace) {
+    text_ = QString(qMax(n, 0), u' ');
+  }
+  redraw();
+  raiseEvent(&SSpace::Change, "Change");
+}
+
+void SSpace::keyPress(QChar c) {
+  // Typing needs a caret and, like every other input, an editable box.
+  if (!caretPlaced_ || !takesInput())
+    return;
+  bool moved = false;
+  text_ = spaceTypeChar(in_, text_, caretPos_, c, &moved);
+  if (moved)
+    moveCaretTo(caretPos_ + 1);
+  redraw();
+  raiseEvent(&SSpace::Change, "Change");
+}
+
+} // namespace tq
