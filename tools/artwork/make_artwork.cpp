@@ -38,6 +38,20 @@ QImage programIcon(int size) {
   return img;
 }
 
+// The drop arrow of the grid's drop-down buttons: a small dark triangle
+// pointing down, on a clear ground so that the button face shows around it.
+QImage dropDownIcon() {
+  QImage img(16, 16, QImage::Format_ARGB32_Premultiplied);
+  img.fill(Qt::transparent);
+  QPainter p(&img);
+  p.setRenderHint(QPainter::Antialiasing);
+  p.setPen(Qt::NoPen);
+  p.setBrush(QColor(0x1F, 0x3A, 0x5F));
+  const QPointF arrow[] = {{4.0, 6.0}, {12.0, 6.0}, {8.0, 10.5}};
+  p.drawPolygon(arrow, 3);
+  return img;
+}
+
 bool save(const QImage &img, const QString &path) {
   if (img.save(path))
     return true;
@@ -58,5 +72,6 @@ int main(int argc, char **argv) {
     return 1;
   bool ok = save(programIcon(32), bin.filePath("MyIcon.ico"));
   ok = save(programIcon(256), bin.filePath("MyIcon.png")) && ok;
+  ok = save(dropDownIcon(), bin.filePath("DropDown.ico")) && ok;
   return ok ? 0 : 1;
 }
