@@ -1,8 +1,12 @@
 #include "elements/element_registry.h"
 #include "elements/grid/sgrid.h"
+#include "platform/ui/program_folder.h"
 #include "print_qstring.h"
 #include "support/grab.h"
+#include "support/temp_folder.h"
 
+#include <QBuffer>
+#include <QPainter>
 #include <QSignalSpy>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -21,7 +25,25 @@ QString mixedStyle(int widthPx) {
   return s.text();
 }
 
+// A program folder of the test's own with the drop arrow icon in Bin.
+struct ProgramFolderWithIcon {
+  test::TempFolder dir;
+  ProgramFolderWithIcon() {
+    QImage icon(16, 16, QImage::Format_ARGB32);
+    icon.fill(Qt::transparent);
+    QPainter(&icon).fillRect(4, 6, 8, 4, Qt::black);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    icon.save(&buffer, "ICO");
+    dir.write("Bin/DropDown.ico", bytes);
+    ProgramFolder::setPath(dir.path());
+  }
+  ~ProgramFolderWithIcon() { ProgramFolder::setPath(QString()); }
+};
+
 struct GridFixture : ::testing::Test {
+  ProgramFolderWithIcon folder;
   std::unique_ptr<QWidget> canvas = std::make_unique<QWidget>();
   SGrid *grid = new SGrid(canvas.get());
 
@@ -213,6 +235,25 @@ TEST_F(GridFixture, DropDownCellsShowTheirButtonAndTheCurrentCellItsFrame) {
   EXPECT_TRUE(arrow);
   // Frame of cell (2,1): from (15,15) twips inside the cell.
   EXPECT_EQ(pixel(50, 30), QColor(133, 228, 255));
+
+  // The column's own picture when code 26 asks for it; none when the icon
+  // file is missing, and the rest is still drawn.
+  QImage own(16, 16, QImage::Format_ARGB32);
+  own.fill(QColor(0, 128, 0));
+  grid->setDropDownPic(own);
+  ColStyle s(mixedStyle(300));
+  s.setValue(2, "26", "1");
+  grid->setColStyle(s.text());
+  grid->Refresh();
+  EXPECT_EQ(pixel(190, 14), QColor(0, 128, 0));
+  test::TempFolder empty;
+  ProgramFolder::setPath(empty.path());
+  grid->setColStyle(mixedStyle(300));
+  grid->Refresh();
+  for (int x = 183; x < 199; ++x)
+    for (int y = 6; y < 22; ++y)
+      ASSERT_EQ(pixel(x, y), QColor(Qt::white)) << x << "," << y;
+  EXPECT_EQ(pixel(100, 10), QColor(201, 199, 186)); // lines of a disabled grid
 }
 
 TEST_F(GridFixture, NegativeAmountIsRedAndLeavesOtherCellsAlone) {
