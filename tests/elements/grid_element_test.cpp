@@ -284,6 +284,52 @@ TEST_F(GridFixture, NegativeAmountIsRedAndLeavesOtherCellsAlone) {
   EXPECT_EQ(redRight, 0);
 }
 
+TEST_F(GridFixture, TextControlWrapsOrShrinksToOneLine) {
+  // One narrow edit-box column, rows 45 pixels high, text at the top.
+  auto lowestInk = [&](int textStyle) {
+    ColStyle s(ColStyle::forColumns(61, 1));
+    s.setValue(1, "13", "0");
+    s.setValue(1, "14", QString::number(textStyle));
+    grid->setCellValue(1, 1, "ABCDEFGHIJKLMNOP");
+    show(s.text(), 61, 91, 2, 1);
+    grid->setStatus(1);
+    grid->Refresh();
+    int lowest = -1;
+    for (int y = 1; y < 44; ++y)
+      for (int x = 1; x < 59; ++x)
+        if (pixel(x, y).red() < 128)
+          lowest = y;
+    return lowest;
+  };
+  const int wrapped = lowestInk(0);
+  const int shrunk = lowestInk(1);
+  EXPECT_GT(wrapped, 15); // two lines or more
+  EXPECT_GT(shrunk, 0);
+  EXPECT_LT(shrunk, 13);       // one line of a smaller size
+  EXPECT_EQ(lowestInk(5), -1); // an unknown text control draws nothing
+  EXPECT_EQ(grid->CellText(1, 1), "ABCDEFGHIJKLMNOP");
+}
+
+TEST_F(GridFixture, StoredStateKeepsOnlyWhatDiffersFromTheDefaults) {
+  PropertyBag bag;
+  grid->WriteProperties(bag);
+  EXPECT_TRUE(bag.isEmpty()) << bag.keys().join(",").toStdString();
+  grid->setRows(5);
+  grid->setColStyle(ColStyle::forColumns(300, 3));
+  grid->setGridValue("1;1:x");
+  grid->setBackColorText("255");
+  grid->WriteProperties(bag);
+  SGrid copy(canvas.get());
+  copy.ReadProperties(bag);
+  EXPECT_EQ(copy.Rows(), 5);
+  EXPECT_EQ(copy.Cols(), 3);
+  EXPECT_EQ(copy.ColStyle(), grid->ColStyle());
+  EXPECT_EQ(copy.CellValue(1, 1), "x");
+  EXPECT_EQ(copy.BackColorText(), "255");
+  copy.setProperty("BackColor", 128);
+  EXPECT_EQ(copy.BackColorText(), "128");
+}
+
 TEST_F(GridFixture, PressInDesignModeRaisesMouseDownOnly) {
   show(ColStyle::forColumns(300, 3), 300, 60);
   QStringList events;
