@@ -6,6 +6,8 @@
 #include "support/temp_folder.h"
 
 #include <QBuffer>
+#include <QCoreApplication>
+#include <QFile>
 #include <QPainter>
 #include <QSignalSpy>
 #include <QTest>
@@ -29,13 +31,19 @@ QString mixedStyle(int widthPx) {
 struct ProgramFolderWithIcon {
   test::TempFolder dir;
   ProgramFolderWithIcon() {
-    QImage icon(16, 16, QImage::Format_ARGB32);
-    icon.fill(Qt::transparent);
-    QPainter(&icon).fillRect(4, 6, 8, 4, Qt::black);
+    // The build's own artwork when it is there, so that pictures show it.
+    const QString built = QCoreApplication::applicationDirPath() + "/../bin/Bin/DropDown.ico";
     QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    icon.save(&buffer, "ICO");
+    if (QFile file(built); file.open(QIODevice::ReadOnly)) {
+      bytes = file.readAll();
+    } else {
+      QImage icon(16, 16, QImage::Format_ARGB32);
+      icon.fill(Qt::transparent);
+      QPainter(&icon).fillRect(4, 6, 8, 4, Qt::black);
+      QBuffer buffer(&bytes);
+      buffer.open(QIODevice::WriteOnly);
+      icon.save(&buffer, "ICO");
+    }
     dir.write("Bin/DropDown.ico", bytes);
     ProgramFolder::setPath(dir.path());
   }
