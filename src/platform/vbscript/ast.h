@@ -1,0 +1,220 @@
+#pragma once
+
+#include "platform/vbscript/operators.h"
+#include "platform/vbscript/value.h"
+
+#include <memory>
+#include <vector>
+
+// The syntax tree the parser builds and the interpreter walks.
+namespace tq::vbscript::ast {
+
+struct Expr;
+struct Stmt;
+using ExprPtr = std::unique_ptr<Expr>;
+using StmtPtr = std::unique_ptr<Stmt>;
+using StmtList = std::vector<StmtPtr>;
+
+struct Expr {
+  enum Kind { Literal, Ident, Member, Index, Paren, Unary, Binary, Missing };
+  Kind kind;
+  int line = 0;
+  explicit Expr(Kind k) : kind(k) {}
+  virtual ~Expr() = default;
+};
+
+struct LiteralExpr : Expr {
+  Value value;
+  LiteralExpr() : Expr(Literal) {}
+};
+
+// A plain name; name is lowercase, display keeps the spelling.
+struct IdentExpr : Expr {
+  QString name;
+  QString display;
+  IdentExpr() : Expr(Ident) {}
+};
+
+// object.name; object is null inside With for ".name".
+struct MemberExpr : Expr {
+  ExprPtr object;
+  QString name;
+  MemberExpr() : Expr(Member) {}
+};
+
+// base(args): array element, call or default member.
+struct IndexExpr : Expr {
+  ExprPtr base;
+  std::vector<ExprPtr> args;
+  IndexExpr() : Expr(Index) {}
+};
+
+// (expr): kept so that a parenthesised argument goes by value.
+struct ParenExpr : Expr {
+  ExprPtr inner;
+  ParenExpr() : Expr(Paren) {}
+};
+
+struct UnaryExpr : Expr {
+  bool isNot = false; // else minus
+  ExprPtr operand;
+  UnaryExpr() : Expr(Unary) {}
+};
+
+struct BinaryExpr : Expr {
+  BinOp op;
+  ExprPtr lhs, rhs;
+  BinaryExpr() : Expr(Binary) {}
+};
+
+struct Stmt {
+  enum Kind {
+    Assign,
+    Call,
+    Dim,
+    ReDim,
+    Const,
+    Erase,
+    If,
+    Select,
+    For,
+    ForEach,
+    Do,
+    While,
+    Exit,
+    With,
+    OnError,
+    OptionExplicit
+  };
+  Kind kind;
+  int line = 0;
+  explicit Stmt(Kind k) : kind(k) {}
+  virtual ~Stmt() = default;
+};
+
+struct AssignStmt : Stmt {
+  bool isSet = false;
+  ExprPtr target, value;
+  AssignStmt() : Stmt(Assign) {}
+};
+
+// A procedure call as a statement: target alone ("Foo", "obj.M(1)") or
+// with arguments written without parentheses.
+struct CallStmt : Stmt {
+  ExprPtr target;
+  std::vector<ExprPtr> args;
+  bool hasArgs = false;
+  CallStmt() : Stmt(Call) {}
+};
+
+struct DimItem {
+  QString name;
+  bool isArray = false;
+  std::vector<ExprPtr> bounds; // empty with isArray: a dynamic array
+};
+
+struct DimStmt : Stmt {
+  std::vector<DimItem> items;
+  bool preserve = false; // ReDim Preserve
+  explicit DimStmt(Kind k) : Stmt(k) {}
+};
+
+struct ConstStmt : Stmt {
+  std::vector<std::pair<QString, ExprPtr>> items;
+  ConstStmt() : Stmt(Const) {}
+};
+
+struct EraseStmt : Stmt {
+  std::vector<QString> names;
+  EraseStmt() : Stmt(Erase) {}
+};
+
+struct IfStmt : Stmt {
+  std::vector<std::pair<ExprPtr, StmtList>> branches;
+  StmtList elseBody;
+  IfStmt() : Stmt(If) {}
+};
+
+struct CaseItem {
+  enum Kind { Equal, Range, Is } kind = Equal;
+  BinOp op = BinOp::Eq; // for Is
+  ExprPtr a, b;
+};
+
+struct CaseClause {
+  std::vector<CaseItem> items;
+  StmtList body;
+};
+
+struct SelectStmt : Stmt {
+  ExprPtr subject;
+  std::vector<CaseClause> cases;
+  bool hasElse = false;
+  StmtList elseBody;
+  SelectStmt() : Stmt(Select) {}
+};
+
+struct ForStmt : Stmt {
+  ExprPtr var;
+  ExprPtr from, to, step;
+  StmtList body;
+  ForStmt() : Stmt(For) {}
+};
+
+struct ForEachStmt : Stmt {
+  ExprPtr var;
+  ExprPtr collection;
+  StmtList body;
+  ForEachStmt() : Stmt(ForEach) {}
+};
+
+struct DoStmt : Stmt {
+  enum Test { None, PreWhile, PreUntil, PostWhile, PostUntil } test = None;
+  ExprPtr cond;
+  StmtList body;
+  DoStmt() : Stmt(Do) {}
+};
+
+struct WhileStmt : Stmt {
+  ExprPtr cond;
+  StmtList body;
+  WhileStmt() : Stmt(While) {}
+};
+
+struct ExitStmt : Stmt {
+  enum What { Do, For, Proc } what = Proc;
+  ExitStmt() : Stmt(Exit) {}
+};
+
+struct WithStmt : Stmt {
+  ExprPtr object;
+  StmtList body;
+  WithStmt() : Stmt(With) {}
+};
+
+struct OnErrorStmt : Stmt {
+  bool resumeNext = false;
+  OnErrorStmt() : Stmt(OnError) {}
+};
+
+struct Param {
+  QString name;
+  bool byVal = false;
+};
+
+struct Procedure {
+  QString name; // lowercase
+  QString display;
+  bool isFunction = false;
+  std::vector<Param> params;
+  StmtList body;
+  int line = 0;
+};
+
+// The result of parsing one text: its procedures and top-level statements.
+struct Program {
+  std::vector<std::shared_ptr<Procedure>> procedures;
+  StmtList statements;
+};
+
+} // namespace tq::vbscript::ast

@@ -1,0 +1,84 @@
+#include "platform/vbscript/engine.h"
+
+#include "platform/vbscript/interpreter.h"
+#include "platform/vbscript/qobject_bridge.h"
+
+namespace tq::vbscript {
+
+Engine::Engine() : in_(std::make_unique<Interpreter>()) { in_->stepBudget = kDefaultStepBudget; }
+
+Engine::~Engine() = default;
+
+void Engine::addObject(const QString &name, QObject *object, bool addMembers) {
+  in_->addNamedObject(name, wrapQObject(object), addMembers);
+}
+
+void Engine::addObject(const QString &name, std::shared_ptr<ScriptObject> object, bool addMembers) {
+  in_->addNamedObject(name, Value(std::move(object)), addMembers);
+}
+
+template <typename F> bool Engine::guarded(F &&body) {
+  ScriptError failure;
+  bool ok = true;
+  {
+    Interpreter::Entry entry(*in_);
+    try {
+      body();
+    } catch (const ScriptError &e) {
+      failure = e;
+      ok = false;
+    } catch (const std::bad_alloc &) {
+      failure = ScriptError(7);
+      ok = false;
+    }
+  }
+  error_ = ok ? ScriptError() : failure;
+  return ok;
+}
+
+bool Engine::addCode(const QString &text) {
+  return guarded([&] { in_->addCode(text); });
+}
+
+bool Engine::executeStatement(const QString &text) { return addCode(text); }
+
+bool Engine::eval(const QString &expression, Value *result) {
+  Value r;
+  const bool ok = guarded([&] { r = in_->eval(expression); });
+  if (result)
+    *result = ok ? r : Value();
+  return ok;
+}
+
+QString Engine::evalText(const QString &expression, bool *ok) {
+  Value r;
+  QString text;
+  bool good = eval(expression, &r);
+  if (good) {
+    good = guarded([&] { text = r.isObject() ? plainValue(r).text() : r.text(); });
+  }
+  if (ok)
+    *ok = good;
+  return text;
+}
+
+bool Engine::run(const QString &name, QVector<Value> &args, Value *result) {
+  Value r;
+  const bool ok = guarded([&] { r = in_->run(name, args); });
+  if (result)
+    *result = ok ? r : Value();
+  return ok;
+}
+
+bool Engine::run(const QString &name, Value *result) {
+  QVector<Value> none;
+  return run(name, none, result);
+}
+
+bool Engine::hasProcedure(const QString &name) const { return in_->procedure(name.toLower()) != nullptr; }
+
+void Engine::setStepBudget(qint64 steps) { in_->stepBudget = steps > 0 ? steps : kDefaultStepBudget; }
+
+qint64 Engine::stepBudget() const { return in_->stepBudget; }
+
+} // namespace tq::vbscript

@@ -1,0 +1,69 @@
+#pragma once
+
+#include "platform/vbscript/script_error.h"
+#include "platform/vbscript/value.h"
+
+#include <QObject>
+#include <QVariant>
+
+#include <memory>
+
+namespace tq::vbscript {
+
+class Interpreter;
+
+// A VBScript engine with one global module, as a window hosts it: host
+// objects are added by name, texts are added (their procedures defined,
+// their top-level statements run at once), procedures are run by name and
+// expressions evaluated. Scripts come from templates, that is from outside:
+// they reach only the objects added here and the runtime library, and every
+// call runs under a step budget.
+//
+// Every call returns false on failure and leaves the error (number,
+// description, line counted over the text of that call) in error().
+// Calls may nest: a host method called from a script may add code and run
+// procedures of the same engine.
+class Engine {
+public:
+  Engine();
+  ~Engine();
+  Engine(const Engine &) = delete;
+  Engine &operator=(const Engine &) = delete;
+
+  // Makes object reachable under name. With addMembers its properties and
+  // methods are also global names. The engine does not own the object.
+  void addObject(const QString &name, QObject *object, bool addMembers = false);
+  void addObject(const QString &name, std::shared_ptr<ScriptObject> object, bool addMembers = false);
+
+  // Parses the whole text first (a syntax error adds nothing), then defines
+  // or replaces its procedures and runs its top-level statements.
+  bool addCode(const QString &text);
+  // Runs one statement text in the global scope (same rules as addCode).
+  bool executeStatement(const QString &text);
+  // Evaluates an expression in the global scope.
+  bool eval(const QString &expression, Value *result);
+  // Convenience for hosts: the value as text ("" on failure or Null).
+  QString evalText(const QString &expression, bool *ok = nullptr);
+  // Runs a procedure; by-reference parameters write back into args.
+  bool run(const QString &name, QVector<Value> &args, Value *result = nullptr);
+  bool run(const QString &name, Value *result = nullptr);
+  bool hasProcedure(const QString &name) const;
+
+  // The error of the last call that failed; number 0 after a call that
+  // succeeded.
+  const ScriptError &error() const { return error_; }
+
+  // Statements and loop rounds one outermost call may take; exceeding it
+  // is a run-time error that On Error Resume Next does not swallow.
+  void setStepBudget(qint64 steps);
+  qint64 stepBudget() const;
+  static constexpr qint64 kDefaultStepBudget = 10'000'000;
+
+private:
+  template <typename F> bool guarded(F &&body);
+
+  std::unique_ptr<Interpreter> in_;
+  ScriptError error_;
+};
+
+} // namespace tq::vbscript

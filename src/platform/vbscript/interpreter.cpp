@@ -1,0 +1,762 @@
+#include "platform/vbscript/interpreter.h"
+
+#include "platform/vbscript/parser.h"
+
+namespace tq::vbscript {
+
+using namespace ast;
+
+namespace {
+
+// Restores the current frame when a call or an Eval scope ends.
+struct FrameSwitch {
+  FrameSwitch(Frame *&slot, Frame *next) : slot(slot), saved(slot) { slot = next; }
+  ~FrameSwitch() { slot = saved; }
+  Frame *&slot;
+  Frame *saved;
+};
+
+bool isOptionExplicit(const Program &prog) {
+  for (const StmtPtr &s : prog.statements) {
+    if (s->kind == Stmt::OptionExplicit)
+      return true;
+  }
+  return false;
+}
+
+} // namespace
+
+// ---- Err ----
+
+Value ErrObject::get(const QString &name, QVector<Value> &args) {
+  if (name.isEmpty() || name == QLatin1String("number"))
+    return Value(number);
+  if (name == QLatin1String("description"))
+    return Value(description);
+  if (name == QLatin1String("source"))
+    return Value(source);
+  if (name == QLatin1String("helpfile"))
+    return Value(QString());
+  if (name == QLatin1String("helpcontext"))
+    return Value(0);
+  if (name == QLatin1String("clear")) {
+    clear();
+    return Value();
+  }
+  if (name == QLatin1String("raise")) {
+    if (args.isEmpty())
+      raise(kErrArgNotOptional);
+    const int n = args[0].toLong();
+    if (n <= 0 || n > 65535)
+      raise(kErrInvalidCall);
+    ScriptError e(n);
+    if (args.size() > 1 && !args[1].isEmpty())
+      e.source = args[1].text();
+    if (args.size() > 2 && !args[2].isEmpty())
+      e.description = args[2].text();
+    throw e;
+  }
+  raise(kErrNoMember);
+}
+
+void ErrObject::set(const QString &name, QVector<Value> &args, const Value &value) {
+  if (!args.isEmpty())
+    raise(kErrWrongArgs);
+  if (name.isEmpty() || name == QLatin1String("number"))
+    number = value.toLong();
+  else if (name == QLatin1String("description"))
+    description = value.text();
+  else if (name == QLatin1String("source"))
+    source = value.text();
+  else
+    raise(kErrNoMember);
+}
+
+void ErrObject::clear() {
+  number = 0;
+  description.clear();
+  source.clear();
+}
+
+void ErrObject::fill(const ScriptError &e) {
+  number = e.number;
+  description = e.description;
+  source = e.source.isEmpty() ? QStringLiteral("Microsoft VBScript 运行时错误") : e.source;
+}
+
+// ---- interpreter ----
+
+Interpreter::Interpreter() : err_(std::make_shared<ErrObject>()) {}
+
+Interpreter::~Interpreter() = default;
+
+Interpreter::Entry::Entry(Interpreter &in) : in(in) {
+  if (in.entryDepth_++ == 0)
+    in.steps_ = 0;
+}
+
+Interpreter::Entry::~Entry() { --in.entryDepth_; }
+
+Value Interpreter::errValue() const { return Value(std::static_pointer_cast<ScriptObject>(err_)); }
+
+void Interpreter::addNamedObject(const QString &name, const Value &object, bool addMembers) {
+  namedObjects.insert(name.toLower(), object);
+  if (addMembers)
+    memberObjects_.push_back(object);
+}
+
+const Procedure *Interpreter::procedure(const QString &lowerName) const {
+  const auto it = procs_.find(lowerName);
+  return it == procs_.end() ? nullptr : it->second.get();
+}
+
+void Interpreter::defineProcedures(Program &prog) {
+  for (auto &p : prog.procedures)
+    procs_[p->name] = p; // the last definition of a name wins
+}
+
+void Interpreter::runTopLevel(Program &prog) {
+  FrameSwitch sw(current_, &global_);
+  const bool savedExplicit = global_.explicitNames;
+  const bool savedResume = global_.resumeNext;
+  global_.explicitNames = isOptionExplicit(prog);
+  global_.resumeNext = false;
+  try {
+    execBlock(prog.statements);
+  } catch (...) {
+    global_.explicitNames = savedExplicit;
+    global_.resumeNext = savedResume;
+    throw;
+  }
+  global_.explicitNames = savedExplicit;
+  global_.resumeNext = savedResume;
+}
+
+void Interpreter::addCode(const QString &text) {
+  Program prog = parseProgram(text);
+  defineProcedures(prog);
+  runTopLevel(prog);
+}
+
+Value Interpreter::eval(const QString &expression, Frame *scope) {
+  ExprPtr e = parseExpression(expression);
+  FrameSwitch sw(current_, scope ? scope : &global_);
+  return evaluate(e.get());
+}
+
+Value Interpreter::run(const QString &name, Args &args) {
+  const auto it = procs_.find(name.toLower());
+  if (it == procs_.end())
+    raise(kErrUndefinedProc);
+  std::shared_ptr<Procedure> keep = it->second; // a redefinition while it runs must not free it
+  return callProcedure(*keep, nullptr, &args);
+}
+
+void Interpreter::step(int line) {
+  if (++steps_ > stepBudget) {
+    ScriptError e(kErrStepBudget, line);
+    e.fatal = true;
+    throw e;
+  }
+}
+
+Interpreter::Flow Interpreter::execBlock(const StmtList &list) {
+  for (const StmtPtr &s : list) {
+    step(s->line);
+    try {
+      const Flow f = exec(s.get());
+      if (f != Flow::Normal)
+        return f;
+    } catch (ScriptError &e) {
+      if (e.line == 0)
+        e.line = s->line;
+      if (e.fatal || !current_->resumeNext)
+        throw;
+      err_->fill(e);
+    }
+  }
+  return Flow::Normal;
+}
+
+Interpreter::Flow Interpreter::exec(const Stmt *s) {
+  switch (s->kind) {
+  case Stmt::Assign: {
+    auto a = static_cast<const AssignStmt *>(s);
+    assign(a->target.get(), evaluate(a->value.get()), a->isSet);
+    return Flow::Normal;
+  }
+  case Stmt::Call: {
+    auto c = static_cast<const CallStmt *>(s);
+    const Expr *t = c->target.get();
+    if (!c->hasArgs) {
+      evaluate(t);
+      return Flow::Normal;
+    }
+    if (t->kind == Expr::Ident) {
+      bool found = false;
+      callNamed(static_cast<const IdentExpr *>(t)->name, c->args, &found);
+      if (!found)
+        raise(kErrTypeMismatch);
+      return Flow::Normal;
+    }
+    if (t->kind == Expr::Member) {
+      auto m = static_cast<const MemberExpr *>(t);
+      Value obj = m->object ? objectOf(m->object.get()) : withObject();
+      Args args = evalArgs(c->args);
+      obj.object()->get(m->name, args);
+      return Flow::Normal;
+    }
+    Value v = evaluate(t);
+    Args args = evalArgs(c->args);
+    indexValue(v, args);
+    return Flow::Normal;
+  }
+  case Stmt::Dim:
+    dim(static_cast<const DimStmt *>(s));
+    return Flow::Normal;
+  case Stmt::ReDim:
+    redim(static_cast<const DimStmt *>(s));
+    return Flow::Normal;
+  case Stmt::Const: {
+    for (const auto &[name, expr] : static_cast<const ConstStmt *>(s)->items) {
+      Value v = evaluate(expr.get());
+      Frame &f = current_->proc ? *current_ : global_;
+      f.locals[name].get() = v;
+      f.constants.insert(name);
+    }
+    return Flow::Normal;
+  }
+  case Stmt::Erase: {
+    for (const QString &name : static_cast<const EraseStmt *>(s)->names) {
+      Value *v = findVar(name);
+      if (!v || !v->isArray())
+        raise(kErrTypeMismatch);
+      ArrayData &a = *v->array();
+      if (a.fixed) {
+        for (Value &item : a.items)
+          item = Value();
+      } else {
+        *v = Value(ArrayData::make({}));
+      }
+    }
+    return Flow::Normal;
+  }
+  case Stmt::If: {
+    auto i = static_cast<const IfStmt *>(s);
+    for (const auto &[cond, body] : i->branches) {
+      const Value c = evaluate(cond.get());
+      if (!c.isNull() && c.toBool())
+        return execBlock(body);
+    }
+    return execBlock(i->elseBody);
+  }
+  case Stmt::Select: {
+    auto sel = static_cast<const SelectStmt *>(s);
+    const Value subject = plainValue(evaluate(sel->subject.get()));
+    for (const CaseClause &clause : sel->cases) {
+      for (const CaseItem &item : clause.items) {
+        if (caseMatches(subject, item))
+          return execBlock(clause.body);
+      }
+    }
+    return execBlock(sel->elseBody);
+  }
+  case Stmt::For: {
+    auto f = static_cast<const ForStmt *>(s);
+    const Value from = plainValue(evaluate(f->from.get()));
+    const Value to = plainValue(evaluate(f->to.get()));
+    const Value stepBy = f->step ? plainValue(evaluate(f->step.get())) : Value::integer(1);
+    if (from.isNull() || to.isNull() || stepBy.isNull())
+      raise(kErrInvalidNull);
+    from.toDouble();
+    to.toDouble();
+    const bool down = stepBy.toDouble() < 0;
+    assign(f->var.get(), from, false);
+    while (true) {
+      step(s->line);
+      const Value cur = evaluate(f->var.get());
+      int c = 0;
+      compare(cur, to, &c);
+      if (down ? c < 0 : c > 0)
+        break;
+      const Flow flow = execBlock(f->body);
+      if (flow == Flow::ExitFor)
+        break;
+      if (flow == Flow::ExitProc || flow == Flow::ExitDo)
+        return flow;
+      assign(f->var.get(), binary(BinOp::Add, evaluate(f->var.get()), stepBy), false);
+    }
+    return Flow::Normal;
+  }
+  case Stmt::ForEach: {
+    auto f = static_cast<const ForEachStmt *>(s);
+    const Value coll = evaluate(f->collection.get());
+    std::vector<Value> items;
+    if (coll.isArray()) {
+      items = coll.array()->items;
+    } else if (coll.isObject()) {
+      if (!coll.object())
+        raise(kErrObjectNotSet);
+      if (!coll.object()->enumerate(&items))
+        raise(kErrNotCollection);
+    } else {
+      raise(kErrNotCollection);
+    }
+    for (const Value &item : items) {
+      step(s->line);
+      assign(f->var.get(), item, item.isObject());
+      const Flow flow = execBlock(f->body);
+      if (flow == Flow::ExitFor)
+        break;
+      if (flow == Flow::ExitProc || flow == Flow::ExitDo)
+        return flow;
+    }
+    return Flow::Normal;
+  }
+  case Stmt::Do: {
+    auto d = static_cast<const DoStmt *>(s);
+    auto test = [&]() {
+      const Value c = evaluate(d->cond.get());
+      const bool truth = !c.isNull() && c.toBool();
+      return (d->test == DoStmt::PreWhile || d->test == DoStmt::PostWhile) ? truth : !truth;
+    };
+    while (true) {
+      step(s->line);
+      if ((d->test == DoStmt::PreWhile || d->test == DoStmt::PreUntil) && !test())
+        break;
+      const Flow flow = execBlock(d->body);
+      if (flow == Flow::ExitDo)
+        break;
+      if (flow == Flow::ExitProc || flow == Flow::ExitFor)
+        return flow;
+      if ((d->test == DoStmt::PostWhile || d->test == DoStmt::PostUntil) && !test())
+        break;
+    }
+    return Flow::Normal;
+  }
+  case Stmt::While: {
+    auto w = static_cast<const WhileStmt *>(s);
+    while (true) {
+      step(s->line);
+      const Value c = evaluate(w->cond.get());
+      if (c.isNull() || !c.toBool())
+        break;
+      const Flow flow = execBlock(w->body);
+      if (flow != Flow::Normal)
+        return flow;
+    }
+    return Flow::Normal;
+  }
+  case Stmt::Exit:
+    switch (static_cast<const ExitStmt *>(s)->what) {
+    case ExitStmt::Do:
+      return Flow::ExitDo;
+    case ExitStmt::For:
+      return Flow::ExitFor;
+    default:
+      return Flow::ExitProc;
+    }
+  case Stmt::With: {
+    auto w = static_cast<const WithStmt *>(s);
+    current_->withStack.push_back(objectOf(w->object.get()));
+    Flow flow = Flow::Normal;
+    try {
+      flow = execBlock(w->body);
+    } catch (...) {
+      current_->withStack.pop_back();
+      throw;
+    }
+    current_->withStack.pop_back();
+    return flow;
+  }
+  case Stmt::OnError:
+    current_->resumeNext = static_cast<const OnErrorStmt *>(s)->resumeNext;
+    err_->clear();
+    return Flow::Normal;
+  case Stmt::OptionExplicit:
+    return Flow::Normal;
+  }
+  return Flow::Normal;
+}
+
+bool Interpreter::caseMatches(const Value &subject, const CaseItem &item) {
+  int c = 0;
+  switch (item.kind) {
+  case CaseItem::Equal:
+    return compare(subject, evaluate(item.a.get()), &c) && c == 0;
+  case CaseItem::Range: {
+    int d = 0;
+    return compare(subject, evaluate(item.a.get()), &c) && c >= 0 &&
+           compare(subject, evaluate(item.b.get()), &d) && d <= 0;
+  }
+  case CaseItem::Is: {
+    const Value r = binary(item.op, subject, evaluate(item.a.get()));
+    return !r.isNull() && r.toBool();
+  }
+  }
+  return false;
+}
+
+void Interpreter::dim(const DimStmt *d) {
+  Frame &f = current_->proc ? *current_ : global_;
+  for (const DimItem &item : d->items) {
+    if (item.isArray && !item.bounds.empty()) {
+      QVector<int> bounds;
+      for (const ExprPtr &b : item.bounds)
+        bounds << evaluate(b.get()).toLong();
+      auto a = ArrayData::make(bounds);
+      a->fixed = true;
+      f.locals[item.name].get() = Value(a);
+    } else if (item.isArray) {
+      Value &v = f.locals[item.name].get();
+      if (!v.isArray())
+        v = Value(ArrayData::make({}));
+    } else {
+      f.locals.try_emplace(item.name);
+    }
+  }
+}
+
+void Interpreter::redim(const DimStmt *d) {
+  for (const DimItem &item : d->items) {
+    QVector<int> bounds;
+    for (const ExprPtr &b : item.bounds)
+      bounds << evaluate(b.get()).toLong();
+    Value *v = findVar(item.name);
+    if (!v) {
+      Frame &f = current_->proc ? *current_ : global_;
+      v = &f.locals[item.name].get();
+    }
+    if (v->isArray() && v->array()->fixed)
+      raise(kErrFixedArray);
+    auto fresh = ArrayData::make(bounds);
+    if (d->preserve && v->isArray() && v->array()->dims() > 0) {
+      const ArrayData &old = *v->array();
+      if (old.dims() != fresh->dims())
+        raise(kErrSubscript);
+      for (int k = 0; k + 1 < old.dims(); ++k) {
+        if (old.upper[k] != fresh->upper[k])
+          raise(kErrSubscript);
+      }
+      const size_t n = std::min(old.items.size(), fresh->items.size());
+      for (size_t i = 0; i < n; ++i)
+        fresh->items[i] = old.items[i];
+    }
+    *v = Value(fresh);
+  }
+}
+
+Value *Interpreter::findVar(const QString &name) {
+  if (current_ != &global_) {
+    auto it = current_->locals.find(name);
+    if (it != current_->locals.end())
+      return &it->second.get();
+  }
+  auto it = global_.locals.find(name);
+  if (it != global_.locals.end())
+    return &it->second.get();
+  return nullptr;
+}
+
+Value *Interpreter::varForWrite(const QString &name, int line) {
+  const bool isConst = (current_ != &global_ && current_->constants.contains(name)) ||
+                       (global_.constants.contains(name) &&
+                        (current_ == &global_ || !current_->locals.count(name)));
+  if (isConst)
+    throw ScriptError(kErrIllegalAssign, line);
+  if (Value *v = findVar(name))
+    return v;
+  if (procs_.count(name) || namedObjects.contains(name))
+    throw ScriptError(kErrIllegalAssign, line);
+  if (current_->explicitNames)
+    throw ScriptError(kErrUndefinedVar, line);
+  return &current_->locals[name].get();
+}
+
+Value Interpreter::withObject() {
+  if (current_->withStack.empty())
+    raise(kErrObjectRequired);
+  return current_->withStack.back();
+}
+
+Value Interpreter::objectOf(const Expr *e) {
+  Value v = evaluate(e);
+  if (!v.isObject())
+    raise(kErrObjectRequired);
+  if (!v.object())
+    raise(kErrObjectNotSet);
+  return v;
+}
+
+Args Interpreter::evalArgs(const std::vector<ExprPtr> &args) {
+  Args out;
+  out.reserve(int(args.size()));
+  for (const ExprPtr &a : args)
+    out.push_back(a->kind == Expr::Missing ? Value() : evaluate(a.get()));
+  return out;
+}
+
+Value Interpreter::indexValue(const Value &v, Args &args) {
+  if (args.isEmpty() && !v.isObject())
+    return v;
+  if (v.isArray())
+    return v.array()->at(args);
+  if (v.isObject()) {
+    if (!v.object())
+      raise(kErrObjectNotSet);
+    return v.object()->get(QString(), args);
+  }
+  if (args.isEmpty())
+    return v;
+  raise(kErrTypeMismatch);
+}
+
+Value Interpreter::callNamed(const QString &name, const std::vector<ExprPtr> &argExprs, bool *found) {
+  *found = true;
+  // A function's own name inside it is its result variable, unless called
+  // with arguments (recursion).
+  const bool isOwnResult = current_->proc && current_->proc->isFunction && current_->proc->name == name;
+  if (!isOwnResult || argExprs.empty()) {
+    if (Value *v = findVar(name)) {
+      if (argExprs.empty())
+        return *v;
+      Args args = evalArgs(argExprs);
+      return indexValue(*v, args);
+    }
+  }
+  const auto p = procs_.find(name);
+  if (p != procs_.end()) {
+    std::shared_ptr<Procedure> keep = p->second;
+    return callProcedure(*keep, &argExprs, nullptr);
+  }
+  const auto obj = namedObjects.constFind(name);
+  if (obj != namedObjects.constEnd()) {
+    if (argExprs.empty())
+      return *obj;
+    Args args = evalArgs(argExprs);
+    return indexValue(*obj, args);
+  }
+  if (const Builtin *b = findBuiltin(name)) {
+    Args args = evalArgs(argExprs);
+    if (args.size() < b->minArgs || args.size() > b->maxArgs)
+      raise(kErrWrongArgs);
+    return b->fn(*this, args);
+  }
+  for (const Value &o : memberObjects_) {
+    if (o.object() && o.object()->hasMember(name)) {
+      Args args = evalArgs(argExprs);
+      return o.object()->get(name, args);
+    }
+  }
+  *found = false;
+  return Value();
+}
+
+Value Interpreter::evalIdent(const IdentExpr *id) {
+  static const std::vector<ExprPtr> none;
+  bool found = false;
+  Value v = callNamed(id->name, none, &found);
+  if (!found && current_->explicitNames)
+    throw ScriptError(kErrUndefinedVar, id->line);
+  return v;
+}
+
+Value Interpreter::evalMember(const MemberExpr *m) {
+  Value obj = m->object ? objectOf(m->object.get()) : withObject();
+  Args none;
+  return obj.object()->get(m->name, none);
+}
+
+Value Interpreter::evalIndex(const IndexExpr *ix) {
+  const Expr *base = ix->base.get();
+  if (base->kind == Expr::Ident) {
+    bool found = false;
+    Value v = callNamed(static_cast<const IdentExpr *>(base)->name, ix->args, &found);
+    if (!found)
+      raise(kErrTypeMismatch);
+    return v;
+  }
+  if (base->kind == Expr::Member) {
+    auto m = static_cast<const MemberExpr *>(base);
+    Value obj = m->object ? objectOf(m->object.get()) : withObject();
+    Args args = evalArgs(ix->args);
+    return obj.object()->get(m->name, args);
+  }
+  Value v = evaluate(base);
+  Args args = evalArgs(ix->args);
+  return indexValue(v, args);
+}
+
+Value Interpreter::evaluate(const Expr *e) {
+  switch (e->kind) {
+  case Expr::Literal:
+    return static_cast<const LiteralExpr *>(e)->value;
+  case Expr::Ident:
+    return evalIdent(static_cast<const IdentExpr *>(e));
+  case Expr::Member:
+    return evalMember(static_cast<const MemberExpr *>(e));
+  case Expr::Index:
+    return evalIndex(static_cast<const IndexExpr *>(e));
+  case Expr::Paren:
+    return evaluate(static_cast<const ParenExpr *>(e)->inner.get());
+  case Expr::Unary: {
+    auto u = static_cast<const UnaryExpr *>(e);
+    const Value v = evaluate(u->operand.get());
+    return u->isNot ? logicalNot(v) : negate(v);
+  }
+  case Expr::Binary: {
+    auto b = static_cast<const BinaryExpr *>(e);
+    const Value l = evaluate(b->lhs.get());
+    const Value r = evaluate(b->rhs.get());
+    return binary(b->op, l, r);
+  }
+  case Expr::Missing:
+    return Value();
+  }
+  return Value();
+}
+
+void Interpreter::assign(const Expr *target, Value value, bool isSet) {
+  if (isSet) {
+    if (!value.isObject())
+      throw ScriptError(kErrObjectRequired, target->line);
+  } else if (value.isObject()) {
+    value = plainValue(value);
+  }
+  if (value.isArray())
+    value = value.copied();
+  switch (target->kind) {
+  case Expr::Ident: {
+    const QString &name = static_cast<const IdentExpr *>(target)->name;
+    if (!memberObjects_.empty() && !findVar(name)) {
+      for (const Value &o : memberObjects_) {
+        if (o.object() && o.object()->hasMember(name)) {
+          Args none;
+          o.object()->set(name, none, value);
+          return;
+        }
+      }
+    }
+  }
+    *varForWrite(static_cast<const IdentExpr *>(target)->name, target->line) = std::move(value);
+    return;
+  case Expr::Member: {
+    auto m = static_cast<const MemberExpr *>(target);
+    Value obj = m->object ? objectOf(m->object.get()) : withObject();
+    Args none;
+    obj.object()->set(m->name, none, value);
+    return;
+  }
+  case Expr::Index: {
+    auto ix = static_cast<const IndexExpr *>(target);
+    const Expr *base = ix->base.get();
+    if (base->kind == Expr::Ident) {
+      const QString &name = static_cast<const IdentExpr *>(base)->name;
+      Value *v = findVar(name);
+      if (!v) {
+        const auto obj = namedObjects.constFind(name);
+        if (obj == namedObjects.constEnd())
+          raise(kErrTypeMismatch);
+        Args args = evalArgs(ix->args);
+        obj->object()->set(QString(), args, value);
+        return;
+      }
+      Args args = evalArgs(ix->args);
+      if (v->isArray()) {
+        std::shared_ptr<ArrayData> keep = v->array();
+        keep->at(args) = std::move(value);
+        return;
+      }
+      if (v->isObject() && v->object()) {
+        Value obj = *v;
+        obj.object()->set(QString(), args, value);
+        return;
+      }
+      raise(kErrTypeMismatch);
+    }
+    if (base->kind == Expr::Member) {
+      auto m = static_cast<const MemberExpr *>(base);
+      Value obj = m->object ? objectOf(m->object.get()) : withObject();
+      Args args = evalArgs(ix->args);
+      obj.object()->set(m->name, args, value);
+      return;
+    }
+    Value obj = evaluate(base);
+    if (!obj.isObject() || !obj.object())
+      raise(kErrTypeMismatch);
+    Args args = evalArgs(ix->args);
+    obj.object()->set(QString(), args, value);
+    return;
+  }
+  default:
+    throw ScriptError(kErrIllegalAssign, target->line);
+  }
+}
+
+Value Interpreter::callProcedure(const Procedure &proc, const std::vector<ExprPtr> *argExprs, Args *values) {
+  const size_t given = argExprs ? argExprs->size() : size_t(values->size());
+  if (given != proc.params.size())
+    raise(kErrWrongArgs);
+  if (callDepth_ >= maxCallDepth)
+    raise(kErrStackOverflow);
+  Frame frame;
+  frame.proc = &proc;
+  frame.explicitNames = current_->explicitNames;
+  std::vector<std::shared_ptr<ArrayData>> pinned; // arrays whose elements are passed by reference
+  for (size_t i = 0; i < given; ++i) {
+    const Param &p = proc.params[i];
+    Slot slot;
+    if (values) {
+      if (p.byVal)
+        slot.own = (*values)[int(i)].copied();
+      else
+        slot.ref = &(*values)[int(i)];
+    } else {
+      const Expr *a = (*argExprs)[i].get();
+      if (a->kind == Expr::Missing)
+        raise(kErrArgNotOptional);
+      Value *ref = nullptr;
+      if (!p.byVal && a->kind == Expr::Ident) {
+        const QString &name = static_cast<const IdentExpr *>(a)->name;
+        const bool isConst = current_->constants.contains(name) || global_.constants.contains(name);
+        if (!isConst && !(current_->proc && current_->proc->name == name && !findVar(name))) {
+          ref = findVar(name);
+          if (!ref && !procs_.count(name) && !namedObjects.contains(name) && !findBuiltin(name) &&
+              !current_->explicitNames)
+            ref = &current_->locals[name].get();
+        }
+      } else if (!p.byVal && a->kind == Expr::Index) {
+        auto ix = static_cast<const IndexExpr *>(a);
+        if (ix->base->kind == Expr::Ident) {
+          Value *arr = findVar(static_cast<const IdentExpr *>(ix->base.get())->name);
+          if (arr && arr->isArray()) {
+            pinned.push_back(arr->array());
+            Args subs = evalArgs(ix->args);
+            ref = &pinned.back()->at(subs);
+          }
+        }
+      }
+      if (ref)
+        slot.ref = ref;
+      else
+        slot.own = evaluate(a).copied();
+    }
+    frame.locals.emplace(p.name, std::move(slot));
+  }
+  if (proc.isFunction)
+    frame.locals.try_emplace(proc.name);
+  ++callDepth_;
+  FrameSwitch sw(current_, &frame);
+  try {
+    execBlock(proc.body);
+  } catch (...) {
+    --callDepth_;
+    throw;
+  }
+  --callDepth_;
+  if (!proc.isFunction)
+    return Value();
+  return frame.locals[proc.name].get();
+}
+
+} // namespace tq::vbscript

@@ -1,0 +1,130 @@
+#pragma once
+
+// The engine's inside: scopes, the tree walker and the runtime library's
+// access to them. Not for hosts (they use engine.h).
+
+#include "platform/vbscript/ast.h"
+#include "platform/vbscript/script_error.h"
+
+#include <QHash>
+#include <QSet>
+
+#include <functional>
+#include <unordered_map>
+
+namespace tq::vbscript {
+
+class Interpreter;
+class ErrObject;
+
+using Args = QVector<Value>;
+
+// A function of the runtime library. Arguments arrive evaluated; a missing
+// optional argument is absent (args.size() is smaller), one left out
+// between commas arrives as Empty.
+struct Builtin {
+  Value (*fn)(Interpreter &, Args &);
+  int minArgs;
+  int maxArgs;
+};
+
+const Builtin *findBuiltin(const QString &lowerName);
+
+// A variable of a scope; a by-reference parameter points at the caller's.
+struct Slot {
+  Value own;
+  Value *ref = nullptr;
+  Value &get() { return ref ? *ref : own; }
+};
+
+struct Frame {
+  std::unordered_map<QString, Slot> locals;
+  QSet<QString> constants;
+  const ast::Procedure *proc = nullptr; // null for top-level code
+  bool resumeNext = false;
+  bool explicitNames = false;
+  std::vector<Value> withStack;
+};
+
+class Interpreter {
+public:
+  Interpreter();
+  ~Interpreter();
+
+  // Entry points; they throw ScriptError.
+  void addCode(const QString &text);
+  Value eval(const QString &expression, Frame *scope = nullptr);
+  Value run(const QString &name, Args &args);
+
+  // Guards an entry from the host: resets the step count for outermost
+  // calls and records the error the call ends with.
+  struct Entry {
+    explicit Entry(Interpreter &in);
+    ~Entry();
+    Interpreter &in;
+  };
+
+  void addNamedObject(const QString &name, const Value &object, bool addMembers);
+  const ast::Procedure *procedure(const QString &lowerName) const;
+
+  Frame *currentFrame() { return current_; }
+  Frame &globalFrame() { return global_; }
+  ErrObject &err() { return *err_; }
+  Value errValue() const;
+
+  qint64 stepBudget = 10'000'000;
+  int maxCallDepth = 250;
+  QHash<QString, Value> namedObjects; // lowercase name -> object
+
+private:
+  friend class Evaluator;
+  enum class Flow { Normal, ExitDo, ExitFor, ExitProc };
+
+  Flow execBlock(const ast::StmtList &list);
+  Flow exec(const ast::Stmt *s);
+  void step(int line);
+  Value evaluate(const ast::Expr *e);
+  Value evalIndex(const ast::IndexExpr *ix);
+  Value evalIdent(const ast::IdentExpr *id);
+  Value evalMember(const ast::MemberExpr *m);
+  Value objectOf(const ast::Expr *e); // evaluates to an object or raises
+  Value withObject();
+  Args evalArgs(const std::vector<ast::ExprPtr> &args);
+  Value callNamed(const QString &name, const std::vector<ast::ExprPtr> &args, bool *found);
+  Value callProcedure(const ast::Procedure &proc, const std::vector<ast::ExprPtr> *argExprs, Args *values);
+  Value indexValue(const Value &v, Args &args);
+  Value *findVar(const QString &name);
+  Value *varForWrite(const QString &name, int line);
+  void assign(const ast::Expr *target, Value value, bool isSet);
+  void redim(const ast::DimStmt *d);
+  void dim(const ast::DimStmt *d);
+  bool caseMatches(const Value &subject, const ast::CaseItem &item);
+  void defineProcedures(ast::Program &prog);
+  void runTopLevel(ast::Program &prog);
+
+  Frame global_;
+  Frame *current_ = &global_;
+  std::unordered_map<QString, std::shared_ptr<ast::Procedure>> procs_;
+  std::vector<Value> memberObjects_;
+  std::shared_ptr<ErrObject> err_;
+  qint64 steps_ = 0;
+  int entryDepth_ = 0;
+  int callDepth_ = 0;
+};
+
+// The Err object: Number (its default member), Description, Source,
+// Raise and Clear.
+class ErrObject : public ScriptObject {
+public:
+  QString typeName() const override { return QStringLiteral("Object"); }
+  Value get(const QString &name, QVector<Value> &args) override;
+  void set(const QString &name, QVector<Value> &args, const Value &value) override;
+  void clear();
+  void fill(const ScriptError &e);
+
+  int number = 0;
+  QString description;
+  QString source;
+};
+
+} // namespace tq::vbscript

@@ -1,0 +1,22 @@
+#pragma once
+
+#include "platform/vbscript/value.h"
+
+#include <QObject>
+
+namespace tq::vbscript {
+
+// Host objects for scripts: a QObject's properties and its Q_INVOKABLE
+// methods and public slots (those of QObject itself stay hidden), found by
+// name without case. A class names its default member with
+// Q_CLASSINFO("DefaultMember", "Value") and may name a method that returns
+// the items of For Each with Q_CLASSINFO("Enumerator", "items").
+// A member "X" that takes arguments is assigned through a method "setX"
+// with one more parameter, the value: Grid.CellValue(1, 2) = "a" calls
+// setCellValue(1, 2, "a").
+Value wrapQObject(QObject *object);
+
+// The QObject a script object stands for, or null.
+QObject *bridgedQObject(const ScriptObject &object);
+
+} // namespace tq::vbscript

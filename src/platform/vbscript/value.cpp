@@ -1,0 +1,552 @@
+#include "platform/vbscript/value.h"
+
+#include "platform/vbscript/qobject_bridge.h"
+#include "platform/vbscript/script_error.h"
+
+#include <QRegularExpression>
+
+#include <cmath>
+#include <limits>
+
+namespace tq::vbscript {
+
+namespace {
+
+const QDate kEpoch(1899, 12, 30);
+
+Value defaultMember(const Value &v) {
+  if (!v.object())
+    raise(kErrObjectNotSet);
+  QVector<Value> none;
+  Value r = v.object()->get(QString(), none);
+  if (r.isObject())
+    raise(kErrTypeMismatch);
+  return r;
+}
+
+int digitsOf(const QString &s, qsizetype *pos) {
+  int n = 0;
+  while (*pos < s.size() && s[*pos] >= u'0' && s[*pos] <= u'9') {
+    ++*pos;
+    ++n;
+  }
+  return n;
+}
+
+} // namespace
+
+Value Value::null() {
+  Value v;
+  v.type_ = Null;
+  return v;
+}
+
+Value Value::integer(int i) {
+  Value v;
+  v.type_ = Integer;
+  v.n_.i = i;
+  return v;
+}
+
+Value Value::byte(int i) {
+  Value v;
+  v.type_ = Byte;
+  v.n_.i = i;
+  return v;
+}
+
+Value Value::single(double d) {
+  Value v;
+  v.type_ = Single;
+  v.n_.d = double(float(d));
+  return v;
+}
+
+Value Value::currency(qint64 scaled) {
+  Value v;
+  v.type_ = Currency;
+  v.n_.c = scaled;
+  return v;
+}
+
+Value Value::currencyFromDouble(double d) {
+  if (!(std::fabs(d) < 922337203685477.0))
+    raise(kErrOverflow);
+  return currency(qint64(std::nearbyint(d * 10000.0)));
+}
+
+Value Value::date(double serial) {
+  if (!(serial > -657435.0 && serial < 2958466.0)) // 100-01-01 .. 9999-12-31
+    raise(kErrOverflow);
+  Value v;
+  v.type_ = Date;
+  v.n_.d = serial;
+  return v;
+}
+
+Value Value::dateTime(const QDateTime &dt) { return date(dateTimeToSerial(dt)); }
+
+bool Value::isNumericType() const {
+  switch (type_) {
+  case Empty:
+  case Integer:
+  case Long:
+  case Single:
+  case Double:
+  case Currency:
+  case Date:
+  case Boolean:
+  case Byte:
+    return true;
+  default:
+    return false;
+  }
+}
+
+double Value::toDouble() const {
+  switch (type_) {
+  case Empty:
+    return 0;
+  case Null:
+    raise(kErrInvalidNull);
+  case Boolean:
+    return n_.b ? -1 : 0;
+  case Integer:
+  case Long:
+  case Byte:
+    return n_.i;
+  case Single:
+  case Double:
+  case Date:
+    return n_.d;
+  case Currency:
+    return double(n_.c) / 10000.0;
+  case String: {
+    double d = 0;
+    if (!parseNumber(s_, &d))
+      raise(kErrTypeMismatch);
+    return d;
+  }
+  case Object:
+    return defaultMember(*this).toDouble();
+  default:
+    raise(kErrTypeMismatch);
+  }
+}
+
+qint32 Value::toLong() const {
+  if (type_ == Long || type_ == Integer || type_ == Byte)
+    return n_.i;
+  const double r = std::nearbyint(toDouble());
+  if (r < -2147483648.0 || r > 2147483647.0)
+    raise(kErrOverflow);
+  return qint32(r);
+}
+
+qint16 Value::toInteger() const {
+  const double r = std::nearbyint(toDouble());
+  if (r < -32768.0 || r > 32767.0)
+    raise(kErrOverflow);
+  return qint16(r);
+}
+
+bool Value::toBool() const {
+  switch (type_) {
+  case Boolean:
+    return n_.b;
+  case String: {
+    if (s_.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0)
+      return true;
+    if (s_.compare(QLatin1String("false"), Qt::CaseInsensitive) == 0)
+      return false;
+    return toDouble() != 0;
+  }
+  default:
+    return toDouble() != 0;
+  }
+}
+
+QString Value::doubleText(double d) {
+  if (d == 0)
+    return QStringLiteral("0");
+  QString t = QString::number(d, 'g', 15);
+  const qsizetype e = t.indexOf(u'e');
+  if (e >= 0)
+    t[e] = u'E';
+  return t;
+}
+
+QString Value::toString() const {
+  switch (type_) {
+  case Empty:
+    return QString();
+  case Null:
+    raise(kErrInvalidNull);
+  case Boolean:
+    return n_.b ? QStringLiteral("True") : QStringLiteral("False");
+  case Integer:
+  case Long:
+  case Byte:
+    return QString::number(n_.i);
+  case Single: {
+    QString t = n_.d == 0 ? QStringLiteral("0") : QString::number(n_.d, 'g', 7);
+    const qsizetype e = t.indexOf(u'e');
+    if (e >= 0)
+      t[e] = u'E';
+    return t;
+  }
+  case Double:
+    return doubleText(n_.d);
+  case Currency: {
+    const qint64 whole = n_.c / 10000;
+    qint64 frac = n_.c % 10000;
+    QString t = QString::number(whole);
+    if (n_.c < 0 && whole == 0)
+      t = QStringLiteral("-0");
+    if (frac != 0) {
+      frac = frac < 0 ? -frac : frac;
+      QString f = QStringLiteral("%1").arg(frac, 4, 10, QLatin1Char('0'));
+      while (f.endsWith(u'0'))
+        f.chop(1);
+      t += u'.' + f;
+    }
+    return t;
+  }
+  case Date:
+    return dateText(n_.d);
+  case String:
+    return s_;
+  case Object:
+    return defaultMember(*this).toString();
+  default:
+    raise(kErrTypeMismatch);
+  }
+}
+
+QString Value::text() const {
+  if (type_ == Null || type_ == Empty)
+    return QString();
+  return toString();
+}
+
+double Value::toDate() const {
+  switch (type_) {
+  case Date:
+    return n_.d;
+  case String: {
+    double d = 0;
+    if (parseDate(s_, &d))
+      return d;
+    if (parseNumber(s_, &d))
+      return date(d).n_.d;
+    raise(kErrTypeMismatch);
+  }
+  default:
+    return date(toDouble()).n_.d;
+  }
+}
+
+bool Value::parseNumber(const QString &text, double *out) {
+  const QString s = text.trimmed();
+  if (s.isEmpty())
+    return false;
+  if (s.size() > 2 && s[0] == u'&' && (s[1] == u'H' || s[1] == u'h' || s[1] == u'O' || s[1] == u'o')) {
+    bool ok = false;
+    const bool hex = s[1] == u'H' || s[1] == u'h';
+    const qlonglong v = s.mid(2).toLongLong(&ok, hex ? 16 : 8);
+    if (!ok || v > 0xFFFFFFFFLL)
+      return false;
+    // &HFFFF and &HFFFFFFFF read as negative, as 16- and 32-bit values.
+    qlonglong r = v;
+    if (v <= 0xFFFF && s.size() - 2 <= 4 && v >= 0x8000 && hex)
+      r = v - 0x10000;
+    else if (v > 0x7FFFFFFF)
+      r = v - 0x100000000LL;
+    *out = double(r);
+    return true;
+  }
+  QString clean;
+  clean.reserve(s.size());
+  qsizetype i = 0;
+  if (s[i] == u'+' || s[i] == u'-')
+    clean += s[i++];
+  int intDigits = 0;
+  while (i < s.size() && ((s[i] >= u'0' && s[i] <= u'9') || (s[i] == u',' && intDigits > 0))) {
+    if (s[i] != u',') {
+      clean += s[i];
+      ++intDigits;
+    }
+    ++i;
+  }
+  if (i > 0 && s[i - 1] == u',')
+    return false;
+  int fracDigits = 0;
+  if (i < s.size() && s[i] == u'.') {
+    clean += u'.';
+    ++i;
+    const qsizetype start = i;
+    fracDigits = digitsOf(s, &i);
+    clean += s.mid(start, fracDigits);
+  }
+  if (intDigits + fracDigits == 0)
+    return false;
+  if (i < s.size() && (s[i] == u'e' || s[i] == u'E')) {
+    clean += u'e';
+    ++i;
+    if (i < s.size() && (s[i] == u'+' || s[i] == u'-'))
+      clean += s[i++];
+    const qsizetype start = i;
+    const int n = digitsOf(s, &i);
+    if (n == 0)
+      return false;
+    clean += s.mid(start, n);
+  }
+  if (i != s.size())
+    return false;
+  bool ok = false;
+  const double d = clean.toDouble(&ok);
+  if (!ok || !std::isfinite(d))
+    return false;
+  *out = d;
+  return true;
+}
+
+QDateTime Value::serialToDateTime(double serial) {
+  const double whole = std::trunc(serial);
+  const double frac = std::fabs(serial - whole);
+  qint64 secs = qint64(std::llround(frac * 86400.0));
+  qint64 days = qint64(whole);
+  if (secs >= 86400) {
+    secs -= 86400;
+    days += serial < 0 ? -1 : 1;
+  }
+  return QDateTime(kEpoch.addDays(days), QTime(0, 0).addSecs(int(secs)));
+}
+
+double Value::dateTimeToSerial(const QDateTime &dt) {
+  const qint64 days = kEpoch.daysTo(dt.date());
+  const double frac = QTime(0, 0).msecsTo(dt.time()) / 86400000.0;
+  // Days before the epoch keep their time as a positive fraction.
+  return days >= 0 ? double(days) + frac : double(days) - frac;
+}
+
+QString Value::dateText(double serial) {
+  const QDateTime dt = serialToDateTime(serial);
+  const bool hasTime = dt.time() != QTime(0, 0);
+  const bool hasDate = std::trunc(serial) != 0;
+  if (!hasDate && hasTime)
+    return dt.time().toString(QStringLiteral("HH:mm:ss"));
+  if (!hasDate)
+    return QStringLiteral("00:00:00");
+  if (!hasTime)
+    return dt.date().toString(QStringLiteral("yyyy-MM-dd"));
+  return dt.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+}
+
+bool Value::parseDate(const QString &text, double *out) {
+  static const QRegularExpression ymd(QStringLiteral(
+      "^\\s*(\\d{4})\\s*[-/.年]\\s*(\\d{1,2})\\s*[-/.月]\\s*(\\d{1,2})\\s*日?(?:[\\sT]+(.*))?$"));
+  static const QRegularExpression mdy(
+      QStringLiteral("^\\s*(\\d{1,2})\\s*[-/]\\s*(\\d{1,2})\\s*[-/]\\s*(\\d{2,4})(?:\\s+(.*))?$"));
+  static const QRegularExpression hms(QStringLiteral(
+      "^\\s*(\\d{1,2})\\s*[:时]\\s*(\\d{1,2})\\s*(?:[:分]\\s*(\\d{1,2})\\s*秒?)?\\s*([AaPp][Mm])?\\s*$"));
+  int y = 0, mo = 0, d = 0;
+  QString rest;
+  bool haveDate = false;
+  QRegularExpressionMatch m = ymd.match(text);
+  if (m.hasMatch()) {
+    y = m.captured(1).toInt();
+    mo = m.captured(2).toInt();
+    d = m.captured(3).toInt();
+    rest = m.captured(4);
+    haveDate = true;
+  } else if ((m = mdy.match(text)).hasMatch()) {
+    mo = m.captured(1).toInt();
+    d = m.captured(2).toInt();
+    y = m.captured(3).toInt();
+    if (m.captured(3).size() <= 2)
+      y += y < 30 ? 2000 : 1900;
+    rest = m.captured(4);
+    haveDate = true;
+  } else {
+    rest = text;
+  }
+  double serial = 0;
+  if (haveDate) {
+    const QDate date(y, mo, d);
+    if (!date.isValid())
+      return false;
+    serial = double(kEpoch.daysTo(date));
+  }
+  if (!rest.trimmed().isEmpty()) {
+    m = hms.match(rest);
+    if (!m.hasMatch())
+      return false;
+    int h = m.captured(1).toInt();
+    const int mi = m.captured(2).toInt();
+    const int s = m.captured(3).isEmpty() ? 0 : m.captured(3).toInt();
+    const QString ampm = m.captured(4).toUpper();
+    if (!ampm.isEmpty()) {
+      if (h < 1 || h > 12)
+        return false;
+      if (ampm == QLatin1String("PM") && h < 12)
+        h += 12;
+      if (ampm == QLatin1String("AM") && h == 12)
+        h = 0;
+    }
+    if (h > 23 || mi > 59 || s > 59)
+      return false;
+    const double frac = (h * 3600 + mi * 60 + s) / 86400.0;
+    serial = serial >= 0 ? serial + frac : serial - frac;
+  } else if (!haveDate) {
+    return false;
+  }
+  *out = serial;
+  return true;
+}
+
+QVariant Value::toVariant() const {
+  switch (type_) {
+  case Empty:
+    return QVariant();
+  case Null:
+    return QVariant::fromValue(nullptr);
+  case Boolean:
+    return n_.b;
+  case Integer:
+  case Long:
+  case Byte:
+    return n_.i;
+  case Single:
+  case Double:
+    return n_.d;
+  case Currency:
+    return double(n_.c) / 10000.0;
+  case Date:
+    return serialToDateTime(n_.d);
+  case String:
+    return s_;
+  case Object:
+    return QVariant::fromValue(o_ ? bridgedQObject(*o_) : nullptr);
+  case Array: {
+    QVariantList list;
+    for (const Value &v : a_->items)
+      list << v.toVariant();
+    return list;
+  }
+  }
+  return QVariant();
+}
+
+Value Value::fromVariant(const QVariant &v) {
+  if (!v.isValid())
+    return Value();
+  switch (v.typeId()) {
+  case QMetaType::Nullptr:
+    return null();
+  case QMetaType::Bool:
+    return Value(v.toBool());
+  case QMetaType::Int:
+  case QMetaType::UInt:
+  case QMetaType::Short:
+  case QMetaType::UShort:
+  case QMetaType::Char:
+  case QMetaType::UChar:
+  case QMetaType::SChar:
+    return Value(v.toInt());
+  case QMetaType::LongLong:
+  case QMetaType::ULongLong:
+  case QMetaType::Long:
+  case QMetaType::ULong: {
+    const double d = v.toDouble();
+    if (d >= -2147483648.0 && d <= 2147483647.0)
+      return Value(int(v.toLongLong()));
+    return Value(d);
+  }
+  case QMetaType::Double:
+  case QMetaType::Float:
+    return Value(v.toDouble());
+  case QMetaType::QString:
+    return Value(v.toString());
+  case QMetaType::QDate:
+    return date(double(kEpoch.daysTo(v.toDate())));
+  case QMetaType::QDateTime:
+    return dateTime(v.toDateTime());
+  case QMetaType::QTime:
+    return date(QTime(0, 0).msecsTo(v.toTime()) / 86400000.0);
+  case QMetaType::QStringList:
+  case QMetaType::QVariantList: {
+    std::vector<Value> items;
+    for (const QVariant &e : v.toList())
+      items.push_back(fromVariant(e));
+    return Value(ArrayData::fromList(std::move(items)));
+  }
+  default:
+    break;
+  }
+  if (v.metaType().flags() & QMetaType::IsEnumeration)
+    return Value(v.toInt());
+  if (v.metaType().flags() & QMetaType::PointerToQObject)
+    return wrapQObject(v.value<QObject *>());
+  if (v.canConvert<QString>())
+    return Value(v.toString());
+  raise(kErrTypeMismatch);
+}
+
+Value Value::copied() const {
+  if (type_ != Array)
+    return *this;
+  auto a = std::make_shared<ArrayData>(*a_);
+  a->fixed = false;
+  for (Value &v : a->items)
+    if (v.isArray())
+      v = v.copied();
+  return Value(std::move(a));
+}
+
+std::shared_ptr<ArrayData> ArrayData::make(const QVector<int> &upperBounds) {
+  auto a = std::make_shared<ArrayData>();
+  size_t count = 1;
+  for (int u : upperBounds) {
+    if (u < -1)
+      raise(kErrSubscript);
+    a->lower << 0;
+    a->upper << u;
+    count *= size_t(u + 1);
+    if (count > 50'000'000)
+      raise(7); // out of memory, rather than trying
+  }
+  a->items.resize(upperBounds.isEmpty() ? 0 : count);
+  return a;
+}
+
+std::shared_ptr<ArrayData> ArrayData::fromList(std::vector<Value> values) {
+  auto a = std::make_shared<ArrayData>();
+  a->lower << 0;
+  a->upper << int(values.size()) - 1;
+  a->items = std::move(values);
+  return a;
+}
+
+Value &ArrayData::at(const QVector<Value> &subscripts) {
+  if (subscripts.size() != upper.size())
+    raise(kErrSubscript);
+  size_t offset = 0;
+  size_t stride = 1;
+  for (int k = 0; k < upper.size(); ++k) {
+    const int i = subscripts[k].toLong();
+    if (i < lower[k] || i > upper[k])
+      raise(kErrSubscript);
+    offset += size_t(i - lower[k]) * stride;
+    stride *= size_t(upper[k] - lower[k] + 1);
+  }
+  return items[offset];
+}
+
+Value ScriptObject::get(const QString &, QVector<Value> &) { raise(kErrNoMember); }
+
+void ScriptObject::set(const QString &, QVector<Value> &, const Value &) { raise(kErrNoMember); }
+
+bool ScriptObject::enumerate(std::vector<Value> *) { return false; }
+
+} // namespace tq::vbscript

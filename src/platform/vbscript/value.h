@@ -1,0 +1,149 @@
+#pragma once
+
+#include <QDateTime>
+#include <QString>
+#include <QVariant>
+#include <QVector>
+
+#include <memory>
+#include <vector>
+
+namespace tq::vbscript {
+
+class ScriptObject;
+struct ArrayData;
+
+// A VBScript Variant. The type codes are VBScript's VarType values.
+class Value {
+public:
+  enum Type {
+    Empty = 0,
+    Null = 1,
+    Integer = 2,
+    Long = 3,
+    Single = 4,
+    Double = 5,
+    Currency = 6,
+    Date = 7,
+    String = 8,
+    Object = 9,
+    Boolean = 11,
+    Byte = 17,
+    Array = 8204, // vbArray + vbVariant
+  };
+
+  Value() = default;
+  Value(bool b) : type_(Boolean) { n_.b = b; }
+  Value(int i) : type_(Long) { n_.i = i; }
+  Value(double d) : type_(Double) { n_.d = d; }
+  Value(const QString &s) : type_(String), s_(s) {}
+  Value(const char16_t *s) : type_(String), s_(QString::fromUtf16(s)) {}
+  Value(std::shared_ptr<ScriptObject> o) : type_(Object), o_(std::move(o)) {}
+  Value(std::shared_ptr<ArrayData> a) : type_(Array), a_(std::move(a)) {}
+
+  static Value null();
+  static Value integer(int i); // VBScript Integer (16 bits)
+  static Value byte(int i);
+  static Value single(double d);
+  static Value currency(qint64 scaled); // value times 10000
+  static Value currencyFromDouble(double d);
+  static Value date(double serial);
+  static Value dateTime(const QDateTime &dt);
+  static Value nothing() { return Value(std::shared_ptr<ScriptObject>()); }
+
+  Type type() const { return type_; }
+  bool isEmpty() const { return type_ == Empty; }
+  bool isNull() const { return type_ == Null; }
+  bool isString() const { return type_ == String; }
+  bool isObject() const { return type_ == Object; }
+  bool isArray() const { return type_ == Array; }
+  bool isNothing() const { return type_ == Object && !o_; }
+  // Integer, Long, Single, Double, Currency, Byte, Boolean, Date, Empty.
+  bool isNumericType() const;
+
+  // Raw accessors; valid only for the matching type.
+  bool rawBool() const { return n_.b; }
+  qint32 rawInt() const { return n_.i; }
+  qint64 rawCurrency() const { return n_.c; }
+  double rawDouble() const { return n_.d; }
+  const QString &rawString() const { return s_; }
+  const std::shared_ptr<ScriptObject> &object() const { return o_; }
+  const std::shared_ptr<ArrayData> &array() const { return a_; }
+
+  // Conversions with VBScript's rules; they raise script errors (13 type
+  // mismatch, 94 invalid use of Null, 6 overflow).
+  double toDouble() const;
+  qint32 toLong() const;    // rounds halves to even, as CLng
+  qint16 toInteger() const; // CInt
+  bool toBool() const;
+  QString toString() const; // CStr; Null raises 94
+  double toDate() const;    // serial date, CDate
+  // Text for concatenation and host read-back: Null and Empty give "".
+  QString text() const;
+
+  // The value as a Qt variant for host objects, and back.
+  QVariant toVariant() const;
+  static Value fromVariant(const QVariant &v);
+
+  // An independent copy of an array (VBScript copies arrays on assignment).
+  Value copied() const;
+
+  // Numeric value of a text the way VBScript reads it (IsNumeric, CDbl):
+  // blanks around, sign, thousands separators, decimals, exponent, &H/&O.
+  static bool parseNumber(const QString &text, double *out);
+  // Date serial of a text: "2024-01-31", "2024/1/31", "1/31/2024",
+  // "2024年1月31日", with an optional time "13:05[:07]" (and AM/PM).
+  static bool parseDate(const QString &text, double *out);
+  // The fixed text forms the system stores: "YYYY-MM-DD", "hh:mm:ss" or both.
+  static QString dateText(double serial);
+  static QString doubleText(double d);
+  static QDateTime serialToDateTime(double serial);
+  static double dateTimeToSerial(const QDateTime &dt);
+
+private:
+  Type type_ = Empty;
+  union {
+    bool b;
+    qint32 i;
+    qint64 c;
+    double d;
+  } n_{};
+  QString s_;
+  std::shared_ptr<ScriptObject> o_;
+  std::shared_ptr<ArrayData> a_;
+};
+
+// A VBScript array: any number of dimensions with their own lower and upper
+// bounds, stored with the first subscript running fastest so that ReDim
+// Preserve of the last dimension keeps every element in place.
+struct ArrayData {
+  QVector<int> lower;
+  QVector<int> upper;
+  std::vector<Value> items;
+  bool fixed = false; // declared with Dim a(n): ReDim refused
+
+  static std::shared_ptr<ArrayData> make(const QVector<int> &upperBounds);
+  static std::shared_ptr<ArrayData> fromList(std::vector<Value> values);
+  int dims() const { return int(upper.size()); }
+  // The element of the given subscripts; raises 9 when out of range.
+  Value &at(const QVector<Value> &subscripts);
+};
+
+// Values that host objects and the runtime library implement: member
+// access by name (lowercase), the default member under the empty name.
+class ScriptObject : public std::enable_shared_from_this<ScriptObject> {
+public:
+  virtual ~ScriptObject() = default;
+  virtual QString typeName() const = 0;
+  // Reads a property or calls a method; args may be changed (by-reference).
+  virtual Value get(const QString &name, QVector<Value> &args);
+  virtual void set(const QString &name, QVector<Value> &args, const Value &value);
+  // The items of For Each; false when the object is no collection.
+  virtual bool enumerate(std::vector<Value> *items);
+  // Identity for "Is": objects that wrap one thing compare equal.
+  virtual const void *identity() const { return this; }
+  // Whether name is a member (for objects whose members are global names).
+  virtual bool hasMember(const QString &) const { return false; }
+};
+
+} // namespace tq::vbscript

@@ -1,0 +1,162 @@
+// Host objects reached from scripts through Qt's meta-object system.
+#include "platform/vbscript/engine.h"
+
+#include <QObject>
+#include <gtest/gtest.h>
+
+using tq::vbscript::Engine;
+using tq::vbscript::Value;
+
+static void PrintTo(const QString &s, std::ostream *os) { *os << '"' << s.toStdString() << '"'; }
+
+namespace {
+
+QString u(const char *s) { return QString::fromUtf8(s); }
+
+// An element: Value is its default member.
+class Element : public QObject {
+  Q_OBJECT
+  Q_CLASSINFO("DefaultMember", "Value")
+  Q_PROPERTY(QString Value READ value WRITE setValue)
+  Q_PROPERTY(bool Visible MEMBER visible)
+public:
+  using QObject::QObject;
+  QString value() const { return value_; }
+  void setValue(const QString &v) { value_ = v; }
+  bool visible = true;
+
+private:
+  QString value_;
+};
+
+// A grid with a parameterised member CellValue(row, col).
+class Grid : public QObject {
+  Q_OBJECT
+public:
+  using QObject::QObject;
+  Q_INVOKABLE QString CellValue(int row, int col) const { return cells_.value(qMakePair(row, col)); }
+  Q_INVOKABLE void setCellValue(int row, int col, const QString &v) { cells_[qMakePair(row, col)] = v; }
+
+private:
+  QMap<QPair<int, int>, QString> cells_;
+};
+
+// The window a script sees as My.
+class Window : public QObject {
+  Q_OBJECT
+  Q_PROPERTY(QString Caption READ caption WRITE setCaption)
+  Q_PROPERTY(bool CancelCode MEMBER cancelCode)
+  Q_PROPERTY(QObject *Grid READ grid)
+public:
+  explicit Window(Engine *engine) : engine_(engine) {
+    auto *amount = new Element(this);
+    amount->setObjectName(u("金额_Name"));
+    grid_ = new class Grid(this);
+  }
+  QString caption() const { return caption_; }
+  void setCaption(const QString &c) { caption_ = c; }
+  QObject *grid() const { return grid_; }
+  Q_INVOKABLE QObject *Controls(const QString &name) const {
+    for (QObject *c : children()) {
+      if (c->objectName().compare(name, Qt::CaseInsensitive) == 0)
+        return c;
+    }
+    return nullptr;
+  }
+  Q_INVOKABLE int Add(int a, int b) const { return a + b; }
+  Q_INVOKABLE QString Join(const QString &a, const QString &b = QStringLiteral("-")) const { return a + b; }
+  // Adds code to the engine that runs this very script: scripts may call it.
+  Q_INVOKABLE bool MyCode(const QString &code, const QString &proc) {
+    cancelCode = false;
+    if (!engine_->addCode(code) || !engine_->run(proc))
+      return true;
+    return cancelCode;
+  }
+  bool cancelCode = false;
+
+private:
+  Engine *engine_;
+  QString caption_;
+  class Grid *grid_;
+};
+
+} // namespace
+
+TEST(VbHost, PropertiesMethodsAndDefaultMembers) {
+  Engine e;
+  Window w(&e);
+  e.addObject(u("My"), &w);
+  ASSERT_TRUE(e.addCode(u("My.Controls(\"金额_Name\").Value = 100\n"
+                          "my.CAPTION = \"票据打印 - \" & my.add(2, 3)\n"
+                          "My.Grid.CellValue(1, 2) = \"x\"\n"
+                          "r = My.Grid.CellValue(1, 2) & My.Controls(\"金额_NAME\") & My.Join(\"a\") & My.Join(\"a\", \"b\")\n"
+                          "With My.Controls(\"金额_Name\")\n .Visible = False\n v = .Value + 1\nEnd With\n"
+                          "Set c = My.Controls(\"金额_Name\")\nsame = c Is My.Controls(\"金额_Name\")\n"
+                          "none = My.Controls(\"nothing here\") Is Nothing\n")))
+      << e.error().number << " line " << e.error().line;
+  auto *amount = static_cast<Element *>(w.Controls(u("金额_Name")));
+  EXPECT_EQ(amount->value(), u("100"));
+  EXPECT_FALSE(amount->visible);
+  EXPECT_EQ(w.caption(), u("票据打印 - 5"));
+  EXPECT_EQ(e.evalText(u("r")), u("x100a-ab"));
+  EXPECT_EQ(e.evalText(u("v")), u("101"));
+  EXPECT_EQ(e.evalText(u("same & none")), u("TrueTrue"));
+}
+
+TEST(VbHost, MissingMembersAndBadUse) {
+  Engine e;
+  Window w(&e);
+  e.addObject(u("My"), &w);
+  struct Case {
+    const char *script;
+    int number;
+  } cases[] = {
+      {"x = My.NoSuchThing", 438},
+      {"My.NoSuchThing = 1", 438},
+      {"My.Add 1", 450},
+      {"x = My.Add(\"a\", 1)", 13},
+      {"x = My.Controls(\"missing\").Value", 91},
+      {"x = My", 438}, // the window has no default member
+      {"deleteMe = My.deleteLater()", 438},
+  };
+  for (const Case &c : cases) {
+    EXPECT_FALSE(e.addCode(u(c.script))) << c.script;
+    EXPECT_EQ(e.error().number, c.number) << c.script;
+    EXPECT_EQ(e.error().line, 1) << c.script;
+  }
+}
+
+TEST(VbHost, ScriptsMayReenterTheEngineThroughTheHost) {
+  Engine e;
+  Window w(&e);
+  e.addObject(u("My"), &w);
+  // Template code calls My.MyCode, which adds another text and runs it
+  // while the first one is still running.
+  ASSERT_TRUE(e.addCode(u("Sub BeforeSave()\n"
+                          "  inner = My.MyCode(\"Sub Change()\" & vbCrLf & \"My.CancelCode = True\" & vbCrLf & "
+                          "\"End Sub\", \"Change\")\n"
+                          "  after = \"still running\"\n"
+                          "End Sub\nDim inner, after")));
+  ASSERT_TRUE(e.run(u("BeforeSave")));
+  EXPECT_EQ(e.evalText(u("inner & \"/\" & after")), u("True/still running"));
+  // A procedure may replace itself through the host while it runs.
+  ASSERT_TRUE(e.addCode(u("Sub Again()\n x = My.MyCode(\"Sub Again()\" & vbCrLf & \"End Sub\", \"Again\")\n"
+                          " y = \"done\"\nEnd Sub\nDim y")));
+  ASSERT_TRUE(e.run(u("Again")));
+  EXPECT_EQ(e.evalText(u("y")), u("done"));
+  // An inner failure is reported to the host method, not to the outer run.
+  ASSERT_TRUE(e.addCode(u("Sub Outer()\n failed = My.MyCode(\"x = (\", \"Nothing\")\nEnd Sub\nDim failed")));
+  ASSERT_TRUE(e.run(u("Outer")));
+  EXPECT_EQ(e.evalText(u("failed")), u("True"));
+}
+
+TEST(VbHost, ObjectsWithMembersAsGlobalNames) {
+  Engine e;
+  Window w(&e);
+  e.addObject(u("Form"), &w, true);
+  ASSERT_TRUE(e.addCode(u("Caption = \"x\"\nr = Add(1, 2)")));
+  EXPECT_EQ(w.caption(), u("x"));
+  EXPECT_EQ(e.evalText(u("r")), u("3"));
+}
+
+#include "vbscript_host_test.moc"

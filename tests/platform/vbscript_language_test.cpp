@@ -1,0 +1,278 @@
+// The VBScript language: expressions, statements, procedures, errors with
+// their lines, the step budget and re-entrant calls.
+#include "platform/vbscript/engine.h"
+
+#include <gtest/gtest.h>
+
+using tq::vbscript::Engine;
+using tq::vbscript::Value;
+
+static void PrintTo(const QString &s, std::ostream *os) { *os << '"' << s.toStdString() << '"'; }
+
+namespace {
+
+QString u(const char *s) { return QString::fromUtf8(s); }
+
+// Evaluates an expression in a fresh engine; "#<n>" stands for error n.
+QString evalOrError(const char *expr, int *type = nullptr) {
+  Engine e;
+  Value v;
+  if (!e.eval(u(expr), &v))
+    return QStringLiteral("#%1").arg(e.error().number);
+  if (type)
+    *type = v.type();
+  return v.isNull() ? QStringLiteral("Null") : v.text();
+}
+
+// Runs a script and evaluates an expression after it.
+QString runThenEval(const char *script, const char *expr) {
+  Engine e;
+  if (!e.addCode(u(script)))
+    return QStringLiteral("#%1@%2").arg(e.error().number).arg(e.error().line);
+  Value v;
+  if (!e.eval(u(expr), &v))
+    return QStringLiteral("#%1").arg(e.error().number);
+  return v.isNull() ? QStringLiteral("Null") : v.text();
+}
+
+} // namespace
+
+TEST(VbLanguage, OperatorsPrecedenceAndCoercions) {
+  struct Case {
+    const char *expr;
+    const char *result;
+    int type; // VarType, -1 when not checked
+  } cases[] = {
+      {"1 + 2 * 3", "7", 2},
+      {"2 ^ 3 ^ 2", "64", 5},
+      {"-2 ^ 2", "-4", 5},
+      {"2 ^ -1", "0.5", 5},
+      {"7 \\ 2", "3", 2},
+      {"-7 \\ 2", "-3", 2},
+      {"7 Mod 3", "1", 2},
+      {"-7 Mod 3", "-1", 2},
+      {"5.5 \\ 1", "6", 3},  // operands round half to even
+      {"10 / 4", "2.5", 5},
+      {"1 + 2 & 3", "33", 8}, // + binds tighter than &
+      {"\"a\" & 1 & True", "a1True", 8},
+      {"\"1\" + \"2\"", "12", 8},
+      {"\"1\" + 2", "3", 5},
+      {"Empty + 1", "1", 2},
+      {"\"a\" & Null", "a", 8},
+      {"Null + 1", "Null", 1},
+      {"Null & Null", "Null", 1},
+      {"32767 + 1", "32768", 3},
+      {"2147483647 + 1", "2147483648", 5},
+      {"&HFF", "255", 2},
+      {"&HFFFF", "-1", 2},
+      {"&HFFFF&", "65535", 3},
+      {"1.5E3", "1500", 5},
+      {".5 + 5.", "5.5", 5},
+      {"0.1 + 0.2", "0.3", 5},
+      {"1 / 3", "0.333333333333333", 5},
+      {"1E20", "1E+20", 5},
+      {"0.00001", "1E-05", 5},
+      {"True + True", "-2", 2},
+      {"#2024-01-31#", "2024-01-31", 7},
+      {"#1/31/2024#", "2024-01-31", 7},
+      {"#2024-01-31 13:05:00#", "2024-01-31 13:05:00", 7},
+      {"#2024-01-31# + 1", "2024-02-01", 7},
+      {"#2024-03-01# - #2024-02-01#", "29", 5},
+      {"\"10\" = 10", "True", 11},
+      {"\"abc\" > 5", "True", 11},
+      {"\"abc\" = \"ABC\"", "False", 11},
+      {"\"b\" > \"a\"", "True", 11},
+      {"Empty = 0", "True", 11},
+      {"Empty = \"\"", "True", 11},
+      {"Null = Null", "Null", 1},
+      {"1 < 2 And 2 < 3", "True", 11},
+      {"Not 1 = 2", "True", 11},
+      {"Not 0", "-1", 2},
+      {"5 And 3", "1", 2},
+      {"5 Or 2", "7", 2},
+      {"5 Xor 1", "4", 2},
+      {"True Eqv False", "False", 11},
+      {"False Imp False", "True", 11},
+      {"Null And False", "False", 11},
+      {"Null Or True", "True", 11},
+      {"Null And True", "Null", 1},
+      {"Nothing Is Nothing", "True", 11},
+      {"1 / 0", "#11", -1},
+      {"0 / 0", "#6", -1},
+      {"5 \\ 0", "#11", -1},
+      {"\"x\" * 2", "#13", -1},
+      {"32767 * 100000 * 1000", "3276700000000", 5},
+      {"1 +", "#1023", -1},
+      {"(1 + 2", "#1006", -1},
+      {"\"abc", "#1033", -1},
+  };
+  for (const Case &c : cases) {
+    int type = -1;
+    EXPECT_EQ(evalOrError(c.expr, &type), u(c.result)) << c.expr;
+    if (c.type >= 0) {
+      EXPECT_EQ(type, c.type) << c.expr;
+    }
+  }
+}
+
+TEST(VbLanguage, Statements) {
+  struct Case {
+    const char *script;
+    const char *expr;
+    const char *result;
+  } cases[] = {
+      // If in block and single-line forms
+      {"x = 5\nIf x > 10 Then\n r = \"big\"\nElseIf x > 3 Then\n r = \"mid\"\nElse\n r = \"small\"\nEnd If", "r", "mid"},
+      {"x = 1: If x = 1 Then r = \"one\" Else r = \"other\"", "r", "one"},
+      {"x = 2: If x = 1 Then r = \"one\": q = 1 Else r = \"other\": q = 2", "r & q", "other2"},
+      {"If Null Then r = 1 Else r = 2", "r", "2"},
+      // Select Case: lists, ranges, Is, Else, text subjects
+      {"Function f(v)\nSelect Case v\nCase 1, 2: f = \"a\"\nCase 3 To 5\n f = \"b\"\nCase Is >= 10: f = \"c\"\n"
+       "Case Else: f = \"d\"\nEnd Select\nEnd Function",
+       "f(2) & f(4) & f(12) & f(7)", "abcd"},
+      {"Select Case \"y\"\nCase \"x\": r = 1\nCase \"y\": r = 2\nEnd Select", "r", "2"},
+      // loops
+      {"For i = 1 To 5: s = s & i: Next", "s & \"|\" & i", "12345|6"},
+      {"For i = 10 To 1 Step -3\ns = s & i & \",\"\nNext i", "s", "10,7,4,1,"},
+      {"For i = 1 To 0: s = \"ran\": Next", "IsEmpty(s)", "True"},
+      {"For i = 0 To 1 Step 0.5: n = n + 1: Next", "n", "3"},
+      {"Dim a(2): a(0) = \"x\": a(1) = \"y\": a(2) = \"z\"\nFor Each v In a: s = s & v: Next", "s", "xyz"},
+      {"Do While i < 3: i = i + 1: Loop", "i", "3"},
+      {"Do Until i >= 3: i = i + 1: Loop", "i", "3"},
+      {"Do: i = i + 1: Loop While i < 0", "i", "1"},
+      {"Do: i = i + 1: Loop Until i = 4", "i", "4"},
+      {"While i < 5: i = i + 2: Wend", "i", "6"},
+      {"Do\n i = i + 1\n If i = 7 Then Exit Do\nLoop", "i", "7"},
+      {"For i = 1 To 10\nFor j = 1 To 10\nIf j = 2 Then Exit For\nn = n + 1\nNext\nNext", "n", "10"},
+      // procedures, ByRef (default) and ByVal
+      {"Sub inc(a, ByVal b)\n a = a + 1: b = b + 1\nEnd Sub\nx = 1: y = 1: inc x, y", "x & y", "21"},
+      {"Sub inc(a)\n a = a + 1\nEnd Sub\nx = 1: inc (x)", "x", "1"},
+      {"Sub inc(a)\n a = a + 1\nEnd Sub\nx = 1: Call inc(x)", "x", "2"},
+      {"Sub inc(a)\n a = a + 1\nEnd Sub\nDim arr(1): arr(1) = 5: inc arr(1)", "arr(1)", "6"},
+      {"Function fact(n)\nIf n <= 1 Then\nfact = 1\nElse\nfact = n * fact(n - 1)\nEnd If\nEnd Function", "fact(10)",
+       "3628800"},
+      {"Function f()\nf = 1\nExit Function\nf = 2\nEnd Function", "f()", "1"},
+      {"Sub s()\nr = \"in\"\nExit Sub\nr = \"after\"\nEnd Sub\nDim r\ns", "r", "in"},
+      {"Sub s()\nlocalOnly = 5\nEnd Sub\ns", "IsEmpty(localOnly)", "True"},
+      {"Function g: g = \"no parens\": End Function", "g", "no parens"},
+      // arrays: fixed, dynamic, multi-dimensional, ReDim Preserve, copies
+      {"Dim m(2, 3)\nFor i = 0 To 2: For j = 0 To 3: m(i, j) = i * 10 + j: Next: Next", "m(2, 3) + m(1, 0)", "33"},
+      {"Dim d()\nReDim d(2): d(2) = \"k\"\nReDim Preserve d(5)", "d(2) & UBound(d)", "k5"},
+      {"ReDim d(2): d(2) = \"k\"\nReDim d(3)", "IsEmpty(d(2))", "True"},
+      {"Dim a(1): a(0) = 1: b = a: b(0) = 2", "a(0) & b(0)", "12"},
+      {"Dim a(1)\nReDim a(3)", "", "#10@2"},
+      {"Dim a(1): a(2) = 1", "", "#9@1"},
+      // Const, comments, continuation, separators, case
+      {"Const K = 7, T = \"t\" ' comment\nRem another comment\nr = K & T", "r", "7t"},
+      {"Const K = 7\nK = 8", "", "#501@2"},
+      {"r = 1 + _\n  2 + _\r\n  3", "r", "6"},
+      {"DIM X: x = 1: X = x + 1", "x", "2"},
+      {"r = \"say \"\"hi\"\"\"", "r", "say \"hi\""},
+      {"Rem only a comment", "1", "1"},
+      // escaped names as variables and targets
+      {"[金额] = 5\n[明细.(1,2)] = [金额] * 2\n[a b] = \"x\"", "[明细.(1,2)] & [A B]", "10x"},
+      // On Error and Err
+      {"On Error Resume Next\nx = 1 / 0\nn = Err.Number\nd = Err.Description\ny = 2", "n & d & y", "11被零除2"},
+      {"On Error Resume Next\nx = 1 / 0\nErr.Clear", "Err.Number", "0"},
+      {"On Error Resume Next\nErr.Raise 5\nOn Error GoTo 0\nx = 1 / 0", "", "#11@4"},
+      {"On Error Resume Next\nErr.Raise 1000, \"src\", \"my text\"\nr = Err.Number & Err.Source & Err.Description", "r",
+       "1000srcmy text"},
+      {"Sub bad()\n x = 1 / 0\n r = \"not here\"\nEnd Sub\nOn Error Resume Next\nbad\nr2 = Err.Number", "r & r2", "11"},
+      {"Err.Raise 9", "", "#9@1"},
+  };
+  for (const Case &c : cases)
+    EXPECT_EQ(runThenEval(c.script, c.expr), u(c.result)) << c.script;
+}
+
+TEST(VbLanguage, SyntaxAndRuntimeErrorsCarryLines) {
+  struct Case {
+    const char *script;
+    int number;
+    int line;
+  } cases[] = {
+      {"x = 1\ny = 2\nz = (3\n", 1006, 3},
+      {"x = 1\r\ny = 2\r\nIf x Then\r\n", 1014, 4},
+      {"For i = 1 To 3\nx = 1\n", 1020, 3},
+      {"x = 1\nExit Do\n", 1039, 2},
+      {"x = \"open\n", 1033, 1},
+      {"x = 1 _\n + \n", 1023, 2},
+      {"x = 1\nNext\n", 1024, 2},
+      {"a = 1 ?", 1032, 1},
+      {"0 = 5", 1024, 1},
+      {"x = 1\ny = 1 / 0\n", 11, 2},
+      {"Sub s()\n\n  q = \"a\" * 2\nEnd Sub\ns\n", 13, 3},
+      {"x = 5\ny = x(1)\n", 13, 2},
+      {"Set x = 5\n", 424, 1},
+      {"x = Nothing\n", 91, 1},
+      {"Sub s(a)\nEnd Sub\ns 1, 2\n", 450, 3},
+  };
+  for (const Case &c : cases) {
+    Engine e;
+    EXPECT_FALSE(e.addCode(u(c.script))) << c.script;
+    EXPECT_EQ(e.error().number, c.number) << c.script;
+    EXPECT_EQ(e.error().line, c.line) << c.script;
+    EXPECT_FALSE(e.error().description.isEmpty());
+  }
+  Engine e;
+  e.addCode(u("x = 1 / 0"));
+  EXPECT_EQ(e.error().description, u("被零除"));
+  e.addCode(u("x = ("));
+  EXPECT_EQ(e.error().description, u("缺少表达式"));
+}
+
+TEST(VbLanguage, SyntaxErrorAddsNothing) {
+  Engine e;
+  ASSERT_TRUE(e.addCode(u("Function f()\nf = \"old\"\nEnd Function")));
+  EXPECT_FALSE(e.addCode(u("g = 1\nFunction f()\nf = \"new\"\nEnd Function\nx = (")));
+  EXPECT_EQ(e.error().line, 5);
+  EXPECT_EQ(e.evalText(u("f()")), u("old"));
+  EXPECT_EQ(e.evalText(u("IsEmpty(g)")), u("True"));
+}
+
+TEST(VbLanguage, GlobalModuleAcrossCalls) {
+  Engine e;
+  ASSERT_TRUE(e.addCode(u("Dim total, r\ntotal = 10\nSub Change()\n r = \"first\"\nEnd Sub")));
+  ASSERT_TRUE(e.addCode(u("total = total + 1\nSub change()\n r = \"second\"\nEnd Sub")));
+  EXPECT_EQ(e.evalText(u("total")), u("11")); // globals persist
+  ASSERT_TRUE(e.run(u("CHANGE")));           // the last definition wins
+  EXPECT_EQ(e.evalText(u("r")), u("second"));
+  // Adding a text with "Dim total" again keeps the engine usable.
+  ASSERT_TRUE(e.addCode(u("Dim total\ntotal = total + 1")));
+  EXPECT_EQ(e.evalText(u("total")), u("12"));
+  // A failed call leaves the error; a good one clears it.
+  EXPECT_FALSE(e.run(u("NoSuchProc")));
+  EXPECT_EQ(e.error().number, 35);
+  ASSERT_TRUE(e.executeStatement(u("total = 0")));
+  EXPECT_EQ(e.error().number, 0);
+  EXPECT_EQ(e.evalText(u("total")), u("0"));
+}
+
+TEST(VbLanguage, RunPassesArgumentsByReference) {
+  Engine e;
+  ASSERT_TRUE(e.addCode(u("Function Twice(ByRef a, ByVal b)\na = a * 2\nb = 0\nTwice = a + 1\nEnd Function")));
+  QVector<Value> args{Value(5), Value(7)};
+  Value r;
+  ASSERT_TRUE(e.run(u("twice"), args, &r));
+  EXPECT_EQ(r.text(), u("11"));
+  EXPECT_EQ(args[0].text(), u("10"));
+  EXPECT_EQ(args[1].text(), u("7"));
+  QVector<Value> tooFew{Value(1)};
+  EXPECT_FALSE(e.run(u("Twice"), tooFew));
+  EXPECT_EQ(e.error().number, 450);
+}
+
+TEST(VbLanguage, StepBudgetStopsEndlessLoops) {
+  Engine e;
+  e.setStepBudget(100000);
+  for (const char *script : {"Do: Loop", "On Error Resume Next\nDo\nx = 1 / 0\nLoop", "While True: Wend",
+                             "Sub s()\ns\nEnd Sub\nOn Error Resume Next\nDo: s: Loop"}) {
+    EXPECT_FALSE(e.addCode(u(script))) << script;
+    EXPECT_EQ(e.error().number, tq::vbscript::kErrStepBudget) << script;
+  }
+  // The budget is per call: the engine keeps working afterwards.
+  EXPECT_TRUE(e.addCode(u("For i = 1 To 1000: n = n + 1: Next")));
+  EXPECT_EQ(e.evalText(u("n")), u("1000"));
+  // Deep recursion is an error, not a crash.
+  EXPECT_FALSE(e.addCode(u("Function r(n)\nr = r(n + 1)\nEnd Function\nx = r(1)")));
+  EXPECT_EQ(e.error().number, 28);
+}
