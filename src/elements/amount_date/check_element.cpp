@@ -35,7 +35,9 @@ SCheckBox::SCheckBox(QWidget *parent) : Element(parent) {
   surface_->onFocusOut = [this] { raiseEvent(&SCheckBox::CtlLostFocus, "CtlLostFocus"); };
 }
 
-SCheckBox::~SCheckBox() = default;
+SCheckBox::~SCheckBox() {
+  surface_->detach();
+}
 
 void SCheckBox::setText(const QString &v) {
   text_ = v;

@@ -67,7 +67,9 @@ SMoney::SMoney(QWidget *parent) : Element(parent) {
   });
 }
 
-SMoney::~SMoney() = default;
+SMoney::~SMoney() {
+  surface_->detach();
+}
 
 int SMoney::cellCount() const {
   return moneyCellCount(max_, min_);
@@ -415,9 +417,9 @@ void SMoney::focusLoss() {
   // Cells that give no amount keep the value, and show it again, so that
   // what prints never differs from what is kept.
   setValue(committed.value_or(value_));
-  if (BorderStyle() == 1)
-    update();
   stopHoverWatch();
+  resetHoverRing();
+  update();
   raiseEvent(&SMoney::CtlLostFocus, "CtlLostFocus");
 }
 

@@ -14,6 +14,16 @@ CellSurface::CellSurface(QWidget *owner) : QWidget(owner) {
   owner->setFocusProxy(this);
 }
 
+void CellSurface::detach() {
+  onPaint = nullptr;
+  onMousePress = nullptr;
+  onMouseMove = nullptr;
+  onMouseRelease = nullptr;
+  onKey = nullptr;
+  onFocusIn = nullptr;
+  onFocusOut = nullptr;
+}
+
 void CellSurface::paintEvent(QPaintEvent *) {
   if (!onPaint)
     return;

@@ -18,6 +18,10 @@ class CellSurface : public QWidget {
 public:
   explicit CellSurface(QWidget *owner);
 
+  // Drops every hand-over. The owner calls it first thing in its destructor,
+  // since the focus may still leave the surface while the owner is torn down.
+  void detach();
+
   std::function<void(QPainter &)> onPaint;
   std::function<void(QMouseEvent *)> onMousePress;
   std::function<void(QMouseEvent *)> onMouseMove;

@@ -61,7 +61,9 @@ SSpace::SSpace(QWidget *parent) : Element(parent) {
   });
 }
 
-SSpace::~SSpace() = default;
+SSpace::~SSpace() {
+  surface_->detach();
+}
 
 // ---- properties
 
