@@ -1,0 +1,699 @@
+#include "elements/amount_date/s_date_box.h"
+
+#include "elements/amount_date/date_calendar.h"
+#include "elements/amount_date/date_layout.h"
+#include "elements/amount_date/date_text.h"
+#include "elements/amount_date/date_value.h"
+#include "elements/element_registry.h"
+#include "platform/ui/ui_service.h"
+#include "platform/ui/win_color.h"
+
+#include <QApplication>
+#include <QCursor>
+#include <QFocusEvent>
+#include <QFontMetrics>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QScreen>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace tq {
+
+// The drawing area: fills the field inside its frame, takes the focus and
+// the keys, and passes its mouse events to the field.
+class DateSurface : public QWidget {
+public:
+  explicit DateSurface(SDateBox *field) : QWidget(field), field_(field) {
+    setObjectName(QStringLiteral("PicSource"));
+    setMouseTracking(true);
+  }
+
+protected:
+  void paintEvent(QPaintEvent *) override {
+    QPainter p(this);
+    field_->paintSurface(p, size());
+  }
+  void mousePressEvent(QMouseEvent *e) override { field_->surfacePressed(e); }
+  void mouseMoveEvent(QMouseEvent *e) override { field_->surfaceMoved(e); }
+  void mouseReleaseEvent(QMouseEvent *e) override { field_->surfaceReleased(e); }
+  void keyPressEvent(QKeyEvent *e) override { field_->surfaceKeyPressed(e); }
+  void focusInEvent(QFocusEvent *e) override {
+    QWidget::focusInEvent(e);
+    field_->surfaceFocusIn();
+  }
+  void focusOutEvent(QFocusEvent *e) override {
+    QWidget::focusOutEvent(e);
+    field_->focusLeft();
+  }
+
+private:
+  SDateBox *field_;
+};
+
+// The spin at the right edge: an up and a down button, one step per press.
+class DateSpin : public QWidget {
+public:
+  explicit DateSpin(SDateBox *field) : QWidget(field) {
+    setObjectName(QStringLiteral("UpDown1"));
+    auto *box = new QVBoxLayout(this);
+    box->setContentsMargins(0, 0, 0, 0);
+    box->setSpacing(0);
+    up_ = new QToolButton(this);
+    up_->setArrowType(Qt::UpArrow);
+    down_ = new QToolButton(this);
+    down_->setArrowType(Qt::DownArrow);
+    for (QToolButton *b : {up_, down_}) {
+      b->setFocusPolicy(Qt::NoFocus);
+      b->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Ignored);
+      box->addWidget(b);
+    }
+    connect(up_, &QToolButton::pressed, field, [field] { field->spinPressed(1); });
+    connect(down_, &QToolButton::pressed, field, [field] { field->spinPressed(-1); });
+  }
+  QToolButton *upButton() const { return up_; }
+  QToolButton *downButton() const { return down_; }
+
+private:
+  QToolButton *up_;
+  QToolButton *down_;
+};
+
+namespace {
+
+QColor win(int value) { return fromWinColor(std::int64_t(value)); }
+
+// Virtual-key codes of the keys the system names, for KeyDown and KeyUp.
+short keyCodeOf(const QKeyEvent *e) {
+  const int k = e->key();
+  if ((k >= Qt::Key_0 && k <= Qt::Key_9) || (k >= Qt::Key_A && k <= Qt::Key_Z))
+    return short(k);
+  if (k >= Qt::Key_F1 && k <= Qt::Key_F24)
+    return short(0x70 + (k - Qt::Key_F1));
+  switch (k) {
+  case Qt::Key_Backspace:
+    return 8;
+  case Qt::Key_Tab:
+  case Qt::Key_Backtab:
+    return 9;
+  case Qt::Key_Return:
+  case Qt::Key_Enter:
+    return 13;
+  case Qt::Key_Shift:
+    return 16;
+  case Qt::Key_Control:
+    return 17;
+  case Qt::Key_Alt:
+    return 18;
+  case Qt::Key_Escape:
+    return 27;
+  case Qt::Key_Space:
+    return 32;
+  case Qt::Key_PageUp:
+    return 33;
+  case Qt::Key_PageDown:
+    return 34;
+  case Qt::Key_End:
+    return 35;
+  case Qt::Key_Home:
+    return 36;
+  case Qt::Key_Left:
+    return 37;
+  case Qt::Key_Up:
+    return 38;
+  case Qt::Key_Right:
+    return 39;
+  case Qt::Key_Down:
+    return 40;
+  case Qt::Key_Insert:
+    return 45;
+  case Qt::Key_Delete:
+    return 46;
+  default:
+    return short(k & 0x7FFF);
+  }
+}
+
+} // namespace
+
+SDateBox::SDateBox(QWidget *parent) : Element(parent) {
+  setBackStyle(2);
+  setFont(containerFont());
+
+  picSource_ = new DateSurface(this);
+  setFocusProxy(picSource_);
+  pushButton1_ = new QToolButton(this);
+  pushButton1_->setObjectName(QStringLiteral("PushButton1"));
+  pushButton1_->setArrowType(Qt::DownArrow);
+  pushButton1_->setFocusPolicy(Qt::NoFocus);
+  connect(pushButton1_, &QToolButton::clicked, this, &SDateBox::dropButtonClicked);
+  upDown1_ = new DateSpin(this);
+  upDown1_->hide();
+  calendar_ = new DateCalendar(this);
+  calendar_->hide();
+
+  timerSpace_.setInterval(1000);
+  connect(&timerSpace_, &QTimer::timeout, this, &SDateBox::clockTick);
+  timerLeave_.setInterval(10);
+  connect(&timerLeave_, &QTimer::timeout, this, [this] {
+    leaveTick(QCursor::pos(), QGuiApplication::mouseButtons() & Qt::LeftButton);
+  });
+  timerFrame_.setInterval(10);
+  connect(&timerFrame_, &QTimer::timeout, this, [this] { hoverTick(QCursor::pos()); });
+}
+
+SDateBox::~SDateBox() { qApp->removeEventFilter(this); }
+
+QWidget *SDateBox::surface() const { return picSource_; }
+
+bool SDateBox::inputAllowed() const { return Status() == 1 && Enabled() && !ReadOnly(); }
+
+// ---- properties ------------------------------------------------------------
+
+void SDateBox::setValue(const QString &v) {
+  value_ = v;
+  markChanged("Value");
+  ShowDate();
+}
+void SDateBox::setText(const QString &v) {
+  text_ = v;
+  markChanged("Text");
+}
+void SDateBox::setCtlSplit(const QString &v) {
+  ctlSplit_ = v;
+  markChanged("CtlSplit");
+}
+void SDateBox::setLabelWidth(short v) {
+  labelWidth_ = v;
+  markChanged("LabelWidth");
+}
+void SDateBox::setDateType(const QString &v) {
+  dateType_ = v;
+  markChanged("DateType");
+}
+void SDateBox::setShowLabel(bool v) {
+  showLabel_ = v;
+  markChanged("ShowLabel");
+}
+void SDateBox::setDateStyle(int v) {
+  dateStyle_ = v;
+  markChanged("DateStyle");
+}
+void SDateBox::setFormatStr(const QString &v) {
+  formatStr_ = v;
+  markChanged("FormatStr");
+}
+void SDateBox::setUpdateTime(bool v) {
+  updateTime_ = v;
+  markChanged("UpdateTime");
+}
+void SDateBox::setSystemTime(bool v) {
+  systemTime_ = v;
+  markChanged("SystemTime");
+}
+void SDateBox::setPrtChrSpace(const QString &v) {
+  prtChrSpace_ = v;
+  markChanged("PrtChrSpace");
+}
+void SDateBox::setDropButtonStyle(int v) {
+  dropButtonStyle_ = v;
+  markChanged("DropButtonStyle");
+}
+
+QList<Element::PersistedProperty> SDateBox::persistedProperties() const {
+  return {
+      {QStringLiteral("BackStyle"), 2},
+      {QStringLiteral("BackColor"), kDefaultBackColor},
+      {QStringLiteral("BorderColor"), kDefaultBorderColor},
+      {QStringLiteral("BorderStyle"), 1},
+      {QStringLiteral("Font"), containerFont()},
+      {QStringLiteral("ForeColor"), kDefaultForeColor},
+      {QStringLiteral("Enabled"), true},
+      {QStringLiteral("Locked"), false},
+      {QStringLiteral("ReadOnly"), false},
+      {QStringLiteral("Required"), false},
+      {QStringLiteral("Status"), 0},
+      {QStringLiteral("CtlSplit"), QStringLiteral("60,60,60")},
+      {QStringLiteral("LabelWidth"), short(20)},
+      {QStringLiteral("DateType"), QStringLiteral("＿年＿月＿日")},
+      {QStringLiteral("ShowLabel"), true},
+      {QStringLiteral("DateStyle"), 2},
+      {QStringLiteral("FormatStr"), QStringLiteral("yyyy年MM月dd日")},
+      {QStringLiteral("UpdateTime"), false},
+      {QStringLiteral("SystemTime"), false},
+      {QStringLiteral("PrtLeft"), 0.0},
+      {QStringLiteral("PrtTop"), 0.0},
+      {QStringLiteral("PrtWidth"), 0.0},
+      {QStringLiteral("PrtHeight"), 0.0},
+      {QStringLiteral("PrtFont"), defaultPrtFont()},
+      {QStringLiteral("PrtFontColor"), 0},
+      {QStringLiteral("PrtChrSpace"), QStringLiteral("60,60,60")},
+      {QStringLiteral("RunCode"), QString()},
+      {QStringLiteral("DropButtonStyle"), 1},
+      {QStringLiteral("Text"), QString()},
+      {QStringLiteral("Value"), QString()},
+  };
+}
+
+// ---- methods ---------------------------------------------------------------
+
+QVariant SDateBox::NumToYear(const QString &y) const {
+  const std::optional<QString> r = datetext::numToYear(dateStyle_, y);
+  return r ? QVariant(*r) : QVariant();
+}
+QVariant SDateBox::NumToMonth(const QString &m) const {
+  const std::optional<QString> r = datetext::numToMonth(dateStyle_, m);
+  return r ? QVariant(*r) : QVariant();
+}
+QVariant SDateBox::NumToDay(const QString &d) const {
+  const std::optional<QString> r = datetext::numToDay(dateStyle_, d);
+  return r ? QVariant(*r) : QVariant();
+}
+std::optional<QString> SDateBox::numToMonthInPlace(QString &m) const {
+  const std::optional<QString> r = datetext::numToMonth(dateStyle_, m);
+  if (r)
+    m = *r;
+  return r;
+}
+std::optional<QString> SDateBox::numToDayInPlace(QString &d) const {
+  const std::optional<QString> r = datetext::numToDay(dateStyle_, d);
+  if (r)
+    d = *r;
+  return r;
+}
+
+QDate SDateBox::MoveDateCap(short yearN, short MonthY, short TDay) {
+  if (yearN < 1 || MonthY < 1 || MonthY > 12)
+    return datevalue::zeroDate();
+  return calendar_->MoveDateCap(yearN, MonthY, TDay);
+}
+
+void SDateBox::PicMove() {
+  if (Status() != 0)
+    fieldRect_ = QRect(mapToGlobal(QPoint(0, 0)), size());
+}
+
+std::optional<QDateTime> SDateBox::valueDate() const { return datevalue::parse(value_); }
+
+QDateTime SDateBox::nowWall() const { return datevalue::wallClock(ui::now()); }
+
+void SDateBox::raiseChange() { raiseEvent(&SDateBox::Change, "Change"); }
+
+// ---- layout and drawing ----------------------------------------------------
+
+void SDateBox::layOut() {
+  const int w = width(), h = height();
+  if (w < 4 || h < 4)
+    return;
+  hoverLit_ = false;
+  switch (dropButtonStyle_) {
+  case 0:
+    pushButton1_->hide();
+    upDown1_->hide();
+    break;
+  case 1:
+    upDown1_->hide();
+    pushButton1_->setEnabled(Status() != 0);
+    pushButton1_->setGeometry(w - 26, 2, 24, h - 4);
+    pushButton1_->show();
+    break;
+  case 2:
+    pushButton1_->hide();
+    upDown1_->setEnabled(Status() != 0);
+    upDown1_->setGeometry(w - 19, 2, 17, h - 4);
+    upDown1_->show();
+    break;
+  default:
+    break;
+  }
+  greyText_ = !Enabled() && Status() == 1;
+  const int b = BorderStyle() == 1 ? 1 : 0;
+  picSource_->setGeometry(2 * b, 2 * b, w - 4 * b, h - 4 * b);
+  picSource_->setFocusPolicy(Status() != 0 ? Qt::StrongFocus : Qt::NoFocus);
+  picSource_->lower();
+
+  if (Status() == 0)
+    setValue(datevalue::writeDateTime(nowWall()));
+  if (systemTime_)
+    setValue(datevalue::writeDateTime(nowWall()));
+  if (Status() == 1) {
+    if (updateTime_)
+      timerSpace_.start();
+    else
+      timerSpace_.stop();
+  }
+  ShowDate();
+  update();
+}
+
+void SDateBox::ShowDate() {
+  if (dateStyle_ == datetext::kCustomStyle) {
+    text_ = value_.isEmpty() ? QString() : datevalue::formatValue(value_, formatStr_);
+  } else {
+    text_ = datetext::segmentedText(dateStyle_, int(datetext::splitWidths(ctlSplit_).size()), showLabel_,
+                                    valueDate());
+  }
+  picSource_->update();
+  raiseChange();
+}
+
+QColor SDateBox::outerRingColor() const {
+  if (BorderStyle() != 1 || !Enabled())
+    return QColor();
+  return win(hoverLit_ ? kHoverRingColor : kRestRingColor);
+}
+
+void SDateBox::paintEvent(QPaintEvent *) {
+  if (width() < 4 || height() < 4 || BorderStyle() != 1)
+    return;
+  QPainter p(this);
+  p.setBrush(Qt::NoBrush);
+  if (Enabled()) {
+    p.setPen(outerRingColor());
+    p.drawRect(QRect(0, 0, width() - 1, height() - 1));
+    p.setPen(win(BorderColor()));
+  } else {
+    p.setPen(win(kDisabledColor));
+  }
+  p.drawRect(QRect(1, 1, width() - 3, height() - 3));
+}
+
+void SDateBox::paintSurface(QPainter &p, const QSize &size) const {
+  const int H = size.height();
+  if (BackStyle() == 1)
+    p.fillRect(QRect(QPoint(0, 0), size), win(BackColor()));
+  p.setFont(font());
+  const QColor fore = win(ForeColor());
+  const std::optional<QDateTime> dt = valueDate();
+
+  if (dateStyle_ == datetext::kCustomStyle) {
+    const QString s = value_.isEmpty() ? QString() : datevalue::formatValue(value_, formatStr_);
+    const QFontMetrics fm(font());
+    const int monthDigits = dt && dt->date().month() >= 10 ? 2 : 1;
+    const int dayDigits = dt && dt->date().day() >= 10 ? 2 : 1;
+    int x = 2;
+    for (int n = 0; n < s.size(); ++n) {
+      const QString ch = s.mid(n, 1);
+      const int cw = fm.horizontalAdvance(ch);
+      const QRect cell(x, 0, cw, H);
+      QColor colour = greyText_ ? win(kDisabledColor) : fore;
+      if (dropButtonStyle_ == 2) {
+        colour = fore;
+        if (datelayout::customCharSelected(formatStr_, activePart_, n, monthDigits, dayDigits)) {
+          colour = Qt::white;
+          const int th = fm.height();
+          p.fillRect(QRect(x, (H - th) / 2, cw, (H + th) / 2 - (H - th) / 2), win(kSelectedBack));
+        }
+      }
+      p.setPen(colour);
+      p.drawText(cell, Qt::AlignCenter | Qt::TextSingleLine, ch);
+      x += cw + labelWidth_;
+    }
+    return;
+  }
+
+  const QList<datelayout::SegmentCell> cells =
+      datelayout::segmentCells(datetext::splitWidths(ctlSplit_), labelWidth_, dateStyle_);
+  const QStringList codes = datetext::partCodes(dateStyle_);
+  const QColor separator = Enabled() ? win(BorderColor()) : win(kDisabledColor);
+  for (int k = 0; k < cells.size(); ++k) {
+    const datelayout::SegmentCell &c = cells.at(k);
+    if (BackStyle() == 2 && c.width >= 0)
+      p.fillRect(QRect(c.valueLeft, 0, c.width + 1, H + 1), win(BackColor()));
+    const QRect valueCell(c.valueLeft, 0, c.valueRight - c.valueLeft, H);
+    if (dt && k < codes.size()) {
+      QColor colour = fore;
+      if (dropButtonStyle_ == 2 && activePart_ == codes.at(k)) {
+        colour = Qt::white;
+        p.fillRect(valueCell, win(kSelectedBack));
+      }
+      p.setPen(colour);
+      p.drawText(valueCell, Qt::AlignCenter | Qt::TextSingleLine, datetext::partText(dateStyle_, codes.at(k), *dt));
+    }
+    if (showLabel_) {
+      p.setPen(fore);
+      p.drawText(QRect(c.valueRight, 0, labelWidth_, H), Qt::AlignCenter | Qt::TextSingleLine,
+                 datetext::captionOf(dateStyle_, k + 1));
+    }
+    p.setPen(separator);
+    for (int x : c.separators)
+      for (int y = 0; y <= H; y += 2)
+        p.drawPoint(x, y);
+  }
+}
+
+// ---- input -----------------------------------------------------------------
+
+void SDateBox::handlePress(QMouseEvent *event) {
+  if (inputAllowed() && dropButtonStyle_ == 0) {
+    OpenDate();
+  } else if (inputAllowed() && dropButtonStyle_ == 2) {
+    const int p = qRound(event->position().x() * kTwipsPerPixel) / kTwipsPerPixel;
+    if (choosePart(p)) {
+      ShowDate();
+      return;
+    }
+  }
+  raiseMouseEvent(MouseKind::Down, event);
+}
+
+bool SDateBox::choosePart(int p) {
+  datelayout::PartHit hit;
+  if (dateStyle_ == datetext::kCustomStyle) {
+    const QString s = value_.isEmpty() ? QString() : datevalue::formatValue(value_, formatStr_);
+    const QFontMetrics fm(font());
+    QList<int> widths;
+    for (int i = 0; i < s.size(); ++i)
+      widths.append(fm.horizontalAdvance(s.mid(i, 1)));
+    hit = datelayout::customPartAt(formatStr_, widths, labelWidth_, p);
+  } else {
+    hit = datelayout::segmentedPartAt(dateStyle_, datetext::splitWidths(ctlSplit_), labelWidth_, p);
+  }
+  if (hit.hit && !hit.code.isEmpty())
+    activePart_ = hit.code;
+  return hit.hit;
+}
+
+void SDateBox::handleMove(QMouseEvent *event) {
+  raiseMouseEvent(MouseKind::Move, event);
+  if (inputAllowed()) {
+    fieldRect_ = QRect(mapToGlobal(QPoint(0, 0)), size());
+    if (!timerFrame_.isActive())
+      timerFrame_.start();
+  }
+}
+
+void SDateBox::mousePressEvent(QMouseEvent *event) { handlePress(event); }
+void SDateBox::mouseMoveEvent(QMouseEvent *event) { handleMove(event); }
+void SDateBox::mouseReleaseEvent(QMouseEvent *event) { raiseMouseEvent(MouseKind::Up, event); }
+void SDateBox::surfacePressed(QMouseEvent *event) { handlePress(event); }
+void SDateBox::surfaceMoved(QMouseEvent *event) { handleMove(event); }
+void SDateBox::surfaceReleased(QMouseEvent *event) { raiseMouseEvent(MouseKind::Up, event); }
+void SDateBox::calendarMouseMoved(QMouseEvent *event) { handleMove(event); }
+
+void SDateBox::keyPressEvent(QKeyEvent *event) {
+  short code = keyCodeOf(event), shift = shiftCode(event->modifiers());
+  raiseEvent(&SDateBox::KeyDown, "KeyDown", code, shift);
+  if (!event->text().isEmpty() && event->text().at(0).unicode() < 0x8000) {
+    short ascii = short(event->text().at(0).unicode());
+    raiseEvent(&SDateBox::KeyPress, "KeyPress", ascii);
+  }
+}
+
+void SDateBox::keyReleaseEvent(QKeyEvent *event) {
+  short code = keyCodeOf(event), shift = shiftCode(event->modifiers());
+  raiseEvent(&SDateBox::KeyUp, "KeyUp", code, shift);
+}
+
+void SDateBox::surfaceKeyPressed(QKeyEvent *event) {
+  if (Status() == 0 || !Enabled() || ReadOnly())
+    return;
+  const std::optional<QDateTime> v = valueDate();
+  switch (event->key()) {
+  case Qt::Key_Left:
+  case Qt::Key_Right:
+    if (v) {
+      if (const auto r = datevalue::addDays(*v, event->key() == Qt::Key_Left ? -1 : 1))
+        setValue(datevalue::writeDateTime(*r));
+    } else {
+      pickToday();
+    }
+    break;
+  case Qt::Key_Delete:
+  case Qt::Key_Backspace:
+    clearValue();
+    raiseChange();
+    break;
+  default:
+    break;
+  }
+  ShowDate();
+}
+
+void SDateBox::focusInEvent(QFocusEvent *event) {
+  // The drawing area takes the focus in the field's place.
+  Element::focusInEvent(event);
+  if (inputAllowed())
+    picSource_->setFocus(event->reason());
+}
+
+void SDateBox::surfaceFocusIn() {
+  if (Status() == 0 || !Enabled() || ReadOnly())
+    return;
+  short button = 1, shift = 0;
+  float x = 1, y = 1;
+  raiseEvent(&SDateBox::MouseMove, "MouseMove", button, shift, x, y);
+  fieldRect_ = QRect(mapToGlobal(QPoint(0, 0)), size());
+  if (!timerFrame_.isActive())
+    timerFrame_.start();
+  hasFocus_ = true;
+  raiseEvent(&SDateBox::CtlGotFocus, "CtlGotFocus");
+}
+
+void SDateBox::focusLeft() {
+  if (inputAllowed())
+    hasFocus_ = false;
+  raiseEvent(&SDateBox::CtlLostFocus, "CtlLostFocus");
+}
+
+void SDateBox::spinPressed(int delta) {
+  if (!inputAllowed())
+    return;
+  if (activePart_.isEmpty())
+    activePart_ = QStringLiteral("yyyy");
+  // A value that is no date starts from now, as an empty one does.
+  const QDateTime v = valueDate().value_or(nowWall());
+  if (const auto r = datevalue::stepPart(v, activePart_, delta))
+    setValue(datevalue::writeDateTime(*r));
+  ShowDate();
+}
+
+void SDateBox::dropButtonClicked() {
+  if (calendar_->isVisible()) {
+    hideCalendar();
+    return;
+  }
+  if (inputAllowed())
+    OpenDate();
+}
+
+// ---- timers ----------------------------------------------------------------
+
+void SDateBox::clockTick() {
+  const std::optional<QDateTime> v = valueDate();
+  if (!v)
+    return;
+  if (const auto r = datevalue::addSeconds(*v, 1))
+    setValue(datevalue::writeDateTime(*r));
+}
+
+QRect SDateBox::watchZone() const {
+  // The field and, while it shows, the pop-up wherever it was placed, so a
+  // press anywhere on the pop-up counts as inside.
+  QRect zone = fieldRect_;
+  if (calendar_->isVisible())
+    zone = zone.united(calendar_->frameGeometry());
+  return zone;
+}
+
+namespace {
+bool strictlyInside(const QRect &r, const QPoint &p) {
+  return p.x() > r.left() && p.x() < r.left() + r.width() && p.y() > r.top() && p.y() < r.top() + r.height();
+}
+} // namespace
+
+void SDateBox::hoverTick(const QPoint &cursor) {
+  // A field that takes no input keeps no hover frame; the watch ends.
+  if (!inputAllowed()) {
+    timerFrame_.stop();
+    return;
+  }
+  const bool hovered = hasFocus_ || strictlyInside(watchZone(), cursor);
+  if (hovered != hoverLit_) {
+    hoverLit_ = hovered;
+    update();
+  }
+  if (!hovered)
+    timerFrame_.stop();
+}
+
+void SDateBox::leaveTick(const QPoint &cursor, bool leftButtonDown) {
+  if (!leftButtonDown || !calendar_->isVisible())
+    return;
+  if (!strictlyInside(watchZone(), cursor)) {
+    hideCalendar();
+    timerFrame_.stop();
+  }
+}
+
+bool SDateBox::eventFilter(QObject *watched, QEvent *event) {
+  // A left press anywhere in the program, seen the moment it happens.
+  if (event->type() == QEvent::MouseButtonPress) {
+    const auto *me = static_cast<QMouseEvent *>(event);
+    if (me->button() == Qt::LeftButton)
+      leaveTick(me->globalPosition().toPoint(), true);
+  }
+  return Element::eventFilter(watched, event);
+}
+
+// ---- calendar --------------------------------------------------------------
+
+void SDateBox::OpenDate() {
+  const std::optional<QDateTime> v = valueDate();
+  const QDate picked = v ? v->date() : ui::today();
+  calendar_->setPickedDate(picked);
+  calendar_->MoveDateCap(picked.year(), picked.month(), picked.day());
+
+  QPoint at = mapToGlobal(QPoint(0, height()));
+  const QRect screenRect = (screen() ? screen() : QGuiApplication::primaryScreen())->geometry();
+  calendar_->setYearMode(false);
+  const int ch = calendar_->height(), cw = calendar_->width();
+  // Near the screen's bottom the pop-up goes above the field.
+  if ((at.y() + ch - screenRect.top()) * 15 > (screenRect.height() * 15 - 24)) {
+    at.setY(at.y() - ch - height());
+    openedAbove_ = true;
+  } else {
+    openedAbove_ = false;
+  }
+  if (at.x() + cw > screenRect.left() + screenRect.width())
+    at.setX(screenRect.left() + screenRect.width() - cw - 540 / 15);
+  // The outside-press watch needs the field's place even when no mouse move
+  // came first (a host or a key opened the pop-up).
+  fieldRect_ = QRect(mapToGlobal(QPoint(0, 0)), size());
+  calendar_->move(at);
+  calendar_->show();
+  calendar_->raise();
+  qApp->removeEventFilter(this);
+  qApp->installEventFilter(this);
+  timerLeave_.start();
+}
+
+void SDateBox::hideCalendar() {
+  calendar_->hide();
+  timerLeave_.stop();
+  qApp->removeEventFilter(this);
+}
+
+void SDateBox::calendarDayPressed() { raiseChange(); }
+
+void SDateBox::calendarPicked(const QDate &d) {
+  setValue(datevalue::writeDate(d) + QLatin1Char(' ') + ui::now().time().toString(QStringLiteral("HH:mm:ss")));
+  hideCalendar();
+  unsetCursor();
+  ShowDate();
+}
+
+void SDateBox::pickToday() { calendar_->todayClicked(); }
+
+void SDateBox::clearValue() {
+  setValue(QString());
+  hideCalendar();
+  raiseChange();
+}
+
+void SDateBox::calendarCleared() { clearValue(); }
+
+TQ_REGISTER_ELEMENT(SDateBox)
+
+} // namespace tq

@@ -1,0 +1,207 @@
+#pragma once
+
+#include "elements/element.h"
+
+#include <QDate>
+#include <QDateTime>
+#include <QPointer>
+#include <QTimer>
+
+#include <optional>
+
+class QToolButton;
+
+namespace tq {
+
+class DateCalendar;
+class DateSurface;
+class DateSpin;
+
+// The date field element (template element kind "日期"): one date and time
+// held as text in Value, shown split into parts (year, month, day and, in
+// one style, hour, minute and second) each in a value cell followed by a
+// caption cell, in Arabic digits or Chinese numerals; or, in the custom
+// style 20, as one text laid out by FormatStr. In fill-in mode the arrow
+// keys step the day, a spin steps the chosen part and a calendar pop-up
+// picks a day.
+class SDateBox : public Element {
+  Q_OBJECT
+  Q_PROPERTY(int BackStyle READ BackStyle WRITE setBackStyle)
+  Q_PROPERTY(int BorderColor READ BorderColor WRITE setBorderColor)
+  Q_PROPERTY(bool Enabled READ Enabled WRITE setElementEnabled)
+  Q_PROPERTY(bool ReadOnly READ ReadOnly WRITE setReadOnly)
+  Q_PROPERTY(bool Required READ Required WRITE setRequired)
+  Q_PROPERTY(QString Value READ Value WRITE setValue)
+  Q_PROPERTY(QString Text READ Text WRITE setText)
+  Q_PROPERTY(QString CtlSplit READ CtlSplit WRITE setCtlSplit)
+  Q_PROPERTY(short LabelWidth READ LabelWidth WRITE setLabelWidth)
+  Q_PROPERTY(QString DateType READ DateType WRITE setDateType)
+  Q_PROPERTY(bool ShowLabel READ ShowLabel WRITE setShowLabel)
+  Q_PROPERTY(int DateStyle READ DateStyle WRITE setDateStyle)
+  Q_PROPERTY(QString FormatStr READ FormatStr WRITE setFormatStr)
+  Q_PROPERTY(bool UpdateTime READ UpdateTime WRITE setUpdateTime)
+  Q_PROPERTY(bool SystemTime READ SystemTime WRITE setSystemTime)
+  Q_PROPERTY(QString PrtChrSpace READ PrtChrSpace WRITE setPrtChrSpace)
+  Q_PROPERTY(int DropButtonStyle READ DropButtonStyle WRITE setDropButtonStyle)
+  Q_PROPERTY(qint64 hwnd READ hwnd)
+
+public:
+  static constexpr int kDisabledColor = 0xBAC7C9; // RGB(201, 199, 186)
+  static constexpr int kSelectedBack = 0xD09038;  // RGB(56, 144, 208)
+
+  explicit SDateBox(QWidget *parent = nullptr);
+  ~SDateBox() override;
+
+  QString Value() const { return value_; }
+  void setValue(const QString &v);
+  QString Text() const { return text_; }
+  void setText(const QString &v);
+  QString CtlSplit() const { return ctlSplit_; }
+  void setCtlSplit(const QString &v);
+  short LabelWidth() const { return labelWidth_; }
+  void setLabelWidth(short v);
+  QString DateType() const { return dateType_; }
+  void setDateType(const QString &v);
+  bool ShowLabel() const { return showLabel_; }
+  void setShowLabel(bool v);
+  int DateStyle() const { return dateStyle_; }
+  void setDateStyle(int v);
+  QString FormatStr() const { return formatStr_; }
+  void setFormatStr(const QString &v);
+  bool UpdateTime() const { return updateTime_; }
+  void setUpdateTime(bool v);
+  bool SystemTime() const { return systemTime_; }
+  void setSystemTime(bool v);
+  // One print width in millimetres per shown part.
+  QString PrtChrSpace() const { return prtChrSpace_; }
+  void setPrtChrSpace(const QString &v);
+  int DropButtonStyle() const { return dropButtonStyle_; }
+  void setDropButtonStyle(int v);
+
+  QList<PersistedProperty> persistedProperties() const override;
+
+  // Opens the calendar pop-up under the field (above it near the screen's bottom).
+  Q_INVOKABLE void OpenDate();
+  // Lays the calendar out for a month and marks a day (see DateCalendar).
+  Q_INVOKABLE QDate MoveDateCap(short yearN, short MonthY, short TDay);
+  // Numerals of a part by DateStyle. A refused argument (no number, a
+  // negative one, a year without four digits in a Chinese style) is an
+  // error for the script: the result is an invalid QVariant.
+  Q_INVOKABLE QVariant NumToYear(const QString &y) const;
+  Q_INVOKABLE QVariant NumToMonth(const QString &m) const;
+  Q_INVOKABLE QVariant NumToDay(const QString &d) const;
+  // The same for callers that pass the argument by reference: the month and
+  // day numerals are written back into it; a refused argument stays as it was.
+  std::optional<QString> numToMonthInPlace(QString &m) const;
+  std::optional<QString> numToDayInPlace(QString &d) const;
+  // Refreshes the field's screen rectangle in fill-in mode.
+  Q_INVOKABLE void PicMove();
+  Q_INVOKABLE void PicDown() {}
+  Q_INVOKABLE void PicMoveUp() {}
+
+  // Private state, readable for hosts' tests and the designer.
+  QString activePart() const { return activePart_; }
+  bool hasFocusFlag() const { return hasFocus_; }
+  bool openedAbove() const { return openedAbove_; }
+  QRect fieldRect() const { return fieldRect_; }
+  // Whether fill-in input is allowed: Status 1, Enabled, not ReadOnly.
+  bool inputAllowed() const;
+
+  // The inner parts.
+  DateCalendar *calendar() const { return calendar_; }
+  QWidget *surface() const;
+  QToolButton *dropButton() const { return pushButton1_; }
+  DateSpin *spin() const { return upDown1_; }
+  bool clockRunning() const { return timerSpace_.isActive(); }
+  bool hoverTimerRunning() const { return timerFrame_.isActive(); }
+  bool leaveWatchRunning() const { return timerLeave_.isActive(); }
+  // The colour of the outer ring as it is painted now.
+  QColor outerRingColor() const;
+
+  // One tick of the clock, the hover watch and the outside-press watch, as
+  // their timers run them (cursor position in screen pixels).
+  void clockTick();
+  void hoverTick(const QPoint &cursor);
+  void leaveTick(const QPoint &cursor, bool leftButtonDown);
+
+  // Handlers the inner parts call.
+  void surfacePressed(QMouseEvent *event);
+  void surfaceMoved(QMouseEvent *event);
+  void surfaceReleased(QMouseEvent *event);
+  void surfaceKeyPressed(QKeyEvent *event);
+  void surfaceFocusIn();
+  void spinPressed(int delta);
+  void dropButtonClicked();
+  void calendarDayPressed();
+  void calendarPicked(const QDate &d);
+  void calendarCleared();
+  void calendarMouseMoved(QMouseEvent *event);
+  // Draws the value cells on the drawing surface.
+  void paintSurface(QPainter &p, const QSize &size) const;
+
+signals:
+  void Change();
+  void CtlGotFocus();
+  void CtlLostFocus();
+  void Click();
+  void KeyDown(short &KeyCode, short &Shift);
+  void KeyPress(short &KeyAscii);
+  void KeyUp(short &KeyCode, short &Shift);
+  void Resize();
+
+protected:
+  void layOut() override;
+  void paintEvent(QPaintEvent *event) override;
+  void mousePressEvent(QMouseEvent *event) override;
+  void mouseMoveEvent(QMouseEvent *event) override;
+  void mouseReleaseEvent(QMouseEvent *event) override;
+  void keyPressEvent(QKeyEvent *event) override;
+  void keyReleaseEvent(QKeyEvent *event) override;
+  void focusInEvent(QFocusEvent *event) override;
+  bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+  friend class DateSurface;
+  void ShowDate();
+  void raiseChange();
+  void handlePress(QMouseEvent *event);
+  void handleMove(QMouseEvent *event);
+  bool choosePart(int p);
+  void pickToday();
+  void clearValue();
+  void hideCalendar();
+  void focusLeft();
+  QRect watchZone() const;
+  std::optional<QDateTime> valueDate() const;
+  QDateTime nowWall() const;
+
+  QString value_;
+  QString text_;
+  QString ctlSplit_ = QStringLiteral("60,60,60");
+  short labelWidth_ = 20;
+  QString dateType_ = QStringLiteral("＿年＿月＿日");
+  bool showLabel_ = true;
+  int dateStyle_ = 2;
+  QString formatStr_ = QStringLiteral("yyyy年MM月dd日");
+  bool updateTime_ = false;
+  bool systemTime_ = false;
+  QString prtChrSpace_ = QStringLiteral("60,60,60");
+  int dropButtonStyle_ = 1;
+
+  QString activePart_;
+  bool hasFocus_ = false;
+  bool openedAbove_ = false;
+  QRect fieldRect_;
+  bool hoverLit_ = false;
+  bool greyText_ = false;
+
+  DateSurface *picSource_ = nullptr;
+  QToolButton *pushButton1_ = nullptr;
+  DateSpin *upDown1_ = nullptr;
+  DateCalendar *calendar_ = nullptr;
+  QTimer timerSpace_;
+  QTimer timerLeave_;
+  QTimer timerFrame_;
+};
+
+} // namespace tq
