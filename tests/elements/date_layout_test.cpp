@@ -39,7 +39,7 @@ TEST(DateLayout, PressChoosesThePartUnderIt) {
     bool hit;
     const char *code;
   } cases[] = {
-      {2, 0, true, "yyyy"}, {2, 60, true, "yyyy"}, {2, 70, false, ""}, {2, 80, true, "m"},
+      {2, 0, true, "yyyy"}, {2, 60, true, "yyyy"}, {2, 70, false, ""},  {2, 80, true, "m"},
       {2, 100, true, "m"},  {2, 220, true, "d"},   {2, 221, false, ""}, {4, 10, true, "m"},
       {4, 100, true, "d"},  {4, 200, true, ""},    {8, 10, true, "m"},
   };
@@ -129,7 +129,7 @@ TEST(DateLayout, CalendarStepsStayWithinTheYears) {
     bool yearMode;
     YearMonth to;
   } cases[] = {
-      {{2024, 1}, 1, false, {2023, 12}}, {{2024, 1}, 1, true, {2023, 1}}, {{2024, 12}, 2, false, {2025, 1}},
+      {{2024, 1}, 1, false, {2023, 12}}, {{2024, 1}, 1, true, {2023, 1}},  {{2024, 12}, 2, false, {2025, 1}},
       {{2024, 5}, 2, true, {2025, 5}},   {{2024, 5}, 0, false, {2024, 5}}, {{1, 3}, 1, true, {1, 3}},
       {{9999, 3}, 2, true, {9999, 3}},   {{1, 1}, 1, false, {1, 1}},       {{9999, 12}, 2, false, {9999, 12}},
   };

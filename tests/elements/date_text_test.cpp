@@ -6,7 +6,9 @@
 namespace tq {
 namespace {
 
-std::optional<QDateTime> at(const char *text) { return datevalue::parse(QString::fromUtf8(text)); }
+std::optional<QDateTime> at(const char *text) {
+  return datevalue::parse(QString::fromUtf8(text));
+}
 
 TEST(DateText, EveryStyleWithAndWithoutCaptions) {
   struct Case {
@@ -53,8 +55,9 @@ TEST(DateText, NumberOfCellsAndEmptyValues) {
 }
 
 TEST(DateText, MonthNumeralsByStyle) {
-  const char *style0[] = {"零零", "零壹", "零贰", "叁", "肆", "伍", "陆", "柒", "捌", "玖", "零壹拾", "壹拾壹", "壹拾贰"};
-  const char *style1[] = {"零零", "零壹", "零贰", "零叁", "零肆", "零伍", "零陆",
+  const char *style0[] = {"零零", "零壹", "零贰", "叁",     "肆",     "伍",    "陆",
+                          "柒",   "捌",   "玖",   "零壹拾", "壹拾壹", "壹拾贰"};
+  const char *style1[] = {"零零", "零壹", "零贰", "零叁",   "零肆",   "零伍",  "零陆",
                           "零柒", "零捌", "零玖", "零壹拾", "壹拾壹", "壹拾贰"};
   const char *plain[] = {"○", "一", "二", "三", "四", "五", "六", "七", "八", "九", "十", "十一", "十二"};
   for (int n = 0; n <= 12; ++n) {
@@ -80,9 +83,9 @@ TEST(DateText, DayNumeralsFollowTheChequeRule) {
     const char *upper; // styles 0 and 1
     const char *plain; // styles 6 to 8
   } cases[] = {
-      {0, "零零", "○"},        {1, "零壹", "一"},         {9, "零玖", "九"},       {10, "零壹拾", "十"},
-      {11, "壹拾壹", "十一"},  {19, "壹拾玖", "十九"},    {20, "零贰拾", "二十"},  {21, "贰拾壹", "二十一"},
-      {29, "贰拾玖", "二十九"}, {30, "零叁拾", "三十"},   {31, "叁拾壹", "三十一"}, {45, "肆拾伍", "四十五"},
+      {0, "零零", "○"},         {1, "零壹", "一"},      {9, "零玖", "九"},        {10, "零壹拾", "十"},
+      {11, "壹拾壹", "十一"},   {19, "壹拾玖", "十九"}, {20, "零贰拾", "二十"},   {21, "贰拾壹", "二十一"},
+      {29, "贰拾玖", "二十九"}, {30, "零叁拾", "三十"}, {31, "叁拾壹", "三十一"}, {45, "肆拾伍", "四十五"},
   };
   for (const Case &c : cases) {
     const QString d = QString::number(c.day);

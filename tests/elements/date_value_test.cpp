@@ -91,7 +91,8 @@ TEST(DateValue, DaysAndSecondsCrossMonthsButNotTheYearBounds) {
   EXPECT_FALSE(datevalue::addDays(*datevalue::parse(QStringLiteral("0001-01-01")), -1));
   // Held as wall-clock time: no daylight-saving gap can shift a step.
   const QDateTime spring = *datevalue::parse(QStringLiteral("2024-03-31 01:59:59"));
-  EXPECT_EQ(datevalue::writeDateTime(*datevalue::addSeconds(spring, 1)), QStringLiteral("2024-03-31 02:00:00"));
+  EXPECT_EQ(datevalue::writeDateTime(*datevalue::addSeconds(spring, 1)),
+            QStringLiteral("2024-03-31 02:00:00"));
 }
 
 } // namespace

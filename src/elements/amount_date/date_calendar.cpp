@@ -23,7 +23,8 @@ constexpr WinColor kWeekdayText = 0x00800000;
 constexpr WinColor kTodayMark = 0x000000FF;
 
 QRect twipRect(int left, int top, int width, int height) {
-  return QRect(DateCalendar::px(left), DateCalendar::px(top), DateCalendar::px(width), DateCalendar::px(height));
+  return QRect(DateCalendar::px(left), DateCalendar::px(top), DateCalendar::px(width),
+               DateCalendar::px(height));
 }
 
 QFont captionFont() {
@@ -46,7 +47,8 @@ void styleLabel(QLabel *label, WinColor text) {
 class GlyphButton : public QWidget {
 public:
   enum Kind { Previous, Next, Clear };
-  GlyphButton(Kind kind, DateCalendar *calendar, QWidget *parent) : QWidget(parent), kind_(kind), cal_(calendar) {
+  GlyphButton(Kind kind, DateCalendar *calendar, QWidget *parent)
+      : QWidget(parent), kind_(kind), cal_(calendar) {
     setCursor(Qt::PointingHandCursor);
     setToolTip(kind == Previous ? QStringLiteral("上一月")
                : kind == Next   ? QStringLiteral("下一月")
@@ -146,7 +148,8 @@ private:
 // The year and month captions: a click chooses year or month mode.
 class CaptionLabel : public QLabel {
 public:
-  CaptionLabel(bool year, DateCalendar *calendar, QWidget *parent) : QLabel(parent), year_(year), cal_(calendar) {}
+  CaptionLabel(bool year, DateCalendar *calendar, QWidget *parent)
+      : QLabel(parent), year_(year), cal_(calendar) {}
 
 protected:
   void mouseReleaseEvent(QMouseEvent *e) override {
@@ -162,7 +165,9 @@ private:
 // Today's caption in the footer: lit while the pointer is over it, a click picks today.
 class TodayLabel : public QLabel {
 public:
-  TodayLabel(DateCalendar *calendar, QWidget *parent) : QLabel(parent), cal_(calendar) { setMouseTracking(true); }
+  TodayLabel(DateCalendar *calendar, QWidget *parent) : QLabel(parent), cal_(calendar) {
+    setMouseTracking(true);
+  }
 
 protected:
   void mouseMoveEvent(QMouseEvent *) override { cal_->todayHovered(); }
@@ -289,8 +294,12 @@ void DateCalendar::showToday() {
   labelToday_->adjustSize();
 }
 
-int DateCalendar::shownYear() const { return labYear_->text().chopped(1).toInt(); }
-int DateCalendar::shownMonth() const { return labMonth_->text().chopped(1).toInt(); }
+int DateCalendar::shownYear() const {
+  return labYear_->text().chopped(1).toInt();
+}
+int DateCalendar::shownMonth() const {
+  return labMonth_->text().chopped(1).toInt();
+}
 
 QDate DateCalendar::MoveDateCap(int yearN, int monthY, int tDay) {
   labMonth_->setText(QStringLiteral("%1月").arg(monthY, 2, 10, QLatin1Char('0')));
@@ -316,7 +325,7 @@ QDate DateCalendar::MoveDateCap(int yearN, int monthY, int tDay) {
     const QRect r = cells_[today.day() - 1]->geometry();
     shapeToday_->move(r.left() - px(5), r.top() - px(5));
     shapeToday_->show();
-    shapeToday_->lower();
+    shapeToday_->raise();
   } else {
     shapeToday_->hide();
   }
@@ -402,9 +411,13 @@ void DateCalendar::todayClicked() {
   field_->calendarPicked(picked_);
 }
 
-void DateCalendar::clearClicked() { field_->calendarCleared(); }
+void DateCalendar::clearClicked() {
+  field_->calendarCleared();
+}
 
-void DateCalendar::captionClicked(bool year) { setYearMode(year); }
+void DateCalendar::captionClicked(bool year) {
+  setYearMode(year);
+}
 
 void DateCalendar::backgroundMoved(QMouseEvent *event) {
   showToday();
@@ -419,10 +432,16 @@ void DateCalendar::paintEvent(QPaintEvent *) {
   p.drawRect(QRect(0, 0, px(3375) - 1, px(3015) - 1));
 }
 
-void DateCalendar::mouseMoveEvent(QMouseEvent *event) { backgroundMoved(event); }
+void DateCalendar::mouseMoveEvent(QMouseEvent *event) {
+  backgroundMoved(event);
+}
 
 // Presses on the background stay inside the pop-up instead of reaching the field beneath.
-void DateCalendar::mousePressEvent(QMouseEvent *event) { event->accept(); }
-void DateCalendar::mouseReleaseEvent(QMouseEvent *event) { event->accept(); }
+void DateCalendar::mousePressEvent(QMouseEvent *event) {
+  event->accept();
+}
+void DateCalendar::mouseReleaseEvent(QMouseEvent *event) {
+  event->accept();
+}
 
 } // namespace tq

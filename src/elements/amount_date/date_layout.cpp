@@ -90,12 +90,14 @@ bool customCharSelected(const QString &f, const QString &activePart, int n, int 
   return false;
 }
 
-int weekday(const QDate &d) { return d.dayOfWeek() % 7 + 1; }
+int weekday(const QDate &d) {
+  return d.dayOfWeek() % 7 + 1;
+}
 
 QString weekdayName(int weekday) {
-  static const QStringList names = {QStringLiteral("星期日"), QStringLiteral("星期一"), QStringLiteral("星期二"),
-                                    QStringLiteral("星期三"), QStringLiteral("星期四"), QStringLiteral("星期五"),
-                                    QStringLiteral("星期六")};
+  static const QStringList names = {
+      QStringLiteral("星期日"), QStringLiteral("星期一"), QStringLiteral("星期二"), QStringLiteral("星期三"),
+      QStringLiteral("星期四"), QStringLiteral("星期五"), QStringLiteral("星期六")};
   return names.value(weekday - 1);
 }
 

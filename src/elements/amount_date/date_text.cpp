@@ -8,8 +8,12 @@ namespace {
 const QString kUpper = QStringLiteral("零壹贰叁肆伍陆柒捌玖");
 const QString kPlain = QStringLiteral("○一二三四五六七八九"); // U+25CB for zero
 
-bool upperStyle(int style) { return style == 0 || style == 1; }
-bool plainStyle(int style) { return style >= 6 && style <= 8; }
+bool upperStyle(int style) {
+  return style == 0 || style == 1;
+}
+bool plainStyle(int style) {
+  return style >= 6 && style <= 8;
+}
 
 // The whole number a month or day text reads as; nullopt for no number or a negative one.
 std::optional<int> readNumber(const QString &text) {
@@ -21,7 +25,9 @@ std::optional<int> readNumber(const QString &text) {
   return static_cast<int>(std::nearbyint(v));
 }
 
-QString two(int n) { return QStringLiteral("%1").arg(n, 2, 10, QLatin1Char('0')); }
+QString two(int n) {
+  return QStringLiteral("%1").arg(n, 2, 10, QLatin1Char('0'));
+}
 
 } // namespace
 
@@ -55,7 +61,8 @@ std::optional<QString> numToMonth(int style, const QString &m) {
     static const QStringList high = {QStringLiteral("十"), QStringLiteral("十一"), QStringLiteral("十二")};
     return *n <= 9 ? QString(kPlain.at(*n)) : high.at(*n - 10);
   }
-  static const QStringList high = {QStringLiteral("零壹拾"), QStringLiteral("壹拾壹"), QStringLiteral("壹拾贰")};
+  static const QStringList high = {QStringLiteral("零壹拾"), QStringLiteral("壹拾壹"),
+                                   QStringLiteral("壹拾贰")};
   if (*n >= 10)
     return high.at(*n - 10);
   // The cheque rule puts 零 before January, February and October only; style 1 before every month below 10.

@@ -41,18 +41,25 @@ std::optional<QTime> parseTime(const QString &text) {
   return QTime(h, n, s, ms);
 }
 
-QString pad(int value, int width) { return QStringLiteral("%1").arg(value, width, 10, QLatin1Char('0')); }
+QString pad(int value, int width) {
+  return QStringLiteral("%1").arg(value, width, 10, QLatin1Char('0'));
+}
 
-int wrap(int value, int size) { return ((value % size) + size) % size; }
+int wrap(int value, int size) {
+  return ((value % size) + size) % size;
+}
 
 } // namespace
 
-QDateTime wallClock(const QDate &d, const QTime &t) { return QDateTime(d, t, Qt::UTC); }
+QDateTime wallClock(const QDate &d, const QTime &t) {
+  return QDateTime(d, t, Qt::UTC);
+}
 
 std::optional<QDateTime> parse(const QString &text) {
-  static const QRegularExpression dateRe(QStringLiteral(
-      "^\\s*(?:(\\d{4})\\s*([-/.])\\s*(\\d{1,2})\\s*\\2\\s*(\\d{1,2})|(\\d{4})\\s*年\\s*(\\d{1,2})\\s*月\\s*(\\d{1,2})"
-      "\\s*日?)(.*)$"));
+  static const QRegularExpression dateRe(
+      QStringLiteral("^\\s*(?:(\\d{4})\\s*([-/"
+                     ".])\\s*(\\d{1,2})\\s*\\2\\s*(\\d{1,2})|(\\d{4})\\s*年\\s*(\\d{1,2})\\s*月\\s*(\\d{1,2})"
+                     "\\s*日?)(.*)$"));
   const QRegularExpressionMatch m = dateRe.match(text);
   if (!m.hasMatch()) {
     // A time of day alone.

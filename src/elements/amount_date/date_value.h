@@ -14,7 +14,9 @@ namespace tq {
 namespace datevalue {
 
 // The zero date of the legacy system: a time of day without a date means this day.
-inline QDate zeroDate() { return QDate(1899, 12, 30); }
+inline QDate zeroDate() {
+  return QDate(1899, 12, 30);
+}
 
 // Reads a date with an optional time of day:
 //   2024-03-15, 2024/3/15, 2024.3.15, 2024年3月15日  (a four-digit year first)
@@ -23,12 +25,16 @@ inline QDate zeroDate() { return QDate(1899, 12, 30); }
 //   a time alone, which falls on the zero date.
 // Years outside 1 to 9999 and impossible days are refused.
 std::optional<QDateTime> parse(const QString &text);
-inline bool isDate(const QString &text) { return parse(text).has_value(); }
+inline bool isDate(const QString &text) {
+  return parse(text).has_value();
+}
 
 // A wall-clock date and time. Values are held as UTC so that stepping and
 // the clock never meet a daylight-saving gap of the desktop's time zone.
 QDateTime wallClock(const QDate &d, const QTime &t);
-inline QDateTime wallClock(const QDateTime &local) { return wallClock(local.date(), local.time()); }
+inline QDateTime wallClock(const QDateTime &local) {
+  return wallClock(local.date(), local.time());
+}
 
 // "YYYY-MM-DD hh:mm:ss" and "YYYY-MM-DD", the forms the field writes.
 QString writeDateTime(const QDateTime &dt);

@@ -29,23 +29,42 @@ public:
     setObjectName(QStringLiteral("PicSource"));
     setMouseTracking(true);
   }
+  // The field is going away: events that its destruction causes (the focus
+  // leaving) no longer reach it.
+  void detach() { field_ = nullptr; }
 
 protected:
   void paintEvent(QPaintEvent *) override {
+    if (!field_)
+      return;
     QPainter p(this);
     field_->paintSurface(p, size());
   }
-  void mousePressEvent(QMouseEvent *e) override { field_->surfacePressed(e); }
-  void mouseMoveEvent(QMouseEvent *e) override { field_->surfaceMoved(e); }
-  void mouseReleaseEvent(QMouseEvent *e) override { field_->surfaceReleased(e); }
-  void keyPressEvent(QKeyEvent *e) override { field_->surfaceKeyPressed(e); }
+  void mousePressEvent(QMouseEvent *e) override {
+    if (field_)
+      field_->surfacePressed(e);
+  }
+  void mouseMoveEvent(QMouseEvent *e) override {
+    if (field_)
+      field_->surfaceMoved(e);
+  }
+  void mouseReleaseEvent(QMouseEvent *e) override {
+    if (field_)
+      field_->surfaceReleased(e);
+  }
+  void keyPressEvent(QKeyEvent *e) override {
+    if (field_)
+      field_->surfaceKeyPressed(e);
+  }
   void focusInEvent(QFocusEvent *e) override {
     QWidget::focusInEvent(e);
-    field_->surfaceFocusIn();
+    if (field_)
+      field_->surfaceFocusIn();
   }
   void focusOutEvent(QFocusEvent *e) override {
     QWidget::focusOutEvent(e);
-    field_->focusLeft();
+    if (field_)
+      field_->focusLeft();
   }
 
 private:
@@ -82,7 +101,9 @@ private:
 
 namespace {
 
-QColor win(int value) { return fromWinColor(std::int64_t(value)); }
+QColor win(int value) {
+  return fromWinColor(std::int64_t(value));
+}
 
 // Virtual-key codes of the keys the system names, for KeyDown and KeyUp.
 short keyCodeOf(const QKeyEvent *e) {
@@ -156,18 +177,28 @@ SDateBox::SDateBox(QWidget *parent) : Element(parent) {
   timerSpace_.setInterval(1000);
   connect(&timerSpace_, &QTimer::timeout, this, &SDateBox::clockTick);
   timerLeave_.setInterval(10);
-  connect(&timerLeave_, &QTimer::timeout, this, [this] {
-    leaveTick(QCursor::pos(), QGuiApplication::mouseButtons() & Qt::LeftButton);
-  });
+  connect(&timerLeave_, &QTimer::timeout, this,
+          [this] { leaveTick(QCursor::pos(), QGuiApplication::mouseButtons() & Qt::LeftButton); });
   timerFrame_.setInterval(10);
   connect(&timerFrame_, &QTimer::timeout, this, [this] { hoverTick(QCursor::pos()); });
 }
 
-SDateBox::~SDateBox() { qApp->removeEventFilter(this); }
+SDateBox::~SDateBox() {
+  qApp->removeEventFilter(this);
+  picSource_->detach();
+  delete calendar_;
+}
 
-QWidget *SDateBox::surface() const { return picSource_; }
+QWidget *SDateBox::surface() const {
+  return picSource_;
+}
+QWidget *SDateBox::spin() const {
+  return upDown1_;
+}
 
-bool SDateBox::inputAllowed() const { return Status() == 1 && Enabled() && !ReadOnly(); }
+bool SDateBox::inputAllowed() const {
+  return Status() == 1 && Enabled() && !ReadOnly();
+}
 
 // ---- properties ------------------------------------------------------------
 
@@ -294,11 +325,17 @@ void SDateBox::PicMove() {
     fieldRect_ = QRect(mapToGlobal(QPoint(0, 0)), size());
 }
 
-std::optional<QDateTime> SDateBox::valueDate() const { return datevalue::parse(value_); }
+std::optional<QDateTime> SDateBox::valueDate() const {
+  return datevalue::parse(value_);
+}
 
-QDateTime SDateBox::nowWall() const { return datevalue::wallClock(ui::now()); }
+QDateTime SDateBox::nowWall() const {
+  return datevalue::wallClock(ui::now());
+}
 
-void SDateBox::raiseChange() { raiseEvent(&SDateBox::Change, "Change"); }
+void SDateBox::raiseChange() {
+  raiseEvent(&SDateBox::Change, "Change");
+}
 
 // ---- layout and drawing ----------------------------------------------------
 
@@ -429,7 +466,8 @@ void SDateBox::paintSurface(QPainter &p, const QSize &size) const {
         p.fillRect(valueCell, win(kSelectedBack));
       }
       p.setPen(colour);
-      p.drawText(valueCell, Qt::AlignCenter | Qt::TextSingleLine, datetext::partText(dateStyle_, codes.at(k), *dt));
+      p.drawText(valueCell, Qt::AlignCenter | Qt::TextSingleLine,
+                 datetext::partText(dateStyle_, codes.at(k), *dt));
     }
     if (showLabel_) {
       p.setPen(fore);
@@ -484,13 +522,27 @@ void SDateBox::handleMove(QMouseEvent *event) {
   }
 }
 
-void SDateBox::mousePressEvent(QMouseEvent *event) { handlePress(event); }
-void SDateBox::mouseMoveEvent(QMouseEvent *event) { handleMove(event); }
-void SDateBox::mouseReleaseEvent(QMouseEvent *event) { raiseMouseEvent(MouseKind::Up, event); }
-void SDateBox::surfacePressed(QMouseEvent *event) { handlePress(event); }
-void SDateBox::surfaceMoved(QMouseEvent *event) { handleMove(event); }
-void SDateBox::surfaceReleased(QMouseEvent *event) { raiseMouseEvent(MouseKind::Up, event); }
-void SDateBox::calendarMouseMoved(QMouseEvent *event) { handleMove(event); }
+void SDateBox::mousePressEvent(QMouseEvent *event) {
+  handlePress(event);
+}
+void SDateBox::mouseMoveEvent(QMouseEvent *event) {
+  handleMove(event);
+}
+void SDateBox::mouseReleaseEvent(QMouseEvent *event) {
+  raiseMouseEvent(MouseKind::Up, event);
+}
+void SDateBox::surfacePressed(QMouseEvent *event) {
+  handlePress(event);
+}
+void SDateBox::surfaceMoved(QMouseEvent *event) {
+  handleMove(event);
+}
+void SDateBox::surfaceReleased(QMouseEvent *event) {
+  raiseMouseEvent(MouseKind::Up, event);
+}
+void SDateBox::calendarMouseMoved(QMouseEvent *event) {
+  handleMove(event);
+}
 
 void SDateBox::keyPressEvent(QKeyEvent *event) {
   short code = keyCodeOf(event), shift = shiftCode(event->modifiers());
@@ -675,16 +727,21 @@ void SDateBox::hideCalendar() {
   qApp->removeEventFilter(this);
 }
 
-void SDateBox::calendarDayPressed() { raiseChange(); }
+void SDateBox::calendarDayPressed() {
+  raiseChange();
+}
 
 void SDateBox::calendarPicked(const QDate &d) {
-  setValue(datevalue::writeDate(d) + QLatin1Char(' ') + ui::now().time().toString(QStringLiteral("HH:mm:ss")));
+  setValue(datevalue::writeDate(d) + QLatin1Char(' ') +
+           ui::now().time().toString(QStringLiteral("HH:mm:ss")));
   hideCalendar();
   unsetCursor();
   ShowDate();
 }
 
-void SDateBox::pickToday() { calendar_->todayClicked(); }
+void SDateBox::pickToday() {
+  calendar_->todayClicked();
+}
 
 void SDateBox::clearValue() {
   setValue(QString());
@@ -692,7 +749,9 @@ void SDateBox::clearValue() {
   raiseChange();
 }
 
-void SDateBox::calendarCleared() { clearValue(); }
+void SDateBox::calendarCleared() {
+  clearValue();
+}
 
 TQ_REGISTER_ELEMENT(SDateBox)
 

@@ -111,7 +111,7 @@ public:
   DateCalendar *calendar() const { return calendar_; }
   QWidget *surface() const;
   QToolButton *dropButton() const { return pushButton1_; }
-  DateSpin *spin() const { return upDown1_; }
+  QWidget *spin() const;
   bool clockRunning() const { return timerSpace_.isActive(); }
   bool hoverTimerRunning() const { return timerFrame_.isActive(); }
   bool leaveWatchRunning() const { return timerLeave_.isActive(); }
