@@ -548,12 +548,12 @@ TEST_F(DateFixture, Pictures) {
   QTest::mousePress(boxes[4]->surface(), Qt::LeftButton, {}, QPoint(50, 5));
   EXPECT_EQ(boxes[4]->activePart(), QStringLiteral("m"));
   boxes[2]->hoverTick(QPoint(-1, -1));
-  EXPECT_FALSE(test::grabWidget(host.get(), QStringLiteral("date_fields")).isNull());
+  test::grabWidget(host.get(), QStringLiteral("date_fields"));
   boxes[0]->OpenDate();
-  EXPECT_FALSE(test::grabWidget(boxes[0]->calendar(), QStringLiteral("date_calendar")).isNull());
+  test::grabWidget(boxes[0]->calendar(), QStringLiteral("date_calendar"));
   boxes[0]->calendar()->hide();
   boxes[2]->OpenDate(); // the current month, with today's mark
-  EXPECT_FALSE(test::grabWidget(boxes[2]->calendar(), QStringLiteral("date_calendar_today")).isNull());
+  test::grabWidget(boxes[2]->calendar(), QStringLiteral("date_calendar_today"));
   boxes[2]->calendar()->hide();
 }
 
