@@ -1,0 +1,182 @@
+#include "elements/picture_code/s_code.h"
+
+#include "elements/element_registry.h"
+#include "elements/picture_code/code_page.h"
+#include "platform/ui/settings.h"
+#include "platform/ui/ui_service.h"
+#include "platform/ui/win_color.h"
+
+#include <QPainter>
+
+namespace tq {
+
+SCode::SCode(QWidget *parent) : PictureElement(parent) {
+  setForeColor(0);
+  setBackColor(0);
+  setElementFont(containerFont());
+  // The system window colour, until a stored back colour says otherwise.
+  surfaceColour_ = fromWinColor(systemColor(COLOR_WINDOW));
+}
+
+SCode::~SCode() = default;
+
+void SCode::setValue(const QString &v) {
+  value_ = v;
+  markChanged("Value");
+  Refresh();
+}
+
+void SCode::setCodeType(int v) {
+  codeType_ = v;
+  markChanged("CodeType");
+  setValue(v == 1 ? QStringLiteral("4901234567894") : ElementRegistry::libraryName());
+}
+
+void SCode::setStyle(int v) {
+  style_ = v;
+  markChanged("Style");
+}
+void SCode::setShowData(bool v) {
+  showData_ = v;
+  markChanged("ShowData");
+}
+void SCode::setVer(int v) {
+  ver_ = v;
+  markChanged("Ver");
+}
+void SCode::setECLevel(int v) {
+  ecLevel_ = v;
+  markChanged("ECLevel");
+}
+void SCode::setMaskType(int v) {
+  maskType_ = v;
+  markChanged("MaskType");
+}
+void SCode::setCode(int v) {
+  code_ = v;
+  markChanged("Code");
+}
+void SCode::setQuietZone(int v) {
+  quietZone_ = v;
+  markChanged("QuietZone");
+}
+
+QImage SCode::Image() const {
+  return PicSource()->image.convertToFormat(QImage::Format_RGB32);
+}
+
+void SCode::layOut() {
+  if (!placeSurface())
+    return;
+  DrawCode();
+}
+
+QString SCode::symbolKey() const {
+  return QStringLiteral("%1|%2|%3|%4|%5|%6|%7|%8|")
+             .arg(codeType_)
+             .arg(style_)
+             .arg(showData_)
+             .arg(ver_)
+             .arg(ecLevel_)
+             .arg(maskType_)
+             .arg(code_)
+             .arg(quietZone_) +
+         value_;
+}
+
+void SCode::refuse(const QString &text) {
+  // Every redraw (a resize, a scroll of the canvas) would repeat the message;
+  // it is shown once until the text or the settings change.
+  const QString key = symbolKey();
+  if (key == refusedKey_)
+    return;
+  refusedKey_ = key;
+  UiService::instance().messageBox(
+      text, MsgButtons::Ok, text.startsWith(QStringLiteral("需输入")) ? MsgIcon::None : MsgIcon::Exclamation);
+}
+
+void SCode::DrawCode() {
+  Cls();
+  QImage symbol;
+  if (codeType_ != 0) {
+    if (!barcode_)
+      barcode_ = std::make_unique<vemoBarcode>();
+    BarcodeResult result;
+    switch (style_) {
+    case 0:
+      result = barcode_->Code128(kBarHeight, value_, showData_);
+      break;
+    case 1:
+      result = barcode_->Code39(kBarHeight, value_, showData_, false);
+      break;
+    case 2:
+      result = barcode_->EAN13(kBarHeight, value_, showData_);
+      break;
+    case 3:
+      result = barcode_->EAN8(kBarHeight, value_, showData_);
+      break;
+    default:
+      break;
+    }
+    if (result.refused()) {
+      refuse(result.refusalText());
+      return;
+    }
+    symbol = result.picture;
+  } else {
+    const QByteArray bytes =
+        code_ == 1 ? value_.toUtf8() : toCodePage(value_, Settings::current().barcodeEncoding);
+    if (!qrCode_)
+      qrCode_ = std::make_unique<clsQRCode>();
+    symbol = qrCode_->EncodeToPicture(bytes, static_cast<int>(bytes.size()), ver_, ecLevel_ + 1,
+                                      maskType_ - 1, quietZone_);
+    if (symbol.isNull()) {
+      refuse(QStringLiteral("生成二维码错误，请检查版本等参数是否正确！"));
+      return;
+    }
+  }
+  refusedKey_.clear();
+  if (symbol.isNull())
+    return;
+  QPainter painter(&PicSource()->image);
+  // Whole modules: no smoothing between dark and light.
+  painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
+  painter.drawImage(QRect(QPoint(0, 0), PicSource()->image.size()), symbol);
+}
+
+void SCode::readStoredProperty(const QString &name, const QVariant &value) {
+  PictureElement::readStoredProperty(name, value);
+  if (name == QLatin1String("BackColor"))
+    surfaceColour_ = fromWinColor(value.toLongLong());
+}
+
+QList<Element::PersistedProperty> SCode::persistedProperties() const {
+  return {
+      {QStringLiteral("BorderColor"), kDefaultBorderColor},
+      {QStringLiteral("ForeColor"), 0},
+      {QStringLiteral("Enabled"), true},
+      {QStringLiteral("Font"), containerFont()},
+      {QStringLiteral("BorderStyle"), 1},
+      {QStringLiteral("Status"), 0},
+      {QStringLiteral("BackColor"), kDefaultBackColor},
+      {QStringLiteral("Locked"), false},
+      {QStringLiteral("PrtLeft"), 0.0},
+      {QStringLiteral("PrtTop"), 0.0},
+      {QStringLiteral("PrtWidth"), 0.0},
+      {QStringLiteral("PrtHeight"), 0.0},
+      {QStringLiteral("PrtFont"), defaultPrtFont()},
+      {QStringLiteral("PrtFontColor"), 0},
+      {QStringLiteral("RunCode"), QString()},
+      {QStringLiteral("Ver"), 0},
+      {QStringLiteral("ECLevel"), 1},
+      {QStringLiteral("MaskType"), 0},
+      {QStringLiteral("Code"), 1},
+      {QStringLiteral("Style"), 0},
+      {QStringLiteral("ShowData"), true},
+      {QStringLiteral("QuietZone"), 2},
+  };
+}
+
+TQ_REGISTER_ELEMENT(SCode)
+
+} // namespace tq

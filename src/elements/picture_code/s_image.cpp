@@ -1,0 +1,162 @@
+#include "elements/picture_code/s_image.h"
+
+#include "elements/element_registry.h"
+#include "elements/picture_code/load_image.h"
+#include "platform/ui/ui_service.h"
+#include "platform/ui/win_color.h"
+
+#include <QFileInfo>
+#include <QPainter>
+
+#include <cmath>
+
+namespace tq {
+
+SImage::SImage(QWidget *parent) : PictureElement(parent) {
+  setForeColor(0);
+  setElementFont(containerFont());
+}
+
+void SImage::setFilePath(const QString &v) {
+  filePath_ = v;
+  markChanged("FilePath");
+}
+void SImage::setEmbed(int v) {
+  embed_ = v;
+  markChanged("Embed");
+}
+void SImage::setScaleMethod(int v) {
+  scaleMethod_ = v;
+  markChanged("ScaleMethod");
+}
+void SImage::setImageStream(const QByteArray &v) {
+  imageStream_ = v;
+  markChanged("ImageStream");
+}
+void SImage::setScaleRate(int v) {
+  scaleRate_ = v;
+  markChanged("ScaleRate");
+}
+void SImage::setScaleLocal(int v) {
+  scaleLocal_ = v;
+  markChanged("ScaleLocal");
+}
+void SImage::setRotate(int v) {
+  rotate_ = v;
+  markChanged("Rotate");
+}
+void SImage::setSetX(int v) {
+  setX_ = v;
+  markChanged("SetX");
+}
+void SImage::setSetY(int v) {
+  setY_ = v;
+  markChanged("SetY");
+}
+
+QColor SImage::clearColor() const {
+  return fromWinColor(BackColor());
+}
+
+bool SImage::checkPath() {
+  if (filePath_.isEmpty() || filePath_ == embeddedPath())
+    return true;
+  // Only a regular file is a picture file; a folder or a device is not.
+  if (QFileInfo(filePath_).isFile()) {
+    reportedPath_.clear();
+    return true;
+  }
+  // Once for each path: redraws come at every resize and scroll.
+  if (reportedPath_ != filePath_) {
+    reportedPath_ = filePath_;
+    UiService::instance().messageBox(QStringLiteral("图片路径有误，请检查！"), MsgButtons::Ok,
+                                     MsgIcon::Exclamation);
+  }
+  return false;
+}
+
+void SImage::drawPicture(QImage &target, int zoom, bool copyBackground) {
+  // The container's picture shows through a surface that is left clear.
+  target.fill(copyBackground && BackStyle() == 0 ? QColor(Qt::transparent) : clearColor());
+  if (!checkPath())
+    return;
+  const bool fromFile = !filePath_.isEmpty() && filePath_ != embeddedPath();
+  if (!fromFile && filePath_.isEmpty() && imageStream_.isEmpty()) {
+    target.fill(clearColor());
+    return;
+  }
+  if (!fromFile && imageStream_.isEmpty())
+    return;
+  QPainter painter(&target);
+  if (fromFile)
+    LoadImage::DrawImageFile(painter, filePath_, 0, 0, target.width(), target.height(), scaleMethod_,
+                             scaleLocal_, zoom, rotate_, setX_, setY_);
+  else
+    LoadImage::DrawImageStream(painter, imageStream_, 0, 0, target.width(), target.height(), scaleMethod_,
+                               scaleLocal_, zoom, rotate_, setX_, setY_);
+}
+
+void SImage::layOut() {
+  if (!placeSurface())
+    return;
+  PicSource()->picture = QImage();
+  const QSize size = surfaceSize();
+  QImage &image = PicSource()->image;
+  image = QImage(qMax(1, size.width()), qMax(1, size.height()), QImage::Format_ARGB32_Premultiplied);
+  drawPicture(image, scaleRate_, true);
+  PicSource()->update();
+}
+
+QImage SImage::Image() {
+  const QSize size = surfaceSize();
+  if (size.isEmpty())
+    return {};
+  int scale = 1;
+  if (scaleMethod_ == LoadImage::Fit) {
+    // 15 times as wide and high, unless that would take an unreasonable
+    // amount of memory for a large element.
+    scale = kPrintScale;
+    while (scale > 1 && qint64(size.width()) * scale * qint64(size.height()) * scale > kMaxPrintPixels)
+      --scale;
+  }
+  QImage result(size * scale, QImage::Format_RGB32);
+  if (!checkPath())
+    return {};
+  drawPicture(result, scaleRate_ * scale, false);
+  return result;
+}
+
+QList<Element::PersistedProperty> SImage::persistedProperties() const {
+  return {
+      {QStringLiteral("BorderColor"), kDefaultBorderColor},
+      {QStringLiteral("ForeColor"), 0},
+      {QStringLiteral("Enabled"), true},
+      {QStringLiteral("Font"), containerFont()},
+      {QStringLiteral("BorderStyle"), 1},
+      {QStringLiteral("Status"), 0},
+      {QStringLiteral("BackColor"), kDefaultBackColor},
+      {QStringLiteral("FilePath"), QString()},
+      {QStringLiteral("Embed"), 0},
+      {QStringLiteral("ScaleMethod"), 0},
+      {QStringLiteral("Locked"), false},
+      {QStringLiteral("BackStyle"), 0},
+      {QStringLiteral("ImageStream"), QByteArray()},
+      {QStringLiteral("ScaleRate"), 0},
+      {QStringLiteral("ScaleLocal"), 0},
+      {QStringLiteral("PrtLeft"), 0.0},
+      {QStringLiteral("PrtTop"), 0.0},
+      {QStringLiteral("PrtWidth"), 0.0},
+      {QStringLiteral("PrtHeight"), 0.0},
+      {QStringLiteral("PrtFont"), defaultPrtFont()},
+      {QStringLiteral("PrtFontColor"), 0},
+      {QStringLiteral("RunCode"), QString()},
+      {QStringLiteral("Rotate"), 0},
+      {QStringLiteral("SetX"), 0},
+      {QStringLiteral("SetY"), 0},
+      {QStringLiteral("Picture"), QImage()},
+  };
+}
+
+TQ_REGISTER_ELEMENT(SImage)
+
+} // namespace tq

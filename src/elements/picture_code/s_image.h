@@ -1,0 +1,80 @@
+#pragma once
+
+#include "elements/picture_code/picture_element.h"
+
+#include <QByteArray>
+
+namespace tq {
+
+// The picture element: a picture from a file (FilePath) or from bytes kept
+// with the template (FilePath "嵌入图片", ImageStream), placed in the drawing
+// surface by the picture renderer.
+class SImage : public PictureElement {
+  Q_OBJECT
+  Q_PROPERTY(int BackStyle READ BackStyle WRITE setBackStyle)
+  Q_PROPERTY(QString FilePath READ FilePath WRITE setFilePath)
+  Q_PROPERTY(int Embed READ Embed WRITE setEmbed)
+  Q_PROPERTY(int ScaleMethod READ ScaleMethod WRITE setScaleMethod)
+  Q_PROPERTY(QByteArray ImageStream READ ImageStream WRITE setImageStream)
+  Q_PROPERTY(int ScaleRate READ ScaleRate WRITE setScaleRate)
+  Q_PROPERTY(int ScaleLocal READ ScaleLocal WRITE setScaleLocal)
+  Q_PROPERTY(int Rotate READ Rotate WRITE setRotate)
+  Q_PROPERTY(int SetX READ SetX WRITE setSetX)
+  Q_PROPERTY(int SetY READ SetY WRITE setSetY)
+  Q_PROPERTY(QImage Image READ Image)
+
+public:
+  static QString embeddedPath() { return QStringLiteral("嵌入图片"); }
+  // The print picture is rendered at this many times the screen size in the
+  // fit placement, less for a picture that would take too much memory.
+  static constexpr int kPrintScale = 15;
+  static constexpr qint64 kMaxPrintPixels = 25'000'000;
+
+  explicit SImage(QWidget *parent = nullptr);
+
+  QString FilePath() const { return filePath_; }
+  void setFilePath(const QString &v);
+  int Embed() const { return embed_; }
+  void setEmbed(int v);
+  int ScaleMethod() const { return scaleMethod_; }
+  void setScaleMethod(int v);
+  QByteArray ImageStream() const { return imageStream_; }
+  void setImageStream(const QByteArray &v);
+  int ScaleRate() const { return scaleRate_; }
+  void setScaleRate(int v);
+  int ScaleLocal() const { return scaleLocal_; }
+  void setScaleLocal(int v);
+  int Rotate() const { return rotate_; }
+  void setRotate(int v);
+  int SetX() const { return setX_; }
+  void setSetX(int v);
+  int SetY() const { return setY_; }
+  void setSetY(int v);
+  // The picture for printing; null when the file is missing.
+  QImage Image();
+
+  QList<PersistedProperty> persistedProperties() const override;
+
+protected:
+  void layOut() override;
+  QColor clearColor() const override;
+  bool raisesDblClick() const override { return true; }
+
+private:
+  // False when the file named by FilePath is missing (after telling the user).
+  bool checkPath();
+  void drawPicture(QImage &target, int zoom, bool copyBackground);
+
+  QString filePath_;
+  int embed_ = 0;
+  int scaleMethod_ = 0;
+  QByteArray imageStream_;
+  int scaleRate_ = 0;
+  int scaleLocal_ = 0;
+  int rotate_ = 0;
+  int setX_ = 0;
+  int setY_ = 0;
+  QString reportedPath_;
+};
+
+} // namespace tq

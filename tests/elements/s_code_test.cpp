@@ -1,0 +1,226 @@
+#include "elements/element_registry.h"
+#include "elements/picture_code/code_page.h"
+#include "elements/picture_code/s_code.h"
+#include "support/grab.h"
+#include "support/scripted_ui.h"
+#include "zbar_reader.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace tq {
+namespace {
+
+const QString kQrError = QStringLiteral("生成二维码错误，请检查版本等参数是否正确！");
+
+std::unique_ptr<SCode> makeCode(QWidget *container, int w, int h) {
+  std::unique_ptr<SCode> code(static_cast<SCode *>(ElementRegistry::instance().create(
+      QStringLiteral("TalvorQuorvex.SCode"), container, QStringLiteral("码_Name"))));
+  code->Move(10, 10, w, h);
+  return code;
+}
+
+bool blank(const QImage &image) {
+  const QRgb first = image.pixel(0, 0);
+  for (int y = 0; y < image.height(); ++y)
+    for (int x = 0; x < image.width(); ++x)
+      if (image.pixel(x, y) != first)
+        return false;
+  return true;
+}
+
+TEST(SCode, CreatedByNameWithItsInitialValues) {
+  QWidget container;
+  auto code = makeCode(&container, 320, 120);
+  ASSERT_TRUE(code);
+  EXPECT_EQ(code->objectName(), QStringLiteral("码_Name"));
+  EXPECT_EQ(code->property("CodeType").toInt(), 0);
+  EXPECT_EQ(code->property("style").toInt(), 0);
+  EXPECT_EQ(code->property("ShowData").toBool(), true);
+  EXPECT_EQ(code->property("ECLevel").toInt(), 1);
+  EXPECT_EQ(code->property("Code").toInt(), 1);
+  EXPECT_EQ(code->property("QuietZone").toInt(), 2);
+  EXPECT_EQ(code->property("BackColor").toInt(), 0);
+  EXPECT_EQ(code->property("ForeColor").toInt(), 0);
+  EXPECT_EQ(code->property("Value").toString(), QString());
+
+  code->setProperty("CodeType", 1);
+  EXPECT_EQ(code->Value(), QStringLiteral("4901234567894"));
+  EXPECT_EQ(test::zbarReadOne(code->Image(), 1), QStringLiteral("4901234567894"));
+  code->setProperty("CodeType", 0);
+  EXPECT_EQ(code->Value(), QStringLiteral("TalvorQuorvex"));
+  EXPECT_EQ(test::zbarReadOne(code->Image(), 1), QStringLiteral("TalvorQuorvex"));
+}
+
+// Every symbology drawn by the element, stretched over its area, still reads.
+TEST(SCode, EachSymbologyStretchedReadsBack) {
+  test::ScriptedUi ui;
+  QWidget container;
+  container.resize(700, 200);
+  const struct {
+    int codeType, style;
+    const char *value;
+    const char *read;
+    QSize size;
+  } cases[] = {
+      {1, 0, "4901234567894", "4901234567894", {330, 120}},
+      {1, 0, "ABC", "ABC", {250, 90}},
+      {1, 1, "ABC", "ABCX", {300, 100}},
+      {1, 2, "490123456789", "4901234567894", {300, 130}},
+      {1, 3, "1234567", "12345670", {260, 110}},
+      {0, 0, "HELLO WORLD", "HELLO WORLD", {160, 160}},
+      {0, 0, "01234567", "01234567", {123, 123}},
+  };
+  int n = 0;
+  for (const auto &c : cases) {
+    auto code = makeCode(&container, c.size.width(), c.size.height());
+    code->setProperty("CodeType", c.codeType);
+    code->setProperty("style", c.style);
+    code->setProperty("Value", QString::fromLatin1(c.value));
+    const QImage image = code->Image();
+    EXPECT_EQ(image.size(), c.size - QSize(4, 4));
+    EXPECT_EQ(test::zbarReadOne(image, 1), QString::fromLatin1(c.read)) << c.value;
+    container.show();
+    test::grabWidget(code.get(), QStringLiteral("scode_%1").arg(n++));
+  }
+  EXPECT_TRUE(ui.messageTexts().isEmpty());
+}
+
+TEST(SCode, QrTextEncodings) {
+  QWidget container;
+  auto code = makeCode(&container, 200, 200);
+  const QString chinese = QStringLiteral("票据打印二维码");
+  code->setProperty("Value", chinese);
+  EXPECT_EQ(test::zbarReadOne(code->Image(), 1), chinese);
+  // The other encoding is the setting's (GB18030 by default): 2 bytes a character.
+  EXPECT_EQ(toCodePage(QStringLiteral("中文"), QStringLiteral("GB18030")), QByteArray("\xD6\xD0\xCE\xC4"));
+  EXPECT_EQ(toCodePage(QStringLiteral("A中"), QStringLiteral("ISO-8859-1")), QByteArray("A?"));
+  code->setProperty("Code", 0);
+  code->Refresh();
+  EXPECT_FALSE(blank(code->Image()));
+}
+
+TEST(SCode, RefusalsShowTheirMessageOnceAndLeaveTheAreaBlank) {
+  test::ScriptedUi ui;
+  for (int i = 0; i < 4; ++i)
+    ui.answer(MsgAnswer::Ok);
+  QWidget container;
+  auto code = makeCode(&container, 200, 100);
+  code->setProperty("CodeType", 1);
+  code->setProperty("style", 2);
+  code->setProperty("Value", QStringLiteral("4901234567894")); // 13 digits for EAN-13
+  code->Refresh();
+  code->Move(10, 10, 220, 100);
+  EXPECT_TRUE(blank(code->Image()));
+  EXPECT_EQ(ui.messageTexts(), QStringList{QStringLiteral("需输入12位数字")});
+
+  code->setProperty("style", 1);
+  code->setProperty("Value", QStringLiteral("AB#"));
+  code->Refresh();
+  EXPECT_TRUE(blank(code->Image()));
+  EXPECT_EQ(ui.lastMessage().text, QStringLiteral("An Invalid Character Found in Bar Text"));
+
+  code->setProperty("style", 0);
+  code->setProperty("Value", QStringLiteral("票据"));
+  EXPECT_EQ(ui.lastMessage().text, QStringLiteral("An Invalid Character Found in Bar Text"));
+  EXPECT_EQ(ui.messageTexts().size(), 3);
+
+  code->setProperty("Value", QString()); // an empty Code 128 draws nothing, quietly
+  EXPECT_TRUE(blank(code->Image()));
+  EXPECT_EQ(ui.messageTexts().size(), 3);
+
+  code->setProperty("CodeType", 0);
+  code->setProperty("ver", 1);
+  code->setProperty("Value", QString(40, QLatin1Char('x')));
+  code->Refresh();
+  EXPECT_TRUE(blank(code->Image()));
+  EXPECT_EQ(ui.lastMessage().text, kQrError);
+  EXPECT_EQ(ui.lastMessage().icon, MsgIcon::Exclamation);
+  EXPECT_EQ(ui.messageTexts().size(), 4);
+  // A version that holds the text draws it.
+  code->setProperty("ver", 3);
+  code->Refresh();
+  EXPECT_FALSE(blank(code->Image()));
+}
+
+TEST(SCode, SettersWaitForARedraw) {
+  QWidget container;
+  auto code = makeCode(&container, 200, 100);
+  code->setProperty("CodeType", 1);
+  const QImage code128 = code->Image();
+  code->setProperty("style", 1);
+  code->setProperty("Value", QStringLiteral("ABC"));
+  const QImage withCheck = code->Image();
+  code->setProperty("ShowData", false);
+  EXPECT_EQ(code->Image(), withCheck);
+  code->Refresh();
+  EXPECT_NE(code->Image(), withCheck);
+  EXPECT_EQ(test::zbarReadOne(code->Image(), 1), QStringLiteral("ABC"));
+  code->setProperty("style", 4);
+  code->Refresh();
+  EXPECT_TRUE(blank(code->Image()));
+}
+
+TEST(SCode, FramesAndSmallElements) {
+  test::ScriptedUi ui;
+  QWidget container;
+  container.resize(300, 300);
+  auto code = makeCode(&container, 100, 80);
+  container.show();
+  QImage shot = code->grab().toImage();
+  EXPECT_EQ(QColor(shot.pixel(0, 0)), QColor(217, 248, 255));
+  EXPECT_EQ(QColor(shot.pixel(1, 1)), QColor(84, 165, 213));
+  EXPECT_EQ(code->PicSource()->geometry(), QRect(2, 2, 96, 76));
+
+  code->setProperty("Enabled", false);
+  code->Refresh();
+  shot = code->grab().toImage();
+  EXPECT_EQ(QColor(shot.pixel(1, 1)), QColor(201, 199, 186));
+  EXPECT_NE(QColor(shot.pixel(0, 0)), QColor(217, 248, 255));
+
+  code->setProperty("BorderStyle", 0);
+  code->Refresh();
+  EXPECT_EQ(code->PicSource()->geometry(), QRect(0, 0, 100, 80));
+  code->setProperty("BorderStyle", 2);
+  code->Refresh();
+  EXPECT_EQ(code->PicSource()->geometry(), QRect(4, 4, 92, 72));
+
+  // Under 4 pixels: no drawing and no encoder, so no message either.
+  auto tiny = makeCode(&container, 100, 3);
+  tiny->setProperty("ver", 1);
+  tiny->setProperty("Value", QString(60, QLatin1Char('x')));
+  EXPECT_TRUE(ui.messageTexts().isEmpty());
+}
+
+TEST(SCode, StoredSettingsLeaveOutTypeAndValue) {
+  QWidget container;
+  auto code = makeCode(&container, 100, 100);
+  code->setProperty("CodeType", 1);
+  code->setProperty("Value", QStringLiteral("ABC"));
+  code->setProperty("style", 1);
+  code->setProperty("ver", 5);
+  code->setProperty("QuietZone", 4);
+  code->setProperty("BackColor", 0x00FF00);
+  PropertyBag bag;
+  code->WriteProperties(bag);
+  EXPECT_FALSE(bag.contains(QStringLiteral("CodeType")));
+  EXPECT_FALSE(bag.contains(QStringLiteral("Value")));
+  EXPECT_EQ(bag.ReadProperty(QStringLiteral("Style"), 0).toInt(), 1);
+  EXPECT_EQ(bag.ReadProperty(QStringLiteral("Ver"), 0).toInt(), 5);
+
+  auto again = makeCode(&container, 100, 100);
+  again->ReadProperties(bag);
+  EXPECT_EQ(again->style(), 1);
+  EXPECT_EQ(again->ver(), 5);
+  EXPECT_EQ(again->QuietZone(), 4);
+  EXPECT_EQ(again->CodeType(), 0);
+  EXPECT_EQ(again->Value(), QString());
+  // A stored back colour becomes the surface's background.
+  again->Refresh();
+  again->Cls();
+  EXPECT_EQ(QColor(again->Image().pixel(5, 5)), QColor(0, 255, 0));
+}
+
+} // namespace
+} // namespace tq
