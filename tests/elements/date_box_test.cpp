@@ -205,6 +205,7 @@ TEST_F(DateFixture, DisabledFieldIsGreyAndTakesNoInput) {
   box->setBorderColor(0x0000FF);
   box->Refresh();
   EXPECT_FALSE(box->outerRingColor().isValid());
+  EXPECT_EQ(box->surface()->focusPolicy(), Qt::NoFocus);
   EXPECT_EQ(surfaceImage().pixelColor(59, 0), fromWinColor(SDateBox::kDisabledColor));
   QTest::keyClick(box->surface(), Qt::Key_Right);
   box->spinPressed(1);

@@ -367,7 +367,9 @@ void SDateBox::layOut() {
   greyText_ = !Enabled() && Status() == 1;
   const int b = BorderStyle() == 1 ? 1 : 0;
   picSource_->setGeometry(2 * b, 2 * b, w - 4 * b, h - 4 * b);
-  picSource_->setFocusPolicy(Status() != 0 ? Qt::StrongFocus : Qt::NoFocus);
+  // A disabled field, like one in design mode, takes no focus; a read-only
+  // one does, and only refuses the edits.
+  picSource_->setFocusPolicy(Status() != 0 && Enabled() ? Qt::StrongFocus : Qt::NoFocus);
   picSource_->lower();
 
   if (Status() == 0)
