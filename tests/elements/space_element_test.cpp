@@ -122,7 +122,8 @@ TEST(SSpace, CodeKinds) {
   postal.type("9a");
   EXPECT_EQ(postal.box->Text(), "  9 83");
   postal.focusOut();
-  EXPECT_EQ(postal.box->Value(), "  9 83");
+  EXPECT_EQ(postal.box->Value(), "9 83");
+  EXPECT_EQ(postal.box->Text(), "  9 83");
 
   SpaceCanvas id(SpaceIdNumber, 1, QSize(360, 30));
   id.box->setProperty("NumberCount", 18);
