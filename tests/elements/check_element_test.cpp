@@ -3,7 +3,7 @@
 #include "elements/element_registry.h"
 #include "support/grab.h"
 
-#include "cells_test_print.h"
+#include "print_qstring.h"
 
 #include <QTest>
 #include <gtest/gtest.h>

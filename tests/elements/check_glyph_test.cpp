@@ -2,7 +2,7 @@
 
 #include <QStringList>
 
-#include "cells_test_print.h"
+#include "print_qstring.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 #include "elements/amount_date/money_cells.h"
 #include "elements/amount_date/money_decimal.h"
 
-#include "cells_test_print.h"
+#include "print_qstring.h"
 
 #include <gtest/gtest.h>
 

@@ -4,7 +4,7 @@
 #include "support/grab.h"
 #include "support/scripted_ui.h"
 
-#include "cells_test_print.h"
+#include "print_qstring.h"
 #include <QApplication>
 #include <QFocusEvent>
 #include <QMenu>

@@ -4,7 +4,7 @@
 #include "elements/amount_date/space_element.h"
 #include "elements/property_bag.h"
 
-#include "cells_test_print.h"
+#include "print_qstring.h"
 
 #include <QCursor>
 #include <QFocusEvent>

@@ -1,6 +1,6 @@
 #include "elements/amount_date/space_cells.h"
 
-#include "cells_test_print.h"
+#include "print_qstring.h"
 
 #include <gtest/gtest.h>
 
