@@ -1,0 +1,74 @@
+#include "data/opener.h"
+
+#include "platform/ui/ui_service.h"
+
+namespace tq::data {
+
+static Opener *g_installed = nullptr;
+
+Opener::~Opener() {
+  if (g_installed == this)
+    g_installed = nullptr;
+}
+
+Opener &Opener::instance() {
+  static Opener fallback;
+  return g_installed ? *g_installed : fallback;
+}
+
+Opener *Opener::setInstance(Opener *opener) {
+  Opener *previous = g_installed;
+  g_installed = opener;
+  return previous;
+}
+
+void Opener::registerWindow(const QString &window, Handler handler) {
+  handlers_.insert(window, std::move(handler));
+}
+
+bool Opener::isRegistered(const QString &window) const {
+  return handlers_.contains(window);
+}
+
+OpenAnswer Opener::open(const OpenRequest &request) {
+  const auto it = handlers_.constFind(request.window);
+  if (it == handlers_.constEnd() || !*it) {
+    UiService::instance().messageBox(QStringLiteral("该功能尚未提供"), MsgButtons::Ok, MsgIcon::Exclamation);
+    return std::nullopt;
+  }
+  return (*it)(request);
+}
+
+OpenAnswer Opener::openTemplate(const QString &window, const QString &templateName, const QString &mode,
+                                QWidget *parent) {
+  OpenRequest r;
+  r.kind = OpenRequest::Kind::Template;
+  r.window = window;
+  r.name = templateName;
+  r.mode = mode;
+  r.parent = parent;
+  return open(r);
+}
+
+OpenAnswer Opener::openDataTable(const QString &window, const QString &table, const QString &mode,
+                                 const QVariantMap &arguments, QWidget *parent) {
+  OpenRequest r;
+  r.kind = OpenRequest::Kind::DataTable;
+  r.window = window;
+  r.name = table;
+  r.mode = mode;
+  r.arguments = arguments;
+  r.parent = parent;
+  return open(r);
+}
+
+OpenAnswer Opener::openDialog(const QString &window, const QVariantMap &arguments, QWidget *parent) {
+  OpenRequest r;
+  r.kind = OpenRequest::Kind::Dialog;
+  r.window = window;
+  r.arguments = arguments;
+  r.parent = parent;
+  return open(r);
+}
+
+} // namespace tq::data

@@ -1,0 +1,50 @@
+#include "data/session.h"
+
+#include "data/names.h"
+#include "platform/db/sql_name.h"
+#include "platform/ui/settings.h"
+
+namespace tq::data {
+
+Session &Session::current() {
+  static Session session;
+  return session;
+}
+
+bool Session::openAccountSet(const QString &path, QString *reason) {
+  db::Database next;
+  if (!next.open(path, Settings::current().accountSetPassword)) {
+    if (reason)
+      *reason = next.lastError();
+    return false;
+  }
+  db_ = std::move(next);
+  clearUser();
+  reloadSettingsRow();
+  return true;
+}
+
+void Session::closeAccountSet() {
+  db_.close();
+  clearUser();
+  company_.clear();
+  currentPeriod_.clear();
+}
+
+bool Session::reloadSettingsRow() {
+  const auto rows = db_.select(
+      QStringLiteral("SELECT %1, %2 FROM %3")
+          .arg(db::quoteName(col::Company), db::quoteName(col::CurrentPeriod), db::quoteName(tbl::Settings)));
+  if (!rows || rows->isEmpty())
+    return false;
+  company_ = rows->value(0, 0).toString();
+  currentPeriod_ = rows->value(0, 1).toString();
+  return true;
+}
+
+void Session::setUser(qint64 id, const QString &name) {
+  userId_ = id;
+  userName_ = name;
+}
+
+} // namespace tq::data

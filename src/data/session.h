@@ -1,0 +1,47 @@
+#pragma once
+
+#include "platform/db/database.h"
+
+#include <QString>
+
+namespace tq::data {
+
+// What the program shares while it runs: the open account set and its
+// connection, the logged-in user, the company and the current period.
+// Rights checks read the user from here. No window lives in it.
+class Session {
+public:
+  // The session of this run.
+  static Session &current();
+
+  // Opens an account set with the database password from the settings.
+  // On failure the previous account set stays open and *reason says why
+  // in words the user can read.
+  bool openAccountSet(const QString &path, QString *reason = nullptr);
+  void closeAccountSet();
+  bool isOpen() const { return db_.isOpen(); }
+  db::Database &db() { return db_; }
+  QString accountSetPath() const { return db_.path(); }
+
+  // Reads company and current period from the settings row again.
+  bool reloadSettingsRow();
+
+  QString userName() const { return userName_; }
+  qint64 userId() const { return userId_; }
+  void setUser(qint64 id, const QString &name);
+  void clearUser() { setUser(0, QString()); }
+
+  QString company() const { return company_; }
+  void setCompany(const QString &company) { company_ = company; }
+  QString currentPeriod() const { return currentPeriod_; }
+  void setCurrentPeriod(const QString &period) { currentPeriod_ = period; }
+
+private:
+  db::Database db_;
+  QString userName_;
+  qint64 userId_ = 0;
+  QString company_;
+  QString currentPeriod_;
+};
+
+} // namespace tq::data
