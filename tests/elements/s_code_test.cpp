@@ -7,6 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QCursor>
+#include <QTest>
+
 #include <memory>
 
 namespace tq {
@@ -220,6 +223,36 @@ TEST(SCode, StoredSettingsLeaveOutTypeAndValue) {
   again->Refresh();
   again->Cls();
   EXPECT_EQ(QColor(again->Image().pixel(5, 5)), QColor(0, 255, 0));
+}
+
+TEST(SCode, HoverFrameInFillInModeOnly) {
+  QWidget window;
+  window.resize(300, 200);
+  auto code = makeCode(&window, 120, 80);
+  window.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+  int enters = 0, leaves = 0;
+  QObject::connect(code.get(), &PictureElement::MouseEnter, [&](int &, int &) { ++enters; });
+  QObject::connect(code.get(), &PictureElement::MouseLeave, [&](int &, int &) { ++leaves; });
+
+  QTest::mouseMove(code->PicSource(), QPoint(20, 20));
+  EXPECT_FALSE(code->hoverWatchRunning()); // design mode
+
+  code->setProperty("Status", 1);
+  code->setProperty("Enabled", false);
+  QCursor::setPos(code->mapToGlobal(QPoint(30, 30)));
+  QTest::mouseMove(code->PicSource(), QPoint(28, 28));
+  ASSERT_TRUE(code->hoverWatchRunning());
+  QTest::qWait(40);
+  EXPECT_GE(enters, 1); // raised while disabled, without the lit ring
+  EXPECT_NE(QColor(code->grab().toImage().pixel(0, 0)), QColor(133, 228, 255));
+  code->setProperty("Enabled", true);
+  QTest::qWait(30);
+  EXPECT_EQ(QColor(code->grab().toImage().pixel(0, 0)), QColor(133, 228, 255));
+  QCursor::setPos(code->mapToGlobal(QPoint(250, 30)));
+  QTest::qWait(40);
+  EXPECT_EQ(leaves, 1);
+  EXPECT_FALSE(code->hoverWatchRunning());
 }
 
 } // namespace
