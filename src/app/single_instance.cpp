@@ -1,0 +1,31 @@
+#include "app/single_instance.h"
+
+#include <QDir>
+#include <QLockFile>
+#include <QStandardPaths>
+
+#include <unistd.h>
+
+namespace tq {
+
+SingleInstance::SingleInstance(const QString &lockPath)
+    : lock_(std::make_unique<QLockFile>(lockPath.isEmpty() ? defaultLockPath() : lockPath)) {
+  lock_->setStaleLockTime(0); // only a lock whose process is gone is stale
+}
+
+SingleInstance::~SingleInstance() = default;
+
+QString SingleInstance::defaultLockPath() {
+  QString dir = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
+  if (dir.isEmpty())
+    dir = QDir::tempPath();
+  return QDir(dir).filePath(QStringLiteral("TalvorQuorvex-%1.lock").arg(getuid()));
+}
+
+bool SingleInstance::tryLock() { return lock_->isLocked() || lock_->tryLock(0); }
+
+bool SingleInstance::isLocked() const { return lock_->isLocked(); }
+
+void SingleInstance::unlock() { lock_->unlock(); }
+
+} // namespace tq

@@ -1,0 +1,33 @@
+#pragma once
+
+#include <QString>
+
+#include <memory>
+
+class QLockFile;
+
+namespace tq {
+
+// One running copy of the program per user: a lock file in the user's
+// runtime folder, held while the program runs. A lock left by a copy that
+// ended without removing it is taken over.
+class SingleInstance {
+public:
+  // lockPath empty: the user's lock of this program.
+  explicit SingleInstance(const QString &lockPath = QString());
+  ~SingleInstance();
+  SingleInstance(const SingleInstance &) = delete;
+  SingleInstance &operator=(const SingleInstance &) = delete;
+
+  // Takes the lock; false when another running copy holds it.
+  bool tryLock();
+  bool isLocked() const;
+  void unlock();
+
+  static QString defaultLockPath();
+
+private:
+  std::unique_ptr<QLockFile> lock_;
+};
+
+} // namespace tq

@@ -1,0 +1,27 @@
+#pragma once
+
+#include <QString>
+
+namespace tq {
+
+// User passwords of 系统登录表.用户密码: a salted Argon2id hash, or, in older
+// account sets, the password itself in plain text.
+class UserPassword {
+public:
+  // Whether a typed password matches the stored value: verified against the
+  // hash, or for a plain-text entry compared exactly (case-sensitive) in
+  // constant time.
+  static bool matches(const QString &stored, const QString &typed);
+  // True when the stored value is a plain-text entry that should be
+  // replaced by a hash once the user has logged in with it.
+  static bool needsRehash(const QString &stored);
+  // The stored form of a password.
+  static QString hash(const QString &password);
+
+  // What the login window puts in the password box for a remembered
+  // password: a fixed text of characters nobody types, never the stored
+  // value or anything derived from it.
+  static QString rememberedMarker();
+};
+
+} // namespace tq

@@ -1,0 +1,127 @@
+#include "platform/controls/command_bars.h"
+
+#include <QAction>
+#include <QMenu>
+#include <QMenuBar>
+#include <QToolBar>
+#include <QWidget>
+
+namespace tq {
+
+void CommandDispatcher::on(const QString &caption, std::function<void()> handler) {
+  handlers_.insert(caption, std::move(handler));
+}
+
+bool CommandDispatcher::dispatch(const QString &caption) const {
+  const auto it = handlers_.constFind(caption);
+  if (it == handlers_.constEnd() || !*it)
+    return false;
+  (*it)();
+  return true;
+}
+
+CommandBars::CommandBars(QWidget *owner) : QObject(owner), owner_(owner) {}
+
+QMenuBar *CommandBars::menuBar() {
+  if (!menuBar_) {
+    menuBar_ = new QMenuBar(owner_);
+    menuBar_->setObjectName(QStringLiteral("CommandBarsMenu"));
+  }
+  return menuBar_;
+}
+
+QAction *CommandBars::makeAction(const CommandItem &item, QObject *parent) {
+  auto *action = new QAction(item.icon, item.caption, parent);
+  action->setData(item.id);
+  action->setCheckable(item.checkable);
+  action->setIconVisibleInMenu(!item.icon.isNull());
+  const int id = item.id;
+  connect(action, &QAction::triggered, this, [this, id, action] { emit Execute(id, action->text()); });
+  actions_.insert(item.id, action);
+  return action;
+}
+
+void CommandBars::fillMenu(QMenu *menu, const QList<CommandItem> &items) {
+  for (const CommandItem &item : items) {
+    if (item.beginGroup && !menu->isEmpty())
+      menu->addSeparator();
+    if (!item.children.isEmpty()) {
+      QMenu *sub = menu->addMenu(item.icon, item.caption);
+      sub->menuAction()->setData(item.id);
+      actions_.insert(item.id, sub->menuAction());
+      fillMenu(sub, item.children);
+    } else {
+      menu->addAction(makeAction(item, menu));
+    }
+  }
+}
+
+QMenu *CommandBars::addMenu(const CommandItem &popup) {
+  QMenu *menu = menuBar()->addMenu(popup.icon, popup.caption);
+  menu->menuAction()->setData(popup.id);
+  actions_.insert(popup.id, menu->menuAction());
+  fillMenu(menu, popup.children);
+  return menu;
+}
+
+QMenu *CommandBars::makePopup(const QList<CommandItem> &items, QWidget *parent) {
+  auto *menu = new QMenu(parent ? parent : owner_);
+  fillMenu(menu, items);
+  return menu;
+}
+
+QToolBar *CommandBars::addToolBar(const QString &title, const QList<CommandItem> &items, bool textUnderIcon) {
+  auto *bar = new QToolBar(title, owner_);
+  bar->setObjectName(title);
+  bar->setToolButtonStyle(textUnderIcon ? Qt::ToolButtonTextUnderIcon : Qt::ToolButtonIconOnly);
+  bar->setMovable(false);
+  for (const CommandItem &item : items) {
+    if (item.beginGroup && !bar->actions().isEmpty())
+      bar->addSeparator();
+    bar->addAction(makeAction(item, bar));
+  }
+  return bar;
+}
+
+QAction *CommandBars::action(int id) const {
+  const QList<QAction *> list = actions(id);
+  return list.isEmpty() ? nullptr : list.first();
+}
+
+QList<QAction *> CommandBars::actions(int id) const {
+  QList<QAction *> list = actions_.values(id);
+  std::reverse(list.begin(), list.end()); // in the order they were added
+  return list;
+}
+
+void CommandBars::setVisible(int id, bool visible) {
+  for (QAction *a : actions_.values(id))
+    a->setVisible(visible);
+}
+
+bool CommandBars::isVisible(int id) const {
+  const QAction *a = action(id);
+  return a && a->isVisible();
+}
+
+void CommandBars::setEnabled(int id, bool enabled) {
+  for (QAction *a : actions_.values(id))
+    a->setEnabled(enabled);
+}
+
+void CommandBars::setChecked(int id, bool checked) {
+  for (QAction *a : actions_.values(id))
+    a->setChecked(checked);
+}
+
+bool CommandBars::isChecked(int id) const {
+  const QAction *a = action(id);
+  return a && a->isChecked();
+}
+
+void CommandBars::execute(int id) {
+  if (QAction *a = action(id))
+    a->trigger();
+}
+
+} // namespace tq

@@ -1,0 +1,105 @@
+#pragma once
+
+#include <QHash>
+#include <QIcon>
+#include <QList>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+
+class QAction;
+class QMenu;
+class QMenuBar;
+class QToolBar;
+class QWidget;
+
+namespace tq {
+
+// One command of a menu or toolbar table. An item with children is a popup.
+struct CommandItem {
+  CommandItem() = default;
+  CommandItem(int id, const QString &caption, const QIcon &icon = QIcon(),
+              const QList<CommandItem> &children = {})
+      : id(id), caption(caption), icon(icon), children(children) {}
+  // Chained settings for tables: CommandItem(103, "退出").group().
+  CommandItem &group() {
+    beginGroup = true;
+    return *this;
+  }
+  CommandItem &check() {
+    checkable = true;
+    return *this;
+  }
+
+  int id = 0;
+  QString caption;
+  QIcon icon;
+  bool beginGroup = false; // a separator goes before it
+  bool checkable = false;
+  QList<CommandItem> children;
+};
+
+// Commands are dispatched by their caption, as the system's windows do:
+// a window registers one handler per caption and hands every command it
+// receives, from a menu, a toolbar or a task panel, to dispatch().
+class CommandDispatcher {
+public:
+  void on(const QString &caption, std::function<void()> handler);
+  // Runs the caption's handler; false when there is none.
+  bool dispatch(const QString &caption) const;
+  bool has(const QString &caption) const { return handlers_.contains(caption); }
+  QStringList captions() const { return handlers_.keys(); }
+
+private:
+  QHash<QString, std::function<void()>> handlers_;
+};
+
+// Menus and toolbars built from id/caption/icon tables. The same id may
+// appear in a menu and in a toolbar; both actions follow setVisible,
+// setEnabled and setChecked of that id. Every triggered command is reported
+// by Execute with its id and caption.
+class CommandBars : public QObject {
+  Q_OBJECT
+
+public:
+  explicit CommandBars(QWidget *owner);
+
+  // The menu bar (made on first use, owned by the owner widget). A host
+  // that is a QMainWindow installs it with setMenuBar.
+  QMenuBar *menuBar();
+  // Adds a top-level popup with its children to the menu bar.
+  QMenu *addMenu(const CommandItem &popup);
+  // A toolbar from a table; the host places it (QMainWindow::addToolBar or a
+  // layout). textUnderIcon shows captions below the icons.
+  QToolBar *addToolBar(const QString &title, const QList<CommandItem> &items, bool textUnderIcon = false);
+  // A context menu from a table (shown by the caller).
+  QMenu *makePopup(const QList<CommandItem> &items, QWidget *parent = nullptr);
+
+  QAction *action(int id) const;
+  QList<QAction *> actions(int id) const;
+  QList<int> ids() const { return actions_.uniqueKeys(); }
+
+  void setVisible(int id, bool visible);
+  bool isVisible(int id) const;
+  void setEnabled(int id, bool enabled);
+  void setChecked(int id, bool checked);
+  bool isChecked(int id) const;
+
+  // Runs a command as a click on it would.
+  void execute(int id);
+
+signals:
+  void Execute(int id, const QString &caption);
+
+private:
+  QAction *makeAction(const CommandItem &item, QObject *parent);
+  void fillMenu(QMenu *menu, const QList<CommandItem> &items);
+
+  QWidget *owner_;
+  QMenuBar *menuBar_ = nullptr;
+  QMultiHash<int, QAction *> actions_;
+};
+
+} // namespace tq

@@ -1,0 +1,118 @@
+#include "platform/controls/status_bar.h"
+
+#include <QEvent>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QProgressBar>
+
+namespace tq {
+
+StatusBar::StatusBar(QWidget *parent) : QStatusBar(parent) {
+  setObjectName(QStringLiteral("StatusBar"));
+  setSizeGripEnabled(true);
+}
+
+int StatusBar::addPane(int id, const QString &text, int width, bool stretch) {
+  Pane pane;
+  pane.id = id;
+  pane.label = new QLabel(text, this);
+  pane.label->setTextFormat(Qt::PlainText);
+  pane.label->setObjectName(QStringLiteral("StatusPane%1").arg(panes_.size()));
+  pane.label->setProperty("statusPane", true);
+  pane.widget = pane.label;
+  return append(pane, width, stretch);
+}
+
+int StatusBar::addProgressPane(int id, int width) {
+  Pane pane;
+  pane.id = id;
+  pane.progress = new QProgressBar(this);
+  pane.progress->setTextVisible(false);
+  pane.progress->setMaximumHeight(14);
+  pane.widget = pane.progress;
+  const int position = append(pane, width, false);
+  setPaneVisible(position, false);
+  return position;
+}
+
+int StatusBar::append(Pane pane, int width, bool stretch) {
+  if (width > 0)
+    pane.widget->setFixedWidth(width);
+  pane.widget->installEventFilter(this);
+  addWidget(pane.widget, stretch ? 1 : 0);
+  panes_.append(pane);
+  return int(panes_.size()) - 1;
+}
+
+int StatusBar::paneId(int position) const {
+  return position >= 0 && position < panes_.size() ? panes_[position].id : -1;
+}
+
+int StatusBar::positionOf(int id) const {
+  for (int i = 0; i < panes_.size(); ++i)
+    if (panes_[i].id == id)
+      return i;
+  return -1;
+}
+
+QString StatusBar::paneText(int position) const {
+  if (position < 0 || position >= panes_.size() || !panes_[position].label)
+    return {};
+  return panes_[position].label->text();
+}
+
+void StatusBar::setPaneText(int position, const QString &text) {
+  if (position >= 0 && position < panes_.size() && panes_[position].label)
+    panes_[position].label->setText(text);
+}
+
+bool StatusBar::isPaneVisible(int position) const {
+  return position >= 0 && position < panes_.size() && panes_[position].visible;
+}
+
+void StatusBar::setPaneVisible(int position, bool visible) {
+  if (position < 0 || position >= panes_.size())
+    return;
+  panes_[position].visible = visible;
+  panes_[position].widget->setVisible(visible);
+}
+
+void StatusBar::setPaneWidth(int position, int width) {
+  if (position >= 0 && position < panes_.size() && width > 0)
+    panes_[position].widget->setFixedWidth(width);
+}
+
+void StatusBar::setPaneBackground(int position, const QColor &color) {
+  if (position < 0 || position >= panes_.size())
+    return;
+  QWidget *w = panes_[position].widget;
+  w->setAutoFillBackground(true);
+  QPalette pal = w->palette();
+  pal.setColor(QPalette::Window, color);
+  w->setPalette(pal);
+}
+
+QWidget *StatusBar::paneWidget(int position) const {
+  return position >= 0 && position < panes_.size() ? panes_[position].widget : nullptr;
+}
+
+QProgressBar *StatusBar::progressBar(int position) const {
+  return position >= 0 && position < panes_.size() ? panes_[position].progress : nullptr;
+}
+
+bool StatusBar::eventFilter(QObject *watched, QEvent *event) {
+  if (event->type() == QEvent::MouseButtonRelease) {
+    auto *me = static_cast<QMouseEvent *>(event);
+    auto *w = qobject_cast<QWidget *>(watched);
+    if (w && me->button() == Qt::LeftButton && w->rect().contains(me->position().toPoint())) {
+      for (int i = 0; i < panes_.size(); ++i)
+        if (panes_[i].widget == w) {
+          emit paneClicked(panes_[i].id, i);
+          break;
+        }
+    }
+  }
+  return QStatusBar::eventFilter(watched, event);
+}
+
+} // namespace tq

@@ -1,0 +1,65 @@
+#pragma once
+
+#include <QColor>
+#include <QList>
+#include <QStatusBar>
+#include <QString>
+
+class QLabel;
+class QProgressBar;
+class QWidget;
+
+namespace tq {
+
+// A status bar of panes addressed by position, as the control pack's status
+// bar is: readers take a pane by its position, and each pane also carries an
+// ID that a click reports. A pane is a text pane or a progress pane.
+class StatusBar : public QStatusBar {
+  Q_OBJECT
+
+public:
+  explicit StatusBar(QWidget *parent = nullptr);
+
+  // Appends a text pane; returns its position. width 0 with stretch fills
+  // what the other panes leave.
+  int addPane(int id, const QString &text = QString(), int width = 0, bool stretch = false);
+  // Appends a progress pane (hidden until shown); returns its position.
+  int addProgressPane(int id, int width);
+
+  int paneCount() const { return int(panes_.size()); }
+  int paneId(int position) const;
+  // Position of the pane with this ID, -1 when there is none.
+  int positionOf(int id) const;
+
+  // Pane texts are plain text. Positions out of range read empty and
+  // write nothing.
+  QString paneText(int position) const;
+  void setPaneText(int position, const QString &text);
+  bool isPaneVisible(int position) const;
+  void setPaneVisible(int position, bool visible);
+  void setPaneWidth(int position, int width);
+  void setPaneBackground(int position, const QColor &color);
+  QWidget *paneWidget(int position) const;
+  // The progress bar of a progress pane, nullptr for a text pane.
+  QProgressBar *progressBar(int position) const;
+
+signals:
+  // A pane was clicked with the left button.
+  void paneClicked(int id, int position);
+
+protected:
+  bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+  struct Pane {
+    int id = 0;
+    QWidget *widget = nullptr;
+    QLabel *label = nullptr;
+    QProgressBar *progress = nullptr;
+    bool visible = true;
+  };
+  int append(Pane pane, int width, bool stretch);
+  QList<Pane> panes_;
+};
+
+} // namespace tq

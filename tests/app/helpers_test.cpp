@@ -1,0 +1,106 @@
+// Login.ini, the path rule, user passwords and the single running copy.
+#include "app/login_ini.h"
+#include "app/single_instance.h"
+#include "app/user_password.h"
+#include "support/temp_folder.h"
+
+#include <QDir>
+#include <QFile>
+#include <QStringEncoder>
+#include <gtest/gtest.h>
+
+namespace tq {
+namespace {
+
+TEST(LoginIni, ReadsLineOneAsUtf8OrLegacyGb18030AndWritesUtf8) {
+  test::TempFolder folder;
+  EXPECT_EQ(LoginIni::readAccountText(folder.path()), QString()); // missing file
+  folder.write(QStringLiteral("Login.ini"), QByteArray());
+  EXPECT_EQ(LoginIni::readAccountText(folder.path()), QString()); // empty file
+
+  folder.write(QStringLiteral("Login.ini"), QStringLiteral("账套.P17\r\nignored\r\n").toUtf8());
+  EXPECT_EQ(LoginIni::readAccountText(folder.path()), QStringLiteral("账套.P17"));
+
+  QStringEncoder gb("GB18030");
+  ASSERT_TRUE(gb.isValid());
+  const QByteArray legacy = gb.encode(QStringLiteral("D:\\票据\\我的账套.P17\r\n"));
+  folder.write(QStringLiteral("LOGIN.INI"), legacy); // any case
+  QFile::remove(folder.file(QStringLiteral("Login.ini")));
+  EXPECT_EQ(LoginIni::readAccountText(folder.path()), QStringLiteral("D:\\票据\\我的账套.P17"));
+
+  ASSERT_TRUE(LoginIni::writeAccountText(folder.path(), QStringLiteral("另一个.P17")));
+  EXPECT_EQ(LoginIni::readAccountText(folder.path()), QStringLiteral("另一个.P17"));
+  QFile f(folder.file(QStringLiteral("LOGIN.INI"))); // the existing file was rewritten
+  ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+  EXPECT_EQ(f.readAll(), QStringLiteral("另一个.P17\r\n").toUtf8());
+}
+
+TEST(LoginIni, AbsolutePathsStandAndAnythingElseIsInTheProgramFolder) {
+  test::TempFolder folder;
+  folder.write(QStringLiteral("账套.P17"), "x");
+  const QString inFolder = folder.file(QStringLiteral("账套.P17"));
+  struct Case {
+    QString text, expected;
+  } cases[] = {
+      {QString(), QString()},
+      {QStringLiteral("账套.P17"), inFolder},
+      {QStringLiteral("账套.p17"), inFolder}, // found without case
+      {QStringLiteral("data\\a.P17"), folder.file(QStringLiteral("data/a.P17"))},
+      {QStringLiteral("/srv/sets/a.P17"), QStringLiteral("/srv/sets/a.P17")},
+  };
+  for (const Case &c : cases)
+    EXPECT_EQ(LoginIni::resolveAccountPath(c.text, folder.path()), c.expected) << c.text.toStdString();
+
+  EXPECT_EQ(LoginIni::accountTextFor(inFolder, folder.path()), QStringLiteral("账套.P17"));
+  EXPECT_EQ(LoginIni::accountTextFor(folder.file(QStringLiteral("sub/b.P17")), folder.path()),
+            folder.file(QStringLiteral("sub/b.P17")));
+  EXPECT_EQ(LoginIni::accountTextFor(QStringLiteral("/tmp/c.P17"), folder.path()), QStringLiteral("/tmp/c.P17"));
+}
+
+TEST(UserPassword, HashesVerifyAndLegacyTextComparesExactly) {
+  const QString h = UserPassword::hash(QStringLiteral("秘密abc"));
+  EXPECT_FALSE(UserPassword::needsRehash(h));
+  EXPECT_FALSE(h.contains(QStringLiteral("秘密abc")));
+  EXPECT_TRUE(UserPassword::matches(h, QStringLiteral("秘密abc")));
+  EXPECT_FALSE(UserPassword::matches(h, QStringLiteral("秘密ABC")));
+  EXPECT_FALSE(UserPassword::matches(h, QString()));
+  EXPECT_TRUE(UserPassword::matches(UserPassword::hash(QString()), QString()));
+
+  EXPECT_TRUE(UserPassword::needsRehash(QStringLiteral("abc")));
+  EXPECT_TRUE(UserPassword::matches(QStringLiteral("abc"), QStringLiteral("abc")));
+  EXPECT_FALSE(UserPassword::matches(QStringLiteral("abc"), QStringLiteral("ABC")));
+  EXPECT_FALSE(UserPassword::matches(QStringLiteral("abc"), QStringLiteral("abcd")));
+  EXPECT_FALSE(UserPassword::matches(QStringLiteral("abc"), QStringLiteral("ab")));
+  EXPECT_TRUE(UserPassword::matches(QString(), QString()));
+
+  // The remembered-password marker is fixed and cannot come from a stored value.
+  EXPECT_EQ(UserPassword::rememberedMarker(), UserPassword::rememberedMarker());
+  EXPECT_FALSE(UserPassword::rememberedMarker().isEmpty());
+  EXPECT_FALSE(UserPassword::matches(h, UserPassword::rememberedMarker()));
+}
+
+TEST(SingleInstance, ASecondCopyIsRefusedWhileTheFirstHoldsTheLock) {
+  test::TempFolder folder;
+  const QString lock = folder.file(QStringLiteral("tq.lock"));
+  SingleInstance first(lock);
+  ASSERT_TRUE(first.tryLock());
+  EXPECT_TRUE(first.tryLock()); // asking again in the same copy is fine
+  {
+    SingleInstance second(lock);
+    EXPECT_FALSE(second.tryLock());
+  }
+  first.unlock();
+  SingleInstance third(lock);
+  EXPECT_TRUE(third.tryLock());
+}
+
+TEST(SingleInstance, ALockLeftByACopyThatIsGoneIsTakenOver) {
+  test::TempFolder folder;
+  // A lock file naming a process that no longer runs.
+  folder.write(QStringLiteral("tq.lock"), "999999999\nTalvorQuorvex\n" + QSysInfo::machineHostName().toUtf8() + "\n");
+  SingleInstance copy(folder.file(QStringLiteral("tq.lock")));
+  EXPECT_TRUE(copy.tryLock());
+}
+
+} // namespace
+} // namespace tq

@@ -1,0 +1,161 @@
+// The shared controls: status-bar panes by position, command bars from
+// tables dispatched by caption, the task panel.
+#include "platform/controls/command_bars.h"
+#include "platform/controls/skin.h"
+#include "platform/controls/status_bar.h"
+#include "platform/controls/task_panel.h"
+#include "support/grab.h"
+
+#include <QAction>
+#include <QMainWindow>
+#include <QMenu>
+#include <QMenuBar>
+#include <QSignalSpy>
+#include <QTest>
+#include <QToolBar>
+#include <QAbstractButton>
+#include <gtest/gtest.h>
+
+namespace tq {
+namespace {
+
+TEST(StatusBar, PanesAreAddressedByPositionAndClicksReportTheId) {
+  StatusBar bar;
+  EXPECT_EQ(bar.addPane(1, QStringLiteral("就绪"), 0, true), 0);
+  EXPECT_EQ(bar.addProgressPane(0, 150), 1);
+  EXPECT_EQ(bar.addPane(7, QStringLiteral("系统管理员"), 70), 2);
+  bar.resize(600, 24);
+  bar.show();
+
+  EXPECT_EQ(bar.paneText(0), QStringLiteral("就绪"));
+  EXPECT_EQ(bar.paneId(1), 0);
+  EXPECT_EQ(bar.positionOf(7), 2);
+  EXPECT_EQ(bar.positionOf(99), -1);
+  EXPECT_FALSE(bar.isPaneVisible(1)); // progress panes start hidden
+  EXPECT_NE(bar.progressBar(1), nullptr);
+  EXPECT_EQ(bar.progressBar(0), nullptr);
+  EXPECT_EQ(bar.paneWidget(2)->width(), 70);
+
+  bar.setPaneText(2, QStringLiteral("<b>张三</b>"));
+  EXPECT_EQ(bar.paneText(2), QStringLiteral("<b>张三</b>")); // plain text, kept as given
+  bar.setPaneText(42, QStringLiteral("x"));                  // out of range: nothing
+  EXPECT_EQ(bar.paneText(42), QString());
+
+  QSignalSpy clicks(&bar, &StatusBar::paneClicked);
+  QTest::mouseClick(bar.paneWidget(2), Qt::LeftButton);
+  QTest::mouseClick(bar.paneWidget(0), Qt::RightButton); // not a click
+  ASSERT_EQ(clicks.size(), 1);
+  EXPECT_EQ(clicks[0][0].toInt(), 7);
+  EXPECT_EQ(clicks[0][1].toInt(), 2);
+}
+
+QList<CommandItem> fileMenu() {
+  return {CommandItem(101, QStringLiteral("打开账套")), CommandItem(102, QStringLiteral("显示网格")).check(),
+          CommandItem(103, QStringLiteral("退出")).group()};
+}
+
+TEST(CommandBars, TablesBuildMenusAndToolbarsThatShareIds) {
+  QMainWindow window;
+  CommandBars bars(&window);
+  CommandItem popup(100, QStringLiteral("文件"), QIcon(), fileMenu());
+  QMenu *menu = bars.addMenu(popup);
+  window.setMenuBar(bars.menuBar());
+  QToolBar *tools = bars.addToolBar(QStringLiteral("工具"), fileMenu(), true);
+  window.addToolBar(tools);
+
+  ASSERT_EQ(menu->actions().size(), 4); // three commands and the separator
+  EXPECT_TRUE(menu->actions()[2]->isSeparator());
+  EXPECT_EQ(tools->toolButtonStyle(), Qt::ToolButtonTextUnderIcon);
+  EXPECT_EQ(bars.actions(101).size(), 2);
+  EXPECT_EQ(bars.action(101)->parent(), menu); // the menu's came first
+
+  bars.setVisible(103, false);
+  for (QAction *a : bars.actions(103))
+    EXPECT_FALSE(a->isVisible());
+  bars.setChecked(102, true);
+  EXPECT_TRUE(bars.isChecked(102));
+  for (QAction *a : bars.actions(102))
+    EXPECT_TRUE(a->isChecked());
+
+  QSignalSpy executed(&bars, &CommandBars::Execute);
+  bars.execute(101);
+  tools->actions()[0]->trigger();
+  ASSERT_EQ(executed.size(), 2);
+  EXPECT_EQ(executed[0][0].toInt(), 101);
+  EXPECT_EQ(executed[1][1].toString(), QStringLiteral("打开账套"));
+}
+
+TEST(CommandDispatcher, RunsTheHandlerOfTheCaption) {
+  CommandDispatcher dispatch;
+  QStringList ran;
+  dispatch.on(QStringLiteral("打开账套"), [&] { ran << QStringLiteral("open"); });
+  dispatch.on(QStringLiteral("退出"), [&] { ran << QStringLiteral("exit"); });
+  EXPECT_TRUE(dispatch.dispatch(QStringLiteral("退出")));
+  EXPECT_FALSE(dispatch.dispatch(QStringLiteral("帮助")));
+  EXPECT_EQ(ran, QStringList{QStringLiteral("exit")});
+  EXPECT_TRUE(dispatch.has(QStringLiteral("打开账套")));
+  EXPECT_EQ(dispatch.captions().size(), 2);
+}
+
+TEST(TaskPanel, GroupsHoldItemsThatReportTheirIdAndCaption) {
+  TaskPanel panel;
+  panel.addGroup(1, QStringLiteral("票据操作"));
+  panel.addItem(1, 11, QStringLiteral("新建票据"));
+  panel.addItem(1, 12, QStringLiteral("修改票据"));
+  panel.addGroup(2, QStringLiteral("其他操作"));
+  panel.addItem(2, 21, QStringLiteral("票夹管理"));
+  panel.addItem(9, 91, QStringLiteral("无组")); // unknown group: ignored
+  panel.resize(220, 300);
+  panel.show();
+
+  EXPECT_EQ(panel.groupIds(), (QList<int>{1, 2}));
+  EXPECT_EQ(panel.itemIds(1), (QList<int>{11, 12}));
+  EXPECT_EQ(panel.itemButton(91), nullptr);
+  EXPECT_EQ(panel.itemCaption(21), QStringLiteral("票夹管理"));
+
+  QSignalSpy clicks(&panel, &TaskPanel::itemClicked);
+  QTest::mouseClick(panel.itemButton(12), Qt::LeftButton);
+  panel.clickItem(21);
+  panel.setItemEnabled(11, false);
+  panel.clickItem(11); // disabled: no click
+  ASSERT_EQ(clicks.size(), 2);
+  EXPECT_EQ(clicks[0][0].toInt(), 12);
+  EXPECT_EQ(clicks[0][1].toString(), QStringLiteral("修改票据"));
+  EXPECT_EQ(clicks[1][0].toInt(), 21);
+
+  panel.setGroupExpanded(1, false);
+  EXPECT_FALSE(panel.isGroupExpanded(1));
+  EXPECT_FALSE(panel.itemButton(12)->isVisible());
+  panel.setGroupExpanded(1, true);
+  EXPECT_TRUE(panel.itemButton(12)->isVisible());
+
+  panel.clear();
+  EXPECT_TRUE(panel.groupIds().isEmpty());
+  EXPECT_EQ(panel.itemButton(12), nullptr);
+}
+
+TEST(Skin, ShowsTheControlsInTheProgramsLook) {
+  QMainWindow window;
+  window.setPalette(Skin::palette());
+  window.setStyleSheet(Skin::styleSheet());
+  CommandBars bars(&window);
+  bars.addMenu(CommandItem(100, QStringLiteral("文件"), QIcon(), fileMenu()));
+  window.setMenuBar(bars.menuBar());
+  window.addToolBar(bars.addToolBar(QStringLiteral("工具"), fileMenu(), true));
+  auto *panel = new TaskPanel;
+  panel->addGroup(1, QStringLiteral("票据操作"));
+  panel->addItem(1, 11, QStringLiteral("新建票据"));
+  panel->addItem(1, 12, QStringLiteral("修改票据"));
+  window.setCentralWidget(panel);
+  auto *status = new StatusBar;
+  status->addPane(1, QStringLiteral("就绪"), 0, true);
+  status->addPane(7, QStringLiteral("系统管理员"), 70);
+  window.setStatusBar(status);
+  window.resize(420, 300);
+  window.show();
+  EXPECT_FALSE(Skin::styleSheet().isEmpty());
+  test::grabWidget(&window, QStringLiteral("controls_skin"));
+}
+
+} // namespace
+} // namespace tq
