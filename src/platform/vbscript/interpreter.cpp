@@ -138,6 +138,16 @@ void Interpreter::addCode(const QString &text) {
   runTopLevel(prog);
 }
 
+void Interpreter::execute(const QString &text, bool global) {
+  Program prog = parseProgram(text);
+  defineProcedures(prog);
+  if (global || current_ == &global_) {
+    runTopLevel(prog);
+    return;
+  }
+  execBlock(prog.statements);
+}
+
 Value Interpreter::eval(const QString &expression, Frame *scope) {
   ExprPtr e = parseExpression(expression);
   FrameSwitch sw(current_, scope ? scope : &global_);
@@ -535,6 +545,12 @@ Value Interpreter::callNamed(const QString &name, const std::vector<ExprPtr> &ar
       return *obj;
     Args args = evalArgs(argExprs);
     return indexValue(*obj, args);
+  }
+  if (const Value *c = findConstant(name)) {
+    if (argExprs.empty())
+      return *c;
+    Args args = evalArgs(argExprs);
+    return indexValue(*c, args);
   }
   if (const Builtin *b = findBuiltin(name)) {
     Args args = evalArgs(argExprs);

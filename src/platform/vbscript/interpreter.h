@@ -29,6 +29,8 @@ struct Builtin {
 };
 
 const Builtin *findBuiltin(const QString &lowerName);
+// The vb… constants and the like; null when name is none.
+const Value *findConstant(const QString &lowerName);
 
 // A variable of a scope; a by-reference parameter points at the caller's.
 struct Slot {
@@ -55,6 +57,8 @@ public:
   void addCode(const QString &text);
   Value eval(const QString &expression, Frame *scope = nullptr);
   Value run(const QString &name, Args &args);
+  // Execute / ExecuteGlobal: statements in the current or the global scope.
+  void execute(const QString &text, bool global);
 
   // Guards an entry from the host: resets the step count for outermost
   // calls and records the error the call ends with.

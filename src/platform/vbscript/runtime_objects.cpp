@@ -1,0 +1,277 @@
+#include "platform/vbscript/runtime_objects.h"
+
+#include "platform/vbscript/operators.h"
+#include "platform/vbscript/script_error.h"
+
+namespace tq::vbscript {
+
+namespace {
+
+void needArgs(const QVector<Value> &args, int n) {
+  if (args.size() != n)
+    raise(kErrWrongArgs);
+}
+
+// A read-only collection: Count, Item(i) (the default member), For Each.
+class ListObject : public ScriptObject {
+public:
+  ListObject(QString type, std::vector<Value> items) : type_(std::move(type)), items_(std::move(items)) {}
+  QString typeName() const override { return type_; }
+  Value get(const QString &name, QVector<Value> &args) override {
+    if (name == QLatin1String("count") || name == QLatin1String("length")) {
+      needArgs(args, 0);
+      return Value(int(items_.size()));
+    }
+    if (name.isEmpty() || name == QLatin1String("item")) {
+      needArgs(args, 1);
+      const int i = args[0].toLong();
+      if (i < 0 || i >= int(items_.size()))
+        raise(kErrInvalidCall);
+      return items_[size_t(i)];
+    }
+    raise(kErrNoMember);
+  }
+  bool enumerate(std::vector<Value> *items) override {
+    *items = items_;
+    return true;
+  }
+
+private:
+  QString type_;
+  std::vector<Value> items_;
+};
+
+// One match: Value (default), FirstIndex, Length, SubMatches.
+class MatchObject : public ScriptObject {
+public:
+  explicit MatchObject(RegExpMatch m) : m_(std::move(m)) {}
+  QString typeName() const override { return QStringLiteral("IMatch2"); }
+  Value get(const QString &name, QVector<Value> &args) override {
+    needArgs(args, 0);
+    if (name.isEmpty() || name == QLatin1String("value"))
+      return Value(m_.value);
+    if (name == QLatin1String("firstindex"))
+      return Value(int(m_.firstIndex));
+    if (name == QLatin1String("length"))
+      return Value(int(m_.value.size()));
+    if (name == QLatin1String("submatches")) {
+      std::vector<Value> subs;
+      for (const QString &s : m_.subMatches)
+        subs.emplace_back(s);
+      return Value(std::static_pointer_cast<ScriptObject>(
+          std::make_shared<ListObject>(QStringLiteral("ISubMatches"), std::move(subs))));
+    }
+    raise(kErrNoMember);
+  }
+
+private:
+  RegExpMatch m_;
+};
+
+} // namespace
+
+Value createObject(const QString &progId) {
+  const QString id = progId.trimmed().toLower();
+  if (id == QLatin1String("vbscript.regexp"))
+    return Value(std::static_pointer_cast<ScriptObject>(std::make_shared<RegExpObject>()));
+  if (id == QLatin1String("scripting.dictionary"))
+    return Value(std::static_pointer_cast<ScriptObject>(std::make_shared<DictionaryObject>()));
+  raise(kErrCannotCreate);
+}
+
+// ---- RegExp ----
+
+const RegExp &RegExpObject::checked() const {
+  if (!re_.isValid())
+    raise(kErrRegExpSyntax);
+  return re_;
+}
+
+bool RegExpObject::hasMember(const QString &name) const {
+  static const QStringList names = {QStringLiteral("pattern"), QStringLiteral("global"),
+                                    QStringLiteral("ignorecase"), QStringLiteral("multiline"),
+                                    QStringLiteral("test"),    QStringLiteral("execute"),
+                                    QStringLiteral("replace")};
+  return names.contains(name);
+}
+
+Value RegExpObject::get(const QString &name, QVector<Value> &args) {
+  if (name == QLatin1String("pattern")) {
+    needArgs(args, 0);
+    return Value(re_.pattern());
+  }
+  if (name == QLatin1String("global")) {
+    needArgs(args, 0);
+    return Value(re_.global());
+  }
+  if (name == QLatin1String("ignorecase")) {
+    needArgs(args, 0);
+    return Value(re_.ignoreCase());
+  }
+  if (name == QLatin1String("multiline")) {
+    needArgs(args, 0);
+    return Value(re_.multiline());
+  }
+  if (name == QLatin1String("test")) {
+    needArgs(args, 1);
+    return Value(checked().test(plainValue(args[0]).text()));
+  }
+  if (name == QLatin1String("execute")) {
+    needArgs(args, 1);
+    std::vector<Value> matches;
+    for (const RegExpMatch &m : checked().execute(plainValue(args[0]).text()))
+      matches.emplace_back(std::static_pointer_cast<ScriptObject>(std::make_shared<MatchObject>(m)));
+    return Value(std::static_pointer_cast<ScriptObject>(
+        std::make_shared<ListObject>(QStringLiteral("IMatchCollection2"), std::move(matches))));
+  }
+  if (name == QLatin1String("replace")) {
+    needArgs(args, 2);
+    return Value(checked().replace(plainValue(args[0]).text(), plainValue(args[1]).text()));
+  }
+  raise(kErrNoMember);
+}
+
+void RegExpObject::set(const QString &name, QVector<Value> &args, const Value &value) {
+  needArgs(args, 0);
+  if (name == QLatin1String("pattern"))
+    re_.setPattern(plainValue(value).text());
+  else if (name == QLatin1String("global"))
+    re_.setGlobal(plainValue(value).toBool());
+  else if (name == QLatin1String("ignorecase"))
+    re_.setIgnoreCase(plainValue(value).toBool());
+  else if (name == QLatin1String("multiline"))
+    re_.setMultiline(plainValue(value).toBool());
+  else
+    raise(kErrNoMember);
+}
+
+// ---- Dictionary ----
+
+QString DictionaryObject::keyOf(const Value &key) const {
+  switch (key.type()) {
+  case Value::String:
+    return QLatin1String("s:") + (textCompare_ ? key.rawString().toLower() : key.rawString());
+  case Value::Object:
+    return QStringLiteral("o:%1").arg(quintptr(key.object() ? key.object()->identity() : nullptr));
+  case Value::Array:
+    raise(kErrTypeMismatch);
+  case Value::Null:
+    return QStringLiteral("null");
+  case Value::Empty:
+    return QStringLiteral("empty");
+  case Value::Date:
+    return QLatin1String("d:") + Value::doubleText(key.rawDouble());
+  case Value::Boolean:
+    return QLatin1String("n:") + (key.rawBool() ? QLatin1String("-1") : QLatin1String("0"));
+  default:
+    return QLatin1String("n:") + Value::doubleText(key.toDouble());
+  }
+}
+
+int DictionaryObject::find(const Value &key) const { return index_.value(keyOf(key), -1); }
+
+void DictionaryObject::reindex() {
+  index_.clear();
+  for (int i = 0; i < int(keys_.size()); ++i)
+    index_.insert(keyOf(keys_[size_t(i)]), i);
+}
+
+Value DictionaryObject::get(const QString &name, QVector<Value> &args) {
+  if (name == QLatin1String("add")) {
+    needArgs(args, 2);
+    if (find(args[0]) >= 0)
+      raise(kErrKeyExists);
+    index_.insert(keyOf(args[0]), int(keys_.size()));
+    keys_.push_back(args[0]);
+    items_.push_back(args[1].copied());
+    return Value();
+  }
+  if (name == QLatin1String("exists")) {
+    needArgs(args, 1);
+    return Value(find(args[0]) >= 0);
+  }
+  if (name.isEmpty() || name == QLatin1String("item")) {
+    needArgs(args, 1);
+    int i = find(args[0]);
+    if (i < 0) {
+      // Reading a missing key adds it, as VBScript does.
+      i = int(keys_.size());
+      index_.insert(keyOf(args[0]), i);
+      keys_.push_back(args[0]);
+      items_.emplace_back();
+    }
+    return items_[size_t(i)];
+  }
+  if (name == QLatin1String("remove")) {
+    needArgs(args, 1);
+    const int i = find(args[0]);
+    if (i < 0)
+      raise(kErrElementNotFound);
+    keys_.erase(keys_.begin() + i);
+    items_.erase(items_.begin() + i);
+    reindex();
+    return Value();
+  }
+  if (name == QLatin1String("removeall")) {
+    needArgs(args, 0);
+    keys_.clear();
+    items_.clear();
+    index_.clear();
+    return Value();
+  }
+  if (name == QLatin1String("keys") || name == QLatin1String("items")) {
+    needArgs(args, 0);
+    std::vector<Value> copy = name == QLatin1String("keys") ? keys_ : items_;
+    return Value(ArrayData::fromList(std::move(copy)));
+  }
+  if (name == QLatin1String("count")) {
+    needArgs(args, 0);
+    return Value(int(keys_.size()));
+  }
+  if (name == QLatin1String("comparemode")) {
+    needArgs(args, 0);
+    return Value(textCompare_ ? 1 : 0);
+  }
+  raise(kErrNoMember);
+}
+
+void DictionaryObject::set(const QString &name, QVector<Value> &args, const Value &value) {
+  if (name.isEmpty() || name == QLatin1String("item")) {
+    needArgs(args, 1);
+    const int i = find(args[0]);
+    if (i >= 0) {
+      items_[size_t(i)] = value.copied();
+    } else {
+      index_.insert(keyOf(args[0]), int(keys_.size()));
+      keys_.push_back(args[0]);
+      items_.push_back(value.copied());
+    }
+    return;
+  }
+  if (name == QLatin1String("key")) {
+    needArgs(args, 1);
+    const int i = find(args[0]);
+    if (i < 0)
+      raise(kErrElementNotFound);
+    if (find(value) >= 0)
+      raise(kErrKeyExists);
+    keys_[size_t(i)] = value;
+    reindex();
+    return;
+  }
+  if (name == QLatin1String("comparemode")) {
+    needArgs(args, 0);
+    if (!keys_.empty())
+      raise(kErrInvalidCall);
+    textCompare_ = value.toLong() == 1;
+    return;
+  }
+  raise(kErrNoMember);
+}
+
+bool DictionaryObject::enumerate(std::vector<Value> *items) {
+  *items = keys_;
+  return true;
+}
+
+} // namespace tq::vbscript
