@@ -1,13 +1,12 @@
 // Host objects reached from scripts through Qt's meta-object system.
 #include "platform/vbscript/engine.h"
+#include "vbscript_print.h"
 
 #include <QObject>
 #include <gtest/gtest.h>
 
 using tq::vbscript::Engine;
 using tq::vbscript::Value;
-
-static void PrintTo(const QString &s, std::ostream *os) { *os << '"' << s.toStdString() << '"'; }
 
 namespace {
 

@@ -1,13 +1,12 @@
 // The VBScript language: expressions, statements, procedures, errors with
 // their lines, the step budget and re-entrant calls.
 #include "platform/vbscript/engine.h"
+#include "vbscript_print.h"
 
 #include <gtest/gtest.h>
 
 using tq::vbscript::Engine;
 using tq::vbscript::Value;
-
-static void PrintTo(const QString &s, std::ostream *os) { *os << '"' << s.toStdString() << '"'; }
 
 namespace {
 

@@ -596,7 +596,18 @@ Value Interpreter::evalIndex(const IndexExpr *ix) {
     auto m = static_cast<const MemberExpr *>(base);
     Value obj = m->object ? objectOf(m->object.get()) : withObject();
     Args args = evalArgs(ix->args);
-    return obj.object()->get(m->name, args);
+    if (args.isEmpty())
+      return obj.object()->get(m->name, args);
+    try {
+      return obj.object()->get(m->name, args);
+    } catch (const ScriptError &e) {
+      if (e.number != kErrWrongArgs)
+        throw;
+    }
+    // A member without parameters: the arguments index what it returns,
+    // as in Matches(0).SubMatches(1).
+    Args none;
+    return indexValue(obj.object()->get(m->name, none), args);
   }
   Value v = evaluate(base);
   Args args = evalArgs(ix->args);
