@@ -28,4 +28,21 @@ bool SingleInstance::isLocked() const { return lock_->isLocked(); }
 
 void SingleInstance::unlock() { lock_->unlock(); }
 
+namespace {
+std::unique_ptr<SingleInstance> &programLock() {
+  static std::unique_ptr<SingleInstance> lock;
+  return lock;
+}
+} // namespace
+
+SingleInstance &SingleInstance::program() {
+  if (!programLock())
+    programLock() = std::make_unique<SingleInstance>();
+  return *programLock();
+}
+
+void SingleInstance::setProgramLockPath(const QString &path) {
+  programLock() = std::make_unique<SingleInstance>(path);
+}
+
 } // namespace tq

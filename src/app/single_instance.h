@@ -26,6 +26,12 @@ public:
 
   static QString defaultLockPath();
 
+  // The lock of this run, shared by every check of the program.
+  static SingleInstance &program();
+  // Gives the program lock another path (tests); the lock held so far is
+  // released.
+  static void setProgramLockPath(const QString &path);
+
 private:
   std::unique_ptr<QLockFile> lock_;
 };

@@ -6,6 +6,7 @@
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPainterPath>
+#include <QRadialGradient>
 #include <cstdio>
 
 namespace {
@@ -52,6 +53,101 @@ QImage dropDownIcon() {
   return img;
 }
 
+// The login window's background: a blue banner with the product name and a
+// cheque slip, and a light panel where the boxes and buttons sit.
+QImage loginBackground() {
+  const int w = 542, h = 346;
+  QImage img(w, h, QImage::Format_RGB32);
+  QPainter p(&img);
+  p.setRenderHint(QPainter::Antialiasing);
+  QLinearGradient panel(0, 0, 0, h);
+  panel.setColorAt(0, QColor(0xF4, 0xF8, 0xFD));
+  panel.setColorAt(1, QColor(0xDA, 0xE7, 0xF6));
+  p.fillRect(img.rect(), panel);
+  QLinearGradient banner(0, 0, w, 140);
+  banner.setColorAt(0, QColor(0x1F, 0x4E, 0x8C));
+  banner.setColorAt(1, QColor(0x4A, 0x86, 0xD0));
+  p.fillRect(QRect(0, 0, w, 140), banner);
+  p.setPen(QPen(QColor(255, 255, 255, 60), 1));
+  for (int x = -140; x < w; x += 18)
+    p.drawLine(x, 140, x + 140, 0);
+  p.setPen(QPen(QColor(0xFF, 0xD5, 0x6B), 3));
+  p.drawLine(0, 140, w, 140);
+  p.save();
+  p.translate(40, 30);
+  p.rotate(-8);
+  p.drawImage(QRect(0, 0, 96, 96), programIcon(256));
+  p.restore();
+  QFont title(QStringLiteral("Liberation Sans"));
+  title.setPixelSize(34);
+  title.setBold(true);
+  p.setFont(title);
+  p.setPen(Qt::white);
+  p.drawText(QRect(160, 30, w - 170, 50), Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("TalvorQuorvex"));
+  QFont sub(QStringLiteral("WenQuanYi Zen Hei"));
+  sub.setPixelSize(18);
+  p.setFont(sub);
+  p.setPen(QColor(0xE3, 0xEF, 0xFF));
+  p.drawText(QRect(162, 82, w - 170, 30), Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("票据套打与出纳管理"));
+  p.setPen(QPen(QColor(0x8D, 0xB2, 0xE3), 1));
+  p.setBrush(Qt::NoBrush);
+  p.drawRect(img.rect().adjusted(0, 0, -1, -1));
+  return img;
+}
+
+// The about box's background, with room for the version and the button.
+QImage aboutBackground() {
+  const int w = 449, h = 260;
+  QImage img(w, h, QImage::Format_RGB32);
+  QPainter p(&img);
+  p.setRenderHint(QPainter::Antialiasing);
+  QLinearGradient g(0, 0, 0, h);
+  g.setColorAt(0, QColor(0x2A, 0x5C, 0xA0));
+  g.setColorAt(0.45, QColor(0x4A, 0x86, 0xD0));
+  g.setColorAt(0.46, QColor(0xF4, 0xF8, 0xFD));
+  g.setColorAt(1, QColor(0xDA, 0xE7, 0xF6));
+  p.fillRect(img.rect(), g);
+  p.drawImage(QRect(24, 22, 72, 72), programIcon(256));
+  QFont title(QStringLiteral("Liberation Sans"));
+  title.setPixelSize(28);
+  title.setBold(true);
+  p.setFont(title);
+  p.setPen(Qt::white);
+  p.drawText(QRect(110, 28, w - 120, 40), Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("TalvorQuorvex"));
+  QFont text(QStringLiteral("WenQuanYi Zen Hei"));
+  text.setPixelSize(14);
+  p.setFont(text);
+  p.setPen(QColor(0xE3, 0xEF, 0xFF));
+  p.drawText(QRect(112, 70, w - 120, 24), Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("票据套打与出纳管理"));
+  p.setPen(QColor(0x40, 0x40, 0x40));
+  p.drawText(QRect(24, 140, w - 48, 60), Qt::AlignLeft | Qt::TextWordWrap,
+             QStringLiteral("在预印的支票、发票上按毫米位置精确打印，\n并管理票据记录与出纳账簿。"));
+  p.setPen(QPen(QColor(0x8D, 0xB2, 0xE3), 1));
+  p.drawRect(img.rect().adjusted(0, 0, -1, -1));
+  return img;
+}
+
+// The question picture of the three-answer box.
+QImage helpPicture() {
+  QImage img(48, 48, QImage::Format_ARGB32_Premultiplied);
+  img.fill(Qt::transparent);
+  QPainter p(&img);
+  p.setRenderHint(QPainter::Antialiasing);
+  QRadialGradient g(QPointF(18, 16), 30);
+  g.setColorAt(0, QColor(0x8C, 0xC4, 0xFF));
+  g.setColorAt(1, QColor(0x1F, 0x5F, 0xC0));
+  p.setBrush(g);
+  p.setPen(QPen(QColor(0x15, 0x42, 0x8B), 1.5));
+  p.drawEllipse(QRectF(3, 3, 42, 42));
+  QFont f(QStringLiteral("Liberation Sans"));
+  f.setPixelSize(30);
+  f.setBold(true);
+  p.setFont(f);
+  p.setPen(Qt::white);
+  p.drawText(QRect(3, 3, 42, 42), Qt::AlignCenter, QStringLiteral("?"));
+  return img;
+}
+
 bool save(const QImage &img, const QString &path) {
   if (img.save(path))
     return true;
@@ -73,5 +169,8 @@ int main(int argc, char **argv) {
   bool ok = save(programIcon(32), bin.filePath("MyIcon.ico"));
   ok = save(programIcon(256), bin.filePath("MyIcon.png")) && ok;
   ok = save(dropDownIcon(), bin.filePath("DropDown.ico")) && ok;
+  ok = save(loginBackground(), bin.filePath("Login.png")) && ok;
+  ok = save(aboutBackground(), bin.filePath("About.png")) && ok;
+  ok = save(helpPicture(), bin.filePath("Help.png")) && ok;
   return ok ? 0 : 1;
 }

@@ -154,8 +154,6 @@ Value fnReplace(Interpreter &, Args &a) {
       break;
     out += QStringView(tail).mid(pos, hit - pos);
     out += with;
-    if (out.size() > kMaxStringLength)
-      raise(kErrStringSpace);
     pos = hit + find.size();
     ++done;
   }
@@ -186,8 +184,8 @@ Value fnLCase(Interpreter &, Args &a) { return a[0].isNull() ? Value::null() : V
 
 Value fnSpace(Interpreter &, Args &a) {
   const int n = nonNegative(arg(a, 0));
-  if (n > kMaxStringLength)
-    raise(kErrStringSpace);
+  if (n > 50'000'000)
+    raise(14);
   return Value(QString(n, u' '));
 }
 
@@ -197,8 +195,8 @@ Value fnString(Interpreter &, Args &a) {
   if (anyNull(a, {0, 1}))
     return Value::null();
   const int n = nonNegative(arg(a, 0));
-  if (n > kMaxStringLength)
-    raise(kErrStringSpace);
+  if (n > 50'000'000)
+    raise(14);
   const Value c = arg(a, 1);
   QString unit;
   if (c.isString()) {

@@ -2,24 +2,10 @@
 
 #include "platform/vbscript/interpreter.h"
 #include "platform/vbscript/qobject_bridge.h"
-#include "platform/ui/settings.h"
-
-#include <QSettings>
 
 namespace tq::vbscript {
 
-qint64 Engine::configuredStepBudget() {
-  // [Scripts] StepBudget in Settings.ini, read once.
-  static const qint64 budget = [] {
-    QSettings ini(Settings::defaultPath(), QSettings::IniFormat);
-    bool ok = false;
-    const qint64 v = ini.value(QStringLiteral("Scripts/StepBudget")).toLongLong(&ok);
-    return ok && v > 0 ? v : kDefaultStepBudget;
-  }();
-  return budget;
-}
-
-Engine::Engine() : in_(std::make_unique<Interpreter>()) { in_->stepBudget = configuredStepBudget(); }
+Engine::Engine() : in_(std::make_unique<Interpreter>()) { in_->stepBudget = kDefaultStepBudget; }
 
 Engine::~Engine() = default;
 
@@ -91,7 +77,7 @@ bool Engine::run(const QString &name, Value *result) {
 
 bool Engine::hasProcedure(const QString &name) const { return in_->procedure(name.toLower()) != nullptr; }
 
-void Engine::setStepBudget(qint64 steps) { in_->stepBudget = steps > 0 ? steps : configuredStepBudget(); }
+void Engine::setStepBudget(qint64 steps) { in_->stepBudget = steps > 0 ? steps : kDefaultStepBudget; }
 
 qint64 Engine::stepBudget() const { return in_->stepBudget; }
 

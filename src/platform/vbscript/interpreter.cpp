@@ -47,7 +47,7 @@ Value ErrObject::get(const QString &name, QVector<Value> &args) {
     if (args.isEmpty())
       raise(kErrArgNotOptional);
     const int n = args[0].toLong();
-    if (n == 0)
+    if (n <= 0 || n > 65535)
       raise(kErrInvalidCall);
     ScriptError e(n);
     if (args.size() > 1 && !args[1].isEmpty())
@@ -91,11 +91,8 @@ Interpreter::Interpreter() : err_(std::make_shared<ErrObject>()) {}
 Interpreter::~Interpreter() = default;
 
 Interpreter::Entry::Entry(Interpreter &in) : in(in) {
-  char probe = 0;
-  if (in.entryDepth_++ == 0) {
+  if (in.entryDepth_++ == 0)
     in.steps_ = 0;
-    in.stackBase_ = reinterpret_cast<std::uintptr_t>(&probe);
-  }
 }
 
 Interpreter::Entry::~Entry() { --in.entryDepth_; }
@@ -114,11 +111,8 @@ const Procedure *Interpreter::procedure(const QString &lowerName) const {
 }
 
 void Interpreter::defineProcedures(Program &prog) {
-  const bool explicitNames = isOptionExplicit(prog);
-  for (auto &p : prog.procedures) {
-    p->explicitNames = explicitNames;
+  for (auto &p : prog.procedures)
     procs_[p->name] = p; // the last definition of a name wins
-  }
 }
 
 void Interpreter::runTopLevel(Program &prog) {
@@ -205,15 +199,6 @@ Interpreter::Flow Interpreter::exec(const Stmt *s) {
     auto c = static_cast<const CallStmt *>(s);
     const Expr *t = c->target.get();
     if (!c->hasArgs) {
-      if (t->kind == Expr::Ident) {
-        // Calling a name that is nothing at all is an error, not a no-op.
-        static const std::vector<ExprPtr> none;
-        bool found = false;
-        callNamed(static_cast<const IdentExpr *>(t)->name, none, &found);
-        if (!found)
-          raise(kErrTypeMismatch);
-        return Flow::Normal;
-      }
       evaluate(t);
       return Flow::Normal;
     }
@@ -739,13 +724,11 @@ Value Interpreter::callProcedure(const Procedure &proc, const std::vector<ExprPt
   const size_t given = argExprs ? argExprs->size() : size_t(values->size());
   if (given != proc.params.size())
     raise(kErrWrongArgs);
-  char probe = 0;
-  const std::uintptr_t here = reinterpret_cast<std::uintptr_t>(&probe);
-  if (callDepth_ >= maxCallDepth || (here < stackBase_ && stackBase_ - here > kStackLimit))
+  if (callDepth_ >= maxCallDepth)
     raise(kErrStackOverflow);
   Frame frame;
   frame.proc = &proc;
-  frame.explicitNames = proc.explicitNames;
+  frame.explicitNames = current_->explicitNames;
   std::vector<std::shared_ptr<ArrayData>> pinned; // arrays whose elements are passed by reference
   for (size_t i = 0; i < given; ++i) {
     const Param &p = proc.params[i];

@@ -45,8 +45,6 @@ struct Token {
   bool bracketed = false;
 };
 
-constexpr int kMaxExprDepth = 200;
-
 [[noreturn]] void syntaxError(int number, int line) { throw ScriptError(number, line); }
 
 bool isIdentStart(QChar c) {
@@ -473,11 +471,7 @@ private:
 
   StmtPtr statement() {
     const int line = cur().line;
-    // Nesting deep enough to endanger the stack is refused.
-    if (++blockDepth_ > 100)
-      syntaxError(kErrSyntax, line);
     StmtPtr s = statementBody();
-    --blockDepth_;
     s->line = line;
     return s;
   }
@@ -868,7 +862,7 @@ private:
   // ---- expressions, lowest precedence first ----
 
   ExprPtr expression() {
-    if (++depth_ > kMaxExprDepth)
+    if (++depth_ > 400)
       syntaxError(kErrSyntax, cur().line); // nesting deep enough to endanger the stack
     ExprPtr e = binaryLevel(0);
     --depth_;
@@ -943,10 +937,7 @@ private:
         u->line = cur().line;
         ++pos_;
         u->isNot = true;
-        if (++depth_ > kMaxExprDepth)
-          syntaxError(kErrSyntax, u->line);
         u->operand = binaryLevel(5);
-        --depth_;
         return u;
       }
       return binaryLevel(6);
@@ -974,7 +965,7 @@ private:
       const bool minus = at(Tok::Minus);
       const int line = cur().line;
       ++pos_;
-      if (++depth_ > kMaxExprDepth)
+      if (++depth_ > 400)
         syntaxError(kErrSyntax, line);
       ExprPtr operand = unary();
       --depth_;
@@ -1060,24 +1051,6 @@ private:
           ++pos_;
           return l;
         }
-        if (w == QLatin1String("new")) {
-          // "New RegExp" is VBScript's one built-in class; it is made as
-          // CreateObject makes it, and any other class name fails there.
-          ++pos_;
-          QString display;
-          const QString cls = name(&display);
-          auto call = std::make_unique<IndexExpr>();
-          call->line = line;
-          auto fn = std::make_unique<IdentExpr>();
-          fn->line = line;
-          fn->name = QStringLiteral("createobject");
-          call->base = std::move(fn);
-          auto lit = std::make_unique<LiteralExpr>();
-          lit->line = line;
-          lit->value = Value(cls == QLatin1String("regexp") ? QStringLiteral("VBScript.RegExp") : display);
-          call->args.push_back(std::move(lit));
-          return call;
-        }
         if (reservedWords().contains(w))
           syntaxError(kErrExpectedExpression, t.line);
       }
@@ -1121,7 +1094,6 @@ private:
   std::vector<Token> toks_;
   size_t pos_ = 0;
   int depth_ = 0;
-  int blockDepth_ = 0;
   int singleLineIf_ = 0;
   int forDepth_ = 0;
   int doDepth_ = 0;

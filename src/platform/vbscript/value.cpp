@@ -513,7 +513,7 @@ std::shared_ptr<ArrayData> ArrayData::make(const QVector<int> &upperBounds) {
     a->lower << 0;
     a->upper << u;
     count *= size_t(u + 1);
-    if (count > 10'000'000)
+    if (count > 50'000'000)
       raise(7); // out of memory, rather than trying
   }
   a->items.resize(upperBounds.isEmpty() ? 0 : count);

@@ -1,0 +1,22 @@
+#include "app/app_windows.h"
+
+#include "app/frm_common_message_box.h"
+#include "data/opener.h"
+
+namespace tq {
+
+void registerAppWindows() {
+  data::Opener &opener = data::Opener::instance();
+  opener.registerWindow(QStringLiteral("Frm公共_消息框"), [](const data::OpenRequest &r) -> data::OpenAnswer {
+    return QVariant(FrmCommon_MessageBox::ask(r.arguments.value(QStringLiteral("Value")).toString(),
+                                              r.arguments.value(QStringLiteral("BtnNew")).toString(),
+                                              r.arguments.value(QStringLiteral("BtnCover")).toString(), r.parent));
+  });
+  opener.registerWindow(QStringLiteral("FrmAbout"), [](const data::OpenRequest &r) -> data::OpenAnswer {
+    FrmAbout about(r.parent);
+    about.exec();
+    return std::nullopt;
+  });
+}
+
+} // namespace tq

@@ -1,0 +1,123 @@
+#pragma once
+
+#include "platform/db/database.h"
+
+#include <QDialog>
+#include <QString>
+#include <QTimer>
+#include <QVariantList>
+
+class QLabel;
+class QPushButton;
+
+namespace tq {
+
+class Element;
+
+// The login window: the program starts here. It refuses a second running
+// copy, opens the account set named in Login.ini, lists its users, and logs a
+// user in after the version and password checks, or at once when the last
+// user has automatic login set. Finishing the login hands the account set
+// and the user to the main window and closes. Opened again, modal over the
+// main window, to switch user or to open another account set.
+//
+// One shared instance for the run: its flags keep their values while it is
+// closed; each opening runs Load again.
+class FrmLogin : public QDialog {
+  Q_OBJECT
+
+public:
+  static FrmLogin &instance();
+  static FrmLogin *existing();
+  static void destroyInstance();
+
+  enum class LoadResult {
+    Refused,  // another copy runs; the program ends
+    LoggedIn, // automatic login finished; the window is never shown
+    Shown,    // the window is up (or ready to be shown modal) and waits
+  };
+  // The window's load: the start-up steps. At program start the caller shows
+  // the window when the result is Shown.
+  LoadResult Load();
+
+  // AccName.Enabled: false keeps the account set fixed (switch user).
+  void setAccountFixed(bool fixed);
+  // AccName.Text: setting it opens the account set it names, as a choice in
+  // the browse dialog does.
+  void setAccountText(const QString &text);
+  QString accountText() const;
+  // Shows the window modal over the main window; returns when it closed.
+  int showModalOver(QWidget *owner);
+
+  // The controls, for the openers and tests.
+  Element *AccName() const { return accName_; }
+  Element *UserName() const { return userName_; }
+  Element *UserPsw() const { return userPsw_; }
+  Element *SCheckBox_Psw() const { return checkPsw_; }
+  Element *SCheckBox_Login() const { return checkLogin_; }
+  QPushButton *BtnOK() const { return btnOK_; }
+  QPushButton *BtnCancel() const { return btnCancel_; }
+  QLabel *LoginLbl() const { return loginLbl_; }
+
+  bool AccountOpened() const { return accountOpened_; }
+  bool SettingsChanged() const { return settingsChanged_; }
+  bool SkipAutoLogin() const { return skipAutoLogin_; }
+  bool fadeRunning() const { return timer1_.isActive(); }
+
+  // The OK button's work (also Enter in the password box).
+  void BtnOK_Click();
+  // The browse button of AccName.
+  void browse();
+
+  // The hint the password box shows until it gets the focus.
+  static QString passwordHint() { return QStringLiteral("系统管理员初始密码为空"); }
+  static QString fileFilter() { return QStringLiteral("Quorvex2017账套文件(*.P17)|*.P17"); }
+
+protected:
+  void showEvent(QShowEvent *event) override;
+  void done(int result) override;
+
+private:
+  explicit FrmLogin(QWidget *parent = nullptr);
+  ~FrmLogin() override;
+  void buildControls();
+  Element *makeElement(const QString &className, const QString &name, int left, int top, int width, int height);
+  void resetControls();
+
+  void accountChosen(const QString &text);
+  bool OpenAccount(const QString &path);
+  void userChosen();
+  void passwordGotFocus();
+  void showRememberedPassword(const QString &user);
+  void clearPassword();
+  bool tryAutoLogin();
+  void FinishLogin(qint64 userId, const QString &userName);
+  void fadeTick();
+  void unloadConnection();
+
+  void onAccNameEvent(const QString &name, QVariantList &args);
+  void onUserNameEvent(const QString &name, QVariantList &args);
+  void onUserPswEvent(const QString &name, QVariantList &args);
+
+  Element *accName_ = nullptr;
+  Element *userName_ = nullptr;
+  Element *userPsw_ = nullptr;
+  Element *checkPsw_ = nullptr;
+  Element *checkLogin_ = nullptr;
+  QPushButton *btnOK_ = nullptr;
+  QPushButton *btnCancel_ = nullptr;
+  QLabel *loginLbl_ = nullptr;
+  QTimer timer1_;
+
+  db::Database db_; // the window's own connection, open while it is loaded
+  QString openedText_; // the AccName text last handled
+  QString rememberedFor_; // the user whose remembered password the box shows
+  bool accountOpened_ = false;
+  bool settingsChanged_ = false;
+  bool skipAutoLogin_ = false;
+  bool filling_ = false; // the window itself is filling the controls
+  short fadeAlpha_ = 5;
+  short fadeStep_ = 5;
+};
+
+} // namespace tq

@@ -1,0 +1,111 @@
+// The main window: status-bar panes, the account-set connection and the
+// shared context it hands to every window.
+#include "app/app_fixture.h"
+#include "app/mdi_frm.h"
+#include "data/session.h"
+#include "platform/controls/status_bar.h"
+#include "platform/db/schema.h"
+#include "support/account_set_fixture.h"
+#include "support/grab.h"
+
+#include <QMdiArea>
+#include <QProgressBar>
+#include <gtest/gtest.h>
+
+namespace tq {
+namespace {
+
+using MDIFrmTest = test::AppTest;
+
+TEST_F(MDIFrmTest, LoadBuildsTheNinePanesAndConnects) {
+  execOn(accountSet(), QStringLiteral("UPDATE 账套设置 SET 单位名称 = ?, 当前期间 = ?"),
+         {QStringLiteral("宏达贸易有限公司"), QStringLiteral("2024年03月")});
+  MDIFrm &main = MDIFrm::instance();
+  EXPECT_FALSE(main.isLoaded());
+  EXPECT_EQ(main.windowTitle(), QStringLiteral("KelmQuorvex"));
+  main.setCnDataSource(accountSet());
+  main.Load();
+
+  StatusBar *bar = main.StatusBar();
+  ASSERT_NE(bar, nullptr);
+  ASSERT_EQ(bar->paneCount(), 9);
+  const int ids[] = {1, 0, 2, 3, 4, 5, 6, 7, 8};
+  for (int pos = 0; pos < 9; ++pos)
+    EXPECT_EQ(bar->paneId(pos), ids[pos]) << pos;
+  EXPECT_EQ(bar->paneText(0), QStringLiteral("就绪"));
+  EXPECT_EQ(bar->paneText(3), QStringLiteral("宏达贸易有限公司"));
+  EXPECT_EQ(bar->paneText(5), QStringLiteral("2024年03月"));
+  EXPECT_EQ(bar->paneText(4), QStringLiteral("|"));
+  EXPECT_FALSE(bar->isPaneVisible(1)); // progress pane
+  EXPECT_FALSE(bar->isPaneVisible(2));
+  EXPECT_EQ(main.ProgressPane(), bar->progressBar(1));
+  EXPECT_EQ(main.mdiArea(), main.centralWidget());
+
+  data::Session &s = data::Session::current();
+  EXPECT_TRUE(s.isOpen());
+  EXPECT_EQ(s.accountSetPath(), accountSet());
+  EXPECT_EQ(s.company(), QStringLiteral("宏达贸易有限公司"));
+  EXPECT_EQ(s.currentPeriod(), QStringLiteral("2024年03月"));
+  EXPECT_TRUE(main.ConStr().startsWith(QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=") +
+                                       accountSet() + QStringLiteral(";Persist Security Info=False;")));
+  EXPECT_FALSE(main.ConStr().contains(test::accountSetPassword())); // the password is not kept in the text
+  EXPECT_FALSE(main.MinimizeToTray());
+}
+
+TEST_F(MDIFrmTest, AddAccountSwitchesToAnotherSetAndKeepsTheUser) {
+  const QString other = test::makeAccountSet(folder_, QStringLiteral("另一个.P17"));
+  execOn(other, QStringLiteral("UPDATE 账套设置 SET 单位名称 = ?, 当前期间 = ?, 允许最小化到任务栏 = -1"),
+         {QStringLiteral("第二公司"), QStringLiteral("2025年01月")});
+  MDIFrm &main = MDIFrm::instance();
+  main.setCnDataSource(accountSet());
+  main.Load();
+  data::Session::current().setUser(1, QStringLiteral("系统管理员"));
+
+  main.setCnDataSource(other);
+  ASSERT_TRUE(main.AddAccount());
+  EXPECT_EQ(main.StatusBar()->paneText(3), QStringLiteral("第二公司"));
+  EXPECT_EQ(main.StatusBar()->paneText(5), QStringLiteral("2025年01月"));
+  EXPECT_TRUE(main.ConStr().contains(other));
+  EXPECT_TRUE(main.MinimizeToTray());
+  EXPECT_EQ(data::Session::current().accountSetPath(), other);
+  EXPECT_EQ(data::Session::current().userName(), QStringLiteral("系统管理员"));
+  EXPECT_EQ(data::Session::current().userId(), 1);
+}
+
+TEST_F(MDIFrmTest, AnAccountSetThatCannotBeOpenedIsReportedAndTheOldOneStays) {
+  MDIFrm &main = MDIFrm::instance();
+  main.setCnDataSource(accountSet());
+  main.Load();
+  folder_.write(QStringLiteral("broken.P17"), "this is no database");
+  main.setCnDataSource(folder_.file(QStringLiteral("broken.P17")));
+  ui_->answer(MsgAnswer::Ok);
+  EXPECT_FALSE(main.AddAccount());
+  EXPECT_EQ(ui_->lastMessage().icon, MsgIcon::Critical);
+  EXPECT_TRUE(ui_->lastMessage().text.contains(QStringLiteral("broken.P17")));
+  EXPECT_EQ(data::Session::current().accountSetPath(), accountSet());
+}
+
+TEST_F(MDIFrmTest, ContinuousErrorColumnsAreAddedOnce) {
+  MDIFrm &main = MDIFrm::instance();
+  main.setCnDataSource(accountSet());
+  main.Load();
+  db::Database &db = data::Session::current().db();
+  ASSERT_TRUE(db::dropColumn(db, QStringLiteral("打印方案表"), QStringLiteral("连续纸误差")));
+  ASSERT_TRUE(db.exec(QStringLiteral("INSERT INTO 打印方案表 (打印机名称) VALUES ('P1')")));
+  for (int run = 0; run < 2; ++run)
+    ASSERT_TRUE(MDIFrm::AddContinuousErrorColumns()) << db.lastError().toStdString();
+  for (const QString &table : {QStringLiteral("票据模板表"), QStringLiteral("打印方案表")}) {
+    int count = 0;
+    for (const db::ColumnInfo &c : db::columns(db, table))
+      count += c.name == QStringLiteral("连续纸误差");
+    EXPECT_EQ(count, 1) << table.toStdString();
+  }
+  EXPECT_EQ(db.scalar(QStringLiteral("SELECT 连续纸误差 FROM 打印方案表")).toDouble(), 0.0);
+}
+
+TEST(MDIFrmTray, TipNamesTheProductAndItsVersion) {
+  EXPECT_EQ(MDIFrm::trayTip(), QStringLiteral("TalvorQuorvex(版本 17.0.0)"));
+}
+
+} // namespace
+} // namespace tq
