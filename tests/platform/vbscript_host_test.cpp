@@ -10,7 +10,9 @@ using tq::vbscript::Value;
 
 namespace {
 
-QString u(const char *s) { return QString::fromUtf8(s); }
+QString u(const char *s) {
+  return QString::fromUtf8(s);
+}
 
 // An element: Value is its default member.
 class Element : public QObject {
@@ -40,18 +42,52 @@ private:
   QMap<QPair<int, int>, QString> cells_;
 };
 
+// A collection by name: Item is its default member, For Each walks All.
+class Collection : public QObject {
+  Q_OBJECT
+  Q_CLASSINFO("DefaultMember", "Item")
+  Q_CLASSINFO("Enumerator", "All")
+public:
+  explicit Collection(QObject *owner) : QObject(owner), owner_(owner) {}
+  Q_INVOKABLE QObject *Item(const QString &name) const {
+    for (QObject *c : owner_->children()) {
+      if (c != this && c->objectName().compare(name, Qt::CaseInsensitive) == 0)
+        return c;
+    }
+    return nullptr;
+  }
+  Q_INVOKABLE int Count() const { return int(All().size()); }
+  Q_INVOKABLE QVariantList All() const {
+    QVariantList list;
+    for (QObject *c : owner_->children()) {
+      if (!c->objectName().isEmpty())
+        list << QVariant::fromValue(c);
+    }
+    return list;
+  }
+
+private:
+  QObject *owner_;
+};
+
 // The window a script sees as My.
 class Window : public QObject {
   Q_OBJECT
   Q_PROPERTY(QString Caption READ caption WRITE setCaption)
   Q_PROPERTY(bool CancelCode MEMBER cancelCode)
   Q_PROPERTY(QObject *Grid READ grid)
+  Q_PROPERTY(QObject *Elements READ elements)
 public:
   explicit Window(Engine *engine) : engine_(engine) {
     auto *amount = new Element(this);
     amount->setObjectName(u("金额_Name"));
+    auto *other = new Element(this);
+    other->setObjectName(u("品名_Name"));
+    other->setValue(u("纸"));
     grid_ = new class Grid(this);
+    elements_ = new Collection(this);
   }
+  QObject *elements() const { return elements_; }
   QString caption() const { return caption_; }
   void setCaption(const QString &c) { caption_ = c; }
   QObject *grid() const { return grid_; }
@@ -77,6 +113,7 @@ private:
   Engine *engine_;
   QString caption_;
   class Grid *grid_;
+  Collection *elements_;
 };
 
 } // namespace
@@ -85,13 +122,14 @@ TEST(VbHost, PropertiesMethodsAndDefaultMembers) {
   Engine e;
   Window w(&e);
   e.addObject(u("My"), &w);
-  ASSERT_TRUE(e.addCode(u("My.Controls(\"金额_Name\").Value = 100\n"
-                          "my.CAPTION = \"票据打印 - \" & my.add(2, 3)\n"
-                          "My.Grid.CellValue(1, 2) = \"x\"\n"
-                          "r = My.Grid.CellValue(1, 2) & My.Controls(\"金额_NAME\") & My.Join(\"a\") & My.Join(\"a\", \"b\")\n"
-                          "With My.Controls(\"金额_Name\")\n .Visible = False\n v = .Value + 1\nEnd With\n"
-                          "Set c = My.Controls(\"金额_Name\")\nsame = c Is My.Controls(\"金额_Name\")\n"
-                          "none = My.Controls(\"nothing here\") Is Nothing\n")))
+  ASSERT_TRUE(e.addCode(
+      u("My.Controls(\"金额_Name\").Value = 100\n"
+        "my.CAPTION = \"票据打印 - \" & my.add(2, 3)\n"
+        "My.Grid.CellValue(1, 2) = \"x\"\n"
+        "r = My.Grid.CellValue(1, 2) & My.Controls(\"金额_NAME\") & My.Join(\"a\") & My.Join(\"a\", \"b\")\n"
+        "With My.Controls(\"金额_Name\")\n .Visible = False\n v = .Value + 1\nEnd With\n"
+        "Set c = My.Controls(\"金额_Name\")\nsame = c Is My.Controls(\"金额_Name\")\n"
+        "none = My.Controls(\"nothing here\") Is Nothing\n")))
       << e.error().number << " line " << e.error().line;
   auto *amount = static_cast<Element *>(w.Controls(u("金额_Name")));
   EXPECT_EQ(amount->value(), u("100"));
@@ -100,6 +138,19 @@ TEST(VbHost, PropertiesMethodsAndDefaultMembers) {
   EXPECT_EQ(e.evalText(u("r")), u("x100a-ab"));
   EXPECT_EQ(e.evalText(u("v")), u("101"));
   EXPECT_EQ(e.evalText(u("same & none")), u("TrueTrue"));
+}
+
+TEST(VbHost, CollectionsByNameAndForEach) {
+  Engine e;
+  Window w(&e);
+  e.addObject(u("My"), &w);
+  ASSERT_TRUE(e.addCode(u("My.Elements(\"品名_name\").Value = \"布\"\n"
+                          "For Each c In My.Elements: s = s & c.objectName & \"=\" & c & \";\": Next\n"
+                          "n = My.Elements.Count")))
+      << e.error().number << " line " << e.error().line;
+  EXPECT_EQ(e.evalText(u("s & n")), u("金额_Name=;品名_Name=布;2"));
+  EXPECT_FALSE(e.addCode(u("For Each c In My.Grid: Next")));
+  EXPECT_EQ(e.error().number, 451);
 }
 
 TEST(VbHost, MissingMembersAndBadUse) {
@@ -131,11 +182,12 @@ TEST(VbHost, ScriptsMayReenterTheEngineThroughTheHost) {
   e.addObject(u("My"), &w);
   // Template code calls My.MyCode, which adds another text and runs it
   // while the first one is still running.
-  ASSERT_TRUE(e.addCode(u("Sub BeforeSave()\n"
-                          "  inner = My.MyCode(\"Sub Change()\" & vbCrLf & \"My.CancelCode = True\" & vbCrLf & "
-                          "\"End Sub\", \"Change\")\n"
-                          "  after = \"still running\"\n"
-                          "End Sub\nDim inner, after")));
+  ASSERT_TRUE(
+      e.addCode(u("Sub BeforeSave()\n"
+                  "  inner = My.MyCode(\"Sub Change()\" & vbCrLf & \"My.CancelCode = True\" & vbCrLf & "
+                  "\"End Sub\", \"Change\")\n"
+                  "  after = \"still running\"\n"
+                  "End Sub\nDim inner, after")));
   ASSERT_TRUE(e.run(u("BeforeSave")));
   EXPECT_EQ(e.evalText(u("inner & \"/\" & after")), u("True/still running"));
   // A procedure may replace itself through the host while it runs.

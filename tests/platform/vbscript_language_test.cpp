@@ -10,7 +10,9 @@ using tq::vbscript::Value;
 
 namespace {
 
-QString u(const char *s) { return QString::fromUtf8(s); }
+QString u(const char *s) {
+  return QString::fromUtf8(s);
+}
 
 // Evaluates an expression in a fresh engine; "#<n>" stands for error n.
 QString evalOrError(const char *expr, int *type = nullptr) {
@@ -50,7 +52,7 @@ TEST(VbLanguage, OperatorsPrecedenceAndCoercions) {
       {"-7 \\ 2", "-3", 2},
       {"7 Mod 3", "1", 2},
       {"-7 Mod 3", "-1", 2},
-      {"5.5 \\ 1", "6", 3},  // operands round half to even
+      {"5.5 \\ 1", "6", 3}, // operands round half to even
       {"10 / 4", "2.5", 5},
       {"1 + 2 & 3", "33", 8}, // + binds tighter than &
       {"\"a\" & 1 & True", "a1True", 8},
@@ -121,12 +123,14 @@ TEST(VbLanguage, Statements) {
     const char *result;
   } cases[] = {
       // If in block and single-line forms
-      {"x = 5\nIf x > 10 Then\n r = \"big\"\nElseIf x > 3 Then\n r = \"mid\"\nElse\n r = \"small\"\nEnd If", "r", "mid"},
+      {"x = 5\nIf x > 10 Then\n r = \"big\"\nElseIf x > 3 Then\n r = \"mid\"\nElse\n r = \"small\"\nEnd If",
+       "r", "mid"},
       {"x = 1: If x = 1 Then r = \"one\" Else r = \"other\"", "r", "one"},
       {"x = 2: If x = 1 Then r = \"one\": q = 1 Else r = \"other\": q = 2", "r & q", "other2"},
       {"If Null Then r = 1 Else r = 2", "r", "2"},
       // Select Case: lists, ranges, Is, Else, text subjects
-      {"Function f(v)\nSelect Case v\nCase 1, 2: f = \"a\"\nCase 3 To 5\n f = \"b\"\nCase Is >= 10: f = \"c\"\n"
+      {"Function f(v)\nSelect Case v\nCase 1, 2: f = \"a\"\nCase 3 To 5\n f = \"b\"\nCase Is >= 10: f = "
+       "\"c\"\n"
        "Case Else: f = \"d\"\nEnd Select\nEnd Function",
        "f(2) & f(4) & f(12) & f(7)", "abcd"},
       {"Select Case \"y\"\nCase \"x\": r = 1\nCase \"y\": r = 2\nEnd Select", "r", "2"},
@@ -148,14 +152,15 @@ TEST(VbLanguage, Statements) {
       {"Sub inc(a)\n a = a + 1\nEnd Sub\nx = 1: inc (x)", "x", "1"},
       {"Sub inc(a)\n a = a + 1\nEnd Sub\nx = 1: Call inc(x)", "x", "2"},
       {"Sub inc(a)\n a = a + 1\nEnd Sub\nDim arr(1): arr(1) = 5: inc arr(1)", "arr(1)", "6"},
-      {"Function fact(n)\nIf n <= 1 Then\nfact = 1\nElse\nfact = n * fact(n - 1)\nEnd If\nEnd Function", "fact(10)",
-       "3628800"},
+      {"Function fact(n)\nIf n <= 1 Then\nfact = 1\nElse\nfact = n * fact(n - 1)\nEnd If\nEnd Function",
+       "fact(10)", "3628800"},
       {"Function f()\nf = 1\nExit Function\nf = 2\nEnd Function", "f()", "1"},
       {"Sub s()\nr = \"in\"\nExit Sub\nr = \"after\"\nEnd Sub\nDim r\ns", "r", "in"},
       {"Sub s()\nlocalOnly = 5\nEnd Sub\ns", "IsEmpty(localOnly)", "True"},
       {"Function g: g = \"no parens\": End Function", "g", "no parens"},
       // arrays: fixed, dynamic, multi-dimensional, ReDim Preserve, copies
-      {"Dim m(2, 3)\nFor i = 0 To 2: For j = 0 To 3: m(i, j) = i * 10 + j: Next: Next", "m(2, 3) + m(1, 0)", "33"},
+      {"Dim m(2, 3)\nFor i = 0 To 2: For j = 0 To 3: m(i, j) = i * 10 + j: Next: Next", "m(2, 3) + m(1, 0)",
+       "33"},
       {"Dim d()\nReDim d(2): d(2) = \"k\"\nReDim Preserve d(5)", "d(2) & UBound(d)", "k5"},
       {"ReDim d(2): d(2) = \"k\"\nReDim d(3)", "IsEmpty(d(2))", "True"},
       {"Dim a(1): a(0) = 1: b = a: b(0) = 2", "a(0) & b(0)", "12"},
@@ -171,12 +176,15 @@ TEST(VbLanguage, Statements) {
       // escaped names as variables and targets
       {"[金额] = 5\n[明细.(1,2)] = [金额] * 2\n[a b] = \"x\"", "[明细.(1,2)] & [A B]", "10x"},
       // On Error and Err
-      {"On Error Resume Next\nx = 1 / 0\nn = Err.Number\nd = Err.Description\ny = 2", "n & d & y", "11被零除2"},
+      {"On Error Resume Next\nx = 1 / 0\nn = Err.Number\nd = Err.Description\ny = 2", "n & d & y",
+       "11被零除2"},
       {"On Error Resume Next\nx = 1 / 0\nErr.Clear", "Err.Number", "0"},
       {"On Error Resume Next\nErr.Raise 5\nOn Error GoTo 0\nx = 1 / 0", "", "#11@4"},
-      {"On Error Resume Next\nErr.Raise 1000, \"src\", \"my text\"\nr = Err.Number & Err.Source & Err.Description", "r",
-       "1000srcmy text"},
-      {"Sub bad()\n x = 1 / 0\n r = \"not here\"\nEnd Sub\nOn Error Resume Next\nbad\nr2 = Err.Number", "r & r2", "11"},
+      {"On Error Resume Next\nErr.Raise 1000, \"src\", \"my text\"\nr = Err.Number & Err.Source & "
+       "Err.Description",
+       "r", "1000srcmy text"},
+      {"Sub bad()\n x = 1 / 0\n r = \"not here\"\nEnd Sub\nOn Error Resume Next\nbad\nr2 = Err.Number",
+       "r & r2", "11"},
       {"Err.Raise 9", "", "#9@1"},
   };
   for (const Case &c : cases)
@@ -204,6 +212,8 @@ TEST(VbLanguage, SyntaxAndRuntimeErrorsCarryLines) {
       {"Set x = 5\n", 424, 1},
       {"x = Nothing\n", 91, 1},
       {"Sub s(a)\nEnd Sub\ns 1, 2\n", 450, 3},
+      {"x = 1\nNoSuchSub\n", 13, 2},
+      {"x = 1\nNoSuchSub 1, 2\n", 13, 2},
   };
   for (const Case &c : cases) {
     Engine e;
@@ -233,7 +243,7 @@ TEST(VbLanguage, GlobalModuleAcrossCalls) {
   ASSERT_TRUE(e.addCode(u("Dim total, r\ntotal = 10\nSub Change()\n r = \"first\"\nEnd Sub")));
   ASSERT_TRUE(e.addCode(u("total = total + 1\nSub change()\n r = \"second\"\nEnd Sub")));
   EXPECT_EQ(e.evalText(u("total")), u("11")); // globals persist
-  ASSERT_TRUE(e.run(u("CHANGE")));           // the last definition wins
+  ASSERT_TRUE(e.run(u("CHANGE")));            // the last definition wins
   EXPECT_EQ(e.evalText(u("r")), u("second"));
   // Adding a text with "Dim total" again keeps the engine usable.
   ASSERT_TRUE(e.addCode(u("Dim total\ntotal = total + 1")));
@@ -248,7 +258,8 @@ TEST(VbLanguage, GlobalModuleAcrossCalls) {
 
 TEST(VbLanguage, RunPassesArgumentsByReference) {
   Engine e;
-  ASSERT_TRUE(e.addCode(u("Function Twice(ByRef a, ByVal b)\na = a * 2\nb = 0\nTwice = a + 1\nEnd Function")));
+  ASSERT_TRUE(
+      e.addCode(u("Function Twice(ByRef a, ByVal b)\na = a * 2\nb = 0\nTwice = a + 1\nEnd Function")));
   QVector<Value> args{Value(5), Value(7)};
   Value r;
   ASSERT_TRUE(e.run(u("twice"), args, &r));
@@ -262,7 +273,7 @@ TEST(VbLanguage, RunPassesArgumentsByReference) {
 
 TEST(VbLanguage, StepBudgetStopsEndlessLoops) {
   Engine e;
-  e.setStepBudget(100000);
+  e.setStepBudget(20000);
   for (const char *script : {"Do: Loop", "On Error Resume Next\nDo\nx = 1 / 0\nLoop", "While True: Wend",
                              "Sub s()\ns\nEnd Sub\nOn Error Resume Next\nDo: s: Loop"}) {
     EXPECT_FALSE(e.addCode(u(script))) << script;
@@ -274,4 +285,69 @@ TEST(VbLanguage, StepBudgetStopsEndlessLoops) {
   // Deep recursion is an error, not a crash.
   EXPECT_FALSE(e.addCode(u("Function r(n)\nr = r(n + 1)\nEnd Function\nx = r(1)")));
   EXPECT_EQ(e.error().number, 28);
+}
+
+TEST(VbLanguage, HostileScriptsEndInErrorsNotCrashes) {
+  Engine e;
+  e.setStepBudget(2'000'000);
+  struct Case {
+    QString script;
+    int number;
+  } cases[] = {
+      {QStringLiteral("x = ") + QString(5000, u'(') + u'1' + QString(5000, u')'), 1002},
+      {QStringLiteral("x = ") + QStringLiteral("Not ").repeated(5000) + u'1', 1002},
+      {QStringLiteral("If 1 Then\n").repeated(3000), 1002},
+      {u("s = \"ab\"\nDo\ns = s & s\nLoop"), 14},
+      {u("ReDim a(100000, 100000)"), 7},
+      {u("Function f(n)\nf = ((((((((((n + f(n + 1)))))))))))\nEnd Function\nx = f(1)"), 28},
+      {u("Set x = New Foo"), 429},
+  };
+  for (const Case &c : cases) {
+    EXPECT_FALSE(e.addCode(c.script)) << c.script.left(40).toStdString();
+    EXPECT_EQ(e.error().number, c.number) << c.script.left(40).toStdString();
+  }
+  EXPECT_TRUE(e.addCode(u("Set re = New RegExp: re.Pattern = \"^a\": ok = re.Test(\"abc\")")));
+  EXPECT_EQ(e.evalText(u("ok")), u("True"));
+}
+
+TEST(VbLanguage, OptionExplicitAppliesToItsText) {
+  Engine e;
+  EXPECT_FALSE(e.addCode(u("Option Explicit\nDim a\na = 1\nb = 2")));
+  EXPECT_EQ(e.error().number, 500);
+  EXPECT_EQ(e.error().line, 4);
+  ASSERT_TRUE(e.addCode(u("Option Explicit\nSub s()\nDim x\nx = 1\ny = 2\nEnd Sub")));
+  EXPECT_FALSE(e.run(u("s")));
+  EXPECT_EQ(e.error().line, 5);
+  EXPECT_TRUE(e.addCode(u("undeclared = 1"))); // other texts stay free
+}
+
+// The bill window's template formula: assignment lines for the element
+// values (texts, numbers, dates, Null), then the formula; values are read
+// back by evaluating each bracketed name.
+TEST(VbLanguage, TemplateFormulaAsTheHostsBuildIt) {
+  Engine e;
+  const QString prefix = u("[品名]=\"说\"\"明\"\"&vbCrLf&第二行\"\n"
+                           "[数量]=3\n[单价]=-2.50\n[合计]=0\n[日期]=#2024-01-31#\n[备注]=Null\n"
+                           "[明细.(1,1)]=\"a\"\n[明细.(1,2)]=0\n");
+  const QString formula = u("[合计]=[数量]*[单价]\n"
+                            "If [数量] > 2 Then [明细.(1,2)]=[数量] & \"件\"\n"
+                            "[到期]=DateAdd(\"d\", 30, [日期])\n");
+  ASSERT_TRUE(e.addCode(prefix + formula)) << e.error().number << "@" << e.error().line;
+  EXPECT_EQ(e.evalText(u("[合计]")), u("-7.5"));
+  EXPECT_EQ(e.evalText(u("[品名]")), u("说\"明\"&vbCrLf&第二行"));
+  EXPECT_EQ(e.evalText(u("[明细.(1,2)]")), u("3件"));
+  EXPECT_EQ(e.evalText(u("[到期]")), u("2024-03-01"));
+  EXPECT_EQ(e.evalText(u("[备注]")), u(""));
+  EXPECT_EQ(e.evalText(u("[图片]")), u("")); // an element without a variable reads empty
+  // Re-adding with new values replaces them; the formula's own variables stay.
+  ASSERT_TRUE(e.addCode(u("[数量]=4\n[合计]=[数量]*2\n")));
+  EXPECT_EQ(e.evalText(u("[合计] & [到期]")), u("82024-03-01"));
+  // Four assignment lines and an error on the formula's second line: line 6.
+  EXPECT_FALSE(e.addCode(u("[a]=1\n[b]=2\n[c]=\"x\"\n[d]=0\n[e]=[a]+[b]\n[f]=[a] +* 2\n")));
+  EXPECT_EQ(e.error().number, 1023);
+  EXPECT_EQ(e.error().line, 6);
+  // A run-time error counts the same way.
+  EXPECT_FALSE(e.addCode(u("[a]=1\n[c]=\"x\"\n[e]=[a]+1\n[f]=[c]*2\n")));
+  EXPECT_EQ(e.error().number, 13);
+  EXPECT_EQ(e.error().line, 4);
 }

@@ -1,8 +1,8 @@
 // The runtime library of the VBScript engine, CreateObject's limits, the
 // RegExp and Dictionary objects and the dialogs through the UI service.
 #include "platform/vbscript/engine.h"
-#include "vbscript_print.h"
 #include "support/scripted_ui.h"
+#include "vbscript_print.h"
 
 #include <gtest/gtest.h>
 
@@ -11,7 +11,9 @@ using tq::vbscript::Value;
 
 namespace {
 
-QString u(const char *s) { return QString::fromUtf8(s); }
+QString u(const char *s) {
+  return QString::fromUtf8(s);
+}
 
 struct Case {
   const char *expr;
@@ -54,7 +56,8 @@ TEST(VbLibrary, Strings) {
       {"Replace(\"aXbXc\", \"X\", \"-\", 1, 1)", "a-bXc"},
       {"Replace(\"aXbxc\", \"x\", \"-\", 1, -1, vbTextCompare)", "a-b-c"},
       {"Replace(\"abcabc\", \"b\", \"\", 3)", "cac"}, // the text before start is dropped
-      {"\"[\" & Trim(\"  a b  \") & \"][\" & LTrim(\" a \") & \"][\" & RTrim(\" a \") & \"]\"", "[a b][a ][ a]"},
+      {"\"[\" & Trim(\"  a b  \") & \"][\" & LTrim(\" a \") & \"][\" & RTrim(\" a \") & \"]\"",
+       "[a b][a ][ a]"},
       {"UCase(\"abc\") & LCase(\"ABC\")", "ABCabc"},
       {"Space(3) & \"|\" & String(3, \"ab\") & String(2, 65)", "   |aaaAA"},
       {"StrReverse(\"abc\")", "cba"},
@@ -95,7 +98,8 @@ TEST(VbLibrary, ConversionsAndTests) {
       {"IsDate(\"2024-01-31\") & IsDate(\"2024-13-01\") & IsDate(#2024-01-01#)", "TrueFalseTrue"},
       {"IsArray(Array()) & IsObject(Nothing) & IsEmpty(Empty) & IsNull(Null)", "TrueTrueTrueTrue"},
       {"TypeName(1) & TypeName(100000) & TypeName(1.5) & TypeName(\"\")", "IntegerLongDoubleString"},
-      {"TypeName(Null) & TypeName(Empty) & TypeName(Array()) & TypeName(Nothing)", "NullEmptyVariant()Nothing"},
+      {"TypeName(Null) & TypeName(Empty) & TypeName(Array()) & TypeName(Nothing)",
+       "NullEmptyVariant()Nothing"},
       {"TypeName(CCur(1)) & TypeName(#2024-01-01#) & TypeName(True) & TypeName(CByte(1))",
        "CurrencyDateBooleanByte"},
       {"TypeName(CreateObject(\"Scripting.Dictionary\"))", "Dictionary"},
@@ -126,18 +130,22 @@ TEST(VbLibrary, DatesUseTheClockOfTheUiService) {
       {"Weekday(#2024-01-31#) & Weekday(#2024-01-31#, vbMonday)", "43"},
       {"WeekdayName(1) & WeekdayName(2, True) & MonthName(12) & MonthName(1, True)", "星期日一十二月1月"},
       {"DateAdd(\"m\", 1, #2024-01-31#)", "2024-02-29"},
-      {"DateAdd(\"yyyy\", 1, #2024-02-29#) & \"|\" & DateAdd(\"d\", -1, #2024-03-01#)", "2025-02-28|2024-02-29"},
+      {"DateAdd(\"yyyy\", 1, #2024-02-29#) & \"|\" & DateAdd(\"d\", -1, #2024-03-01#)",
+       "2025-02-28|2024-02-29"},
       {"DateAdd(\"h\", 25, #2024-01-31#)", "2024-02-01 01:00:00"},
       {"DateAdd(\"x\", 1, Now)", "#5"},
-      {"DateDiff(\"d\", #2024-01-01#, #2024-03-01#) & \",\" & DateDiff(\"m\", #2024-01-31#, #2024-02-01#)", "60,1"},
+      {"DateDiff(\"d\", #2024-01-01#, #2024-03-01#) & \",\" & DateDiff(\"m\", #2024-01-31#, #2024-02-01#)",
+       "60,1"},
       {"DateDiff(\"yyyy\", #2023-12-31#, #2024-01-01#) & DateDiff(\"ww\", #2024-01-06#, #2024-01-07#)", "11"},
       {"DateDiff(\"h\", #2024-01-01 10:59:00#, #2024-01-01 11:00:00#)", "1"},
-      {"DatePart(\"q\", #2024-05-01#) & \",\" & DatePart(\"y\", #2024-02-01#) & \",\" & DatePart(\"ww\", #2024-01-07#)",
+      {"DatePart(\"q\", #2024-05-01#) & \",\" & DatePart(\"y\", #2024-02-01#) & \",\" & DatePart(\"ww\", "
+       "#2024-01-07#)",
        "2,32,2"},
       {"DateSerial(2024, 13, 1) & \"|\" & DateSerial(2024, 3, 0) & \"|\" & DateSerial(24, 1, 1)",
        "2025-01-01|2024-02-29|2024-01-01"},
       {"TimeSerial(13, 5, 7) & \"|\" & TimeSerial(0, 90, 0)", "13:05:07|01:30:00"},
-      {"DateValue(\"2024-01-31 13:00:00\") & \"|\" & TimeValue(\"2024-01-31 13:00:00\")", "2024-01-31|13:00:00"},
+      {"DateValue(\"2024-01-31 13:00:00\") & \"|\" & TimeValue(\"2024-01-31 13:00:00\")",
+       "2024-01-31|13:00:00"},
       {"FormatDateTime(Now, vbLongDate) & \"|\" & FormatDateTime(Now, vbShortDate) & \"|\" & "
        "FormatDateTime(Now, vbShortTime) & \"|\" & FormatDateTime(Now)",
        "2024年1月31日|2024-01-31|13:05|2024-01-31 13:05:07"},
@@ -147,7 +155,8 @@ TEST(VbLibrary, DatesUseTheClockOfTheUiService) {
 TEST(VbLibrary, NumberFormats) {
   checkAll({
       {"FormatNumber(1234.5)", "1,234.50"},
-      {"FormatNumber(-0.5, 1) & \"|\" & FormatNumber(0.5, 2, 0) & \"|\" & FormatNumber(-1, 2, , -1)", "-0.5|.50|(1.00)"},
+      {"FormatNumber(-0.5, 1) & \"|\" & FormatNumber(0.5, 2, 0) & \"|\" & FormatNumber(-1, 2, , -1)",
+       "-0.5|.50|(1.00)"},
       {"FormatNumber(1234.5, 0, , , 0) & \"|\" & FormatNumber(2.345, 2)", "1235|2.35"},
       {"FormatCurrency(1234.5) & \"|\" & FormatPercent(0.1234)", "¥1,234.50|12.34%"},
       {"FormatNumber(\"x\")", "#13"},
@@ -156,12 +165,13 @@ TEST(VbLibrary, NumberFormats) {
 
 TEST(VbLibrary, ArraysEvalAndExecute) {
   Engine e;
-  ASSERT_TRUE(e.addCode(u("a = Array(1, \"b\", Array(3, 4))\n"
-                          "r = UBound(a) & LBound(a) & a(2)(1)\n"
-                          "Dim f(2): f(1) = 7: Erase f\n"
-                          "d = Array(1): Erase d\n"
-                          "Sub s()\n x = 5\n loc = Eval(\"x * 2\")\n Execute \"y = x + 1\"\n ExecuteGlobal \"z = 4\"\n"
-                          " inner = y\nEnd Sub\nDim loc, inner\ns")))
+  ASSERT_TRUE(e.addCode(
+      u("a = Array(1, \"b\", Array(3, 4))\n"
+        "r = UBound(a) & LBound(a) & a(2)(1)\n"
+        "Dim f(2): f(1) = 7: Erase f\n"
+        "d = Array(1): Erase d\n"
+        "Sub s()\n x = 5\n loc = Eval(\"x * 2\")\n Execute \"y = x + 1\"\n ExecuteGlobal \"z = 4\"\n"
+        " inner = y\nEnd Sub\nDim loc, inner\ns")))
       << e.error().number << "@" << e.error().line;
   EXPECT_EQ(e.evalText(u("r & \"|\" & IsEmpty(f(1)) & UBound(f) & \"|\" & IsArray(d)")), u("204|True2|True"));
   EXPECT_FALSE(e.addCode(u("x = UBound(d)"))); // an erased dynamic array has no bounds
@@ -189,30 +199,32 @@ TEST(VbLibrary, DialogsGoThroughTheUiService) {
 
 TEST(VbLibrary, CreateObjectMakesOnlyHarmlessObjects) {
   Engine e;
-  for (const char *progId : {"WScript.Shell", "Scripting.FileSystemObject", "ADODB.Connection", "MSXML2.XMLHTTP",
-                             "Shell.Application", "WScript.Network"}) {
+  for (const char *progId : {"WScript.Shell", "Scripting.FileSystemObject", "ADODB.Connection",
+                             "MSXML2.XMLHTTP", "Shell.Application", "WScript.Network"}) {
     EXPECT_FALSE(e.addCode(u("Set o = CreateObject(\"%1\")").arg(u(progId)))) << progId;
     EXPECT_EQ(e.error().number, 429) << progId;
     EXPECT_EQ(e.error().description, u("ActiveX 部件不能创建对象"));
   }
   EXPECT_FALSE(e.addCode(u("Set o = GetObject(\"winmgmts:\")")));
   EXPECT_EQ(e.error().number, 429);
-  EXPECT_TRUE(e.addCode(u("Set a = CreateObject(\"vbscript.regexp\"): Set b = CreateObject(\"Scripting.Dictionary\")")));
+  EXPECT_TRUE(e.addCode(
+      u("Set a = CreateObject(\"vbscript.regexp\"): Set b = CreateObject(\"Scripting.Dictionary\")")));
 }
 
 TEST(VbLibrary, RegExpGlobalAndSubMatches) {
   Engine e;
-  ASSERT_TRUE(e.addCode(u("Set re = CreateObject(\"VBScript.RegExp\")\n"
-                          "re.Pattern = \"(\\d+)-(\\d+)\"\nre.Global = True\n"
-                          "Set ms = re.Execute(\"1-2, 30-40\")\n"
-                          "n = ms.Count\n"
-                          "s = ms(1).SubMatches(0) & \"|\" & ms(1).FirstIndex & \"|\" & ms(1).Length & \"|\" & ms(1)\n"
-                          "For Each m In ms: all = all & m.Value & \";\": Next\n"
-                          "r = re.Replace(\"1-2, 30-40\", \"$2-$1\")\n"
-                          "t = re.Test(\"none\")\n"
-                          "re.Global = False\nfirst = re.Replace(\"1-2, 30-40\", \"x\")\n"
-                          "re.Pattern = \"^ABC$\": re.IgnoreCase = True: re.Multiline = True\n"
-                          "ml = re.Test(\"x\" & vbLf & \"abc\")")))
+  ASSERT_TRUE(e.addCode(
+      u("Set re = CreateObject(\"VBScript.RegExp\")\n"
+        "re.Pattern = \"(\\d+)-(\\d+)\"\nre.Global = True\n"
+        "Set ms = re.Execute(\"1-2, 30-40\")\n"
+        "n = ms.Count\n"
+        "s = ms(1).SubMatches(0) & \"|\" & ms(1).FirstIndex & \"|\" & ms(1).Length & \"|\" & ms(1)\n"
+        "For Each m In ms: all = all & m.Value & \";\": Next\n"
+        "r = re.Replace(\"1-2, 30-40\", \"$2-$1\")\n"
+        "t = re.Test(\"none\")\n"
+        "re.Global = False\nfirst = re.Replace(\"1-2, 30-40\", \"x\")\n"
+        "re.Pattern = \"^ABC$\": re.IgnoreCase = True: re.Multiline = True\n"
+        "ml = re.Test(\"x\" & vbLf & \"abc\")")))
       << e.error().number << "@" << e.error().line;
   EXPECT_EQ(e.evalText(u("n & \"/\" & s & \"/\" & all")), u("2/30|5|5|30-40/1-2;30-40;"));
   EXPECT_EQ(e.evalText(u("r & \"/\" & t & \"/\" & first & \"/\" & ml")), u("2-1, 40-30/False/x, 30-40/True"));
@@ -231,7 +243,8 @@ TEST(VbLibrary, Dictionary) {
                           "Set t = CreateObject(\"Scripting.Dictionary\"): t.CompareMode = vbTextCompare\n"
                           "t.Add \"Key\", 1: tx = t.Exists(\"KEY\")")))
       << e.error().number << "@" << e.error().line;
-  EXPECT_EQ(e.evalText(u("ks & \"|\" & ex & \"|\" & keys & \"|\" & tx")), u("a10,b2,c3,|TrueFalse|ac1032|True"));
+  EXPECT_EQ(e.evalText(u("ks & \"|\" & ex & \"|\" & keys & \"|\" & tx")),
+            u("a10,b2,c3,|TrueFalse|ac1032|True"));
   EXPECT_FALSE(e.addCode(u("d.Add \"a\", 2")));
   EXPECT_EQ(e.error().number, 457);
   EXPECT_FALSE(e.addCode(u("d.Remove \"zz\"")));

@@ -12,13 +12,13 @@ TEST(VbRegExp, TestFollowsVbscriptSyntaxAndOptions) {
     bool match;
   } cases[] = {
       {"^\\d+$", false, false, "12345", true},
-      {"^\\d+$", false, false, "123\n", false},      // "$" is the very end
-      {"^\\d+$", false, false, "１２３", false},      // \d is ASCII only
-      {"^abc$", false, true, "x\nabc\ny", true},      // line anchors
+      {"^\\d+$", false, false, "123\n", false},  // "$" is the very end
+      {"^\\d+$", false, false, "１２３", false}, // \d is ASCII only
+      {"^abc$", false, true, "x\nabc\ny", true}, // line anchors
       {"^abc$", false, false, "x\nabc\ny", false},
       {"ABC", true, false, "xabcx", true},
       {"ABC", false, false, "xabcx", false},
-      {"\\u91d1", false, false, "金额", true},         // \uXXXX escapes
+      {"\\u91d1", false, false, "金额", true}, // \uXXXX escapes
       {"[^]", false, false, "a", true},
       {"[]", false, false, "a", false},
       {"[a-c]+x", false, false, "zzbcax", true},

@@ -209,6 +209,7 @@ struct Procedure {
   std::vector<Param> params;
   StmtList body;
   int line = 0;
+  bool explicitNames = false; // its text has Option Explicit
 };
 
 // The result of parsing one text: its procedures and top-level statements.

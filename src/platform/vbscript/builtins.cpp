@@ -1,10 +1,10 @@
 // The runtime library: VBScript's built-in functions and constants. It is
 // pure: dates come from the UI service's clock, message and input boxes
 // from its dialogs, and CreateObject makes only harmless objects.
-#include "platform/vbscript/interpreter.h"
-#include "platform/vbscript/runtime_objects.h"
 #include "platform/ui/number_format.h"
 #include "platform/ui/ui_service.h"
+#include "platform/vbscript/interpreter.h"
+#include "platform/vbscript/runtime_objects.h"
 
 #include <QRandomGenerator>
 #include <QRegularExpression>
@@ -19,10 +19,18 @@ namespace {
 
 // ---- helpers ----
 
-Value arg(const Args &a, int i) { return i < a.size() ? plainValue(a[i]) : Value(); }
-bool given(const Args &a, int i) { return i < a.size() && !a[i].isEmpty(); }
-QString str(const Args &a, int i) { return arg(a, i).toString(); }
-int lng(const Args &a, int i, int def) { return given(a, i) ? arg(a, i).toLong() : def; }
+Value arg(const Args &a, int i) {
+  return i < a.size() ? plainValue(a[i]) : Value();
+}
+bool given(const Args &a, int i) {
+  return i < a.size() && !a[i].isEmpty();
+}
+QString str(const Args &a, int i) {
+  return arg(a, i).toString();
+}
+int lng(const Args &a, int i, int def) {
+  return given(a, i) ? arg(a, i).toLong() : def;
+}
 bool anyNull(const Args &a, std::initializer_list<int> idx) {
   for (int i : idx) {
     if (i < a.size() && a[i].isNull())
@@ -49,8 +57,12 @@ Value arrayOf(const QStringList &list) {
     items.emplace_back(s);
   return Value(ArrayData::fromList(std::move(items)));
 }
-QDateTime dt(const Value &v) { return Value::serialToDateTime(v.toDate()); }
-Value dateOf(const QDate &d, const QTime &t = QTime(0, 0)) { return Value::dateTime(QDateTime(d, t)); }
+QDateTime dt(const Value &v) {
+  return Value::serialToDateTime(v.toDate());
+}
+Value dateOf(const QDate &d, const QTime &t = QTime(0, 0)) {
+  return Value::dateTime(QDateTime(d, t));
+}
 
 // ---- strings ----
 
@@ -154,6 +166,8 @@ Value fnReplace(Interpreter &, Args &a) {
       break;
     out += QStringView(tail).mid(pos, hit - pos);
     out += with;
+    if (out.size() > kMaxStringLength)
+      raise(kErrStringSpace);
     pos = hit + find.size();
     ++done;
   }
@@ -179,13 +193,17 @@ Value fnLTrim(Interpreter &, Args &a) {
 Value fnRTrim(Interpreter &, Args &a) {
   return a[0].isNull() ? Value::null() : Value(trimSpaces(str(a, 0), false, true));
 }
-Value fnUCase(Interpreter &, Args &a) { return a[0].isNull() ? Value::null() : Value(str(a, 0).toUpper()); }
-Value fnLCase(Interpreter &, Args &a) { return a[0].isNull() ? Value::null() : Value(str(a, 0).toLower()); }
+Value fnUCase(Interpreter &, Args &a) {
+  return a[0].isNull() ? Value::null() : Value(str(a, 0).toUpper());
+}
+Value fnLCase(Interpreter &, Args &a) {
+  return a[0].isNull() ? Value::null() : Value(str(a, 0).toLower());
+}
 
 Value fnSpace(Interpreter &, Args &a) {
   const int n = nonNegative(arg(a, 0));
-  if (n > 50'000'000)
-    raise(14);
+  if (n > kMaxStringLength)
+    raise(kErrStringSpace);
   return Value(QString(n, u' '));
 }
 
@@ -195,8 +213,8 @@ Value fnString(Interpreter &, Args &a) {
   if (anyNull(a, {0, 1}))
     return Value::null();
   const int n = nonNegative(arg(a, 0));
-  if (n > 50'000'000)
-    raise(14);
+  if (n > kMaxStringLength)
+    raise(kErrStringSpace);
   const Value c = arg(a, 1);
   QString unit;
   if (c.isString()) {
@@ -228,7 +246,8 @@ Value fnSplit(Interpreter &, Args &a) {
   if (a[0].isNull())
     raise(kErrInvalidNull);
   const QString s = str(a, 0);
-  const QString delim = a.size() > 1 && !a[1].isEmpty() ? str(a, 1) : (a.size() > 1 ? QString() : QStringLiteral(" "));
+  const QString delim =
+      a.size() > 1 && !a[1].isEmpty() ? str(a, 1) : (a.size() > 1 ? QString() : QStringLiteral(" "));
   const int limit = lng(a, 2, -1);
   if (limit < -1)
     raise(kErrInvalidCall);
@@ -341,10 +360,18 @@ Value fnAscW(Interpreter &, Args &a) {
 
 // ---- conversions and tests ----
 
-Value fnCStr(Interpreter &, Args &a) { return Value(arg(a, 0).toString()); }
-Value fnCInt(Interpreter &, Args &a) { return Value::integer(arg(a, 0).toInteger()); }
-Value fnCLng(Interpreter &, Args &a) { return Value(int(arg(a, 0).toLong())); }
-Value fnCDbl(Interpreter &, Args &a) { return Value(arg(a, 0).toDouble()); }
+Value fnCStr(Interpreter &, Args &a) {
+  return Value(arg(a, 0).toString());
+}
+Value fnCInt(Interpreter &, Args &a) {
+  return Value::integer(arg(a, 0).toInteger());
+}
+Value fnCLng(Interpreter &, Args &a) {
+  return Value(int(arg(a, 0).toLong()));
+}
+Value fnCDbl(Interpreter &, Args &a) {
+  return Value(arg(a, 0).toDouble());
+}
 Value fnCSng(Interpreter &, Args &a) {
   const double d = arg(a, 0).toDouble();
   if (std::fabs(d) > 3.402823466e38)
@@ -355,29 +382,37 @@ Value fnCCur(Interpreter &, Args &a) {
   const Value v = arg(a, 0);
   return v.type() == Value::Currency ? v : Value::currencyFromDouble(v.toDouble());
 }
-Value fnCBool(Interpreter &, Args &a) { return Value(arg(a, 0).toBool()); }
+Value fnCBool(Interpreter &, Args &a) {
+  return Value(arg(a, 0).toBool());
+}
 Value fnCByte(Interpreter &, Args &a) {
   const double r = std::nearbyint(arg(a, 0).toDouble());
   if (r < 0 || r > 255)
     raise(kErrOverflow);
   return Value::byte(int(r));
 }
-Value fnCDate(Interpreter &, Args &a) { return Value::date(arg(a, 0).toDate()); }
+Value fnCDate(Interpreter &, Args &a) {
+  return Value::date(arg(a, 0).toDate());
+}
 
 Value radix(const Args &a, int base) {
   const Value v = arg(a, 0);
   if (v.isNull())
     return v;
   const qint32 n = v.toLong();
-  const bool small = (v.type() == Value::Integer || v.type() == Value::Byte || v.type() == Value::Boolean ||
-                      v.isEmpty()) ||
-                     (n >= -32768 && n < 0 && v.type() != Value::Long && v.type() != Value::Double &&
-                      v.type() != Value::String);
+  const bool small =
+      (v.type() == Value::Integer || v.type() == Value::Byte || v.type() == Value::Boolean || v.isEmpty()) ||
+      (n >= -32768 && n < 0 && v.type() != Value::Long && v.type() != Value::Double &&
+       v.type() != Value::String);
   const quint32 bits = small && n < 0 ? quint32(quint16(qint16(n))) : quint32(n);
   return Value(QString::number(bits, base).toUpper());
 }
-Value fnHex(Interpreter &, Args &a) { return radix(a, 16); }
-Value fnOct(Interpreter &, Args &a) { return radix(a, 8); }
+Value fnHex(Interpreter &, Args &a) {
+  return radix(a, 16);
+}
+Value fnOct(Interpreter &, Args &a) {
+  return radix(a, 8);
+}
 
 Value rounded(const Value &v, double (*f)(double)) {
   switch (v.type()) {
@@ -400,8 +435,12 @@ Value rounded(const Value &v, double (*f)(double)) {
     return Value(f(v.toDouble()));
   }
 }
-Value fnInt(Interpreter &, Args &a) { return rounded(arg(a, 0), [](double d) { return std::floor(d); }); }
-Value fnFix(Interpreter &, Args &a) { return rounded(arg(a, 0), [](double d) { return std::trunc(d); }); }
+Value fnInt(Interpreter &, Args &a) {
+  return rounded(arg(a, 0), [](double d) { return std::floor(d); });
+}
+Value fnFix(Interpreter &, Args &a) {
+  return rounded(arg(a, 0), [](double d) { return std::trunc(d); });
+}
 
 Value fnIsNumeric(Interpreter &, Args &a) {
   const Value v = arg(a, 0);
@@ -419,15 +458,23 @@ Value fnIsNumeric(Interpreter &, Args &a) {
     return Value(true);
   }
 }
-Value fnIsEmpty(Interpreter &, Args &a) { return Value(a[0].isEmpty()); }
-Value fnIsNull(Interpreter &, Args &a) { return Value(a[0].isNull()); }
+Value fnIsEmpty(Interpreter &, Args &a) {
+  return Value(a[0].isEmpty());
+}
+Value fnIsNull(Interpreter &, Args &a) {
+  return Value(a[0].isNull());
+}
 Value fnIsDate(Interpreter &, Args &a) {
   const Value v = arg(a, 0);
   double d = 0;
   return Value(v.type() == Value::Date || (v.isString() && Value::parseDate(v.rawString(), &d)));
 }
-Value fnIsArray(Interpreter &, Args &a) { return Value(a[0].isArray()); }
-Value fnIsObject(Interpreter &, Args &a) { return Value(a[0].isObject()); }
+Value fnIsArray(Interpreter &, Args &a) {
+  return Value(a[0].isArray());
+}
+Value fnIsObject(Interpreter &, Args &a) {
+  return Value(a[0].isObject());
+}
 
 Value fnTypeName(Interpreter &, Args &a) {
   const Value &v = a[0];
@@ -489,7 +536,8 @@ Value fnAbs(Interpreter &, Args &a) {
   case Value::Boolean:
   case Value::Byte:
   case Value::Currency:
-    return v.toDouble() < 0 ? negate(v) : (v.type() == Value::Boolean ? Value::integer(v.rawBool() ? 1 : 0) : v);
+    return v.toDouble() < 0 ? negate(v)
+                            : (v.type() == Value::Boolean ? Value::integer(v.rawBool() ? 1 : 0) : v);
   case Value::Single:
     return Value::single(std::fabs(v.rawDouble()));
   case Value::Date:
@@ -519,7 +567,8 @@ Value fnRound(Interpreter &, Args &a) {
   // Halves go to the even digit on the decimal form, as VBScript's Round:
   // Round(2.5) = 2, Round(0.125, 2) = 0.12, Round(2.675, 2) = 2.68.
   const double d = v.toDouble();
-  const std::optional<QString> text = roundDecimalText(decimalTextOf(d), std::min(digits, 15), Rounding::HalfEven);
+  const std::optional<QString> text =
+      roundDecimalText(decimalTextOf(d), std::min(digits, 15), Rounding::HalfEven);
   const double r = text ? text->toDouble() : d;
   switch (v.type()) {
   case Value::Boolean:
@@ -551,17 +600,27 @@ Value fnSqr(Interpreter &, Args &a) {
     raise(kErrInvalidCall);
   return Value(std::sqrt(d));
 }
-Value fnExp(Interpreter &, Args &a) { return checkedDouble(std::exp(num(a))); }
+Value fnExp(Interpreter &, Args &a) {
+  return checkedDouble(std::exp(num(a)));
+}
 Value fnLog(Interpreter &, Args &a) {
   const double d = num(a);
   if (d <= 0)
     raise(kErrInvalidCall);
   return Value(std::log(d));
 }
-Value fnSin(Interpreter &, Args &a) { return Value(std::sin(num(a))); }
-Value fnCos(Interpreter &, Args &a) { return Value(std::cos(num(a))); }
-Value fnTan(Interpreter &, Args &a) { return checkedDouble(std::tan(num(a))); }
-Value fnAtn(Interpreter &, Args &a) { return Value(std::atan(num(a))); }
+Value fnSin(Interpreter &, Args &a) {
+  return Value(std::sin(num(a)));
+}
+Value fnCos(Interpreter &, Args &a) {
+  return Value(std::cos(num(a)));
+}
+Value fnTan(Interpreter &, Args &a) {
+  return checkedDouble(std::tan(num(a)));
+}
+Value fnAtn(Interpreter &, Args &a) {
+  return Value(std::atan(num(a)));
+}
 
 QRandomGenerator &rng() {
   static QRandomGenerator g(20240131);
@@ -589,7 +648,9 @@ Value fnRandomize(Interpreter &, Args &a) {
 
 // ---- dates ----
 
-Value fnDate(Interpreter &, Args &) { return dateOf(ui::today()); }
+Value fnDate(Interpreter &, Args &) {
+  return dateOf(ui::today());
+}
 Value fnTime(Interpreter &, Args &) {
   const QTime t = ui::now().time();
   return Value::date(QTime(0, 0).secsTo(QTime(t.hour(), t.minute(), t.second())) / 86400.0);
@@ -652,7 +713,7 @@ Value fnWeekdayName(Interpreter &, Args &a) {
 }
 
 Value fnMonthName(Interpreter &, Args &a) {
-  static const char16_t *names[] = {u"一月", u"二月", u"三月", u"四月",   u"五月",   u"六月",
+  static const char16_t *names[] = {u"一月", u"二月", u"三月", u"四月", u"五月",   u"六月",
                                     u"七月", u"八月", u"九月", u"十月", u"十一月", u"十二月"};
   const int n = arg(a, 0).toLong();
   if (n < 1 || n > 12)
@@ -692,7 +753,9 @@ Value fnDateAdd(Interpreter &, Args &a) {
   return Value::dateTime(r);
 }
 
-qint64 floorDiv(double x, double unit) { return qint64(std::floor(x * unit + 1e-9)); }
+qint64 floorDiv(double x, double unit) {
+  return qint64(std::floor(x * unit + 1e-9));
+}
 
 Value fnDateDiff(Interpreter &, Args &a) {
   if (anyNull(a, {1, 2}))
@@ -815,7 +878,8 @@ Value fnFormatDateTime(Interpreter &, Args &a) {
   case 0:
     return Value(Value::dateText(serial));
   case 1:
-    return Value(QStringLiteral("%1年%2月%3日").arg(d.date().year()).arg(d.date().month()).arg(d.date().day()));
+    return Value(
+        QStringLiteral("%1年%2月%3日").arg(d.date().year()).arg(d.date().month()).arg(d.date().day()));
   case 2:
     return Value(d.date().toString(QStringLiteral("yyyy-MM-dd")));
   case 3:
@@ -850,13 +914,20 @@ QString formatted(const Args &a, double scale, const QString &suffix, const QStr
     body.remove(0, 1);
   body = currency + body + suffix;
   if (negative)
-    body = parens == -1 ? u'(' + body + u')' : (currency.isEmpty() ? u'-' + body : currency + u'-' + body.mid(currency.size()));
+    body = parens == -1 ? u'(' + body + u')'
+                        : (currency.isEmpty() ? u'-' + body : currency + u'-' + body.mid(currency.size()));
   return body;
 }
 
-Value fnFormatNumber(Interpreter &, Args &a) { return Value(formatted(a, 1, QString(), QString())); }
-Value fnFormatCurrency(Interpreter &, Args &a) { return Value(formatted(a, 1, QString(), QStringLiteral("¥"))); }
-Value fnFormatPercent(Interpreter &, Args &a) { return Value(formatted(a, 100, QStringLiteral("%"), QString())); }
+Value fnFormatNumber(Interpreter &, Args &a) {
+  return Value(formatted(a, 1, QString(), QString()));
+}
+Value fnFormatCurrency(Interpreter &, Args &a) {
+  return Value(formatted(a, 1, QString(), QStringLiteral("¥")));
+}
+Value fnFormatPercent(Interpreter &, Args &a) {
+  return Value(formatted(a, 100, QStringLiteral("%"), QString()));
+}
 
 // ---- arrays ----
 
@@ -876,8 +947,12 @@ Value bound(Args &a, bool upper) {
     raise(kErrSubscript);
   return Value(upper ? arr.upper[dim - 1] : arr.lower[dim - 1]);
 }
-Value fnUBound(Interpreter &, Args &a) { return bound(a, true); }
-Value fnLBound(Interpreter &, Args &a) { return bound(a, false); }
+Value fnUBound(Interpreter &, Args &a) {
+  return bound(a, true);
+}
+Value fnLBound(Interpreter &, Args &a) {
+  return bound(a, false);
+}
 
 // ---- dialogs ----
 
@@ -949,7 +1024,9 @@ Value fnInputBox(Interpreter &, Args &a) {
 
 // ---- the engine itself ----
 
-Value fnEval(Interpreter &in, Args &a) { return in.eval(str(a, 0), in.currentFrame()); }
+Value fnEval(Interpreter &in, Args &a) {
+  return in.eval(str(a, 0), in.currentFrame());
+}
 Value fnExecute(Interpreter &in, Args &a) {
   in.execute(str(a, 0), false);
   return Value();
@@ -958,9 +1035,15 @@ Value fnExecuteGlobal(Interpreter &in, Args &a) {
   in.execute(str(a, 0), true);
   return Value();
 }
-Value fnErr(Interpreter &in, Args &) { return in.errValue(); }
-Value fnCreateObject(Interpreter &, Args &a) { return createObject(str(a, 0)); }
-Value fnGetObject(Interpreter &, Args &) { raise(kErrCannotCreate); }
+Value fnErr(Interpreter &in, Args &) {
+  return in.errValue();
+}
+Value fnCreateObject(Interpreter &, Args &a) {
+  return createObject(str(a, 0));
+}
+Value fnGetObject(Interpreter &, Args &) {
+  raise(kErrCannotCreate);
+}
 
 const QHash<QString, Builtin> &table() {
   static const QHash<QString, Builtin> t = {
@@ -1061,9 +1144,13 @@ const QHash<QString, Builtin> &table() {
 const QHash<QString, Value> &constants() {
   static const QHash<QString, Value> c = [] {
     QHash<QString, Value> m;
-    auto i = [&m](const char *name, int v) { m.insert(QString::fromLatin1(name).toLower(), Value::integer(v)); };
+    auto i = [&m](const char *name, int v) {
+      m.insert(QString::fromLatin1(name).toLower(), Value::integer(v));
+    };
     auto l = [&m](const char *name, int v) { m.insert(QString::fromLatin1(name).toLower(), Value(v)); };
-    auto s = [&m](const char *name, const QString &v) { m.insert(QString::fromLatin1(name).toLower(), Value(v)); };
+    auto s = [&m](const char *name, const QString &v) {
+      m.insert(QString::fromLatin1(name).toLower(), Value(v));
+    };
     s("vbCrLf", QStringLiteral("\r\n"));
     s("vbNewLine", QStringLiteral("\r\n"));
     s("vbCr", QStringLiteral("\r"));
@@ -1076,27 +1163,69 @@ const QHash<QString, Value> &constants() {
     const struct {
       const char *name;
       int value;
-    } ints[] = {{"vbOKOnly", 0},          {"vbOKCancel", 1},        {"vbAbortRetryIgnore", 2},
-                {"vbYesNoCancel", 3},     {"vbYesNo", 4},           {"vbRetryCancel", 5},
-                {"vbCritical", 16},       {"vbQuestion", 32},       {"vbExclamation", 48},
-                {"vbInformation", 64},    {"vbDefaultButton1", 0},  {"vbDefaultButton2", 256},
-                {"vbDefaultButton3", 512}, {"vbDefaultButton4", 768}, {"vbApplicationModal", 0},
-                {"vbSystemModal", 4096},  {"vbOK", 1},              {"vbCancel", 2},
-                {"vbAbort", 3},           {"vbRetry", 4},           {"vbIgnore", 5},
-                {"vbYes", 6},             {"vbNo", 7},              {"vbBinaryCompare", 0},
-                {"vbTextCompare", 1},     {"vbDatabaseCompare", 2}, {"vbEmpty", 0},
-                {"vbNull", 1},            {"vbInteger", 2},         {"vbLong", 3},
-                {"vbSingle", 4},          {"vbDouble", 5},          {"vbCurrency", 6},
-                {"vbDate", 7},            {"vbString", 8},          {"vbObject", 9},
-                {"vbError", 10},          {"vbBoolean", 11},        {"vbVariant", 12},
-                {"vbDataObject", 13},     {"vbDecimal", 14},        {"vbByte", 17},
-                {"vbArray", 8192},        {"vbUseSystemDayOfWeek", 0}, {"vbSunday", 1},
-                {"vbMonday", 2},          {"vbTuesday", 3},         {"vbWednesday", 4},
-                {"vbThursday", 5},        {"vbFriday", 6},          {"vbSaturday", 7},
-                {"vbUseSystem", 0},       {"vbFirstJan1", 1},       {"vbFirstFourDays", 2},
-                {"vbFirstFullWeek", 3},   {"vbGeneralDate", 0},     {"vbLongDate", 1},
-                {"vbShortDate", 2},       {"vbLongTime", 3},        {"vbShortTime", 4},
-                {"vbTrue", -1},           {"vbFalse", 0},           {"vbUseDefault", -2},
+    } ints[] = {{"vbOKOnly", 0},
+                {"vbOKCancel", 1},
+                {"vbAbortRetryIgnore", 2},
+                {"vbYesNoCancel", 3},
+                {"vbYesNo", 4},
+                {"vbRetryCancel", 5},
+                {"vbCritical", 16},
+                {"vbQuestion", 32},
+                {"vbExclamation", 48},
+                {"vbInformation", 64},
+                {"vbDefaultButton1", 0},
+                {"vbDefaultButton2", 256},
+                {"vbDefaultButton3", 512},
+                {"vbDefaultButton4", 768},
+                {"vbApplicationModal", 0},
+                {"vbSystemModal", 4096},
+                {"vbOK", 1},
+                {"vbCancel", 2},
+                {"vbAbort", 3},
+                {"vbRetry", 4},
+                {"vbIgnore", 5},
+                {"vbYes", 6},
+                {"vbNo", 7},
+                {"vbBinaryCompare", 0},
+                {"vbTextCompare", 1},
+                {"vbDatabaseCompare", 2},
+                {"vbEmpty", 0},
+                {"vbNull", 1},
+                {"vbInteger", 2},
+                {"vbLong", 3},
+                {"vbSingle", 4},
+                {"vbDouble", 5},
+                {"vbCurrency", 6},
+                {"vbDate", 7},
+                {"vbString", 8},
+                {"vbObject", 9},
+                {"vbError", 10},
+                {"vbBoolean", 11},
+                {"vbVariant", 12},
+                {"vbDataObject", 13},
+                {"vbDecimal", 14},
+                {"vbByte", 17},
+                {"vbArray", 8192},
+                {"vbUseSystemDayOfWeek", 0},
+                {"vbSunday", 1},
+                {"vbMonday", 2},
+                {"vbTuesday", 3},
+                {"vbWednesday", 4},
+                {"vbThursday", 5},
+                {"vbFriday", 6},
+                {"vbSaturday", 7},
+                {"vbUseSystem", 0},
+                {"vbFirstJan1", 1},
+                {"vbFirstFourDays", 2},
+                {"vbFirstFullWeek", 3},
+                {"vbGeneralDate", 0},
+                {"vbLongDate", 1},
+                {"vbShortDate", 2},
+                {"vbLongTime", 3},
+                {"vbShortTime", 4},
+                {"vbTrue", -1},
+                {"vbFalse", 0},
+                {"vbUseDefault", -2},
                 {"vbBlack", 0}};
     for (const auto &e : ints)
       i(e.name, e.value);

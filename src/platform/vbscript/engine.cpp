@@ -1,11 +1,27 @@
 #include "platform/vbscript/engine.h"
 
+#include "platform/ui/settings.h"
 #include "platform/vbscript/interpreter.h"
 #include "platform/vbscript/qobject_bridge.h"
 
+#include <QSettings>
+
 namespace tq::vbscript {
 
-Engine::Engine() : in_(std::make_unique<Interpreter>()) { in_->stepBudget = kDefaultStepBudget; }
+qint64 Engine::configuredStepBudget() {
+  // [Scripts] StepBudget in Settings.ini, read once.
+  static const qint64 budget = [] {
+    QSettings ini(Settings::defaultPath(), QSettings::IniFormat);
+    bool ok = false;
+    const qint64 v = ini.value(QStringLiteral("Scripts/StepBudget")).toLongLong(&ok);
+    return ok && v > 0 ? v : kDefaultStepBudget;
+  }();
+  return budget;
+}
+
+Engine::Engine() : in_(std::make_unique<Interpreter>()) {
+  in_->stepBudget = configuredStepBudget();
+}
 
 Engine::~Engine() = default;
 
@@ -40,7 +56,9 @@ bool Engine::addCode(const QString &text) {
   return guarded([&] { in_->addCode(text); });
 }
 
-bool Engine::executeStatement(const QString &text) { return addCode(text); }
+bool Engine::executeStatement(const QString &text) {
+  return addCode(text);
+}
 
 bool Engine::eval(const QString &expression, Value *result) {
   Value r;
@@ -75,10 +93,16 @@ bool Engine::run(const QString &name, Value *result) {
   return run(name, none, result);
 }
 
-bool Engine::hasProcedure(const QString &name) const { return in_->procedure(name.toLower()) != nullptr; }
+bool Engine::hasProcedure(const QString &name) const {
+  return in_->procedure(name.toLower()) != nullptr;
+}
 
-void Engine::setStepBudget(qint64 steps) { in_->stepBudget = steps > 0 ? steps : kDefaultStepBudget; }
+void Engine::setStepBudget(qint64 steps) {
+  in_->stepBudget = steps > 0 ? steps : configuredStepBudget();
+}
 
-qint64 Engine::stepBudget() const { return in_->stepBudget; }
+qint64 Engine::stepBudget() const {
+  return in_->stepBudget;
+}
 
 } // namespace tq::vbscript

@@ -54,10 +54,13 @@ public:
   const ScriptError &error() const { return error_; }
 
   // Statements and loop rounds one outermost call may take; exceeding it
-  // is a run-time error that On Error Resume Next does not swallow.
+  // is a run-time error that On Error Resume Next does not swallow. New
+  // engines take [Scripts] StepBudget from Settings.ini, else the default
+  // (about a second of work).
   void setStepBudget(qint64 steps);
   qint64 stepBudget() const;
   static constexpr qint64 kDefaultStepBudget = 10'000'000;
+  static qint64 configuredStepBudget();
 
 private:
   template <typename F> bool guarded(F &&body);

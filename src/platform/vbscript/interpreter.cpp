@@ -47,7 +47,7 @@ Value ErrObject::get(const QString &name, QVector<Value> &args) {
     if (args.isEmpty())
       raise(kErrArgNotOptional);
     const int n = args[0].toLong();
-    if (n <= 0 || n > 65535)
+    if (n == 0)
       raise(kErrInvalidCall);
     ScriptError e(n);
     if (args.size() > 1 && !args[1].isEmpty())
@@ -91,13 +91,20 @@ Interpreter::Interpreter() : err_(std::make_shared<ErrObject>()) {}
 Interpreter::~Interpreter() = default;
 
 Interpreter::Entry::Entry(Interpreter &in) : in(in) {
-  if (in.entryDepth_++ == 0)
+  char probe = 0;
+  if (in.entryDepth_++ == 0) {
     in.steps_ = 0;
+    in.stackBase_ = reinterpret_cast<std::uintptr_t>(&probe);
+  }
 }
 
-Interpreter::Entry::~Entry() { --in.entryDepth_; }
+Interpreter::Entry::~Entry() {
+  --in.entryDepth_;
+}
 
-Value Interpreter::errValue() const { return Value(std::static_pointer_cast<ScriptObject>(err_)); }
+Value Interpreter::errValue() const {
+  return Value(std::static_pointer_cast<ScriptObject>(err_));
+}
 
 void Interpreter::addNamedObject(const QString &name, const Value &object, bool addMembers) {
   namedObjects.insert(name.toLower(), object);
@@ -111,8 +118,11 @@ const Procedure *Interpreter::procedure(const QString &lowerName) const {
 }
 
 void Interpreter::defineProcedures(Program &prog) {
-  for (auto &p : prog.procedures)
+  const bool explicitNames = isOptionExplicit(prog);
+  for (auto &p : prog.procedures) {
+    p->explicitNames = explicitNames;
     procs_[p->name] = p; // the last definition of a name wins
+  }
 }
 
 void Interpreter::runTopLevel(Program &prog) {
@@ -199,6 +209,15 @@ Interpreter::Flow Interpreter::exec(const Stmt *s) {
     auto c = static_cast<const CallStmt *>(s);
     const Expr *t = c->target.get();
     if (!c->hasArgs) {
+      if (t->kind == Expr::Ident) {
+        // Calling a name that is nothing at all is an error, not a no-op.
+        static const std::vector<ExprPtr> none;
+        bool found = false;
+        callNamed(static_cast<const IdentExpr *>(t)->name, none, &found);
+        if (!found)
+          raise(kErrTypeMismatch);
+        return Flow::Normal;
+      }
       evaluate(t);
       return Flow::Normal;
     }
@@ -469,9 +488,9 @@ Value *Interpreter::findVar(const QString &name) {
 }
 
 Value *Interpreter::varForWrite(const QString &name, int line) {
-  const bool isConst = (current_ != &global_ && current_->constants.contains(name)) ||
-                       (global_.constants.contains(name) &&
-                        (current_ == &global_ || !current_->locals.count(name)));
+  const bool isConst =
+      (current_ != &global_ && current_->constants.contains(name)) ||
+      (global_.constants.contains(name) && (current_ == &global_ || !current_->locals.count(name)));
   if (isConst)
     throw ScriptError(kErrIllegalAssign, line);
   if (Value *v = findVar(name))
@@ -724,11 +743,13 @@ Value Interpreter::callProcedure(const Procedure &proc, const std::vector<ExprPt
   const size_t given = argExprs ? argExprs->size() : size_t(values->size());
   if (given != proc.params.size())
     raise(kErrWrongArgs);
-  if (callDepth_ >= maxCallDepth)
+  char probe = 0;
+  const std::uintptr_t here = reinterpret_cast<std::uintptr_t>(&probe);
+  if (callDepth_ >= maxCallDepth || (here < stackBase_ && stackBase_ - here > kStackLimit))
     raise(kErrStackOverflow);
   Frame frame;
   frame.proc = &proc;
-  frame.explicitNames = current_->explicitNames;
+  frame.explicitNames = proc.explicitNames;
   std::vector<std::shared_ptr<ArrayData>> pinned; // arrays whose elements are passed by reference
   for (size_t i = 0; i < given; ++i) {
     const Param &p = proc.params[i];

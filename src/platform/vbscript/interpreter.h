@@ -77,7 +77,7 @@ public:
   Value errValue() const;
 
   qint64 stepBudget = 10'000'000;
-  int maxCallDepth = 250;
+  int maxCallDepth = 1000;
   QHash<QString, Value> namedObjects; // lowercase name -> object
 
 private:
@@ -111,6 +111,10 @@ private:
   std::unordered_map<QString, std::shared_ptr<ast::Procedure>> procs_;
   std::vector<Value> memberObjects_;
   std::shared_ptr<ErrObject> err_;
+  // Script recursion may use this much of the host's stack, counted from
+  // the outermost entry.
+  static constexpr std::uintptr_t kStackLimit = 2 * 1024 * 1024;
+  std::uintptr_t stackBase_ = 0;
   qint64 steps_ = 0;
   int entryDepth_ = 0;
   int callDepth_ = 0;

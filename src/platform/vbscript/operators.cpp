@@ -283,7 +283,11 @@ Value binary(BinOp op, const Value &av, const Value &bv) {
       return a;
     if (a.isArray() || b.isArray())
       raise(kErrTypeMismatch);
-    return Value(a.text() + b.text());
+    const QString x = a.text();
+    const QString y = b.text();
+    if (x.size() + y.size() > kMaxStringLength)
+      raise(kErrStringSpace);
+    return Value(x + y);
   }
   const Value a = plainValue(av);
   const Value b = plainValue(bv);
@@ -325,8 +329,11 @@ Value binary(BinOp op, const Value &av, const Value &bv) {
     return Value::null();
   switch (op) {
   case BinOp::Add:
-    if (a.isString() && b.isString())
+    if (a.isString() && b.isString()) {
+      if (a.rawString().size() + b.rawString().size() > kMaxStringLength)
+        raise(kErrStringSpace);
       return Value(a.rawString() + b.rawString());
+    }
     if (a.isEmpty() && b.isEmpty())
       return Value::integer(0);
     if (a.isEmpty() && b.isString())

@@ -6,7 +6,28 @@ namespace tq::vbscript {
 
 // VBScript's operators over Variants, with its type promotion, coercions
 // and Null propagation.
-enum class BinOp { Pow, Mul, Div, IntDiv, Mod, Add, Sub, Concat, Eq, Ne, Lt, Gt, Le, Ge, Is, And, Or, Xor, Eqv, Imp };
+enum class BinOp {
+  Pow,
+  Mul,
+  Div,
+  IntDiv,
+  Mod,
+  Add,
+  Sub,
+  Concat,
+  Eq,
+  Ne,
+  Lt,
+  Gt,
+  Le,
+  Ge,
+  Is,
+  And,
+  Or,
+  Xor,
+  Eqv,
+  Imp
+};
 
 Value binary(BinOp op, const Value &a, const Value &b);
 Value negate(const Value &a);

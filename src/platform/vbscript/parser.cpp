@@ -45,13 +45,19 @@ struct Token {
   bool bracketed = false;
 };
 
-[[noreturn]] void syntaxError(int number, int line) { throw ScriptError(number, line); }
+constexpr int kMaxExprDepth = 200;
+
+[[noreturn]] void syntaxError(int number, int line) {
+  throw ScriptError(number, line);
+}
 
 bool isIdentStart(QChar c) {
   return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || (c.unicode() > 127 && c.isLetter());
 }
 
-bool isIdentChar(QChar c) { return isIdentStart(c) || (c >= u'0' && c <= u'9') || c == u'_'; }
+bool isIdentChar(QChar c) {
+  return isIdentStart(c) || (c >= u'0' && c <= u'9') || c == u'_';
+}
 
 std::vector<Token> tokenize(const QString &src) {
   std::vector<Token> out;
@@ -157,7 +163,8 @@ std::vector<Token> tokenize(const QString &src) {
       i = j + 1;
       continue;
     }
-    if (c == u'&' && i + 1 < n && (src[i + 1] == u'H' || src[i + 1] == u'h' || src[i + 1] == u'O' || src[i + 1] == u'o')) {
+    if (c == u'&' && i + 1 < n &&
+        (src[i + 1] == u'H' || src[i + 1] == u'h' || src[i + 1] == u'O' || src[i + 1] == u'o')) {
       const bool hex = src[i + 1] == u'H' || src[i + 1] == u'h';
       qsizetype j = i + 2;
       while (j < n && (hex ? isxdigit(src[j].toLatin1()) : (src[j] >= u'0' && src[j] <= u'7')) &&
@@ -223,8 +230,8 @@ std::vector<Token> tokenize(const QString &src) {
         ++j;
       const QString word = src.mid(i, j - i);
       const QString lower = word.toLower();
-      if (lower == QLatin1String("rem") && (out.empty() || out.back().kind == Tok::Newline ||
-                                             out.back().kind == Tok::Colon)) {
+      if (lower == QLatin1String("rem") &&
+          (out.empty() || out.back().kind == Tok::Newline || out.back().kind == Tok::Colon)) {
         i = j;
         skipToLineEnd();
         continue;
@@ -311,18 +318,22 @@ std::vector<Token> tokenize(const QString &src) {
 // Words that can never be a variable name.
 const QSet<QString> &reservedWords() {
   static const QSet<QString> words = {
-      QStringLiteral("and"),      QStringLiteral("byref"),   QStringLiteral("byval"),   QStringLiteral("call"),
-      QStringLiteral("case"),     QStringLiteral("class"),   QStringLiteral("const"),   QStringLiteral("dim"),
-      QStringLiteral("do"),       QStringLiteral("each"),    QStringLiteral("else"),    QStringLiteral("elseif"),
-      QStringLiteral("empty"),    QStringLiteral("end"),     QStringLiteral("eqv"),     QStringLiteral("erase"),
-      QStringLiteral("exit"),     QStringLiteral("false"),   QStringLiteral("for"),     QStringLiteral("function"),
-      QStringLiteral("goto"),     QStringLiteral("if"),      QStringLiteral("imp"),     QStringLiteral("in"),
-      QStringLiteral("is"),       QStringLiteral("loop"),    QStringLiteral("mod"),     QStringLiteral("new"),
-      QStringLiteral("next"),     QStringLiteral("not"),     QStringLiteral("nothing"), QStringLiteral("null"),
-      QStringLiteral("on"),       QStringLiteral("option"),  QStringLiteral("or"),      QStringLiteral("private"),
-      QStringLiteral("public"),   QStringLiteral("redim"),   QStringLiteral("select"),  QStringLiteral("set"),
-      QStringLiteral("sub"),      QStringLiteral("then"),    QStringLiteral("to"),      QStringLiteral("true"),
-      QStringLiteral("until"),    QStringLiteral("wend"),    QStringLiteral("while"),   QStringLiteral("with"),
+      QStringLiteral("and"),     QStringLiteral("byref"),    QStringLiteral("byval"),
+      QStringLiteral("call"),    QStringLiteral("case"),     QStringLiteral("class"),
+      QStringLiteral("const"),   QStringLiteral("dim"),      QStringLiteral("do"),
+      QStringLiteral("each"),    QStringLiteral("else"),     QStringLiteral("elseif"),
+      QStringLiteral("empty"),   QStringLiteral("end"),      QStringLiteral("eqv"),
+      QStringLiteral("erase"),   QStringLiteral("exit"),     QStringLiteral("false"),
+      QStringLiteral("for"),     QStringLiteral("function"), QStringLiteral("goto"),
+      QStringLiteral("if"),      QStringLiteral("imp"),      QStringLiteral("in"),
+      QStringLiteral("is"),      QStringLiteral("loop"),     QStringLiteral("mod"),
+      QStringLiteral("new"),     QStringLiteral("next"),     QStringLiteral("not"),
+      QStringLiteral("nothing"), QStringLiteral("null"),     QStringLiteral("on"),
+      QStringLiteral("option"),  QStringLiteral("or"),       QStringLiteral("private"),
+      QStringLiteral("public"),  QStringLiteral("redim"),    QStringLiteral("select"),
+      QStringLiteral("set"),     QStringLiteral("sub"),      QStringLiteral("then"),
+      QStringLiteral("to"),      QStringLiteral("true"),     QStringLiteral("until"),
+      QStringLiteral("wend"),    QStringLiteral("while"),    QStringLiteral("with"),
       QStringLiteral("xor"),
   };
   return words;
@@ -446,7 +457,8 @@ private:
     proc->body = block({"end"});
     inProc_ = 0;
     expectWord("end", kErrExpectedEnd);
-    expectWord(proc->isFunction ? "function" : "sub", proc->isFunction ? kErrExpectedFunction : kErrExpectedSub);
+    expectWord(proc->isFunction ? "function" : "sub",
+               proc->isFunction ? kErrExpectedFunction : kErrExpectedSub);
     endOfStatement();
     return proc;
   }
@@ -471,7 +483,11 @@ private:
 
   StmtPtr statement() {
     const int line = cur().line;
+    // Nesting deep enough to endanger the stack is refused.
+    if (++blockDepth_ > 100)
+      syntaxError(kErrSyntax, line);
     StmtPtr s = statementBody();
+    --blockDepth_;
     s->line = line;
     return s;
   }
@@ -484,8 +500,8 @@ private:
     if (cur().bracketed)
       return assignOrCall();
     const QString w = cur().lower;
-    if (w == QLatin1String("dim") || ((w == QLatin1String("private") || w == QLatin1String("public")) &&
-                                      !peekWord(1, "const"))) {
+    if (w == QLatin1String("dim") ||
+        ((w == QLatin1String("private") || w == QLatin1String("public")) && !peekWord(1, "const"))) {
       ++pos_;
       return dim(Stmt::Dim);
     }
@@ -862,7 +878,7 @@ private:
   // ---- expressions, lowest precedence first ----
 
   ExprPtr expression() {
-    if (++depth_ > 400)
+    if (++depth_ > kMaxExprDepth)
       syntaxError(kErrSyntax, cur().line); // nesting deep enough to endanger the stack
     ExprPtr e = binaryLevel(0);
     --depth_;
@@ -937,7 +953,10 @@ private:
         u->line = cur().line;
         ++pos_;
         u->isNot = true;
+        if (++depth_ > kMaxExprDepth)
+          syntaxError(kErrSyntax, u->line);
         u->operand = binaryLevel(5);
+        --depth_;
         return u;
       }
       return binaryLevel(6);
@@ -965,7 +984,7 @@ private:
       const bool minus = at(Tok::Minus);
       const int line = cur().line;
       ++pos_;
-      if (++depth_ > 400)
+      if (++depth_ > kMaxExprDepth)
         syntaxError(kErrSyntax, line);
       ExprPtr operand = unary();
       --depth_;
@@ -1051,6 +1070,24 @@ private:
           ++pos_;
           return l;
         }
+        if (w == QLatin1String("new")) {
+          // "New RegExp" is VBScript's one built-in class; it is made as
+          // CreateObject makes it, and any other class name fails there.
+          ++pos_;
+          QString display;
+          const QString cls = name(&display);
+          auto call = std::make_unique<IndexExpr>();
+          call->line = line;
+          auto fn = std::make_unique<IdentExpr>();
+          fn->line = line;
+          fn->name = QStringLiteral("createobject");
+          call->base = std::move(fn);
+          auto lit = std::make_unique<LiteralExpr>();
+          lit->line = line;
+          lit->value = Value(cls == QLatin1String("regexp") ? QStringLiteral("VBScript.RegExp") : display);
+          call->args.push_back(std::move(lit));
+          return call;
+        }
         if (reservedWords().contains(w))
           syntaxError(kErrExpectedExpression, t.line);
       }
@@ -1094,6 +1131,7 @@ private:
   std::vector<Token> toks_;
   size_t pos_ = 0;
   int depth_ = 0;
+  int blockDepth_ = 0;
   int singleLineIf_ = 0;
   int forDepth_ = 0;
   int doDepth_ = 0;
@@ -1102,8 +1140,12 @@ private:
 
 } // namespace
 
-Program parseProgram(const QString &text) { return Parser(text).program(); }
+Program parseProgram(const QString &text) {
+  return Parser(text).program();
+}
 
-ExprPtr parseExpression(const QString &text) { return Parser(text).expressionOnly(); }
+ExprPtr parseExpression(const QString &text) {
+  return Parser(text).expressionOnly();
+}
 
 } // namespace tq::vbscript

@@ -235,8 +235,8 @@ private:
         ret = QVariant(rtype);
         gret = QGenericReturnArgument(rtype.name(), ret.data());
       }
-      const bool ok = m.invoke(o, Qt::DirectConnection, gret, gargs[0], gargs[1], gargs[2], gargs[3], gargs[4],
-                               gargs[5], gargs[6], gargs[7], gargs[8], gargs[9]);
+      const bool ok = m.invoke(o, Qt::DirectConnection, gret, gargs[0], gargs[1], gargs[2], gargs[3],
+                               gargs[4], gargs[5], gargs[6], gargs[7], gargs[8], gargs[9]);
       if (!ok)
         raise(kErrNoMember);
       // Parameters taken by reference hand their new values back.

@@ -118,7 +118,9 @@ void RegExp::rebuild() {
   re_ = QRegularExpression(QStringLiteral("(*LIMIT_MATCH=%1)").arg(kMatchLimit) + body, opts);
 }
 
-bool RegExp::isValid() const { return translated_ && re_.isValid(); }
+bool RegExp::isValid() const {
+  return translated_ && re_.isValid();
+}
 
 QString RegExp::errorString() const {
   if (!translated_)

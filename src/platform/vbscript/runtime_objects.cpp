@@ -88,9 +88,9 @@ const RegExp &RegExpObject::checked() const {
 }
 
 bool RegExpObject::hasMember(const QString &name) const {
-  static const QStringList names = {QStringLiteral("pattern"), QStringLiteral("global"),
+  static const QStringList names = {QStringLiteral("pattern"),    QStringLiteral("global"),
                                     QStringLiteral("ignorecase"), QStringLiteral("multiline"),
-                                    QStringLiteral("test"),    QStringLiteral("execute"),
+                                    QStringLiteral("test"),       QStringLiteral("execute"),
                                     QStringLiteral("replace")};
   return names.contains(name);
 }
@@ -168,7 +168,9 @@ QString DictionaryObject::keyOf(const Value &key) const {
   }
 }
 
-int DictionaryObject::find(const Value &key) const { return index_.value(keyOf(key), -1); }
+int DictionaryObject::find(const Value &key) const {
+  return index_.value(keyOf(key), -1);
+}
 
 void DictionaryObject::reindex() {
   index_.clear();

@@ -72,8 +72,12 @@ QString errorDescription(int number) {
   return QStringLiteral("未知的运行时错误");
 }
 
-void raise(int number) { throw ScriptError(number); }
+void raise(int number) {
+  throw ScriptError(number);
+}
 
-void raise(int number, const QString &description) { throw ScriptError(number, description); }
+void raise(int number, const QString &description) {
+  throw ScriptError(number, description);
+}
 
 } // namespace tq::vbscript

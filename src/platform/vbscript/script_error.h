@@ -12,6 +12,7 @@ enum ErrorNumber {
   kErrFixedArray = 10,
   kErrDivByZero = 11,
   kErrTypeMismatch = 13,
+  kErrStringSpace = 14,
   kErrStackOverflow = 28,
   kErrUndefinedProc = 35,
   kErrObjectNotSet = 91,
@@ -62,6 +63,10 @@ enum ErrorNumber {
   // Our own: the run took more steps than the engine's budget allows.
   kErrStepBudget = 32767,
 };
+
+// The longest text a script may build; beyond it error 14 rather than
+// exhausting the memory of the program.
+constexpr qsizetype kMaxStringLength = qsizetype(1) << 26;
 
 // The users' description of an error number (Chinese, as the system shows
 // them); an unknown number gives a generic text.

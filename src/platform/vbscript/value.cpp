@@ -84,7 +84,9 @@ Value Value::date(double serial) {
   return v;
 }
 
-Value Value::dateTime(const QDateTime &dt) { return date(dateTimeToSerial(dt)); }
+Value Value::dateTime(const QDateTime &dt) {
+  return date(dateTimeToSerial(dt));
+}
 
 bool Value::isNumericType() const {
   switch (type_) {
@@ -513,7 +515,7 @@ std::shared_ptr<ArrayData> ArrayData::make(const QVector<int> &upperBounds) {
     a->lower << 0;
     a->upper << u;
     count *= size_t(u + 1);
-    if (count > 50'000'000)
+    if (count > 10'000'000)
       raise(7); // out of memory, rather than trying
   }
   a->items.resize(upperBounds.isEmpty() ? 0 : count);
@@ -543,10 +545,16 @@ Value &ArrayData::at(const QVector<Value> &subscripts) {
   return items[offset];
 }
 
-Value ScriptObject::get(const QString &, QVector<Value> &) { raise(kErrNoMember); }
+Value ScriptObject::get(const QString &, QVector<Value> &) {
+  raise(kErrNoMember);
+}
 
-void ScriptObject::set(const QString &, QVector<Value> &, const Value &) { raise(kErrNoMember); }
+void ScriptObject::set(const QString &, QVector<Value> &, const Value &) {
+  raise(kErrNoMember);
+}
 
-bool ScriptObject::enumerate(std::vector<Value> *) { return false; }
+bool ScriptObject::enumerate(std::vector<Value> *) {
+  return false;
+}
 
 } // namespace tq::vbscript

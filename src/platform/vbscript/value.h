@@ -38,6 +38,7 @@ public:
   Value(double d) : type_(Double) { n_.d = d; }
   Value(const QString &s) : type_(String), s_(s) {}
   Value(const char16_t *s) : type_(String), s_(QString::fromUtf16(s)) {}
+  Value(const char *) = delete; // would silently become a Boolean
   Value(std::shared_ptr<ScriptObject> o) : type_(Object), o_(std::move(o)) {}
   Value(std::shared_ptr<ArrayData> a) : type_(Array), a_(std::move(a)) {}
 
