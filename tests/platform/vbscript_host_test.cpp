@@ -163,6 +163,7 @@ TEST(VbHost, MissingMembersAndBadUse) {
   } cases[] = {
       {"x = My.NoSuchThing", 438},
       {"My.NoSuchThing = 1", 438},
+      {"Set My.Grid = Nothing", 438}, // read-only
       {"My.Add 1", 450},
       {"x = My.Add(\"a\", 1)", 13},
       {"x = My.Controls(\"missing\").Value", 91},

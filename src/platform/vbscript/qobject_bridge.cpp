@@ -147,10 +147,9 @@ public:
       raise(kErrNoMember);
     if (args.isEmpty()) {
       const auto p = t.properties.constFind(name);
-      if (p != t.properties.constEnd()) {
+      // A read-only property may still have a setter method.
+      if (p != t.properties.constEnd() && o->metaObject()->property(*p).isWritable()) {
         const QMetaProperty prop = o->metaObject()->property(*p);
-        if (!prop.isWritable())
-          raise(kErrNoMember);
         if (!prop.write(o, toParameter(value, prop.metaType())))
           raise(kErrTypeMismatch);
         return;
