@@ -31,6 +31,7 @@ FrmCommon_MessageBox::FrmCommon_MessageBox(QWidget *parent)
   image_ = registry.create(ElementRegistry::fullClassName(QStringLiteral("SImage")), this, QStringLiteral("SImage1"));
   if (image_) {
     image_->setObjectName(QStringLiteral("SImage1"));
+    image_->setStatus(1);
     image_->setBackColor(0xF5F1EC);
     image_->setBorderStyle(0);
     // The picture lies in the program folder, wherever the program was
@@ -41,6 +42,7 @@ FrmCommon_MessageBox::FrmCommon_MessageBox(QWidget *parent)
   label_ = registry.create(ElementRegistry::fullClassName(QStringLiteral("SLabel")), this, QStringLiteral("SLabel1"));
   if (label_) {
     label_->setObjectName(QStringLiteral("SLabel1"));
+    label_->setStatus(1);
     QFont font(QStringLiteral("宋体"));
     font.setPointSize(9);
     label_->setElementFont(font);
@@ -113,7 +115,7 @@ FrmAbout::FrmAbout(QWidget *parent) : QDialog(parent, Qt::Dialog | Qt::Frameless
   f.setBold(true);
   version->setFont(f);
   version->setStyleSheet(QStringLiteral("color: #15428B; background: transparent;"));
-  version->setGeometry(px(1650), px(1500) - 16, 120, 28);
+  version->setGeometry(px(360), px(3398), 120, px(375));
   btnExit_ = new QPushButton(QStringLiteral("退出"), this);
   btnExit_->setObjectName(QStringLiteral("BtnExit"));
   btnExit_->setGeometry(px(5640), px(3398), px(975), px(375));

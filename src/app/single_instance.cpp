@@ -2,7 +2,6 @@
 
 #include <QDir>
 #include <QLockFile>
-#include <QStandardPaths>
 
 #include <unistd.h>
 
@@ -16,8 +15,10 @@ SingleInstance::SingleInstance(const QString &lockPath)
 SingleInstance::~SingleInstance() = default;
 
 QString SingleInstance::defaultLockPath() {
-  QString dir = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
-  if (dir.isEmpty())
+  // The user's runtime folder when the session has one; the lock file name
+  // carries the user id, so a shared temporary folder serves as well.
+  QString dir = qEnvironmentVariable("XDG_RUNTIME_DIR");
+  if (dir.isEmpty() || !QDir(dir).exists())
     dir = QDir::tempPath();
   return QDir(dir).filePath(QStringLiteral("TalvorQuorvex-%1.lock").arg(getuid()));
 }

@@ -1,23 +1,44 @@
 #include "app/startup.h"
 
+#include "app/app_windows.h"
+#include "app/frm_login.h"
+#include "app/mdi_frm.h"
 #include "platform/ui/program_folder.h"
 
 #include <QApplication>
 #include <QIcon>
-#include <QMainWindow>
 
 namespace tq {
 
 int runApplication(int argc, char **argv) {
   QApplication app(argc, argv);
   QApplication::setApplicationName(QStringLiteral("TalvorQuorvex"));
+  QApplication::setWindowIcon(QIcon(ProgramFolder::resolve(QStringLiteral("Bin\\MyIcon.ico"))));
   installFontSubstitutions();
-  QMainWindow window;
-  window.setWindowTitle(QStringLiteral("TalvorQuorvex"));
-  window.setWindowIcon(QIcon(ProgramFolder::resolve(QStringLiteral("Bin\\MyIcon.ico"))));
-  window.resize(1024, 700);
-  window.show();
-  return app.exec();
+  registerAppWindows();
+
+  // The program starts in the login window; nothing runs before it.
+  FrmLogin &login = FrmLogin::instance();
+  int code = 0;
+  switch (login.Load()) {
+  case FrmLogin::LoadResult::Refused:
+    FrmLogin::destroyInstance();
+    return 1;
+  case FrmLogin::LoadResult::LoggedIn:
+    break;
+  case FrmLogin::LoadResult::Shown:
+    // Cancel before any login ends the program.
+    QObject::connect(&login, &QDialog::rejected, &app, [] {
+      if (!MDIFrm::existing() || !MDIFrm::existing()->isLoaded())
+        QApplication::quit();
+    });
+    login.show();
+    break;
+  }
+  code = app.exec();
+  FrmLogin::destroyInstance();
+  MDIFrm::destroyInstance();
+  return code;
 }
 
 } // namespace tq

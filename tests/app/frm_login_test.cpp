@@ -1,0 +1,342 @@
+// The login window on a fixture account set, driven as a user would.
+#include "app/app_fixture.h"
+#include "app/frm_login.h"
+#include "app/login_ini.h"
+#include "app/mdi_frm.h"
+#include "app/single_instance.h"
+#include "app/user_password.h"
+#include "data/session.h"
+#include "elements/element.h"
+#include "elements/element_registry.h"
+#include "platform/controls/status_bar.h"
+#include "platform/db/password_hash.h"
+#include "support/account_set_fixture.h"
+#include "platform/ui/program_folder.h"
+#include "support/grab.h"
+
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+namespace tq {
+namespace {
+
+class FrmLoginTest : public test::AppTest {
+protected:
+  void SetUp() override {
+    AppTest::SetUp();
+    for (const char *cls : {"SComboBox", "STextBox", "SCheckBox"})
+      if (!ElementRegistry::instance().has(QString::fromLatin1(cls)))
+        GTEST_SKIP() << cls << " is not in the element library yet";
+    // A second user with a password, and the administrator as last user.
+    execOn(accountSet(), QStringLiteral("INSERT INTO 系统登录表 (用户名称, 用户密码) VALUES (?, ?)"),
+           {QStringLiteral("张三"), UserPassword::hash(QStringLiteral("abc123"))});
+  }
+
+  FrmLogin &load(FrmLogin::LoadResult expected = FrmLogin::LoadResult::Shown) {
+    FrmLogin &login = FrmLogin::instance();
+    EXPECT_EQ(login.Load(), expected);
+    return login;
+  }
+  QString text(Element *e) const { return e ? e->property("Text").toString() : QString(); }
+  void chooseUser(FrmLogin &login, const QString &user) {
+    // A pick from the user list, as the list reports it.
+    Element *list = login.UserName();
+    const int count = list->property("ListCount").toInt();
+    for (int i = 0; i < count; ++i) {
+      QString item;
+      QMetaObject::invokeMethod(list, "List", Q_RETURN_ARG(QString, item), Q_ARG(int, i));
+      if (item == user) {
+        list->setProperty("ListIndex", i);
+        QVariantList none;
+        emit list->ObjectEvent(QStringLiteral("SelectedIndexChanged"), none);
+        return;
+      }
+    }
+    ADD_FAILURE() << "no user " << user.toStdString();
+  }
+  void clickCheck(Element *check) {
+    // The click lands on whatever part of the element lies under its centre.
+    const QPoint centre = check->rect().center();
+    QWidget *part = check->childAt(centre);
+    QWidget *target = part ? part : check;
+    QTest::mouseClick(target, Qt::LeftButton, {}, target->mapFrom(check, centre));
+  }
+  qint64 lastUserId() {
+    return scalarOn(accountSet(), QStringLiteral("SELECT 最后登录用户ID FROM 账套设置")).toLongLong();
+  }
+  qint64 idOf(const QString &user) {
+    return scalarOn(accountSet(), QStringLiteral("SELECT ID FROM 系统登录表 WHERE 用户名称 = ?"), {user}).toLongLong();
+  }
+};
+
+TEST_F(FrmLoginTest, AdministratorWithTheEmptyPasswordLogsInAndFillsThePanes) {
+  execOn(accountSet(), QStringLiteral("UPDATE 账套设置 SET 单位名称 = ?, 当前期间 = ?"),
+         {QStringLiteral("宏达贸易有限公司"), QStringLiteral("2024年03月")});
+  FrmLogin &login = load();
+  login.show();
+  EXPECT_EQ(login.accountText(), QStringLiteral("账套.P17"));
+  EXPECT_EQ(text(login.UserName()), QStringLiteral("系统管理员"));
+  EXPECT_EQ(login.UserName()->property("ListCount").toInt(), 2);
+  EXPECT_TRUE(login.BtnOK()->isEnabled());
+  EXPECT_TRUE(login.AccountOpened());
+  EXPECT_EQ(login.UserPsw()->property("TipText").toString(), QStringLiteral("系统管理员初始密码为空"));
+  test::grabWidget(&login, QStringLiteral("login_window"));
+
+  QTest::mouseClick(login.BtnOK(), Qt::LeftButton); // the hint is still in the box
+  EXPECT_TRUE(ui_->messages().empty()) << ui_->messageTexts().join('|').toStdString();
+  MDIFrm *main = MDIFrm::existing();
+  ASSERT_NE(main, nullptr);
+  EXPECT_TRUE(main->isLoaded());
+  EXPECT_FALSE(login.isVisible());
+  EXPECT_EQ(main->windowTitle(), QStringLiteral("TalvorQuorvex - 账套.P17"));
+  EXPECT_EQ(main->CnDataSource(), accountSet());
+  EXPECT_EQ(main->StatusBar()->paneText(3), QStringLiteral("宏达贸易有限公司"));
+  EXPECT_EQ(main->StatusBar()->paneText(5), QStringLiteral("2024年03月"));
+  EXPECT_EQ(main->StatusBar()->paneText(7), QStringLiteral("系统管理员"));
+  EXPECT_EQ(data::Session::current().userName(), QStringLiteral("系统管理员"));
+  EXPECT_EQ(data::Session::current().userId(), idOf(QStringLiteral("系统管理员")));
+  // Nothing was changed, so the user's settings stay as they were.
+  EXPECT_FALSE(login.SettingsChanged());
+  EXPECT_EQ(lastUserId(), idOf(QStringLiteral("系统管理员")));
+  EXPECT_EQ(LoginIni::readAccountText(folder()), QStringLiteral("账套.P17"));
+  main->showNormal();
+  main->resize(900, 560);
+  test::grabWidget(main, QStringLiteral("main_window_after_login"));
+}
+
+TEST_F(FrmLoginTest, TheShippedAccountSetIsListedAndTheAdministratorLogsInWithTheEmptyPassword) {
+  // The program folder as the build makes it: its Login.ini and account set.
+  const QString built = qEnvironmentVariable("TQ_PROGRAM_DIR");
+  if (built.isEmpty() || !QFile::exists(built + QStringLiteral("/Login.ini")))
+    GTEST_SKIP() << "no built program folder";
+  test::TempFolder shipped;
+  ASSERT_TRUE(QFile::copy(built + QStringLiteral("/Login.ini"), shipped.file(QStringLiteral("Login.ini"))));
+  const QString named = LoginIni::readAccountText(shipped.path());
+  ASSERT_TRUE(QFile::copy(LoginIni::resolveAccountPath(named, built), shipped.file(named)));
+  QFile::setPermissions(shipped.file(named), QFile::ReadOwner | QFile::WriteOwner);
+  ProgramFolder::setPath(shipped.path());
+
+  FrmLogin &login = load();
+  EXPECT_EQ(login.accountText(), QStringLiteral("账套.P17"));
+  EXPECT_EQ(text(login.UserName()), QStringLiteral("系统管理员"));
+  EXPECT_TRUE(login.BtnOK()->isEnabled());
+  login.BtnOK_Click();
+  EXPECT_TRUE(ui_->messages().empty()) << ui_->messageTexts().join('|').toStdString();
+  ASSERT_NE(MDIFrm::existing(), nullptr);
+  EXPECT_EQ(MDIFrm::existing()->StatusBar()->paneText(7), QStringLiteral("系统管理员"));
+  EXPECT_EQ(MDIFrm::existing()->StatusBar()->paneText(3), QStringLiteral("本单位"));
+  FrmLogin::destroyInstance();
+  MDIFrm::destroyInstance();
+  data::Session::current().closeAccountSet();
+}
+
+TEST_F(FrmLoginTest, AWrongPasswordIsRefusedAndTheBoxEmptied) {
+  FrmLogin &login = load();
+  chooseUser(login, QStringLiteral("张三"));
+  login.UserPsw()->setProperty("Text", QStringLiteral("abc124"));
+  ui_->answer(MsgAnswer::Ok);
+  login.BtnOK_Click();
+  EXPECT_EQ(ui_->lastMessage().text, QStringLiteral("密码错误！"));
+  EXPECT_EQ(ui_->lastMessage().icon, MsgIcon::Exclamation);
+  EXPECT_EQ(text(login.UserPsw()), QString());
+  EXPECT_EQ(MDIFrm::existing(), nullptr);
+  EXPECT_FALSE(login.LoginLbl()->isVisible());
+
+  login.UserPsw()->setProperty("Text", QStringLiteral("abc123"));
+  login.BtnOK_Click();
+  ASSERT_NE(MDIFrm::existing(), nullptr);
+  EXPECT_EQ(MDIFrm::existing()->StatusBar()->paneText(7), QStringLiteral("张三"));
+  // Choosing another user counts as a change: the last user is saved.
+  EXPECT_EQ(lastUserId(), idOf(QStringLiteral("张三")));
+}
+
+TEST_F(FrmLoginTest, AnAccountSetOfAnotherVersionIsRefused) {
+  execOn(accountSet(), QStringLiteral("UPDATE VER SET Ver = '2016'"));
+  FrmLogin &login = load();
+  ui_->answer(MsgAnswer::Ok);
+  login.BtnOK_Click();
+  EXPECT_EQ(ui_->lastMessage().text, QStringLiteral("您打开的账套版本不正确，请检查！"));
+  EXPECT_EQ(ui_->lastMessage().icon, MsgIcon::Exclamation);
+  EXPECT_EQ(MDIFrm::existing(), nullptr);
+  EXPECT_TRUE(login.BtnOK()->isEnabled()); // the dialog stays open
+}
+
+TEST_F(FrmLoginTest, AMissingAccountSetDisablesOkAndBrowsingChoosesAnother) {
+  writeLoginIni(QStringLiteral("不存在.P17"));
+  ui_->answer(MsgAnswer::Ok);
+  FrmLogin &login = load();
+  EXPECT_EQ(ui_->lastMessage().text, QStringLiteral("指定账套不存在或账套路径不正确！"));
+  EXPECT_FALSE(login.BtnOK()->isEnabled());
+  EXPECT_FALSE(login.AccountOpened());
+
+  // A file in the program folder is shown by its bare name ...
+  const QString other = test::makeAccountSet(folder_, QStringLiteral("另一个.P17"));
+  ui_->answerOpenFile(other);
+  login.browse();
+  EXPECT_EQ(ui_->shown().back().filter, QStringLiteral("Quorvex2017账套文件(*.P17)|*.P17"));
+  EXPECT_EQ(login.accountText(), QStringLiteral("另一个.P17"));
+  EXPECT_TRUE(login.BtnOK()->isEnabled());
+  // ... one elsewhere by its full path, and that is what Login.ini keeps.
+  test::TempFolder elsewhere;
+  const QString far = test::makeAccountSet(elsewhere, QStringLiteral("远处.P17"));
+  ui_->answerOpenFile(far);
+  login.browse();
+  EXPECT_EQ(login.accountText(), far);
+  ui_->answerOpenFile(QString()); // cancelled: nothing changes
+  login.browse();
+  EXPECT_EQ(login.accountText(), far);
+  login.BtnOK_Click();
+  EXPECT_EQ(LoginIni::readAccountText(folder()), far);
+  ASSERT_NE(MDIFrm::existing(), nullptr);
+  EXPECT_EQ(MDIFrm::existing()->CnDataSource(), far);
+}
+
+TEST_F(FrmLoginTest, AFileThatIsNoAccountSetIsReportedAndBrowsingStaysPossible) {
+  folder_.write(QStringLiteral("假的.P17"), "not a database at all");
+  writeLoginIni(QStringLiteral("假的.P17"));
+  ui_->answer(MsgAnswer::Ok);
+  FrmLogin &login = load();
+  EXPECT_TRUE(ui_->lastMessage().text.startsWith(QStringLiteral("无法打开账套：")));
+  EXPECT_FALSE(login.BtnOK()->isEnabled());
+  EXPECT_FALSE(login.AccountOpened());
+  EXPECT_TRUE(login.AccName()->isEnabled());
+  ui_->answerOpenFile(accountSet());
+  login.browse();
+  EXPECT_TRUE(login.BtnOK()->isEnabled());
+}
+
+TEST_F(FrmLoginTest, ABareNameInLoginIniMeansTheProgramFolderWhateverTheWorkingFolder) {
+  test::TempFolder elsewhere;
+  const QString before = QDir::currentPath();
+  ASSERT_TRUE(QDir::setCurrent(elsewhere.path()));
+  FrmLogin &login = load();
+  QDir::setCurrent(before);
+  EXPECT_TRUE(login.AccountOpened());
+  EXPECT_TRUE(login.BtnOK()->isEnabled());
+  EXPECT_EQ(login.UserName()->property("ListCount").toInt(), 2);
+}
+
+TEST_F(FrmLoginTest, ASecondRunningCopyIsRefused) {
+  SingleInstance other(folder_.file(QStringLiteral("running.lock")));
+  ASSERT_TRUE(other.tryLock());
+  ui_->answer(MsgAnswer::Ok);
+  EXPECT_EQ(FrmLogin::instance().Load(), FrmLogin::LoadResult::Refused);
+  EXPECT_EQ(ui_->lastMessage().text, QStringLiteral("TalvorQuorvex已经运行了！"));
+  EXPECT_EQ(ui_->lastMessage().icon, MsgIcon::Information);
+  EXPECT_EQ(MDIFrm::existing(), nullptr);
+}
+
+TEST_F(FrmLoginTest, ALegacyPlainTextPasswordLogsInOnceAndIsThenAHash) {
+  execOn(accountSet(), QStringLiteral("UPDATE 系统登录表 SET 用户密码 = 'Old-Pw' WHERE 用户名称 = '张三'"));
+  FrmLogin &login = load();
+  chooseUser(login, QStringLiteral("张三"));
+  login.UserPsw()->setProperty("Text", QStringLiteral("old-pw")); // case counts
+  ui_->answer(MsgAnswer::Ok);
+  login.BtnOK_Click();
+  EXPECT_EQ(ui_->lastMessage().text, QStringLiteral("密码错误！"));
+  login.UserPsw()->setProperty("Text", QStringLiteral("Old-Pw"));
+  login.BtnOK_Click();
+  ASSERT_NE(MDIFrm::existing(), nullptr);
+  const QString stored =
+      scalarOn(accountSet(), QStringLiteral("SELECT 用户密码 FROM 系统登录表 WHERE 用户名称 = '张三'")).toString();
+  EXPECT_TRUE(db::isPasswordHash(stored));
+  EXPECT_TRUE(db::verifyPassword(stored, QStringLiteral("Old-Pw")));
+}
+
+TEST_F(FrmLoginTest, ARememberedPasswordFillsTheBoxWithAMarkerAndLogsIn) {
+  execOn(accountSet(), QStringLiteral("UPDATE 系统登录表 SET 记住密码 = -1 WHERE 用户名称 = '张三'"));
+  execOn(accountSet(), QStringLiteral("UPDATE 账套设置 SET 最后登录用户ID = ?"), {idOf(QStringLiteral("张三"))});
+  FrmLogin &login = load();
+  EXPECT_EQ(text(login.UserName()), QStringLiteral("张三"));
+  EXPECT_EQ(login.SCheckBox_Psw()->property("Value").toString(), QStringLiteral("1"));
+  EXPECT_EQ(login.SCheckBox_Login()->property("Value").toString(), QStringLiteral("0"));
+  EXPECT_EQ(login.UserPsw()->property("PasswordChar").toString(), QStringLiteral("*"));
+  const QString shown = text(login.UserPsw());
+  EXPECT_EQ(shown, UserPassword::rememberedMarker());
+  EXPECT_FALSE(shown.contains(QStringLiteral("abc123")));
+
+  // Replaced by a wrong password: refused.
+  login.UserPsw()->setProperty("Text", QStringLiteral("zzz"));
+  ui_->answer(MsgAnswer::Ok);
+  login.BtnOK_Click();
+  EXPECT_EQ(ui_->lastMessage().text, QStringLiteral("密码错误！"));
+  EXPECT_EQ(MDIFrm::existing(), nullptr);
+
+  // Opened afresh: OK without typing logs in.
+  login.Load();
+  login.BtnOK_Click();
+  ASSERT_NE(MDIFrm::existing(), nullptr);
+  EXPECT_EQ(MDIFrm::existing()->StatusBar()->paneText(7), QStringLiteral("张三"));
+}
+
+TEST_F(FrmLoginTest, TickedOptionsAreSavedAndAutomaticLoginSkipsTheWindowOnce) {
+  FrmLogin &login = load();
+  login.show();
+  clickCheck(login.SCheckBox_Psw());
+  clickCheck(login.SCheckBox_Login());
+  EXPECT_EQ(login.SCheckBox_Login()->property("Value").toString(), QStringLiteral("1"));
+  EXPECT_TRUE(login.SettingsChanged());
+  login.BtnOK_Click();
+  ASSERT_NE(MDIFrm::existing(), nullptr);
+  EXPECT_EQ(scalarOn(accountSet(), QStringLiteral("SELECT 记住密码 FROM 系统登录表 WHERE 用户名称 = '系统管理员'")).toInt(), -1);
+  EXPECT_EQ(scalarOn(accountSet(), QStringLiteral("SELECT 自动登录 FROM 系统登录表 WHERE 用户名称 = '系统管理员'")).toInt(), -1);
+  EXPECT_EQ(lastUserId(), idOf(QStringLiteral("系统管理员")));
+
+  // The next program start logs in at once, the window never shown.
+  FrmLogin::destroyInstance();
+  MDIFrm::destroyInstance();
+  data::Session::current().closeAccountSet();
+  FrmLogin &next = load(FrmLogin::LoadResult::LoggedIn);
+  EXPECT_FALSE(next.isVisible());
+  ASSERT_NE(MDIFrm::existing(), nullptr);
+  EXPECT_EQ(MDIFrm::existing()->StatusBar()->paneText(7), QStringLiteral("系统管理员"));
+
+  // Switching user from pane 7 shows the window, with the account set fixed
+  // and no automatic login.
+  bool shownFixed = false, shownEnabled = true;
+  QTimer::singleShot(0, [&] {
+    FrmLogin *w = FrmLogin::existing();
+    shownFixed = w && w->isVisible();
+    shownEnabled = w && w->AccName()->property("Enabled").toBool();
+    if (w)
+      w->reject();
+  });
+  QTest::mouseClick(MDIFrm::existing()->StatusBar()->paneWidget(7), Qt::LeftButton);
+  EXPECT_TRUE(shownFixed);
+  EXPECT_FALSE(shownEnabled);
+  EXPECT_EQ(MDIFrm::existing()->StatusBar()->paneText(7), QStringLiteral("系统管理员"));
+}
+
+TEST_F(FrmLoginTest, AutomaticLoginChecksTheVersion) {
+  execOn(accountSet(), QStringLiteral("UPDATE 系统登录表 SET 自动登录 = -1 WHERE 用户名称 = '系统管理员'"));
+  execOn(accountSet(), QStringLiteral("UPDATE VER SET Ver = '2016'"));
+  load(FrmLogin::LoadResult::Shown);
+  EXPECT_EQ(MDIFrm::existing(), nullptr);
+}
+
+TEST_F(FrmLoginTest, SwitchingUserOverTheMainWindow) {
+  FrmLogin &login = load();
+  login.BtnOK_Click();
+  ASSERT_NE(MDIFrm::existing(), nullptr);
+  QTimer::singleShot(0, [&] {
+    FrmLogin *w = FrmLogin::existing();
+    ASSERT_NE(w, nullptr);
+    chooseUser(*w, QStringLiteral("张三"));
+    w->UserPsw()->setProperty("Text", QStringLiteral("abc123"));
+    w->BtnOK_Click();
+  });
+  QTest::mouseClick(MDIFrm::existing()->StatusBar()->paneWidget(7), Qt::LeftButton);
+  EXPECT_EQ(MDIFrm::existing()->StatusBar()->paneText(7), QStringLiteral("张三"));
+  EXPECT_EQ(data::Session::current().userName(), QStringLiteral("张三"));
+  EXPECT_EQ(data::Session::current().userId(), idOf(QStringLiteral("张三")));
+  // A click on any other pane does nothing.
+  QTest::mouseClick(MDIFrm::existing()->StatusBar()->paneWidget(3), Qt::LeftButton);
+}
+
+} // namespace
+} // namespace tq
