@@ -20,6 +20,13 @@
 namespace tq {
 namespace {
 
+// Puts the real service in place for one test (tests run with a scripted
+// one that refuses unexpected dialogs).
+struct RealService {
+  UiService *previous = UiService::setInstance(nullptr);
+  ~RealService() { UiService::setInstance(previous); }
+};
+
 // Runs fn on the modal widget once it is up.
 void whenModal(std::function<void(QWidget *)> fn) {
   auto *timer = new QTimer;
@@ -41,6 +48,7 @@ QPushButton *buttonWithText(QWidget *w, const QString &text) {
 }
 
 TEST(RealUiService, MessageBoxShowsTextIconAndAnswersTheButton) {
+  const RealService real;
   QStringList captions;
   QMessageBox::Icon icon = QMessageBox::NoIcon;
   QString title;
@@ -73,6 +81,7 @@ TEST(RealUiService, MessageBoxShowsTextIconAndAnswersTheButton) {
 }
 
 TEST(RealUiService, MaskedInputBoxHidesTheTextAndCancelGivesNothing) {
+  const RealService real;
   QLineEdit::EchoMode echo = QLineEdit::Normal;
   whenModal([&](QWidget *w) {
     auto *edit = w->findChild<QLineEdit *>();
@@ -92,6 +101,7 @@ TEST(RealUiService, MaskedInputBoxHidesTheTextAndCancelGivesNothing) {
 }
 
 TEST(RealUiService, StartsProgramsWithArgumentListsOnly) {
+  const RealService real;
   UiService &s = UiService::instance();
   EXPECT_TRUE(s.startProgram(QStringLiteral("/bin/true"), {QStringLiteral("a b; touch /tmp/never")}));
   EXPECT_FALSE(s.startProgram(QStringLiteral("/nonexistent/program")));

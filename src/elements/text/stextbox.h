@@ -1,0 +1,212 @@
+#pragma once
+
+#include "elements/element.h"
+
+#include <QPlainTextEdit>
+#include <QTimer>
+
+class QToolButton;
+class QLabel;
+
+namespace tq {
+
+class STextBox;
+
+// The inner edit box of a text field: multi-line, no border, its formatting
+// rectangle set through the viewport margins.
+class TextBoxEdit : public QPlainTextEdit {
+  Q_OBJECT
+public:
+  explicit TextBoxEdit(STextBox *owner);
+  void setFormattingTop(int top, int bottom);
+  void baseKeyPress(QKeyEvent *event) { QPlainTextEdit::keyPressEvent(event); }
+  // Whether the placeholder text is what the box shows.
+  bool showingTip = false;
+
+protected:
+  void keyPressEvent(QKeyEvent *event) override;
+  void focusInEvent(QFocusEvent *event) override;
+  void focusOutEvent(QFocusEvent *event) override;
+  void mousePressEvent(QMouseEvent *event) override;
+  void mouseMoveEvent(QMouseEvent *event) override;
+  void mouseReleaseEvent(QMouseEvent *event) override;
+
+private:
+  STextBox *owner_;
+};
+
+// The text field element ("编辑框"), also the general input box of the
+// program's own windows: it shows the formatted Value while idle and the raw
+// Value while it is edited, filters keystrokes by pattern, fits its font to
+// the box and places the text vertically.
+class STextBox : public Element {
+  Q_OBJECT
+  Q_PROPERTY(int BorderColor READ BorderColor WRITE setBorderColor)
+  Q_PROPERTY(bool ReadOnly READ ReadOnly WRITE setReadOnly)
+  Q_PROPERTY(bool Required READ Required WRITE setRequired)
+  Q_PROPERTY(QString Text READ Text WRITE setText)
+  Q_PROPERTY(QString Value READ Value WRITE setValue)
+  Q_PROPERTY(QString ProFix READ ProFix WRITE setProFix)
+  Q_PROPERTY(QString FormatStr READ FormatStr WRITE setFormatStr)
+  Q_PROPERTY(QString DataVail READ DataVail WRITE setDataVail)
+  Q_PROPERTY(int FormatType READ FormatType WRITE setFormatType)
+  Q_PROPERTY(bool ZeroStyle READ ZeroStyle WRITE setZeroStyle)
+  Q_PROPERTY(int EditStyle READ EditStyle WRITE setEditStyle)
+  Q_PROPERTY(int AlignHorizontal READ AlignHorizontal WRITE setAlignHorizontal)
+  Q_PROPERTY(int AlignVertical READ AlignVertical WRITE setAlignVertical)
+  Q_PROPERTY(int TextStyle READ TextStyle WRITE setTextStyle)
+  Q_PROPERTY(bool Enabled READ Enabled WRITE setEnabledProp)
+  Q_PROPERTY(QString PasswordChar READ PasswordChar WRITE setPasswordChar)
+  Q_PROPERTY(int FocusColor READ FocusColor WRITE setFocusColor)
+  Q_PROPERTY(int MaxLength READ MaxLength WRITE setMaxLength)
+  Q_PROPERTY(qint64 hwnd READ hwnd)
+  Q_PROPERTY(QString TipText READ TipText WRITE setTipText)
+  Q_PROPERTY(int SaveImage READ SaveImage WRITE setSaveImage)
+  Q_PROPERTY(bool SpinButton READ SpinButton WRITE setSpinButton)
+  Q_PROPERTY(int NumDecimal READ NumDecimal WRITE setNumDecimal)
+  Q_PROPERTY(bool Thousands READ Thousands WRITE setThousands)
+  Q_PROPERTY(double PrtChrSpace READ PrtChrSpace WRITE setPrtChrSpace)
+
+public:
+  static constexpr int kTipColor = 0xD5D8DC; // RGB(220, 216, 213)
+  static constexpr int kDisabledBorder = 0xBAC7C9; // RGB(201, 199, 186)
+
+  explicit STextBox(QWidget *parent = nullptr);
+
+  QString Text() const;
+  void setText(const QString &v);
+  QString Value() const { return value_; }
+  void setValue(const QString &v);
+  QString ProFix() const { return proFix_; }
+  void setProFix(const QString &v);
+  QString FormatStr() const { return formatStr_; }
+  void setFormatStr(const QString &v);
+  QString DataVail() const { return dataVail_; }
+  void setDataVail(const QString &v);
+  int FormatType() const { return formatType_; }
+  void setFormatType(int v);
+  bool ZeroStyle() const { return zeroStyle_; }
+  void setZeroStyle(bool v);
+  int EditStyle() const { return editStyle_; }
+  void setEditStyle(int v);
+  int AlignHorizontal() const { return alignHorizontal_; }
+  void setAlignHorizontal(int v);
+  int AlignVertical() const { return alignVertical_; }
+  void setAlignVertical(int v);
+  int TextStyle() const { return textStyle_; }
+  void setTextStyle(int v);
+  void setEnabledProp(bool v);
+  void setReadOnlyProp(bool v);
+  QString PasswordChar() const { return passwordChar_; }
+  void setPasswordChar(const QString &v);
+  int FocusColor() const { return focusColor_; }
+  void setFocusColor(int v);
+  int MaxLength() const { return maxLength_; }
+  void setMaxLength(int v);
+  QString TipText() const { return tipText_; }
+  void setTipText(const QString &v);
+  int SaveImage() const { return saveImage_; }
+  void setSaveImage(int v);
+  bool SpinButton() const { return spinButton_; }
+  void setSpinButton(bool v);
+  int NumDecimal() const { return numDecimal_; }
+  void setNumDecimal(int v);
+  bool Thousands() const { return thousands_; }
+  void setThousands(bool v);
+
+  void setElementFont(const QFont &f) override;
+
+  // Whether s matches the pattern P (VBScript regular expression, case
+  // sensitive, a match anywhere counts). A pattern that does not compile
+  // matches nothing.
+  Q_INVOKABLE bool bTest(const QString &s, const QString &P) const;
+  Q_INVOKABLE QString NumToHundred(double s) const;
+
+  QList<PersistedProperty> persistedProperties() const override;
+
+  // The inner edit box (hosts read its font; tests drive it).
+  TextBoxEdit *editBox() const { return text1_; }
+  bool isEditing() const { return focused_; }
+  // The pattern a typed character is tested against; empty for no filter.
+  QString keystrokePattern() const;
+  // Whether a typed character is let in, given the edit box's text and its
+  // selection (start, length); the candidate replaces the selection.
+  bool acceptsKey(QChar c, const QString &text, int selStart, int selLength) const;
+  // The vertical position of the text inside the edit box (pixels).
+  int formattingTop() const { return formattingTop_; }
+  double baseFontSize() const { return baseFontSize_; }
+
+signals:
+  void Click();
+  void DblClick();
+  void SaveClick();
+  void CtlGotFocus();
+  void CtlLostFocus();
+  void Change();
+  void KeyDown(short &KeyCode, short &Shift);
+  void KeyPress(short &KeyAscii);
+  void KeyUp(short &KeyCode, short &Shift);
+
+protected:
+  void layOut() override;
+  void paintEvent(QPaintEvent *event) override;
+  void mousePressEvent(QMouseEvent *event) override;
+  void mouseMoveEvent(QMouseEvent *event) override;
+  void focusInEvent(QFocusEvent *event) override;
+  void readStoredProperty(const QString &name, const QVariant &value) override;
+  bool hoverHeld() const override { return focused_; }
+  bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+  friend class TextBoxEdit;
+  void FormatValue();
+  void textChanged();
+  void fitFont();
+  void placeVertically();
+  bool canTakeInput() const;
+  void maybeStartHover();
+  void editKeyPress(QKeyEvent *event);
+  void editFocusIn();
+  void editFocusOut(QWidget *newFocus);
+  void leaveElement();
+  void spin(int delta);
+  void saveClicked();
+  void raiseFocusMouse();
+  void setEditColors(int back, int fore);
+  int lineCount() const;
+
+  TextBoxEdit *text1_ = nullptr;
+  QWidget *spin_ = nullptr;
+  QToolButton *spinUp_ = nullptr;
+  QToolButton *spinDown_ = nullptr;
+  QLabel *savePic_ = nullptr;
+  QTimer timerRefresh_;
+
+  QString value_;
+  QString proFix_;
+  QString formatStr_ = QStringLiteral("#,##0.00");
+  QString dataVail_;
+  int formatType_ = 0;
+  bool zeroStyle_ = true;
+  int editStyle_ = 0;
+  int alignHorizontal_ = 0;
+  int alignVertical_ = 2;
+  int textStyle_ = 0;
+  QString passwordChar_;
+  int focusColor_ = 0xFFFFFF;
+  int maxLength_ = 0;
+  QString tipText_;
+  int saveImage_ = 0;
+  bool spinButton_ = false;
+  int numDecimal_ = 2;
+  bool thousands_ = true;
+
+  double baseFontSize_ = 0;
+  bool focused_ = false;
+  bool inTextChange_ = false;
+  bool updatingText_ = false;
+  int formattingTop_ = 0;
+  QString maskedText_; // the real text while a mask character shows
+};
+
+} // namespace tq

@@ -1,0 +1,210 @@
+#include "elements/element_registry.h"
+#include "elements/text/stextbox.h"
+#include "support/grab.h"
+#include "support/scripted_ui.h"
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QTest>
+#include <QToolButton>
+#include <QVBoxLayout>
+#include <gtest/gtest.h>
+
+namespace tq {
+namespace {
+
+// A window holding a text field in fill-in mode and a second widget to move
+// the focus to.
+struct FieldWindow {
+  QWidget window;
+  STextBox *field;
+  QLineEdit *other;
+  FieldWindow() {
+    window.resize(260, 90);
+    field = static_cast<STextBox *>(
+        ElementRegistry::instance().create("TalvorQuorvex.STextBox", &window, "金额"));
+    field->setStatus(1);
+    field->Move(10, 10, 200, 26);
+    other = new QLineEdit(&window);
+    other->setGeometry(10, 50, 200, 24);
+    window.show();
+    window.activateWindow();
+    EXPECT_TRUE(QTest::qWaitForWindowActive(&window));
+  }
+};
+
+TEST(STextBox, AmountKeystrokeFilter) {
+  STextBox box;
+  box.setFormatType(1);
+  struct Case {
+    const char *text;
+    int selStart, selLength;
+    char typed;
+    bool accepted;
+  } cases[] = {
+      {"", 0, 0, '-', false},   {"", 0, 0, '5', true},      {"5", 1, 0, '.', true},
+      {"5.", 2, 0, '2', true},  {"5.2", 3, 0, '3', true},   {"5.23", 4, 0, '4', false},
+      {"5", 0, 0, '-', true},   {"5.23", 2, 2, '9', true},  // typing over the decimals
+      {"5.23", 0, 4, '-', false}, {"5.23", 0, 4, '7', true}, {"12", 2, 0, 'a', false},
+  };
+  for (const Case &c : cases)
+    EXPECT_EQ(box.acceptsKey(QChar(c.typed), c.text, c.selStart, c.selLength), c.accepted)
+        << c.text << " + " << c.typed;
+  // Backspace always passes under a pattern.
+  EXPECT_TRUE(box.acceptsKey(QChar(8), "5.23", 4, 0));
+}
+
+TEST(STextBox, PatternsByFormatType) {
+  STextBox box;
+  box.setFormatType(11);
+  box.setNumDecimal(0);
+  EXPECT_FALSE(box.acceptsKey('.', "12", 2, 0));
+  box.setNumDecimal(3);
+  EXPECT_TRUE(box.acceptsKey('9', "1.23", 4, 0));
+  box.setFormatType(0);
+  EXPECT_TRUE(box.acceptsKey('x', "abc", 3, 0)); // no DataVail: no filter
+  box.setDataVail("^\\d{0,6}$");
+  EXPECT_FALSE(box.acceptsKey('7', "123456", 6, 0));
+  EXPECT_TRUE(box.acceptsKey(QChar(8), "123456", 6, 0));
+  box.setDataVail("([unclosed");
+  EXPECT_TRUE(box.acceptsKey('z', "", 0, 0)); // a broken pattern filters nothing
+  EXPECT_FALSE(box.bTest("abc", "([unclosed"));
+  box.setTextStyle(1);
+  EXPECT_FALSE(box.acceptsKey(QChar(13), "", 0, 0)); // Enter swallowed when fitting
+}
+
+TEST(STextBox, TypingIsFilteredInTheBox) {
+  FieldWindow w;
+  w.field->setFormatType(1);
+  w.field->editBox()->setFocus();
+  QTest::keyClicks(w.field->editBox(), "-5.239x");
+  EXPECT_EQ(w.field->Text(), "5.23");
+  w.field->editBox()->selectAll();
+  QTest::keyClicks(w.field->editBox(), "8");
+  EXPECT_EQ(w.field->Text(), "8");
+}
+
+TEST(STextBox, FocusShowsRawValueAndLeavingFormats) {
+  FieldWindow w;
+  w.field->setFormatType(1);
+  w.field->setValue("1005.3");
+  EXPECT_EQ(w.field->Text(), QString::fromUtf8("壹仟零伍元叁角整"));
+  test::grabWidget(&w.window, "stextbox_idle");
+
+  QStringList events;
+  QObject::connect(w.field, &Element::ObjectEvent, [&](const QString &n, QVariantList &) { events << n; });
+  w.field->editBox()->setFocus();
+  QApplication::processEvents();
+  EXPECT_EQ(w.field->Text(), "1005.3");
+  EXPECT_TRUE(w.field->isEditing());
+  EXPECT_EQ(w.field->editBox()->textCursor().position(), 6);
+  EXPECT_TRUE(events.contains("CtlGotFocus"));
+  test::grabWidget(&w.window, "stextbox_focused");
+
+  QTest::keyClicks(w.field->editBox(), "5");
+  w.other->setFocus();
+  QApplication::processEvents();
+  EXPECT_EQ(w.field->Value(), "1005.35");
+  EXPECT_EQ(w.field->Text(), QString::fromUtf8("壹仟零伍元叁角伍分"));
+  EXPECT_FALSE(w.field->isEditing());
+  ASSERT_TRUE(events.contains("CtlLostFocus"));
+  // Change comes from the formatting, before the focus-loss event.
+  EXPECT_LT(events.lastIndexOf("Change"), events.lastIndexOf("CtlLostFocus"));
+}
+
+TEST(STextBox, RefusedValueIsReportedAndKept) {
+  test::ScriptedUi ui;
+  ui.answer(MsgAnswer::Ok);
+  FieldWindow w;
+  w.field->setFormatType(1);
+  w.field->setValue("abc");
+  EXPECT_EQ(ui.lastMessage().text, QString::fromUtf8("必须输入数字类型！"));
+  EXPECT_EQ(ui.lastMessage().icon, MsgIcon::Information);
+  EXPECT_EQ(w.field->Value(), "abc");
+}
+
+TEST(STextBox, MaxLengthFromFormatStr) {
+  STextBox box;
+  box.setFormatStr("-9999999999.99");
+  EXPECT_EQ(box.MaxLength(), 14);
+  STextBox amount;
+  amount.setFormatType(1);
+  amount.setFormatStr("-9999999999.99");
+  EXPECT_EQ(amount.MaxLength(), 0);
+}
+
+TEST(STextBox, PlaceholderShowsUntilFocused) {
+  FieldWindow w;
+  w.field->setTipText(QString::fromUtf8("请输入"));
+  w.field->setValue("12");
+  w.field->Refresh();
+  EXPECT_EQ(w.field->editBox()->toPlainText(), QString::fromUtf8("请输入"));
+  EXPECT_EQ(w.field->editBox()->palette().color(QPalette::Text), QColor(220, 216, 213));
+  EXPECT_EQ(w.field->Text(), "");
+  w.field->editBox()->setFocus();
+  QApplication::processEvents();
+  EXPECT_EQ(w.field->Text(), "12");
+  EXPECT_NE(w.field->editBox()->palette().color(QPalette::Text), QColor(220, 216, 213));
+}
+
+TEST(STextBox, VerticalPlacementCentresTheLine) {
+  FieldWindow w;
+  w.field->Move(10, 10, 200, 40);
+  w.field->setValue("x");
+  const int boxH = w.field->editBox()->height();
+  const int h = QFontMetrics(w.field->editBox()->font()).height();
+  EXPECT_EQ(w.field->formattingTop(), int(std::lround((boxH - h) / 2.0)));
+  w.field->setAlignVertical(1);
+  w.field->Refresh();
+  EXPECT_EQ(w.field->formattingTop(), boxH - h);
+}
+
+TEST(STextBox, ShrinksFontToOneLineAndGrowsBack) {
+  FieldWindow w;
+  QFont f = w.field->Font();
+  f.setPointSizeF(9);
+  w.field->setElementFont(f);
+  w.field->setTextStyle(1);
+  w.field->Move(10, 10, 80, 26);
+  w.field->setValue(QString(40, 'W'));
+  EXPECT_LT(w.field->editBox()->font().pointSizeF(), 9.0);
+  w.field->setValue("W");
+  EXPECT_DOUBLE_EQ(w.field->editBox()->font().pointSizeF(), 9.0);
+}
+
+TEST(STextBox, SpinStepsNumericValues) {
+  FieldWindow w;
+  w.field->setFormatType(11);
+  w.field->setSpinButton(true);
+  w.field->setValue("9");
+  w.field->Refresh();
+  auto *up = w.field->findChildren<QToolButton *>().value(0);
+  ASSERT_NE(up, nullptr);
+  up->click();
+  EXPECT_EQ(w.field->Value(), "10");
+  EXPECT_EQ(w.field->Text(), "10"); // shown raw after a step
+}
+
+TEST(STextBox, HoverWatchStopsWhenNoInputPossible) {
+  FieldWindow w;
+  QTest::mouseMove(w.field->editBox()->viewport(), QPoint(5, 5));
+  EXPECT_TRUE(w.field->hoverWatchRunning());
+  w.field->setReadOnlyProp(true);
+  EXPECT_FALSE(w.field->hoverWatchRunning());
+  QTest::mouseMove(w.field->editBox()->viewport(), QPoint(6, 6));
+  EXPECT_FALSE(w.field->hoverWatchRunning());
+}
+
+TEST(STextBox, PasswordCharMasksAndKeepsText) {
+  FieldWindow w;
+  w.field->setPasswordChar("*");
+  w.field->editBox()->setFocus();
+  QTest::keyClicks(w.field->editBox(), "ab1");
+  EXPECT_EQ(w.field->editBox()->toPlainText(), "***");
+  EXPECT_EQ(w.field->Text(), "ab1");
+  QTest::keyClick(w.field->editBox(), Qt::Key_Backspace);
+  EXPECT_EQ(w.field->Text(), "ab");
+}
+
+} // namespace
+} // namespace tq
