@@ -199,7 +199,7 @@ bool SFrame::isPainted(int x, int y) const {
 
 void SFrame::applyMask() {
   shownMask_ = drawing_;
-  QImage alpha = drawing_.createMaskFromColor(kSurface, Qt::MaskOutColor);
+  QImage alpha = drawing_.createMaskFromColor(kSurface, Qt::MaskInColor);
   QBitmap bm = QBitmap::fromImage(alpha);
   if (bm.isNull() || alpha.isNull() || !QRegion(bm).isEmpty())
     setMask(bm);

@@ -30,6 +30,8 @@ struct FieldWindow {
     window.show();
     window.activateWindow();
     EXPECT_TRUE(QTest::qWaitForWindowActive(&window));
+    other->setFocus(); // the field starts idle
+    QApplication::processEvents();
   }
 };
 

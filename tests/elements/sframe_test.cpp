@@ -1,0 +1,113 @@
+#include "elements/sdrawpic.h"
+#include "elements/sframe.h"
+#include "support/grab.h"
+
+#include <QPainter>
+#include <gtest/gtest.h>
+
+namespace tq {
+namespace {
+
+using Box = SFrame::Box;
+
+SFrame::FrameItem rectItem(short x, short y, short w, short h, short style = 0) {
+  return {style, false, x, y, w, h, false};
+}
+
+TEST(SFrame, HandleBoxesOfRectanglesAndLines) {
+  // Middle handles appear only above 28 pixels.
+  EXPECT_EQ(SFrame::handleBoxes(rectItem(10, 10, 28, 28)).size(), 4);
+  EXPECT_EQ(SFrame::handleBoxes(rectItem(10, 10, 29, 10)).size(), 6);
+  EXPECT_EQ(SFrame::handleBoxes(rectItem(10, 10, 29, 29)).size(), 8);
+  EXPECT_EQ(SFrame::handleBoxes(rectItem(100, 20, 50, 10)).at(4), (Box{123, 16, 130, 23}));
+
+  const SFrame::FrameItem line{0, false, 40, 10, 10, 30, true};
+  const QList<Box> expected{{40, 5, 47, 12}, {25, 16, 32, 23}, {8, 28, 15, 35}};
+  EXPECT_EQ(SFrame::handleBoxes(line), expected);
+  // A zero-length line counts as vertical.
+  const SFrame::FrameItem dot{0, false, 5, 5, 5, 5, true};
+  EXPECT_EQ(SFrame::handleBoxes(dot), (QList<Box>{{3, 0, 10, 7}, {3, 3, 10, 10}}));
+}
+
+TEST(SFrame, DrawPaintsOnlyMarksAndTakesMouseThere) {
+  SFrame frame;
+  frame.resize(200, 120);
+  frame.Draw();
+  EXPECT_FALSE(frame.isPainted(50, 50)); // empty list: fully see-through
+
+  frame.AddItem(-1, false, 20, 20, 40, 40, false);
+  frame.Draw();
+  EXPECT_FALSE(frame.isPainted(19, 19)); // -1 draws nothing at all
+
+  frame.Clear();
+  frame.AddItem(0, false, 20, 20, 40, 40, false);
+  frame.Draw();
+  EXPECT_TRUE(frame.isPainted(16, 16));  // top-left handle
+  EXPECT_FALSE(frame.isPainted(40, 40)); // the element itself shows through
+  EXPECT_TRUE(frame.mask().contains(QPoint(16, 16)));  // only marks take the mouse
+  EXPECT_FALSE(frame.mask().contains(QPoint(40, 40)));
+  EXPECT_TRUE(frame.isPainted(19, 27) || frame.isPainted(19, 28)); // dotted focus frame
+
+  // Two identical items cancel each other's focus rectangle.
+  frame.Clear();
+  frame.AddItem(0, true, 20, 20, 40, 40, false);
+  frame.AddItem(0, true, 20, 20, 40, 40, false);
+  frame.Draw();
+  EXPECT_FALSE(frame.isPainted(19, 40));
+  EXPECT_FALSE(frame.isPainted(61, 40));
+
+  // Cls keeps the list: Draw paints the same again.
+  frame.Clear();
+  frame.AddItem(1, false, 20, 20, 40, 40, false);
+  frame.Draw();
+  frame.Cls();
+  frame.Draw();
+  EXPECT_TRUE(frame.isPainted(16, 16));
+}
+
+TEST(SFrame, LockedItemsShowAPadlockInsteadOfHandles) {
+  SFrame frame;
+  frame.resize(200, 120);
+  frame.AddItem(0, true, 40, 40, 60, 30, false);
+  frame.Draw();
+  const auto [shackle, body] = SFrame::padlockBoxes(frame.items().first());
+  EXPECT_EQ(shackle, (Box{37, 34, 42, 39}));
+  EXPECT_EQ(body, (Box{36, 37, 43, 43}));
+  EXPECT_FALSE(frame.isPainted(104, 74)); // no bottom-right handle
+}
+
+TEST(SFrame, PictureOfASelection) {
+  QWidget canvas;
+  canvas.resize(260, 140);
+  canvas.setStyleSheet("background: white");
+  auto *rect = new QWidget(&canvas);
+  rect->setGeometry(30, 30, 90, 50);
+  rect->setStyleSheet("background: #dfe8f5; border: 1px solid #7a8fb0");
+  auto *frame = new SFrame(&canvas);
+  frame->setGeometry(0, 0, 260, 140);
+  frame->AddItem(0, false, 30, 30, 90, 50, false);
+  frame->AddItem(1, false, 150, 30, 230, 100, true);
+  frame->AddItem(1, true, 150, 110, 240, 110, true);
+  frame->Draw();
+  canvas.show();
+  test::grabWidget(&canvas, "sframe_selection");
+}
+
+TEST(SDrawPic, FramesAndClear) {
+  SDrawPic pic;
+  pic.resize(60, 40);
+  pic.DrawBlue();
+  pic.DrawGrey();
+  EXPECT_EQ(QColor(pic.drawing().pixel(30, 1)), QColor(201, 199, 186));
+  EXPECT_EQ(qAlpha(pic.drawing().pixel(30, 20)), 0);
+  EXPECT_TRUE(pic.mask().contains(QPoint(30, 1)));
+  EXPECT_FALSE(pic.mask().contains(QPoint(30, 20)));
+  pic.Clear();
+  EXPECT_EQ(qAlpha(pic.drawing().pixel(30, 1)), 0);
+  PropertyBag bag;
+  pic.WriteProperties(bag);
+  EXPECT_TRUE(bag.isEmpty()); // MousePointer 1 is the default
+}
+
+} // namespace
+} // namespace tq
