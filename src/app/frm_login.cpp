@@ -281,8 +281,10 @@ void FrmLogin::setAccountText(const QString &textValue) {
 void FrmLogin::onAccNameEvent(const QString &name, QVariantList &) {
   if (filling_)
     return;
-  if (name == QLatin1String("DropDownPicClick"))
-    browse();
+  if (name == QLatin1String("DropDownPicClick")) {
+    if (prop(accName_, "Enabled").toBool()) // a fixed account set cannot be browsed away
+      browse();
+  }
   else if (name == QLatin1String("TextChanged") && text(accName_) != openedText_)
     accountChosen(text(accName_));
 }

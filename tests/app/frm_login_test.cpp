@@ -14,7 +14,9 @@
 #include "platform/ui/program_folder.h"
 #include "support/grab.h"
 
+#include <QApplication>
 #include <QDir>
+#include <QPlainTextEdit>
 #include <QFile>
 #include <QLabel>
 #include <QPushButton>
@@ -194,6 +196,53 @@ TEST_F(FrmLoginTest, AMissingAccountSetDisablesOkAndBrowsingChoosesAnother) {
   EXPECT_EQ(LoginIni::readAccountText(folder()), far);
   ASSERT_NE(MDIFrm::existing(), nullptr);
   EXPECT_EQ(MDIFrm::existing()->CnDataSource(), far);
+}
+
+TEST_F(FrmLoginTest, ThePasswordBoxMasksOnFocusAndEnterActsAsOk) {
+  FrmLogin &login = load();
+  login.show();
+  QApplication::setActiveWindow(&login);
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&login));
+  EXPECT_TRUE(login.fadeRunning());
+  QTest::qWait(600); // the fade-in runs to the end and stops
+  EXPECT_FALSE(login.fadeRunning());
+  EXPECT_DOUBLE_EQ(login.windowOpacity(), 1.0);
+
+  auto *edit = login.UserPsw()->findChild<QPlainTextEdit *>();
+  ASSERT_NE(edit, nullptr);
+  edit->setFocus();
+  QApplication::processEvents();
+  EXPECT_EQ(login.UserPsw()->property("PasswordChar").toString(), QStringLiteral("*"));
+  EXPECT_EQ(login.UserPsw()->property("TipText").toString(), QString());
+  EXPECT_EQ(text(login.UserPsw()), QString());
+  QTest::keyClicks(edit, QStringLiteral("x"));
+  ui_->answer(MsgAnswer::Ok);
+  QTest::keyClick(edit, Qt::Key_Return);
+  QApplication::processEvents();
+  EXPECT_EQ(ui_->lastMessage().text, QStringLiteral("密码错误！"));
+  EXPECT_FALSE(edit->toPlainText().contains(QLatin1Char('\n'))); // Enter was swallowed
+  QTest::keyClick(edit, Qt::Key_Return); // the empty box: the administrator's password
+  QApplication::processEvents();
+  ASSERT_NE(MDIFrm::existing(), nullptr);
+}
+
+TEST_F(FrmLoginTest, TheBrowseButtonOpensTheFileDialogOnlyWhileTheAccountSetMayChange) {
+  FrmLogin &login = load();
+  login.show();
+  auto *button = login.AccName()->findChild<QWidget *>(QStringLiteral("PicButton"));
+  ASSERT_NE(button, nullptr);
+  const QString other = test::makeAccountSet(folder_, QStringLiteral("另一个.P17"));
+  ui_->answerOpenFile(other);
+  QTest::mousePress(button, Qt::LeftButton);
+  QTest::mouseRelease(button, Qt::LeftButton);
+  EXPECT_EQ(login.accountText(), QStringLiteral("另一个.P17"));
+  ASSERT_EQ(ui_->shown().size(), 1u);
+  EXPECT_EQ(ui_->shown()[0].kind, test::ScriptedUi::Kind::OpenFile);
+
+  login.setAccountFixed(true);
+  QTest::mousePress(button, Qt::LeftButton);
+  QTest::mouseRelease(button, Qt::LeftButton);
+  EXPECT_EQ(ui_->shown().size(), 1u);
 }
 
 TEST_F(FrmLoginTest, AFileThatIsNoAccountSetIsReportedAndBrowsingStaysPossible) {

@@ -207,7 +207,6 @@ protected:
   void keyPressEvent(QKeyEvent *e) override;
   void keyReleaseEvent(QKeyEvent *e) override;
   void focusInEvent(QFocusEvent *e) override;
-  void hideEvent(QHideEvent *e) override;
   bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
