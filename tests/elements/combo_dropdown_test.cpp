@@ -1,5 +1,9 @@
 #include "combo_fixture.h"
 
+#include "platform/ui/program_folder.h"
+#include "support/temp_folder.h"
+
+#include <QDir>
 #include <QScrollBar>
 #include <QTreeWidget>
 
@@ -154,6 +158,13 @@ TEST_F(DropDown, OutsidePressClosesTheList) {
   EXPECT_EQ(combo->buttonLook(), SComboBox::ButtonLook::Normal);
 }
 
+TEST_F(DropDown, HidingTheWindowHidesTheList) {
+  fill(3);
+  combo->OpenCombo();
+  host->hide();
+  EXPECT_FALSE(window()->isVisible());
+}
+
 TEST_F(DropDown, OpensUpwardNearTheBottomOfTheScreen) {
   const QRect avail = host->screen()->availableGeometry();
   build(QPoint(100, avail.bottom() - 80));
@@ -250,6 +261,23 @@ TEST_F(DropDown, PickerButtonOnlyRaisesItsClick) {
   focusBox();
   QTest::keyClicks(box(), "ab");
   EXPECT_FALSE(events.contains("DropDownOpen"));
+}
+
+TEST_F(DropDown, EmptyPictureShowsTheShippedArrow) {
+  TempFolder dir;
+  QDir().mkpath(dir.file("bin"));
+  QImage icon(16, 16, QImage::Format_ARGB32);
+  icon.fill(Qt::blue);
+  ASSERT_TRUE(icon.save(dir.file("bin/dropdown.ico"), "ICO"));
+  ProgramFolder::setPath(dir.path());
+  combo->setDropDownPic(QImage());
+  ProgramFolder::setPath(QString());
+  const QImage strip = combo->buttonStrip()->grab().toImage();
+  EXPECT_EQ(strip.pixelColor(3 + 8, (strip.height() - 16) / 2 + 8), QColor(Qt::blue));
+  // The empty picture keeps the button a drop button.
+  fill(2);
+  pressButton();
+  EXPECT_TRUE(combo->dropDownOpen());
 }
 
 } // namespace

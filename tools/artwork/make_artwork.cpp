@@ -39,8 +39,9 @@ QImage programIcon(int size) {
   return img;
 }
 
-// The drop arrow of the grid's drop-down buttons: a small dark triangle
-// pointing down, on a clear ground so that the button face shows around it.
+// The drop arrow (Bin\DropDown.Ico) of the drop-down list's button and the
+// grid's drop-down columns: a small dark triangle pointing down, on a clear
+// ground so that the button face shows around it.
 QImage dropDownIcon() {
   QImage img(16, 16, QImage::Format_ARGB32_Premultiplied);
   img.fill(Qt::transparent);

@@ -652,6 +652,15 @@ void SComboBox::focusInEvent(QFocusEvent *e) {
     text1_->setFocus(e->reason());
 }
 
+void SComboBox::hideEvent(QHideEvent *e) {
+  Element::hideEvent(e);
+  // The floating list must not outlive its field on screen.
+  if (dropDownOpen()) {
+    timerFrame_.stop();
+    closeWindow();
+  }
+}
+
 void SComboBox::enterElement() {
   entered_ = true;
   if (!fillIn())

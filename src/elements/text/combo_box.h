@@ -207,6 +207,7 @@ protected:
   void keyPressEvent(QKeyEvent *e) override;
   void keyReleaseEvent(QKeyEvent *e) override;
   void focusInEvent(QFocusEvent *e) override;
+  void hideEvent(QHideEvent *e) override;
   bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:

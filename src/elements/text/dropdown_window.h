@@ -11,8 +11,8 @@ class QTreeWidgetItem;
 namespace tq {
 
 // The floating window of the drop-down list: an owner-drawn list with its
-// scroll bar, or a two-level tree. It is a frameless tool window that floats
-// above the program's windows and is shown without taking activation, so the
+// scroll bar, or a two-level tree. It is a frameless top-level window that
+// floats above the program's windows and never takes activation, so the
 // field keeps the keyboard while the user types.
 class DropDownWindow : public QWidget {
   Q_OBJECT
