@@ -145,7 +145,9 @@ TEST_F(DropDown, HoverLightsTheRowAndArrowKeysScroll) {
 
 TEST_F(DropDown, OutsidePressClosesTheList) {
   fill(5);
-  combo->OpenCombo();
+  host->move(140, 130); // the field moved since it was last hovered
+  QApplication::processEvents();
+  pressButton();
   // A press on the list itself or on the field keeps it open.
   QTest::mousePress(window(), Qt::LeftButton, Qt::NoModifier, QPoint(20, 1));
   QTest::mousePress(combo, Qt::LeftButton, Qt::NoModifier, QPoint(5, 5));

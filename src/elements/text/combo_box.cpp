@@ -970,6 +970,9 @@ void SComboBox::OpenCombo() {
   } else {
     w->show();
   }
+  // The outside-press watch measures from here; a pressed button would
+  // keep the hot look from taking the rectangle.
+  takeElementRect();
   if (viewStyle_ == 0)
     PicMove();
   if (!timerFrame_.isActive())
