@@ -10,7 +10,8 @@ void registerAppWindows() {
   opener.registerWindow(QStringLiteral("Frm公共_消息框"), [](const data::OpenRequest &r) -> data::OpenAnswer {
     return QVariant(FrmCommon_MessageBox::ask(r.arguments.value(QStringLiteral("Value")).toString(),
                                               r.arguments.value(QStringLiteral("BtnNew")).toString(),
-                                              r.arguments.value(QStringLiteral("BtnCover")).toString(), r.parent));
+                                              r.arguments.value(QStringLiteral("BtnCover")).toString(),
+                                              r.parent));
   });
   opener.registerWindow(QStringLiteral("FrmAbout"), [](const data::OpenRequest &r) -> data::OpenAnswer {
     FrmAbout about(r.parent);

@@ -13,11 +13,14 @@
 namespace tq {
 
 namespace {
-constexpr int px(int twips) { return twips / 15; }
+constexpr int px(int twips) {
+  return twips / 15;
+}
 } // namespace
 
 FrmCommon_MessageBox::FrmCommon_MessageBox(QWidget *parent)
-    : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint) {
+    : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
+                          Qt::MSWindowsFixedSizeDialogHint) {
   setObjectName(QStringLiteral("Frm公共_消息框"));
   setWindowTitle(QStringLiteral("KelmQuorvex"));
   setFixedSize(px(3870), px(1440));
@@ -28,7 +31,8 @@ FrmCommon_MessageBox::FrmCommon_MessageBox(QWidget *parent)
   SetFormIcon(this);
 
   ElementRegistry &registry = ElementRegistry::instance();
-  image_ = registry.create(ElementRegistry::fullClassName(QStringLiteral("SImage")), this, QStringLiteral("SImage1"));
+  image_ = registry.create(ElementRegistry::fullClassName(QStringLiteral("SImage")), this,
+                           QStringLiteral("SImage1"));
   if (image_) {
     image_->setObjectName(QStringLiteral("SImage1"));
     image_->setStatus(1);
@@ -39,7 +43,8 @@ FrmCommon_MessageBox::FrmCommon_MessageBox(QWidget *parent)
     image_->setProperty("FilePath", ProgramFolder::resolve(QStringLiteral("bin\\Help.png")));
     image_->Move(px(203), px(120), px(735), px(615));
   }
-  label_ = registry.create(ElementRegistry::fullClassName(QStringLiteral("SLabel")), this, QStringLiteral("SLabel1"));
+  label_ = registry.create(ElementRegistry::fullClassName(QStringLiteral("SLabel")), this,
+                           QStringLiteral("SLabel1"));
   if (label_) {
     label_->setObjectName(QStringLiteral("SLabel1"));
     label_->setStatus(1);
@@ -83,8 +88,8 @@ void FrmCommon_MessageBox::reject() {
   QDialog::reject();
 }
 
-QString FrmCommon_MessageBox::ask(const QString &question, const QString &newCaption, const QString &coverCaption,
-                                  QWidget *parent) {
+QString FrmCommon_MessageBox::ask(const QString &question, const QString &newCaption,
+                                  const QString &coverCaption, QWidget *parent) {
   FrmCommon_MessageBox box(parent);
   if (box.SLabel1()) {
     box.SLabel1()->setProperty("Value", question);

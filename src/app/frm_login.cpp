@@ -40,17 +40,25 @@ FrmLogin *&instancePtr() {
   return p;
 }
 
-QString q(const QString &name) { return db::quoteName(name); }
+QString q(const QString &name) {
+  return db::quoteName(name);
+}
 
 // Twips of the window's design, in pixels.
-constexpr int px(int twips) { return twips / 15; }
+constexpr int px(int twips) {
+  return twips / 15;
+}
 
-QVariant prop(const Element *e, const char *name) { return e ? e->property(name) : QVariant(); }
+QVariant prop(const Element *e, const char *name) {
+  return e ? e->property(name) : QVariant();
+}
 void setProp(Element *e, const char *name, const QVariant &value) {
   if (e)
     e->setProperty(name, value);
 }
-QString text(const Element *e) { return prop(e, "Text").toString(); }
+QString text(const Element *e) {
+  return prop(e, "Text").toString();
+}
 
 // The picture on AccName's button: a small open folder, which makes the
 // button a browse button.
@@ -77,9 +85,13 @@ FrmLogin &FrmLogin::instance() {
   return *instancePtr();
 }
 
-FrmLogin *FrmLogin::existing() { return instancePtr(); }
+FrmLogin *FrmLogin::existing() {
+  return instancePtr();
+}
 
-void FrmLogin::destroyInstance() { delete instancePtr(); }
+void FrmLogin::destroyInstance() {
+  delete instancePtr();
+}
 
 FrmLogin::FrmLogin(QWidget *parent) : QDialog(parent, Qt::Dialog | Qt::FramelessWindowHint) {
   setObjectName(QStringLiteral("FrmLogin"));
@@ -127,7 +139,8 @@ void FrmLogin::buildControls() {
     f.setPointSize(12);
     f.setBold(true);
     l->setFont(f);
-    l->setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(fromWinColor(0x00404040).name()));
+    l->setStyleSheet(
+        QStringLiteral("color: %1; background: transparent;").arg(fromWinColor(0x00404040).name()));
     l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     l->setGeometry(px(3120) - 110, px(top), 104, px(375));
   };
@@ -159,9 +172,10 @@ void FrmLogin::buildControls() {
     l->setGeometry(px(left + 255) + 4, px(4087), 60, px(255));
     return e;
   };
-  checkPsw_ = checkMark(QStringLiteral("SCheckBox_Psw"), 3360, QStringLiteral("Label1"), QStringLiteral("记住密码"));
-  checkLogin_ =
-      checkMark(QStringLiteral("SCheckBox_Login"), 5040, QStringLiteral("Label2"), QStringLiteral("自动登录"));
+  checkPsw_ =
+      checkMark(QStringLiteral("SCheckBox_Psw"), 3360, QStringLiteral("Label1"), QStringLiteral("记住密码"));
+  checkLogin_ = checkMark(QStringLiteral("SCheckBox_Login"), 5040, QStringLiteral("Label2"),
+                          QStringLiteral("自动登录"));
 
   btnOK_ = new QPushButton(QStringLiteral("确  定"), this);
   btnOK_->setObjectName(QStringLiteral("BtnOK"));
@@ -248,14 +262,15 @@ FrmLogin::LoadResult FrmLogin::Load() {
 bool FrmLogin::tryAutoLogin() {
   if (!db_.isOpen())
     return false;
-  const auto rows = db_.select(QStringLiteral("SELECT u.%1, u.%2, u.%3 FROM %4 u, %5 s WHERE u.%1 = s.%6")
-                                   .arg(q(ID), q(ColUserName), q(AutoLogin), q(tbl::Users), q(tbl::Settings),
-                                        q(LastUserID)));
+  const auto rows = db_.select(
+      QStringLiteral("SELECT u.%1, u.%2, u.%3 FROM %4 u, %5 s WHERE u.%1 = s.%6")
+          .arg(q(ID), q(ColUserName), q(AutoLogin), q(tbl::Users), q(tbl::Settings), q(LastUserID)));
   if (!rows || rows->isEmpty() || rows->value(0, 2).toInt() == 0)
     return false;
   // Automatic login checks the version as OK does; a wrong version waits
   // for the user, who is told on OK.
-  const QVariant ver = db_.scalar(QStringLiteral("SELECT %1 FROM %2").arg(q(data::col::Ver), q(tbl::Version)));
+  const QVariant ver =
+      db_.scalar(QStringLiteral("SELECT %1 FROM %2").arg(q(data::col::Ver), q(tbl::Version)));
   if (ver.toString().trimmed().toDouble() != 2017)
     return false;
   FinishLogin(rows->value(0, 0).toLongLong(), rows->value(0, 1).toString());
@@ -268,7 +283,9 @@ void FrmLogin::setAccountFixed(bool fixed) {
     accName_->Refresh();
 }
 
-QString FrmLogin::accountText() const { return text(accName_); }
+QString FrmLogin::accountText() const {
+  return text(accName_);
+}
 
 void FrmLogin::setAccountText(const QString &textValue) {
   filling_ = true;
@@ -284,8 +301,7 @@ void FrmLogin::onAccNameEvent(const QString &name, QVariantList &) {
   if (name == QLatin1String("DropDownPicClick")) {
     if (prop(accName_, "Enabled").toBool()) // a fixed account set cannot be browsed away
       browse();
-  }
-  else if (name == QLatin1String("TextChanged") && text(accName_) != openedText_)
+  } else if (name == QLatin1String("TextChanged") && text(accName_) != openedText_)
     accountChosen(text(accName_));
 }
 
@@ -323,8 +339,8 @@ bool FrmLogin::OpenAccount(const QString &path) {
     unloadConnection();
     return false;
   }
-  const auto users =
-      db_.select(QStringLiteral("SELECT %1, %2 FROM %3 ORDER BY %2").arg(q(ColUserName), q(ID), q(tbl::Users)));
+  const auto users = db_.select(
+      QStringLiteral("SELECT %1, %2 FROM %3 ORDER BY %2").arg(q(ColUserName), q(ID), q(tbl::Users)));
   if (!users) {
     ui::warn(QStringLiteral("无法打开账套：") + db::describe(db::OpenFailure::NotOurs));
     unloadConnection();
@@ -423,13 +439,14 @@ void FrmLogin::BtnOK_Click() {
   } hideLabel{loginLbl_};
 
   const QString user = text(userName_);
-  const auto rows = db_.select(QStringLiteral("SELECT u.%1, u.%2, v.%3 FROM %4 u, %5 v WHERE u.%6 = ?")
-                                   .arg(q(ID), q(ColUserPassword), q(data::col::Ver), q(tbl::Users),
-                                        q(tbl::Version), q(ColUserName)),
-                               {user});
+  const auto rows = db_.select(
+      QStringLiteral("SELECT u.%1, u.%2, v.%3 FROM %4 u, %5 v WHERE u.%6 = ?")
+          .arg(q(ID), q(ColUserPassword), q(data::col::Ver), q(tbl::Users), q(tbl::Version), q(ColUserName)),
+      {user});
   const bool found = rows && !rows->isEmpty();
-  const QVariant ver = found ? rows->value(0, 2)
-                             : db_.scalar(QStringLiteral("SELECT %1 FROM %2").arg(q(data::col::Ver), q(tbl::Version)));
+  const QVariant ver =
+      found ? rows->value(0, 2)
+            : db_.scalar(QStringLiteral("SELECT %1 FROM %2").arg(q(data::col::Ver), q(tbl::Version)));
   if (ver.toString().trimmed().toDouble() != 2017) {
     ui::warn(QStringLiteral("您打开的账套版本不正确，请检查！"));
     return;
@@ -452,8 +469,9 @@ void FrmLogin::BtnOK_Click() {
   }
   // A plain-text password from an older account set becomes a hash now.
   if (byPassword && UserPassword::needsRehash(stored))
-    db_.exec(QStringLiteral("UPDATE %1 SET %2 = ? WHERE %3 = ?").arg(q(tbl::Users), q(ColUserPassword), q(ID)),
-             {UserPassword::hash(typed), userId});
+    db_.exec(
+        QStringLiteral("UPDATE %1 SET %2 = ? WHERE %3 = ?").arg(q(tbl::Users), q(ColUserPassword), q(ID)),
+        {UserPassword::hash(typed), userId});
   if (settingsChanged_) {
     const int remember = prop(checkPsw_, "Value").toString() == QLatin1String("1") ? -1 : 0;
     const int autoLogin = prop(checkLogin_, "Value").toString() == QLatin1String("1") ? -1 : 0;
@@ -482,7 +500,8 @@ void FrmLogin::FinishLogin(qint64 userId, const QString &userName) {
 }
 
 void FrmLogin::browse() {
-  const QString file = UiService::instance().openFileName(QStringLiteral("打开"), fileFilter(), ProgramFolder::path());
+  const QString file =
+      UiService::instance().openFileName(QStringLiteral("打开"), fileFilter(), ProgramFolder::path());
   if (file.isEmpty())
     return;
   setAccountText(LoginIni::accountTextFor(file, ProgramFolder::path()));
@@ -517,6 +536,8 @@ void FrmLogin::done(int result) {
   QDialog::done(result);
 }
 
-void FrmLogin::unloadConnection() { db_.close(); }
+void FrmLogin::unloadConnection() {
+  db_.close();
+}
 
 } // namespace tq

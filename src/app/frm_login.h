@@ -81,7 +81,8 @@ private:
   explicit FrmLogin(QWidget *parent = nullptr);
   ~FrmLogin() override;
   void buildControls();
-  Element *makeElement(const QString &className, const QString &name, int left, int top, int width, int height);
+  Element *makeElement(const QString &className, const QString &name, int left, int top, int width,
+                       int height);
   void resetControls();
 
   void accountChosen(const QString &text);
@@ -109,8 +110,8 @@ private:
   QLabel *loginLbl_ = nullptr;
   QTimer timer1_;
 
-  db::Database db_; // the window's own connection, open while it is loaded
-  QString openedText_; // the AccName text last handled
+  db::Database db_;       // the window's own connection, open while it is loaded
+  QString openedText_;    // the AccName text last handled
   QString rememberedFor_; // the user whose remembered password the box shows
   bool accountOpened_ = false;
   bool settingsChanged_ = false;

@@ -34,7 +34,9 @@ MDIFrm &MDIFrm::instance() {
   return *instancePtr();
 }
 
-MDIFrm *MDIFrm::existing() { return instancePtr(); }
+MDIFrm *MDIFrm::existing() {
+  return instancePtr();
+}
 
 void MDIFrm::destroyInstance() {
   delete instancePtr(); // the destructor clears the pointer
@@ -89,7 +91,8 @@ void MDIFrm::buildStatusBar() {
   statusBar_->addPane(7, QString(), 70);
   statusBar_->addPane(8, QStringLiteral("|"));
   for (int sep : {4, 6, 8})
-    statusBar_->paneWidget(sep)->setStyleSheet(QStringLiteral("color: %1;").arg(workspace.darker(130).name()));
+    statusBar_->paneWidget(sep)->setStyleSheet(
+        QStringLiteral("color: %1;").arg(workspace.darker(130).name()));
   if (QProgressBar *bar = ProgressPane())
     bar->setRange(0, 100);
   connect(statusBar_, &tq::StatusBar::paneClicked, this, [this](int id, int) { paneClicked(id); });
@@ -123,9 +126,9 @@ bool MDIFrm::AddAccount() {
 
 void MDIFrm::AddTrayIcon() {
   data::Session &session = data::Session::current();
-  const QVariant v = session.db().scalar(QStringLiteral("SELECT %1 FROM %2")
-                                             .arg(db::quoteName(QStringLiteral("允许最小化到任务栏")),
-                                                  db::quoteName(data::tbl::Settings)));
+  const QVariant v = session.db().scalar(
+      QStringLiteral("SELECT %1 FROM %2")
+          .arg(db::quoteName(QStringLiteral("允许最小化到任务栏")), db::quoteName(data::tbl::Settings)));
   minimizeToTray_ = v.isValid() && !v.isNull() && v.toInt() != 0;
   if (!minimizeToTray_) {
     if (tray_)
@@ -147,7 +150,8 @@ void MDIFrm::AddTrayIcon() {
 }
 
 QString MDIFrm::trayTip() {
-  const QString version = QStringLiteral("%1.%2.%3").arg(TQ_VERSION_MAJOR).arg(TQ_VERSION_MINOR).arg(TQ_VERSION_PATCH);
+  const QString version =
+      QStringLiteral("%1.%2.%3").arg(TQ_VERSION_MAJOR).arg(TQ_VERSION_MINOR).arg(TQ_VERSION_PATCH);
   return (QStringLiteral("TalvorQuorvex(版本 ") + version + QStringLiteral(")")).left(64);
 }
 
@@ -160,8 +164,8 @@ void MDIFrm::restoreFromTray() {
 
 void MDIFrm::changeEvent(QEvent *event) {
   QMainWindow::changeEvent(event);
-  if (event->type() == QEvent::WindowStateChange && (windowState() & Qt::WindowMinimized) && minimizeToTray_ &&
-      tray_ && tray_->isVisible())
+  if (event->type() == QEvent::WindowStateChange && (windowState() & Qt::WindowMinimized) &&
+      minimizeToTray_ && tray_ && tray_->isVisible())
     QMetaObject::invokeMethod(this, &QWidget::hide, Qt::QueuedConnection);
 }
 

@@ -23,11 +23,17 @@ QString SingleInstance::defaultLockPath() {
   return QDir(dir).filePath(QStringLiteral("TalvorQuorvex-%1.lock").arg(getuid()));
 }
 
-bool SingleInstance::tryLock() { return lock_->isLocked() || lock_->tryLock(0); }
+bool SingleInstance::tryLock() {
+  return lock_->isLocked() || lock_->tryLock(0);
+}
 
-bool SingleInstance::isLocked() const { return lock_->isLocked(); }
+bool SingleInstance::isLocked() const {
+  return lock_->isLocked();
+}
 
-void SingleInstance::unlock() { lock_->unlock(); }
+void SingleInstance::unlock() {
+  lock_->unlock();
+}
 
 namespace {
 std::unique_ptr<SingleInstance> &programLock() {

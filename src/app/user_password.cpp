@@ -29,9 +29,13 @@ bool UserPassword::matches(const QString &stored, const QString &typed) {
   return constantTimeEquals(stored.toUtf8(), typed.toUtf8());
 }
 
-bool UserPassword::needsRehash(const QString &stored) { return !db::isPasswordHash(stored); }
+bool UserPassword::needsRehash(const QString &stored) {
+  return !db::isPasswordHash(stored);
+}
 
-QString UserPassword::hash(const QString &password) { return db::hashPassword(password); }
+QString UserPassword::hash(const QString &password) {
+  return db::hashPassword(password);
+}
 
 QString UserPassword::rememberedMarker() {
   // Eight private-use characters: shown masked as eight stars.

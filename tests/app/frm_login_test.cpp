@@ -10,15 +10,15 @@
 #include "elements/element_registry.h"
 #include "platform/controls/status_bar.h"
 #include "platform/db/password_hash.h"
-#include "support/account_set_fixture.h"
 #include "platform/ui/program_folder.h"
+#include "support/account_set_fixture.h"
 #include "support/grab.h"
 
 #include <QApplication>
 #include <QDir>
-#include <QPlainTextEdit>
 #include <QFile>
 #include <QLabel>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
@@ -72,7 +72,8 @@ protected:
     return scalarOn(accountSet(), QStringLiteral("SELECT 最后登录用户ID FROM 账套设置")).toLongLong();
   }
   qint64 idOf(const QString &user) {
-    return scalarOn(accountSet(), QStringLiteral("SELECT ID FROM 系统登录表 WHERE 用户名称 = ?"), {user}).toLongLong();
+    return scalarOn(accountSet(), QStringLiteral("SELECT ID FROM 系统登录表 WHERE 用户名称 = ?"), {user})
+        .toLongLong();
   }
 };
 
@@ -292,14 +293,16 @@ TEST_F(FrmLoginTest, ALegacyPlainTextPasswordLogsInOnceAndIsThenAHash) {
   login.BtnOK_Click();
   ASSERT_NE(MDIFrm::existing(), nullptr);
   const QString stored =
-      scalarOn(accountSet(), QStringLiteral("SELECT 用户密码 FROM 系统登录表 WHERE 用户名称 = '张三'")).toString();
+      scalarOn(accountSet(), QStringLiteral("SELECT 用户密码 FROM 系统登录表 WHERE 用户名称 = '张三'"))
+          .toString();
   EXPECT_TRUE(db::isPasswordHash(stored));
   EXPECT_TRUE(db::verifyPassword(stored, QStringLiteral("Old-Pw")));
 }
 
 TEST_F(FrmLoginTest, ARememberedPasswordFillsTheBoxWithAMarkerAndLogsIn) {
   execOn(accountSet(), QStringLiteral("UPDATE 系统登录表 SET 记住密码 = -1 WHERE 用户名称 = '张三'"));
-  execOn(accountSet(), QStringLiteral("UPDATE 账套设置 SET 最后登录用户ID = ?"), {idOf(QStringLiteral("张三"))});
+  execOn(accountSet(), QStringLiteral("UPDATE 账套设置 SET 最后登录用户ID = ?"),
+         {idOf(QStringLiteral("张三"))});
   FrmLogin &login = load();
   EXPECT_EQ(text(login.UserName()), QStringLiteral("张三"));
   EXPECT_EQ(login.SCheckBox_Psw()->property("Value").toString(), QStringLiteral("1"));
@@ -332,8 +335,14 @@ TEST_F(FrmLoginTest, TickedOptionsAreSavedAndAutomaticLoginSkipsTheWindowOnce) {
   EXPECT_TRUE(login.SettingsChanged());
   login.BtnOK_Click();
   ASSERT_NE(MDIFrm::existing(), nullptr);
-  EXPECT_EQ(scalarOn(accountSet(), QStringLiteral("SELECT 记住密码 FROM 系统登录表 WHERE 用户名称 = '系统管理员'")).toInt(), -1);
-  EXPECT_EQ(scalarOn(accountSet(), QStringLiteral("SELECT 自动登录 FROM 系统登录表 WHERE 用户名称 = '系统管理员'")).toInt(), -1);
+  EXPECT_EQ(
+      scalarOn(accountSet(), QStringLiteral("SELECT 记住密码 FROM 系统登录表 WHERE 用户名称 = '系统管理员'"))
+          .toInt(),
+      -1);
+  EXPECT_EQ(
+      scalarOn(accountSet(), QStringLiteral("SELECT 自动登录 FROM 系统登录表 WHERE 用户名称 = '系统管理员'"))
+          .toInt(),
+      -1);
   EXPECT_EQ(lastUserId(), idOf(QStringLiteral("系统管理员")));
 
   // The next program start logs in at once, the window never shown.

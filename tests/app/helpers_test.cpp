@@ -54,7 +54,8 @@ TEST(LoginIni, AbsolutePathsStandAndAnythingElseIsInTheProgramFolder) {
   EXPECT_EQ(LoginIni::accountTextFor(inFolder, folder.path()), QStringLiteral("账套.P17"));
   EXPECT_EQ(LoginIni::accountTextFor(folder.file(QStringLiteral("sub/b.P17")), folder.path()),
             folder.file(QStringLiteral("sub/b.P17")));
-  EXPECT_EQ(LoginIni::accountTextFor(QStringLiteral("/tmp/c.P17"), folder.path()), QStringLiteral("/tmp/c.P17"));
+  EXPECT_EQ(LoginIni::accountTextFor(QStringLiteral("/tmp/c.P17"), folder.path()),
+            QStringLiteral("/tmp/c.P17"));
 }
 
 TEST(UserPassword, HashesVerifyAndLegacyTextComparesExactly) {
@@ -97,7 +98,8 @@ TEST(SingleInstance, ASecondCopyIsRefusedWhileTheFirstHoldsTheLock) {
 TEST(SingleInstance, ALockLeftByACopyThatIsGoneIsTakenOver) {
   test::TempFolder folder;
   // A lock file naming a process that no longer runs.
-  folder.write(QStringLiteral("tq.lock"), "999999999\nTalvorQuorvex\n" + QSysInfo::machineHostName().toUtf8() + "\n");
+  folder.write(QStringLiteral("tq.lock"),
+               "999999999\nTalvorQuorvex\n" + QSysInfo::machineHostName().toUtf8() + "\n");
   SingleInstance copy(folder.file(QStringLiteral("tq.lock")));
   EXPECT_TRUE(copy.tryLock());
 }

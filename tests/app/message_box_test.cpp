@@ -57,8 +57,8 @@ TEST_F(MessageBoxTest, AnswersNewCoverOrCloseWhateverTheCaptions) {
       else
         box->findChild<QPushButton *>(which)->click();
     });
-    EXPECT_EQ(FrmCommon_MessageBox::ask(QStringLiteral("选择更新\"照片\"中的图片！"), QStringLiteral("加载图片"),
-                                        QStringLiteral("清除图片")),
+    EXPECT_EQ(FrmCommon_MessageBox::ask(QStringLiteral("选择更新\"照片\"中的图片！"),
+                                        QStringLiteral("加载图片"), QStringLiteral("清除图片")),
               c.expected)
         << c.button;
   }
@@ -74,7 +74,8 @@ TEST_F(MessageBoxTest, OtherAreasReachItThroughTheOpener) {
     box->BtnCover()->click();
   });
   const data::OpenAnswer a = data::Opener::instance().openDialog(
-      QStringLiteral("Frm公共_消息框"), {{QStringLiteral("Value"), QStringLiteral("选择票据数据保存类型？")}});
+      QStringLiteral("Frm公共_消息框"),
+      {{QStringLiteral("Value"), QStringLiteral("选择票据数据保存类型？")}});
   ASSERT_TRUE(a.has_value());
   EXPECT_EQ(a->toString(), QStringLiteral("Cover"));
 }

@@ -6,6 +6,7 @@
 #include "platform/controls/task_panel.h"
 #include "support/grab.h"
 
+#include <QAbstractButton>
 #include <QAction>
 #include <QMainWindow>
 #include <QMenu>
@@ -13,7 +14,6 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <QToolBar>
-#include <QAbstractButton>
 #include <gtest/gtest.h>
 
 namespace tq {

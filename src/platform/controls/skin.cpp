@@ -5,7 +5,9 @@
 
 namespace tq {
 
-QColor Skin::workspaceColor() { return QColor(0xAB, 0xC7, 0xEC); }
+QColor Skin::workspaceColor() {
+  return QColor(0xAB, 0xC7, 0xEC);
+}
 
 QPalette Skin::palette() {
   QPalette pal;

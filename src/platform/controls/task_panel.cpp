@@ -73,9 +73,13 @@ void TaskPanel::clear() {
   items_.clear();
 }
 
-QList<int> TaskPanel::itemIds(int groupId) const { return groups_.value(groupId).items; }
+QList<int> TaskPanel::itemIds(int groupId) const {
+  return groups_.value(groupId).items;
+}
 
-QAbstractButton *TaskPanel::itemButton(int id) const { return items_.value(id); }
+QAbstractButton *TaskPanel::itemButton(int id) const {
+  return items_.value(id);
+}
 
 QString TaskPanel::itemCaption(int id) const {
   const QPushButton *b = items_.value(id);
@@ -102,7 +106,9 @@ void TaskPanel::setGroupExpanded(int id, bool expanded) {
     groups_[id].header->setChecked(expanded);
 }
 
-bool TaskPanel::isGroupExpanded(int id) const { return groups_.contains(id) && groups_[id].header->isChecked(); }
+bool TaskPanel::isGroupExpanded(int id) const {
+  return groups_.contains(id) && groups_[id].header->isChecked();
+}
 
 void TaskPanel::clickItem(int id) {
   if (QPushButton *b = items_.value(id))
