@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QCursor>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 
@@ -173,6 +174,88 @@ short Element::buttonCode(Qt::MouseButtons buttons) {
   if (buttons & Qt::MiddleButton)
     code |= 4;
   return code;
+}
+
+short Element::keyCode(const QKeyEvent *e) {
+  const int k = e->key();
+  if (k >= Qt::Key_0 && k <= Qt::Key_9)
+    return short((e->modifiers() & Qt::KeypadModifier) ? 96 + (k - Qt::Key_0) : k);
+  if (k >= Qt::Key_A && k <= Qt::Key_Z)
+    return short(k);
+  if (k >= Qt::Key_F1 && k <= Qt::Key_F24)
+    return short(112 + (k - Qt::Key_F1));
+  switch (k) {
+  case Qt::Key_Backspace:
+    return 8;
+  case Qt::Key_Tab:
+  case Qt::Key_Backtab:
+    return 9;
+  case Qt::Key_Return:
+  case Qt::Key_Enter:
+    return 13;
+  case Qt::Key_Shift:
+    return 16;
+  case Qt::Key_Control:
+    return 17;
+  case Qt::Key_Alt:
+    return 18;
+  case Qt::Key_Pause:
+    return 19;
+  case Qt::Key_CapsLock:
+    return 20;
+  case Qt::Key_Escape:
+    return 27;
+  case Qt::Key_Space:
+    return 32;
+  case Qt::Key_PageUp:
+    return 33;
+  case Qt::Key_PageDown:
+    return 34;
+  case Qt::Key_End:
+    return 35;
+  case Qt::Key_Home:
+    return 36;
+  case Qt::Key_Left:
+    return 37;
+  case Qt::Key_Up:
+    return 38;
+  case Qt::Key_Right:
+    return 39;
+  case Qt::Key_Down:
+    return 40;
+  case Qt::Key_Insert:
+    return 45;
+  case Qt::Key_Delete:
+    return 46;
+  case Qt::Key_Asterisk:
+    return 106;
+  case Qt::Key_Plus:
+    return (e->modifiers() & Qt::KeypadModifier) ? 107 : 187;
+  case Qt::Key_Minus:
+    return (e->modifiers() & Qt::KeypadModifier) ? 109 : 189;
+  case Qt::Key_Semicolon:
+    return 186;
+  case Qt::Key_Equal:
+    return 187;
+  case Qt::Key_Comma:
+    return 188;
+  case Qt::Key_Period:
+    return (e->modifiers() & Qt::KeypadModifier) ? 110 : 190;
+  case Qt::Key_Slash:
+    return (e->modifiers() & Qt::KeypadModifier) ? 111 : 191;
+  case Qt::Key_QuoteLeft:
+    return 192;
+  case Qt::Key_BracketLeft:
+    return 219;
+  case Qt::Key_Backslash:
+    return 220;
+  case Qt::Key_BracketRight:
+    return 221;
+  case Qt::Key_Apostrophe:
+    return 222;
+  default:
+    return 0;
+  }
 }
 
 short Element::shiftCode(Qt::KeyboardModifiers modifiers) {

@@ -11,6 +11,7 @@
 
 #include <utility>
 
+class QKeyEvent;
 class QMouseEvent;
 class QPainter;
 
@@ -175,6 +176,9 @@ public:
   // 1 Shift, 2 Ctrl, 4 Alt.
   static short buttonCode(Qt::MouseButtons buttons);
   static short shiftCode(Qt::KeyboardModifiers modifiers);
+  // The Windows virtual-key code of a key (13 Enter, 9 Tab, 37-40 arrows,
+  // letters and digits their upper-case codes), as KeyDown handlers see it.
+  static short keyCode(const QKeyEvent *event);
 
 signals:
   // Every event, generically: its name and its parameters, by reference.

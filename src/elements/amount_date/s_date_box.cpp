@@ -105,56 +105,6 @@ QColor win(int value) {
   return fromWinColor(std::int64_t(value));
 }
 
-// Virtual-key codes of the keys the system names, for KeyDown and KeyUp.
-short keyCodeOf(const QKeyEvent *e) {
-  const int k = e->key();
-  if ((k >= Qt::Key_0 && k <= Qt::Key_9) || (k >= Qt::Key_A && k <= Qt::Key_Z))
-    return short(k);
-  if (k >= Qt::Key_F1 && k <= Qt::Key_F24)
-    return short(0x70 + (k - Qt::Key_F1));
-  switch (k) {
-  case Qt::Key_Backspace:
-    return 8;
-  case Qt::Key_Tab:
-  case Qt::Key_Backtab:
-    return 9;
-  case Qt::Key_Return:
-  case Qt::Key_Enter:
-    return 13;
-  case Qt::Key_Shift:
-    return 16;
-  case Qt::Key_Control:
-    return 17;
-  case Qt::Key_Alt:
-    return 18;
-  case Qt::Key_Escape:
-    return 27;
-  case Qt::Key_Space:
-    return 32;
-  case Qt::Key_PageUp:
-    return 33;
-  case Qt::Key_PageDown:
-    return 34;
-  case Qt::Key_End:
-    return 35;
-  case Qt::Key_Home:
-    return 36;
-  case Qt::Key_Left:
-    return 37;
-  case Qt::Key_Up:
-    return 38;
-  case Qt::Key_Right:
-    return 39;
-  case Qt::Key_Down:
-    return 40;
-  case Qt::Key_Insert:
-    return 45;
-  case Qt::Key_Delete:
-    return 46;
-  default:
-    return short(k & 0x7FFF);
-  }
-}
 
 } // namespace
 
@@ -547,7 +497,7 @@ void SDateBox::calendarMouseMoved(QMouseEvent *event) {
 }
 
 void SDateBox::keyPressEvent(QKeyEvent *event) {
-  short code = keyCodeOf(event), shift = shiftCode(event->modifiers());
+  short code = keyCode(event), shift = shiftCode(event->modifiers());
   raiseEvent(&SDateBox::KeyDown, "KeyDown", code, shift);
   if (!event->text().isEmpty() && event->text().at(0).unicode() < 0x8000) {
     short ascii = short(event->text().at(0).unicode());
@@ -556,7 +506,7 @@ void SDateBox::keyPressEvent(QKeyEvent *event) {
 }
 
 void SDateBox::keyReleaseEvent(QKeyEvent *event) {
-  short code = keyCodeOf(event), shift = shiftCode(event->modifiers());
+  short code = keyCode(event), shift = shiftCode(event->modifiers());
   raiseEvent(&SDateBox::KeyUp, "KeyUp", code, shift);
 }
 

@@ -31,88 +31,6 @@ constexpr int kRestRing = 0xFFF8D9;
 constexpr int kStripLine = 0xD1A04E;
 const QString kDropDownIcon = QStringLiteral("Bin\\DropDown.Ico");
 
-// The Windows virtual-key code of a key, as key events report it.
-short keyCodeOf(const QKeyEvent *e) {
-  const int k = e->key();
-  if (k >= Qt::Key_0 && k <= Qt::Key_9)
-    return short((e->modifiers() & Qt::KeypadModifier) ? 96 + (k - Qt::Key_0) : k);
-  if (k >= Qt::Key_A && k <= Qt::Key_Z)
-    return short(k);
-  if (k >= Qt::Key_F1 && k <= Qt::Key_F24)
-    return short(112 + (k - Qt::Key_F1));
-  switch (k) {
-  case Qt::Key_Backspace:
-    return 8;
-  case Qt::Key_Tab:
-  case Qt::Key_Backtab:
-    return 9;
-  case Qt::Key_Return:
-  case Qt::Key_Enter:
-    return 13;
-  case Qt::Key_Shift:
-    return 16;
-  case Qt::Key_Control:
-    return 17;
-  case Qt::Key_Alt:
-    return 18;
-  case Qt::Key_Pause:
-    return 19;
-  case Qt::Key_CapsLock:
-    return 20;
-  case Qt::Key_Escape:
-    return 27;
-  case Qt::Key_Space:
-    return 32;
-  case Qt::Key_PageUp:
-    return 33;
-  case Qt::Key_PageDown:
-    return 34;
-  case Qt::Key_End:
-    return 35;
-  case Qt::Key_Home:
-    return 36;
-  case Qt::Key_Left:
-    return 37;
-  case Qt::Key_Up:
-    return 38;
-  case Qt::Key_Right:
-    return 39;
-  case Qt::Key_Down:
-    return 40;
-  case Qt::Key_Insert:
-    return 45;
-  case Qt::Key_Delete:
-    return 46;
-  case Qt::Key_Asterisk:
-    return 106;
-  case Qt::Key_Plus:
-    return (e->modifiers() & Qt::KeypadModifier) ? 107 : 187;
-  case Qt::Key_Minus:
-    return (e->modifiers() & Qt::KeypadModifier) ? 109 : 189;
-  case Qt::Key_Semicolon:
-    return 186;
-  case Qt::Key_Equal:
-    return 187;
-  case Qt::Key_Comma:
-    return 188;
-  case Qt::Key_Period:
-    return (e->modifiers() & Qt::KeypadModifier) ? 110 : 190;
-  case Qt::Key_Slash:
-    return (e->modifiers() & Qt::KeypadModifier) ? 111 : 191;
-  case Qt::Key_QuoteLeft:
-    return 192;
-  case Qt::Key_BracketLeft:
-    return 219;
-  case Qt::Key_Backslash:
-    return 220;
-  case Qt::Key_BracketRight:
-    return 221;
-  case Qt::Key_Apostrophe:
-    return 222;
-  default:
-    return 0;
-  }
-}
 
 // A mouse event of the text box's inner surface, in the text box's own
 // coordinates (the events report positions of the part under the pointer).
@@ -729,7 +647,7 @@ void SComboBox::leaveElement() {
 // ---- keys and mouse -----------------------------------------------------------------
 
 void SComboBox::raiseKeyDown(QKeyEvent *e) {
-  short code = keyCodeOf(e), shift = shiftCode(e->modifiers());
+  short code = keyCode(e), shift = shiftCode(e->modifiers());
   raiseEvent(&SComboBox::KeyDown, "KeyDown", code, shift);
 }
 
@@ -741,7 +659,7 @@ void SComboBox::raiseKeyPress(QKeyEvent *e) {
 }
 
 void SComboBox::raiseKeyUp(QKeyEvent *e) {
-  short code = keyCodeOf(e), shift = shiftCode(e->modifiers());
+  short code = keyCode(e), shift = shiftCode(e->modifiers());
   raiseEvent(&SComboBox::KeyUp, "KeyUp", code, shift);
 }
 

@@ -73,57 +73,6 @@ bool isWithin(const QWidget *w, const QWidget *ancestor) {
       return true;
   return false;
 }
-// The virtual-key code a KeyDown handler compares with (13 for Enter, 9 for
-// Tab, ...); letters and digits are their upper-case character codes.
-short virtualKeyOf(const QKeyEvent *e) {
-  const int k = e->key();
-  if ((k >= Qt::Key_0 && k <= Qt::Key_9) || (k >= Qt::Key_A && k <= Qt::Key_Z))
-    return short(k);
-  if (k >= Qt::Key_F1 && k <= Qt::Key_F24)
-    return short(0x70 + (k - Qt::Key_F1));
-  switch (k) {
-  case Qt::Key_Backspace:
-    return 8;
-  case Qt::Key_Tab:
-  case Qt::Key_Backtab:
-    return 9;
-  case Qt::Key_Return:
-  case Qt::Key_Enter:
-    return 13;
-  case Qt::Key_Shift:
-    return 16;
-  case Qt::Key_Control:
-    return 17;
-  case Qt::Key_Alt:
-    return 18;
-  case Qt::Key_Escape:
-    return 27;
-  case Qt::Key_Space:
-    return 32;
-  case Qt::Key_PageUp:
-    return 33;
-  case Qt::Key_PageDown:
-    return 34;
-  case Qt::Key_End:
-    return 35;
-  case Qt::Key_Home:
-    return 36;
-  case Qt::Key_Left:
-    return 37;
-  case Qt::Key_Up:
-    return 38;
-  case Qt::Key_Right:
-    return 39;
-  case Qt::Key_Down:
-    return 40;
-  case Qt::Key_Insert:
-    return 45;
-  case Qt::Key_Delete:
-    return 46;
-  default:
-    return short(k & 0xFF);
-  }
-}
 
 } // namespace
 
@@ -660,7 +609,7 @@ bool STextBox::acceptsKey(QChar c, const QString &text, int selStart, int selLen
 }
 
 void STextBox::editKeyPress(QKeyEvent *event) {
-  short code = virtualKeyOf(event);
+  short code = keyCode(event);
   short shift = shiftCode(event->modifiers());
   raiseEvent(&STextBox::KeyDown, "KeyDown", code, shift);
   if (code == 0)
