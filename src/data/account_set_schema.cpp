@@ -508,12 +508,12 @@ QList<ShippedRows> shippedRows(const QDate &today, const QString &adminPasswordH
       tbl::ColumnProps,
       {col::WindowKey, col::ColumnName, col::Width, col::Shown, QStringLiteral("数据类型"), col::Order},
       {}};
-  for (const ColumnPropsSpec &spec : kColumnProps) {
+  for (const ColumnPropsSpec &entry : kColumnProps) {
     int n = 1;
-    for (const QString &item : QString::fromUtf16(spec.items).split(QStringLiteral(", "))) {
+    for (const QString &item : QString::fromUtf16(entry.items).split(QStringLiteral(", "))) {
       const QString name = item.section(QLatin1Char(' '), 0, 0);
       const QString typeWidth = item.section(QLatin1Char(' '), 1);
-      props.rows << QVariantList{QString::fromUtf16(spec.window), name, typeWidth.mid(2).toDouble(), -1,
+      props.rows << QVariantList{QString::fromUtf16(entry.window), name, typeWidth.mid(2).toDouble(), -1,
                                  dataTypeName(typeWidth.at(0)),   n++};
     }
   }
