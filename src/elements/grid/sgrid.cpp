@@ -2,7 +2,9 @@
 
 #include "elements/element_registry.h"
 #include "elements/grid/amount_detail.h"
+#include "elements/grid/grid_parts.h"
 #include "elements/grid/grid_value.h"
+#include "elements/text/dropdown_window.h"
 #include "platform/ui/number_format.h"
 #include "platform/ui/numeric_text.h"
 #include "platform/ui/program_folder.h"
@@ -36,8 +38,6 @@ const QString kScreenFontFamily = QStringLiteral("宋体");
 constexpr double kScreenFontSize = 9.0;
 constexpr double kSmallestFontSize = 1.0;
 constexpr double kFontStep = 0.25;
-
-const QString kDropDownIcon = QStringLiteral("Bin\\DropDown.ico");
 
 int px(double twips) {
   return nearestInt(twips / kTwipsPerPixel);
@@ -113,9 +113,13 @@ SGrid::SGrid(QWidget *parent) : Element(parent) {
   setFocusPolicy(Qt::ClickFocus);
   screenFont_ = QFont(kScreenFontFamily);
   screenFont_.setPointSizeF(kScreenFontSize);
+  buildEditingParts();
 }
 
-SGrid::~SGrid() = default;
+SGrid::~SGrid() {
+  // Children going away may move the focus; nothing of the grid may run then.
+  disconnect(qApp, nullptr, this, nullptr);
+}
 
 // ---- Element-level members ----
 
@@ -298,19 +302,16 @@ QList<Element::PersistedProperty> SGrid::persistedProperties() const {
 
 // ---- Focus exit ----
 
-void SGrid::focusOutEvent(QFocusEvent *event) {
-  Element::focusOutEvent(event);
-  // The focus moving to one of the grid's own parts (its editor) is no exit.
-  if (QWidget *to = QApplication::focusWidget(); to && isAncestorOf(to))
-    return;
-  endEdit();
-}
-
 void SGrid::endEdit() {
   if (rows_ > 0 && cols_ > 0)
     setGridValue(buildGridValue(rows_, cols_, [this](int r, int c) { return tables_.cell(r, c).value; }));
+  stopCaret();
+  text1_->hide();
   currentRow_ = -1;
   currentCol_ = -1;
+  picButton_->hide();
+  // The list belongs to the cell that has just ended.
+  closeList();
   Refresh();
 }
 
@@ -549,6 +550,7 @@ void SGrid::paintEvent(QPaintEvent *) {
     return;
   QPainter painter(this);
   painter.drawImage(0, 0, surface_);
+  paintCaret(painter);
 }
 
 } // namespace tq

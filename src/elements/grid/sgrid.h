@@ -4,10 +4,20 @@
 #include "elements/grid/col_style.h"
 #include "elements/grid/grid_layout.h"
 #include "elements/grid/grid_tables.h"
+#include "elements/text/combo_items.h"
 
 #include <QImage>
+#include <QTimer>
+
+class QPlainTextEdit;
 
 namespace tq {
+
+class DropDownWindow;
+namespace grid {
+class GridEditor;
+class GridDropButton;
+} // namespace grid
 
 // The grid element (template element kind "表格"): Rows x Cols cells whose
 // columns are edit boxes, drop-downs or amount details as the column style
@@ -109,6 +119,33 @@ public:
   // The screen font the grid measures and draws with.
   QFont screenFont() const { return screenFont_; }
 
+  // The drop button of the current drop-down cell, released or pressed
+  // (fill-in mode only).
+  Q_INVOKABLE void PicUp();
+  Q_INVOKABLE void PicDown();
+  // The drop-down list of the current cell: items are appended by AddItem,
+  // removed by Clear; OpenCombo fills the list from the column's settings
+  // and opens it under the cell.
+  Q_INVOKABLE QVariant AddItem(const QString &ComboStr, int ID = 0, const QString &ParentStr = QString());
+  Q_INVOKABLE QVariant Clear();
+  Q_INVOKABLE void OpenCombo();
+
+  // Inner parts and state of the editors, for hosts' tests and pictures.
+  QPlainTextEdit *editor() const;
+  QWidget *dropButton() const;
+  bool dropButtonPressed() const;
+  DropDownWindow *listWindow() const { return list_; }
+  bool listOpen() const;
+  const ComboItemList &listItems() const { return items_; }
+  QWidget *listKeyTarget() const { return combo1_; }
+  int highlightedRow() const { return highlightRow_; }
+  // The digit cell the caret marks in the current amount-detail cell (1 to
+  // n), its picture's rectangle in twips and whether it blinks.
+  int caretCell() const { return caretCell_; }
+  QRect caretRect() const;
+  bool caretBlinking() const { return cursorTimer_.isActive(); }
+  bool caretShown() const { return caretShown_; }
+
   QList<PersistedProperty> persistedProperties() const override;
 
 signals:
@@ -124,7 +161,9 @@ signals:
 protected:
   void layOut() override;
   void paintEvent(QPaintEvent *event) override;
-  void focusOutEvent(QFocusEvent *event) override;
+  void mousePressEvent(QMouseEvent *event) override;
+  void keyPressEvent(QKeyEvent *event) override;
+  bool eventFilter(QObject *watched, QEvent *event) override;
 
   // Focus exit: the cell values string is built from the cells and the
   // current cell ends.
@@ -144,6 +183,30 @@ private:
   QImage dropButtonPicture(const grid::ColStyle &style, int col) const;
   void markValuesChanged() { valuesChanged_ = true; }
 
+  // Editing (cell activation, keys, editor, list and picker).
+  void buildEditingParts();
+  void paintCaret(QPainter &painter) const;
+  bool hasCurrentCell() const;
+  void focusMoved(QWidget *old, QWidget *now);
+  void pressCell(double x, double y);
+  void showEditor(const grid::ColStyle &style, int row, int col, bool dropDown);
+  void fitEditor();
+  void editorTextChanged();
+  void stopCaret();
+  void amountKeyDown(int keyCode);
+  void amountKeyPress(QChar ch);
+  bool amountKeysApply() const;
+  void storeDigits(const QString &digits);
+  void pressDropButton(QMouseEvent *event);
+  void raiseButtonMouse(MouseKind kind, QMouseEvent *event);
+  bool openPicker(const grid::ColStyle &style);
+  void showChoiceInEditor(const grid::ColStyle &style);
+  void fillLinkedCells(const grid::ColStyle &style, int row, int col, qint64 id);
+  void closeList();
+  void listRowHovered(int row);
+  void listRowPressed(int row);
+  void listKeyDown(int keyCode);
+
   QString colStyle_;
   int rows_ = 2;
   int cols_ = 3;
@@ -161,6 +224,21 @@ private:
   QFont screenFont_;
   QImage surface_;
   bool surfaceShown_ = false;
+
+  grid::GridEditor *text1_ = nullptr;
+  QString editorText_;
+  bool fitting_ = false;
+  QTimer timerRefresh_;
+  grid::GridDropButton *picButton_ = nullptr;
+  int caretCell_ = 0;
+  bool caretShown_ = false;
+  QTimer cursorTimer_;
+  DropDownWindow *list_ = nullptr;
+  QWidget *combo1_ = nullptr;
+  ComboItemList items_;
+  bool fixedList_ = false;
+  int highlightRow_ = 0;
+  bool keyboardFlag_ = false;
 };
 
 } // namespace tq
