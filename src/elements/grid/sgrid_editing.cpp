@@ -47,29 +47,6 @@ int px(double twips) {
   return nearestInt(twips / kTwipsPerPixel);
 }
 
-// The system's key codes of the keys the grid handles; 0 for others.
-int keyCodeOf(const QKeyEvent *e) {
-  switch (e->key()) {
-  case Qt::Key_Backspace:
-    return 8;
-  case Qt::Key_Return:
-  case Qt::Key_Enter:
-    return 13;
-  case Qt::Key_Left:
-    return 37;
-  case Qt::Key_Up:
-    return 38;
-  case Qt::Key_Right:
-    return 39;
-  case Qt::Key_Down:
-    return 40;
-  case Qt::Key_Delete:
-    return 46;
-  default:
-    return 0;
-  }
-}
-
 // A value as a cell can hold it: a "|" would split the cell values string.
 QString storable(QString text) {
   text.remove(kGridValueSeparator);
@@ -385,7 +362,7 @@ void SGrid::storeDigits(const QString &digits) {
 void SGrid::keyPressEvent(QKeyEvent *event) {
   // The keys of the surface edit amount-detail cells and go nowhere else.
   event->accept();
-  amountKeyDown(keyCodeOf(event));
+  amountKeyDown(keyCode(event));
   const QString text = event->text();
   if (text.size() == 1)
     amountKeyPress(text.at(0));
@@ -681,7 +658,7 @@ bool SGrid::eventFilter(QObject *watched, QEvent *event) {
       keyboardFlag_ = false;
       break;
     case QEvent::KeyPress:
-      listKeyDown(keyCodeOf(static_cast<QKeyEvent *>(event)));
+      listKeyDown(keyCode(static_cast<QKeyEvent *>(event)));
       return true;
     default:
       break;
