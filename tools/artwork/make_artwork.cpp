@@ -1,6 +1,8 @@
 // Draws the program's own icons and pictures into the Bin folder given on
 // the command line. Every picture the program ships is made here.
 #include <QDir>
+#include <QLineF>
+#include <QStringList>
 #include <QGuiApplication>
 #include <QImage>
 #include <QLinearGradient>
@@ -156,6 +158,316 @@ bool save(const QImage &img, const QString &path) {
   return false;
 }
 
+
+// ---- main page -------------------------------------------------------------
+
+const QColor kMainBlue(0x1F, 0x4E, 0x8C);
+const QColor kMainLight(0xDA, 0xE7, 0xF6);
+const QStringList kPageNames = {QStringLiteral("票据打印"), QStringLiteral("票据管理"), QStringLiteral("出纳管理"),
+                                QStringLiteral("系统管理")};
+
+// The main page's background: a banner over the pages and a light column
+// under the navigation. The page places it below its menu bar.
+QImage mainBackground() {
+  const int w = 1920, h = 1200, banner = 144, column = 161;
+  QImage img(w, h, QImage::Format_RGB32);
+  img.fill(Qt::white);
+  QPainter p(&img);
+  p.setRenderHint(QPainter::Antialiasing);
+  QLinearGradient g(0, 0, w, banner);
+  g.setColorAt(0, kMainBlue);
+  g.setColorAt(0.6, QColor(0x4A, 0x86, 0xD0));
+  g.setColorAt(1, QColor(0x8D, 0xB2, 0xE3));
+  p.fillRect(QRect(0, 0, w, banner), g);
+  p.setPen(QPen(QColor(255, 255, 255, 40), 1));
+  for (int x = -banner; x < w; x += 18)
+    p.drawLine(x, banner, x + banner, 0);
+  p.setPen(QPen(QColor(0xFF, 0xD5, 0x6B), 3));
+  p.drawLine(0, banner - 2, w, banner - 2);
+  p.drawImage(QRect(24, 26, 80, 80), programIcon(256));
+  QFont title(QStringLiteral("Liberation Sans"));
+  title.setPixelSize(34);
+  title.setBold(true);
+  p.setFont(title);
+  p.setPen(Qt::white);
+  p.drawText(QRect(124, 28, 600, 44), Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("TalvorQuorvex"));
+  QFont sub(QStringLiteral("WenQuanYi Zen Hei"));
+  sub.setPixelSize(17);
+  p.setFont(sub);
+  p.setPen(QColor(0xE3, 0xEF, 0xFF));
+  p.drawText(QRect(126, 76, 600, 28), Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("票据套打与出纳管理"));
+  QLinearGradient col(0, banner, column, banner);
+  col.setColorAt(0, QColor(0xE8, 0xF0, 0xFA));
+  col.setColorAt(1, kMainLight);
+  p.fillRect(QRect(0, banner, column, h - banner), col);
+  p.setPen(QPen(QColor(0x8D, 0xB2, 0xE3), 1));
+  p.drawLine(column, banner, column, h);
+  return img;
+}
+
+// A small white pictogram per page for the navigation buttons.
+void drawPageGlyph(QPainter &p, int page, const QRectF &r, const QColor &ink) {
+  p.save();
+  p.setPen(QPen(ink, 2));
+  p.setBrush(Qt::NoBrush);
+  const qreal x = r.x(), y = r.y(), w = r.width(), h = r.height();
+  switch (page) {
+  case 0: // a slip coming out of a printer
+    p.drawRect(QRectF(x + 2, y + h * 0.45, w - 4, h * 0.35));
+    p.drawRect(QRectF(x + w * 0.2, y + 2, w * 0.6, h * 0.45));
+    p.drawLine(QPointF(x + w * 0.3, y + h * 0.2), QPointF(x + w * 0.7, y + h * 0.2));
+    break;
+  case 1: // a stack of bills with a tick
+    p.drawRect(QRectF(x + 4, y + 6, w - 8, h - 10));
+    p.drawLine(QPointF(x + 2, y + 2), QPointF(x + w - 6, y + 2));
+    p.drawLine(QPointF(x + w * 0.3, y + h * 0.55), QPointF(x + w * 0.45, y + h * 0.72));
+    p.drawLine(QPointF(x + w * 0.45, y + h * 0.72), QPointF(x + w * 0.72, y + h * 0.35));
+    break;
+  case 2: // a coin
+    p.drawEllipse(r.adjusted(2, 2, -2, -2));
+    p.drawText(r, Qt::AlignCenter, QStringLiteral("¥"));
+    break;
+  default: // a gear
+    p.drawEllipse(r.adjusted(w * 0.3, h * 0.3, -w * 0.3, -h * 0.3));
+    for (int i = 0; i < 8; ++i) {
+      p.save();
+      p.translate(r.center());
+      p.rotate(i * 45);
+      p.drawLine(QPointF(0, -h * 0.28), QPointF(0, -h * 0.45));
+      p.restore();
+    }
+    break;
+  }
+  p.restore();
+}
+
+// The navigation picture with one page's button shown as selected. Four
+// buttons, 161 x 65 pixels, one below the other at 86-pixel steps.
+QImage navigationPicture(int selected) {
+  const int w = 162, h = 356;
+  QImage img(w, h, QImage::Format_RGB32);
+  QPainter p(&img);
+  p.setRenderHint(QPainter::Antialiasing);
+  QLinearGradient bg(0, 0, w, 0);
+  bg.setColorAt(0, QColor(0xE8, 0xF0, 0xFA));
+  bg.setColorAt(1, kMainLight);
+  p.fillRect(img.rect(), bg);
+  QFont f(QStringLiteral("WenQuanYi Zen Hei"));
+  f.setPixelSize(17);
+  f.setBold(true);
+  for (int i = 0; i < 4; ++i) {
+    const QRectF button(4, 17 + i * 86, 152, 62);
+    const bool on = i == selected;
+    QLinearGradient g(button.topLeft(), button.bottomLeft());
+    if (on) {
+      g.setColorAt(0, QColor(0xFF, 0xE3, 0x9A));
+      g.setColorAt(1, QColor(0xF5, 0xB3, 0x3C));
+      p.setPen(QPen(QColor(0xC0, 0x7A, 0x10), 1.2));
+    } else {
+      g.setColorAt(0, QColor(0xFA, 0xFC, 0xFF));
+      g.setColorAt(1, QColor(0xC9, 0xDA, 0xF0));
+      p.setPen(QPen(QColor(0x8D, 0xB2, 0xE3), 1.2));
+    }
+    p.setBrush(g);
+    p.drawRoundedRect(button, 8, 8);
+    const QColor ink = on ? QColor(0x7A, 0x3E, 0x00) : kMainBlue;
+    QFont gf = f;
+    gf.setPixelSize(14);
+    p.setFont(gf);
+    drawPageGlyph(p, i, QRectF(button.x() + 12, button.y() + 15, 32, 32), ink);
+    p.setFont(f);
+    p.setPen(ink);
+    p.drawText(QRectF(button.x() + 52, button.y(), button.width() - 56, button.height()),
+               Qt::AlignLeft | Qt::AlignVCenter, kPageNames[i]);
+  }
+  return img;
+}
+
+// A page icon of the cashier and system-management pages: a glossy tile in
+// the page's colour with the command's first character.
+QImage pageIcon(int index) {
+  static const char16_t glyphs[] = u"?户密新备恢整设升现银单盘对结";
+  QImage img(48, 48, QImage::Format_ARGB32_Premultiplied);
+  img.fill(Qt::transparent);
+  QPainter p(&img);
+  p.setRenderHint(QPainter::Antialiasing);
+  const bool cashier = index >= 9;
+  QLinearGradient g(0, 0, 0, 48);
+  g.setColorAt(0, cashier ? QColor(0x6F, 0xC2, 0x7A) : QColor(0x6A, 0xA4, 0xE8));
+  g.setColorAt(1, cashier ? QColor(0x2E, 0x7D, 0x3A) : kMainBlue);
+  p.setPen(QPen(QColor(0, 0, 0, 60), 1));
+  p.setBrush(g);
+  p.drawRoundedRect(QRectF(2, 2, 44, 44), 9, 9);
+  p.setPen(Qt::NoPen);
+  p.setBrush(QColor(255, 255, 255, 50));
+  p.drawRoundedRect(QRectF(4, 4, 40, 18), 7, 7);
+  QFont f(QStringLiteral("WenQuanYi Zen Hei"));
+  f.setPixelSize(24);
+  f.setBold(true);
+  p.setFont(f);
+  p.setPen(Qt::white);
+  p.drawText(QRect(2, 2, 44, 44), Qt::AlignCenter, QString(QChar(glyphs[index])));
+  return img;
+}
+
+// The picture behind the cashier icons: arrows from the books to the cash
+// count and the reconciliation, and on to the period closing.
+QImage cashierFlow() {
+  const int w = 526, h = 337;
+  QImage img(w, h, QImage::Format_ARGB32_Premultiplied);
+  img.fill(Qt::white);
+  QPainter p(&img);
+  p.setRenderHint(QPainter::Antialiasing);
+  p.setPen(Qt::NoPen);
+  p.setBrush(QColor(0xF2, 0xF7, 0xFD));
+  p.drawRoundedRect(QRectF(4, 4, w - 8, h - 8), 18, 18);
+  auto arrow = [&p](QPointF a, QPointF b) {
+    p.setPen(QPen(QColor(0x8D, 0xB2, 0xE3), 5, Qt::SolidLine, Qt::RoundCap));
+    p.drawLine(a, b);
+    const QLineF l(b, a);
+    QLineF l1 = l, l2 = l;
+    l1.setAngle(l.angle() + 28);
+    l2.setAngle(l.angle() - 28);
+    l1.setLength(16);
+    l2.setLength(16);
+    p.setPen(Qt::NoPen);
+    p.setBrush(QColor(0x8D, 0xB2, 0xE3));
+    const QPointF head[] = {b, l1.p2(), l2.p2()};
+    p.drawPolygon(head, 3);
+  };
+  arrow({32, 90}, {44, 170});    // cash journal to cash count
+  arrow({263, 90}, {365, 175});  // bank journal to reconciliation
+  arrow({495, 90}, {405, 175});  // bank statement to reconciliation
+  arrow({70, 260}, {190, 325});  // cash count to closing
+  arrow({380, 260}, {260, 325}); // reconciliation to closing
+  return img;
+}
+
+// The small icons of the task-panel items, by number: a document, folder,
+// table or chart with a badge for what the command does.
+QImage taskIcon(int number) {
+  enum Base { Doc, Folder, Table, Chart, Person };
+  enum Badge { None, Plus, Minus, Cross, Arrow, Search, Pen };
+  struct Look {
+    Base base;
+    Badge badge;
+  };
+  auto look = [](int n) -> Look {
+    switch (n) {
+    case 1: return {Doc, Search};
+    case 2: return {Doc, Pen};
+    case 3: return {Table, None};
+    case 4: return {Table, Search};
+    case 5: return {Table, None};
+    case 6: return {Folder, Plus};
+    case 7: return {Folder, Cross};
+    case 8: return {Folder, Arrow};
+    case 9: return {Doc, Arrow};
+    case 10: return {Doc, Arrow};
+    case 11: return {Doc, Plus};
+    case 12: return {Doc, Minus};
+    case 13: return {Doc, None};
+    case 14: return {Doc, Plus};
+    case 15: return {Doc, Cross};
+    case 16: return {Doc, Pen};
+    case 17: return {Person, Plus};
+    case 18: return {Table, Pen};
+    case 19: return {Person, Pen};
+    case 20: return {Person, Cross};
+    case 37: return {Person, None};
+    case 28: case 30: return {Table, Pen};
+    default: return {Chart, None};
+    }
+  };
+  const Look l = look(number);
+  QImage img(16, 16, QImage::Format_ARGB32_Premultiplied);
+  img.fill(Qt::transparent);
+  QPainter p(&img);
+  p.setRenderHint(QPainter::Antialiasing);
+  p.setPen(QPen(kMainBlue, 1));
+  switch (l.base) {
+  case Doc:
+    p.setBrush(Qt::white);
+    p.drawRect(QRectF(2.5, 1.5, 10, 13));
+    p.drawLine(QPointF(4.5, 5.5), QPointF(10.5, 5.5));
+    p.drawLine(QPointF(4.5, 8.5), QPointF(9.5, 8.5));
+    break;
+  case Folder:
+    p.setBrush(QColor(0xFF, 0xD5, 0x6B));
+    p.setPen(QPen(QColor(0xB0, 0x7A, 0x14), 1));
+    p.drawRect(QRectF(1.5, 4.5, 13, 9));
+    p.drawRect(QRectF(1.5, 2.5, 5, 2));
+    break;
+  case Table:
+    p.setBrush(Qt::white);
+    p.drawRect(QRectF(1.5, 2.5, 13, 11));
+    p.drawLine(QPointF(1.5, 6.5), QPointF(14.5, 6.5));
+    p.drawLine(QPointF(1.5, 10), QPointF(14.5, 10));
+    p.drawLine(QPointF(6, 2.5), QPointF(6, 13.5));
+    break;
+  case Chart:
+    p.setBrush(QColor(0x4A, 0x86, 0xD0));
+    p.drawRect(QRectF(2.5, 8.5, 3, 6));
+    p.setBrush(QColor(0x6F, 0xC2, 0x7A));
+    p.drawRect(QRectF(6.5, 4.5, 3, 10));
+    p.setBrush(QColor(0xF5, 0xB3, 0x3C));
+    p.drawRect(QRectF(10.5, 6.5, 3, 8));
+    break;
+  case Person:
+    p.setBrush(QColor(0x8D, 0xB2, 0xE3));
+    p.drawEllipse(QRectF(5, 1.5, 6, 6));
+    p.drawRoundedRect(QRectF(2.5, 8.5, 11, 6), 3, 3);
+    break;
+  }
+  QPen badge(QColor(0xB0, 0x2A, 0x2A), 2);
+  p.setPen(badge);
+  p.setBrush(Qt::NoBrush);
+  switch (l.badge) {
+  case Plus:
+    p.drawLine(QPointF(12, 9), QPointF(12, 15));
+    p.drawLine(QPointF(9, 12), QPointF(15, 12));
+    break;
+  case Minus:
+    p.drawLine(QPointF(9, 12), QPointF(15, 12));
+    break;
+  case Cross:
+    p.drawLine(QPointF(9.5, 9.5), QPointF(14.5, 14.5));
+    p.drawLine(QPointF(14.5, 9.5), QPointF(9.5, 14.5));
+    break;
+  case Arrow:
+    p.setPen(QPen(QColor(0x2E, 0x7D, 0x3A), 2));
+    p.drawLine(QPointF(8, 12), QPointF(14.5, 12));
+    p.drawLine(QPointF(12, 9.5), QPointF(14.5, 12));
+    p.drawLine(QPointF(12, 14.5), QPointF(14.5, 12));
+    break;
+  case Search:
+    p.setPen(QPen(QColor(0x33, 0x33, 0x33), 1.5));
+    p.drawEllipse(QRectF(8, 8, 5, 5));
+    p.drawLine(QPointF(12.5, 12.5), QPointF(15, 15));
+    break;
+  case Pen:
+    p.setPen(QPen(QColor(0xB0, 0x7A, 0x14), 2));
+    p.drawLine(QPointF(9, 15), QPointF(15, 9));
+    break;
+  case None:
+    break;
+  }
+  return img;
+}
+
+// Everything the main page shows.
+bool saveMainPageArtwork(const QDir &bin) {
+  bool ok = save(mainBackground(), bin.filePath("MainBack.png"));
+  for (int i = 0; i < 4; ++i)
+    ok = save(navigationPicture(i), bin.filePath(QStringLiteral("MainNav%1.png").arg(i))) && ok;
+  for (int i = 1; i <= 14; ++i)
+    ok = save(pageIcon(i), bin.filePath(QStringLiteral("MainIcon%1.png").arg(i))) && ok;
+  ok = save(cashierFlow(), bin.filePath("CashierFlow.png")) && ok;
+  for (int n : {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 24, 28, 30, 31, 32, 33, 34,
+                37, 38})
+    ok = save(taskIcon(n), bin.filePath(QStringLiteral("TaskIcon%1.png").arg(n))) && ok;
+  return ok;
+}
 } // namespace
 
 int main(int argc, char **argv) {
@@ -173,5 +485,6 @@ int main(int argc, char **argv) {
   ok = save(loginBackground(), bin.filePath("Login.png")) && ok;
   ok = save(aboutBackground(), bin.filePath("About.png")) && ok;
   ok = save(helpPicture(), bin.filePath("Help.png")) && ok;
+  ok = saveMainPageArtwork(bin) && ok;
   return ok ? 0 : 1;
 }

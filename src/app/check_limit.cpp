@@ -1,0 +1,58 @@
+#include "app/check_limit.h"
+
+#include "data/account_set_schema.h"
+#include "data/names.h"
+#include "data/session.h"
+#include "platform/db/schema.h"
+#include "platform/db/sql_name.h"
+#include "platform/ui/ui_service.h"
+
+namespace tq {
+
+namespace {
+
+// The right's column as the schema spells it; empty when the name is not a
+// right. The column name put into SQL comes from this list only.
+QString rightColumn(const QString &right) {
+  for (const data::RightColumn &r : data::rightColumns())
+    if (r.name == right)
+      return r.name;
+  return {};
+}
+
+bool refuse(const QString &user, const QString &right) {
+  UiService::instance().messageBox(QStringLiteral("用户\"%1\"没有\"%2\"权限！").arg(user, right), MsgButtons::Ok,
+                                   MsgIcon::Exclamation);
+  return true;
+}
+
+} // namespace
+
+bool CheckLimit(const QString &L) {
+  data::Session &session = data::Session::current();
+  const QString user = session.userName();
+  const QString column = rightColumn(L);
+  if (column.isEmpty() || user.isEmpty() || !session.isOpen())
+    return refuse(user, L);
+
+  db::Database &db = session.db();
+  bool hasColumn = false;
+  for (const db::ColumnInfo &c : db::columns(db, data::tbl::Users))
+    hasColumn = hasColumn || c.name.compare(column, Qt::CaseInsensitive) == 0;
+
+  const QString sql = QStringLiteral("SELECT %1 FROM %2 WHERE %3 = ?")
+                          .arg(hasColumn ? db::quoteName(column) : QStringLiteral("NULL"),
+                               db::quoteName(data::tbl::Users), db::quoteName(data::col::UserName));
+  const std::optional<db::Rows> rows = db.select(sql, {user});
+  if (!rows || rows->isEmpty())
+    return refuse(user, L); // no such user (or the table cannot be read)
+
+  const QVariant v = rows->value(0, 0);
+  bool numeric = false;
+  const double d = v.isNull() ? 1.0 : v.toString().trimmed().toDouble(&numeric);
+  if (numeric && d == 0.0)
+    return refuse(user, L);
+  return false;
+}
+
+} // namespace tq

@@ -1,0 +1,890 @@
+#include "app/main_frm.h"
+
+#include "app/add_manager.h"
+#include "app/check_limit.h"
+#include "app/frm_login.h"
+#include "app/mdi_frm.h"
+#include "data/names.h"
+#include "data/opener.h"
+#include "data/session.h"
+#include "platform/controls/sheet_view.h"
+#include "platform/controls/status_bar.h"
+#include "platform/controls/task_panel.h"
+#include "platform/controls/task_panel_control.h"
+#include "platform/db/sql_name.h"
+#include "platform/ui/program_folder.h"
+#include "platform/ui/settings.h"
+#include "platform/ui/ui_service.h"
+#include "platform/ui/units.h"
+#include "platform/ui/window_routines.h"
+
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenuBar>
+#include <QMouseEvent>
+#include <QRadioButton>
+#include <QScrollBar>
+#include <QTabBar>
+#include <QUrl>
+#include <QVBoxLayout>
+
+#include <cmath>
+#include <exception>
+
+namespace tq {
+
+namespace {
+
+MainFrm *&instancePtr() {
+  static MainFrm *p = nullptr;
+  return p;
+}
+
+const QString kProduct = QStringLiteral("TalvorQuorvex");
+const QColor kHoverColor(255, 128, 0);
+
+int px(double twips) {
+  return int(std::lround(twipsToPixels(twips)));
+}
+
+QPixmap binPicture(const QString &name) {
+  return QPixmap(ProgramFolder::resolve(QStringLiteral("Bin\\") + name));
+}
+
+QIcon taskIcon(int number) {
+  return QIcon(binPicture(QStringLiteral("TaskIcon%1.png").arg(number)));
+}
+
+// The page icons: index, caption, page, place of the caption (twips).
+struct PageIcon {
+  int index;
+  const char16_t *caption;
+  int page;
+  int left, top;
+};
+constexpr PageIcon kPageIcons[] = {
+    {1, u"用户管理", 3, 1755, 2445},  {2, u"修改密码", 3, 4785, 2445},   {3, u"新建账套", 3, 7875, 2445},
+    {6, u"账套整理", 3, 1755, 4762},  {4, u"账套备份", 3, 4792, 4762},   {5, u"账套恢复", 3, 7785, 4762},
+    {7, u"账套设置", 3, 1755, 7080},  {8, u"在线升级", 3, 4665, 7080},   {9, u"现金日记账", 2, 1095, 2040},
+    {10, u"银行日记账", 2, 4560, 2040}, {11, u"银行对账单", 2, 8040, 2040}, {12, u"现金盘点", 2, 1425, 4800},
+    {13, u"银行对账", 2, 6465, 4800}, {14, u"出纳结账", 2, 4065, 7320},
+};
+
+// Task-panel contents: group id, caption, and items (id, caption, icon).
+struct TaskItem {
+  int id;
+  const char16_t *caption;
+  int icon;
+};
+struct TaskGroup {
+  int panel;
+  int id;
+  const char16_t *caption;
+  QList<TaskItem> items;
+};
+const QList<TaskGroup> &taskGroups() {
+  // The bill-account items each get their own id: the panel keys items by
+  // id, and commands are found by caption anyway.
+  static const QList<TaskGroup> groups = {
+      {0, 11, u"常用任务",
+       {{1101, u"票据查询", 1}, {1102, u"票据设计", 2}, {1103, u"批量套打", 3}, {1104, u"多票联查", 4},
+        {1106, u"资料表", 5}}},
+      {0, 12, u"管理任务",
+       {{1201, u"新建票夹", 6}, {1202, u"删除票夹", 7}, {1203, u"重排票夹", 8}, {1204, u"导入模板", 9},
+        {1205, u"导出模板", 10}}},
+      {0, 13, u"操作任务",
+       {{1301, u"新建票据", 11},
+        {1302, u"剪切票据", 12},
+        {1303, u"复制票据", 13},
+        {1304, u"粘贴票据", 14},
+        {1305, u"删除票据", 15},
+        {1306, u"重命名票夹", 16}}},
+      {0, 14, u"模板搜索", {}},
+      {1, 21, u"管理任务",
+       {{2101, u"新建票据账户", 17}, {2102, u"修改票据账户", 19}, {2103, u"删除票据账户", 20},
+        {2104, u"设置状态属性", 18}}},
+      {2, 31, u"账户", {{3101, u"账户管理", 37}}},
+      {2, 32, u"基础资料", {{3201, u"凭证字", 30}, {3202, u"结算方式", 28}}},
+      {2, 33, u"账表",
+       {{3301, u"现金日报表", 31}, {3302, u"银行存款日报表", 32}, {3303, u"银行对账日报表", 34},
+        {3304, u"资金月报表", 38}, {3305, u"银行存款余额调节表", 33}, {3306, u"长期未达账", 24}}},
+  };
+  return groups;
+}
+
+QString s(const char16_t *text) {
+  return QString::fromUtf16(text);
+}
+
+} // namespace
+
+MainFrm &MainFrm::instance() {
+  if (!instancePtr())
+    instancePtr() = new MainFrm;
+  return *instancePtr();
+}
+
+MainFrm *MainFrm::existing() {
+  return instancePtr();
+}
+
+void MainFrm::destroyInstance() {
+  MainFrm *p = instancePtr();
+  if (!p)
+    return;
+  p->exiting_ = true; // tearing down is not a user's close
+  if (auto *sub = qobject_cast<QMdiSubWindow *>(p->parentWidget())) {
+    sub->setWidget(nullptr);
+    delete sub;
+  }
+  delete p;
+}
+
+MainFrm::MainFrm() : QWidget(nullptr) {
+  setObjectName(QStringLiteral("MainFrm"));
+  setWindowTitle(QStringLiteral("主界面"));
+  setAutoFillBackground(true);
+  QPalette pal = palette();
+  pal.setColor(QPalette::Window, Qt::white);
+  setPalette(pal);
+  buildControls();
+}
+
+MainFrm::~MainFrm() {
+  if (MDIFrm *main = MDIFrm::existing())
+    main->removeEventFilter(this);
+  if (instancePtr() == this)
+    instancePtr() = nullptr;
+}
+
+void MainFrm::Load() {
+  if (loaded_)
+    return;
+  loaded_ = true;
+  SetFormIcon(this);
+  buildMenuBar();
+  LoadFolderTabs();
+  buildTaskPanels();
+  buildCommands();
+  showPage(PageBill);
+  layoutPage();
+}
+
+void MainFrm::showIn(QWidget *mdiFrm) {
+  Load();
+  auto *main = qobject_cast<MDIFrm *>(mdiFrm);
+  if (main && !parentWidget()) {
+    QMdiSubWindow *sub = main->mdiArea()->addSubWindow(this);
+    sub->setWindowTitle(windowTitle());
+    sub->setWindowIcon(windowIcon());
+    // Closing the main window passes through the exit steps too.
+    main->installEventFilter(this);
+  }
+  if (auto *sub = qobject_cast<QMdiSubWindow *>(parentWidget()))
+    sub->showMaximized();
+  else
+    show();
+}
+
+// ---- controls --------------------------------------------------------------
+
+void MainFrm::buildControls() {
+  commandBars_ = new CommandBars(this);
+
+  backImage_ = new QLabel(this);
+  backImage_->setObjectName(QStringLiteral("BackImage"));
+  backImage_->setPixmap(binPicture(QStringLiteral("MainBack.png")));
+  backImage_->move(0, px(360));
+  backImage_->resize(backImage_->sizeHint());
+
+  for (int i = 0; i < 4; ++i)
+    navPictures_[i] = binPicture(QStringLiteral("MainNav%1.png").arg(i));
+  leftImage_ = new QLabel(this);
+  leftImage_->setObjectName(QStringLiteral("LeftImage"));
+  leftImage_->setGeometry(0, px(3075), px(2430), px(4 * 1335));
+  leftImage_->setPixmap(navPictures_[0]);
+  leftImage_->setMouseTracking(true);
+  leftImage_->installEventFilter(this);
+
+  for (int i = 0; i < 4; ++i) {
+    auto *f = new QFrame(this);
+    f->setObjectName(QStringLiteral("Frame1_%1").arg(i));
+    f->setFrameShape(QFrame::NoFrame);
+    f->setAutoFillBackground(true);
+    QPalette pal = f->palette();
+    pal.setColor(QPalette::Window, Qt::white);
+    f->setPalette(pal);
+    f->setMouseTracking(true);
+    f->installEventFilter(this);
+    frames_[i] = f;
+  }
+
+  // Page 0: the folder tabs under the gallery box, the task panel beside.
+  tabControl1_ = new QWidget(frames_[0]);
+  tabControl1_->setObjectName(QStringLiteral("TabControl1"));
+  tabBar_ = new QTabBar(tabControl1_);
+  tabBar_->setShape(QTabBar::RoundedSouth);
+  tabBar_->setExpanding(false);
+  tabBar_->setDrawBase(false);
+  connect(tabBar_, &QTabBar::currentChanged, this, [this](int index) {
+    if (!tabsReady_)
+      return;
+    selectedTemplate_.clear();
+    DrawTemplateGallery(tabBar_->tabText(index));
+  });
+  backPic_ = new QFrame(tabControl1_);
+  backPic_->setObjectName(QStringLiteral("BackPic"));
+  backPic_->setFrameShape(QFrame::Box);
+  backPic_->setStyleSheet(QStringLiteral("QFrame#BackPic { border: 1px solid #a5bad6; background: white; }"));
+  drawPic_ = new QWidget(backPic_);
+  drawPic_->setObjectName(QStringLiteral("DrawPic"));
+  vScroll1_ = new QScrollBar(Qt::Vertical, backPic_);
+  vScroll1_->setObjectName(QStringLiteral("VScroll1"));
+  vScroll1_->setMaximum(0);
+
+  // The template search box that the search group hosts.
+  picture1_ = new QWidget;
+  picture1_->setObjectName(QStringLiteral("Picture1"));
+  picture1_->setAutoFillBackground(true);
+  {
+    QPalette pal = picture1_->palette();
+    pal.setColor(QPalette::Window, QColor(0xE0, 0xED, 0xFE)); // &H00FEEDE0&
+    picture1_->setPalette(pal);
+    auto *l = new QVBoxLayout(picture1_);
+    l->setContentsMargins(4, 4, 4, 4);
+    auto *find = new QLineEdit(picture1_);
+    find->setObjectName(QStringLiteral("FindEdit"));
+    l->addWidget(find);
+    auto *row = new QHBoxLayout;
+    const char16_t *scopes[] = {u"当前票夹", u"全部票夹", u"模板内容"};
+    for (int i = 0; i < 3; ++i) {
+      auto *r = new QRadioButton(s(scopes[i]), picture1_);
+      r->setObjectName(QStringLiteral("RadioFind_%1").arg(i));
+      r->setChecked(i == 0);
+      row->addWidget(r);
+    }
+    l->addLayout(row);
+  }
+
+  for (int i = 0; i < 3; ++i) {
+    taskPanels_[i] = new TaskPanel(frames_[i]);
+    taskPanels_[i]->setObjectName(QStringLiteral("TaskPanel1_%1").arg(i));
+    connect(taskPanels_[i], &TaskPanel::itemClicked, this,
+            [this](int, const QString &caption) { runCommand(caption); });
+  }
+
+  // Page 1: the bill-management overview.
+  fpSpread1_ = new SheetView(frames_[1]);
+  fpSpread1_->setObjectName(QStringLiteral("fpSpread1"));
+  setUpBillAccountGrid(*fpSpread1_);
+  connect(fpSpread1_, &SheetView::sheetDoubleClicked, this, &MainFrm::gridDoubleClicked);
+
+  // Page 2: the picture behind the cashier icons.
+  image1_ = new QLabel(frames_[2]);
+  image1_->setObjectName(QStringLiteral("Image1"));
+  image1_->setGeometry(px(1140), px(1200), px(7890), px(5055));
+  image1_->setPixmap(binPicture(QStringLiteral("CashierFlow.png")));
+  image1_->setScaledContents(true);
+  image1_->setMouseTracking(true);
+  image1_->installEventFilter(this);
+
+  buildPageIcons();
+
+  // The click area of the navigation, over the picture.
+  moveImage_ = new QWidget(this);
+  moveImage_->setObjectName(QStringLiteral("MoveImage"));
+  moveImage_->setAttribute(Qt::WA_TranslucentBackground);
+  moveImage_->setCursor(Qt::PointingHandCursor);
+  moveImage_->setGeometry(0, kMoveImageTops[0], 161, 65);
+  moveImage_->setMouseTracking(true);
+  moveImage_->installEventFilter(this);
+  moveImage_->hide();
+}
+
+void MainFrm::buildPageIcons() {
+  QFont font(QStringLiteral("宋体"));
+  font.setPointSizeF(10.5);
+  for (const PageIcon &p : kPageIcons) {
+    auto *label = new QLabel(s(p.caption), frames_[p.page]);
+    label->setObjectName(QStringLiteral("SubLabel_%1").arg(p.index));
+    label->setFont(font);
+    label->setCursor(Qt::PointingHandCursor);
+    label->setAlignment(Qt::AlignCenter);
+    label->setAttribute(Qt::WA_TranslucentBackground);
+    QPalette pal = label->palette();
+    pal.setColor(QPalette::WindowText, Qt::black);
+    label->setPalette(pal);
+    label->adjustSize();
+    label->move(px(p.left), px(p.top));
+    label->setMouseTracking(true);
+    label->installEventFilter(this);
+
+    auto *icon = new QLabel(frames_[p.page]);
+    icon->setObjectName(QStringLiteral("SubIcon_%1").arg(p.index));
+    icon->setPixmap(binPicture(QStringLiteral("MainIcon%1.png").arg(p.index)));
+    icon->setCursor(Qt::PointingHandCursor);
+    icon->setAttribute(Qt::WA_TranslucentBackground);
+    icon->resize(48, 48);
+    icon->move(label->x() + (label->width() - icon->width()) / 2, label->y() - icon->height() - 6);
+    icon->setMouseTracking(true);
+    icon->installEventFilter(this);
+    subIcons_[p.index] = icon;
+    subLabels_[p.index] = label;
+  }
+}
+
+void MainFrm::buildMenuBar() {
+  QMenuBar *bar = commandBars_->menuBar();
+  QFont menuFont = bar->font();
+  menuFont.setPointSize(9);
+  bar->setFont(menuFont);
+  commandBars_->addMenu(CommandItem(0, QStringLiteral("文件(&F)"), QIcon(),
+                                    {CommandItem(101, QStringLiteral("打开账套")),
+                                     CommandItem(102, QStringLiteral("升级2013版账套")),
+                                     CommandItem(103, QStringLiteral("退出")).group()}));
+  commandBars_->addMenu(CommandItem(0, QStringLiteral("帮助(&H)"), QIcon(),
+                                    {CommandItem(201, QStringLiteral("帮助手册")),
+                                     CommandItem(202, QStringLiteral("Talvor官网")).group(),
+                                     CommandItem(204, QStringLiteral("关于") + kProduct)}));
+  commandBars_->setVisible(102, false);
+  connect(commandBars_, &CommandBars::Execute, this, [this](int, const QString &caption) { runCommand(caption); });
+  bar->setGeometry(0, 0, width(), bar->sizeHint().height());
+  bar->show();
+}
+
+void MainFrm::buildTaskPanels() {
+  for (TaskPanel *panel : taskPanels_)
+    panel->clear();
+  for (const TaskGroup &g : taskGroups()) {
+    TaskPanel *panel = taskPanels_[g.panel];
+    panel->addGroup(g.id, s(g.caption));
+    for (const TaskItem &item : g.items)
+      panel->addItem(g.id, item.id, s(item.caption), taskIcon(item.icon));
+  }
+  addTaskPanelControl(*taskPanels_[0], 14, picture1_);
+}
+
+// ---- commands --------------------------------------------------------------
+
+bool MainFrm::runCommand(const QString &caption) {
+  if (!dispatcher_.has(caption))
+    return false;
+  try {
+    dispatcher_.dispatch(caption);
+  } catch (const std::exception &e) {
+    // A failed command tells the user instead of going quiet.
+    ui::error(QStringLiteral("“%1”未能完成：%2").arg(caption, QString::fromUtf8(e.what())));
+  } catch (...) {
+    ui::error(QStringLiteral("“%1”未能完成。").arg(caption));
+  }
+  return true;
+}
+
+void MainFrm::guarded(const QString &right, const std::function<void()> &then) {
+  if (!right.isEmpty() && CheckLimit(right))
+    return;
+  then();
+}
+
+bool MainFrm::openWindow(const QString &window, const QString &mode, const QVariantMap &arguments, bool modal) {
+  data::OpenRequest r;
+  r.kind = data::OpenRequest::Kind::Dialog;
+  r.window = window;
+  r.mode = mode;
+  r.arguments = arguments;
+  r.arguments.insert(QStringLiteral("Modal"), modal);
+  r.parent = MDIFrm::existing() ? static_cast<QWidget *>(MDIFrm::existing()) : this;
+  const data::OpenAnswer answer = data::Opener::instance().open(r);
+  return answer && answer->toBool();
+}
+
+void MainFrm::buildCommands() {
+  auto on = [this](const QString &caption, std::function<void()> f) { dispatcher_.on(caption, std::move(f)); };
+
+  // Menu bar.
+  on(QStringLiteral("打开账套"), [this] { openAccountSet(); });
+  on(QStringLiteral("升级2013版账套"), [] {});
+  on(QStringLiteral("退出"), [this] {
+    if (MDIFrm *main = MDIFrm::existing())
+      main->close();
+    else
+      close();
+  });
+  on(QStringLiteral("帮助手册"), [] {
+    UiService::instance().openDocument(ProgramFolder::resolve(QStringLiteral("帮助.chm")));
+  });
+  on(QStringLiteral("Talvor官网"), [] {
+    // Only a web address is handed to the desktop, whatever the setting holds.
+    const QUrl url(Settings::current().homePage.trimmed());
+    const QString scheme = url.scheme().toLower();
+    if (url.isValid() && (scheme == QStringLiteral("http") || scheme == QStringLiteral("https")))
+      UiService::instance().openDocument(url.toString());
+  });
+  on(QStringLiteral("关于") + kProduct, [this] { openWindow(QStringLiteral("FrmAbout")); });
+
+  // Task panel of the bill-printing page: windows and the folder and template
+  // commands, each behind its right.
+  auto templateCommand = [this](const QString &caption, const QString &right, const QString &window,
+                                const QString &mode) {
+    dispatcher_.on(caption, [this, caption, right, window, mode] {
+      guarded(right, [this, caption, window, mode] {
+        openWindow(window, mode,
+                   {{QStringLiteral("Folder"), currentFolder()},
+                    {QStringLiteral("Template"), selectedTemplate_},
+                    {QStringLiteral("Command"), caption}},
+                   false);
+      });
+    });
+  };
+  templateCommand(QStringLiteral("票据查询"), QStringLiteral("票据查询"), QStringLiteral("Frm票据打印_票据查询"),
+                  QStringLiteral("票据查询"));
+  templateCommand(QStringLiteral("票据设计"), QStringLiteral("票据设计"), QStringLiteral("Frm票据打印_票据设计"),
+                  QStringLiteral("票据设计"));
+  templateCommand(QStringLiteral("批量套打"), QString(), QStringLiteral("Frm票据打印_票据查询"),
+                  QStringLiteral("批量套打"));
+  templateCommand(QStringLiteral("多票联查"), QStringLiteral("多票联查"), QStringLiteral("Frm票据打印_多票联查"),
+                  QString());
+  templateCommand(QStringLiteral("资料表"), QStringLiteral("资料表"), QStringLiteral("Frm票据打印_资料表"),
+                  QString());
+  templateCommand(QStringLiteral("重排票夹"), QString(), QStringLiteral("Frm票据打印_重排票夹"), QString());
+  // The folder and template commands of the gallery; each is its own right.
+  for (const QString &caption :
+       {QStringLiteral("新建票夹"), QStringLiteral("删除票夹"), QStringLiteral("导入模板"), QStringLiteral("导出模板"),
+        QStringLiteral("新建票据"), QStringLiteral("剪切票据"), QStringLiteral("复制票据"), QStringLiteral("粘贴票据"),
+        QStringLiteral("删除票据")})
+    templateCommand(caption, caption, caption, QString());
+  templateCommand(QStringLiteral("重命名票夹"), QStringLiteral("重命名"), QStringLiteral("重命名票夹"), QString());
+  templateCommand(QStringLiteral("重命名票据"), QStringLiteral("重命名"), QStringLiteral("重命名票据"), QString());
+
+  // Task panel of the bill-management page.
+  for (const QString &caption :
+       {QStringLiteral("新建票据账户"), QStringLiteral("修改票据账户"), QStringLiteral("删除票据账户")})
+    on(caption, [this, caption] { billAccountCommand(caption); });
+  on(QStringLiteral("设置状态属性"), [this] {
+    guarded(QStringLiteral("设置状态属性"), [this] { openWindow(QStringLiteral("Frm票据管理_状态属性")); });
+  });
+
+  // Task panel of the cashier page.
+  on(QStringLiteral("账户管理"), [this] {
+    guarded(QStringLiteral("账户管理"), [this] { openWindow(QStringLiteral("Frm出纳管理_账户管理")); });
+  });
+  for (const QString &caption : {QStringLiteral("凭证字"), QStringLiteral("结算方式")})
+    on(caption, [this, caption] {
+      guarded(QStringLiteral("基础资料"), [this, caption] { openWindow(QStringLiteral("Frm公共_基础资料"), caption); });
+    });
+  const QList<std::pair<QString, QString>> reports = {
+      {QStringLiteral("现金日报表"), QStringLiteral("Frm出纳管理_账表过滤")},
+      {QStringLiteral("银行存款日报表"), QStringLiteral("Frm出纳管理_账表过滤")},
+      {QStringLiteral("银行对账日报表"), QStringLiteral("Frm出纳管理_账表过滤")},
+      {QStringLiteral("资金月报表"), QStringLiteral("Frm出纳管理_月报表过滤")},
+      {QStringLiteral("银行存款余额调节表"), QStringLiteral("Frm出纳管理_余额调节表过滤")},
+      {QStringLiteral("长期未达账"), QStringLiteral("Frm出纳管理_长期未达账过滤")}};
+  for (const auto &[caption, window] : reports)
+    on(caption, [this, caption, window] {
+      guarded(QStringLiteral("出纳账表"), [this, caption, window] { openWindow(window, caption); });
+    });
+
+  // Page icons of the cashier page.
+  for (const QString &caption : {QStringLiteral("现金日记账"), QStringLiteral("银行日记账"), QStringLiteral("银行对账单")})
+    on(caption, [this, caption] { guarded(caption, [this, caption] { accountBook(caption); }); });
+  on(QStringLiteral("现金盘点"), [this] {
+    guarded(QStringLiteral("现金盘点"), [this] { openWindow(QStringLiteral("Frm出纳管理_现金盘点")); });
+  });
+  on(QStringLiteral("银行对账"), [this] {
+    guarded(QStringLiteral("银行对账"), [this] {
+      if (openWindow(QStringLiteral("Frm出纳管理_对账过滤")))
+        openWindow(QStringLiteral("Frm出纳管理_银行对账"), QString(), {}, false);
+    });
+  });
+  on(QStringLiteral("出纳结账"), [this] {
+    guarded(QStringLiteral("出纳结账"), [this] { openWindow(QStringLiteral("Frm出纳管理_出纳结账")); });
+  });
+
+  // Page icons of the system-management page.
+  on(QStringLiteral("用户管理"), [this] {
+    if (data::Session::current().userName() != data::kAdministrator) {
+      UiService::instance().messageBox(QStringLiteral("【用户管理】权限只限于\"系统管理员\"拥有！"), MsgButtons::Ok,
+                                       MsgIcon::Exclamation);
+      return;
+    }
+    openWindow(QStringLiteral("Frm系统管理_用户管理"));
+  });
+  on(QStringLiteral("修改密码"), [this] {
+    openWindow(QStringLiteral("Frm系统管理_用户管理_子项"), QStringLiteral("修改密码"),
+               {{QStringLiteral("LblName"), QStringLiteral("旧 密 码：")},
+                {QStringLiteral("PasswordChar"), QStringLiteral("*")},
+                {QStringLiteral("Caption"), QStringLiteral("修改密码 - ") + data::Session::current().userName()}});
+  });
+  on(QStringLiteral("新建账套"), [this] { guarded(QStringLiteral("新建账套"), [this] { newAccountSet(); }); });
+  on(QStringLiteral("账套恢复"), [this] {
+    guarded(QStringLiteral("账套恢复"), [this] {
+      openWindow(QStringLiteral("RestoreAcc"));
+      reconnectAndRedraw(false);
+    });
+  });
+  on(QStringLiteral("账套备份"), [this] { BackUpAcc(); });
+  on(QStringLiteral("账套整理"), [this] {
+    guarded(QStringLiteral("账套整理"), [this] { openWindow(QStringLiteral("CompactAcc")); });
+  });
+  on(QStringLiteral("账套设置"), [this] {
+    guarded(QStringLiteral("账套设置"), [this] { openWindow(QStringLiteral("Frm系统管理_账套设置")); });
+  });
+  on(QStringLiteral("在线升级"), [] {
+    if (tq::CheckLimit(QStringLiteral("在线升级")))
+      return;
+    QStringList command = Settings::current().updaterCommand();
+    if (command.isEmpty())
+      return;
+    const QString program = ProgramFolder::resolve(command.takeFirst());
+    if (!UiService::instance().startProgram(program, command))
+      ui::warn(QStringLiteral("无法启动在线升级程序！"));
+  });
+}
+
+void MainFrm::billAccountCommand(const QString &caption) {
+  guarded(caption, [this, caption] {
+    QVariantMap args;
+    if (caption != QStringLiteral("新建票据账户")) {
+      // The account of the grid's active row.
+      const int row = fpSpread1_->activeRow();
+      const QString name = row >= 0 ? fpSpread1_->sheet()->text(row, 0) : QString();
+      if (name.isEmpty())
+        return;
+      args.insert(QStringLiteral("Template"), name);
+    }
+    if (openWindow(QStringLiteral("Frm票据管理_票据账户"), caption, args))
+      AddManager();
+  });
+}
+
+void MainFrm::accountBook(const QString &caption) {
+  if (!openWindow(QStringLiteral("Frm出纳管理_账簿过滤"), caption, {{QStringLiteral("Caption"), caption}}))
+    return;
+  if (MDIFrm *main = MDIFrm::existing())
+    main->setLoadCaption(caption);
+  openWindow(QStringLiteral("Frm出纳管理_账表"), caption, {{QStringLiteral("Caption"), caption}}, false);
+}
+
+void MainFrm::openAccountSet() {
+  MDIFrm *main = MDIFrm::existing();
+  if (main && FrmLogin::instance().Load() == FrmLogin::LoadResult::Shown) {
+    FrmLogin::instance().setAccountFixed(false);
+    FrmLogin::instance().showModalOver(main);
+  }
+  // Also after a cancel: the main window reconnects to what it has.
+  reconnectAndRedraw(true);
+}
+
+void MainFrm::newAccountSet() {
+  if (!openWindow(QStringLiteral("Frm系统管理_新建账套")))
+    return;
+  if (MDIFrm *main = MDIFrm::existing(); main && FrmLogin::instance().Load() == FrmLogin::LoadResult::Shown) {
+    FrmLogin::instance().setAccountFixed(false);
+    FrmLogin::instance().showModalOver(main);
+  }
+  reconnectAndRedraw(false);
+}
+
+void MainFrm::reconnectAndRedraw(bool rebuildTabs) {
+  if (MDIFrm *main = MDIFrm::existing())
+    main->AddAccount();
+  if (rebuildTabs)
+    LoadFolderTabs();
+  DrawTemplateGallery(currentFolder());
+}
+
+void MainFrm::BackUpAcc() {
+  if (CheckLimit(QStringLiteral("账套备份")))
+    return;
+  openWindow(QStringLiteral("BackUpAcc"));
+}
+
+bool MainFrm::CheckLimit(const QString &L) {
+  return tq::CheckLimit(L);
+}
+
+// ---- folders and gallery ---------------------------------------------------
+
+void MainFrm::LoadFolderTabs() {
+  tabsReady_ = false;
+  while (tabBar_->count() > 0)
+    tabBar_->removeTab(0);
+  data::Session &session = data::Session::current();
+  if (session.isOpen()) {
+    const auto rows = session.db().select(QStringLiteral("SELECT %1 FROM %2 ORDER BY %3 ASC")
+                                              .arg(db::quoteName(data::col::Folder), db::quoteName(data::tbl::Folders),
+                                                   db::quoteName(data::col::Order)));
+    if (rows)
+      for (int i = 0; i < rows->size(); ++i)
+        tabBar_->addTab(rows->value(i, 0).toString());
+  }
+  selectedTemplate_.clear();
+  tabsReady_ = true;
+}
+
+QString MainFrm::currentFolder() const {
+  return tabBar_->count() > 0 && tabBar_->currentIndex() >= 0 ? tabBar_->tabText(tabBar_->currentIndex()) : QString();
+}
+
+void MainFrm::DrawTemplateGallery(const QString &folder, const QString &selectName, const QString &third) {
+  Q_UNUSED(third);
+  ++galleryDraws_;
+  const bool ready = tabsReady_;
+  tabsReady_ = false;
+  for (int i = 0; i < tabBar_->count(); ++i)
+    if (tabBar_->tabText(i) == folder && tabBar_->currentIndex() != i)
+      tabBar_->setCurrentIndex(i);
+  tabsReady_ = ready;
+  selectedTemplate_ = selectName;
+  vScroll1_->setMaximum(0);
+  drawPic_->update();
+}
+
+// ---- pages and navigation --------------------------------------------------
+
+void MainFrm::showPage(int page) {
+  if (page < 0 || page > 3)
+    return;
+  moveImage_->hide();
+  for (QFrame *f : frames_)
+    f->hide();
+  if (!navPictures_[page].isNull())
+    leftImage_->setPixmap(navPictures_[page]);
+  frames_[page]->show();
+  frames_[page]->raise();
+  moveImage_->raise();
+  if (page == PageBill && loaded_) {
+    LoadFolderTabs();
+    if (tabBar_->count() > 0)
+      DrawTemplateGallery(currentFolder());
+  }
+}
+
+int MainFrm::currentPage() const {
+  for (int i = 0; i < 4; ++i)
+    if (!frames_[i]->isHidden())
+      return i;
+  return -1;
+}
+
+void MainFrm::navigationMove(const QPoint &pos) {
+  const int x = int(pixelsToTwips(pos.x()));
+  const int y = int(pixelsToTwips(pos.y()));
+  auto inZone = [x, y](int i) { return x >= 0 && x <= 2415 && y >= i * 1335 && y <= (i + 1) * 1335; };
+  for (int i = 0; i < 4; ++i)
+    if (!frames_[i]->isHidden() && y >= i * 1335 && y <= (i + 1) * 1335) {
+      moveImage_->hide();
+      return;
+    }
+  moveImage_->show();
+  moveImage_->raise();
+  for (int i = 0; i < 4; ++i)
+    if (inZone(i)) {
+      moveImage_->setGeometry(0, kMoveImageTops[i], 161, 65);
+      return;
+    }
+}
+
+void MainFrm::moveImageClicked() {
+  const int page = int(std::find(kMoveImageTops.begin(), kMoveImageTops.end(), moveImage_->y()) -
+                       kMoveImageTops.begin());
+  moveImage_->hide();
+  if (page < 4)
+    showPage(page);
+}
+
+void MainFrm::hoverIcon(int n) {
+  QLabel *label = subLabels_[n];
+  if (label->font().underline())
+    return;
+  QFont f = label->font();
+  f.setUnderline(true);
+  label->setFont(f);
+  QPalette pal = label->palette();
+  pal.setColor(QPalette::WindowText, kHoverColor);
+  label->setPalette(pal);
+}
+
+void MainFrm::clearHover() {
+  for (QLabel *label : subLabels_) {
+    if (!label || !label->font().underline())
+      continue;
+    QFont f = label->font();
+    f.setUnderline(false);
+    label->setFont(f);
+    QPalette pal = label->palette();
+    pal.setColor(QPalette::WindowText, Qt::black);
+    label->setPalette(pal);
+  }
+}
+
+void MainFrm::pageIconClicked(int n) {
+  runCommand(subLabels_[n]->text());
+}
+
+bool MainFrm::eventFilter(QObject *watched, QEvent *event) {
+  if (MDIFrm *main = MDIFrm::existing(); watched == main && event->type() == QEvent::Close) {
+    if (exiting_)
+      return false;
+    if (!confirmExit()) {
+      event->ignore();
+      return true;
+    }
+    exiting_ = true; // the main window is closing already
+    QCoreApplication::exit(0);
+    return false;
+  }
+  const QEvent::Type type = event->type();
+  if (type == QEvent::MouseMove) {
+    const auto *me = static_cast<QMouseEvent *>(event);
+    if (watched == leftImage_) {
+      navigationMove(me->position().toPoint());
+      return false;
+    }
+    for (int n = 1; n <= 14; ++n)
+      if (watched == subIcons_[n] || watched == subLabels_[n]) {
+        hoverIcon(n);
+        return true; // not on to the page, which would clear it again
+      }
+    if (watched == image1_ || std::find(frames_.begin(), frames_.end(), watched) != frames_.end())
+      clearHover();
+    return false;
+  }
+  if (type == QEvent::MouseButtonRelease && static_cast<QMouseEvent *>(event)->button() == Qt::LeftButton) {
+    if (watched == moveImage_) {
+      moveImageClicked();
+      return true;
+    }
+    for (int n = 1; n <= 14; ++n)
+      if (watched == subIcons_[n] || watched == subLabels_[n]) {
+        pageIconClicked(n);
+        return true;
+      }
+  }
+  return QWidget::eventFilter(watched, event);
+}
+
+// ---- layout ----------------------------------------------------------------
+
+void MainFrm::resizeEvent(QResizeEvent *event) {
+  QWidget::resizeEvent(event);
+  if (QMenuBar *bar = commandBars_->menuBar(); bar && loaded_)
+    bar->setGeometry(0, 0, width(), bar->sizeHint().height());
+  layoutPage();
+}
+
+void MainFrm::layoutPage() {
+  const int scaleWidth = width(), scaleHeight = height();
+  if (scaleHeight <= 172 || scaleWidth <= 165)
+    return;
+  tabsReady_ = false;
+  for (QFrame *f : frames_)
+    f->setGeometry(161, 168, scaleWidth - 165, scaleHeight - 172);
+  const int pageW = int(pixelsToTwips(scaleWidth - 165)), pageH = int(pixelsToTwips(scaleHeight - 172));
+
+  // Page 0: the folder tabs and gallery, the task panel at the right.
+  tabControl1_->setGeometry(0, 0, px(pageW - 2800), px(pageH));
+  taskPanels_[0]->setGeometry(px(pageW - 2800), 0, px(2800), px(pageH));
+  const int backW = pageW - 2800 - 60, backH = pageH - 630;
+  backPic_->setGeometry(px(30), px(30), std::max(0, px(backW)), std::max(0, px(backH)));
+  tabBar_->setGeometry(px(30), backPic_->geometry().bottom() + 1, std::max(0, px(backW)),
+                       std::max(0, tabControl1_->height() - backPic_->geometry().bottom() - 1));
+  galleryRect_ = QRect(backPic_->mapToGlobal(QPoint(0, 0)), backPic_->size());
+  drawPic_->setGeometry(0, 0, std::max(0, px(backW - 270)), std::max(0, px(backH)));
+  vScroll1_->setGeometry(std::max(0, px(backW - 270)), 0, 18, std::max(0, px(backH)));
+
+  for (int i : {1, 2})
+    taskPanels_[i]->setGeometry(px(pageW - 2800), 0, px(2800), px(pageH));
+  if (tabBar_->count() > 0)
+    DrawTemplateGallery(currentFolder());
+
+  // Page 1: the overview left of the task panel.
+  fpSpread1_->setGeometry(0, 0, px(pageW - 2800), px(pageH));
+  tabsReady_ = true;
+}
+
+// ---- bill-management overview ------------------------------------------------
+
+void MainFrm::AddManager() {
+  data::Session &session = data::Session::current();
+  if (!session.isOpen()) {
+    fpSpread1_->sheet()->clearRows();
+    return;
+  }
+  fillBillAccountGrid(*fpSpread1_, billAccountLines(session.db(), ui::today()));
+}
+
+void MainFrm::gridDoubleClicked(int row, int /*column*/) {
+  if (row < 0)
+    return; // the header row
+  const QString name = fpSpread1_->sheet()->text(row, 0);
+  const QString caption = QStringLiteral("票据管理 - ") + name;
+  if (MDIFrm *main = MDIFrm::existing())
+    main->setLoadCaption(caption);
+  data::OpenRequest r;
+  r.kind = data::OpenRequest::Kind::Template;
+  r.window = QStringLiteral("Frm票据打印_票据查询");
+  r.name = name;
+  r.mode = QStringLiteral("票据管理");
+  r.arguments = {{QStringLiteral("Caption"), caption}, {QStringLiteral("FilterStr"), QString()},
+                 {QStringLiteral("Modal"), false}};
+  r.parent = MDIFrm::existing() ? static_cast<QWidget *>(MDIFrm::existing()) : this;
+  data::Opener::instance().open(r);
+}
+
+// ---- exit ------------------------------------------------------------------
+
+bool MainFrm::confirmExit() {
+  data::Session &session = data::Session::current();
+  if (session.isOpen()) {
+    const auto rows = session.db().select(
+        QStringLiteral("SELECT %1, %2 FROM %3 WHERE %4 = -1")
+            .arg(db::quoteName(data::col::LastBackupDate), db::quoteName(QStringLiteral("备份周期")),
+                 db::quoteName(data::tbl::Settings), db::quoteName(QStringLiteral("退出提醒备份"))));
+    if (rows && !rows->isEmpty()) {
+      // A never-recorded backup day gives nothing to count from.
+      const QDate last = QDate::fromString(rows->value(0, 0).toString().left(10), Qt::ISODate);
+      const int period = rows->value(0, 1).toString().trimmed().toInt();
+      const QDate today = ui::today();
+      if (last.isValid()) {
+        const QDate due = last.addDays(period);
+        if (due < today) {
+          const qint64 n = due.daysTo(today) + 1;
+          if (UiService::instance().messageBox(QStringLiteral("您已超过%1天未备份，是否现在备份？").arg(n),
+                                               MsgButtons::YesNo, MsgIcon::Question) == MsgAnswer::Yes)
+            BackUpAcc();
+        }
+      }
+    }
+  }
+  return UiService::instance().messageBox(QStringLiteral("确定退出") + kProduct + QStringLiteral("吗？"),
+                                          MsgButtons::OkCancel, MsgIcon::Question) == MsgAnswer::Ok;
+}
+
+void MainFrm::closeEvent(QCloseEvent *event) {
+  if (exiting_) {
+    event->accept();
+    return;
+  }
+  if (!confirmExit()) {
+    event->ignore();
+    return;
+  }
+  event->accept();
+  endProgram();
+}
+
+void MainFrm::endProgram() {
+  exiting_ = true;
+  if (MDIFrm *main = MDIFrm::existing(); main && main->isVisible())
+    main->close();
+  QCoreApplication::exit(0);
+}
+
+} // namespace tq

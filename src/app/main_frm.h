@@ -1,0 +1,156 @@
+#pragma once
+
+#include "platform/controls/command_bars.h"
+
+#include <QList>
+#include <QRect>
+#include <QString>
+#include <QWidget>
+
+#include <array>
+#include <functional>
+
+class QFrame;
+class QLabel;
+class QMdiSubWindow;
+class QScrollBar;
+class QTabBar;
+
+namespace tq {
+
+class SheetView;
+class TaskPanel;
+
+// The main page: the child window of the main window that a user works
+// from. A navigation picture at the left chooses one of four pages (bill
+// printing, bill management, cashier, system management); the page carries
+// its own menu bar and task panels, offers the rights check, and closing it
+// ends the program after a backup reminder and a confirmation.
+//
+// One shared instance; it is never closed and reopened during a run.
+class MainFrm : public QWidget {
+  Q_OBJECT
+
+public:
+  enum Page { PageBill = 0, PageBillMgmt = 1, PageCashier = 2, PageAdmin = 3 };
+
+  static MainFrm &instance();
+  static MainFrm *existing();
+  static void destroyInstance();
+
+  // Builds the page (menus, folder tabs, task panels) once; later calls do
+  // nothing.
+  void Load();
+  // Shows the page maximised inside the main window's workspace.
+  void showIn(QWidget *mdiFrm);
+
+  // The rights check (true when refused; the warning has been shown).
+  bool CheckLimit(const QString &L);
+  // Rebuilds the bill-management overview from the account set.
+  void AddManager();
+  // Asks for the backup right and runs the account-set backup.
+  void BackUpAcc();
+
+  // The folder tabs from 票据种类表, in their order.
+  void LoadFolderTabs();
+  // Draws the gallery of a folder (selecting its tab).
+  void DrawTemplateGallery(const QString &folder, const QString &selectName = {}, const QString &third = {});
+  // The current folder: the selected tab's caption, empty without tabs.
+  QString currentFolder() const;
+
+  // Runs a command by its caption, as menus, task panels and page icons
+  // do. False when no command has that caption.
+  bool runCommand(const QString &caption);
+  QStringList commandCaptions() const { return dispatcher_.captions(); }
+
+  // Shows a page as the navigation does.
+  void showPage(int page);
+  int currentPage() const;
+
+  // The exit steps: the backup reminder and the confirmation. True when
+  // the user confirmed the end of the program.
+  bool confirmExit();
+
+  // Controls, for the main window and tests.
+  CommandBars *commandBars() const { return commandBars_; }
+  TaskPanel *taskPanel(int index) const { return taskPanels_.at(index); }
+  SheetView *grid() const { return fpSpread1_; }
+  QTabBar *tabControl() const { return tabBar_; }
+  QFrame *frame(int page) const { return frames_.at(page); }
+  QLabel *leftImage() const { return leftImage_; }
+  QWidget *moveImage() const { return moveImage_; }
+  QLabel *subIcon(int n) const { return subIcons_.at(n); }
+  QLabel *subLabel(int n) const { return subLabels_.at(n); }
+  QLabel *cashierBackground() const { return image1_; }
+  QWidget *drawPic() const { return drawPic_; }
+  QRect galleryRect() const { return galleryRect_; }
+  bool tabsReady() const { return tabsReady_; }
+  int galleryDraws() const { return galleryDraws_; }
+
+  // The tops (main-page pixels) of the navigation's click area per page.
+  static constexpr std::array<int, 4> kMoveImageTops{222, 308, 394, 480};
+
+protected:
+  bool eventFilter(QObject *watched, QEvent *event) override;
+  void resizeEvent(QResizeEvent *event) override;
+  void closeEvent(QCloseEvent *event) override;
+
+private:
+  MainFrm();
+  ~MainFrm() override;
+
+  void buildControls();
+  void buildMenuBar();
+  void buildTaskPanels();
+  void buildPageIcons();
+  void buildCommands();
+  void layoutPage();
+
+  void navigationMove(const QPoint &pos);
+  void moveImageClicked();
+  void hoverIcon(int n);
+  void clearHover();
+  void pageIconClicked(int n);
+  void gridDoubleClicked(int row, int column);
+
+  // A command guarded by a right: runs `then` unless CheckLimit refuses.
+  void guarded(const QString &right, const std::function<void()> &then);
+  // Opens a window of another area through the opener; true when it
+  // answered true (a dialog confirmed).
+  bool openWindow(const QString &window, const QString &mode = {}, const QVariantMap &arguments = {},
+                  bool modal = true);
+  void openAccountSet();
+  void newAccountSet();
+  void accountBook(const QString &caption);
+  void reconnectAndRedraw(bool rebuildTabs);
+  void billAccountCommand(const QString &caption);
+  void endProgram();
+
+  CommandBars *commandBars_ = nullptr;
+  CommandDispatcher dispatcher_;
+  QLabel *backImage_ = nullptr;
+  QLabel *leftImage_ = nullptr;
+  QWidget *moveImage_ = nullptr;
+  std::array<QFrame *, 4> frames_{};
+  std::array<QPixmap, 4> navPictures_;
+  QWidget *tabControl1_ = nullptr;
+  QTabBar *tabBar_ = nullptr;
+  QFrame *backPic_ = nullptr;
+  QWidget *drawPic_ = nullptr;
+  QScrollBar *vScroll1_ = nullptr;
+  QWidget *picture1_ = nullptr;
+  std::array<TaskPanel *, 3> taskPanels_{};
+  SheetView *fpSpread1_ = nullptr;
+  QLabel *image1_ = nullptr;
+  std::array<QLabel *, 15> subIcons_{};
+  std::array<QLabel *, 15> subLabels_{};
+
+  bool loaded_ = false;
+  bool tabsReady_ = false;
+  bool exiting_ = false;
+  QRect galleryRect_;
+  int galleryDraws_ = 0;
+  QString selectedTemplate_;
+};
+
+} // namespace tq

@@ -1,0 +1,151 @@
+// The spreadsheet-style grid view: typed cells, sizes in twips, hidden and
+// frozen columns, selection blocks and the double-click with the header row.
+#include "platform/controls/sheet_view.h"
+#include "support/grab.h"
+
+#include <QHeaderView>
+#include <QScrollBar>
+#include <QSignalSpy>
+#include <gtest/gtest.h>
+
+namespace tq {
+namespace {
+
+TEST(SheetView, CellsKeepTheirTypeAndRefuseWhatDoesNotFit) {
+  SheetModel m;
+  m.setColumnCount(4);
+  m.setRowCount(2);
+  m.setColumnType(1, SheetCellType::Number);
+  m.setNumberRange(1, -100, 100, 2);
+  m.setColumnType(2, SheetCellType::Date);
+  m.setColumnType(3, SheetCellType::Check);
+
+  struct Case {
+    int column;
+    QVariant in;
+    bool accepted;
+    QString shown;
+  };
+  const Case cases[] = {
+      {0, QStringLiteral("00123"), true, QStringLiteral("00123")}, // text stays text
+      {1, QStringLiteral(" 12.345 "), true, QStringLiteral("12.35")},
+      {1, 100, true, QStringLiteral("100.00")},
+      {1, 100.01, false, QStringLiteral("100.00")}, // out of range: the value stays
+      {1, QStringLiteral("12abc"), false, QStringLiteral("100.00")},
+      {1, QString(), true, QString()}, // emptying is always allowed
+      {2, QStringLiteral("2024-02-29 10:00:00"), true, QStringLiteral("2024-02-29")},
+      {2, QStringLiteral("2023-02-29"), false, QStringLiteral("2024-02-29")},
+      {3, QStringLiteral("0"), true, QString()},
+  };
+  for (const Case &c : cases) {
+    EXPECT_EQ(m.setValue(0, c.column, c.in), c.accepted) << c.in.toString().toStdString();
+    EXPECT_EQ(m.text(0, c.column), c.shown) << c.in.toString().toStdString();
+  }
+  EXPECT_EQ(m.value(0, 3), QVariant(false));
+  EXPECT_EQ(m.data(m.index(0, 3), Qt::CheckStateRole), QVariant(Qt::Unchecked));
+
+  // A cell of another type than its column.
+  m.setCellType(1, 0, SheetCellType::Number);
+  EXPECT_FALSE(m.setValue(1, 0, QStringLiteral("abc")));
+  EXPECT_TRUE(m.setValue(1, 0, 7));
+  EXPECT_EQ(m.text(1, 0), QStringLiteral("7"));
+  EXPECT_EQ(m.data(m.index(1, 0), Qt::TextAlignmentRole).toInt() & Qt::AlignRight, Qt::AlignRight);
+
+  // Locked columns (the default) take no edits through the model.
+  EXPECT_FALSE(m.flags(m.index(0, 0)) & Qt::ItemIsEditable);
+  m.setColumnLocked(0, false);
+  EXPECT_TRUE(m.setData(m.index(0, 0), QStringLiteral("新值")));
+  EXPECT_EQ(m.text(0, 0), QStringLiteral("新值"));
+}
+
+TEST(SheetView, ColoursByColumnCellAndRow) {
+  SheetModel m;
+  m.setColumnCount(2);
+  m.setRowCount(3);
+  m.setColumnForeColor(1, Qt::blue);
+  m.setCellForeColor(2, 1, Qt::red);
+  m.setRowBackColor(1, QColor(255, 255, 192));
+  EXPECT_EQ(m.foreColor(0, 0), QColor(Qt::black));
+  EXPECT_EQ(m.foreColor(0, 1), QColor(Qt::blue));
+  EXPECT_EQ(m.foreColor(2, 1), QColor(Qt::red));
+  EXPECT_EQ(m.backColor(1, 0), QColor(255, 255, 192));
+  EXPECT_EQ(m.backColor(0, 0), QColor(Qt::white));
+  m.setRowCount(1); // rows that went keep nothing behind
+  m.setRowCount(3);
+  EXPECT_EQ(m.backColor(1, 0), QColor(Qt::white));
+  EXPECT_EQ(m.foreColor(2, 1), QColor(Qt::blue));
+}
+
+TEST(SheetView, SizesInTwipsFrozenAndHiddenColumns) {
+  SheetView view;
+  SheetModel &m = *view.sheet();
+  m.setColumnCount(6);
+  m.setRowCount(40);
+  for (int c = 0; c < 6; ++c) {
+    m.setHeaderText(c, QStringLiteral("列%1").arg(c + 1));
+    view.setColumnWidthTwips(c, 1500);
+    for (int r = 0; r < 40; ++r)
+      m.setValue(r, c, QStringLiteral("%1-%2").arg(r + 1).arg(c + 1));
+  }
+  view.setRowHeightTwips(3, 600);
+  view.setHeaderHeightTwips(450);
+  EXPECT_EQ(view.columnWidth(0), 100);
+  EXPECT_EQ(view.columnWidthTwips(0), 1500);
+  EXPECT_EQ(view.rowHeight(3), 40);
+  EXPECT_EQ(view.horizontalHeader()->height(), 30);
+  EXPECT_EQ(SheetView::pointsToTwips(25), 500);
+
+  view.setColumnHidden(1, true);
+  view.setFrozenColumns(2);
+  view.resize(400, 300);
+  view.show();
+  auto *frozen = view.findChild<QTableView *>(QStringLiteral("frozenColumns"));
+  ASSERT_NE(frozen, nullptr);
+  EXPECT_FALSE(frozen->isColumnHidden(0));
+  EXPECT_TRUE(frozen->isColumnHidden(1)); // hidden stays hidden when frozen
+  EXPECT_TRUE(frozen->isColumnHidden(2));
+  EXPECT_EQ(frozen->width(), 101); // column 0 and its edge
+  EXPECT_EQ(frozen->rowHeight(3), 40);
+
+  // Scrolling down moves the frozen columns along; scrolling right does not.
+  view.verticalScrollBar()->setValue(200);
+  EXPECT_EQ(frozen->verticalScrollBar()->value(), 200);
+  view.horizontalScrollBar()->setValue(150);
+  EXPECT_EQ(frozen->horizontalScrollBar()->value(), 0);
+  test::grabWidget(&view, QStringLiteral("sheet_view_frozen"));
+
+  view.setFrozenColumns(0);
+  EXPECT_EQ(view.findChild<QTableView *>(QStringLiteral("frozenColumns")), nullptr);
+}
+
+TEST(SheetView, SelectionBlocksActiveCellAndDoubleClicks) {
+  SheetView view;
+  SheetModel &m = *view.sheet();
+  m.setColumnCount(5);
+  m.setRowCount(10);
+  view.addSelectionBlock(1, 1, 2, 3);
+  view.addSelectionBlock(8, 4, 6, 4); // corners in any order
+  view.addSelectionBlock(20, 0, 30, 0); // clamped to the sheet
+  const QList<QRect> blocks = view.selectionBlocks();
+  ASSERT_EQ(blocks.size(), 3);
+  EXPECT_EQ(blocks[0], QRect(QPoint(1, 1), QPoint(3, 2)));
+  EXPECT_EQ(blocks[1], QRect(QPoint(4, 6), QPoint(4, 8)));
+  EXPECT_EQ(blocks[2], QRect(QPoint(0, 9), QPoint(0, 9)));
+  view.clearSelectionBlocks();
+  EXPECT_TRUE(view.selectionBlocks().isEmpty());
+
+  EXPECT_EQ(view.activeRow(), -1);
+  view.setActiveCell(4, 2);
+  EXPECT_EQ(view.activeRow(), 4);
+  EXPECT_EQ(view.activeColumn(), 2);
+
+  QSignalSpy spy(&view, &SheetView::sheetDoubleClicked);
+  emit view.doubleClicked(m.index(3, 1));
+  emit view.horizontalHeader()->sectionDoubleClicked(2);
+  ASSERT_EQ(spy.size(), 2);
+  EXPECT_EQ(spy[0], (QVariantList{3, 1}));
+  EXPECT_EQ(spy[1], (QVariantList{-1, 2}));
+}
+
+} // namespace
+} // namespace tq
