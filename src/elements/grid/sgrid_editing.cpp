@@ -95,6 +95,11 @@ void SGrid::buildEditingParts() {
   });
 
   connect(qApp, &QApplication::focusChanged, this, &SGrid::focusMoved);
+  // The read-only setting is the editor's lock, also while it shows.
+  connect(this, &Element::PropertyChanged, this, [this](const QString &name) {
+    if (name == QLatin1String("ReadOnly"))
+      text1_->setReadOnly(ReadOnly());
+  });
 }
 
 QPlainTextEdit *SGrid::editor() const {
