@@ -659,6 +659,10 @@ void MainFrm::showPage(int page) {
   frames_[page]->show();
   frames_[page]->raise();
   moveImage_->raise();
+  // The overview is counted afresh whenever its page is shown, so that it
+  // never shows what another window has changed since.
+  if (page == PageBillMgmt && loaded_)
+    AddManager();
   if (page == PageBill && loaded_) {
     LoadFolderTabs();
     if (tabBar_->count() > 0)

@@ -1,6 +1,7 @@
 #include "app/mdi_frm.h"
 
 #include "app/frm_login.h"
+#include "app/main_frm.h"
 #include "data/names.h"
 #include "data/session.h"
 #include "platform/controls/skin.h"
@@ -71,8 +72,8 @@ void MDIFrm::Load() {
   if (auto *app = qobject_cast<QApplication *>(QCoreApplication::instance()))
     Skin::apply(*app);
   AddAccount();
-  // The main page opens here once it is built.
   showMaximized();
+  MainFrm::instance().showIn(this);
 }
 
 void MDIFrm::buildStatusBar() {

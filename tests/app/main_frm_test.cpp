@@ -14,6 +14,8 @@
 #include <QApplication>
 #include <QFrame>
 #include <QLabel>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QMenuBar>
 #include <QMouseEvent>
 #include <QTabBar>
@@ -310,8 +312,8 @@ TEST_F(MainFrmTest, OverviewDoubleClickOpensTheQueryInBillManagementMode) {
   data::Session::current().db().exec(
       QStringLiteral("INSERT INTO 票据查询_转账支票 (出票, 作废) VALUES ('√', NULL), ('√', NULL), (NULL, '√'), (NULL, NULL)"));
   MainFrm &m = page();
-  m.AddManager();
-  m.showPage(MainFrm::PageBillMgmt);
+  EXPECT_EQ(m.grid()->sheet()->rowCount(), 0);
+  m.showPage(MainFrm::PageBillMgmt); // showing the page counts afresh
   ASSERT_EQ(m.grid()->sheet()->rowCount(), 1);
   test::grabWidget(&m, QStringLiteral("main_page_bill_management"));
 
@@ -367,6 +369,41 @@ TEST_F(MainFrmTest, ExitRemindsOfAnOverdueBackupAndAsksToConfirm) {
   }
   ui_->answer(MsgAnswer::Ok);
   EXPECT_TRUE(m.close());
+}
+
+} // namespace
+} // namespace tq
+
+namespace tq {
+namespace {
+
+TEST_F(MainFrmTest, TheMainWindowShowsThePageAndItsCloseAsksFirst) {
+  MDIFrm &main = MDIFrm::instance();
+  main.setCnDataSource(accountSet());
+  main.Load();
+  main.resize(1280, 860);
+  MainFrm *m = MainFrm::existing();
+  ASSERT_NE(m, nullptr);
+  auto *sub = qobject_cast<QMdiSubWindow *>(m->parentWidget());
+  ASSERT_NE(sub, nullptr);
+  EXPECT_EQ(sub->mdiArea(), main.mdiArea());
+  EXPECT_TRUE(sub->isMaximized());
+  EXPECT_EQ(sub->windowTitle(), QStringLiteral("主界面"));
+  for (int p : {1, 2, 3, 0}) {
+    m->showPage(p);
+    test::grabWidget(&main, QStringLiteral("main_window_page_%1").arg(p));
+  }
+
+  // The main window's close box passes through the exit steps.
+  ui_->answer(MsgAnswer::Cancel);
+  EXPECT_FALSE(main.close());
+  EXPECT_EQ(ui_->lastMessage().text, QStringLiteral("确定退出TalvorQuorvex吗？"));
+  EXPECT_TRUE(main.isVisible());
+  ui_->answer(MsgAnswer::Cancel);
+  m->runCommand(QStringLiteral("退出"));
+  EXPECT_TRUE(main.isVisible());
+  ui_->answer(MsgAnswer::Ok);
+  EXPECT_TRUE(main.close());
 }
 
 } // namespace
