@@ -137,6 +137,17 @@ TEST_F(GridActivation, ADropDownCellShowsItsButtonAndItsEditorWhenItTakesTyping)
   grid->setDropDownPic(own);
   press(150, 45);
   EXPECT_EQ(static_cast<grid::GridDropButton *>(button)->picture(), own);
+  // A move over the button reports its position inside the button.
+  float moveX = -1, moveY = -1;
+  QObject::connect(grid, &Element::MouseMove, [&](short &, short &, float &x, float &y) {
+    moveX = x;
+    moveY = y;
+  });
+  QMouseEvent move(QEvent::MouseMove, QPointF(4, 6), button->mapToGlobal(QPointF(4, 6)), Qt::NoButton,
+                   Qt::NoButton, Qt::NoModifier);
+  QApplication::sendEvent(button, &move);
+  EXPECT_EQ(moveX, 60.0f);
+  EXPECT_EQ(moveY, 90.0f);
   // Another column hides the button.
   press(50, 15);
   EXPECT_FALSE(button->isVisible());
