@@ -7,6 +7,7 @@
 #include "data/names.h"
 #include "data/opener.h"
 #include "data/session.h"
+#include "elements/sdrawpic.h"
 #include "platform/controls/sheet_view.h"
 #include "platform/controls/status_bar.h"
 #include "platform/controls/task_panel.h"
@@ -244,6 +245,13 @@ void MainFrm::buildControls() {
   backPic_->setStyleSheet(QStringLiteral("QFrame#BackPic { border: 1px solid #a5bad6; background: white; }"));
   drawPic_ = new QWidget(backPic_);
   drawPic_->setObjectName(QStringLiteral("DrawPic"));
+  // The hover and selection frames of the gallery, shown by the gallery.
+  sDrawPic1_ = new SDrawPic(drawPic_);
+  sDrawPic1_->setObjectName(QStringLiteral("SDrawPic1"));
+  sDrawPic1_->hide();
+  sDrawPic2_ = new SDrawPic(drawPic_);
+  sDrawPic2_->setObjectName(QStringLiteral("SDrawPic2"));
+  sDrawPic2_->hide();
   vScroll1_ = new QScrollBar(Qt::Vertical, backPic_);
   vScroll1_->setObjectName(QStringLiteral("VScroll1"));
   vScroll1_->setMaximum(0);
@@ -635,6 +643,7 @@ QString MainFrm::currentFolder() const {
 void MainFrm::DrawTemplateGallery(const QString &folder, const QString &selectName, const QString &third) {
   Q_UNUSED(third);
   ++galleryDraws_;
+  sDrawPic2_->hide();
   const bool ready = tabsReady_;
   tabsReady_ = false;
   for (int i = 0; i < tabBar_->count(); ++i)
@@ -788,6 +797,8 @@ void MainFrm::layoutPage() {
   if (scaleHeight <= 172 || scaleWidth <= 165)
     return;
   tabsReady_ = false;
+  sDrawPic1_->hide();
+  sDrawPic2_->hide();
   for (QFrame *f : frames_)
     f->setGeometry(161, 168, scaleWidth - 165, scaleHeight - 172);
   const int pageW = int(pixelsToTwips(scaleWidth - 165)), pageH = int(pixelsToTwips(scaleHeight - 172));

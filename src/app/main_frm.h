@@ -18,6 +18,7 @@ class QTabBar;
 
 namespace tq {
 
+class SDrawPic;
 class SheetView;
 class TaskPanel;
 
@@ -83,6 +84,8 @@ public:
   QLabel *subLabel(int n) const { return subLabels_.at(n); }
   QLabel *cashierBackground() const { return image1_; }
   QWidget *drawPic() const { return drawPic_; }
+  SDrawPic *hoverFrame() const { return sDrawPic1_; }
+  SDrawPic *selectionFrame() const { return sDrawPic2_; }
   QRect galleryRect() const { return galleryRect_; }
   bool tabsReady() const { return tabsReady_; }
   int galleryDraws() const { return galleryDraws_; }
@@ -137,6 +140,8 @@ private:
   QTabBar *tabBar_ = nullptr;
   QFrame *backPic_ = nullptr;
   QWidget *drawPic_ = nullptr;
+  SDrawPic *sDrawPic1_ = nullptr;
+  SDrawPic *sDrawPic2_ = nullptr;
   QScrollBar *vScroll1_ = nullptr;
   QWidget *picture1_ = nullptr;
   std::array<TaskPanel *, 3> taskPanels_{};

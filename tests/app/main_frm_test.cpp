@@ -1,7 +1,9 @@
 // The main page: pages and navigation, page icons and their rights, hover
 // captions, menu and task-panel commands, layout and the exit steps.
 #include "app/app_fixture.h"
+#include "app/frm_login.h"
 #include "app/main_frm.h"
+#include "elements/sdrawpic.h"
 #include "app/mdi_frm.h"
 #include "data/session.h"
 #include "platform/controls/sheet_view.h"
@@ -19,6 +21,7 @@
 #include <QMenuBar>
 #include <QMouseEvent>
 #include <QTabBar>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 namespace tq {
@@ -404,6 +407,26 @@ TEST_F(MainFrmTest, TheMainWindowShowsThePageAndItsCloseAsksFirst) {
   EXPECT_TRUE(main.isVisible());
   ui_->answer(MsgAnswer::Ok);
   EXPECT_TRUE(main.close());
+}
+
+TEST_F(MainFrmTest, OpenAccountSetCancelledStillReconnectsAndRedraws) {
+  MDIFrm &main = MDIFrm::instance();
+  main.setCnDataSource(accountSet());
+  main.Load();
+  MainFrm *m = MainFrm::existing();
+  ASSERT_NE(m, nullptr);
+  m->selectionFrame()->show();
+  const int draws = m->galleryDraws();
+  QTimer::singleShot(0, [] {
+    if (FrmLogin *login = FrmLogin::existing())
+      login->reject();
+  });
+  m->commandBars()->execute(101);
+  EXPECT_GT(m->galleryDraws(), draws);
+  EXPECT_TRUE(m->selectionFrame()->isHidden());
+  EXPECT_TRUE(data::Session::current().isOpen());
+  EXPECT_EQ(data::Session::current().accountSetPath(), accountSet());
+  EXPECT_EQ(m->tabControl()->count(), 1);
 }
 
 } // namespace
