@@ -35,8 +35,8 @@ void countStatuses(db::Database &db, const QString &table, BillAccountLine &line
   line.blank = *line.total - *line.issued - *line.reimbursed - *line.writtenOff - *line.voided;
 }
 
-void countOverdue(db::Database &db, const QString &table, const QVariant &elementId, const QVariant &reminderDays,
-                  const QDate &today, BillAccountLine &line) {
+void countOverdue(db::Database &db, const QString &table, const QVariant &elementId,
+                  const QVariant &reminderDays, const QDate &today, BillAccountLine &line) {
   if (elementId.isNull())
     return;
   const QVariant element =
@@ -61,10 +61,10 @@ void countOverdue(db::Database &db, const QString &table, const QVariant &elemen
 
 QList<BillAccountLine> billAccountLines(db::Database &db, const QDate &today) {
   QList<BillAccountLine> out;
-  const std::optional<db::Rows> accounts =
-      db.select(QStringLiteral("SELECT %1, %2, %3 FROM %4")
-                    .arg(db::quoteName(data::col::TemplateName), db::quoteName(QStringLiteral("提醒日期")),
-                         db::quoteName(QStringLiteral("关联控件ID")), db::quoteName(data::tbl::BillAccounts)));
+  const std::optional<db::Rows> accounts = db.select(
+      QStringLiteral("SELECT %1, %2, %3 FROM %4")
+          .arg(db::quoteName(data::col::TemplateName), db::quoteName(QStringLiteral("提醒日期")),
+               db::quoteName(QStringLiteral("关联控件ID")), db::quoteName(data::tbl::BillAccounts)));
   if (!accounts)
     return out;
   for (int i = 0; i < accounts->size(); ++i) {
@@ -82,8 +82,9 @@ QList<BillAccountLine> billAccountLines(db::Database &db, const QDate &today) {
 
 void setUpBillAccountGrid(SheetView &grid) {
   SheetModel &m = *grid.sheet();
-  const QStringList headers = {QStringLiteral("票据模板名称"), QStringLiteral("空白票"), QStringLiteral("出票"),
-                               QStringLiteral("报销"),         QStringLiteral("核销"),   QStringLiteral("作废"),
+  const QStringList headers = {QStringLiteral("票据模板名称"), QStringLiteral("空白票"),
+                               QStringLiteral("出票"),         QStringLiteral("报销"),
+                               QStringLiteral("核销"),         QStringLiteral("作废"),
                                QStringLiteral("合计"),         QStringLiteral("到期")};
   m.setColumnCount(int(headers.size()));
   for (int c = 0; c < headers.size(); ++c) {

@@ -21,8 +21,8 @@ QString rightColumn(const QString &right) {
 }
 
 bool refuse(const QString &user, const QString &right) {
-  UiService::instance().messageBox(QStringLiteral("用户\"%1\"没有\"%2\"权限！").arg(user, right), MsgButtons::Ok,
-                                   MsgIcon::Exclamation);
+  UiService::instance().messageBox(QStringLiteral("用户\"%1\"没有\"%2\"权限！").arg(user, right),
+                                   MsgButtons::Ok, MsgIcon::Exclamation);
   return true;
 }
 

@@ -70,11 +70,11 @@ struct PageIcon {
   int left, top;
 };
 constexpr PageIcon kPageIcons[] = {
-    {1, u"用户管理", 3, 1755, 2445},  {2, u"修改密码", 3, 4785, 2445},   {3, u"新建账套", 3, 7875, 2445},
-    {6, u"账套整理", 3, 1755, 4762},  {4, u"账套备份", 3, 4792, 4762},   {5, u"账套恢复", 3, 7785, 4762},
-    {7, u"账套设置", 3, 1755, 7080},  {8, u"在线升级", 3, 4665, 7080},   {9, u"现金日记账", 2, 1095, 2040},
+    {1, u"用户管理", 3, 1755, 2445},    {2, u"修改密码", 3, 4785, 2445},    {3, u"新建账套", 3, 7875, 2445},
+    {6, u"账套整理", 3, 1755, 4762},    {4, u"账套备份", 3, 4792, 4762},    {5, u"账套恢复", 3, 7785, 4762},
+    {7, u"账套设置", 3, 1755, 7080},    {8, u"在线升级", 3, 4665, 7080},    {9, u"现金日记账", 2, 1095, 2040},
     {10, u"银行日记账", 2, 4560, 2040}, {11, u"银行对账单", 2, 8040, 2040}, {12, u"现金盘点", 2, 1425, 4800},
-    {13, u"银行对账", 2, 6465, 4800}, {14, u"出纳结账", 2, 4065, 7320},
+    {13, u"银行对账", 2, 6465, 4800},   {14, u"出纳结账", 2, 4065, 7320},
 };
 
 // Task-panel contents: group id, caption, and items (id, caption, icon).
@@ -93,13 +93,25 @@ const QList<TaskGroup> &taskGroups() {
   // The bill-account items each get their own id: the panel keys items by
   // id, and commands are found by caption anyway.
   static const QList<TaskGroup> groups = {
-      {0, 11, u"常用任务",
-       {{1101, u"票据查询", 1}, {1102, u"票据设计", 2}, {1103, u"批量套打", 3}, {1104, u"多票联查", 4},
+      {0,
+       11,
+       u"常用任务",
+       {{1101, u"票据查询", 1},
+        {1102, u"票据设计", 2},
+        {1103, u"批量套打", 3},
+        {1104, u"多票联查", 4},
         {1106, u"资料表", 5}}},
-      {0, 12, u"管理任务",
-       {{1201, u"新建票夹", 6}, {1202, u"删除票夹", 7}, {1203, u"重排票夹", 8}, {1204, u"导入模板", 9},
+      {0,
+       12,
+       u"管理任务",
+       {{1201, u"新建票夹", 6},
+        {1202, u"删除票夹", 7},
+        {1203, u"重排票夹", 8},
+        {1204, u"导入模板", 9},
         {1205, u"导出模板", 10}}},
-      {0, 13, u"操作任务",
+      {0,
+       13,
+       u"操作任务",
        {{1301, u"新建票据", 11},
         {1302, u"剪切票据", 12},
         {1303, u"复制票据", 13},
@@ -107,14 +119,24 @@ const QList<TaskGroup> &taskGroups() {
         {1305, u"删除票据", 15},
         {1306, u"重命名票夹", 16}}},
       {0, 14, u"模板搜索", {}},
-      {1, 21, u"管理任务",
-       {{2101, u"新建票据账户", 17}, {2102, u"修改票据账户", 19}, {2103, u"删除票据账户", 20},
+      {1,
+       21,
+       u"管理任务",
+       {{2101, u"新建票据账户", 17},
+        {2102, u"修改票据账户", 19},
+        {2103, u"删除票据账户", 20},
         {2104, u"设置状态属性", 18}}},
       {2, 31, u"账户", {{3101, u"账户管理", 37}}},
       {2, 32, u"基础资料", {{3201, u"凭证字", 30}, {3202, u"结算方式", 28}}},
-      {2, 33, u"账表",
-       {{3301, u"现金日报表", 31}, {3302, u"银行存款日报表", 32}, {3303, u"银行对账日报表", 34},
-        {3304, u"资金月报表", 38}, {3305, u"银行存款余额调节表", 33}, {3306, u"长期未达账", 24}}},
+      {2,
+       33,
+       u"账表",
+       {{3301, u"现金日报表", 31},
+        {3302, u"银行存款日报表", 32},
+        {3303, u"银行对账日报表", 34},
+        {3304, u"资金月报表", 38},
+        {3305, u"银行存款余额调节表", 33},
+        {3306, u"长期未达账", 24}}},
   };
   return groups;
 }
@@ -361,7 +383,8 @@ void MainFrm::buildMenuBar() {
                                      CommandItem(202, QStringLiteral("Talvor官网")).group(),
                                      CommandItem(204, QStringLiteral("关于") + kProduct)}));
   commandBars_->setVisible(102, false);
-  connect(commandBars_, &CommandBars::Execute, this, [this](int, const QString &caption) { runCommand(caption); });
+  connect(commandBars_, &CommandBars::Execute, this,
+          [this](int, const QString &caption) { runCommand(caption); });
   bar->setGeometry(0, 0, width(), bar->sizeHint().height());
   bar->show();
 }
@@ -400,7 +423,8 @@ void MainFrm::guarded(const QString &right, const std::function<void()> &then) {
   then();
 }
 
-bool MainFrm::openWindow(const QString &window, const QString &mode, const QVariantMap &arguments, bool modal) {
+bool MainFrm::openWindow(const QString &window, const QString &mode, const QVariantMap &arguments,
+                         bool modal) {
   data::OpenRequest r;
   r.kind = data::OpenRequest::Kind::Dialog;
   r.window = window;
@@ -413,7 +437,9 @@ bool MainFrm::openWindow(const QString &window, const QString &mode, const QVari
 }
 
 void MainFrm::buildCommands() {
-  auto on = [this](const QString &caption, std::function<void()> f) { dispatcher_.on(caption, std::move(f)); };
+  auto on = [this](const QString &caption, std::function<void()> f) {
+    dispatcher_.on(caption, std::move(f));
+  };
 
   // Menu bar.
   on(QStringLiteral("打开账套"), [this] { openAccountSet(); });
@@ -424,9 +450,8 @@ void MainFrm::buildCommands() {
     else
       close();
   });
-  on(QStringLiteral("帮助手册"), [] {
-    UiService::instance().openDocument(ProgramFolder::resolve(QStringLiteral("帮助.chm")));
-  });
+  on(QStringLiteral("帮助手册"),
+     [] { UiService::instance().openDocument(ProgramFolder::resolve(QStringLiteral("帮助.chm"))); });
   on(QStringLiteral("Talvor官网"), [] {
     // Only a web address is handed to the desktop, whatever the setting holds.
     const QUrl url(Settings::current().homePage.trimmed());
@@ -450,25 +475,27 @@ void MainFrm::buildCommands() {
       });
     });
   };
-  templateCommand(QStringLiteral("票据查询"), QStringLiteral("票据查询"), QStringLiteral("Frm票据打印_票据查询"),
-                  QStringLiteral("票据查询"));
-  templateCommand(QStringLiteral("票据设计"), QStringLiteral("票据设计"), QStringLiteral("Frm票据打印_票据设计"),
-                  QStringLiteral("票据设计"));
+  templateCommand(QStringLiteral("票据查询"), QStringLiteral("票据查询"),
+                  QStringLiteral("Frm票据打印_票据查询"), QStringLiteral("票据查询"));
+  templateCommand(QStringLiteral("票据设计"), QStringLiteral("票据设计"),
+                  QStringLiteral("Frm票据打印_票据设计"), QStringLiteral("票据设计"));
   templateCommand(QStringLiteral("批量套打"), QString(), QStringLiteral("Frm票据打印_票据查询"),
                   QStringLiteral("批量套打"));
-  templateCommand(QStringLiteral("多票联查"), QStringLiteral("多票联查"), QStringLiteral("Frm票据打印_多票联查"),
-                  QString());
+  templateCommand(QStringLiteral("多票联查"), QStringLiteral("多票联查"),
+                  QStringLiteral("Frm票据打印_多票联查"), QString());
   templateCommand(QStringLiteral("资料表"), QStringLiteral("资料表"), QStringLiteral("Frm票据打印_资料表"),
                   QString());
   templateCommand(QStringLiteral("重排票夹"), QString(), QStringLiteral("Frm票据打印_重排票夹"), QString());
   // The folder and template commands of the gallery; each is its own right.
   for (const QString &caption :
-       {QStringLiteral("新建票夹"), QStringLiteral("删除票夹"), QStringLiteral("导入模板"), QStringLiteral("导出模板"),
-        QStringLiteral("新建票据"), QStringLiteral("剪切票据"), QStringLiteral("复制票据"), QStringLiteral("粘贴票据"),
-        QStringLiteral("删除票据")})
+       {QStringLiteral("新建票夹"), QStringLiteral("删除票夹"), QStringLiteral("导入模板"),
+        QStringLiteral("导出模板"), QStringLiteral("新建票据"), QStringLiteral("剪切票据"),
+        QStringLiteral("复制票据"), QStringLiteral("粘贴票据"), QStringLiteral("删除票据")})
     templateCommand(caption, caption, caption, QString());
-  templateCommand(QStringLiteral("重命名票夹"), QStringLiteral("重命名"), QStringLiteral("重命名票夹"), QString());
-  templateCommand(QStringLiteral("重命名票据"), QStringLiteral("重命名"), QStringLiteral("重命名票据"), QString());
+  templateCommand(QStringLiteral("重命名票夹"), QStringLiteral("重命名"), QStringLiteral("重命名票夹"),
+                  QString());
+  templateCommand(QStringLiteral("重命名票据"), QStringLiteral("重命名"), QStringLiteral("重命名票据"),
+                  QString());
 
   // Task panel of the bill-management page.
   for (const QString &caption :
@@ -484,7 +511,8 @@ void MainFrm::buildCommands() {
   });
   for (const QString &caption : {QStringLiteral("凭证字"), QStringLiteral("结算方式")})
     on(caption, [this, caption] {
-      guarded(QStringLiteral("基础资料"), [this, caption] { openWindow(QStringLiteral("Frm公共_基础资料"), caption); });
+      guarded(QStringLiteral("基础资料"),
+              [this, caption] { openWindow(QStringLiteral("Frm公共_基础资料"), caption); });
     });
   const QList<std::pair<QString, QString>> reports = {
       {QStringLiteral("现金日报表"), QStringLiteral("Frm出纳管理_账表过滤")},
@@ -499,7 +527,8 @@ void MainFrm::buildCommands() {
     });
 
   // Page icons of the cashier page.
-  for (const QString &caption : {QStringLiteral("现金日记账"), QStringLiteral("银行日记账"), QStringLiteral("银行对账单")})
+  for (const QString &caption :
+       {QStringLiteral("现金日记账"), QStringLiteral("银行日记账"), QStringLiteral("银行对账单")})
     on(caption, [this, caption] { guarded(caption, [this, caption] { accountBook(caption); }); });
   on(QStringLiteral("现金盘点"), [this] {
     guarded(QStringLiteral("现金盘点"), [this] { openWindow(QStringLiteral("Frm出纳管理_现金盘点")); });
@@ -517,19 +546,21 @@ void MainFrm::buildCommands() {
   // Page icons of the system-management page.
   on(QStringLiteral("用户管理"), [this] {
     if (data::Session::current().userName() != data::kAdministrator) {
-      UiService::instance().messageBox(QStringLiteral("【用户管理】权限只限于\"系统管理员\"拥有！"), MsgButtons::Ok,
-                                       MsgIcon::Exclamation);
+      UiService::instance().messageBox(QStringLiteral("【用户管理】权限只限于\"系统管理员\"拥有！"),
+                                       MsgButtons::Ok, MsgIcon::Exclamation);
       return;
     }
     openWindow(QStringLiteral("Frm系统管理_用户管理"));
   });
   on(QStringLiteral("修改密码"), [this] {
-    openWindow(QStringLiteral("Frm系统管理_用户管理_子项"), QStringLiteral("修改密码"),
-               {{QStringLiteral("LblName"), QStringLiteral("旧 密 码：")},
-                {QStringLiteral("PasswordChar"), QStringLiteral("*")},
-                {QStringLiteral("Caption"), QStringLiteral("修改密码 - ") + data::Session::current().userName()}});
+    openWindow(
+        QStringLiteral("Frm系统管理_用户管理_子项"), QStringLiteral("修改密码"),
+        {{QStringLiteral("LblName"), QStringLiteral("旧 密 码：")},
+         {QStringLiteral("PasswordChar"), QStringLiteral("*")},
+         {QStringLiteral("Caption"), QStringLiteral("修改密码 - ") + data::Session::current().userName()}});
   });
-  on(QStringLiteral("新建账套"), [this] { guarded(QStringLiteral("新建账套"), [this] { newAccountSet(); }); });
+  on(QStringLiteral("新建账套"),
+     [this] { guarded(QStringLiteral("新建账套"), [this] { newAccountSet(); }); });
   on(QStringLiteral("账套恢复"), [this] {
     guarded(QStringLiteral("账套恢复"), [this] {
       openWindow(QStringLiteral("RestoreAcc"));
@@ -537,9 +568,8 @@ void MainFrm::buildCommands() {
     });
   });
   on(QStringLiteral("账套备份"), [this] { BackUpAcc(); });
-  on(QStringLiteral("账套整理"), [this] {
-    guarded(QStringLiteral("账套整理"), [this] { openWindow(QStringLiteral("CompactAcc")); });
-  });
+  on(QStringLiteral("账套整理"),
+     [this] { guarded(QStringLiteral("账套整理"), [this] { openWindow(QStringLiteral("CompactAcc")); }); });
   on(QStringLiteral("账套设置"), [this] {
     guarded(QStringLiteral("账套设置"), [this] { openWindow(QStringLiteral("Frm系统管理_账套设置")); });
   });
@@ -625,9 +655,10 @@ void MainFrm::LoadFolderTabs() {
     tabBar_->removeTab(0);
   data::Session &session = data::Session::current();
   if (session.isOpen()) {
-    const auto rows = session.db().select(QStringLiteral("SELECT %1 FROM %2 ORDER BY %3 ASC")
-                                              .arg(db::quoteName(data::col::Folder), db::quoteName(data::tbl::Folders),
-                                                   db::quoteName(data::col::Order)));
+    const auto rows =
+        session.db().select(QStringLiteral("SELECT %1 FROM %2 ORDER BY %3 ASC")
+                                .arg(db::quoteName(data::col::Folder), db::quoteName(data::tbl::Folders),
+                                     db::quoteName(data::col::Order)));
     if (rows)
       for (int i = 0; i < rows->size(); ++i)
         tabBar_->addTab(rows->value(i, 0).toString());
@@ -637,7 +668,8 @@ void MainFrm::LoadFolderTabs() {
 }
 
 QString MainFrm::currentFolder() const {
-  return tabBar_->count() > 0 && tabBar_->currentIndex() >= 0 ? tabBar_->tabText(tabBar_->currentIndex()) : QString();
+  return tabBar_->count() > 0 && tabBar_->currentIndex() >= 0 ? tabBar_->tabText(tabBar_->currentIndex())
+                                                              : QString();
 }
 
 void MainFrm::DrawTemplateGallery(const QString &folder, const QString &selectName, const QString &third) {
@@ -705,8 +737,8 @@ void MainFrm::navigationMove(const QPoint &pos) {
 }
 
 void MainFrm::moveImageClicked() {
-  const int page = int(std::find(kMoveImageTops.begin(), kMoveImageTops.end(), moveImage_->y()) -
-                       kMoveImageTops.begin());
+  const int page =
+      int(std::find(kMoveImageTops.begin(), kMoveImageTops.end(), moveImage_->y()) - kMoveImageTops.begin());
   moveImage_->hide();
   if (page < 4)
     showPage(page);
@@ -847,7 +879,8 @@ void MainFrm::gridDoubleClicked(int row, int /*column*/) {
   r.window = QStringLiteral("Frm票据打印_票据查询");
   r.name = name;
   r.mode = QStringLiteral("票据管理");
-  r.arguments = {{QStringLiteral("Caption"), caption}, {QStringLiteral("FilterStr"), QString()},
+  r.arguments = {{QStringLiteral("Caption"), caption},
+                 {QStringLiteral("FilterStr"), QString()},
                  {QStringLiteral("Modal"), false}};
   r.parent = MDIFrm::existing() ? static_cast<QWidget *>(MDIFrm::existing()) : this;
   data::Opener::instance().open(r);

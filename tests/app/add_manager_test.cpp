@@ -21,14 +21,16 @@ protected:
   // A template with a date element, a bill account and its record table.
   qint64 addAccount(const QString &name, int reminderDays, bool linkDate = true, bool recordTable = true) {
     exec(QStringLiteral("INSERT INTO 票据模板表 (票据种类, 票据模板名称) VALUES ('常用票据', ?)"), {name});
-    exec(QStringLiteral("INSERT INTO 模板明细表 (票据模板名称, 控件名称, M控件类型) VALUES (?, '开票日期', '日期')"),
+    exec(QStringLiteral(
+             "INSERT INTO 模板明细表 (票据模板名称, 控件名称, M控件类型) VALUES (?, '开票日期', '日期')"),
          {name});
     const qint64 element = db().lastInsertId();
     exec(QStringLiteral("INSERT INTO 票据账户 (票据模板名称, 提醒日期, 关联控件ID) VALUES (?, ?, ?)"),
          {name, reminderDays, linkDate ? QVariant(element) : QVariant()});
     if (recordTable)
-      exec(QStringLiteral("CREATE TABLE \"票据查询_%1\" (ID INTEGER PRIMARY KEY AUTOINCREMENT, 开票日期 DATETEXT, "
-                          "出票 TEXT, 报销 TEXT, 核销 TEXT, 作废 TEXT)")
+      exec(QStringLiteral(
+               "CREATE TABLE \"票据查询_%1\" (ID INTEGER PRIMARY KEY AUTOINCREMENT, 开票日期 DATETEXT, "
+               "出票 TEXT, 报销 TEXT, 核销 TEXT, 作废 TEXT)")
                .arg(QString(name).replace(QStringLiteral("\""), QStringLiteral("\"\""))));
     return element;
   }
@@ -40,7 +42,8 @@ protected:
       values << (st == status ? QVariant(QStringLiteral("√")) : QVariant());
     if (!voided.isEmpty())
       values[3] = voided;
-    exec(QStringLiteral("INSERT INTO \"票据查询_%1\" (开票日期, 出票, 报销, 核销, 作废) VALUES (?, ?, ?, ?, ?)")
+    exec(QStringLiteral(
+             "INSERT INTO \"票据查询_%1\" (开票日期, 出票, 报销, 核销, 作废) VALUES (?, ?, ?, ?, ?)")
              .arg(QString(name).replace(QStringLiteral("\""), QStringLiteral("\"\""))),
          QVariantList{date.isValid() ? QVariant(date.toString(Qt::ISODate)) : QVariant()} + values);
   }
@@ -51,11 +54,11 @@ protected:
 TEST_F(AddManagerTest, CountsByStatusAndOverdueAtTheReminderBoundary) {
   const QString a = QStringLiteral("转账支票");
   addAccount(a, 10);
-  addBill(a, QStringLiteral("出票"), kToday.addDays(-10));                     // on the boundary: not overdue
-  addBill(a, QStringLiteral("出票"), kToday.addDays(-11));                     // overdue
+  addBill(a, QStringLiteral("出票"), kToday.addDays(-10)); // on the boundary: not overdue
+  addBill(a, QStringLiteral("出票"), kToday.addDays(-11)); // overdue
   exec(QStringLiteral("INSERT INTO \"票据查询_转账支票\" (开票日期, 出票) VALUES ('%1 09:30:00', '√')")
            .arg(kToday.addDays(-30).toString(Qt::ISODate))); // a time of day does not matter
-  addBill(a, QStringLiteral("作废"), kToday.addDays(-100));                    // voided: never overdue
+  addBill(a, QStringLiteral("作废"), kToday.addDays(-100));  // voided: never overdue
   addBill(a, QStringLiteral("出票"), kToday.addDays(-100), QStringLiteral("√")); // issued, then voided
   addBill(a, QStringLiteral("报销"), kToday.addDays(-50));
   addBill(a, QStringLiteral("核销"), kToday.addDays(-50));
@@ -117,8 +120,9 @@ TEST_F(AddManagerTest, TheGridShowsEightColumnsWithBlueTotalAndRedOverdue) {
   fillBillAccountGrid(grid, billAccountLines(db(), kToday));
   SheetModel &m = *grid.sheet();
   ASSERT_EQ(m.columnCount(), 8);
-  const QStringList headers = {QStringLiteral("票据模板名称"), QStringLiteral("空白票"), QStringLiteral("出票"),
-                               QStringLiteral("报销"),         QStringLiteral("核销"),   QStringLiteral("作废"),
+  const QStringList headers = {QStringLiteral("票据模板名称"), QStringLiteral("空白票"),
+                               QStringLiteral("出票"),         QStringLiteral("报销"),
+                               QStringLiteral("核销"),         QStringLiteral("作废"),
                                QStringLiteral("合计"),         QStringLiteral("到期")};
   for (int c = 0; c < 8; ++c)
     EXPECT_EQ(m.headerText(c), headers[c]);

@@ -3,9 +3,9 @@
 #include "app/app_fixture.h"
 #include "app/frm_login.h"
 #include "app/main_frm.h"
-#include "elements/sdrawpic.h"
 #include "app/mdi_frm.h"
 #include "data/session.h"
+#include "elements/sdrawpic.h"
 #include "platform/controls/sheet_view.h"
 #include "platform/controls/task_panel.h"
 #include "platform/ui/settings.h"
@@ -35,7 +35,8 @@ void mouseMove(QWidget *w, QPoint p) {
 }
 
 void click(QWidget *w, QPoint p = {5, 5}) {
-  QMouseEvent e(QEvent::MouseButtonRelease, p, w->mapToGlobal(p), Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+  QMouseEvent e(QEvent::MouseButtonRelease, p, w->mapToGlobal(p), Qt::LeftButton, Qt::NoButton,
+                Qt::NoModifier);
   QApplication::sendEvent(w, &e);
 }
 
@@ -60,7 +61,8 @@ protected:
   }
   void setRight(const QString &right, int value) {
     ASSERT_TRUE(data::Session::current().db().exec(
-        QStringLiteral("UPDATE 系统登录表 SET \"%1\" = ? WHERE 用户名称 = '系统管理员'").arg(right), {value}));
+        QStringLiteral("UPDATE 系统登录表 SET \"%1\" = ? WHERE 用户名称 = '系统管理员'").arg(right),
+        {value}));
   }
   // The request the last command sent through the opener.
   QString lastWindow(const test::FakeOpener &opener) {
@@ -102,13 +104,15 @@ TEST_F(MainFrmTest, NavigationShowsOnePageAtATime) {
 }
 
 TEST_F(MainFrmTest, PageZeroRebuildsFolderTabsAndDrawsTheGallery) {
-  data::Session::current().db().exec(QStringLiteral("INSERT INTO 票据种类表 (票据种类, 排序) VALUES ('增值税', 0)"));
+  data::Session::current().db().exec(
+      QStringLiteral("INSERT INTO 票据种类表 (票据种类, 排序) VALUES ('增值税', 0)"));
   MainFrm &m = page();
   ASSERT_EQ(m.tabControl()->count(), 2);
   EXPECT_EQ(m.tabControl()->tabText(0), QStringLiteral("增值税")); // by 排序
   EXPECT_EQ(m.currentFolder(), QStringLiteral("增值税"));
   m.showPage(MainFrm::PageCashier);
-  data::Session::current().db().exec(QStringLiteral("INSERT INTO 票据种类表 (票据种类, 排序) VALUES ('银行', 5)"));
+  data::Session::current().db().exec(
+      QStringLiteral("INSERT INTO 票据种类表 (票据种类, 排序) VALUES ('银行', 5)"));
   const int draws = m.galleryDraws();
   m.showPage(MainFrm::PageBill);
   EXPECT_EQ(m.tabControl()->count(), 3);
@@ -266,8 +270,9 @@ TEST_F(MainFrmTest, EveryMenuAndTaskPanelCaptionReachesItsHandler) {
   bars->execute(103);
   EXPECT_EQ(ui_->lastMessage().text, QStringLiteral("确定退出TalvorQuorvex吗？"));
   EXPECT_TRUE(m.isVisible());
-  for (const QString &caption : {QStringLiteral("打开账套"), QStringLiteral("退出"), QStringLiteral("帮助手册"),
-                                 QStringLiteral("Talvor官网"), QStringLiteral("关于TalvorQuorvex")})
+  for (const QString &caption :
+       {QStringLiteral("打开账套"), QStringLiteral("退出"), QStringLiteral("帮助手册"),
+        QStringLiteral("Talvor官网"), QStringLiteral("关于TalvorQuorvex")})
     EXPECT_TRUE(m.commandCaptions().contains(caption)) << caption.toStdString();
 }
 
@@ -293,9 +298,9 @@ TEST_F(MainFrmTest, ACommandThatFailsSaysSo) {
   MainFrm &m = page();
   data::Opener real;
   data::Opener *previous = data::Opener::setInstance(&real);
-  real.registerWindow(QStringLiteral("Frm出纳管理_账户管理"), [](const data::OpenRequest &) -> data::OpenAnswer {
-    throw std::runtime_error("disk full");
-  });
+  real.registerWindow(
+      QStringLiteral("Frm出纳管理_账户管理"),
+      [](const data::OpenRequest &) -> data::OpenAnswer { throw std::runtime_error("disk full"); });
   ui_->answer(MsgAnswer::Ok);
   m.taskPanel(2)->clickItem(3101);
   EXPECT_EQ(ui_->lastMessage().text, QStringLiteral("“账户管理”未能完成：disk full"));
@@ -309,11 +314,12 @@ TEST_F(MainFrmTest, OverviewDoubleClickOpensTheQueryInBillManagementMode) {
   test::FakeOpener opener;
   data::Session::current().db().exec(
       QStringLiteral("INSERT INTO 票据模板表 (票据种类, 票据模板名称) VALUES ('常用票据', '转账支票')"));
-  data::Session::current().db().exec(QStringLiteral("INSERT INTO 票据账户 (票据模板名称, 提醒日期) VALUES ('转账支票', 10)"));
   data::Session::current().db().exec(
-      QStringLiteral("CREATE TABLE 票据查询_转账支票 (ID INTEGER PRIMARY KEY, 出票 TEXT, 报销 TEXT, 核销 TEXT, 作废 TEXT)"));
-  data::Session::current().db().exec(
-      QStringLiteral("INSERT INTO 票据查询_转账支票 (出票, 作废) VALUES ('√', NULL), ('√', NULL), (NULL, '√'), (NULL, NULL)"));
+      QStringLiteral("INSERT INTO 票据账户 (票据模板名称, 提醒日期) VALUES ('转账支票', 10)"));
+  data::Session::current().db().exec(QStringLiteral(
+      "CREATE TABLE 票据查询_转账支票 (ID INTEGER PRIMARY KEY, 出票 TEXT, 报销 TEXT, 核销 TEXT, 作废 TEXT)"));
+  data::Session::current().db().exec(QStringLiteral("INSERT INTO 票据查询_转账支票 (出票, 作废) VALUES ('√', "
+                                                    "NULL), ('√', NULL), (NULL, '√'), (NULL, NULL)"));
   MainFrm &m = page();
   EXPECT_EQ(m.grid()->sheet()->rowCount(), 0);
   m.showPage(MainFrm::PageBillMgmt); // showing the page counts afresh

@@ -124,7 +124,7 @@ TEST(SheetView, SelectionBlocksActiveCellAndDoubleClicks) {
   m.setColumnCount(5);
   m.setRowCount(10);
   view.addSelectionBlock(1, 1, 2, 3);
-  view.addSelectionBlock(8, 4, 6, 4); // corners in any order
+  view.addSelectionBlock(8, 4, 6, 4);   // corners in any order
   view.addSelectionBlock(20, 0, 30, 0); // clamped to the sheet
   const QList<QRect> blocks = view.selectionBlocks();
   ASSERT_EQ(blocks.size(), 3);

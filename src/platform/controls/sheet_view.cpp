@@ -121,8 +121,10 @@ SheetCellType SheetModel::cellType(int row, int column) const {
   return columnType(column);
 }
 
-std::optional<QVariant> SheetModel::normalised(SheetCellType type, const Column &c, const QVariant &value) const {
-  if (!value.isValid() || value.isNull() || (value.typeId() == QMetaType::QString && value.toString().isEmpty()))
+std::optional<QVariant> SheetModel::normalised(SheetCellType type, const Column &c,
+                                               const QVariant &value) const {
+  if (!value.isValid() || value.isNull() ||
+      (value.typeId() == QMetaType::QString && value.toString().isEmpty()))
     return QVariant();
   switch (type) {
   case SheetCellType::Number: {
@@ -443,7 +445,8 @@ void SheetView::updateFrozenGeometry() {
     if (!isColumnHidden(c))
       width += columnWidth(c);
   const int left = (verticalHeader()->isVisible() ? verticalHeader()->width() : 0) + frameWidth();
-  frozenView_->setGeometry(left, frameWidth(), width + 1, viewport()->height() + horizontalHeader()->height());
+  frozenView_->setGeometry(left, frameWidth(), width + 1,
+                           viewport()->height() + horizontalHeader()->height());
 }
 
 void SheetView::resizeEvent(QResizeEvent *event) {
