@@ -25,7 +25,7 @@ function(tq_area_tests name)
   target_link_libraries(${name} PRIVATE tq_test_support ${ARG_DEPENDS} GTest::gtest GTest::gmock)
   include(GoogleTest)
   gtest_discover_tests(${name}
-    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;TQ_PROGRAM_DIR=${TQ_PROGRAM_DIR}"
+    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen"
     DISCOVERY_TIMEOUT 60
     DISCOVERY_MODE PRE_TEST)
 endfunction()
