@@ -24,6 +24,7 @@ void ControlItem::Init(QObject *ctl, ControlItems *parnt, short U) {
       connect(ctrl_, &Element::ObjectEvent, this, &ControlItem::routeElementEvent, Qt::DirectConnection);
   } else if (U == 1) {
     button_ = qobject_cast<QAbstractButton *>(ctl);
+    buttonObject_ = button_.data();
     if (button_) {
       connect(button_, &QAbstractButton::clicked, this, &ControlItem::routeButtonClick, Qt::DirectConnection);
       // The button's moves are routed with no button held as well.
@@ -86,7 +87,8 @@ void ControlItem::routeButtonClick() {
 }
 
 bool ControlItem::eventFilter(QObject *watched, QEvent *event) {
-  if (watched == button_ && parent_) {
+  // Compared as a plain object: the button may be half destroyed by now.
+  if (buttonObject_ && watched == buttonObject_ && parent_) {
     const QEvent::Type t = event->type();
     if (t == QEvent::MouseButtonPress || t == QEvent::MouseMove || t == QEvent::MouseButtonRelease) {
       const auto *me = static_cast<QMouseEvent *>(event);

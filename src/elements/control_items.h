@@ -39,6 +39,7 @@ private:
 
   QPointer<Element> ctrl_;
   QPointer<QAbstractButton> button_;
+  QObject *buttonObject_ = nullptr; // identity only, never dereferenced
   short kind_ = 0;
   ControlItems *parent_ = nullptr;
 };

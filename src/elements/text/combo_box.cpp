@@ -128,6 +128,12 @@ SComboBox::SComboBox(QWidget *parent) : Element(parent), surface_(Qt::white) {
 
 SComboBox::~SComboBox() {
   stopLeaveWatch();
+  // Children going away may move the focus or change their text; nothing of
+  // the element may run then, since only its QWidget part is left.
+  disconnect(qApp, nullptr, this, nullptr);
+  for (QObject *child : findChildren<QObject *>())
+    child->disconnect(this);
+  text1_->document()->disconnect(this);
 }
 
 QColor SComboBox::winColor(int v) const {
