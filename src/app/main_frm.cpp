@@ -848,6 +848,10 @@ void MainFrm::layoutPage() {
 
   for (int i : {1, 2})
     taskPanels_[i]->setGeometry(px(pageW - 2800), 0, px(2800), px(pageH));
+  // A small window must not let a page's picture cover its task panel.
+  for (QWidget *panel : taskPanels_)
+    if (panel)
+      panel->raise();
   if (tabBar_->count() > 0)
     DrawTemplateGallery(currentFolder());
 

@@ -142,6 +142,13 @@ TEST_F(MainFrmTest, LayoutFollowsTheSizeAndIgnoresATinyWindow) {
   EXPECT_EQ(m.frame(0)->geometry(), before);
   m.resize(800, 500);
   EXPECT_EQ(m.frame(0)->geometry(), QRect(161, 168, 635, 328));
+  // In a small window the cashier picture reaches under the task panel,
+  // which stays on top of it.
+  m.showPage(MainFrm::PageCashier);
+  const QPoint inPanel = m.taskPanel(2)->geometry().center();
+  QWidget *hit = m.frame(2)->childAt(inPanel);
+  ASSERT_NE(hit, nullptr);
+  EXPECT_TRUE(hit == m.taskPanel(2) || m.taskPanel(2)->isAncestorOf(hit));
 }
 
 TEST_F(MainFrmTest, HoverUnderlinesOneCaptionUntilThePageIsReached) {
