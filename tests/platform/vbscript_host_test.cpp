@@ -99,6 +99,8 @@ public:
     return nullptr;
   }
   Q_INVOKABLE int Add(int a, int b) const { return a + b; }
+  Q_INVOKABLE qlonglong Wide(qlonglong v) const { return v; }
+  Q_INVOKABLE float Single(float v) const { return v; }
   Q_INVOKABLE QString Join(const QString &a, const QString &b = QStringLiteral("-")) const { return a + b; }
   // Adds code to the engine that runs this very script: scripts may call it.
   Q_INVOKABLE bool MyCode(const QString &code, const QString &proc) {
@@ -138,6 +140,7 @@ TEST(VbHost, PropertiesMethodsAndDefaultMembers) {
   EXPECT_EQ(e.evalText(u("r")), u("x100a-ab"));
   EXPECT_EQ(e.evalText(u("v")), u("101"));
   EXPECT_EQ(e.evalText(u("same & none")), u("TrueTrue"));
+  EXPECT_EQ(e.evalText(u("My.Wide(-2 ^ 40) & \" \" & My.Single(1.5)")), u("-1099511627776 1.5"));
 }
 
 TEST(VbHost, CollectionsByNameAndForEach) {
@@ -169,6 +172,10 @@ TEST(VbHost, MissingMembersAndBadUse) {
       {"x = My.Controls(\"missing\").Value", 91},
       {"x = My", 438}, // the window has no default member
       {"deleteMe = My.deleteLater()", 438},
+      // Numbers beyond a host parameter's type overflow instead of wrapping.
+      {"x = My.Wide(5 ^ 40)", 6},
+      {"x = My.Wide(-2 ^ 64)", 6},
+      {"x = My.Single(1E+300)", 6},
   };
   for (const Case &c : cases) {
     EXPECT_FALSE(e.addCode(u(c.script))) << c.script;

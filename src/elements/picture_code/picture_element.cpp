@@ -20,13 +20,13 @@ void PictureSurface::paintEvent(QPaintEvent *) {
 }
 
 void PictureSurface::mousePressEvent(QMouseEvent *event) {
-  owner_->surfaceMouse(Element::MouseKind::Down, event);
+  owner_->surfaceMouse(PictureElement::MouseKind::Down, event);
 }
 void PictureSurface::mouseMoveEvent(QMouseEvent *event) {
-  owner_->surfaceMouse(Element::MouseKind::Move, event);
+  owner_->surfaceMouse(PictureElement::MouseKind::Move, event);
 }
 void PictureSurface::mouseReleaseEvent(QMouseEvent *event) {
-  owner_->surfaceMouse(Element::MouseKind::Up, event);
+  owner_->surfaceMouse(PictureElement::MouseKind::Up, event);
 }
 void PictureSurface::mouseDoubleClickEvent(QMouseEvent *) {
   owner_->surfaceDoubleClick();

@@ -109,16 +109,16 @@ void TextBoxEdit::focusOutEvent(QFocusEvent *event) {
 
 void TextBoxEdit::mousePressEvent(QMouseEvent *event) {
   QPlainTextEdit::mousePressEvent(event);
-  owner_->raiseMouseEvent(Element::MouseKind::Down, event);
+  owner_->raiseMouseEvent(STextBox::MouseKind::Down, event);
 }
 void TextBoxEdit::mouseMoveEvent(QMouseEvent *event) {
   QPlainTextEdit::mouseMoveEvent(event);
-  owner_->raiseMouseEvent(Element::MouseKind::Move, event);
+  owner_->raiseMouseEvent(STextBox::MouseKind::Move, event);
   owner_->maybeStartHover();
 }
 void TextBoxEdit::mouseReleaseEvent(QMouseEvent *event) {
   QPlainTextEdit::mouseReleaseEvent(event);
-  owner_->raiseMouseEvent(Element::MouseKind::Up, event);
+  owner_->raiseMouseEvent(STextBox::MouseKind::Up, event);
 }
 
 // ---- the element ------------------------------------------------------------

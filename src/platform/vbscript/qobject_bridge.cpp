@@ -8,6 +8,9 @@
 #include <QMetaProperty>
 #include <QPointer>
 
+#include <cmath>
+#include <limits>
+
 namespace tq::vbscript {
 
 namespace {
@@ -59,12 +62,21 @@ QVariant toParameter(const Value &v, QMetaType type) {
     return QVariant::fromValue(short(plainValue(v).toInteger()));
   case QMetaType::Double:
     return plainValue(v).toDouble();
-  case QMetaType::Float:
-    return float(plainValue(v).toDouble());
+  case QMetaType::Float: {
+    const double d = plainValue(v).toDouble();
+    if (!(std::fabs(d) <= std::numeric_limits<float>::max()))
+      raise(kErrOverflow);
+    return float(d);
+  }
   case QMetaType::Bool:
     return plainValue(v).isNull() ? false : plainValue(v).toBool();
-  case QMetaType::LongLong:
-    return qlonglong(plainValue(v).toDouble());
+  case QMetaType::LongLong: {
+    // A double beyond 64 bits has no integer to become; 2^63 itself is one too many.
+    const double d = plainValue(v).toDouble();
+    if (!(d >= -0x1p63 && d < 0x1p63))
+      raise(kErrOverflow);
+    return qlonglong(d);
+  }
   default:
     break;
   }
