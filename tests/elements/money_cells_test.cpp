@@ -105,6 +105,11 @@ TEST(MoneyValueChange, BuildsCellsFromAmounts) {
       {8, 11, "￥", false, 0, "123", true, "123.00", "****", 0},
       {1, 11, "￥", false, 0, "12345678901", true, "12345678901.00", QString(11, u'*'), 0},
       {0, 11, "￥", false, 0, "1234567890.12", true, "1234567890.12", "123456789012", 0},
+      // below one 元 in cells 角 and 分 only: the leading 0 needs no cell
+      {10, 11, "￥", false, 0, "0.52", true, "0.52", "52", 0},
+      {11, 11, "￥", false, 0, "-0.05", true, "-0.05", "5", 1},
+      {10, 10, "<无>", false, 0, "0.00", true, "0.00", "0", 0},
+      {10, 11, "￥", false, 0, "1.52", true, "1.52", "**", 0},
       // lowest cell above 元 and an amount below it: blank cells
       {1, 7, "￥", false, 0, "5", true, "5.00", blanks(7), 0},
       // ZeroStyle without a cell at 元 or below: blank cells too

@@ -53,6 +53,11 @@ TEST(SpaceValueChange, AmountsInCapitalDigits) {
       {amountBox(5, 10), "123.45", "123.45", "××壹贰叁肆"},
       {amountBox(5, 10), "12345.99", "12345.99", "壹贰叁肆伍玖"},
       {amountBox(5, 8, false, "<无>"), "5", "5.00", blanks(4)},
+      // below one 元 in cells 角 and 分 only: the leading 0 needs no cell
+      {amountBox(10, 11), "0.52", "0.52", "伍贰"},
+      {amountBox(10, 11, false), "0.52", "0.52", "伍贰"},
+      {amountBox(11, 11), "0.05", "0.05", "伍"},
+      {amountBox(10, 11), "1.52", "1.52", "**"},
   };
   for (const auto &c : cases) {
     SCOPED_TRACE(c.value);

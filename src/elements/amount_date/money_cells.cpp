@@ -46,6 +46,13 @@ QString fitToMoneyCells(const QString &raw, int max, int min) {
   return aligned.left(n);
 }
 
+bool moneyDigitsFit(const QString &digits, int max) {
+  qsizetype first = 0;
+  while (first < digits.size() && digits[first] == u'0')
+    ++first;
+  return digits.size() - first <= kMoneyUnitCount - max;
+}
+
 MoneyValueChange moneyValueChange(const MoneyCellsInput &in, const QString &s) {
   MoneyValueChange out;
   const int n = moneyCellCount(in.max, in.min);
@@ -79,7 +86,7 @@ MoneyValueChange moneyValueChange(const MoneyCellsInput &in, const QString &s) {
   out.negative = out.value.startsWith(u'-');
   QString digits = out.value;
   digits.remove(u'-').remove(u'.');
-  if (digits.size() > kMoneyUnitCount - in.max)
+  if (!moneyDigitsFit(digits, in.max))
     out.text = QString(n, u'*');
   else
     out.text = fitToMoneyCells(sign + digits, in.max, in.min);

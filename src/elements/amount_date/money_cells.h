@@ -27,6 +27,11 @@ inline int moneyCellCount(int max, int min) {
 // highest cell dropped. Always exactly moneyCellCount(max, min) characters.
 QString fitToMoneyCells(const QString &raw, int max, int min);
 
+// Whether the digits of an amount ("##0.00" without sign and point) reach no
+// higher than the cell max. The leading zero of an amount below one 元
+// ("0.52") is not a digit that needs a cell.
+bool moneyDigitsFit(const QString &digits, int max);
+
 // What setting the amount element's value in fill-in mode does.
 struct MoneyCellsInput {
   int max = 1;

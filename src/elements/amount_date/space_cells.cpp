@@ -56,15 +56,17 @@ SpaceValueChange spaceValueChange(const SpaceCellsInput &in, const QString &s) {
   QString digits = out.value;
   digits.remove(u'-').remove(u'.');
   const int reach = kMoneyUnitCount - in.max;
-  if (digits.size() > reach) {
+  if (!moneyDigitsFit(digits, in.max)) {
     out.text = QString(n, u'*');
     return out;
   }
+  // A leading zero that has no cell ("0.52" in 角 and 分) leaves nothing to fill.
+  const qsizetype fillCount = qMax<qsizetype>(0, reach - digits.size());
   QString raw;
   if (in.seal) {
     QString fill = in.proFix;
     fill.replace(QStringLiteral("<无>"), QStringLiteral(" "));
-    raw = (fill.isEmpty() ? blanks(reach - digits.size()) : QString(reach - digits.size(), fill[0])) + digits;
+    raw = (fill.isEmpty() ? blanks(fillCount) : QString(fillCount, fill[0])) + digits;
   } else {
     QString prefix = in.proFix;
     prefix.remove(QStringLiteral("<无>"));
