@@ -95,6 +95,15 @@ TEST(ValueFormatter, ChineseLimitsPrefixAndZeroStyle) {
   EXPECT_EQ(fmt("1.005", 1), "壹元零壹分");
   EXPECT_EQ(fmt("2.675", 1), "贰元陆角捌分");
   EXPECT_EQ(fmt(" 1.0053e3 ", 1), "壹仟零伍元叁角整");
+  // Exponents beyond the number formats' reach: a vanishing fraction is an
+  // amount of zero, never one over the limit.
+  for (int code = 1; code <= 5; ++code) {
+    EXPECT_EQ(fmt("1e-401", code, "", true), code == 5 ? "零角零分" : "") << code;
+    EXPECT_EQ(fmt("1e401", code), "!只能转化百亿以下的金额！") << code;
+  }
+  EXPECT_EQ(fmt("1e-401", 1), "零元整");
+  EXPECT_EQ(fmt("1e-401", 9), "SAY ONLY");
+  EXPECT_EQ(fmt("1e401", 9), "!只能转化千亿以下的金额！");
 }
 
 TEST(ValueFormatter, EnglishWords) {

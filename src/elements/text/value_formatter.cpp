@@ -1,5 +1,7 @@
 #include "elements/text/value_formatter.h"
 
+#include "elements/amount_date/money_decimal.h"
+
 #include "platform/ui/number_format.h"
 #include "platform/ui/numeric_text.h"
 
@@ -76,8 +78,11 @@ bool isZeroNumber(const QString &value) {
 QString twoDecimalForm(const QString &value) {
   if (const std::optional<QString> s = roundDecimalText(value, 2))
     return *s;
-  const std::optional<double> v = numericValue(value);
-  if (v && std::fabs(*v) < 1)
+  // An exponent beyond the number formats' reach: exact decimal digits still
+  // tell a vanishing fraction ("1e-401" is 0.00) from a huge amount.
+  if (const std::optional<MoneyDecimal> d = MoneyDecimal::parse(value))
+    return d->toFixed2();
+  if (value.contains(QLatin1String("e-"), Qt::CaseInsensitive))
     return QStringLiteral("0.00");
   return QString();
 }
