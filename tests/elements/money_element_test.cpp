@@ -149,6 +149,33 @@ TEST(SMoney, CellsThatAreNoAmountKeepTheValueAndShowItAgain) {
   EXPECT_EQ(c.money->Text(), blanks(6) + "￥8800");
 }
 
+TEST(SMoney, LeavingWithoutTypingKeepsTheValue) {
+  MoneyCanvas c;
+  // Cells down to 元: the cents have no cell, yet passing the focus through
+  // must not drop them from the stored amount.
+  c.money->setProperty("min", 9);
+  c.money->setProperty("Value", "1234.56");
+  c.money->Refresh();
+  EXPECT_EQ(c.money->Text(), blanks(4) + "￥1234");
+  c.focusIn();
+  c.focusOut();
+  EXPECT_EQ(c.money->Value(), "1234.56");
+  EXPECT_EQ(c.money->Text(), blanks(4) + "￥1234");
+  // Only "-" typed: the sign is an edit and commits.
+  c.focusIn();
+  c.type("-");
+  c.focusOut();
+  EXPECT_EQ(c.money->Value(), "-1234.00");
+  // An empty amount shown as zeros stays empty.
+  MoneyCanvas z;
+  z.money->setProperty("ZeroStyle", true);
+  z.money->setProperty("Value", "");
+  z.focusIn();
+  z.focusOut();
+  EXPECT_EQ(z.money->Value(), "");
+  EXPECT_EQ(z.money->Text(), blanks(8) + "000");
+}
+
 TEST(SMoney, NoInputWhenReadOnlyDisabledOrInDesignMode) {
   for (int variant = 0; variant < 3; ++variant) {
     MoneyCanvas c(variant == 2 ? 0 : 1);

@@ -360,7 +360,8 @@ void SMoney::mousePressEvent(QMouseEvent *event) {
 void SMoney::pointerPress(double xTwips) {
   if (!(fillIn() && !ReadOnly() && Enabled() && quota_ == 0))
     return;
-  if (!cursorTimer_.isActive())
+  const bool starting = !cursorTimer_.isActive();
+  if (starting)
     cursorTimer_.start();
   // The sign leaves the cells while the amount is edited, and so does an
   // amount too long to show: typing then starts from empty cells.
@@ -369,6 +370,11 @@ void SMoney::pointerPress(double xTwips) {
   for (QChar &c : text_) {
     if (c == u'*' || sign.contains(c))
       c = u' ';
+  }
+  if (starting) {
+    editing_ = true;
+    editStartText_ = text_;
+    editStartNegative_ = negative_;
   }
   const int n = cellCount();
   if (n <= 0 || cellWidth_ <= 0)
@@ -384,6 +390,7 @@ void SMoney::placeCaret(int cell) {
 }
 
 void SMoney::clearCaret() {
+  editing_ = false;
   caret_ = 0;
   caretShown_ = false;
   cursorTimer_.stop();
@@ -406,6 +413,7 @@ void SMoney::focusArrival() {
 }
 
 void SMoney::focusLoss() {
+  const bool untouched = editing_ && text_ == editStartText_ && negative_ == editStartNegative_;
   clearCaret();
   if (quota_ > 0) {
     raiseEvent(&SMoney::CtlLostFocus, "CtlLostFocus");
@@ -413,7 +421,10 @@ void SMoney::focusLoss() {
   }
   if (!takesInput())
     return;
-  const auto committed = moneyCommitValue(text_, negative_, min_);
+  // Cells left as they were commit nothing: reading them back would drop
+  // the digits below the lowest cell (12.34 over cells down to 角 is 12.3)
+  // and turn an empty amount shown as zeros into 0.00.
+  const auto committed = untouched ? std::nullopt : moneyCommitValue(text_, negative_, min_);
   // Cells that give no amount keep the value, and show it again, so that
   // what prints never differs from what is kept.
   setValue(committed.value_or(value_));

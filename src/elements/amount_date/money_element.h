@@ -132,6 +132,11 @@ private:
   int caret_ = 0;
   int cellWidth_ = 0;
   bool orderWarningDue_ = false;
+  // The cells and sign as editing began: leaving without a change keeps
+  // the value whole, digits below the lowest cell included.
+  bool editing_ = false;
+  QString editStartText_;
+  bool editStartNegative_ = false;
 
   QString text_ = QString(12, u' ');
   QString value_;
