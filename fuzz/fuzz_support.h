@@ -9,7 +9,7 @@
 #include <QDate>
 #include <QDateTime>
 #include <QFont>
-#include <QGuiApplication>
+#include <QApplication>
 #include <QString>
 
 #include <cstdint>
@@ -41,7 +41,7 @@ inline void initQt() {
   static char name[] = "tq_fuzz";
   static char *argv[] = {name, nullptr};
   qputenv("QT_QPA_PLATFORM", "offscreen");
-  static QGuiApplication app(argc, argv);
+  static QApplication app(argc, argv);
   static FuzzUi ui;
   UiService::setInstance(&ui);
 }

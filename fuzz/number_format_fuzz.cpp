@@ -25,10 +25,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     std::abort();
   for (tq::Rounding r : {tq::Rounding::HalfAwayFromZero, tq::Rounding::HalfEven}) {
     const auto formatted = tq::formatNumberText(number, format, r);
-    if (formatted.has_value() != numeric)
+    // Exponents beyond any format's reach are refused, so only one way holds.
+    if (formatted.has_value() && !numeric)
       std::abort();
     const auto rounded = tq::roundDecimalText(number, decimals, r);
-    if (rounded.has_value() != numeric)
+    if (rounded.has_value() != formatted.has_value())
       std::abort();
     if (rounded && !tq::isNumericText(*rounded))
       std::abort();

@@ -68,6 +68,10 @@ TEST(GridColStyle, SettingAValueKeepsEverythingElse) {
   t.replace("2;13:2", "2;13:1").replace("1;11:|", "1;11:无:有|").replace("3;1:99", "3;1:119");
   t.replace("1;1:100", "1;1:95");
   EXPECT_EQ(s.text(), t);
+  // A damaged width beyond any screen is left alone rather than wrapped.
+  ColStyle huge(QStringLiteral("1;1:1e300|1;2:编辑框"));
+  huge.adjustWidth(1, 5);
+  EXPECT_EQ(huge.text(), "1;1:1e300|1;2:编辑框");
   EXPECT_EQ(ColStyle::settingCode(kTypeDropDown, 3), "23");
   EXPECT_EQ(ColStyle::settingCode(kTypeEditBox, 5), "15");
 }

@@ -275,7 +275,12 @@ TEST(VbLanguage, StepBudgetStopsEndlessLoops) {
   Engine e;
   e.setStepBudget(20000);
   for (const char *script : {"Do: Loop", "On Error Resume Next\nDo\nx = 1 / 0\nLoop", "While True: Wend",
-                             "Sub s()\ns\nEnd Sub\nOn Error Resume Next\nDo: s: Loop"}) {
+                             "Sub s()\ns\nEnd Sub\nOn Error Resume Next\nDo: s: Loop",
+                             // Few statements, but each over a huge text or array: the
+                             // work counts, not only the statements.
+                             "big = Space(1000000)\nFor i = 1 To 1000: x = UCase(big): Next",
+                             "ReDim a(100000)\nFor i = 1 To 1000: b = a: Next",
+                             "big = Space(1000000)\nFor i = 1 To 1000: t = big & \"x\": Next"}) {
     EXPECT_FALSE(e.addCode(u(script))) << script;
     EXPECT_EQ(e.error().number, tq::vbscript::kErrStepBudget) << script;
   }

@@ -1,6 +1,7 @@
 #include "elements/grid/col_style.h"
 
 #include <cmath>
+#include <limits>
 
 namespace tq::grid {
 
@@ -177,8 +178,12 @@ void ColStyle::changeType(int col, const QString &type) {
 }
 
 void ColStyle::adjustWidth(int col, int delta) {
-  const double w = width(col) + delta;
-  setValue(col, QStringLiteral("1"), QString::number(static_cast<long long>(std::nearbyint(w))));
+  const double w = std::nearbyint(width(col) + delta);
+  // A width beyond any screen (a damaged "1e300") has no whole number to
+  // become; such an entry is left as it is.
+  if (!(std::fabs(w) <= std::numeric_limits<int>::max()))
+    return;
+  setValue(col, QStringLiteral("1"), QString::number(static_cast<long long>(w)));
 }
 
 QString ColStyle::forColumns(int widthPx, int cols) {

@@ -53,8 +53,9 @@ public:
   // succeeded.
   const ScriptError &error() const { return error_; }
 
-  // Statements and loop rounds one outermost call may take; exceeding it
-  // is a run-time error that On Error Resume Next does not swallow. New
+  // Statements and loop rounds one outermost call may take (handling a long
+  // text or a big array counts as several); exceeding it is a run-time
+  // error that On Error Resume Next does not swallow. New
   // engines take [Scripts] StepBudget from Settings.ini, else the default
   // (about a second of work).
   void setStepBudget(qint64 steps);

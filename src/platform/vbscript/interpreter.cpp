@@ -180,6 +180,27 @@ void Interpreter::step(int line) {
   }
 }
 
+void Interpreter::charge(const Value &v) {
+  qsizetype work = 0;
+  if (v.type() == Value::String)
+    work = v.rawString().size() / kCharsPerStep;
+  else if (v.isArray() && v.array())
+    work = qsizetype(v.array()->items.size()) / kItemsPerStep;
+  if (work == 0)
+    return;
+  steps_ += work;
+  if (steps_ > stepBudget) {
+    ScriptError e(kErrStepBudget, 0);
+    e.fatal = true;
+    throw e;
+  }
+}
+
+void Interpreter::charge(const Args &args) {
+  for (const Value &a : args)
+    charge(a);
+}
+
 Interpreter::Flow Interpreter::execBlock(const StmtList &list) {
   for (const StmtPtr &s : list) {
     step(s->line);
@@ -434,6 +455,7 @@ void Interpreter::dim(const DimStmt *d) {
       for (const ExprPtr &b : item.bounds)
         bounds << evaluate(b.get()).toLong();
       auto a = ArrayData::make(bounds);
+      charge(Value(a));
       a->fixed = true;
       f.locals[item.name].get() = Value(a);
     } else if (item.isArray) {
@@ -459,6 +481,7 @@ void Interpreter::redim(const DimStmt *d) {
     if (v->isArray() && v->array()->fixed)
       raise(kErrFixedArray);
     auto fresh = ArrayData::make(bounds);
+    charge(Value(fresh));
     if (d->preserve && v->isArray() && v->array()->dims() > 0) {
       const ArrayData &old = *v->array();
       if (old.dims() != fresh->dims())
@@ -522,6 +545,7 @@ Args Interpreter::evalArgs(const std::vector<ExprPtr> &args) {
   out.reserve(int(args.size()));
   for (const ExprPtr &a : args)
     out.push_back(a->kind == Expr::Missing ? Value() : evaluate(a.get()));
+  charge(out);
   return out;
 }
 
@@ -575,7 +599,7 @@ Value Interpreter::callNamed(const QString &name, const std::vector<ExprPtr> &ar
     Args args = evalArgs(argExprs);
     if (args.size() < b->minArgs || args.size() > b->maxArgs)
       raise(kErrWrongArgs);
-    return b->fn(*this, args);
+    return charged(b->fn(*this, args));
   }
   for (const Value &o : memberObjects_) {
     if (o.object() && o.object()->hasMember(name)) {
@@ -616,9 +640,9 @@ Value Interpreter::evalIndex(const IndexExpr *ix) {
     Value obj = m->object ? objectOf(m->object.get()) : withObject();
     Args args = evalArgs(ix->args);
     if (args.isEmpty())
-      return obj.object()->get(m->name, args);
+      return charged(obj.object()->get(m->name, args));
     try {
-      return obj.object()->get(m->name, args);
+      return charged(obj.object()->get(m->name, args));
     } catch (const ScriptError &e) {
       if (e.number != kErrWrongArgs)
         throw;
@@ -654,7 +678,9 @@ Value Interpreter::evaluate(const Expr *e) {
     auto b = static_cast<const BinaryExpr *>(e);
     const Value l = evaluate(b->lhs.get());
     const Value r = evaluate(b->rhs.get());
-    return binary(b->op, l, r);
+    charge(l);
+    charge(r);
+    return charged(binary(b->op, l, r));
   }
   case Expr::Missing:
     return Value();
@@ -669,8 +695,10 @@ void Interpreter::assign(const Expr *target, Value value, bool isSet) {
   } else if (value.isObject()) {
     value = plainValue(value);
   }
-  if (value.isArray())
+  if (value.isArray()) {
     value = value.copied();
+    charge(value);
+  }
   switch (target->kind) {
   case Expr::Ident: {
     const QString &name = static_cast<const IdentExpr *>(target)->name;
@@ -787,7 +815,7 @@ Value Interpreter::callProcedure(const Procedure &proc, const std::vector<ExprPt
       if (ref)
         slot.ref = ref;
       else
-        slot.own = evaluate(a).copied();
+        slot.own = charged(evaluate(a).copied());
     }
     frame.locals.emplace(p.name, std::move(slot));
   }

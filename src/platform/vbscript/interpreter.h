@@ -87,6 +87,18 @@ private:
   Flow execBlock(const ast::StmtList &list);
   Flow exec(const ast::Stmt *s);
   void step(int line);
+  // Counts the work of handling a value against the step budget: one step
+  // per kCharsPerStep characters of a text and per kItemsPerStep elements
+  // of an array, so that a few statements over huge texts or arrays cannot
+  // run far past the budget.
+  void charge(const Value &v);
+  void charge(const Args &args);
+  Value charged(Value v) {
+    charge(v);
+    return v;
+  }
+  static constexpr qsizetype kCharsPerStep = 256;
+  static constexpr qsizetype kItemsPerStep = 16;
   Value evaluate(const ast::Expr *e);
   Value evalIndex(const ast::IndexExpr *ix);
   Value evalIdent(const ast::IdentExpr *id);
