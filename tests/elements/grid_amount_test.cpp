@@ -16,7 +16,11 @@ TEST(GridAmountDetail, DigitTextsOfValues) {
   } cases[] = {
       {"1234.5", 2, 11, true, false, "    123450"},
       {"-12.3", 2, 11, true, true, "      1230"},
-      {"123456789.12", 2, 11, true, false, "2345678912"}, // the 亿 digit does not fit
+      // the 亿 digit does not fit: never a shortened amount
+      {"123456789.12", 2, 11, true, false, "**********"},
+      {"123456789.12", 1, 11, true, false, "12345678912"},
+      {"0.52", 10, 11, true, false, "52"}, // the leading 0 needs no cell
+      {"-1.52", 10, 11, true, true, "**"},
       {"12.34", 5, 9, true, false, "   12"},
       {"0.05", 2, 8, true, false, "       "},
       {".00", 2, 11, true, false, "       .00"},

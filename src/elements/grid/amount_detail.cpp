@@ -40,6 +40,15 @@ AmountDigits amountDigits(const QString &value, int max, int min) {
   out.shown = true;
   const int n = digitCount(max, min);
   const int len = t.size();
+  // Digits above the highest cell would be cut off, leaving a smaller amount
+  // that looks valid on paper; every cell shows "*" instead. Leading zeros
+  // ("050" of -0.5) are no such digits.
+  for (int pos = 1; pos <= len - 12 + max; ++pos) {
+    if (t[pos - 1] != QLatin1Char('0')) {
+      out.text = QString(n, QLatin1Char('*'));
+      return out;
+    }
+  }
   QString cells(n, QLatin1Char(' '));
   for (int k = 1; k <= n; ++k) {
     const int pos = len - 11 + max + k - 1; // 1-based position in t
