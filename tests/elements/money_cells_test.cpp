@@ -33,6 +33,12 @@ TEST(MoneyDecimal, FormatsNumberTextsWithoutBinaryRounding) {
       {"0.995", "1.00"},
       {"99.995", "100.00"},
       {"1,234.5", "1234.50"},
+      {"12,345,678", "12345678.00"},
+      {"1,00", nullptr}, // a decimal comma, not a thousands separator
+      {"1,2345", nullptr},
+      {"1,,000", nullptr},
+      {"1,23.5", nullptr},
+      {"1234,567", nullptr},
       {"1.5E3", "1500.00"},
       {"12345678901234567890.125", "12345678901234567890.13"},
       {".5", "0.50"},

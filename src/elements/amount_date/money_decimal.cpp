@@ -45,6 +45,10 @@ std::optional<MoneyDecimal> MoneyDecimal::parse(const QString &text) {
   int fractionDigits = 0;
   bool seenPoint = false;
   bool seenDigit = false;
+  // Thousands separators carry no value, but only whole groups of three are
+  // read as such: "1,00" (a decimal comma) must never become one hundred.
+  bool seenComma = false;
+  int groupDigits = 0;
   for (; i < s.size(); ++i) {
     const QChar c = s[i];
     if (isAsciiDigit(c)) {
@@ -52,15 +56,22 @@ std::optional<MoneyDecimal> MoneyDecimal::parse(const QString &text) {
       seenDigit = true;
       if (seenPoint)
         ++fractionDigits;
+      else
+        ++groupDigits;
     } else if (c == u'.' && !seenPoint) {
+      if (seenComma && groupDigits != 3)
+        return std::nullopt;
       seenPoint = true;
     } else if (c == u',' && seenDigit && !seenPoint) {
-      // thousands separator: carries no value
+      if (groupDigits == 0 || groupDigits > 3 || (seenComma && groupDigits != 3))
+        return std::nullopt;
+      seenComma = true;
+      groupDigits = 0;
     } else {
       break;
     }
   }
-  if (!seenDigit)
+  if (!seenDigit || (seenComma && !seenPoint && groupDigits != 3))
     return std::nullopt;
   long long exponent = 0;
   if (i < s.size() && (s[i] == u'e' || s[i] == u'E')) {
