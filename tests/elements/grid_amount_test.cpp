@@ -2,6 +2,7 @@
 
 #include "print_qstring.h"
 
+#include <climits>
 #include <gtest/gtest.h>
 
 namespace tq::grid {
@@ -30,6 +31,10 @@ TEST(GridAmountDetail, DigitTextsOfValues) {
       {"", 2, 11, false, false, ""},
       {"-0.5", 2, 11, true, true, "       050"},
       {"5", 11, 2, true, false, ""}, // max right of min: no digit cells
+      // Damaged positions give no digit cells rather than billions.
+      {"5", -100000000, 100000000, true, false, ""},
+      {"5", INT_MIN, INT_MAX, true, false, ""},
+      {"5", INT_MAX - 1, INT_MAX, true, false, ""},
   };
   for (const Case &c : cases) {
     const AmountDigits d = amountDigits(c.value, c.max, c.min);
@@ -65,6 +70,10 @@ TEST(GridAmountDetail, SeparatorsMarkDecimalPointAndThousands) {
   EXPECT_EQ(digitCount(2, 11), 10);
   EXPECT_EQ(digitCount(11, 2), 0);
   EXPECT_EQ(separatorAfter(1, 11, 2), AmountSeparator::None);
+  EXPECT_EQ(digitCount(-100, 100), 201);
+  EXPECT_EQ(digitCount(-101, 11), 0);
+  EXPECT_EQ(digitCount(INT_MIN, INT_MAX), 0);
+  EXPECT_EQ(separatorAfter(1, INT_MIN, INT_MIN + 5), AmountSeparator::None);
 }
 
 TEST(GridAmountDetail, DigitsBackToValue) {
@@ -78,6 +87,7 @@ TEST(GridAmountDetail, DigitsBackToValue) {
       {"          ", 2, 11, ""},      {"", 2, 11, ""},
       {"  1 5  ", 2, 8, "1050.00"}, // blanks between digits count as zeros
       {"0000000000", 2, 11, "0.00"},  {"9999999999", 2, 11, "99999999.99"},
+      {"5", 2, 1000000000, ""},       {"5", INT_MIN, 11, ""}, // damaged positions: no value
   };
   for (const Case &c : cases)
     EXPECT_EQ(amountToValue(c.digits, c.max, c.min), c.value) << c.digits;

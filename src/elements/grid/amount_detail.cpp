@@ -5,8 +5,20 @@
 
 namespace tq::grid {
 
+namespace {
+// Unit positions a column may use: far more than a cheque holds, few enough
+// that the cells and the decimal shifts stay small. A damaged setting
+// outside them ("1;34:1000000000") gives no digit cells instead of
+// billions.
+constexpr int kPositionLimit = 100;
+
+bool validSpan(int max, int min) {
+  return max >= -kPositionLimit && min <= kPositionLimit && min >= max;
+}
+} // namespace
+
 int digitCount(int max, int min) {
-  return min >= max ? min - max + 1 : 0;
+  return validSpan(max, min) ? min - max + 1 : 0;
 }
 
 AmountSeparator separatorAfter(int k, int max, int min) {
@@ -59,9 +71,9 @@ AmountDigits amountDigits(const QString &value, int max, int min) {
   return out;
 }
 
-QString amountToValue(const QString &digits, int /*max*/, int min) {
+QString amountToValue(const QString &digits, int max, int min) {
   QString d = digits.trimmed();
-  if (d.isEmpty())
+  if (d.isEmpty() || !validSpan(max, min))
     return {};
   for (QChar &ch : d)
     if (ch < QLatin1Char('0') || ch > QLatin1Char('9'))

@@ -7,7 +7,8 @@ namespace tq::grid {
 // Amount-detail columns show one digit per digit cell, from the unit
 // position max (highest) to min (lowest): 0 十亿, 1 亿, ... 9 元, 10 角, 11 分.
 
-// Number of digit cells; 0 when max lies right of min.
+// Number of digit cells; 0 when max lies right of min or either lies
+// beyond 100 positions from 十亿 (a damaged setting).
 int digitCount(int max, int min);
 
 // The line drawn after digit cell k (1-based) of a column.
@@ -29,7 +30,8 @@ AmountDigits amountDigits(const QString &value, int max, int min);
 
 // The value of a digit string typed into a cell of the column, written with
 // two decimals ("     1234" with max 2, min 10 gives "123.40"); "" for an
-// empty or blank string. Blanks between digits count as zeros.
+// empty or blank string, or a column without digit cells. Blanks between
+// digits count as zeros.
 QString amountToValue(const QString &digits, int max, int min);
 
 // At least one integer digit, exactly two decimals, no grouping.
