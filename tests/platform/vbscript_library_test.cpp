@@ -250,3 +250,18 @@ TEST(VbLibrary, Dictionary) {
   EXPECT_FALSE(e.addCode(u("d.Remove \"zz\"")));
   EXPECT_EQ(e.error().number, 32811);
 }
+
+TEST(VbLibrary, DictionariesHoldingThemselvesAreFreedWithTheEngine) {
+  std::weak_ptr<tq::vbscript::ScriptObject> cycle;
+  {
+    Engine e;
+    ASSERT_TRUE(e.addCode(u("Set d = CreateObject(\"Scripting.Dictionary\")\nd.Add \"me\", d\n"
+                            "Set a = CreateObject(\"Scripting.Dictionary\"): Set b = CreateObject(\"Scripting.Dictionary\")\n"
+                            "a.Add 1, b: b.Add 1, a")));
+    Value d;
+    ASSERT_TRUE(e.eval(u("d"), &d));
+    cycle = d.object();
+    EXPECT_EQ(e.evalText(u("d(\"me\")(\"me\").Count & a(1)(1)(1).Count")), u("11"));
+  }
+  EXPECT_TRUE(cycle.expired());
+}

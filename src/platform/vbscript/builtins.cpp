@@ -1038,8 +1038,10 @@ Value fnExecuteGlobal(Interpreter &in, Args &a) {
 Value fnErr(Interpreter &in, Args &) {
   return in.errValue();
 }
-Value fnCreateObject(Interpreter &, Args &a) {
-  return createObject(str(a, 0));
+Value fnCreateObject(Interpreter &in, Args &a) {
+  Value v = createObject(str(a, 0));
+  in.trackCreated(v);
+  return v;
 }
 Value fnGetObject(Interpreter &, Args &) {
   raise(kErrCannotCreate);

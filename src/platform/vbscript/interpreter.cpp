@@ -1,5 +1,7 @@
 #include "platform/vbscript/interpreter.h"
 
+#include "platform/vbscript/runtime_objects.h"
+
 #include "platform/vbscript/parser.h"
 
 namespace tq::vbscript {
@@ -88,7 +90,22 @@ void ErrObject::fill(const ScriptError &e) {
 
 Interpreter::Interpreter() : err_(std::make_shared<ErrObject>()) {}
 
-Interpreter::~Interpreter() = default;
+Interpreter::~Interpreter() {
+  for (const auto &w : created_) {
+    if (const auto o = w.lock())
+      static_cast<DictionaryObject *>(o.get())->clear();
+  }
+}
+
+void Interpreter::trackCreated(const Value &object) {
+  if (!object.isObject() || !dynamic_cast<DictionaryObject *>(object.object().get()))
+    return;
+  // Dropping the expired ones whenever the list doubles keeps it in
+  // proportion to the dictionaries alive.
+  if (created_.size() >= 64 && (created_.size() & (created_.size() - 1)) == 0)
+    std::erase_if(created_, [](const std::weak_ptr<ScriptObject> &w) { return w.expired(); });
+  created_.push_back(object.object());
+}
 
 Interpreter::Entry::Entry(Interpreter &in) : in(in) {
   char probe = 0;

@@ -76,6 +76,11 @@ public:
   ErrObject &err() { return *err_; }
   Value errValue() const;
 
+  // Remembers an object CreateObject made. A dictionary may come to hold
+  // itself (d.Add "me", d), which reference counting never frees; the
+  // engine empties the ones still alive when it ends.
+  void trackCreated(const Value &object);
+
   qint64 stepBudget = 10'000'000;
   int maxCallDepth = 1000;
   QHash<QString, Value> namedObjects; // lowercase name -> object
@@ -122,6 +127,7 @@ private:
   Frame *current_ = &global_;
   std::unordered_map<QString, std::shared_ptr<ast::Procedure>> procs_;
   std::vector<Value> memberObjects_;
+  std::vector<std::weak_ptr<ScriptObject>> created_;
   std::shared_ptr<ErrObject> err_;
   // Script recursion may use this much of the host's stack, counted from
   // the outermost entry.

@@ -216,9 +216,7 @@ Value DictionaryObject::get(const QString &name, QVector<Value> &args) {
   }
   if (name == QLatin1String("removeall")) {
     needArgs(args, 0);
-    keys_.clear();
-    items_.clear();
-    index_.clear();
+    clear();
     return Value();
   }
   if (name == QLatin1String("keys") || name == QLatin1String("items")) {
@@ -269,6 +267,12 @@ void DictionaryObject::set(const QString &name, QVector<Value> &args, const Valu
     return;
   }
   raise(kErrNoMember);
+}
+
+void DictionaryObject::clear() {
+  keys_.clear();
+  items_.clear();
+  index_.clear();
 }
 
 bool DictionaryObject::enumerate(std::vector<Value> *items) {

@@ -33,6 +33,8 @@ public:
   Value get(const QString &name, QVector<Value> &args) override;
   void set(const QString &name, QVector<Value> &args, const Value &value) override;
   bool enumerate(std::vector<Value> *items) override;
+  // Forgets every key and item (RemoveAll).
+  void clear();
 
 private:
   QString keyOf(const Value &key) const;
