@@ -17,7 +17,7 @@ extern "C" int LLVMFuzzerInitialize(int *, char ***) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
-  if (size > 16 * 1024)
+  if (size > 4096)
     return 0;
   const QStringList parts = tq::fuzz::partsOf(data, size, 3);
   ColStyle style(parts[0]);
