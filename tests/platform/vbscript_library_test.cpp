@@ -52,6 +52,12 @@ TEST(VbLibrary, Strings) {
       {"InStr(0, \"a\", \"a\")", "#5"},
       {"InStr(Null, \"a\")", "Null"},
       {"InStrRev(\"abcabc\", \"c\") & InStrRev(\"abcabc\", \"c\", 5)", "63"},
+      {"InStr(\"aabaabaaab\", \"aaab\") & InStrRev(\"AbcABC\", \"b\", -1, vbTextCompare) & InStrRev(\"abab\", \"ab\", 3)",
+       "751"},
+      // Repetitive texts are searched in linear time (no stall on "aaa…" for "baa…").
+      {"InStr(String(20000, \"a\"), \"b\" & String(10000, \"a\")) & InStrRev(String(20000, \"a\"), String(10000, \"a\") & \"b\") & "
+       "Len(Replace(String(20000, \"a\"), \"b\" & String(10000, \"a\"), \"\")) & UBound(Split(String(20000, \"a\"), String(9999, \"a\") & \"b\"))",
+       "00200000"},
       {"Replace(\"aXbXc\", \"X\", \"-\")", "a-b-c"},
       {"Replace(\"aXbXc\", \"X\", \"-\", 1, 1)", "a-bXc"},
       {"Replace(\"aXbxc\", \"x\", \"-\", 1, -1, vbTextCompare)", "a-b-c"},
@@ -66,6 +72,7 @@ TEST(VbLibrary, Strings) {
       {"Split(\"a,b,c\", \",\", 2)(1) & UBound(Split(\"a,b,c\", \",\", 2))", "b,c1"},
       {"UBound(Split(\"\"))", "-1"},
       {"Split(\"a b\")(1)", "b"},
+      {"Join(Split(\"aXbxc\", \"x\", -1, vbTextCompare), \"\")", "abc"},
       {"Join(Array(1, 2, 3), \"-\") & Join(Array(\"a\", \"b\"))", "1-2-3a b"},
       {"Join(Filter(Array(\"ab\", \"cd\", \"abc\"), \"ab\"), \",\")", "ab,abc"},
       {"Join(Filter(Array(\"ab\", \"cd\"), \"AB\", False, vbTextCompare), \",\")", "cd"},

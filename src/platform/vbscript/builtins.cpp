@@ -11,7 +11,9 @@
 #include <QStringDecoder>
 #include <QStringEncoder>
 
+#include <algorithm>
 #include <cmath>
+#include <vector>
 
 namespace tq::vbscript {
 
@@ -44,6 +46,54 @@ Qt::CaseSensitivity caseOf(const Args &a, int i) {
     raise(kErrInvalidCall);
   return mode == 1 ? Qt::CaseInsensitive : Qt::CaseSensitive;
 }
+// Finds a text in another in time linear in both lengths. Qt's own search
+// can take the product of the lengths on repetitive texts ("aaa…" for
+// "baa…"), which a script could use to stall the program within a few
+// statements. Text comparison folds case unit by unit, as Qt does.
+class TextFinder {
+public:
+  TextFinder(const QString &needle, Qt::CaseSensitivity cs) : cs_(cs), needle_(prepare(needle)) {
+    fail_.assign(size_t(needle_.size()) + 1, 0);
+    qsizetype k = 0;
+    for (qsizetype i = 1; i < needle_.size(); ++i) {
+      while (k > 0 && needle_[i] != needle_[k])
+        k = fail_[size_t(k)];
+      if (needle_[i] == needle_[k])
+        ++k;
+      fail_[size_t(i) + 1] = k;
+    }
+  }
+  // The text as searched (case folded for text comparison); fold once, then
+  // search it repeatedly.
+  QString prepare(const QString &text) const {
+    if (cs_ == Qt::CaseSensitive)
+      return text;
+    QString out = text;
+    for (QChar &c : out)
+      c = c.toCaseFolded();
+    return out;
+  }
+  // First hit at or after from in a prepared text, or -1.
+  qsizetype indexIn(QStringView hay, qsizetype from) const {
+    const qsizetype m = needle_.size();
+    if (m == 0)
+      return from <= hay.size() ? std::max<qsizetype>(from, 0) : -1;
+    qsizetype k = 0;
+    for (qsizetype i = std::max<qsizetype>(from, 0); i < hay.size(); ++i) {
+      while (k > 0 && hay[i] != needle_[k])
+        k = fail_[size_t(k)];
+      if (hay[i] == needle_[k] && ++k == m)
+        return i - m + 1;
+    }
+    return -1;
+  }
+
+private:
+  Qt::CaseSensitivity cs_;
+  QString needle_;
+  std::vector<qsizetype> fail_;
+};
+
 int nonNegative(const Value &v) {
   const int n = v.toLong();
   if (n < 0)
@@ -118,7 +168,8 @@ Value fnInStr(Interpreter &, Args &a) {
     return Value(0);
   if (s2.isEmpty())
     return Value(start);
-  return Value(int(s1.indexOf(s2, start - 1, cs) + 1));
+  const TextFinder finder(s2, cs);
+  return Value(int(finder.indexIn(finder.prepare(s1), start - 1) + 1));
 }
 
 Value fnInStrRev(Interpreter &, Args &a) {
@@ -139,7 +190,14 @@ Value fnInStrRev(Interpreter &, Args &a) {
   const qsizetype from = start - s2.size();
   if (from < 0)
     return Value(0);
-  return Value(int(s1.lastIndexOf(s2, from, cs) + 1));
+  // The last hit that ends by start: the first one in both texts reversed.
+  QString hay = s1.left(start);
+  QString needle = s2;
+  std::reverse(hay.begin(), hay.end());
+  std::reverse(needle.begin(), needle.end());
+  const TextFinder finder(needle, cs);
+  const qsizetype hit = finder.indexIn(finder.prepare(hay), 0);
+  return Value(hit < 0 ? 0 : int(start - hit - s2.size() + 1));
 }
 
 Value fnReplace(Interpreter &, Args &a) {
@@ -157,11 +215,13 @@ Value fnReplace(Interpreter &, Args &a) {
   const QString tail = s.mid(start - 1);
   if (find.isEmpty() || count == 0)
     return Value(tail);
+  const TextFinder finder(find, cs);
+  const QString searched = finder.prepare(tail);
   QString out;
   qsizetype pos = 0;
   int done = 0;
   while (count < 0 || done < count) {
-    const qsizetype hit = tail.indexOf(find, pos, cs);
+    const qsizetype hit = finder.indexIn(searched, pos);
     if (hit < 0)
       break;
     out += QStringView(tail).mid(pos, hit - pos);
@@ -257,9 +317,11 @@ Value fnSplit(Interpreter &, Args &a) {
     return arrayOf(parts);
   if (delim.isEmpty())
     return arrayOf({s});
+  const TextFinder finder(delim, cs);
+  const QString searched = finder.prepare(s);
   qsizetype pos = 0;
   while (limit < 0 || parts.size() < limit - 1) {
-    const qsizetype hit = s.indexOf(delim, pos, cs);
+    const qsizetype hit = finder.indexIn(searched, pos);
     if (hit < 0)
       break;
     parts << s.mid(pos, hit - pos);
@@ -287,10 +349,11 @@ Value fnFilter(Interpreter &, Args &a) {
   const QString match = str(a, 1);
   const bool include = given(a, 2) ? arg(a, 2).toBool() : true;
   const Qt::CaseSensitivity cs = caseOf(a, 3);
+  const TextFinder finder(match, cs);
   QStringList out;
   for (const Value &v : a[0].array()->items) {
     const QString t = plainValue(v).text();
-    if (t.contains(match, cs) == include)
+    if ((match.isEmpty() || finder.indexIn(finder.prepare(t), 0) >= 0) == include)
       out << t;
   }
   return arrayOf(out);
