@@ -11,10 +11,33 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPushButton>
+#include <QStyleOptionButton>
+#include <QStylePainter>
 
 #include <cmath>
 
 namespace tq {
+
+namespace {
+// The limit button is narrower than its caption: like the system's push
+// button, it wraps the caption, one character under the other.
+class WrappingButton : public QPushButton {
+public:
+  WrappingButton(const QString &text, QWidget *parent) : QPushButton(text, parent) {}
+
+protected:
+  void paintEvent(QPaintEvent *) override {
+    QStylePainter p(this);
+    QStyleOptionButton option;
+    initStyleOption(&option);
+    option.text.clear();
+    p.drawControl(QStyle::CE_PushButton, option);
+    p.setPen(palette().color(isEnabled() ? QPalette::Active : QPalette::Disabled, QPalette::ButtonText));
+    p.drawText(rect().adjusted(1, 1, -1, -1), Qt::AlignCenter | Qt::TextWrapAnywhere, text());
+  }
+};
+} // namespace
+
 
 TQ_REGISTER_ELEMENT(SMoney)
 
@@ -51,7 +74,7 @@ SMoney::SMoney(QWidget *parent) : Element(parent) {
   surface_->onFocusIn = [this] { focusArrival(); };
   surface_->onFocusOut = [this] { focusLoss(); };
 
-  limitButton_ = new QPushButton(QStringLiteral("限额"), this);
+  limitButton_ = new WrappingButton(QStringLiteral("限额"), this);
   limitButton_->setObjectName(QStringLiteral("Command1"));
   limitButton_->setFocusPolicy(Qt::NoFocus);
   limitButton_->hide();
