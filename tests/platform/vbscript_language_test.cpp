@@ -306,6 +306,11 @@ TEST(VbLanguage, HostileScriptsEndInErrorsNotCrashes) {
       {u("ReDim a(100000, 100000)"), 7},
       {u("Function f(n)\nf = ((((((((((n + f(n + 1)))))))))))\nEnd Function\nx = f(1)"), 28},
       {u("Set x = New Foo"), 429},
+      // Texts beyond the longest a script may build, made by a join or by
+      // a replacement that copies the text around every match.
+      {u("a = Array(Space(40000000), 0)\na(1) = a(0)\nx = Join(a, \"\")"), 14},
+      {u("Set re = New RegExp: re.Pattern = \".\": re.Global = True\nx = re.Replace(String(10000, \"a\"), \"$`$`\")"),
+       14},
   };
   for (const Case &c : cases) {
     EXPECT_FALSE(e.addCode(c.script)) << c.script.left(40).toStdString();

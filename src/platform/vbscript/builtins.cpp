@@ -336,8 +336,13 @@ Value fnJoin(Interpreter &, Args &a) {
     raise(kErrTypeMismatch);
   const QString delim = a.size() > 1 ? str(a, 1) : QStringLiteral(" ");
   QStringList parts;
-  for (const Value &v : a[0].array()->items)
+  qsizetype total = 0;
+  for (const Value &v : a[0].array()->items) {
     parts << plainValue(v).text();
+    total += parts.back().size() + delim.size();
+    if (total > kMaxStringLength + delim.size())
+      raise(kErrStringSpace);
+  }
   return Value(parts.join(delim));
 }
 

@@ -1,5 +1,7 @@
 #include "platform/vbscript/regexp.h"
 
+#include "platform/vbscript/script_error.h"
+
 namespace tq::vbscript {
 
 namespace {
@@ -210,6 +212,10 @@ QString RegExp::replace(const QString &text, const QString &replacement) const {
       }
     }
     copied = end;
+    // "$`" and "$'" copy the text around every match: over a long text
+    // that grows with the square of its length.
+    if (out.size() > kMaxStringLength)
+      raise(kErrStringSpace);
     if (!global_)
       break;
     if (end == start) {
