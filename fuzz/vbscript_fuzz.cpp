@@ -89,7 +89,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     return 0;
   const QString text = tq::fuzz::textOf(data, size);
   Engine e;
-  e.setStepBudget(50'000);
+  // A small budget keeps runs short; TQ_FUZZ_STEP_BUDGET replays an input
+  // under another (the program's default is 10,000,000).
+  static const qint64 budget = qEnvironmentVariableIntValue("TQ_FUZZ_STEP_BUDGET") > 0
+                                   ? qEnvironmentVariableIntValue("TQ_FUZZ_STEP_BUDGET")
+                                   : 50'000;
+  e.setStepBudget(budget);
   Host host(&e);
   e.addObject(QStringLiteral("My"), &host);
   e.addObject(QStringLiteral("Form"), &host, true);

@@ -280,7 +280,13 @@ TEST(VbLanguage, StepBudgetStopsEndlessLoops) {
                              // work counts, not only the statements.
                              "big = Space(1000000)\nFor i = 1 To 1000: x = UCase(big): Next",
                              "ReDim a(100000)\nFor i = 1 To 1000: b = a: Next",
-                             "big = Space(1000000)\nFor i = 1 To 1000: t = big & \"x\": Next"}) {
+                             "big = Space(1000000)\nFor i = 1 To 1000: t = big & \"x\": Next",
+                             // Library loops count too: matches, parts, filtered texts.
+                             "Set re = New RegExp: re.Pattern = \".\": re.Global = True\n"
+                             "Set m = re.Execute(Space(100000))",
+                             "parts = Split(Space(100000), \" \")",
+                             "big = Space(1000000): ReDim b(10): For i = 0 To 10: b(i) = big: Next\n"
+                             "For i = 1 To 100: c = Filter(b, \"x\"): Next"}) {
     EXPECT_FALSE(e.addCode(u(script))) << script;
     EXPECT_EQ(e.error().number, tq::vbscript::kErrStepBudget) << script;
   }

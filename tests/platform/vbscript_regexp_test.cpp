@@ -64,6 +64,10 @@ TEST(VbRegExp, ReplaceUnderstandsDollarForms) {
   EXPECT_EQ(re.replace(QStringLiteral("1-2 3-4"), QStringLiteral("x")), QStringLiteral("x 3-4"));
   RegExp empty(QStringLiteral("x*"), false, true);
   EXPECT_EQ(empty.replace(QStringLiteral("ab"), QStringLiteral("-")), QStringLiteral("-a-b-"));
+  // Empty matches step over a character outside the basic plane whole.
+  const QString wide = QString::fromUtf8("a\U0001F600b");
+  EXPECT_EQ(empty.replace(wide, QStringLiteral("-")), QString::fromUtf8("-a-\U0001F600-b-"));
+  EXPECT_EQ(empty.execute(wide).size(), 4);
 }
 
 TEST(VbRegExp, CatastrophicPatternGivesUpQuickly) {

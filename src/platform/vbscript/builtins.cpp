@@ -302,7 +302,7 @@ Value fnStrComp(Interpreter &, Args &a) {
   return Value::integer(c < 0 ? -1 : (c > 0 ? 1 : 0));
 }
 
-Value fnSplit(Interpreter &, Args &a) {
+Value fnSplit(Interpreter &in, Args &a) {
   if (a[0].isNull())
     raise(kErrInvalidNull);
   const QString s = str(a, 0);
@@ -324,6 +324,7 @@ Value fnSplit(Interpreter &, Args &a) {
     const qsizetype hit = finder.indexIn(searched, pos);
     if (hit < 0)
       break;
+    in.chargeSteps(1); // every part is a text of its own
     parts << s.mid(pos, hit - pos);
     pos = hit + delim.size();
   }
@@ -346,7 +347,7 @@ Value fnJoin(Interpreter &, Args &a) {
   return Value(parts.join(delim));
 }
 
-Value fnFilter(Interpreter &, Args &a) {
+Value fnFilter(Interpreter &in, Args &a) {
   if (!a[0].isArray() || a[0].array()->dims() != 1)
     raise(kErrTypeMismatch);
   if (a[1].isNull())
@@ -358,6 +359,7 @@ Value fnFilter(Interpreter &, Args &a) {
   QStringList out;
   for (const Value &v : a[0].array()->items) {
     const QString t = plainValue(v).text();
+    in.chargeSteps(1 + t.size() / Interpreter::kCharsPerStep);
     if ((match.isEmpty() || finder.indexIn(finder.prepare(t), 0) >= 0) == include)
       out << t;
   }

@@ -107,7 +107,18 @@ void Interpreter::trackCreated(const Value &object) {
   created_.push_back(object.object());
 }
 
-Interpreter::Entry::Entry(Interpreter &in) : in(in) {
+namespace {
+// The engine whose run is on this thread's stack, innermost first.
+thread_local Interpreter *tRunning = nullptr;
+} // namespace
+
+void chargeScriptWork(qint64 steps) {
+  if (tRunning)
+    tRunning->chargeSteps(steps);
+}
+
+Interpreter::Entry::Entry(Interpreter &in) : in(in), outer(tRunning) {
+  tRunning = &in;
   char probe = 0;
   if (in.entryDepth_++ == 0) {
     in.steps_ = 0;
@@ -117,6 +128,7 @@ Interpreter::Entry::Entry(Interpreter &in) : in(in) {
 
 Interpreter::Entry::~Entry() {
   --in.entryDepth_;
+  tRunning = outer;
 }
 
 Value Interpreter::errValue() const {
@@ -203,9 +215,12 @@ void Interpreter::charge(const Value &v) {
     work = v.rawString().size() / kCharsPerStep;
   else if (v.isArray() && v.array())
     work = qsizetype(v.array()->items.size()) / kItemsPerStep;
-  if (work == 0)
-    return;
-  steps_ += work;
+  if (work != 0)
+    chargeSteps(work);
+}
+
+void Interpreter::chargeSteps(qint64 steps) {
+  steps_ += steps;
   if (steps_ > stepBudget) {
     ScriptError e(kErrStepBudget, 0);
     e.fatal = true;
@@ -640,7 +655,7 @@ Value Interpreter::evalIdent(const IdentExpr *id) {
 Value Interpreter::evalMember(const MemberExpr *m) {
   Value obj = m->object ? objectOf(m->object.get()) : withObject();
   Args none;
-  return obj.object()->get(m->name, none);
+  return charged(obj.object()->get(m->name, none));
 }
 
 Value Interpreter::evalIndex(const IndexExpr *ix) {

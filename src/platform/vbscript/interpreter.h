@@ -17,6 +17,12 @@ namespace tq::vbscript {
 class Interpreter;
 class ErrObject;
 
+// Counts work of library code that loops without statements (matches of a
+// regular expression, parts of a split) against the budget of the script
+// running on this thread; raises the budget error when it is spent. Does
+// nothing outside a script run.
+void chargeScriptWork(qint64 steps);
+
 using Args = QVector<Value>;
 
 // A function of the runtime library. Arguments arrive evaluated; a missing
@@ -66,7 +72,15 @@ public:
     explicit Entry(Interpreter &in);
     ~Entry();
     Interpreter &in;
+    Interpreter *outer; // the engine running on this thread before
   };
+
+  // Counts steps of work against the budget of the current run.
+  void chargeSteps(qint64 steps);
+  // Work of handling values: one step per so many characters of a text or
+  // elements of an array.
+  static constexpr qsizetype kCharsPerStep = 256;
+  static constexpr qsizetype kItemsPerStep = 16;
 
   void addNamedObject(const QString &name, const Value &object, bool addMembers);
   const ast::Procedure *procedure(const QString &lowerName) const;
@@ -102,8 +116,7 @@ private:
     charge(v);
     return v;
   }
-  static constexpr qsizetype kCharsPerStep = 256;
-  static constexpr qsizetype kItemsPerStep = 16;
+
   Value evaluate(const ast::Expr *e);
   Value evalIndex(const ast::IndexExpr *ix);
   Value evalIdent(const ast::IdentExpr *id);

@@ -10,6 +10,15 @@ namespace {
 // pattern, small enough that "(a+)+b" over a long text gives up quickly.
 constexpr int kMatchLimit = 2000000;
 
+// Past an empty match at i: the next character, both halves of a
+// surrogate pair (a match may not start between them).
+qsizetype nextCharacter(const QString &text, qsizetype i) {
+  if (i + 1 < text.size() && text[i].isHighSurrogate() && text[i + 1].isLowSurrogate())
+    return i + 2;
+  return i + 1;
+}
+
+
 } // namespace
 
 RegExp::RegExp(const QString &pattern, bool ignoreCase, bool global, bool multiline)
@@ -130,10 +139,14 @@ QString RegExp::errorString() const {
   return re_.isValid() ? QString() : re_.errorString();
 }
 
-bool RegExp::matchAt(const QString &text, qsizetype from, QRegularExpressionMatch *m) const {
+bool RegExp::matchAt(const QString &text, qsizetype from, QRegularExpressionMatch *m, bool textChecked) const {
   if (!isValid() || from > text.size())
     return false;
-  *m = re_.match(text, from);
+  if (attemptHook_)
+    attemptHook_();
+  *m = re_.match(text, from, QRegularExpression::NormalMatch,
+                 textChecked ? QRegularExpression::DontCheckSubjectStringMatchOption
+                             : QRegularExpression::NoMatchOption);
   return m->hasMatch();
 }
 
@@ -146,7 +159,8 @@ QList<RegExpMatch> RegExp::execute(const QString &text) const {
   QList<RegExpMatch> result;
   qsizetype from = 0;
   QRegularExpressionMatch m;
-  while (matchAt(text, from, &m)) {
+  const bool checked = text.isValidUtf16();
+  while (matchAt(text, from, &m, checked)) {
     RegExpMatch r;
     r.value = m.captured(0);
     r.firstIndex = m.capturedStart(0);
@@ -156,7 +170,7 @@ QList<RegExpMatch> RegExp::execute(const QString &text) const {
     if (!global_)
       break;
     // An empty match must not be found again at the same place.
-    from = m.capturedEnd(0) > m.capturedStart(0) ? m.capturedEnd(0) : m.capturedEnd(0) + 1;
+    from = m.capturedEnd(0) > m.capturedStart(0) ? m.capturedEnd(0) : nextCharacter(text, m.capturedEnd(0));
   }
   return result;
 }
@@ -167,7 +181,8 @@ QString RegExp::replace(const QString &text, const QString &replacement) const {
   qsizetype from = 0;
   const int groups = isValid() ? re_.captureCount() : 0;
   QRegularExpressionMatch m;
-  while (matchAt(text, from, &m)) {
+  const bool checked = text.isValidUtf16();
+  while (matchAt(text, from, &m, checked)) {
     const qsizetype start = m.capturedStart(0);
     const qsizetype end = m.capturedEnd(0);
     out += QStringView(text).mid(copied, start - copied);
@@ -219,10 +234,11 @@ QString RegExp::replace(const QString &text, const QString &replacement) const {
     if (!global_)
       break;
     if (end == start) {
+      const qsizetype next = nextCharacter(text, end);
       if (end < text.size())
-        out += text[end];
-      copied = end + 1;
-      from = end + 1;
+        out += QStringView(text).mid(end, next - end);
+      copied = next;
+      from = next;
     } else {
       from = end;
     }

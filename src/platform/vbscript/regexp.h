@@ -46,8 +46,13 @@ public:
   // The first match, or all matches when global() is set.
   QList<RegExpMatch> execute(const QString &text) const;
   // Replaces the first match (every match when global() is set). The
-  // replacement understands $1..$99, $&, $`, $' and $$.
+  // replacement understands $1..$99, $&, $`, $' and $$. A result beyond
+  // the longest text a script may build raises error 14.
   QString replace(const QString &text, const QString &replacement) const;
+
+  // Called before every match attempt; scripts count their matches
+  // against their step budget through it.
+  void setAttemptHook(void (*hook)()) { attemptHook_ = hook; }
 
   // Translates VBScript pattern syntax into the PCRE dialect of
   // QRegularExpression; sets *ok to false on constructs we refuse.
@@ -55,7 +60,10 @@ public:
 
 private:
   void rebuild();
-  bool matchAt(const QString &text, qsizetype from, QRegularExpressionMatch *m) const;
+  // textChecked: the caller has found text to be valid UTF-16, so the
+  // match need not check it again (a check that costs the whole text's
+  // length at every one of many matches).
+  bool matchAt(const QString &text, qsizetype from, QRegularExpressionMatch *m, bool textChecked = false) const;
 
   QString pattern_;
   bool ignoreCase_ = false;
@@ -63,6 +71,7 @@ private:
   bool multiline_ = false;
   bool translated_ = true;
   QRegularExpression re_;
+  void (*attemptHook_)() = nullptr;
 };
 
 } // namespace tq::vbscript

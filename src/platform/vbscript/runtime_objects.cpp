@@ -1,5 +1,6 @@
 #include "platform/vbscript/runtime_objects.h"
 
+#include "platform/vbscript/interpreter.h"
 #include "platform/vbscript/operators.h"
 #include "platform/vbscript/script_error.h"
 
@@ -80,6 +81,11 @@ Value createObject(const QString &progId) {
 }
 
 // ---- RegExp ----
+
+RegExpObject::RegExpObject() {
+  // A match attempt costs about as much as a few statements.
+  re_.setAttemptHook([] { chargeScriptWork(8); });
+}
 
 const RegExp &RegExpObject::checked() const {
   if (!re_.isValid())

@@ -15,6 +15,7 @@ Value createObject(const QString &progId);
 // VBScript.RegExp.
 class RegExpObject : public ScriptObject {
 public:
+  RegExpObject();
   QString typeName() const override { return QStringLiteral("IRegExp2"); }
   Value get(const QString &name, QVector<Value> &args) override;
   void set(const QString &name, QVector<Value> &args, const Value &value) override;
