@@ -286,7 +286,9 @@ TEST(VbLanguage, StepBudgetStopsEndlessLoops) {
                              "Set m = re.Execute(Space(100000))",
                              "parts = Split(Space(100000), \" \")",
                              "big = Space(1000000): ReDim b(10): For i = 0 To 10: b(i) = big: Next\n"
-                             "For i = 1 To 100: c = Filter(b, \"x\"): Next"}) {
+                             "For i = 1 To 100: c = Filter(b, \"x\"): Next",
+                             "Set d = CreateObject(\"Scripting.Dictionary\")\nFor i = 1 To 5000: d.Add i, i: Next\n"
+                             "For i = 1 To 2000: d.Remove 1: d.Add 1, 1: Next"}) {
     EXPECT_FALSE(e.addCode(u(script))) << script;
     EXPECT_EQ(e.error().number, tq::vbscript::kErrStepBudget) << script;
   }

@@ -248,8 +248,12 @@ TEST(VbLibrary, Dictionary) {
                           "ex = d.Exists(\"b\") & d.Exists(\"B\")\n"
                           "d.Remove \"b\"\nkeys = Join(d.Keys, \"\") & Join(d.Items, \"\") & d.Count\n"
                           "Set t = CreateObject(\"Scripting.Dictionary\"): t.CompareMode = vbTextCompare\n"
-                          "t.Add \"Key\", 1: tx = t.Exists(\"KEY\")")))
+                          "t.Add \"Key\", 1: tx = t.Exists(\"KEY\")\n"
+                          "Set r = CreateObject(\"Scripting.Dictionary\")\n"
+                          "For i = 1 To 5: r.Add i, i * 10: Next\nr.Remove 2: r.Remove 4\n"
+                          "rs = r(1) & r(3) & r(5) & r.Exists(2) & Join(r.Keys, \"\")")))
       << e.error().number << "@" << e.error().line;
+  EXPECT_EQ(e.evalText(u("rs")), u("103050False135"));
   EXPECT_EQ(e.evalText(u("ks & \"|\" & ex & \"|\" & keys & \"|\" & tx")),
             u("a10,b2,c3,|TrueFalse|ac1032|True"));
   EXPECT_FALSE(e.addCode(u("d.Add \"a\", 2")));

@@ -179,6 +179,8 @@ int DictionaryObject::find(const Value &key) const {
 }
 
 void DictionaryObject::reindex() {
+  // Every key is written anew: about a statement's work each.
+  chargeScriptWork(qint64(keys_.size()));
   index_.clear();
   for (int i = 0; i < int(keys_.size()); ++i)
     index_.insert(keyOf(keys_[size_t(i)]), i);
@@ -215,9 +217,15 @@ Value DictionaryObject::get(const QString &name, QVector<Value> &args) {
     const int i = find(args[0]);
     if (i < 0)
       raise(kErrElementNotFound);
+    // The later entries move up one place; their keys stay as they are.
+    chargeScriptWork(qint64(keys_.size()) / 16);
+    index_.remove(keyOf(keys_[size_t(i)]));
     keys_.erase(keys_.begin() + i);
     items_.erase(items_.begin() + i);
-    reindex();
+    for (auto it = index_.begin(); it != index_.end(); ++it) {
+      if (it.value() > i)
+        --it.value();
+    }
     return Value();
   }
   if (name == QLatin1String("removeall")) {
