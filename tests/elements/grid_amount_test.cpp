@@ -35,6 +35,7 @@ TEST(GridAmountDetail, DigitTextsOfValues) {
       {"5", -100000000, 100000000, true, false, ""},
       {"5", INT_MIN, INT_MAX, true, false, ""},
       {"5", INT_MAX - 1, INT_MAX, true, false, ""},
+      {"0.001", 20, 30, true, false, "           "}, // cells below 分 only: nothing to show, no "*"
   };
   for (const Case &c : cases) {
     const AmountDigits d = amountDigits(c.value, c.max, c.min);

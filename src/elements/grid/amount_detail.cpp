@@ -3,6 +3,8 @@
 #include "platform/ui/number_format.h"
 #include "platform/ui/numeric_text.h"
 
+#include <algorithm>
+
 namespace tq::grid {
 
 namespace {
@@ -55,7 +57,8 @@ AmountDigits amountDigits(const QString &value, int max, int min) {
   // Digits above the highest cell would be cut off, leaving a smaller amount
   // that looks valid on paper; every cell shows "*" instead. Leading zeros
   // ("050" of -0.5) are no such digits.
-  for (int pos = 1; pos <= len - 12 + max; ++pos) {
+  const qint64 above = std::min<qint64>(len, qint64(len) - 12 + max); // in 64 bits: max may be any int
+  for (qint64 pos = 1; pos <= above; ++pos) {
     if (t[pos - 1] != QLatin1Char('0')) {
       out.text = QString(n, QLatin1Char('*'));
       return out;
