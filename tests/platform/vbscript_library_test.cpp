@@ -125,6 +125,7 @@ TEST(VbLibrary, Maths) {
       {"Log(0)", "#5"},
       {"Atn(1) * 4", "3.14159265358979"},
       {"Rnd() >= 0 And Rnd() < 1", "True"},
+      {"Rnd(-1E+300) >= 0 And Rnd(-1E+300) < 1", "True"},
   });
 }
 
@@ -141,6 +142,10 @@ TEST(VbLibrary, DatesUseTheClockOfTheUiService) {
        "2025-02-28|2024-02-29"},
       {"DateAdd(\"h\", 25, #2024-01-31#)", "2024-02-01 01:00:00"},
       {"DateAdd(\"x\", 1, Now)", "#5"},
+      // Counts beyond any date: refused, never wrapped into some other year.
+      {"DateAdd(\"d\", 1E+121, #2024-01-31#)", "#5"},
+      {"DateAdd(\"yyyy\", 4294967296 + 1, #2024-01-31#)", "#5"},
+      {"DateAdd(\"m\", -1E+15, #2024-01-31#)", "#5"},
       {"DateDiff(\"d\", #2024-01-01#, #2024-03-01#) & \",\" & DateDiff(\"m\", #2024-01-31#, #2024-02-01#)",
        "60,1"},
       {"DateDiff(\"yyyy\", #2023-12-31#, #2024-01-01#) & DateDiff(\"ww\", #2024-01-06#, #2024-01-07#)", "11"},

@@ -12,6 +12,7 @@
 #include <QStringEncoder>
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <vector>
 
@@ -702,8 +703,11 @@ Value fnRnd(Interpreter &, Args &a) {
     const double n = arg(a, 0).toDouble();
     if (n == 0)
       return Value::single(lastRnd);
-    if (n < 0)
-      rng().seed(quint32(qint64(n * 1000003)));
+    if (n < 0) {
+      // The seed follows the number; one too large for 64 bits takes its bits.
+      const double x = n * 1000003;
+      rng().seed(quint32(std::fabs(x) < 9.2e18 ? qint64(x) : qint64(std::bit_cast<quint64>(n) >> 1)));
+    }
   }
   lastRnd = double(float(rng().generateDouble()));
   if (lastRnd >= 1)
@@ -794,7 +798,15 @@ Value fnMonthName(Interpreter &, Args &a) {
 
 QDateTime addInterval(const QString &interval, double n, const QDateTime &d) {
   const QString i = interval.toLower();
+  // No count beyond these keeps a date within the years 100 to 9999 (the
+  // most, in seconds, is about 3.2e11); refusing them first keeps the
+  // arithmetic below in range.
+  if (!(std::fabs(n) < 1e12))
+    raise(kErrInvalidCall);
   const qint64 k = qint64(std::trunc(n));
+  const bool calendar = i == QLatin1String("yyyy") || i == QLatin1String("q") || i == QLatin1String("m");
+  if (calendar && std::abs(k) > 1'000'000)
+    raise(kErrInvalidCall);
   if (i == QLatin1String("yyyy"))
     return QDateTime(d.date().addYears(int(k)), d.time());
   if (i == QLatin1String("q"))

@@ -140,14 +140,14 @@ qint32 Value::toLong() const {
   if (type_ == Long || type_ == Integer || type_ == Byte)
     return n_.i;
   const double r = std::nearbyint(toDouble());
-  if (r < -2147483648.0 || r > 2147483647.0)
+  if (!(r >= -2147483648.0 && r <= 2147483647.0)) // NaN too
     raise(kErrOverflow);
   return qint32(r);
 }
 
 qint16 Value::toInteger() const {
   const double r = std::nearbyint(toDouble());
-  if (r < -32768.0 || r > 32767.0)
+  if (!(r >= -32768.0 && r <= 32767.0)) // NaN too
     raise(kErrOverflow);
   return qint16(r);
 }
