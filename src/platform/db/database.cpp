@@ -216,16 +216,15 @@ bool Database::connect(const QString &path, int busyTimeoutMs) {
 
 bool Database::open(const QString &path, const QString &password, int busyTimeoutMs) {
   close();
+  // Only SQLite opens the file: another connection of this process may hold
+  // it, and closing any descriptor of the file would drop that connection's
+  // locks, letting another program checkpoint or remove the WAL under it.
+  // SQLite itself tells a file of another format (SQLITE_NOTADB below).
   const QFileInfo info(path);
   if (!info.exists())
     return fail(OpenFailure::NotFound);
-  QFile file(path);
-  if (info.isDir() || !file.open(QIODevice::ReadOnly))
+  if (info.isDir() || !info.isReadable())
     return fail(OpenFailure::NotReadable);
-  const QByteArray header = file.read(16);
-  file.close();
-  if (header != QByteArray("SQLite format 3\0", 16))
-    return fail(OpenFailure::NotSqlite);
   if (!connect(path, busyTimeoutMs))
     return false;
 
@@ -378,29 +377,17 @@ bool Database::compact() {
   return exec(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));
 }
 
-bool Database::copyTo(const QString &destination, bool overwrite) {
-  if (!d->handle) {
-    d->error = QStringLiteral("数据库未打开。");
-    return false;
-  }
-  const QFileInfo dest(destination);
-  if (dest.exists()) {
-    if (dest.canonicalFilePath() == QFileInfo(d->path).canonicalFilePath()) {
-      d->error = QStringLiteral("不能复制到打开的文件本身。");
-      return false;
-    }
-    if (!overwrite) {
-      d->error = describe(OpenFailure::Exists);
-      return false;
-    }
-    for (const char *suffix : {"", "-wal", "-shm"})
-      QFile::remove(destination + QLatin1String(suffix));
-  }
+namespace {
+
+// Copies the main database of `from` into the file at `to` through SQLite's
+// backup, which takes the destination's locks like any writer.
+int backupInto(sqlite3 *from, const QString &to, QString *error) {
   sqlite3 *out = nullptr;
-  int rc = sqlite3_open_v2(QFile::encodeName(destination).constData(), &out,
+  int rc = sqlite3_open_v2(QFile::encodeName(to).constData(), &out,
                            SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
   if (rc == SQLITE_OK) {
-    sqlite3_backup *backup = sqlite3_backup_init(out, "main", d->handle, "main");
+    sqlite3_busy_timeout(out, Database::kDefaultBusyTimeoutMs);
+    sqlite3_backup *backup = sqlite3_backup_init(out, "main", from, "main");
     if (backup) {
       rc = sqlite3_backup_step(backup, -1);
       sqlite3_backup_finish(backup);
@@ -411,10 +398,45 @@ bool Database::copyTo(const QString &destination, bool overwrite) {
     }
   }
   if (rc != SQLITE_OK)
-    d->error = out ? sqliteError(out) : QStringLiteral("无法创建文件。");
+    *error = out ? sqliteError(out) : QStringLiteral("无法创建文件。");
   sqlite3_close(out);
+  return rc;
+}
+
+} // namespace
+
+bool Database::copyTo(const QString &destination, bool overwrite) {
+  if (!d->handle) {
+    d->error = QStringLiteral("数据库未打开。");
+    return false;
+  }
+  const QFileInfo dest(destination);
+  const bool existed = dest.exists();
+  if (existed) {
+    if (dest.canonicalFilePath() == QFileInfo(d->path).canonicalFilePath()) {
+      d->error = QStringLiteral("不能复制到打开的文件本身。");
+      return false;
+    }
+    if (!overwrite) {
+      d->error = describe(OpenFailure::Exists);
+      return false;
+    }
+  }
+  // An existing SQLite file is replaced through SQLite, never removed: a
+  // connection of this process or another program may hold it.
+  QString why;
+  int rc = backupInto(d->handle, destination, &why);
+  if (existed && (rc & 0xff) == SQLITE_NOTADB) {
+    // Not a SQLite file, so nobody holds it as one; a stale WAL beside it
+    // would be replayed onto the copy.
+    for (const char *suffix : {"", "-wal", "-shm"})
+      QFile::remove(destination + QLatin1String(suffix));
+    rc = backupInto(d->handle, destination, &why);
+  }
   if (rc != SQLITE_OK) {
-    QFile::remove(destination);
+    d->error = why;
+    if (!existed)
+      QFile::remove(destination);
     return false;
   }
   return true;
