@@ -3,9 +3,9 @@
 #include "app/login_ini.h"
 #include "app/mdi_frm.h"
 #include "app/single_instance.h"
-#include "app/user_password.h"
 #include "data/names.h"
 #include "data/session.h"
+#include "data/user_password.h"
 #include "elements/element.h"
 #include "elements/element_registry.h"
 #include "platform/controls/status_bar.h"
@@ -29,6 +29,7 @@ using data::col::AutoLogin;
 using data::col::ID;
 using data::col::LastUserID;
 using data::col::RememberPassword;
+using data::UserPassword;
 namespace tbl = data::tbl;
 const QString &ColUserName = data::col::UserName;
 const QString &ColUserPassword = data::col::UserPassword;

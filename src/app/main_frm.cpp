@@ -1,9 +1,9 @@
 #include "app/main_frm.h"
 
 #include "app/add_manager.h"
-#include "app/check_limit.h"
 #include "app/frm_login.h"
 #include "app/mdi_frm.h"
+#include "data/check_limit.h"
 #include "data/names.h"
 #include "data/opener.h"
 #include "data/session.h"
@@ -574,7 +574,7 @@ void MainFrm::buildCommands() {
     guarded(QStringLiteral("账套设置"), [this] { openWindow(QStringLiteral("Frm系统管理_账套设置")); });
   });
   on(QStringLiteral("在线升级"), [] {
-    if (tq::CheckLimit(QStringLiteral("在线升级")))
+    if (data::CheckLimit(QStringLiteral("在线升级")))
       return;
     QStringList command = Settings::current().updaterCommand();
     if (command.isEmpty())
@@ -644,7 +644,7 @@ void MainFrm::BackUpAcc() {
 }
 
 bool MainFrm::CheckLimit(const QString &L) {
-  return tq::CheckLimit(L);
+  return data::CheckLimit(L);
 }
 
 // ---- folders and gallery ---------------------------------------------------

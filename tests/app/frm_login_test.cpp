@@ -4,8 +4,8 @@
 #include "app/login_ini.h"
 #include "app/mdi_frm.h"
 #include "app/single_instance.h"
-#include "app/user_password.h"
 #include "data/session.h"
+#include "data/user_password.h"
 #include "elements/element.h"
 #include "elements/element_registry.h"
 #include "platform/controls/status_bar.h"
@@ -36,7 +36,7 @@ protected:
         GTEST_SKIP() << cls << " is not in the element library yet";
     // A second user with a password, and the administrator as last user.
     execOn(accountSet(), QStringLiteral("INSERT INTO 系统登录表 (用户名称, 用户密码) VALUES (?, ?)"),
-           {QStringLiteral("张三"), UserPassword::hash(QStringLiteral("abc123"))});
+           {QStringLiteral("张三"), data::UserPassword::hash(QStringLiteral("abc123"))});
   }
 
   FrmLogin &load(FrmLogin::LoadResult expected = FrmLogin::LoadResult::Shown) {
@@ -309,7 +309,7 @@ TEST_F(FrmLoginTest, ARememberedPasswordFillsTheBoxWithAMarkerAndLogsIn) {
   EXPECT_EQ(login.SCheckBox_Login()->property("Value").toString(), QStringLiteral("0"));
   EXPECT_EQ(login.UserPsw()->property("PasswordChar").toString(), QStringLiteral("*"));
   const QString shown = text(login.UserPsw());
-  EXPECT_EQ(shown, UserPassword::rememberedMarker());
+  EXPECT_EQ(shown, data::UserPassword::rememberedMarker());
   EXPECT_FALSE(shown.contains(QStringLiteral("abc123")));
 
   // Replaced by a wrong password: refused.

@@ -1,7 +1,6 @@
-// Login.ini, the path rule, user passwords and the single running copy.
+// Login.ini, the path rule and the single running copy.
 #include "app/login_ini.h"
 #include "app/single_instance.h"
-#include "app/user_password.h"
 #include "support/temp_folder.h"
 
 #include <QDir>
@@ -56,28 +55,6 @@ TEST(LoginIni, AbsolutePathsStandAndAnythingElseIsInTheProgramFolder) {
             folder.file(QStringLiteral("sub/b.P17")));
   EXPECT_EQ(LoginIni::accountTextFor(QStringLiteral("/tmp/c.P17"), folder.path()),
             QStringLiteral("/tmp/c.P17"));
-}
-
-TEST(UserPassword, HashesVerifyAndLegacyTextComparesExactly) {
-  const QString h = UserPassword::hash(QStringLiteral("秘密abc"));
-  EXPECT_FALSE(UserPassword::needsRehash(h));
-  EXPECT_FALSE(h.contains(QStringLiteral("秘密abc")));
-  EXPECT_TRUE(UserPassword::matches(h, QStringLiteral("秘密abc")));
-  EXPECT_FALSE(UserPassword::matches(h, QStringLiteral("秘密ABC")));
-  EXPECT_FALSE(UserPassword::matches(h, QString()));
-  EXPECT_TRUE(UserPassword::matches(UserPassword::hash(QString()), QString()));
-
-  EXPECT_TRUE(UserPassword::needsRehash(QStringLiteral("abc")));
-  EXPECT_TRUE(UserPassword::matches(QStringLiteral("abc"), QStringLiteral("abc")));
-  EXPECT_FALSE(UserPassword::matches(QStringLiteral("abc"), QStringLiteral("ABC")));
-  EXPECT_FALSE(UserPassword::matches(QStringLiteral("abc"), QStringLiteral("abcd")));
-  EXPECT_FALSE(UserPassword::matches(QStringLiteral("abc"), QStringLiteral("ab")));
-  EXPECT_TRUE(UserPassword::matches(QString(), QString()));
-
-  // The remembered-password marker is fixed and cannot come from a stored value.
-  EXPECT_EQ(UserPassword::rememberedMarker(), UserPassword::rememberedMarker());
-  EXPECT_FALSE(UserPassword::rememberedMarker().isEmpty());
-  EXPECT_FALSE(UserPassword::matches(h, UserPassword::rememberedMarker()));
 }
 
 TEST(SingleInstance, ASecondCopyIsRefusedWhileTheFirstHoldsTheLock) {

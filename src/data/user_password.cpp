@@ -1,10 +1,10 @@
-#include "app/user_password.h"
+#include "data/user_password.h"
 
 #include "platform/db/password_hash.h"
 
 #include <QByteArray>
 
-namespace tq {
+namespace tq::data {
 
 namespace {
 
@@ -42,4 +42,4 @@ QString UserPassword::rememberedMarker() {
   return QString(8, QChar(0xE000));
 }
 
-} // namespace tq
+} // namespace tq::data

@@ -2,7 +2,7 @@
 
 #include <QString>
 
-namespace tq {
+namespace tq::data {
 
 // User passwords of 系统登录表.用户密码: a salted Argon2id hash, or, in older
 // account sets, the password itself in plain text.
@@ -24,4 +24,4 @@ public:
   static QString rememberedMarker();
 };
 
-} // namespace tq
+} // namespace tq::data
