@@ -113,15 +113,11 @@ TEST_F(FrmLoginTest, AdministratorWithTheEmptyPasswordLogsInAndFillsThePanes) {
 }
 
 TEST_F(FrmLoginTest, TheShippedAccountSetIsListedAndTheAdministratorLogsInWithTheEmptyPassword) {
-  // The program folder as the build makes it: its Login.ini and account set.
-  const QString built = qEnvironmentVariable("TQ_PROGRAM_DIR");
-  if (built.isEmpty() || !QFile::exists(built + QStringLiteral("/Login.ini")))
-    GTEST_SKIP() << "no built program folder";
+  // A program folder as the build makes it, written by the build's own tool
+  // into a folder of the test's own: the live one holds the user's data.
   test::TempFolder shipped;
-  ASSERT_TRUE(QFile::copy(built + QStringLiteral("/Login.ini"), shipped.file(QStringLiteral("Login.ini"))));
-  const QString named = LoginIni::readAccountText(shipped.path());
-  ASSERT_TRUE(QFile::copy(LoginIni::resolveAccountPath(named, built), shipped.file(named)));
-  QFile::setPermissions(shipped.file(named), QFile::ReadOwner | QFile::WriteOwner);
+  QString error;
+  ASSERT_TRUE(test::makeShippedProgramFolder(shipped, &error)) << error.toStdString();
   ProgramFolder::setPath(shipped.path());
 
   FrmLogin &login = load();
