@@ -492,6 +492,11 @@ void FrmLogin::FinishLogin(qint64 userId, const QString &userName) {
   main.Load();
   data::Session::current().setUser(userId, userName);
   main.StatusBar()->setPaneText(MDIFrm::PaneUser, userName);
+  // The window is only hidden and opened again later: the typed password
+  // must not stay in its box meanwhile.
+  filling_ = true;
+  clearPassword();
+  filling_ = false;
   timer1_.stop();
   if (isVisible())
     accept();

@@ -150,6 +150,13 @@ TEST_F(FrmLoginTest, AWrongPasswordIsRefusedAndTheBoxEmptied) {
   login.BtnOK_Click();
   ASSERT_NE(MDIFrm::existing(), nullptr);
   EXPECT_EQ(MDIFrm::existing()->StatusBar()->paneText(7), QStringLiteral("张三"));
+  // The hidden window keeps no trace of the password it was given.
+  EXPECT_FALSE(text(login.UserPsw()).contains(QStringLiteral("abc123")));
+  EXPECT_FALSE(login.UserPsw()->property("Value").toString().contains(QStringLiteral("abc123")));
+  for (auto *edit : login.UserPsw()->findChildren<QPlainTextEdit *>()) {
+    EXPECT_FALSE(edit->toPlainText().contains(QStringLiteral("abc123")));
+    EXPECT_FALSE(edit->document()->isUndoAvailable());
+  }
   // Choosing another user counts as a change: the last user is saved.
   EXPECT_EQ(lastUserId(), idOf(QStringLiteral("张三")));
 }
