@@ -380,6 +380,34 @@ TEST_F(FrmLoginTest, AutomaticLoginChecksTheVersion) {
   EXPECT_EQ(MDIFrm::existing(), nullptr);
 }
 
+TEST_F(FrmLoginTest, LookAlikeUserNamesAreNeitherListedNorLoggedIn) {
+  // Two users that read as the administrator, one of them last with
+  // automatic login and the empty password.
+  for (const QString &name : {QStringLiteral("系统管理员\u200B"), QStringLiteral(" 系统管理员")})
+    execOn(accountSet(),
+           QStringLiteral("INSERT INTO 系统登录表 (用户名称, 用户密码, 自动登录) VALUES (?, '', -1)"),
+           {name});
+  execOn(accountSet(),
+         QStringLiteral("UPDATE 账套设置 SET 最后登录用户ID = (SELECT MAX(ID) FROM 系统登录表)"));
+  ui_->answer(MsgAnswer::Ok);
+  FrmLogin &login = load(); // no automatic login for a look-alike
+  EXPECT_EQ(MDIFrm::existing(), nullptr);
+  EXPECT_TRUE(ui_->lastMessage().text.contains(QStringLiteral("不可见字符")));
+  QStringList listed;
+  for (int i = 0; i < login.UserName()->property("ListCount").toInt(); ++i) {
+    QString item;
+    QMetaObject::invokeMethod(login.UserName(), "List", Q_RETURN_ARG(QString, item), Q_ARG(int, i));
+    listed << item;
+  }
+  EXPECT_EQ(listed, (QStringList{QStringLiteral("系统管理员"), QStringLiteral("张三")}));
+  // Even put into the box by hand, such a name is refused.
+  login.UserName()->setProperty("Text", QStringLiteral("系统管理员\u200B"));
+  ui_->answer(MsgAnswer::Ok);
+  login.BtnOK_Click();
+  EXPECT_EQ(MDIFrm::existing(), nullptr);
+  EXPECT_TRUE(ui_->lastMessage().text.contains(QStringLiteral("不可见字符")));
+}
+
 TEST_F(FrmLoginTest, SwitchingUserOverTheMainWindow) {
   FrmLogin &login = load();
   login.BtnOK_Click();
