@@ -5,6 +5,7 @@
 #include "app/single_instance.h"
 #include "data/names.h"
 #include "data/session.h"
+#include "data/user_name.h"
 #include "data/user_password.h"
 #include "elements/element.h"
 #include "elements/element_registry.h"
@@ -266,7 +267,8 @@ bool FrmLogin::tryAutoLogin() {
   const auto rows = db_.select(
       QStringLiteral("SELECT u.%1, u.%2, u.%3 FROM %4 u, %5 s WHERE u.%1 = s.%6")
           .arg(q(ID), q(ColUserName), q(AutoLogin), q(tbl::Users), q(tbl::Settings), q(LastUserID)));
-  if (!rows || rows->isEmpty() || rows->value(0, 2).toInt() == 0)
+  if (!rows || rows->isEmpty() || rows->value(0, 2).toInt() == 0 ||
+      !data::isValidUserName(rows->value(0, 1).toString()))
     return false;
   // Automatic login checks the version as OK does; a wrong version waits
   // for the user, who is told on OK.
@@ -347,17 +349,28 @@ bool FrmLogin::OpenAccount(const QString &path) {
     unloadConnection();
     return false;
   }
-  if (users->isEmpty()) {
+  filling_ = true;
+  QStringList names;
+  bool refused = false;
+  for (int i = 0; i < users->size(); ++i) {
+    const QString name = users->value(i, 0).toString();
+    // A name that only looks like another user's is not offered at all.
+    if (!data::isValidUserName(name)) {
+      refused = true;
+      continue;
+    }
+    names << name;
+    QMetaObject::invokeMethod(userName_, "AddItem", Q_ARG(QString, name),
+                              Q_ARG(int, users->value(i, 1).toInt()), Q_ARG(QString, QString()));
+  }
+  filling_ = false;
+  if (refused)
+    ui::warn(QStringLiteral("账套中有用户名称含有不可见字符、控制字符或首尾空格，这些用户不能登录。"));
+  if (names.isEmpty()) {
     ui::warn(QStringLiteral("该账套中没有用户，无法登录！"));
     return false;
   }
   filling_ = true;
-  QStringList names;
-  for (int i = 0; i < users->size(); ++i) {
-    names << users->value(i, 0).toString();
-    QMetaObject::invokeMethod(userName_, "AddItem", Q_ARG(QString, names.last()),
-                              Q_ARG(int, users->value(i, 1).toInt()), Q_ARG(QString, QString()));
-  }
   const auto last = db_.select(QStringLiteral("SELECT u.%1, u.%2, u.%3 FROM %4 u, %5 s WHERE u.%6 = s.%7")
                                    .arg(q(ColUserName), q(RememberPassword), q(AutoLogin), q(tbl::Users),
                                         q(tbl::Settings), q(ID), q(LastUserID)));
@@ -440,6 +453,10 @@ void FrmLogin::BtnOK_Click() {
   } hideLabel{loginLbl_};
 
   const QString user = text(userName_);
+  if (!data::isValidUserName(user)) {
+    ui::warn(data::invalidUserNameMessage());
+    return;
+  }
   const auto rows = db_.select(
       QStringLiteral("SELECT u.%1, u.%2, v.%3 FROM %4 u, %5 v WHERE u.%6 = ?")
           .arg(q(ID), q(ColUserPassword), q(data::col::Ver), q(tbl::Users), q(tbl::Version), q(ColUserName)),
@@ -493,6 +510,11 @@ void FrmLogin::FinishLogin(qint64 userId, const QString &userName) {
   main.Load();
   data::Session::current().setUser(userId, userName);
   main.StatusBar()->setPaneText(MDIFrm::PaneUser, userName);
+  // The window is only hidden and opened again later: the typed password
+  // must not stay in its box meanwhile.
+  filling_ = true;
+  clearPassword();
+  filling_ = false;
   timer1_.stop();
   if (isVisible())
     accept();

@@ -48,6 +48,11 @@ MainFrm *&instancePtr() {
 }
 
 const QString kProduct = QStringLiteral("TalvorQuorvex");
+
+std::function<void()> &programEnd() {
+  static std::function<void()> end = [] { QCoreApplication::exit(0); };
+  return end;
+}
 const QColor kHoverColor(255, 128, 0);
 
 int px(double twips) {
@@ -782,7 +787,8 @@ bool MainFrm::eventFilter(QObject *watched, QEvent *event) {
       return true;
     }
     exiting_ = true; // the main window is closing already
-    QCoreApplication::exit(0);
+    if (programEnd())
+      programEnd()();
     return false;
   }
   const QEvent::Type type = event->type();
@@ -936,7 +942,12 @@ void MainFrm::endProgram() {
   exiting_ = true;
   if (MDIFrm *main = MDIFrm::existing(); main && main->isVisible())
     main->close();
-  QCoreApplication::exit(0);
+  if (programEnd())
+    programEnd()();
+}
+
+void MainFrm::setProgramEnd(std::function<void()> end) {
+  programEnd() = std::move(end);
 }
 
 } // namespace tq

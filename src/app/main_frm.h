@@ -72,6 +72,11 @@ public:
   // the user confirmed the end of the program.
   bool confirmExit();
 
+  // What ends the program once the exit was confirmed: leaving the event
+  // loop. Tests put a recorder here, since leaving the loop of a test run
+  // would end every later event loop of that process at once.
+  static void setProgramEnd(std::function<void()> end);
+
   // Controls, for the main window and tests.
   CommandBars *commandBars() const { return commandBars_; }
   TaskPanel *taskPanel(int index) const { return taskPanels_.at(index); }

@@ -113,15 +113,11 @@ TEST_F(FrmLoginTest, AdministratorWithTheEmptyPasswordLogsInAndFillsThePanes) {
 }
 
 TEST_F(FrmLoginTest, TheShippedAccountSetIsListedAndTheAdministratorLogsInWithTheEmptyPassword) {
-  // The program folder as the build makes it: its Login.ini and account set.
-  const QString built = qEnvironmentVariable("TQ_PROGRAM_DIR");
-  if (built.isEmpty() || !QFile::exists(built + QStringLiteral("/Login.ini")))
-    GTEST_SKIP() << "no built program folder";
+  // A program folder as the build makes it, written by the build's own tool
+  // into a folder of the test's own: the live one holds the user's data.
   test::TempFolder shipped;
-  ASSERT_TRUE(QFile::copy(built + QStringLiteral("/Login.ini"), shipped.file(QStringLiteral("Login.ini"))));
-  const QString named = LoginIni::readAccountText(shipped.path());
-  ASSERT_TRUE(QFile::copy(LoginIni::resolveAccountPath(named, built), shipped.file(named)));
-  QFile::setPermissions(shipped.file(named), QFile::ReadOwner | QFile::WriteOwner);
+  QString error;
+  ASSERT_TRUE(test::makeShippedProgramFolder(shipped, &error)) << error.toStdString();
   ProgramFolder::setPath(shipped.path());
 
   FrmLogin &login = load();
@@ -154,6 +150,13 @@ TEST_F(FrmLoginTest, AWrongPasswordIsRefusedAndTheBoxEmptied) {
   login.BtnOK_Click();
   ASSERT_NE(MDIFrm::existing(), nullptr);
   EXPECT_EQ(MDIFrm::existing()->StatusBar()->paneText(7), QStringLiteral("张三"));
+  // The hidden window keeps no trace of the password it was given.
+  EXPECT_FALSE(text(login.UserPsw()).contains(QStringLiteral("abc123")));
+  EXPECT_FALSE(login.UserPsw()->property("Value").toString().contains(QStringLiteral("abc123")));
+  for (auto *edit : login.UserPsw()->findChildren<QPlainTextEdit *>()) {
+    EXPECT_FALSE(edit->toPlainText().contains(QStringLiteral("abc123")));
+    EXPECT_FALSE(edit->document()->isUndoAvailable());
+  }
   // Choosing another user counts as a change: the last user is saved.
   EXPECT_EQ(lastUserId(), idOf(QStringLiteral("张三")));
 }
@@ -375,6 +378,34 @@ TEST_F(FrmLoginTest, AutomaticLoginChecksTheVersion) {
   execOn(accountSet(), QStringLiteral("UPDATE VER SET Ver = '2016'"));
   load(FrmLogin::LoadResult::Shown);
   EXPECT_EQ(MDIFrm::existing(), nullptr);
+}
+
+TEST_F(FrmLoginTest, LookAlikeUserNamesAreNeitherListedNorLoggedIn) {
+  // Two users that read as the administrator, one of them last with
+  // automatic login and the empty password.
+  for (const QString &name : {QStringLiteral("系统管理员\u200B"), QStringLiteral(" 系统管理员")})
+    execOn(accountSet(),
+           QStringLiteral("INSERT INTO 系统登录表 (用户名称, 用户密码, 自动登录) VALUES (?, '', -1)"),
+           {name});
+  execOn(accountSet(),
+         QStringLiteral("UPDATE 账套设置 SET 最后登录用户ID = (SELECT MAX(ID) FROM 系统登录表)"));
+  ui_->answer(MsgAnswer::Ok);
+  FrmLogin &login = load(); // no automatic login for a look-alike
+  EXPECT_EQ(MDIFrm::existing(), nullptr);
+  EXPECT_TRUE(ui_->lastMessage().text.contains(QStringLiteral("不可见字符")));
+  QStringList listed;
+  for (int i = 0; i < login.UserName()->property("ListCount").toInt(); ++i) {
+    QString item;
+    QMetaObject::invokeMethod(login.UserName(), "List", Q_RETURN_ARG(QString, item), Q_ARG(int, i));
+    listed << item;
+  }
+  EXPECT_EQ(listed, (QStringList{QStringLiteral("系统管理员"), QStringLiteral("张三")}));
+  // Even put into the box by hand, such a name is refused.
+  login.UserName()->setProperty("Text", QStringLiteral("系统管理员\u200B"));
+  ui_->answer(MsgAnswer::Ok);
+  login.BtnOK_Click();
+  EXPECT_EQ(MDIFrm::existing(), nullptr);
+  EXPECT_TRUE(ui_->lastMessage().text.contains(QStringLiteral("不可见字符")));
 }
 
 TEST_F(FrmLoginTest, SwitchingUserOverTheMainWindow) {

@@ -14,6 +14,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QEventLoop>
 #include <QFrame>
 #include <QLabel>
 #include <QMdiArea>
@@ -383,8 +384,15 @@ TEST_F(MainFrmTest, ExitRemindsOfAnOverdueBackupAndAsksToConfirm) {
     ASSERT_EQ(ui_->messages().size(), 1u);
     EXPECT_EQ(ui_->messages()[0].text, QStringLiteral("确定退出TalvorQuorvex吗？"));
   }
+  EXPECT_EQ(programEnds_, 0);
   ui_->answer(MsgAnswer::Ok);
   EXPECT_TRUE(m.close());
+  EXPECT_EQ(programEnds_, 1);
+  // Ending the program left no mark on the process's event loops: the
+  // tests after this one still run theirs.
+  QEventLoop loop;
+  QTimer::singleShot(0, &loop, [&loop] { loop.exit(7); });
+  EXPECT_EQ(loop.exec(), 7);
 }
 
 } // namespace
@@ -418,8 +426,10 @@ TEST_F(MainFrmTest, TheMainWindowShowsThePageAndItsCloseAsksFirst) {
   ui_->answer(MsgAnswer::Cancel);
   m->runCommand(QStringLiteral("退出"));
   EXPECT_TRUE(main.isVisible());
+  EXPECT_EQ(programEnds_, 0);
   ui_->answer(MsgAnswer::Ok);
   EXPECT_TRUE(main.close());
+  EXPECT_EQ(programEnds_, 1);
 }
 
 TEST_F(MainFrmTest, OpenAccountSetCancelledStillReconnectsAndRedraws) {
