@@ -26,7 +26,9 @@ namespace {
 constexpr int kB = Element::kTwipsPerPixel; // twips per pixel
 constexpr int kSpinWidth = 240;             // twips
 
-QColor winColor(int v) { return fromWinColor(std::int64_t(v)); }
+QColor winColor(int v) {
+  return fromWinColor(std::int64_t(v));
+}
 
 // The manual-save icon (16 x 16) and the auto-save mark (8 x 8): our own
 // small pictures of a floppy disk and a green corner dot.
@@ -91,9 +93,13 @@ TextBoxEdit::TextBoxEdit(STextBox *owner) : QPlainTextEdit(owner), owner_(owner)
   setContextMenuPolicy(Qt::NoContextMenu);
 }
 
-void TextBoxEdit::setFormattingTop(int top, int bottom) { setViewportMargins(0, top, 0, bottom); }
+void TextBoxEdit::setFormattingTop(int top, int bottom) {
+  setViewportMargins(0, top, 0, bottom);
+}
 
-void TextBoxEdit::keyPressEvent(QKeyEvent *event) { owner_->editKeyPress(event); }
+void TextBoxEdit::keyPressEvent(QKeyEvent *event) {
+  owner_->editKeyPress(event);
+}
 
 void TextBoxEdit::focusInEvent(QFocusEvent *event) {
   QPlainTextEdit::focusInEvent(event);
@@ -105,6 +111,14 @@ void TextBoxEdit::focusOutEvent(QFocusEvent *event) {
   if (event->reason() == Qt::ActiveWindowFocusReason || event->reason() == Qt::PopupFocusReason)
     return; // the window lost the activation; the element keeps the focus
   owner_->editFocusOut(QApplication::focusWidget());
+}
+
+bool TextBoxEdit::focusNextPrevChild(bool next) {
+  // Shift+Tab would land on the element itself, which hands the focus
+  // straight back: step over it instead.
+  if (!next && owner_->leaveBackwards())
+    return true;
+  return QPlainTextEdit::focusNextPrevChild(next);
 }
 
 void TextBoxEdit::mousePressEvent(QMouseEvent *event) {
@@ -249,7 +263,13 @@ void STextBox::setPasswordChar(const QString &v) {
   const QString real = Text();
   passwordChar_ = v.left(1);
   markChanged("PasswordChar");
-  setText(real);
+  if (text1_->showingTip)
+    return;
+  // Only the way the text shows changes: no text-change handling, no Change.
+  updatingText_ = true;
+  maskedText_ = passwordChar_.isEmpty() ? QString() : real;
+  text1_->setPlainText(passwordChar_.isEmpty() ? real : QString(real.size(), passwordChar_.at(0)));
+  updatingText_ = false;
 }
 void STextBox::setFocusColor(int v) {
   focusColor_ = v;
@@ -296,7 +316,9 @@ bool STextBox::bTest(const QString &s, const QString &P) const {
   return re.test(s);
 }
 
-QString STextBox::NumToHundred(double s) const { return tq::NumToHundred(s); }
+QString STextBox::NumToHundred(double s) const {
+  return tq::NumToHundred(s);
+}
 
 QList<Element::PersistedProperty> STextBox::persistedProperties() const {
   return {
@@ -422,7 +444,6 @@ void STextBox::placeVertically() {
   switch (alignVertical_) {
   case 0:
     top = (30 * b) / kB;
-    top = 0; // the box itself is already inset by the border
     break;
   case 1:
     top = (boxH - h * n) / kB;
@@ -437,7 +458,6 @@ void STextBox::placeVertically() {
     const int k = h > 0 ? boxH / h : 0;
     top = int(std::lround((boxH - k * h) / 30.0));
   }
-  Q_UNUSED(b);
   formattingTop_ = top;
   text1_->setFormattingTop(top, 0);
 }
@@ -551,7 +571,9 @@ void STextBox::paintEvent(QPaintEvent *) {
 
 // ---- input ----
 
-bool STextBox::canTakeInput() const { return Status() == 1 && Enabled() && !ReadOnly(); }
+bool STextBox::canTakeInput() const {
+  return Status() == 1 && Enabled() && !ReadOnly();
+}
 
 void STextBox::maybeStartHover() {
   if (canTakeInput())
@@ -584,7 +606,8 @@ QString STextBox::keystrokePattern() const {
   case 9:
     return QStringLiteral("^[-]?\\d+(?:\\.\\d{0,2})?$");
   case 11: {
-    QString p = QStringLiteral("^[-]?\\d+(?:\\.\\d{0,") + QString::number(numDecimal_) + QStringLiteral("})?$");
+    QString p =
+        QStringLiteral("^[-]?\\d+(?:\\.\\d{0,") + QString::number(numDecimal_) + QStringLiteral("})?$");
     p.remove(QStringLiteral("(?:\\.\\d{0,0})?"));
     return p;
   }
@@ -671,6 +694,13 @@ void STextBox::focusInEvent(QFocusEvent *event) {
   Element::focusInEvent(event);
   if (Status() != 1 || !Enabled())
     return;
+  if (focused_) {
+    // A click on the border, the save button or the spin control while the
+    // text is edited: the edit goes on in the box.
+    if (text1_->isVisible())
+      text1_->setFocus(Qt::OtherFocusReason);
+    return;
+  }
   raiseFocusMouse();
   raiseEvent(&STextBox::CtlGotFocus, "CtlGotFocus");
   if (text1_->isVisible())
@@ -680,6 +710,10 @@ void STextBox::focusInEvent(QFocusEvent *event) {
 void STextBox::editFocusIn() {
   if (!Enabled() || Status() == 0 || ReadOnly())
     return;
+  if (focused_) {
+    setEditColors(focusColor_, ForeColor()); // back from the element's own parts
+    return;
+  }
   if (!tipText_.isEmpty())
     setEditColors(-1, ForeColor());
   setEditColors(focusColor_, ForeColor());
@@ -700,6 +734,29 @@ void STextBox::editFocusOut(QWidget *newFocus) {
     leaveElement();
 }
 
+void STextBox::focusOutEvent(QFocusEvent *event) {
+  Element::focusOutEvent(event);
+  if (event->reason() == Qt::ActiveWindowFocusReason || event->reason() == Qt::PopupFocusReason)
+    return;
+  // The element held the focus for a moment during an edit (a click on its
+  // border) and the focus now goes elsewhere.
+  if (focused_ && !isWithin(QApplication::focusWidget(), this))
+    leaveElement();
+}
+
+bool STextBox::leaveBackwards() {
+  QWidget *w = this;
+  for (w = w->previousInFocusChain(); w && w != this; w = w->previousInFocusChain()) {
+    if (isWithin(w, this) || w->window() != window())
+      continue;
+    if ((w->focusPolicy() & Qt::TabFocus) && w->isVisible() && w->isEnabled() && !w->focusProxy()) {
+      w->setFocus(Qt::BacktabFocusReason);
+      return true;
+    }
+  }
+  return false;
+}
+
 void STextBox::leaveElement() {
   if (Status() == 1 && (focused_ || !ReadOnly()))
     setValue(Text());
@@ -709,7 +766,8 @@ void STextBox::leaveElement() {
 }
 
 void STextBox::spin(int delta) {
-  const std::optional<double> v = numericValue(value_);
+  // While the text is edited the step starts from what the box holds.
+  const std::optional<double> v = numericValue(focused_ ? Text() : value_);
   if (!v)
     return;
   setValue(shortestDecimal(*v + delta));
