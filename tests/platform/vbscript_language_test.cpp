@@ -319,6 +319,20 @@ TEST(VbLanguage, HostileScriptsEndInErrorsNotCrashes) {
       {u("a = Array(Space(40000000), 0)\na(1) = a(0)\nx = Join(a, \"\")"), 14},
       {u("Set re = New RegExp: re.Pattern = \".\": re.Global = True\nx = re.Replace(String(10000, \"a\"), \"$`$`\")"),
        14},
+      // Texts that run themselves nest like calls.
+      {u("s = \"Execute s\" : Execute s"), 28},
+      {u("s = \"ExecuteGlobal s\" : ExecuteGlobal s"), 28},
+      {u("s = \"Eval(s)\" : x = Eval(s)"), 28},
+      {u("Sub f()\nOn Error Resume Next\ns = \"Execute s\" : Execute s\nEnd Sub\nf\nErr.Raise Err.Number"),
+       28},
+      // Chains that build tall trees without nesting in the text.
+      {u("x = Eval(Replace(String(100000,\"x\"),\"x\",\"1+\") & \"1\")"), 1002},
+      {u("x = 1") + u(" + 1").repeated(50000), 1002},
+      {u("x = a") + u(".b").repeated(200000), 1002},
+      {u("x = a") + u("(1)").repeated(200000), 1002},
+      {u("x = 1") + u("=1").repeated(200000), 1002},
+      {u("x = 2") + u("^2").repeated(200000), 1002},
+      {u("Sub never()\nx = 1") + u("+1").repeated(1000000) + u("\nEnd Sub"), 1002},
   };
   for (const Case &c : cases) {
     EXPECT_FALSE(e.addCode(c.script)) << c.script.left(40).toStdString();
@@ -326,6 +340,11 @@ TEST(VbLanguage, HostileScriptsEndInErrorsNotCrashes) {
   }
   EXPECT_TRUE(e.addCode(u("Set re = New RegExp: re.Pattern = \"^a\": ok = re.Test(\"abc\")")));
   EXPECT_EQ(e.evalText(u("ok")), u("True"));
+  // Under On Error Resume Next the overflow unwinds and the run goes on.
+  EXPECT_TRUE(e.addCode(u("On Error Resume Next\ns = \"Execute s\" : Execute s\nafter = Err.Number")));
+  EXPECT_EQ(e.evalText(u("after")), u("28"));
+  // Long chains within the limit still work.
+  EXPECT_EQ(e.evalText(u("1") + u("+1").repeated(500)), u("501"));
 }
 
 TEST(VbLanguage, OptionExplicitAppliesToItsText) {

@@ -119,10 +119,9 @@ void chargeScriptWork(qint64 steps) {
 
 Interpreter::Entry::Entry(Interpreter &in) : in(in), outer(tRunning) {
   tRunning = &in;
-  char probe = 0;
   if (in.entryDepth_++ == 0) {
     in.steps_ = 0;
-    in.stackBase_ = reinterpret_cast<std::uintptr_t>(&probe);
+    in.stackBase_ = reinterpret_cast<std::uintptr_t>(__builtin_frame_address(0));
   }
 }
 
@@ -177,7 +176,18 @@ void Interpreter::addCode(const QString &text) {
   runTopLevel(prog);
 }
 
+void Interpreter::enterNesting() {
+  // The frame address, not a local's: sanitizers may move locals off the stack.
+  const std::uintptr_t here = reinterpret_cast<std::uintptr_t>(__builtin_frame_address(0));
+  if (callDepth_ >= maxCallDepth || (here < stackBase_ && stackBase_ - here > kStackLimit))
+    raise(kErrStackOverflow);
+  ++callDepth_;
+}
+
 void Interpreter::execute(const QString &text, bool global) {
+  // Execute nests like a call: a text that executes itself must end in
+  // error 28, not in a stack overflow.
+  Nesting nesting(*this);
   Program prog = parseProgram(text);
   defineProcedures(prog);
   if (global || current_ == &global_) {
@@ -188,6 +198,7 @@ void Interpreter::execute(const QString &text, bool global) {
 }
 
 Value Interpreter::eval(const QString &expression, Frame *scope) {
+  Nesting nesting(*this);
   ExprPtr e = parseExpression(expression);
   FrameSwitch sw(current_, scope ? scope : &global_);
   return evaluate(e.get());
@@ -803,10 +814,7 @@ Value Interpreter::callProcedure(const Procedure &proc, const std::vector<ExprPt
   const size_t given = argExprs ? argExprs->size() : size_t(values->size());
   if (given != proc.params.size())
     raise(kErrWrongArgs);
-  char probe = 0;
-  const std::uintptr_t here = reinterpret_cast<std::uintptr_t>(&probe);
-  if (callDepth_ >= maxCallDepth || (here < stackBase_ && stackBase_ - here > kStackLimit))
-    raise(kErrStackOverflow);
+  Nesting nesting(*this);
   Frame frame;
   frame.proc = &proc;
   frame.explicitNames = proc.explicitNames;
@@ -853,15 +861,8 @@ Value Interpreter::callProcedure(const Procedure &proc, const std::vector<ExprPt
   }
   if (proc.isFunction)
     frame.locals.try_emplace(proc.name);
-  ++callDepth_;
   FrameSwitch sw(current_, &frame);
-  try {
-    execBlock(proc.body);
-  } catch (...) {
-    --callDepth_;
-    throw;
-  }
-  --callDepth_;
+  execBlock(proc.body);
   if (!proc.isFunction)
     return Value();
   return frame.locals[proc.name].get();

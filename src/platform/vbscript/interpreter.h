@@ -134,6 +134,14 @@ private:
   void dim(const ast::DimStmt *d);
   bool caseMatches(const Value &subject, const ast::CaseItem &item);
   void defineProcedures(ast::Program &prog);
+  // Procedure calls, Execute and Eval nest one level each; too deep (by
+  // count or by the host stack used) is error 28.
+  void enterNesting();
+  struct Nesting {
+    explicit Nesting(Interpreter &in) : in(in) { in.enterNesting(); }
+    ~Nesting() { --in.callDepth_; }
+    Interpreter &in;
+  };
   void runTopLevel(ast::Program &prog);
 
   Frame global_;

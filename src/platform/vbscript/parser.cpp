@@ -46,9 +46,23 @@ struct Token {
 };
 
 constexpr int kMaxExprDepth = 200;
+// Chains such as 1 + 1 + ... or a.b.b... build trees as tall as they are
+// long without nesting in the text; the evaluator walks them recursively.
+constexpr int kMaxTreeHeight = 1000;
 
 [[noreturn]] void syntaxError(int number, int line) {
   throw ScriptError(number, line);
+}
+
+// Gives e the height over its tallest child; refuses trees too tall to walk.
+void grow(Expr &e, int childHeight) {
+  e.height = childHeight + 1;
+  if (e.height > kMaxTreeHeight)
+    throw ScriptError(kErrSyntax, QStringLiteral("表达式过于复杂"), e.line);
+}
+
+int heightOf(const ExprPtr &e) {
+  return e ? e->height : 0;
 }
 
 bool isIdentStart(QChar c) {
@@ -957,6 +971,7 @@ private:
           syntaxError(kErrSyntax, u->line);
         u->operand = binaryLevel(5);
         --depth_;
+        grow(*u, heightOf(u->operand));
         return u;
       }
       return binaryLevel(6);
@@ -975,6 +990,7 @@ private:
       b->op = op;
       b->lhs = std::move(lhs);
       b->rhs = binaryLevel(level + 1);
+      grow(*b, std::max(heightOf(b->lhs), heightOf(b->rhs)));
       lhs = std::move(b);
     }
   }
@@ -993,6 +1009,7 @@ private:
       auto u = std::make_unique<UnaryExpr>();
       u->line = line;
       u->operand = std::move(operand);
+      grow(*u, heightOf(u->operand));
       return u;
     }
     return power();
@@ -1011,10 +1028,12 @@ private:
         u->line = cur().line;
         ++pos_;
         u->operand = postfix(false);
+        grow(*u, heightOf(u->operand));
         b->rhs = std::move(u);
       } else {
         b->rhs = postfix(false);
       }
+      grow(*b, std::max(heightOf(b->lhs), heightOf(b->rhs)));
       lhs = std::move(b);
     }
     return lhs;
@@ -1037,6 +1056,8 @@ private:
       auto p = std::make_unique<ParenExpr>();
       p->inner = expression();
       expect(Tok::RParen, kErrExpectedRParen);
+      p->line = line;
+      grow(*p, heightOf(p->inner));
       e = std::move(p);
     } else if (t.kind == Tok::Dot) {
       ++pos_;
@@ -1086,6 +1107,7 @@ private:
           lit->line = line;
           lit->value = Value(cls == QLatin1String("regexp") ? QStringLiteral("VBScript.RegExp") : display);
           call->args.push_back(std::move(lit));
+          call->height = 2;
           return call;
         }
         if (reservedWords().contains(w))
@@ -1110,7 +1132,11 @@ private:
         if (!at(Tok::RParen))
           ix->args = argumentList(true);
         expect(Tok::RParen, kErrExpectedRParen);
+        int tallest = heightOf(e);
+        for (const ExprPtr &a : ix->args)
+          tallest = std::max(tallest, heightOf(a));
         ix->base = std::move(e);
+        grow(*ix, tallest);
         e = std::move(ix);
       } else if (at(Tok::Dot) && !cur().spaceBefore && e->kind != Expr::Literal) {
         ++pos_;
@@ -1120,6 +1146,7 @@ private:
         m->line = line;
         m->name = cur().lower;
         ++pos_;
+        grow(*m, heightOf(e));
         m->object = std::move(e);
         e = std::move(m);
       } else {
