@@ -1,6 +1,7 @@
 #include "elements/sdrawpic.h"
 
 #include "elements/element.h"
+#include "platform/ui/plain_text.h"
 #include "platform/ui/win_color.h"
 
 #include <QBitmap>
@@ -32,8 +33,12 @@ void SDrawPic::drawFrame(int winColor) {
   applyMask();
 }
 
-void SDrawPic::DrawGrey() { drawFrame(kGrey); }
-void SDrawPic::DrawBlue() { drawFrame(kBlue); }
+void SDrawPic::DrawGrey() {
+  drawFrame(kGrey);
+}
+void SDrawPic::DrawBlue() {
+  drawFrame(kBlue);
+}
 
 QVariant SDrawPic::Clear() {
   clearSurface();
@@ -79,9 +84,15 @@ void SDrawPic::raiseMouse(int kind, QMouseEvent *event) {
   else
     emit MouseUp(button, shift, x, y);
 }
-void SDrawPic::mousePressEvent(QMouseEvent *event) { raiseMouse(0, event); }
-void SDrawPic::mouseMoveEvent(QMouseEvent *event) { raiseMouse(1, event); }
-void SDrawPic::mouseReleaseEvent(QMouseEvent *event) { raiseMouse(2, event); }
+void SDrawPic::mousePressEvent(QMouseEvent *event) {
+  raiseMouse(0, event);
+}
+void SDrawPic::mouseMoveEvent(QMouseEvent *event) {
+  raiseMouse(1, event);
+}
+void SDrawPic::mouseReleaseEvent(QMouseEvent *event) {
+  raiseMouse(2, event);
+}
 
 void SDrawPic::WriteProperties(PropertyBag &bag) const {
   bag.WriteProperty(QStringLiteral("MousePointer"), mousePointer_, 1);
@@ -108,7 +119,7 @@ void clsTooptip::setToolTipText(const QString &text) {
 void clsTooptip::apply() {
   if (!parent_)
     return;
-  parent_->setToolTip(title_.isEmpty() ? text_ : QStringLiteral("<b>%1</b><br>%2").arg(title_.toHtmlEscaped(), text_.toHtmlEscaped()));
+  parent_->setToolTip(plainToolTip(title_, text_));
 }
 
 } // namespace tq

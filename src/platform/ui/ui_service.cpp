@@ -1,5 +1,7 @@
 #include "platform/ui/ui_service.h"
 
+#include "platform/ui/plain_text.h"
+
 #include <QApplication>
 #include <QColorDialog>
 #include <QDesktopServices>
@@ -34,6 +36,8 @@ public:
   MsgAnswer messageBox(const QString &text, MsgButtons buttons, MsgIcon icon, const QString &title) override {
     QMessageBox box(dialogParent());
     box.setWindowTitle(titleOr(title));
+    // Texts come from data and scripts: never rendered as HTML.
+    box.setTextFormat(Qt::PlainText);
     box.setText(text);
     switch (icon) {
     case MsgIcon::None:
@@ -122,6 +126,7 @@ public:
     QInputDialog dialog(dialogParent());
     dialog.setWindowTitle(titleOr(title));
     dialog.setLabelText(prompt);
+    makeLabelsPlain(&dialog);
     dialog.setTextEchoMode(masked ? QLineEdit::Password : QLineEdit::Normal);
     dialog.setTextValue(defaultText);
     dialog.setOkButtonText(QStringLiteral("确定"));
