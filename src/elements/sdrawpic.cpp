@@ -33,12 +33,8 @@ void SDrawPic::drawFrame(int winColor) {
   applyMask();
 }
 
-void SDrawPic::DrawGrey() {
-  drawFrame(kGrey);
-}
-void SDrawPic::DrawBlue() {
-  drawFrame(kBlue);
-}
+void SDrawPic::DrawGrey() { drawFrame(kGrey); }
+void SDrawPic::DrawBlue() { drawFrame(kBlue); }
 
 QVariant SDrawPic::Clear() {
   clearSurface();
@@ -84,15 +80,9 @@ void SDrawPic::raiseMouse(int kind, QMouseEvent *event) {
   else
     emit MouseUp(button, shift, x, y);
 }
-void SDrawPic::mousePressEvent(QMouseEvent *event) {
-  raiseMouse(0, event);
-}
-void SDrawPic::mouseMoveEvent(QMouseEvent *event) {
-  raiseMouse(1, event);
-}
-void SDrawPic::mouseReleaseEvent(QMouseEvent *event) {
-  raiseMouse(2, event);
-}
+void SDrawPic::mousePressEvent(QMouseEvent *event) { raiseMouse(0, event); }
+void SDrawPic::mouseMoveEvent(QMouseEvent *event) { raiseMouse(1, event); }
+void SDrawPic::mouseReleaseEvent(QMouseEvent *event) { raiseMouse(2, event); }
 
 void SDrawPic::WriteProperties(PropertyBag &bag) const {
   bag.WriteProperty(QStringLiteral("MousePointer"), mousePointer_, 1);
