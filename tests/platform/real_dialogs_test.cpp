@@ -131,6 +131,30 @@ TEST(RealUiService, MessageAndInputBoxesShowMarkupAsPlainText) {
   EXPECT_EQ(inputFormats, QList<Qt::TextFormat>{Qt::PlainText});
 }
 
+// The real print and page set-up dialogs open on the set-up asked for and
+// return what they were left with (no printer need be installed).
+TEST(RealUiService, PrintAndPageSetUpDialogsReturnTheirSetUp) {
+  const RealService real;
+  printing::PrintSetup ask;
+  ask.maxPage = 3;
+  ask.paper = QPageSize(QPageSize::A5);
+  ask.orientation = QPageLayout::Landscape;
+  whenModal([](QWidget *w) {
+    test::grabWidget(w, QStringLiteral("real_page_setup_dialog"));
+    qobject_cast<QDialog *>(w)->accept();
+  });
+  const auto setup = UiService::instance().pageSetupDialog(ask);
+  ASSERT_TRUE(setup);
+  EXPECT_EQ(setup->orientation, QPageLayout::Landscape);
+  EXPECT_TRUE(setup->paper.isEquivalentTo(QPageSize(QPageSize::A5)));
+
+  whenModal([](QWidget *w) {
+    test::grabWidget(w, QStringLiteral("real_print_dialog"));
+    qobject_cast<QDialog *>(w)->reject();
+  });
+  EXPECT_EQ(UiService::instance().printDialog(ask), std::nullopt);
+}
+
 TEST(PlainToolTip, ShowsTheTextExactly) {
   const QString texts[] = {QStringLiteral("<img src='/etc/passwd'>"),
                            QStringLiteral("a & b <i>c</i>\n第二行"), QStringLiteral("plain")};
