@@ -3,6 +3,7 @@
 #include "support/grab.h"
 
 #include <QPainter>
+#include <QTextDocument>
 #include <gtest/gtest.h>
 
 namespace tq {
@@ -107,6 +108,22 @@ TEST(SDrawPic, FramesAndClear) {
   PropertyBag bag;
   pic.WriteProperties(bag);
   EXPECT_TRUE(bag.isEmpty()); // MousePointer 1 is the default
+}
+
+// A control's tool tip shows a stored text as written, with or without a title.
+TEST(ClsTooptip, TextsFromDataStayPlain) {
+  QWidget control;
+  clsTooptip tip;
+  tip.setParentControl(&control);
+  tip.setToolTipText(QStringLiteral("<img src='/etc/passwd'>"));
+  tip.Create();
+  QTextDocument doc;
+  doc.setHtml(control.toolTip());
+  EXPECT_TRUE(Qt::mightBeRichText(control.toolTip()));
+  EXPECT_EQ(doc.toPlainText(), QStringLiteral("<img src='/etc/passwd'>"));
+  tip.setToolTipTitle(QStringLiteral("<b>x"));
+  doc.setHtml(control.toolTip());
+  EXPECT_EQ(doc.toPlainText(), QStringLiteral("<b>x\n<img src='/etc/passwd'>"));
 }
 
 } // namespace

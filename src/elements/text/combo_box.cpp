@@ -3,6 +3,7 @@
 #include "elements/element_registry.h"
 #include "elements/text/combo_parts.h"
 #include "elements/text/dropdown_window.h"
+#include "platform/ui/plain_text.h"
 #include "platform/ui/program_folder.h"
 #include "platform/ui/units.h"
 #include "platform/ui/win_color.h"
@@ -549,7 +550,7 @@ void SComboBox::textChangeHandling() {
     OpenCombo();
   text_ = text1_->text();
   markChanged("Text");
-  text1_->setToolTip(text_);
+  setPlainToolTip(text1_, text_);
   raiseEvent(&SComboBox::TextChanged, "TextChanged");
 }
 

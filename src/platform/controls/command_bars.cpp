@@ -4,6 +4,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QToolBar>
+#include <QToolButton>
 #include <QWidget>
 
 namespace tq {
@@ -18,6 +19,19 @@ bool CommandDispatcher::dispatch(const QString &caption) const {
     return false;
   (*it)();
   return true;
+}
+
+void CommandDispatcher::onId(int id, std::function<void(const QString &, const QVariant &)> handler) {
+  idHandlers_.insert(id, std::move(handler));
+}
+
+bool CommandDispatcher::dispatch(int id, const QString &caption, const QVariant &data) const {
+  const auto it = idHandlers_.constFind(id);
+  if (it != idHandlers_.constEnd() && *it) {
+    (*it)(caption, data);
+    return true;
+  }
+  return dispatch(caption);
 }
 
 CommandBars::CommandBars(QWidget *owner) : QObject(owner), owner_(owner) {}
@@ -35,8 +49,14 @@ QAction *CommandBars::makeAction(const CommandItem &item, QObject *parent) {
   action->setData(item.id);
   action->setCheckable(item.checkable);
   action->setIconVisibleInMenu(!item.icon.isNull());
+  action->setProperty("itemData", item.data);
   const int id = item.id;
-  connect(action, &QAction::triggered, this, [this, id, action] { emit Execute(id, action->text()); });
+  connect(action, &QAction::triggered, this, [this, id, action] {
+    const QString caption = action->text();
+    const QVariant data = action->property("itemData");
+    emit Execute(id, caption);
+    emit ExecuteItem(id, caption, data);
+  });
   actions_.insert(item.id, action);
   return action;
 }
@@ -78,9 +98,44 @@ QToolBar *CommandBars::addToolBar(const QString &title, const QList<CommandItem>
   for (const CommandItem &item : items) {
     if (item.beginGroup && !bar->actions().isEmpty())
       bar->addSeparator();
-    bar->addAction(makeAction(item, bar));
+    QAction *action = makeAction(item, bar);
+    if (!item.children.isEmpty() || item.splitButton) {
+      auto *menu = new QMenu(bar);
+      fillMenu(menu, item.children);
+      action->setMenu(menu);
+    }
+    bar->addAction(action);
+    if (auto *button = qobject_cast<QToolButton *>(bar->widgetForAction(action)); button && action->menu())
+      button->setPopupMode(item.splitButton ? QToolButton::MenuButtonPopup : QToolButton::InstantPopup);
   }
   return bar;
+}
+
+void CommandBars::forget(QMenu *menu) {
+  for (QAction *a : menu->actions()) {
+    if (QMenu *sub = a->menu())
+      forget(sub);
+    for (auto it = actions_.begin(); it != actions_.end();)
+      it = it.value() == a ? actions_.erase(it) : std::next(it);
+  }
+}
+
+void CommandBars::setPopupItems(int id, const QList<CommandItem> &items) {
+  for (QAction *a : actions_.values(id)) {
+    QMenu *menu = a->menu();
+    if (!menu)
+      continue;
+    forget(menu);
+    menu->clear();
+    fillMenu(menu, items);
+  }
+}
+
+QList<QAction *> CommandBars::popupActions(int id) const {
+  for (QAction *a : actions(id))
+    if (QMenu *menu = a->menu())
+      return menu->actions();
+  return {};
 }
 
 QAction *CommandBars::action(int id) const {
