@@ -46,8 +46,10 @@ void chopCharacter(QString &text) {
 QPen devicePen(int width, int style, std::int32_t colour) {
   QPen pen(fromWinColor(colour));
   pen.setWidth(width);
-  pen.setCapStyle(Qt::FlatCap);
-  pen.setJoinStyle(Qt::MiterJoin);
+  // Wide pens end round, as the platform's wide pens do; a thin line leaves
+  // its end point out.
+  pen.setCapStyle(width > 1 ? Qt::RoundCap : Qt::FlatCap);
+  pen.setJoinStyle(width > 1 ? Qt::RoundJoin : Qt::MiterJoin);
   switch (style) {
   case 0:
   case 6:
@@ -80,6 +82,24 @@ void strokeBox(QPainter &dc, const PageBox &b, const QPen &pen, bool insideFrame
   const double inset = insideFrame ? w / 2 : 0.5;
   dc.drawRect(
       QRectF(b.left + inset, b.top + inset, b.right - b.left - 2 * inset, b.bottom - b.top - 2 * inset));
+}
+
+// A line from the start pixel up to the end pixel, which is left out: the
+// path runs through pixel centres, and a thin line starts half a pixel
+// early so that it covers exactly the cells from start to end.
+void drawLine(QPainter &dc, const PageBox &points, const QPen &pen) {
+  QPointF from(points.left + 0.5, points.top + 0.5);
+  QPointF to(points.right + 0.5, points.bottom + 0.5);
+  if (pen.widthF() <= 1) {
+    const QPointF d = to - from;
+    const double length = std::hypot(d.x(), d.y());
+    if (length > 0) {
+      const QPointF half = d / length / 2;
+      from -= half;
+      to -= half;
+    }
+  }
+  dc.drawLine(from, to);
 }
 
 void drawPiece(QPainter &dc, const TextPiece &piece, double angle) {
@@ -377,7 +397,7 @@ void BillPageRenderer::RenderBillPage(const PreviewEngine &engine, QPainter &dc,
     if (r.Rectangle)
       strokeBox(dc, box, pen, r.PenStyle == 6);
     else
-      dc.drawLine(QPointF(box.left + 0.5, box.top + 0.5), QPointF(box.right + 0.5, box.bottom + 0.5));
+      drawLine(dc, box, pen);
   }
 
   for (const CircleRecord &r : engine.circles()) {
