@@ -1,0 +1,54 @@
+#include "print/preview/measuring_surface.h"
+
+#include "platform/ui/units.h"
+
+#include <QFontMetricsF>
+#include <QPaintDevice>
+#include <QStringList>
+
+#include <algorithm>
+
+namespace tq {
+
+namespace {
+// A point size the font can hold; below it sizes only shrink the glyphs to nothing.
+constexpr double kSmallestPointSize = 0.01;
+} // namespace
+
+MeasuringSurface::MeasuringSurface(const QPaintDevice *device) : device_(device) {
+  font_.setPointSizeF(size_);
+}
+
+void MeasuringSurface::setFontName(const QString &name) {
+  font_.setFamilies({name});
+}
+
+void MeasuringSurface::setFontSize(double points) {
+  size_ = points;
+  font_.setPointSizeF(std::max(points, kSmallestPointSize));
+}
+
+double MeasuringSurface::dpiX() const {
+  return device_ ? device_->logicalDpiX() : kLogicalUnitsPerInch;
+}
+
+double MeasuringSurface::dpiY() const {
+  return device_ ? device_->logicalDpiY() : kLogicalUnitsPerInch;
+}
+
+double MeasuringSurface::textWidth(const QString &text) const {
+  // Metrics made for the device itself: the same font measures as it prints.
+  const QFontMetricsF fm = device_ ? QFontMetricsF(font_, device_) : QFontMetricsF(font_);
+  double widest = 0;
+  for (const QString &line : text.split(QStringLiteral("\r\n")))
+    widest = std::max(widest, fm.horizontalAdvance(line));
+  return widest * kTwipsPerInch / dpiX();
+}
+
+double MeasuringSurface::textHeight(const QString &text) const {
+  const QFontMetricsF fm = device_ ? QFontMetricsF(font_, device_) : QFontMetricsF(font_);
+  const auto lines = text.count(QStringLiteral("\r\n")) + 1;
+  return lines * (fm.ascent() + fm.descent()) * kTwipsPerInch / dpiY();
+}
+
+} // namespace tq

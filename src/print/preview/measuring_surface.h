@@ -1,0 +1,58 @@
+#pragma once
+
+#include <QFont>
+#include <QString>
+
+#include <cstdint>
+
+class QPaintDevice;
+
+namespace tq {
+
+// The surface the renderers set fonts on and measure text with: the preview
+// picture while previewing, the printer while printing. It measures with its
+// font on its own device, so a page measured for paper never depends on the
+// screen. Measures are twips.
+class MeasuringSurface {
+public:
+  explicit MeasuringSurface(const QPaintDevice *device = nullptr);
+
+  void setDevice(const QPaintDevice *device) { device_ = device; }
+  const QPaintDevice *device() const { return device_; }
+
+  void setForeColor(std::int32_t colour) { foreColor_ = colour; }
+  std::int32_t foreColor() const { return foreColor_; }
+  void setFontName(const QString &name);
+  QString fontName() const { return font_.family(); }
+  // Sizes at or below 0 are kept as asked; the font then measures at the
+  // smallest size it can.
+  void setFontSize(double points);
+  double fontSize() const { return size_; }
+  void setFontBold(bool on) { font_.setBold(on); }
+  bool fontBold() const { return font_.bold(); }
+  void setFontItalic(bool on) { font_.setItalic(on); }
+  bool fontItalic() const { return font_.italic(); }
+  void setFontStrikethru(bool on) { font_.setStrikeOut(on); }
+  bool fontStrikethru() const { return font_.strikeOut(); }
+  void setFontUnderline(bool on) { font_.setUnderline(on); }
+  bool fontUnderline() const { return font_.underline(); }
+
+  // Width of the widest line (lines split at CR LF), in twips.
+  double textWidth(const QString &text) const;
+  // Height of the text's lines, in twips: one font line for each.
+  double textHeight(const QString &text) const;
+
+  // The font as set, in points.
+  const QFont &font() const { return font_; }
+
+private:
+  double dpiX() const;
+  double dpiY() const;
+
+  const QPaintDevice *device_;
+  QFont font_;
+  double size_ = 9;
+  std::int32_t foreColor_ = 0;
+};
+
+} // namespace tq
