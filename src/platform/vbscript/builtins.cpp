@@ -6,6 +6,7 @@
 #include "platform/vbscript/interpreter.h"
 #include "platform/vbscript/runtime_objects.h"
 
+#include <QLocale>
 #include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QStringDecoder>
@@ -365,6 +366,69 @@ Value fnFilter(Interpreter &in, Args &a) {
       out << t;
   }
   return arrayOf(out);
+}
+
+// Escape leaves letters, digits and @*_+-./ as they are; other units
+// become %XX below 256 and %uXXXX above.
+Value fnEscape(Interpreter &, Args &a) {
+  if (a[0].isNull())
+    return Value::null();
+  const QString s = str(a, 0);
+  if (s.size() > kMaxStringLength / 6)
+    raise(kErrStringSpace);
+  QString out;
+  out.reserve(s.size());
+  for (const QChar c : s) {
+    const char16_t u = c.unicode();
+    if ((u >= u'a' && u <= u'z') || (u >= u'A' && u <= u'Z') || (u >= u'0' && u <= u'9') ||
+        QStringView(u"@*_+-./").contains(c))
+      out += c;
+    else if (u < 256)
+      out += u'%' + QString::number(u, 16).toUpper().rightJustified(2, u'0');
+    else
+      out += QStringLiteral("%u") + QString::number(u, 16).toUpper().rightJustified(4, u'0');
+  }
+  return Value(out);
+}
+
+// Unescape reads %XX and %uXXXX; a % without hex digits stays.
+Value fnUnescape(Interpreter &, Args &a) {
+  if (a[0].isNull())
+    return Value::null();
+  const QString s = str(a, 0);
+  QString out;
+  out.reserve(s.size());
+  auto hexAt = [&s](qsizetype from, int n, ushort *v) {
+    if (from + n > s.size())
+      return false;
+    bool ok = false;
+    *v = s.mid(from, n).toUShort(&ok, 16);
+    return ok && s[from] != u'+' && s[from] != u'-';
+  };
+  for (qsizetype i = 0; i < s.size(); ++i) {
+    ushort v = 0;
+    if (s[i] == u'%' && i + 1 < s.size() && (s[i + 1] == u'u' || s[i + 1] == u'U') && hexAt(i + 2, 4, &v)) {
+      out += QChar(v);
+      i += 5;
+    } else if (s[i] == u'%' && hexAt(i + 1, 2, &v)) {
+      out += QChar(v);
+      i += 2;
+    } else {
+      out += s[i];
+    }
+  }
+  return Value(out);
+}
+
+Value fnRgb(Interpreter &, Args &a) {
+  int parts[3];
+  for (int i = 0; i < 3; ++i) {
+    const int v = arg(a, i).toLong();
+    if (v < 0)
+      raise(kErrInvalidCall);
+    parts[i] = std::min(v, 255);
+  }
+  return Value(parts[0] + parts[1] * 256 + parts[2] * 65536);
 }
 
 // Chr and Asc follow the Chinese code page (GBK), the users' ANSI code page:
@@ -734,6 +798,12 @@ Value fnNow(Interpreter &, Args &) {
   return dateOf(n.date(), QTime(n.time().hour(), n.time().minute(), n.time().second()));
 }
 
+// Seconds since midnight, with hundredths, as a Single.
+Value fnTimer(Interpreter &, Args &) {
+  const QTime t = ui::now().time();
+  return Value::single(QTime(0, 0).msecsTo(t) / 10 / 100.0);
+}
+
 template <int Part> Value datePartOf(Interpreter &, Args &a) {
   const Value v = arg(a, 0);
   if (v.isNull())
@@ -773,8 +843,10 @@ Value fnWeekday(Interpreter &, Args &a) {
   return Value::integer(weekdayOf(dt(v).date(), lng(a, 1, 1)));
 }
 
-Value fnWeekdayName(Interpreter &, Args &a) {
+Value fnWeekdayName(Interpreter &in, Args &a) {
   static const char16_t *names[] = {u"日", u"一", u"二", u"三", u"四", u"五", u"六"};
+  static const char *english[] = {"Sunday",   "Monday", "Tuesday", "Wednesday",
+                                  "Thursday", "Friday", "Saturday"};
   const int n = arg(a, 0).toLong();
   const bool abbrev = given(a, 1) && arg(a, 1).toBool();
   int first = lng(a, 2, 1);
@@ -782,17 +854,28 @@ Value fnWeekdayName(Interpreter &, Args &a) {
     first = 1;
   if (n < 1 || n > 7 || first < 1 || first > 7)
     raise(kErrInvalidCall);
-  const QString day = QString::fromUtf16(names[(n - 1 + first - 1) % 7]);
+  const int index = (n - 1 + first - 1) % 7;
+  if (in.locale == 1033) {
+    const QString day = QString::fromLatin1(english[index]);
+    return Value(abbrev ? day.left(3) : day);
+  }
+  const QString day = QString::fromUtf16(names[index]);
   return Value(abbrev ? day : QStringLiteral("星期") + day);
 }
 
-Value fnMonthName(Interpreter &, Args &a) {
+Value fnMonthName(Interpreter &in, Args &a) {
+  static const char *english[] = {"January", "February", "March",     "April",   "May",      "June",
+                                  "July",    "August",   "September", "October", "November", "December"};
   static const char16_t *names[] = {u"一月", u"二月", u"三月", u"四月", u"五月",   u"六月",
                                     u"七月", u"八月", u"九月", u"十月", u"十一月", u"十二月"};
   const int n = arg(a, 0).toLong();
   if (n < 1 || n > 12)
     raise(kErrInvalidCall);
   const bool abbrev = given(a, 1) && arg(a, 1).toBool();
+  if (in.locale == 1033) {
+    const QString name = QString::fromLatin1(english[n - 1]);
+    return Value(abbrev ? name.left(3) : name);
+  }
   return Value(abbrev ? QStringLiteral("%1月").arg(n) : QString::fromUtf16(names[n - 1]));
 }
 
@@ -951,7 +1034,7 @@ Value fnTimeValue(Interpreter &, Args &a) {
   return Value::date(QTime(0, 0).secsTo(t) / 86400.0);
 }
 
-Value fnFormatDateTime(Interpreter &, Args &a) {
+Value fnFormatDateTime(Interpreter &in, Args &a) {
   if (a[0].isNull())
     raise(kErrInvalidNull);
   const double serial = arg(a, 0).toDate();
@@ -960,6 +1043,9 @@ Value fnFormatDateTime(Interpreter &, Args &a) {
   case 0:
     return Value(Value::dateText(serial));
   case 1:
+    if (in.locale == 1033)
+      return Value(QLocale(QLocale::English, QLocale::UnitedStates)
+                       .toString(d.date(), QStringLiteral("dddd, MMMM d, yyyy")));
     return Value(
         QStringLiteral("%1年%2月%3日").arg(d.date().year()).arg(d.date().month()).arg(d.date().day()));
   case 2:
@@ -975,7 +1061,10 @@ Value fnFormatDateTime(Interpreter &, Args &a) {
 
 // ---- number formats ----
 
-QString formatted(const Args &a, double scale, const QString &suffix, const QString &currency) {
+// regionalParens: the locale writes negative amounts in parentheses
+// unless the script says otherwise.
+QString formatted(const Args &a, double scale, const QString &suffix, const QString &currency,
+                  bool regionalParens = false) {
   if (a[0].isNull())
     raise(kErrInvalidNull);
   double v = arg(a, 0).toDouble() * scale;
@@ -985,7 +1074,9 @@ QString formatted(const Args &a, double scale, const QString &suffix, const QStr
   if (digits < 0 || digits > 255)
     raise(kErrInvalidCall);
   const int leading = lng(a, 2, -2);
-  const int parens = lng(a, 3, -2);
+  int parens = lng(a, 3, -2);
+  if (parens == -2 && regionalParens)
+    parens = -1;
   const int group = lng(a, 4, -2);
   QString fmt = group == 0 ? QStringLiteral("0") : QStringLiteral("#,##0");
   if (digits > 0)
@@ -1004,8 +1095,9 @@ QString formatted(const Args &a, double scale, const QString &suffix, const QStr
 Value fnFormatNumber(Interpreter &, Args &a) {
   return Value(formatted(a, 1, QString(), QString()));
 }
-Value fnFormatCurrency(Interpreter &, Args &a) {
-  return Value(formatted(a, 1, QString(), QStringLiteral("¥")));
+Value fnFormatCurrency(Interpreter &in, Args &a) {
+  const bool english = in.locale == 1033;
+  return Value(formatted(a, 1, QString(), english ? QStringLiteral("$") : QStringLiteral("¥"), english));
 }
 Value fnFormatPercent(Interpreter &, Args &a) {
   return Value(formatted(a, 100, QStringLiteral("%"), QString()));
@@ -1128,6 +1220,49 @@ Value fnCreateObject(Interpreter &in, Args &a) {
 Value fnGetObject(Interpreter &, Args &) {
   raise(kErrCannotCreate);
 }
+Value fnGetRef(Interpreter &in, Args &a) {
+  return in.procedureReference(str(a, 0));
+}
+Value fnScriptEngine(Interpreter &, Args &) {
+  return Value(u"VBScript");
+}
+Value fnScriptEngineMajorVersion(Interpreter &, Args &) {
+  return Value(5);
+}
+Value fnScriptEngineMinorVersion(Interpreter &, Args &) {
+  return Value(8);
+}
+Value fnScriptEngineBuildVersion(Interpreter &, Args &) {
+  return Value(16384);
+}
+
+// The locales scripts may choose; 0 is the system's own (Chinese).
+int localeOf(const Value &v) {
+  if (v.isString()) {
+    const QString tag = v.rawString().trimmed().toLower();
+    if (tag == QLatin1String("zh-cn") || tag == QLatin1String("zh"))
+      return 2052;
+    if (tag == QLatin1String("en-us") || tag == QLatin1String("en"))
+      return 1033;
+    double d = 0;
+    if (!Value::parseNumber(tag, &d))
+      raise(kErrInvalidCall);
+  }
+  const int id = v.toLong();
+  if (id == 0)
+    return 2052;
+  if (id != 2052 && id != 1033)
+    raise(kErrInvalidCall);
+  return id;
+}
+Value fnGetLocale(Interpreter &in, Args &) {
+  return Value(in.locale);
+}
+Value fnSetLocale(Interpreter &in, Args &a) {
+  const int before = in.locale;
+  in.locale = a.isEmpty() ? 2052 : localeOf(arg(a, 0));
+  return Value(before);
+}
 
 const QHash<QString, Builtin> &table() {
   static const QHash<QString, Builtin> t = {
@@ -1221,6 +1356,17 @@ const QHash<QString, Builtin> &table() {
       {QStringLiteral("err"), {fnErr, 0, 0}},
       {QStringLiteral("createobject"), {fnCreateObject, 1, 2}},
       {QStringLiteral("getobject"), {fnGetObject, 0, 2}},
+      {QStringLiteral("getref"), {fnGetRef, 1, 1}},
+      {QStringLiteral("scriptengine"), {fnScriptEngine, 0, 0}},
+      {QStringLiteral("scriptenginemajorversion"), {fnScriptEngineMajorVersion, 0, 0}},
+      {QStringLiteral("scriptengineminorversion"), {fnScriptEngineMinorVersion, 0, 0}},
+      {QStringLiteral("scriptenginebuildversion"), {fnScriptEngineBuildVersion, 0, 0}},
+      {QStringLiteral("getlocale"), {fnGetLocale, 0, 0}},
+      {QStringLiteral("setlocale"), {fnSetLocale, 0, 1}},
+      {QStringLiteral("escape"), {fnEscape, 1, 1}},
+      {QStringLiteral("unescape"), {fnUnescape, 1, 1}},
+      {QStringLiteral("rgb"), {fnRgb, 3, 3}},
+      {QStringLiteral("timer"), {fnTimer, 0, 0}},
   };
   return t;
 }
@@ -1309,10 +1455,10 @@ const QHash<QString, Value> &constants() {
                 {"vbShortTime", 4},
                 {"vbTrue", -1},
                 {"vbFalse", 0},
-                {"vbUseDefault", -2},
-                {"vbBlack", 0}};
+                {"vbUseDefault", -2}};
     for (const auto &e : ints)
       i(e.name, e.value);
+    l("vbBlack", 0);
     l("vbRed", 0xFF);
     l("vbGreen", 0xFF00);
     l("vbBlue", 0xFF0000);
@@ -1321,6 +1467,10 @@ const QHash<QString, Value> &constants() {
     l("vbCyan", 0xFFFF00);
     l("vbWhite", 0xFFFFFF);
     l("vbObjectError", int(0x80040000u));
+    l("vbMsgBoxHelpButton", 0x4000);
+    l("vbMsgBoxSetForeground", 0x10000);
+    l("vbMsgBoxRight", 0x80000);
+    l("vbMsgBoxRtlReading", 0x100000);
     return m;
   }();
   return c;

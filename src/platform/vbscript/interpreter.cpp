@@ -26,6 +26,26 @@ bool isOptionExplicit(const Program &prog) {
   return false;
 }
 
+// GetRef's result: calling its default member calls the procedure.
+class ProcedureRef : public ScriptObject {
+public:
+  ProcedureRef(Interpreter &in, std::weak_ptr<int> alive, std::shared_ptr<Procedure> proc)
+      : in_(in), alive_(std::move(alive)), proc_(std::move(proc)) {}
+  QString typeName() const override { return QStringLiteral("Object"); }
+  Value get(const QString &name, QVector<Value> &args) override {
+    if (!name.isEmpty())
+      raise(kErrNoMember);
+    if (alive_.expired())
+      raise(kErrObjectNotSet);
+    return in_.callFromObject(proc_, args);
+  }
+
+private:
+  Interpreter &in_;
+  std::weak_ptr<int> alive_;
+  std::shared_ptr<Procedure> proc_;
+};
+
 } // namespace
 
 // ---- Err ----
@@ -199,6 +219,19 @@ Value Interpreter::run(const QString &name, Args &args) {
     raise(kErrUndefinedProc);
   std::shared_ptr<Procedure> keep = it->second; // a redefinition while it runs must not free it
   return callProcedure(*keep, nullptr, &args);
+}
+
+Value Interpreter::procedureReference(const QString &name) {
+  const auto it = procs_.find(name.toLower());
+  if (it == procs_.end())
+    raise(kErrInvalidCall);
+  return Value(
+      std::static_pointer_cast<ScriptObject>(std::make_shared<ProcedureRef>(*this, alive_, it->second)));
+}
+
+Value Interpreter::callFromObject(const std::shared_ptr<Procedure> &proc, Args &args) {
+  Entry entry(*this);
+  return callProcedure(*proc, nullptr, &args);
 }
 
 void Interpreter::step(int line) {
@@ -759,6 +792,10 @@ void Interpreter::assign(const Expr *target, Value value, bool isSet) {
     if (base->kind == Expr::Ident) {
       const QString &name = static_cast<const IdentExpr *>(base)->name;
       Value *v = findVar(name);
+      if (!v && name == QLatin1String("mid") && !procs_.count(name)) {
+        midStatement(ix, value);
+        return;
+      }
       if (!v) {
         const auto obj = namedObjects.constFind(name);
         if (obj == namedObjects.constEnd())
@@ -797,6 +834,33 @@ void Interpreter::assign(const Expr *target, Value value, bool isSet) {
   default:
     throw ScriptError(kErrIllegalAssign, target->line);
   }
+}
+
+// Mid(var, start[, length]) = text: overwrites characters of the variable
+// in place; the variable keeps its length.
+void Interpreter::midStatement(const IndexExpr *target, const Value &value) {
+  if (target->args.size() < 2 || target->args.size() > 3 || target->args[0]->kind == Expr::Missing)
+    raise(kErrWrongArgs);
+  const Expr *var = target->args[0].get();
+  const Value current = evaluate(var);
+  const Value startValue = evaluate(target->args[1].get());
+  const Value lengthValue = target->args.size() > 2 ? evaluate(target->args[2].get()) : Value();
+  if (current.isNull() || value.isNull() || startValue.isNull() || lengthValue.isNull())
+    raise(kErrInvalidNull);
+  QString text = current.toString();
+  const QString with = value.toString();
+  const int start = startValue.toLong();
+  if (start < 1 || start > text.size())
+    raise(kErrInvalidCall);
+  qsizetype count = std::min(with.size(), text.size() - (start - 1));
+  if (!lengthValue.isEmpty()) {
+    const int length = lengthValue.toLong();
+    if (length < 0)
+      raise(kErrInvalidCall);
+    count = std::min<qsizetype>(count, length);
+  }
+  text.replace(start - 1, count, with.left(count));
+  assign(var, Value(text), false);
 }
 
 Value Interpreter::callProcedure(const Procedure &proc, const std::vector<ExprPtr> *argExprs, Args *values) {

@@ -95,8 +95,16 @@ public:
   // engine empties the ones still alive when it ends.
   void trackCreated(const Value &object);
 
+  // GetRef: an object whose default member calls the procedure.
+  Value procedureReference(const QString &name);
+  // Calls a procedure for an object of the script (GetRef, a class
+  // instance) on behalf of whoever holds it, maybe the host.
+  Value callFromObject(const std::shared_ptr<ast::Procedure> &proc, Args &args);
+
   qint64 stepBudget = 10'000'000;
   int maxCallDepth = 1000;
+  // SetLocale: 2052 (Chinese, PRC) or 1033 (English, United States).
+  int locale = 2052;
   QHash<QString, Value> namedObjects; // lowercase name -> object
 
 private:
@@ -130,6 +138,7 @@ private:
   Value *findVar(const QString &name);
   Value *varForWrite(const QString &name, int line);
   void assign(const ast::Expr *target, Value value, bool isSet);
+  void midStatement(const ast::IndexExpr *target, const Value &value);
   void redim(const ast::DimStmt *d);
   void dim(const ast::DimStmt *d);
   bool caseMatches(const Value &subject, const ast::CaseItem &item);
@@ -142,6 +151,9 @@ private:
   std::vector<Value> memberObjects_;
   std::vector<std::weak_ptr<ScriptObject>> created_;
   std::shared_ptr<ErrObject> err_;
+  // Objects that call back into the engine hold this weakly: once the
+  // engine is gone, they refuse instead of touching freed memory.
+  std::shared_ptr<int> alive_ = std::make_shared<int>(0);
   // Script recursion may use this much of the host's stack, counted from
   // the outermost entry.
   static constexpr std::uintptr_t kStackLimit = 2 * 1024 * 1024;
