@@ -18,6 +18,7 @@ qsizetype nextCharacter(const QString &text, qsizetype i) {
   return i + 1;
 }
 
+
 } // namespace
 
 RegExp::RegExp(const QString &pattern, bool ignoreCase, bool global, bool multiline)
@@ -138,8 +139,7 @@ QString RegExp::errorString() const {
   return re_.isValid() ? QString() : re_.errorString();
 }
 
-bool RegExp::matchAt(const QString &text, qsizetype from, QRegularExpressionMatch *m,
-                     bool textChecked) const {
+bool RegExp::matchAt(const QString &text, qsizetype from, QRegularExpressionMatch *m, bool textChecked) const {
   if (!isValid() || from > text.size())
     return false;
   if (attemptHook_)

@@ -63,8 +63,7 @@ private:
   // textChecked: the caller has found text to be valid UTF-16, so the
   // match need not check it again (a check that costs the whole text's
   // length at every one of many matches).
-  bool matchAt(const QString &text, qsizetype from, QRegularExpressionMatch *m,
-               bool textChecked = false) const;
+  bool matchAt(const QString &text, qsizetype from, QRegularExpressionMatch *m, bool textChecked = false) const;
 
   QString pattern_;
   bool ignoreCase_ = false;
