@@ -89,3 +89,57 @@ TEST(VbCompat, SetLocaleChangesLocaleAwareFunctions) {
       {"SetLocale 9999", "GetLocale", "#5@1"},
   });
 }
+
+TEST(VbCompat, NullArgumentsAndErrorNumbers) {
+  checkEach({
+      // Null where a number or a text is required.
+      {"", "Mid(Null, 1)", "#94"},
+      {"", "Mid(Null, -1, -1)", "#5"}, // positions are checked first
+      {"", "Right(Null, 1)", "#94"},
+      {"", "InStrRev(Null, \"a\")", "#94"},
+      {"", "InStrRev(\"a\", Null)", "#94"},
+      {"", "Replace(Null, \"a\", \"b\")", "#94"},
+      {"", "Sgn(Null)", "#94"},
+      {"", "DateAdd(\"d\", 1, Null)", "#94"},
+      {"", "DateAdd(\"d\", Null, #2024-01-01#)", "#94"},
+      {"", "Weekday(Null)", "#94"},
+      {"", "MonthName(Null)", "#94"},
+      {"", "FormatNumber(Null)", "#13"},
+      {"", "FormatCurrency(Null)", "#13"},
+      {"", "FormatPercent(Null)", "#13"},
+      {"", "FormatDateTime(Null)", "#13"},
+      {"", "Split(\"a,b\", \",\", -1, 3)", "#5"},
+      {"", "Len(Null) & Left(Null, 1)", "Null"}, // these still give Null
+      // Conversions and tests.
+      {"Call CInt(1)", "1", "#458@1"},
+      {"CStr 1", "1", "#458@1"},
+      {"", "IsDate(Nothing) & IsNumeric(Nothing)", "FalseFalse"},
+      {"", "CByte(True) & TypeName(CByte(True)) & CByte(False)", "255Byte0"},
+      {"", "CBool(\"#TRUE#\") & CBool(\"#false#\")", "TrueFalse"},
+      {"", "Round(True) & TypeName(Round(True)) & TypeName(Round(False))", "TrueBooleanBoolean"},
+      {"Randomize", "1", "1"},
+      {"Randomize 3 : Call Randomize(4) : Randomize(5)", "1", "1"},
+      {"", "Randomize()", "#13"},
+      {"x = Randomize", "1", "#13@1"},
+  });
+}
+
+TEST(VbCompat, ErrRaiseNumbersAndKeptFields) {
+  checkEach({
+      {"On Error Resume Next : Err.Raise", "Err.Number", "450"},
+      {"On Error Resume Next : Err.Raise &h10000&", "Err.Number", "5"},
+      {"On Error Resume Next : Err.Raise &h8007000E&", "Err.Number", "7"},
+      {"On Error Resume Next : Err.Raise &h800A0009&", "Err.Number", "9"},
+      {"On Error Resume Next : Err.Raise vbObjectError + 7", "Err.Number = vbObjectError + 7", "True"},
+      {"On Error Resume Next : Err.Raise 1000, \"src\", \"desc\", \"help.chm\", 42",
+       "Err.Source & \"|\" & Err.Description & \"|\" & Err.HelpFile & \"|\" & Err.HelpContext",
+       "src|desc|help.chm|42"},
+      {"On Error Resume Next : Err.Source = \"Mine\" : Err.Description = \"kept\" : Err.HelpContext = 3 : "
+       "Err.Raise 1001",
+       "Err.Number & \"|\" & Err.Source & \"|\" & Err.Description & \"|\" & Err.HelpContext",
+       "1001|Mine|kept|3"},
+      {"On Error Resume Next : Err.Raise 11", "Err.Description = \"被零除\"", "True"},
+      {"On Error Resume Next : Err.Raise 5, \"x\" : Err.Clear", "Err.Source & Err.HelpFile & Err.HelpContext",
+       "0"},
+  });
+}

@@ -132,19 +132,21 @@ Value fnLeft(Interpreter &, Args &a) {
 }
 
 Value fnRight(Interpreter &, Args &a) {
+  const int len = nonNegative(arg(a, 1));
   if (a[0].isNull())
-    return Value::null();
-  return Value(str(a, 0).right(nonNegative(arg(a, 1))));
+    raise(kErrInvalidNull);
+  return Value(str(a, 0).right(len));
 }
 
 Value fnMid(Interpreter &, Args &a) {
-  if (a[0].isNull())
-    return Value::null();
-  const QString s = str(a, 0);
+  // Bad positions are refused before a Null text is.
   const int start = arg(a, 1).toLong();
   if (start < 1)
     raise(kErrInvalidCall);
   const int len = given(a, 2) ? nonNegative(arg(a, 2)) : -1;
+  if (a[0].isNull())
+    raise(kErrInvalidNull);
+  const QString s = str(a, 0);
   if (start > s.size())
     return Value(QString());
   return Value(s.mid(start - 1, len));
@@ -176,7 +178,7 @@ Value fnInStr(Interpreter &, Args &a) {
 
 Value fnInStrRev(Interpreter &, Args &a) {
   if (anyNull(a, {0, 1}))
-    return Value::null();
+    raise(kErrInvalidNull);
   const QString s1 = str(a, 0);
   const QString s2 = str(a, 1);
   int start = lng(a, 2, -1);
@@ -204,7 +206,7 @@ Value fnInStrRev(Interpreter &, Args &a) {
 
 Value fnReplace(Interpreter &, Args &a) {
   if (a[0].isNull())
-    return Value::null();
+    raise(kErrInvalidNull);
   const QString s = str(a, 0);
   const QString find = str(a, 1);
   const QString with = str(a, 2);
@@ -495,38 +497,57 @@ Value fnAscW(Interpreter &, Args &a) {
 
 // ---- conversions and tests ----
 
-Value fnCStr(Interpreter &, Args &a) {
+// A conversion on its own as a statement ("Call CInt(1)") is refused as
+// VBScript refuses it.
+void notAStatement(const Interpreter &in) {
+  if (in.statementCall)
+    raise(kErrUnsupportedType);
+}
+
+Value fnCStr(Interpreter &in, Args &a) {
+  notAStatement(in);
   return Value(arg(a, 0).toString());
 }
-Value fnCInt(Interpreter &, Args &a) {
+Value fnCInt(Interpreter &in, Args &a) {
+  notAStatement(in);
   return Value::integer(arg(a, 0).toInteger());
 }
-Value fnCLng(Interpreter &, Args &a) {
+Value fnCLng(Interpreter &in, Args &a) {
+  notAStatement(in);
   return Value(int(arg(a, 0).toLong()));
 }
-Value fnCDbl(Interpreter &, Args &a) {
+Value fnCDbl(Interpreter &in, Args &a) {
+  notAStatement(in);
   return Value(arg(a, 0).toDouble());
 }
-Value fnCSng(Interpreter &, Args &a) {
+Value fnCSng(Interpreter &in, Args &a) {
+  notAStatement(in);
   const double d = arg(a, 0).toDouble();
   if (std::fabs(d) > 3.402823466e38)
     raise(kErrOverflow);
   return Value::single(d);
 }
-Value fnCCur(Interpreter &, Args &a) {
+Value fnCCur(Interpreter &in, Args &a) {
+  notAStatement(in);
   const Value v = arg(a, 0);
   return v.type() == Value::Currency ? v : Value::currencyFromDouble(v.toDouble());
 }
-Value fnCBool(Interpreter &, Args &a) {
+Value fnCBool(Interpreter &in, Args &a) {
+  notAStatement(in);
   return Value(arg(a, 0).toBool());
 }
-Value fnCByte(Interpreter &, Args &a) {
-  const double r = std::nearbyint(arg(a, 0).toDouble());
+Value fnCByte(Interpreter &in, Args &a) {
+  notAStatement(in);
+  const Value v = arg(a, 0);
+  if (v.type() == Value::Boolean)
+    return Value::byte(v.rawBool() ? 255 : 0); // True's 16 bits, as the byte holds them
+  const double r = std::nearbyint(v.toDouble());
   if (r < 0 || r > 255)
     raise(kErrOverflow);
   return Value::byte(int(r));
 }
-Value fnCDate(Interpreter &, Args &a) {
+Value fnCDate(Interpreter &in, Args &a) {
+  notAStatement(in);
   return Value::date(arg(a, 0).toDate());
 }
 
@@ -578,6 +599,8 @@ Value fnFix(Interpreter &, Args &a) {
 }
 
 Value fnIsNumeric(Interpreter &, Args &a) {
+  if (a[0].isNothing())
+    return Value(false);
   const Value v = arg(a, 0);
   switch (v.type()) {
   case Value::Null:
@@ -600,6 +623,8 @@ Value fnIsNull(Interpreter &, Args &a) {
   return Value(a[0].isNull());
 }
 Value fnIsDate(Interpreter &, Args &a) {
+  if (a[0].isNothing())
+    return Value(false);
   const Value v = arg(a, 0);
   double d = 0;
   return Value(v.type() == Value::Date || (v.isString() && Value::parseDate(v.rawString(), &d)));
@@ -685,7 +710,7 @@ Value fnAbs(Interpreter &, Args &a) {
 Value fnSgn(Interpreter &, Args &a) {
   const Value v = arg(a, 0);
   if (v.isNull())
-    return v;
+    raise(kErrInvalidNull);
   const double d = v.toDouble();
   return Value::integer(d > 0 ? 1 : (d < 0 ? -1 : 0));
 }
@@ -707,6 +732,7 @@ Value fnRound(Interpreter &, Args &a) {
   const double r = text ? text->toDouble() : d;
   switch (v.type()) {
   case Value::Boolean:
+    return v;
   case Value::Empty:
     return Value::integer(int(r));
   case Value::Currency:
@@ -778,7 +804,9 @@ Value fnRnd(Interpreter &, Args &a) {
     lastRnd = 0;
   return Value::single(lastRnd);
 }
-Value fnRandomize(Interpreter &, Args &a) {
+Value fnRandomize(Interpreter &in, Args &a) {
+  if (!in.statementCall)
+    raise(kErrTypeMismatch); // a statement, not a function
   rng().seed(given(a, 0) ? quint32(qint64(arg(a, 0).toDouble() * 1000003))
                          : quint32(QDateTime::currentMSecsSinceEpoch()));
   return Value();
@@ -839,7 +867,7 @@ int weekdayOf(const QDate &d, int firstDay) {
 Value fnWeekday(Interpreter &, Args &a) {
   const Value v = arg(a, 0);
   if (v.isNull())
-    return v;
+    raise(kErrInvalidNull);
   return Value::integer(weekdayOf(dt(v).date(), lng(a, 1, 1)));
 }
 
@@ -910,8 +938,8 @@ QDateTime addInterval(const QString &interval, double n, const QDateTime &d) {
 }
 
 Value fnDateAdd(Interpreter &, Args &a) {
-  if (anyNull(a, {1, 2}))
-    return Value::null();
+  if (anyNull(a, {0, 1, 2}))
+    raise(kErrInvalidNull);
   const QDateTime r = addInterval(str(a, 0), arg(a, 1).toDouble(), dt(arg(a, 2)));
   if (!r.isValid())
     raise(kErrInvalidCall);
@@ -1036,7 +1064,7 @@ Value fnTimeValue(Interpreter &, Args &a) {
 
 Value fnFormatDateTime(Interpreter &in, Args &a) {
   if (a[0].isNull())
-    raise(kErrInvalidNull);
+    raise(kErrTypeMismatch);
   const double serial = arg(a, 0).toDate();
   const QDateTime d = Value::serialToDateTime(serial);
   switch (lng(a, 1, 0)) {
@@ -1066,7 +1094,7 @@ Value fnFormatDateTime(Interpreter &in, Args &a) {
 QString formatted(const Args &a, double scale, const QString &suffix, const QString &currency,
                   bool regionalParens = false) {
   if (a[0].isNull())
-    raise(kErrInvalidNull);
+    raise(kErrTypeMismatch);
   double v = arg(a, 0).toDouble() * scale;
   int digits = lng(a, 1, -1);
   if (digits == -1)

@@ -105,6 +105,9 @@ public:
   int maxCallDepth = 1000;
   // SetLocale: 2052 (Chinese, PRC) or 1033 (English, United States).
   int locale = 2052;
+  // Set while a library function runs as a statement of its own ("Randomize",
+  // "Call CInt(1)"), clear when it runs inside an expression.
+  bool statementCall = false;
   QHash<QString, Value> namedObjects; // lowercase name -> object
 
 private:
@@ -132,7 +135,8 @@ private:
   Value objectOf(const ast::Expr *e); // evaluates to an object or raises
   Value withObject();
   Args evalArgs(const std::vector<ast::ExprPtr> &args);
-  Value callNamed(const QString &name, const std::vector<ast::ExprPtr> &args, bool *found);
+  Value callNamed(const QString &name, const std::vector<ast::ExprPtr> &args, bool *found,
+                  bool asStatement = false);
   Value callProcedure(const ast::Procedure &proc, const std::vector<ast::ExprPtr> *argExprs, Args *values);
   Value indexValue(const Value &v, Args &args);
   Value *findVar(const QString &name);
@@ -176,6 +180,8 @@ public:
   int number = 0;
   QString description;
   QString source;
+  QString helpFile;
+  int helpContext = 0;
 };
 
 } // namespace tq::vbscript
