@@ -143,3 +143,30 @@ TEST(VbCompat, ErrRaiseNumbersAndKeptFields) {
        "0"},
   });
 }
+
+TEST(VbCompat, CodePageRandomNumbersAndRegExpDetails) {
+  // Every single-byte code comes back from Asc as it went into Chr.
+  Engine e;
+  Value v;
+  ASSERT_TRUE(
+      e.addCode(u("bad = \"\" : For i = 0 To 255 : If Asc(Chr(i)) <> i Then bad = bad & i & \" \"\nNext")));
+  ASSERT_TRUE(e.eval(u("bad"), &v));
+  EXPECT_EQ(v.text(), QString());
+  checkEach({
+      {"", "Asc(Chr(255)) & \",\" & Asc(Chr(128)) & \",\" & Chr(128) & \",\" & Chr(169)", "255,128,€,©"},
+      {"", "Chr(&hB0A1) & Chr(&hD6D0) & Asc(Chr(&hB0A1)) & \",\" & Asc(\"·\")", "啊中-20319,-24156"},
+      {"", "Chr(-20319)", "啊"},
+      // VBScript's own generator: the same numbers it gives.
+      {"", "Rnd(0)", "0.01953125"},
+      {"", "Rnd & \",\" & Rnd & \",\" & Rnd(0)", "0.7055475,0.533424,0.533424"},
+      {"Rnd -1 : Randomize 5 : a = Rnd : Rnd -1 : Randomize 5 : Randomize 5 : b = Rnd", "a = b And a <> Rnd",
+       "True"},
+      {"x = Rnd(-1)", "x & TypeName(x) & Rnd(-1)", "0.224007Single0.224007"},
+      {"Set re = New RegExp : re.Pattern = \"(a)|(b)\" : Set m = re.Execute(\"b\")(0)",
+       "IsEmpty(m.SubMatches(0)) & \",\" & m.SubMatches(1)", "True,b"},
+      {"Set re = New RegExp : re.Pattern = \"(a)(x?)\" : Set m = re.Execute(\"a\")(0)",
+       "IsEmpty(m.SubMatches(1)) & TypeName(m.SubMatches(1))", "FalseString"},
+      {"Set re = New RegExp : re.Pattern = \"b\"", "re.Replace(\"abc\", True) & re.Replace(\"abc\", False)",
+       "a-1ca0c"},
+  });
+}

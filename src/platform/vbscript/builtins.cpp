@@ -7,7 +7,6 @@
 #include "platform/vbscript/runtime_objects.h"
 
 #include <QLocale>
-#include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QStringDecoder>
 #include <QStringEncoder>
@@ -435,13 +434,26 @@ Value fnRgb(Interpreter &, Args &a) {
 
 // Chr and Asc follow the Chinese code page (GBK), the users' ANSI code page:
 // codes above 255 are double-byte characters.
+//
+// Codes 128 to 255 are no character of their own there (0x80 is the euro
+// sign, the rest lead bytes); each gets a character that Asc reads back as
+// the same code: Latin-1's, or one of the private use area where Latin-1's
+// is a double-byte character of the code page.
+constexpr char16_t kByteArea = 0xF700;
+bool isDoubleByte(char16_t c) {
+  QStringEncoder enc("GB18030");
+  const QByteArray b = enc.encode(QString(QChar(c)));
+  return b.size() == 2;
+}
 QString chrOf(int code) {
   if (code >= 0 && code < 128)
     return QString(QChar(code));
+  if (code == 0x80)
+    return QString(QChar(0x20AC));
+  if (code > 0x80 && code < 256)
+    return QString(QChar(isDoubleByte(char16_t(code)) ? kByteArea + code : code));
   QByteArray bytes;
-  if (code >= 0 && code < 256) {
-    bytes.append(char(code));
-  } else {
+  {
     const int c = code & 0xFFFF;
     bytes.append(char(c >> 8));
     bytes.append(char(c & 0xFF));
@@ -475,10 +487,17 @@ Value fnAsc(Interpreter &, Args &a) {
   const QString s = str(a, 0);
   if (s.isEmpty())
     raise(kErrInvalidCall);
-  if (s[0].unicode() < 128)
-    return Value::integer(s[0].unicode());
+  const char16_t c = s[0].unicode();
+  if (c < 128)
+    return Value::integer(c);
+  if (c == 0x20AC)
+    return Value::integer(0x80);
+  if (c > kByteArea + 0x80 && c < kByteArea + 256)
+    return Value::integer(c - kByteArea);
   QStringEncoder enc("GB18030");
   const QByteArray b = enc.encode(s.left(1));
+  if (b.size() != 2 && c < 256)
+    return Value::integer(c);
   if (b.size() == 1)
     return Value::integer(quint8(b[0]));
   if (b.size() == 2)
@@ -783,32 +802,34 @@ Value fnAtn(Interpreter &, Args &a) {
   return Value(std::atan(num(a)));
 }
 
-QRandomGenerator &rng() {
-  static QRandomGenerator g(20240131);
-  return g;
-}
-double lastRnd = 0;
-Value fnRnd(Interpreter &, Args &a) {
-  if (given(a, 0)) {
-    const double n = arg(a, 0).toDouble();
-    if (n == 0)
-      return Value::single(lastRnd);
-    if (n < 0) {
-      // The seed follows the number; one too large for 64 bits takes its bits.
-      const double x = n * 1000003;
-      rng().seed(quint32(std::fabs(x) < 9.2e18 ? qint64(x) : qint64(std::bit_cast<quint64>(n) >> 1)));
-    }
+// Rnd and Randomize as VBScript computes them, so that a template that
+// seeds them gets VBScript's numbers: a 24-bit linear congruential
+// generator; Rnd(n < 0) seeds from n's Single bits, Randomize n changes the
+// middle 16 bits of the seed from n's Double bits.
+Value fnRnd(Interpreter &in, Args &a) {
+  quint32 &rndSeed = in.rndSeed;
+  const double n = given(a, 0) ? arg(a, 0).toDouble() : 1;
+  if (n < 0) {
+    const quint32 bits = std::bit_cast<quint32>(float(n));
+    rndSeed = (bits + (bits >> 24)) & 0xFFFFFF;
   }
-  lastRnd = double(float(rng().generateDouble()));
-  if (lastRnd >= 1)
-    lastRnd = 0;
-  return Value::single(lastRnd);
+  if (n != 0)
+    rndSeed = (rndSeed * 0x43FD43FDu + 0xC39EC3u) & 0xFFFFFF;
+  return Value::single(rndSeed / 16777216.0);
 }
 Value fnRandomize(Interpreter &in, Args &a) {
   if (!in.statementCall)
     raise(kErrTypeMismatch); // a statement, not a function
-  rng().seed(given(a, 0) ? quint32(qint64(arg(a, 0).toDouble() * 1000003))
-                         : quint32(QDateTime::currentMSecsSinceEpoch()));
+  quint32 &rndSeed = in.rndSeed;
+  double n = 0;
+  if (given(a, 0)) {
+    n = arg(a, 0).toDouble();
+  } else {
+    n = float(QTime(0, 0).msecsTo(ui::now().time()) / 1000.0); // Timer, as VBScript seeds
+  }
+  const quint32 hi = quint32(std::bit_cast<quint64>(n) >> 32);
+  const quint32 mixed = ((hi & 0xFFFF) ^ (hi >> 16)) & 0xFFFF;
+  rndSeed = (rndSeed & 0xFF0000FF) | (mixed << 8);
   return Value();
 }
 

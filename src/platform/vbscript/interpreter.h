@@ -105,6 +105,8 @@ public:
   int maxCallDepth = 1000;
   // SetLocale: 2052 (Chinese, PRC) or 1033 (English, United States).
   int locale = 2052;
+  // Rnd's generator; each engine starts where VBScript starts.
+  quint32 rndSeed = 0x50000;
   // Set while a library function runs as a statement of its own ("Randomize",
   // "Call CInt(1)"), clear when it runs inside an expression.
   bool statementCall = false;
