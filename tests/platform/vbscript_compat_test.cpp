@@ -170,3 +170,18 @@ TEST(VbCompat, CodePageRandomNumbersAndRegExpDetails) {
        "a-1ca0c"},
   });
 }
+
+TEST(VbCompat, OperatorsAndNumberTypes) {
+  checkEach({
+      {"", "-3^2", "9"},
+      {"", "2^-1 & \",\" & -2^-2 & \",\" & 10 - 3^2 & \",\" & 2 * -3 ^ 2", "0.5,0.25,1,18"},
+      {"x = 3", "-x^2 + 1", "10"},
+      {"", "TypeName(&h10&) & &h10& & TypeName(&h10) & TypeName(&h10000)", "Long16IntegerLong"},
+      {"", "TypeName(vbBlack) & TypeName(vbRed) & TypeName(vbWhite) & vbWhite", "LongLongLong16777215"},
+      {"", "CSng(0.1) = 0.1", "True"},
+      {"", "0.1 = CSng(0.1)", "True"},
+      {"", "CSng(0.1) < 0.1 Or CSng(0.1) > 0.1", "False"},
+      {"", "CDbl(CSng(0.1)) = 0.1", "False"}, // a Double keeps the Single's error
+      {"", "CSng(1.5) = 1.5 And CSng(1) < 1.0000001", "True"},
+  });
+}

@@ -945,7 +945,8 @@ private:
   }
 
   // Levels: 0 Imp, 1 Eqv, 2 Xor, 3 Or, 4 And, 5 Not, 6 comparisons,
-  // 7 &, 8 + -, 9 Mod, 10 \, 11 * /, 12 unary minus, 13 ^.
+  // 7 &, 8 + -, 9 Mod, 10 \, 11 * /, 12 ^ over operands that may carry
+  // their own sign: as in VBScript, -3 ^ 2 is (-3) ^ 2.
   ExprPtr binaryLevel(int level) {
     if (level == 5) {
       if (atWord("not")) {
@@ -962,7 +963,7 @@ private:
       return binaryLevel(6);
     }
     if (level == 12)
-      return unary();
+      return power();
     ExprPtr lhs = binaryLevel(level + 1);
     while (true) {
       BinOp op = BinOp::Add;
@@ -979,14 +980,14 @@ private:
     }
   }
 
-  ExprPtr unary() {
+  ExprPtr signedOperand() {
     if (at(Tok::Minus) || at(Tok::Plus)) {
       const bool minus = at(Tok::Minus);
       const int line = cur().line;
       ++pos_;
       if (++depth_ > kMaxExprDepth)
         syntaxError(kErrSyntax, line);
-      ExprPtr operand = unary();
+      ExprPtr operand = signedOperand();
       --depth_;
       if (!minus)
         return operand;
@@ -995,26 +996,18 @@ private:
       u->operand = std::move(operand);
       return u;
     }
-    return power();
+    return postfix(false);
   }
 
   ExprPtr power() {
-    ExprPtr lhs = postfix(false);
+    ExprPtr lhs = signedOperand();
     while (at(Tok::Caret)) {
       auto b = std::make_unique<BinaryExpr>();
       b->line = cur().line;
       ++pos_;
       b->op = BinOp::Pow;
       b->lhs = std::move(lhs);
-      if (at(Tok::Minus)) {
-        auto u = std::make_unique<UnaryExpr>();
-        u->line = cur().line;
-        ++pos_;
-        u->operand = postfix(false);
-        b->rhs = std::move(u);
-      } else {
-        b->rhs = postfix(false);
-      }
+      b->rhs = signedOperand();
       lhs = std::move(b);
     }
     return lhs;
