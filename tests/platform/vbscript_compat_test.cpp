@@ -185,3 +185,20 @@ TEST(VbCompat, OperatorsAndNumberTypes) {
       {"", "CSng(1.5) = 1.5 And CSng(1) < 1.0000001", "True"},
   });
 }
+
+TEST(VbCompat, ScopeOfDimProceduresInBlocksAndStop) {
+  checkEach({
+      {"g = 1\nSub S()\n g = 5\n Dim g\n g = 6\nEnd Sub\nS", "g", "1"},
+      {"g = 1\nSub S()\n If True Then\n  Dim g\n End If\n g = 5\nEnd Sub\nS", "g", "1"},
+      {"g = 1\nSub S()\n g = 5\nEnd Sub\nS", "g", "5"},
+      {"Function F(x)\n x = x + 1\n Dim x\n F = x\nEnd Function", "F(1)", "2"}, // a parameter stays
+      {"Function F()\n r = IsEmpty(t)\n Dim t(2)\n F = r & UBound(t)\nEnd Function\nt = 9", "F() & t",
+       "True29"},
+      {"If True Then\n Function Inside()\n  Inside = \"yes\"\n End Function\nEnd If", "Inside()", "yes"},
+      {"If False Then\n Sub Never() : n = 1 : End Sub\nEnd If\nFor i = 1 To 1\n Sub InLoop()\n End Sub\nNext",
+       "1", "1"},
+      {"Sub Outer()\n If True Then\n  Sub Inner()\n  End Sub\n End If\nEnd Sub", "1", "#1002@3"},
+      {"x = 1\nStop\nx = 2", "x", "2"},
+      {"Sub S() : Stop : End Sub : S", "1", "1"},
+  });
+}

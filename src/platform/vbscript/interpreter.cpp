@@ -553,6 +553,7 @@ Interpreter::Flow Interpreter::exec(const Stmt *s) {
     err_->clear();
     return Flow::Normal;
   case Stmt::OptionExplicit:
+  case Stmt::Nop:
     return Flow::Normal;
   }
   return Flow::Normal;
@@ -983,6 +984,8 @@ Value Interpreter::callProcedure(const Procedure &proc, const std::vector<ExprPt
   }
   if (proc.isFunction)
     frame.locals.try_emplace(proc.name);
+  for (const QString &name : proc.dimNames)
+    frame.locals.try_emplace(name);
   ++callDepth_;
   FrameSwitch sw(current_, &frame);
   try {

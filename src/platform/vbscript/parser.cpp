@@ -356,6 +356,9 @@ public:
       prog.statements.push_back(statement());
       endOfStatement();
     }
+    // Procedures written inside blocks of top-level code are defined all the same.
+    for (auto &p : nested_)
+      prog.procedures.push_back(std::move(p));
     return prog;
   }
 
@@ -454,7 +457,10 @@ private:
     }
     endOfStatement();
     inProc_ = proc->isFunction ? 2 : 1;
+    dimNames_.clear();
     proc->body = block({"end"});
+    proc->dimNames = std::move(dimNames_);
+    dimNames_.clear();
     inProc_ = 0;
     expectWord("end", kErrExpectedEnd);
     expectWord(proc->isFunction ? "function" : "sub",
@@ -474,8 +480,16 @@ private:
         if (atWord(w))
           return list;
       }
-      if (isProcStart())
-        syntaxError(kErrSyntax, cur().line);
+      if (isProcStart()) {
+        if (inProc_)
+          syntaxError(kErrSyntax, cur().line);
+        const int savedFor = forDepth_, savedDo = doDepth_;
+        forDepth_ = doDepth_ = 0;
+        nested_.push_back(procedure());
+        forDepth_ = savedFor;
+        doDepth_ = savedDo;
+        continue;
+      }
       list.push_back(statement());
       endOfStatement();
     }
@@ -503,7 +517,16 @@ private:
     if (w == QLatin1String("dim") ||
         ((w == QLatin1String("private") || w == QLatin1String("public")) && !peekWord(1, "const"))) {
       ++pos_;
-      return dim(Stmt::Dim);
+      auto d = dim(Stmt::Dim);
+      if (inProc_) {
+        for (const DimItem &item : static_cast<DimStmt *>(d.get())->items)
+          dimNames_.push_back(item.name);
+      }
+      return d;
+    }
+    if (w == QLatin1String("stop")) {
+      ++pos_;
+      return std::make_unique<Stmt>(Stmt::Nop);
     }
     if (w == QLatin1String("private") || w == QLatin1String("public")) {
       ++pos_;
@@ -1129,6 +1152,8 @@ private:
   int forDepth_ = 0;
   int doDepth_ = 0;
   int inProc_ = 0; // 1 in a Sub, 2 in a Function
+  std::vector<QString> dimNames_;                  // of the procedure being read
+  std::vector<std::shared_ptr<Procedure>> nested_; // defined inside top-level blocks
 };
 
 } // namespace
