@@ -140,7 +140,7 @@ TEST(VbHost, PropertiesMethodsAndDefaultMembers) {
   EXPECT_EQ(e.evalText(u("r")), u("x100a-ab"));
   EXPECT_EQ(e.evalText(u("v")), u("101"));
   EXPECT_EQ(e.evalText(u("same & none")), u("TrueTrue"));
-  EXPECT_EQ(e.evalText(u("My.Wide(-2 ^ 40) & \" \" & My.Single(1.5)")), u("-1099511627776 1.5"));
+  EXPECT_EQ(e.evalText(u("My.Wide(-(2 ^ 40)) & \" \" & My.Single(1.5)")), u("-1099511627776 1.5"));
 }
 
 TEST(VbHost, CollectionsByNameAndForEach) {

@@ -46,7 +46,7 @@ TEST(VbLanguage, OperatorsPrecedenceAndCoercions) {
   } cases[] = {
       {"1 + 2 * 3", "7", 2},
       {"2 ^ 3 ^ 2", "64", 5},
-      {"-2 ^ 2", "-4", 5},
+      {"-2 ^ 2", "4", 5}, // the sign belongs to the operand, as in VBScript
       {"2 ^ -1", "0.5", 5},
       {"7 \\ 2", "3", 2},
       {"-7 \\ 2", "-3", 2},

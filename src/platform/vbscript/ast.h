@@ -87,7 +87,8 @@ struct Stmt {
     Exit,
     With,
     OnError,
-    OptionExplicit
+    OptionExplicit,
+    Nop // Stop: there is no debugger to stop in
   };
   Kind kind;
   int line = 0;
@@ -211,6 +212,9 @@ struct Procedure {
   bool isFunction = false;
   std::vector<Param> params;
   StmtList body;
+  // Names its Dim statements declare: they are local from the first line of
+  // the procedure on, also above the Dim.
+  std::vector<QString> dimNames;
   int line = 0;
   bool explicitNames = false; // its text has Option Explicit
 };

@@ -6,7 +6,7 @@
 #include "platform/vbscript/interpreter.h"
 #include "platform/vbscript/runtime_objects.h"
 
-#include <QRandomGenerator>
+#include <QLocale>
 #include <QRegularExpression>
 #include <QStringDecoder>
 #include <QStringEncoder>
@@ -131,19 +131,21 @@ Value fnLeft(Interpreter &, Args &a) {
 }
 
 Value fnRight(Interpreter &, Args &a) {
+  const int len = nonNegative(arg(a, 1));
   if (a[0].isNull())
-    return Value::null();
-  return Value(str(a, 0).right(nonNegative(arg(a, 1))));
+    raise(kErrInvalidNull);
+  return Value(str(a, 0).right(len));
 }
 
 Value fnMid(Interpreter &, Args &a) {
-  if (a[0].isNull())
-    return Value::null();
-  const QString s = str(a, 0);
+  // Bad positions are refused before a Null text is.
   const int start = arg(a, 1).toLong();
   if (start < 1)
     raise(kErrInvalidCall);
   const int len = given(a, 2) ? nonNegative(arg(a, 2)) : -1;
+  if (a[0].isNull())
+    raise(kErrInvalidNull);
+  const QString s = str(a, 0);
   if (start > s.size())
     return Value(QString());
   return Value(s.mid(start - 1, len));
@@ -175,7 +177,7 @@ Value fnInStr(Interpreter &, Args &a) {
 
 Value fnInStrRev(Interpreter &, Args &a) {
   if (anyNull(a, {0, 1}))
-    return Value::null();
+    raise(kErrInvalidNull);
   const QString s1 = str(a, 0);
   const QString s2 = str(a, 1);
   int start = lng(a, 2, -1);
@@ -203,7 +205,7 @@ Value fnInStrRev(Interpreter &, Args &a) {
 
 Value fnReplace(Interpreter &, Args &a) {
   if (a[0].isNull())
-    return Value::null();
+    raise(kErrInvalidNull);
   const QString s = str(a, 0);
   const QString find = str(a, 1);
   const QString with = str(a, 2);
@@ -367,15 +369,91 @@ Value fnFilter(Interpreter &in, Args &a) {
   return arrayOf(out);
 }
 
+// Escape leaves letters, digits and @*_+-./ as they are; other units
+// become %XX below 256 and %uXXXX above.
+Value fnEscape(Interpreter &, Args &a) {
+  if (a[0].isNull())
+    return Value::null();
+  const QString s = str(a, 0);
+  if (s.size() > kMaxStringLength / 6)
+    raise(kErrStringSpace);
+  QString out;
+  out.reserve(s.size());
+  for (const QChar c : s) {
+    const char16_t u = c.unicode();
+    if ((u >= u'a' && u <= u'z') || (u >= u'A' && u <= u'Z') || (u >= u'0' && u <= u'9') ||
+        QStringView(u"@*_+-./").contains(c))
+      out += c;
+    else if (u < 256)
+      out += u'%' + QString::number(u, 16).toUpper().rightJustified(2, u'0');
+    else
+      out += QStringLiteral("%u") + QString::number(u, 16).toUpper().rightJustified(4, u'0');
+  }
+  return Value(out);
+}
+
+// Unescape reads %XX and %uXXXX; a % without hex digits stays.
+Value fnUnescape(Interpreter &, Args &a) {
+  if (a[0].isNull())
+    return Value::null();
+  const QString s = str(a, 0);
+  QString out;
+  out.reserve(s.size());
+  auto hexAt = [&s](qsizetype from, int n, ushort *v) {
+    if (from + n > s.size())
+      return false;
+    bool ok = false;
+    *v = s.mid(from, n).toUShort(&ok, 16);
+    return ok && s[from] != u'+' && s[from] != u'-';
+  };
+  for (qsizetype i = 0; i < s.size(); ++i) {
+    ushort v = 0;
+    if (s[i] == u'%' && i + 1 < s.size() && (s[i + 1] == u'u' || s[i + 1] == u'U') && hexAt(i + 2, 4, &v)) {
+      out += QChar(v);
+      i += 5;
+    } else if (s[i] == u'%' && hexAt(i + 1, 2, &v)) {
+      out += QChar(v);
+      i += 2;
+    } else {
+      out += s[i];
+    }
+  }
+  return Value(out);
+}
+
+Value fnRgb(Interpreter &, Args &a) {
+  int parts[3];
+  for (int i = 0; i < 3; ++i) {
+    const int v = arg(a, i).toLong();
+    if (v < 0)
+      raise(kErrInvalidCall);
+    parts[i] = std::min(v, 255);
+  }
+  return Value(parts[0] + parts[1] * 256 + parts[2] * 65536);
+}
+
 // Chr and Asc follow the Chinese code page (GBK), the users' ANSI code page:
 // codes above 255 are double-byte characters.
+//
+// Codes 128 to 255 are no character of their own there (0x80 is the euro
+// sign, the rest lead bytes); each gets a character that Asc reads back as
+// the same code: Latin-1's, or one of the private use area where Latin-1's
+// is a double-byte character of the code page.
+constexpr char16_t kByteArea = 0xF700;
+bool isDoubleByte(char16_t c) {
+  QStringEncoder enc("GB18030");
+  const QByteArray b = enc.encode(QString(QChar(c)));
+  return b.size() == 2;
+}
 QString chrOf(int code) {
   if (code >= 0 && code < 128)
     return QString(QChar(code));
+  if (code == 0x80)
+    return QString(QChar(0x20AC));
+  if (code > 0x80 && code < 256)
+    return QString(QChar(isDoubleByte(char16_t(code)) ? kByteArea + code : code));
   QByteArray bytes;
-  if (code >= 0 && code < 256) {
-    bytes.append(char(code));
-  } else {
+  {
     const int c = code & 0xFFFF;
     bytes.append(char(c >> 8));
     bytes.append(char(c & 0xFF));
@@ -409,10 +487,17 @@ Value fnAsc(Interpreter &, Args &a) {
   const QString s = str(a, 0);
   if (s.isEmpty())
     raise(kErrInvalidCall);
-  if (s[0].unicode() < 128)
-    return Value::integer(s[0].unicode());
+  const char16_t c = s[0].unicode();
+  if (c < 128)
+    return Value::integer(c);
+  if (c == 0x20AC)
+    return Value::integer(0x80);
+  if (c > kByteArea + 0x80 && c < kByteArea + 256)
+    return Value::integer(c - kByteArea);
   QStringEncoder enc("GB18030");
   const QByteArray b = enc.encode(s.left(1));
+  if (b.size() != 2 && c < 256)
+    return Value::integer(c);
   if (b.size() == 1)
     return Value::integer(quint8(b[0]));
   if (b.size() == 2)
@@ -431,38 +516,57 @@ Value fnAscW(Interpreter &, Args &a) {
 
 // ---- conversions and tests ----
 
-Value fnCStr(Interpreter &, Args &a) {
+// A conversion on its own as a statement ("Call CInt(1)") is refused as
+// VBScript refuses it.
+void notAStatement(const Interpreter &in) {
+  if (in.statementCall)
+    raise(kErrUnsupportedType);
+}
+
+Value fnCStr(Interpreter &in, Args &a) {
+  notAStatement(in);
   return Value(arg(a, 0).toString());
 }
-Value fnCInt(Interpreter &, Args &a) {
+Value fnCInt(Interpreter &in, Args &a) {
+  notAStatement(in);
   return Value::integer(arg(a, 0).toInteger());
 }
-Value fnCLng(Interpreter &, Args &a) {
+Value fnCLng(Interpreter &in, Args &a) {
+  notAStatement(in);
   return Value(int(arg(a, 0).toLong()));
 }
-Value fnCDbl(Interpreter &, Args &a) {
+Value fnCDbl(Interpreter &in, Args &a) {
+  notAStatement(in);
   return Value(arg(a, 0).toDouble());
 }
-Value fnCSng(Interpreter &, Args &a) {
+Value fnCSng(Interpreter &in, Args &a) {
+  notAStatement(in);
   const double d = arg(a, 0).toDouble();
   if (std::fabs(d) > 3.402823466e38)
     raise(kErrOverflow);
   return Value::single(d);
 }
-Value fnCCur(Interpreter &, Args &a) {
+Value fnCCur(Interpreter &in, Args &a) {
+  notAStatement(in);
   const Value v = arg(a, 0);
   return v.type() == Value::Currency ? v : Value::currencyFromDouble(v.toDouble());
 }
-Value fnCBool(Interpreter &, Args &a) {
+Value fnCBool(Interpreter &in, Args &a) {
+  notAStatement(in);
   return Value(arg(a, 0).toBool());
 }
-Value fnCByte(Interpreter &, Args &a) {
-  const double r = std::nearbyint(arg(a, 0).toDouble());
+Value fnCByte(Interpreter &in, Args &a) {
+  notAStatement(in);
+  const Value v = arg(a, 0);
+  if (v.type() == Value::Boolean)
+    return Value::byte(v.rawBool() ? 255 : 0); // True's 16 bits, as the byte holds them
+  const double r = std::nearbyint(v.toDouble());
   if (r < 0 || r > 255)
     raise(kErrOverflow);
   return Value::byte(int(r));
 }
-Value fnCDate(Interpreter &, Args &a) {
+Value fnCDate(Interpreter &in, Args &a) {
+  notAStatement(in);
   return Value::date(arg(a, 0).toDate());
 }
 
@@ -514,6 +618,8 @@ Value fnFix(Interpreter &, Args &a) {
 }
 
 Value fnIsNumeric(Interpreter &, Args &a) {
+  if (a[0].isNothing())
+    return Value(false);
   const Value v = arg(a, 0);
   switch (v.type()) {
   case Value::Null:
@@ -536,6 +642,8 @@ Value fnIsNull(Interpreter &, Args &a) {
   return Value(a[0].isNull());
 }
 Value fnIsDate(Interpreter &, Args &a) {
+  if (a[0].isNothing())
+    return Value(false);
   const Value v = arg(a, 0);
   double d = 0;
   return Value(v.type() == Value::Date || (v.isString() && Value::parseDate(v.rawString(), &d)));
@@ -621,7 +729,7 @@ Value fnAbs(Interpreter &, Args &a) {
 Value fnSgn(Interpreter &, Args &a) {
   const Value v = arg(a, 0);
   if (v.isNull())
-    return v;
+    raise(kErrInvalidNull);
   const double d = v.toDouble();
   return Value::integer(d > 0 ? 1 : (d < 0 ? -1 : 0));
 }
@@ -643,6 +751,7 @@ Value fnRound(Interpreter &, Args &a) {
   const double r = text ? text->toDouble() : d;
   switch (v.type()) {
   case Value::Boolean:
+    return v;
   case Value::Empty:
     return Value::integer(int(r));
   case Value::Currency:
@@ -693,30 +802,34 @@ Value fnAtn(Interpreter &, Args &a) {
   return Value(std::atan(num(a)));
 }
 
-QRandomGenerator &rng() {
-  static QRandomGenerator g(20240131);
-  return g;
-}
-double lastRnd = 0;
-Value fnRnd(Interpreter &, Args &a) {
-  if (given(a, 0)) {
-    const double n = arg(a, 0).toDouble();
-    if (n == 0)
-      return Value::single(lastRnd);
-    if (n < 0) {
-      // The seed follows the number; one too large for 64 bits takes its bits.
-      const double x = n * 1000003;
-      rng().seed(quint32(std::fabs(x) < 9.2e18 ? qint64(x) : qint64(std::bit_cast<quint64>(n) >> 1)));
-    }
+// Rnd and Randomize as VBScript computes them, so that a template that
+// seeds them gets VBScript's numbers: a 24-bit linear congruential
+// generator; Rnd(n < 0) seeds from n's Single bits, Randomize n changes the
+// middle 16 bits of the seed from n's Double bits.
+Value fnRnd(Interpreter &in, Args &a) {
+  quint32 &rndSeed = in.rndSeed;
+  const double n = given(a, 0) ? arg(a, 0).toDouble() : 1;
+  if (n < 0) {
+    const quint32 bits = std::bit_cast<quint32>(float(n));
+    rndSeed = (bits + (bits >> 24)) & 0xFFFFFF;
   }
-  lastRnd = double(float(rng().generateDouble()));
-  if (lastRnd >= 1)
-    lastRnd = 0;
-  return Value::single(lastRnd);
+  if (n != 0)
+    rndSeed = (rndSeed * 0x43FD43FDu + 0xC39EC3u) & 0xFFFFFF;
+  return Value::single(rndSeed / 16777216.0);
 }
-Value fnRandomize(Interpreter &, Args &a) {
-  rng().seed(given(a, 0) ? quint32(qint64(arg(a, 0).toDouble() * 1000003))
-                         : quint32(QDateTime::currentMSecsSinceEpoch()));
+Value fnRandomize(Interpreter &in, Args &a) {
+  if (!in.statementCall)
+    raise(kErrTypeMismatch); // a statement, not a function
+  quint32 &rndSeed = in.rndSeed;
+  double n = 0;
+  if (given(a, 0)) {
+    n = arg(a, 0).toDouble();
+  } else {
+    n = float(QTime(0, 0).msecsTo(ui::now().time()) / 1000.0); // Timer, as VBScript seeds
+  }
+  const quint32 hi = quint32(std::bit_cast<quint64>(n) >> 32);
+  const quint32 mixed = ((hi & 0xFFFF) ^ (hi >> 16)) & 0xFFFF;
+  rndSeed = (rndSeed & 0xFF0000FF) | (mixed << 8);
   return Value();
 }
 
@@ -732,6 +845,12 @@ Value fnTime(Interpreter &, Args &) {
 Value fnNow(Interpreter &, Args &) {
   const QDateTime n = ui::now();
   return dateOf(n.date(), QTime(n.time().hour(), n.time().minute(), n.time().second()));
+}
+
+// Seconds since midnight, with hundredths, as a Single.
+Value fnTimer(Interpreter &, Args &) {
+  const QTime t = ui::now().time();
+  return Value::single(QTime(0, 0).msecsTo(t) / 10 / 100.0);
 }
 
 template <int Part> Value datePartOf(Interpreter &, Args &a) {
@@ -769,12 +888,14 @@ int weekdayOf(const QDate &d, int firstDay) {
 Value fnWeekday(Interpreter &, Args &a) {
   const Value v = arg(a, 0);
   if (v.isNull())
-    return v;
+    raise(kErrInvalidNull);
   return Value::integer(weekdayOf(dt(v).date(), lng(a, 1, 1)));
 }
 
-Value fnWeekdayName(Interpreter &, Args &a) {
+Value fnWeekdayName(Interpreter &in, Args &a) {
   static const char16_t *names[] = {u"日", u"一", u"二", u"三", u"四", u"五", u"六"};
+  static const char *english[] = {"Sunday",   "Monday", "Tuesday", "Wednesday",
+                                  "Thursday", "Friday", "Saturday"};
   const int n = arg(a, 0).toLong();
   const bool abbrev = given(a, 1) && arg(a, 1).toBool();
   int first = lng(a, 2, 1);
@@ -782,17 +903,28 @@ Value fnWeekdayName(Interpreter &, Args &a) {
     first = 1;
   if (n < 1 || n > 7 || first < 1 || first > 7)
     raise(kErrInvalidCall);
-  const QString day = QString::fromUtf16(names[(n - 1 + first - 1) % 7]);
+  const int index = (n - 1 + first - 1) % 7;
+  if (in.locale == 1033) {
+    const QString day = QString::fromLatin1(english[index]);
+    return Value(abbrev ? day.left(3) : day);
+  }
+  const QString day = QString::fromUtf16(names[index]);
   return Value(abbrev ? day : QStringLiteral("星期") + day);
 }
 
-Value fnMonthName(Interpreter &, Args &a) {
+Value fnMonthName(Interpreter &in, Args &a) {
+  static const char *english[] = {"January", "February", "March",     "April",   "May",      "June",
+                                  "July",    "August",   "September", "October", "November", "December"};
   static const char16_t *names[] = {u"一月", u"二月", u"三月", u"四月", u"五月",   u"六月",
                                     u"七月", u"八月", u"九月", u"十月", u"十一月", u"十二月"};
   const int n = arg(a, 0).toLong();
   if (n < 1 || n > 12)
     raise(kErrInvalidCall);
   const bool abbrev = given(a, 1) && arg(a, 1).toBool();
+  if (in.locale == 1033) {
+    const QString name = QString::fromLatin1(english[n - 1]);
+    return Value(abbrev ? name.left(3) : name);
+  }
   return Value(abbrev ? QStringLiteral("%1月").arg(n) : QString::fromUtf16(names[n - 1]));
 }
 
@@ -827,8 +959,8 @@ QDateTime addInterval(const QString &interval, double n, const QDateTime &d) {
 }
 
 Value fnDateAdd(Interpreter &, Args &a) {
-  if (anyNull(a, {1, 2}))
-    return Value::null();
+  if (anyNull(a, {0, 1, 2}))
+    raise(kErrInvalidNull);
   const QDateTime r = addInterval(str(a, 0), arg(a, 1).toDouble(), dt(arg(a, 2)));
   if (!r.isValid())
     raise(kErrInvalidCall);
@@ -951,15 +1083,18 @@ Value fnTimeValue(Interpreter &, Args &a) {
   return Value::date(QTime(0, 0).secsTo(t) / 86400.0);
 }
 
-Value fnFormatDateTime(Interpreter &, Args &a) {
+Value fnFormatDateTime(Interpreter &in, Args &a) {
   if (a[0].isNull())
-    raise(kErrInvalidNull);
+    raise(kErrTypeMismatch);
   const double serial = arg(a, 0).toDate();
   const QDateTime d = Value::serialToDateTime(serial);
   switch (lng(a, 1, 0)) {
   case 0:
     return Value(Value::dateText(serial));
   case 1:
+    if (in.locale == 1033)
+      return Value(QLocale(QLocale::English, QLocale::UnitedStates)
+                       .toString(d.date(), QStringLiteral("dddd, MMMM d, yyyy")));
     return Value(
         QStringLiteral("%1年%2月%3日").arg(d.date().year()).arg(d.date().month()).arg(d.date().day()));
   case 2:
@@ -975,9 +1110,12 @@ Value fnFormatDateTime(Interpreter &, Args &a) {
 
 // ---- number formats ----
 
-QString formatted(const Args &a, double scale, const QString &suffix, const QString &currency) {
+// regionalParens: the locale writes negative amounts in parentheses
+// unless the script says otherwise.
+QString formatted(const Args &a, double scale, const QString &suffix, const QString &currency,
+                  bool regionalParens = false) {
   if (a[0].isNull())
-    raise(kErrInvalidNull);
+    raise(kErrTypeMismatch);
   double v = arg(a, 0).toDouble() * scale;
   int digits = lng(a, 1, -1);
   if (digits == -1)
@@ -985,7 +1123,9 @@ QString formatted(const Args &a, double scale, const QString &suffix, const QStr
   if (digits < 0 || digits > 255)
     raise(kErrInvalidCall);
   const int leading = lng(a, 2, -2);
-  const int parens = lng(a, 3, -2);
+  int parens = lng(a, 3, -2);
+  if (parens == -2 && regionalParens)
+    parens = -1;
   const int group = lng(a, 4, -2);
   QString fmt = group == 0 ? QStringLiteral("0") : QStringLiteral("#,##0");
   if (digits > 0)
@@ -1004,8 +1144,9 @@ QString formatted(const Args &a, double scale, const QString &suffix, const QStr
 Value fnFormatNumber(Interpreter &, Args &a) {
   return Value(formatted(a, 1, QString(), QString()));
 }
-Value fnFormatCurrency(Interpreter &, Args &a) {
-  return Value(formatted(a, 1, QString(), QStringLiteral("¥")));
+Value fnFormatCurrency(Interpreter &in, Args &a) {
+  const bool english = in.locale == 1033;
+  return Value(formatted(a, 1, QString(), english ? QStringLiteral("$") : QStringLiteral("¥"), english));
 }
 Value fnFormatPercent(Interpreter &, Args &a) {
   return Value(formatted(a, 100, QStringLiteral("%"), QString()));
@@ -1128,6 +1269,49 @@ Value fnCreateObject(Interpreter &in, Args &a) {
 Value fnGetObject(Interpreter &, Args &) {
   raise(kErrCannotCreate);
 }
+Value fnGetRef(Interpreter &in, Args &a) {
+  return in.procedureReference(str(a, 0));
+}
+Value fnScriptEngine(Interpreter &, Args &) {
+  return Value(u"VBScript");
+}
+Value fnScriptEngineMajorVersion(Interpreter &, Args &) {
+  return Value(5);
+}
+Value fnScriptEngineMinorVersion(Interpreter &, Args &) {
+  return Value(8);
+}
+Value fnScriptEngineBuildVersion(Interpreter &, Args &) {
+  return Value(16384);
+}
+
+// The locales scripts may choose; 0 is the system's own (Chinese).
+int localeOf(const Value &v) {
+  if (v.isString()) {
+    const QString tag = v.rawString().trimmed().toLower();
+    if (tag == QLatin1String("zh-cn") || tag == QLatin1String("zh"))
+      return 2052;
+    if (tag == QLatin1String("en-us") || tag == QLatin1String("en"))
+      return 1033;
+    double d = 0;
+    if (!Value::parseNumber(tag, &d))
+      raise(kErrInvalidCall);
+  }
+  const int id = v.toLong();
+  if (id == 0)
+    return 2052;
+  if (id != 2052 && id != 1033)
+    raise(kErrInvalidCall);
+  return id;
+}
+Value fnGetLocale(Interpreter &in, Args &) {
+  return Value(in.locale);
+}
+Value fnSetLocale(Interpreter &in, Args &a) {
+  const int before = in.locale;
+  in.locale = a.isEmpty() ? 2052 : localeOf(arg(a, 0));
+  return Value(before);
+}
 
 const QHash<QString, Builtin> &table() {
   static const QHash<QString, Builtin> t = {
@@ -1221,6 +1405,17 @@ const QHash<QString, Builtin> &table() {
       {QStringLiteral("err"), {fnErr, 0, 0}},
       {QStringLiteral("createobject"), {fnCreateObject, 1, 2}},
       {QStringLiteral("getobject"), {fnGetObject, 0, 2}},
+      {QStringLiteral("getref"), {fnGetRef, 1, 1}},
+      {QStringLiteral("scriptengine"), {fnScriptEngine, 0, 0}},
+      {QStringLiteral("scriptenginemajorversion"), {fnScriptEngineMajorVersion, 0, 0}},
+      {QStringLiteral("scriptengineminorversion"), {fnScriptEngineMinorVersion, 0, 0}},
+      {QStringLiteral("scriptenginebuildversion"), {fnScriptEngineBuildVersion, 0, 0}},
+      {QStringLiteral("getlocale"), {fnGetLocale, 0, 0}},
+      {QStringLiteral("setlocale"), {fnSetLocale, 0, 1}},
+      {QStringLiteral("escape"), {fnEscape, 1, 1}},
+      {QStringLiteral("unescape"), {fnUnescape, 1, 1}},
+      {QStringLiteral("rgb"), {fnRgb, 3, 3}},
+      {QStringLiteral("timer"), {fnTimer, 0, 0}},
   };
   return t;
 }
@@ -1309,10 +1504,10 @@ const QHash<QString, Value> &constants() {
                 {"vbShortTime", 4},
                 {"vbTrue", -1},
                 {"vbFalse", 0},
-                {"vbUseDefault", -2},
-                {"vbBlack", 0}};
+                {"vbUseDefault", -2}};
     for (const auto &e : ints)
       i(e.name, e.value);
+    l("vbBlack", 0);
     l("vbRed", 0xFF);
     l("vbGreen", 0xFF00);
     l("vbBlue", 0xFF0000);
@@ -1321,6 +1516,10 @@ const QHash<QString, Value> &constants() {
     l("vbCyan", 0xFFFF00);
     l("vbWhite", 0xFFFFFF);
     l("vbObjectError", int(0x80040000u));
+    l("vbMsgBoxHelpButton", 0x4000);
+    l("vbMsgBoxSetForeground", 0x10000);
+    l("vbMsgBoxRight", 0x80000);
+    l("vbMsgBoxRtlReading", 0x100000);
     return m;
   }();
   return c;

@@ -26,9 +26,70 @@ bool isOptionExplicit(const Program &prog) {
   return false;
 }
 
+// GetRef's result: calling its default member calls the procedure.
+class ProcedureRef : public ScriptObject {
+public:
+  ProcedureRef(Interpreter &in, std::weak_ptr<int> alive, std::shared_ptr<Procedure> proc)
+      : in_(in), alive_(std::move(alive)), proc_(std::move(proc)) {}
+  QString typeName() const override { return QStringLiteral("Object"); }
+  Value get(const QString &name, QVector<Value> &args) override {
+    if (!name.isEmpty())
+      raise(kErrNoMember);
+    if (alive_.expired())
+      raise(kErrObjectNotSet);
+    return in_.callFromObject(proc_, args);
+  }
+
+private:
+  Interpreter &in_;
+  std::weak_ptr<int> alive_;
+  std::shared_ptr<Procedure> proc_;
+};
+
 } // namespace
 
 // ---- Err ----
+
+namespace {
+// The number Err.Raise gives: VBScript's own errors wrapped as HRESULTs
+// and the common system ones become their VBScript numbers; other
+// positive numbers beyond 16 bits are an invalid call.
+int raisedNumber(int n) {
+  const quint32 u = quint32(n);
+  if ((u >> 16) == 0x800A)
+    return int(u & 0xFFFF);
+  switch (u) {
+  case 0x8007000E: // E_OUTOFMEMORY
+    return 7;
+  case 0x80070057: // E_INVALIDARG
+    return 5;
+  case 0x80004001: // E_NOTIMPL
+    return 445;
+  case 0x80004002: // E_NOINTERFACE
+    return 430;
+  case 0x80020003: // DISP_E_MEMBERNOTFOUND
+  case 0x80020006: // DISP_E_UNKNOWNNAME
+    return 438;
+  case 0x80020005: // DISP_E_TYPEMISMATCH
+    return 13;
+  case 0x8002000A: // DISP_E_OVERFLOW
+    return 6;
+  case 0x8002000B: // DISP_E_BADINDEX
+    return 9;
+  case 0x8002000E: // DISP_E_BADPARAMCOUNT
+    return 450;
+  case 0x8002000F: // DISP_E_PARAMNOTOPTIONAL
+    return 449;
+  case 0x80020012: // DISP_E_DIVBYZERO
+    return 11;
+  default:
+    break;
+  }
+  if (n > 0xFFFF)
+    return kErrInvalidCall;
+  return n;
+}
+} // namespace
 
 Value ErrObject::get(const QString &name, QVector<Value> &args) {
   if (name.isEmpty() || name == QLatin1String("number"))
@@ -38,24 +99,31 @@ Value ErrObject::get(const QString &name, QVector<Value> &args) {
   if (name == QLatin1String("source"))
     return Value(source);
   if (name == QLatin1String("helpfile"))
-    return Value(QString());
+    return Value(helpFile);
   if (name == QLatin1String("helpcontext"))
-    return Value(0);
+    return Value(helpContext);
   if (name == QLatin1String("clear")) {
     clear();
     return Value();
   }
   if (name == QLatin1String("raise")) {
-    if (args.isEmpty())
-      raise(kErrArgNotOptional);
-    const int n = args[0].toLong();
+    if (args.isEmpty() || args[0].isEmpty())
+      raise(kErrWrongArgs);
+    const int n = raisedNumber(args[0].toLong());
     if (n == 0)
       raise(kErrInvalidCall);
+    // What the call leaves out stays as the Err object has it.
     ScriptError e(n);
     if (args.size() > 1 && !args[1].isEmpty())
       e.source = args[1].text();
+    else
+      e.source = source;
     if (args.size() > 2 && !args[2].isEmpty())
       e.description = args[2].text();
+    else if (!description.isEmpty())
+      e.description = description;
+    e.helpFile = args.size() > 3 && !args[3].isEmpty() ? args[3].text() : helpFile;
+    e.helpContext = args.size() > 4 && !args[4].isEmpty() ? args[4].toLong() : helpContext;
     throw e;
   }
   raise(kErrNoMember);
@@ -70,6 +138,10 @@ void ErrObject::set(const QString &name, QVector<Value> &args, const Value &valu
     description = value.text();
   else if (name == QLatin1String("source"))
     source = value.text();
+  else if (name == QLatin1String("helpfile"))
+    helpFile = value.text();
+  else if (name == QLatin1String("helpcontext"))
+    helpContext = value.toLong();
   else
     raise(kErrNoMember);
 }
@@ -78,12 +150,16 @@ void ErrObject::clear() {
   number = 0;
   description.clear();
   source.clear();
+  helpFile.clear();
+  helpContext = 0;
 }
 
 void ErrObject::fill(const ScriptError &e) {
   number = e.number;
   description = e.description;
   source = e.source.isEmpty() ? QStringLiteral("Microsoft VBScript 运行时错误") : e.source;
+  helpFile = e.helpFile;
+  helpContext = e.helpContext;
 }
 
 // ---- interpreter ----
@@ -212,6 +288,19 @@ Value Interpreter::run(const QString &name, Args &args) {
   return callProcedure(*keep, nullptr, &args);
 }
 
+Value Interpreter::procedureReference(const QString &name) {
+  const auto it = procs_.find(name.toLower());
+  if (it == procs_.end())
+    raise(kErrInvalidCall);
+  return Value(
+      std::static_pointer_cast<ScriptObject>(std::make_shared<ProcedureRef>(*this, alive_, it->second)));
+}
+
+Value Interpreter::callFromObject(const std::shared_ptr<Procedure> &proc, Args &args) {
+  Entry entry(*this);
+  return callProcedure(*proc, nullptr, &args);
+}
+
 void Interpreter::step(int line) {
   if (++steps_ > stepBudget) {
     ScriptError e(kErrStepBudget, line);
@@ -277,7 +366,15 @@ Interpreter::Flow Interpreter::exec(const Stmt *s) {
         // Calling a name that is nothing at all is an error, not a no-op.
         static const std::vector<ExprPtr> none;
         bool found = false;
-        callNamed(static_cast<const IdentExpr *>(t)->name, none, &found);
+        callNamed(static_cast<const IdentExpr *>(t)->name, none, &found, true);
+        if (!found)
+          raise(kErrTypeMismatch);
+        return Flow::Normal;
+      }
+      if (t->kind == Expr::Index && static_cast<const IndexExpr *>(t)->base->kind == Expr::Ident) {
+        auto ix = static_cast<const IndexExpr *>(t);
+        bool found = false;
+        callNamed(static_cast<const IdentExpr *>(ix->base.get())->name, ix->args, &found, true);
         if (!found)
           raise(kErrTypeMismatch);
         return Flow::Normal;
@@ -287,7 +384,7 @@ Interpreter::Flow Interpreter::exec(const Stmt *s) {
     }
     if (t->kind == Expr::Ident) {
       bool found = false;
-      callNamed(static_cast<const IdentExpr *>(t)->name, c->args, &found);
+      callNamed(static_cast<const IdentExpr *>(t)->name, c->args, &found, true);
       if (!found)
         raise(kErrTypeMismatch);
       return Flow::Normal;
@@ -467,6 +564,7 @@ Interpreter::Flow Interpreter::exec(const Stmt *s) {
     err_->clear();
     return Flow::Normal;
   case Stmt::OptionExplicit:
+  case Stmt::Nop:
     return Flow::Normal;
   }
   return Flow::Normal;
@@ -607,7 +705,8 @@ Value Interpreter::indexValue(const Value &v, Args &args) {
   raise(kErrTypeMismatch);
 }
 
-Value Interpreter::callNamed(const QString &name, const std::vector<ExprPtr> &argExprs, bool *found) {
+Value Interpreter::callNamed(const QString &name, const std::vector<ExprPtr> &argExprs, bool *found,
+                             bool asStatement) {
   *found = true;
   // A function's own name inside it is its result variable, unless called
   // with arguments (recursion).
@@ -642,6 +741,7 @@ Value Interpreter::callNamed(const QString &name, const std::vector<ExprPtr> &ar
     Args args = evalArgs(argExprs);
     if (args.size() < b->minArgs || args.size() > b->maxArgs)
       raise(kErrWrongArgs);
+    statementCall = asStatement;
     return charged(b->fn(*this, args));
   }
   for (const Value &o : memberObjects_) {
@@ -770,6 +870,10 @@ void Interpreter::assign(const Expr *target, Value value, bool isSet) {
     if (base->kind == Expr::Ident) {
       const QString &name = static_cast<const IdentExpr *>(base)->name;
       Value *v = findVar(name);
+      if (!v && name == QLatin1String("mid") && !procs_.count(name)) {
+        midStatement(ix, value);
+        return;
+      }
       if (!v) {
         const auto obj = namedObjects.constFind(name);
         if (obj == namedObjects.constEnd())
@@ -808,6 +912,33 @@ void Interpreter::assign(const Expr *target, Value value, bool isSet) {
   default:
     throw ScriptError(kErrIllegalAssign, target->line);
   }
+}
+
+// Mid(var, start[, length]) = text: overwrites characters of the variable
+// in place; the variable keeps its length.
+void Interpreter::midStatement(const IndexExpr *target, const Value &value) {
+  if (target->args.size() < 2 || target->args.size() > 3 || target->args[0]->kind == Expr::Missing)
+    raise(kErrWrongArgs);
+  const Expr *var = target->args[0].get();
+  const Value current = evaluate(var);
+  const Value startValue = evaluate(target->args[1].get());
+  const Value lengthValue = target->args.size() > 2 ? evaluate(target->args[2].get()) : Value();
+  if (current.isNull() || value.isNull() || startValue.isNull() || lengthValue.isNull())
+    raise(kErrInvalidNull);
+  QString text = current.toString();
+  const QString with = value.toString();
+  const int start = startValue.toLong();
+  if (start < 1 || start > text.size())
+    raise(kErrInvalidCall);
+  qsizetype count = std::min(with.size(), text.size() - (start - 1));
+  if (!lengthValue.isEmpty()) {
+    const int length = lengthValue.toLong();
+    if (length < 0)
+      raise(kErrInvalidCall);
+    count = std::min<qsizetype>(count, length);
+  }
+  text.replace(start - 1, count, with.left(count));
+  assign(var, Value(text), false);
 }
 
 Value Interpreter::callProcedure(const Procedure &proc, const std::vector<ExprPtr> *argExprs, Args *values) {
@@ -861,6 +992,8 @@ Value Interpreter::callProcedure(const Procedure &proc, const std::vector<ExprPt
   }
   if (proc.isFunction)
     frame.locals.try_emplace(proc.name);
+  for (const QString &name : proc.dimNames)
+    frame.locals.try_emplace(name);
   FrameSwitch sw(current_, &frame);
   execBlock(proc.body);
   if (!proc.isFunction)

@@ -95,8 +95,21 @@ public:
   // engine empties the ones still alive when it ends.
   void trackCreated(const Value &object);
 
+  // GetRef: an object whose default member calls the procedure.
+  Value procedureReference(const QString &name);
+  // Calls a procedure for an object of the script (GetRef, a class
+  // instance) on behalf of whoever holds it, maybe the host.
+  Value callFromObject(const std::shared_ptr<ast::Procedure> &proc, Args &args);
+
   qint64 stepBudget = 10'000'000;
   int maxCallDepth = 1000;
+  // SetLocale: 2052 (Chinese, PRC) or 1033 (English, United States).
+  int locale = 2052;
+  // Rnd's generator; each engine starts where VBScript starts.
+  quint32 rndSeed = 0x50000;
+  // Set while a library function runs as a statement of its own ("Randomize",
+  // "Call CInt(1)"), clear when it runs inside an expression.
+  bool statementCall = false;
   QHash<QString, Value> namedObjects; // lowercase name -> object
 
 private:
@@ -124,12 +137,14 @@ private:
   Value objectOf(const ast::Expr *e); // evaluates to an object or raises
   Value withObject();
   Args evalArgs(const std::vector<ast::ExprPtr> &args);
-  Value callNamed(const QString &name, const std::vector<ast::ExprPtr> &args, bool *found);
+  Value callNamed(const QString &name, const std::vector<ast::ExprPtr> &args, bool *found,
+                  bool asStatement = false);
   Value callProcedure(const ast::Procedure &proc, const std::vector<ast::ExprPtr> *argExprs, Args *values);
   Value indexValue(const Value &v, Args &args);
   Value *findVar(const QString &name);
   Value *varForWrite(const QString &name, int line);
   void assign(const ast::Expr *target, Value value, bool isSet);
+  void midStatement(const ast::IndexExpr *target, const Value &value);
   void redim(const ast::DimStmt *d);
   void dim(const ast::DimStmt *d);
   bool caseMatches(const Value &subject, const ast::CaseItem &item);
@@ -150,6 +165,9 @@ private:
   std::vector<Value> memberObjects_;
   std::vector<std::weak_ptr<ScriptObject>> created_;
   std::shared_ptr<ErrObject> err_;
+  // Objects that call back into the engine hold this weakly: once the
+  // engine is gone, they refuse instead of touching freed memory.
+  std::shared_ptr<int> alive_ = std::make_shared<int>(0);
   // Script recursion may use this much of the host's stack, counted from
   // the outermost entry.
   static constexpr std::uintptr_t kStackLimit = 2 * 1024 * 1024;
@@ -172,6 +190,8 @@ public:
   int number = 0;
   QString description;
   QString source;
+  QString helpFile;
+  int helpContext = 0;
 };
 
 } // namespace tq::vbscript

@@ -224,6 +224,13 @@ bool compare(const Value &av, const Value &bv, int *result, bool textCompare) {
     *result = a.rawCurrency() < b.rawCurrency() ? -1 : (a.rawCurrency() > b.rawCurrency() ? 1 : 0);
     return true;
   }
+  // A Single against a Double compares at the Single's precision, so that
+  // CSng(0.1) = 0.1.
+  if ((a.type() == Value::Single && b.type() == Value::Double) ||
+      (a.type() == Value::Double && b.type() == Value::Single)) {
+    *result = cmpNum(float(a.rawDouble()), float(b.rawDouble()));
+    return true;
+  }
   *result = cmpNum(a.toDouble(), b.toDouble());
   return true;
 }

@@ -370,6 +370,9 @@ public:
       prog.statements.push_back(statement());
       endOfStatement();
     }
+    // Procedures written inside blocks of top-level code are defined all the same.
+    for (auto &p : nested_)
+      prog.procedures.push_back(std::move(p));
     return prog;
   }
 
@@ -468,7 +471,10 @@ private:
     }
     endOfStatement();
     inProc_ = proc->isFunction ? 2 : 1;
+    dimNames_.clear();
     proc->body = block({"end"});
+    proc->dimNames = std::move(dimNames_);
+    dimNames_.clear();
     inProc_ = 0;
     expectWord("end", kErrExpectedEnd);
     expectWord(proc->isFunction ? "function" : "sub",
@@ -488,8 +494,16 @@ private:
         if (atWord(w))
           return list;
       }
-      if (isProcStart())
-        syntaxError(kErrSyntax, cur().line);
+      if (isProcStart()) {
+        if (inProc_)
+          syntaxError(kErrSyntax, cur().line);
+        const int savedFor = forDepth_, savedDo = doDepth_;
+        forDepth_ = doDepth_ = 0;
+        nested_.push_back(procedure());
+        forDepth_ = savedFor;
+        doDepth_ = savedDo;
+        continue;
+      }
       list.push_back(statement());
       endOfStatement();
     }
@@ -517,7 +531,16 @@ private:
     if (w == QLatin1String("dim") ||
         ((w == QLatin1String("private") || w == QLatin1String("public")) && !peekWord(1, "const"))) {
       ++pos_;
-      return dim(Stmt::Dim);
+      auto d = dim(Stmt::Dim);
+      if (inProc_) {
+        for (const DimItem &item : static_cast<DimStmt *>(d.get())->items)
+          dimNames_.push_back(item.name);
+      }
+      return d;
+    }
+    if (w == QLatin1String("stop")) {
+      ++pos_;
+      return std::make_unique<Stmt>(Stmt::Nop);
     }
     if (w == QLatin1String("private") || w == QLatin1String("public")) {
       ++pos_;
@@ -959,7 +982,8 @@ private:
   }
 
   // Levels: 0 Imp, 1 Eqv, 2 Xor, 3 Or, 4 And, 5 Not, 6 comparisons,
-  // 7 &, 8 + -, 9 Mod, 10 \, 11 * /, 12 unary minus, 13 ^.
+  // 7 &, 8 + -, 9 Mod, 10 \, 11 * /, 12 ^ over operands that may carry
+  // their own sign: as in VBScript, -3 ^ 2 is (-3) ^ 2.
   ExprPtr binaryLevel(int level) {
     if (level == 5) {
       if (atWord("not")) {
@@ -977,7 +1001,7 @@ private:
       return binaryLevel(6);
     }
     if (level == 12)
-      return unary();
+      return power();
     ExprPtr lhs = binaryLevel(level + 1);
     while (true) {
       BinOp op = BinOp::Add;
@@ -995,14 +1019,14 @@ private:
     }
   }
 
-  ExprPtr unary() {
+  ExprPtr signedOperand() {
     if (at(Tok::Minus) || at(Tok::Plus)) {
       const bool minus = at(Tok::Minus);
       const int line = cur().line;
       ++pos_;
       if (++depth_ > kMaxExprDepth)
         syntaxError(kErrSyntax, line);
-      ExprPtr operand = unary();
+      ExprPtr operand = signedOperand();
       --depth_;
       if (!minus)
         return operand;
@@ -1012,27 +1036,18 @@ private:
       grow(*u, heightOf(u->operand));
       return u;
     }
-    return power();
+    return postfix(false);
   }
 
   ExprPtr power() {
-    ExprPtr lhs = postfix(false);
+    ExprPtr lhs = signedOperand();
     while (at(Tok::Caret)) {
       auto b = std::make_unique<BinaryExpr>();
       b->line = cur().line;
       ++pos_;
       b->op = BinOp::Pow;
       b->lhs = std::move(lhs);
-      if (at(Tok::Minus)) {
-        auto u = std::make_unique<UnaryExpr>();
-        u->line = cur().line;
-        ++pos_;
-        u->operand = postfix(false);
-        grow(*u, heightOf(u->operand));
-        b->rhs = std::move(u);
-      } else {
-        b->rhs = postfix(false);
-      }
+      b->rhs = signedOperand();
       grow(*b, std::max(heightOf(b->lhs), heightOf(b->rhs)));
       lhs = std::move(b);
     }
@@ -1163,6 +1178,8 @@ private:
   int forDepth_ = 0;
   int doDepth_ = 0;
   int inProc_ = 0; // 1 in a Sub, 2 in a Function
+  std::vector<QString> dimNames_;                  // of the procedure being read
+  std::vector<std::shared_ptr<Procedure>> nested_; // defined inside top-level blocks
 };
 
 } // namespace

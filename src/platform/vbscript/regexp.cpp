@@ -164,8 +164,10 @@ QList<RegExpMatch> RegExp::execute(const QString &text) const {
     RegExpMatch r;
     r.value = m.captured(0);
     r.firstIndex = m.capturedStart(0);
-    for (int g = 1; g <= re_.captureCount(); ++g)
+    for (int g = 1; g <= re_.captureCount(); ++g) {
       r.subMatches << m.captured(g);
+      r.took << (m.capturedStart(g) >= 0);
+    }
     result << r;
     if (!global_)
       break;

@@ -9,11 +9,12 @@ namespace tq::vbscript {
 
 // One match of a RegExp: the matched text, where it starts (0-based, as
 // VBScript's FirstIndex) and the texts of its capture groups (an empty text
-// for a group that did not take part).
+// for a group that did not take part, and false in took).
 struct RegExpMatch {
   QString value;
   qsizetype firstIndex = 0;
   QStringList subMatches;
+  QList<bool> took;
 };
 
 // Regular expressions with VBScript's syntax and options on top of

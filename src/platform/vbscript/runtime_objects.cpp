@@ -57,8 +57,9 @@ public:
       return Value(int(m_.value.size()));
     if (name == QLatin1String("submatches")) {
       std::vector<Value> subs;
-      for (const QString &s : m_.subMatches)
-        subs.emplace_back(s);
+      // A group that took no part in the match is Empty, not "".
+      for (qsizetype g = 0; g < m_.subMatches.size(); ++g)
+        subs.push_back(g < m_.took.size() && !m_.took[g] ? Value() : Value(m_.subMatches[g]));
       return Value(std::static_pointer_cast<ScriptObject>(
           std::make_shared<ListObject>(QStringLiteral("ISubMatches"), std::move(subs))));
     }
@@ -132,7 +133,11 @@ Value RegExpObject::get(const QString &name, QVector<Value> &args) {
   }
   if (name == QLatin1String("replace")) {
     needArgs(args, 2);
-    return Value(checked().replace(plainValue(args[0]).text(), plainValue(args[1]).text()));
+    // A Boolean replacement is its number (-1 or 0), as VBScript makes it a text.
+    const Value with = plainValue(args[1]);
+    const QString withText =
+        with.type() == Value::Boolean ? QString::number(with.rawBool() ? -1 : 0) : with.text();
+    return Value(checked().replace(plainValue(args[0]).text(), withText));
   }
   raise(kErrNoMember);
 }

@@ -25,6 +25,7 @@ enum ErrorNumber {
   kErrArgNotOptional = 449,
   kErrWrongArgs = 450,
   kErrKeyExists = 457,
+  kErrUnsupportedType = 458,
   kErrUndefinedVar = 500,
   kErrIllegalAssign = 501,
   kErrSyntax = 1002,
@@ -79,6 +80,8 @@ struct ScriptError {
   int number = 0;
   QString description;
   QString source;
+  QString helpFile;
+  int helpContext = 0;
   int line = 0;
   int column = 0;
   // Errors that On Error Resume Next must not swallow (the step budget).

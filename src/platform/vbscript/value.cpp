@@ -157,9 +157,12 @@ bool Value::toBool() const {
   case Boolean:
     return n_.b;
   case String: {
-    if (s_.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0)
+    // "#TRUE#" and "#FALSE#" are how Booleans are written to files.
+    if (s_.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0 ||
+        s_.compare(QLatin1String("#true#"), Qt::CaseInsensitive) == 0)
       return true;
-    if (s_.compare(QLatin1String("false"), Qt::CaseInsensitive) == 0)
+    if (s_.compare(QLatin1String("false"), Qt::CaseInsensitive) == 0 ||
+        s_.compare(QLatin1String("#false#"), Qt::CaseInsensitive) == 0)
       return false;
     return toDouble() != 0;
   }
