@@ -43,7 +43,10 @@ void chopCharacter(QString &text) {
 
 // The thinnest pen (one device dot) for frames and circles; a width in
 // 1/96-inch units otherwise.
-QPen devicePen(int width, int style, std::int32_t colour) {
+// dashScale is the device's dots per 1/96 inch: a thin pen is one device dot
+// wide, and its dashes are stretched so that they look on paper as they do
+// in the preview instead of melting into a solid line.
+QPen devicePen(int width, int style, std::int32_t colour, double dashScale) {
   QPen pen(fromWinColor(colour));
   pen.setWidth(width);
   // Wide pens end round, as the platform's wide pens do; a thin line leaves
@@ -70,6 +73,12 @@ QPen devicePen(int width, int style, std::int32_t colour) {
   default: // 5 draws nothing, and so does a style no pen has
     pen.setStyle(Qt::NoPen);
     break;
+  }
+  if (width == 0 && dashScale > 1 && style >= 1 && style <= 4) {
+    QList<qreal> pattern = pen.dashPattern();
+    for (qreal &dash : pattern)
+      dash *= dashScale;
+    pen.setDashPattern(pattern);
   }
   return pen;
 }
@@ -366,11 +375,12 @@ void BillPageRenderer::RenderBillPage(const PreviewEngine &engine, QPainter &dc,
   const auto &texts = engine.texts();
   const auto &pictures = engine.pictures();
 
+  const double dashScale = dc.device() ? dc.device()->logicalDpiX() / kLogicalUnitsPerInch : 1.0;
   dc.save();
   dc.setBrush(Qt::NoBrush);
 
   const auto frame = [&](const PageBox &box, bool picked) {
-    dc.setPen(devicePen(0, 2, picked && !printing ? kAdjustFrameRed : 0));
+    dc.setPen(devicePen(0, 2, picked && !printing ? kAdjustFrameRed : 0, dashScale));
     strokeBox(dc, box, dc.pen(), false);
   };
 
@@ -391,7 +401,7 @@ void BillPageRenderer::RenderBillPage(const PreviewEngine &engine, QPainter &dc,
   for (const LineRecord &r : engine.lines()) {
     if (r.PageNum != page)
       continue;
-    const QPen pen = devicePen(devicePenWidth(r.PenWidth, r.PenStyle, z), r.PenStyle, r.PenColor);
+    const QPen pen = devicePen(devicePenWidth(r.PenWidth, r.PenStyle, z), r.PenStyle, r.PenColor, dashScale);
     dc.setPen(pen);
     const PageBox box = lineBox(r, z, lm, tm);
     if (r.Rectangle)
@@ -404,7 +414,7 @@ void BillPageRenderer::RenderBillPage(const PreviewEngine &engine, QPainter &dc,
     if (r.PageNum != page)
       continue;
     const PageBox box = circleBox(r, surface, z, lm, tm);
-    dc.setPen(devicePen(0, 0, r.PenColor));
+    dc.setPen(devicePen(0, 0, r.PenColor, dashScale));
     dc.drawEllipse(QRectF(box.left + 0.5, box.top + 0.5, box.right - box.left - 1, box.bottom - box.top - 1));
   }
 
