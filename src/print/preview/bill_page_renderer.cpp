@@ -6,6 +6,7 @@
 #include "print/preview/preview_engine.h"
 
 #include <QFontMetricsF>
+#include <QHash>
 #include <QImage>
 #include <QPaintDevice>
 #include <QPainter>
@@ -34,11 +35,6 @@ QStringList characters(const QString &text) {
     i += n - 1;
   }
   return out;
-}
-
-void chopCharacter(QString &text) {
-  const qsizetype n = text.size() >= 2 && text.back().isLowSurrogate() ? 2 : 1;
-  text.chop(n);
 }
 
 // The thinnest pen (one device dot) for frames and circles; a width in
@@ -171,24 +167,68 @@ TextRecordLayout BillPageRenderer::layoutText(const TextRecord &r, MeasuringSurf
   const double boxWidth = k * r.Width;
   const double boxHeight = k * r.Height;
 
+  // Spaced lines measure character by character; each character's width is
+  // measured once per font size.
+  QHash<QString, double> charWidths;
+  double charWidthsSize = -1;
+  const auto charWidth = [&](const QString &c) {
+    if (charWidthsSize != surface.fontSize()) {
+      charWidths.clear();
+      charWidthsSize = surface.fontSize();
+    }
+    auto it = charWidths.find(c);
+    if (it == charWidths.end())
+      it = charWidths.insert(c, surface.textWidth(c));
+    return *it;
+  };
   const auto width = [&](const QString &text) {
     if (!spaced)
       return surface.textWidth(text);
     double sum = 0;
     for (const QString &c : characters(text))
-      sum += surface.textWidth(c) + spacing;
+      sum += charWidth(c) + spacing;
     return sum;
   };
   const auto lineHeight = [&] { return k * r.RowSpace + surface.textHeight(QStringLiteral("H")); };
+  // The longest head of the text, in whole characters, that fits the box.
+  // Widths grow with the text, so the search finds the head that taking off
+  // one character at a time from the end would find, with far fewer
+  // measurements for a long text.
+  const auto fittingHead = [&](const QString &rest) {
+    QList<qsizetype> ends; // ends[i]: length of the head of i + 1 characters
+    for (qsizetype i = 0; i < rest.size(); ++i) {
+      if (rest.at(i).isHighSurrogate() && i + 1 < rest.size())
+        ++i;
+      ends << i + 1;
+    }
+    const auto fits = [&](qsizetype count) {
+      return count == 0 || width(rest.left(ends[count - 1])) <= boxWidth;
+    };
+    const qsizetype all = ends.size();
+    if (fits(all))
+      return rest;
+    qsizetype good = 0;  // fits
+    qsizetype bad = all; // does not
+    for (qsizetype step = 1; good + step < bad; step *= 2) {
+      if (!fits(good + step)) {
+        bad = good + step;
+        break;
+      }
+      good += step;
+    }
+    while (bad - good > 1) {
+      const qsizetype mid = good + (bad - good) / 2;
+      (fits(mid) ? good : bad) = mid;
+    }
+    return good == 0 ? QString() : rest.left(ends[good - 1]);
+  };
   // Cut at any character: the longest head that fits, ending early at a hard
   // break; a text whose first character does not fit stops there.
   const auto wrap = [&] {
     QStringList lines;
     QString rest = r.Text;
     while (!rest.isEmpty()) {
-      QString cand = rest;
-      while (!cand.isEmpty() && width(cand) > boxWidth)
-        chopCharacter(cand);
+      const QString cand = fittingHead(rest);
       if (cand.isEmpty())
         break;
       const qsizetype brk = cand.indexOf(kCrLf);
@@ -265,7 +305,7 @@ TextRecordLayout BillPageRenderer::layoutText(const TextRecord &r, MeasuringSurf
                               {R((x + k * xp) / kTwipsPerPixel), boxTop,
                                R((x + boxWidth - lineW + k * xp) / kTwipsPerPixel), boxBottom},
                               r.AlignHorizontal});
-      x += surface.textWidth(c) + spacing;
+      x += charWidth(c) + spacing;
     }
   }
   return layout;

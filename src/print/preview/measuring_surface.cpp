@@ -21,11 +21,20 @@ MeasuringSurface::MeasuringSurface(const QPaintDevice *device) : device_(device)
 
 void MeasuringSurface::setFontName(const QString &name) {
   font_.setFamilies({name});
+  metrics_.reset();
 }
 
 void MeasuringSurface::setFontSize(double points) {
   size_ = points;
   font_.setPointSizeF(std::max(points, kSmallestPointSize));
+  metrics_.reset();
+}
+
+const QFontMetricsF &MeasuringSurface::metrics() const {
+  // Metrics made for the device itself: the same font measures as it prints.
+  if (!metrics_)
+    metrics_.emplace(device_ ? QFontMetricsF(font_, device_) : QFontMetricsF(font_));
+  return *metrics_;
 }
 
 double MeasuringSurface::dpiX() const {
@@ -37,8 +46,7 @@ double MeasuringSurface::dpiY() const {
 }
 
 double MeasuringSurface::textWidth(const QString &text) const {
-  // Metrics made for the device itself: the same font measures as it prints.
-  const QFontMetricsF fm = device_ ? QFontMetricsF(font_, device_) : QFontMetricsF(font_);
+  const QFontMetricsF &fm = metrics();
   double widest = 0;
   for (const QString &line : text.split(QStringLiteral("\r\n")))
     widest = std::max(widest, fm.horizontalAdvance(line));
@@ -46,7 +54,7 @@ double MeasuringSurface::textWidth(const QString &text) const {
 }
 
 double MeasuringSurface::textHeight(const QString &text) const {
-  const QFontMetricsF fm = device_ ? QFontMetricsF(font_, device_) : QFontMetricsF(font_);
+  const QFontMetricsF &fm = metrics();
   const auto lines = text.count(QStringLiteral("\r\n")) + 1;
   return lines * (fm.ascent() + fm.descent()) * kTwipsPerInch / dpiY();
 }
