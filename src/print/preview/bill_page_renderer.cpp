@@ -37,11 +37,10 @@ QStringList characters(const QString &text) {
   return out;
 }
 
-// The thinnest pen (one device dot) for frames and circles; a width in
-// 1/96-inch units otherwise.
-// dashScale is the device's dots per 1/96 inch: a thin pen is one device dot
-// wide, and its dashes are stretched so that they look on paper as they do
-// in the preview instead of melting into a solid line.
+// Width 0 is the thinnest pen, one device dot; any other width is in
+// 1/96-inch units. dashScale is the device's dots per 1/96 inch: the dashes
+// of a thinnest pen are stretched by it so that they look on paper as they
+// do in the preview instead of melting into a solid line.
 QPen devicePen(int width, int style, std::int32_t colour, double dashScale) {
   QPen pen(fromWinColor(colour));
   pen.setWidth(width);

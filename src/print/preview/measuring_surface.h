@@ -17,6 +17,7 @@ namespace tq {
 // screen. Measures are twips.
 class MeasuringSurface {
 public:
+  // Without a device it measures as on a 96-dpi page.
   explicit MeasuringSurface(const QPaintDevice *device = nullptr);
 
   void setDevice(const QPaintDevice *device) {
@@ -63,6 +64,7 @@ public:
   const QFont &font() const { return font_; }
 
 private:
+  const QPaintDevice &measuredOn() const;
   double dpiX() const;
   double dpiY() const;
   const QFontMetricsF &metrics() const;
