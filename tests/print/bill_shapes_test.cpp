@@ -82,14 +82,20 @@ TEST(BillLines, RectangleIsCornerWidthAndHeightAndInsideFrameKeepsItsPenInside) 
 
 TEST(BillCircles, CentredOnTheBoxWithTheWidthOfHAsRadius) {
   PreviewEngine engine;
+  // The letter is measured in the face the last text record left on the
+  // surface (drawn far away, in 9 points; the circle sets its own size).
+  TextRecord face = test::textRecord(QStringLiteral("x"), 100, 70, 10, 5);
+  face.FontName = QStringLiteral("Courier New");
+  face.FontSize = 9;
+  engine.DrawText(face);
   engine.DrawCircle(10, 10, 20, 16, 12, false, 0xFF0000, 3, 3, QString(), 0);
   const QImage page = renderPage(engine);
-  const QRect ink = inkBounds(page);
+  const QRect ink = inkBounds(page, [](const QColor &c) { return c.blue() > 200 && c.red() < 200; });
   ASSERT_FALSE(ink.isNull());
   EXPECT_NEAR(mm(ink.left() + ink.width() / 2.0), 15, 0.15);
   EXPECT_NEAR(mm(ink.top() + ink.height() / 2.0), 13, 0.15);
   MeasuringSurface surface(&page);
-  surface.setFontName(QStringLiteral("Arial"));
+  surface.setFontName(QStringLiteral("Courier New"));
   surface.setFontSize(12);
   const double radius = surface.textWidth(QStringLiteral("H")) / 15;
   EXPECT_NEAR(ink.width(), 2 * radius, 1.5);

@@ -3,6 +3,7 @@
 #include "platform/ui/units.h"
 
 #include <QFontMetricsF>
+#include <functional>
 #include <gtest/gtest.h>
 
 namespace tq {
@@ -73,6 +74,72 @@ TEST_F(BillText, WrapsAtAnyCharacterAndAtHardBreaks) {
     EXPECT_EQ(pieceTexts(layout), c.lines) << c.text;
     EXPECT_EQ(layout.lineCount, c.lines.size()) << c.text;
   }
+}
+
+// The wrapping rule as stated: take characters off the end until the rest
+// fits, then cut at the first hard break.
+QStringList wrapOneCharacterAtATime(const QString &text, double boxWidth,
+                                    const std::function<double(const QString &)> &width) {
+  QStringList lines;
+  QString rest = text;
+  while (!rest.isEmpty()) {
+    QString cand = rest;
+    while (!cand.isEmpty() && width(cand) > boxWidth)
+      cand.chop(cand.size() >= 2 && cand.back().isLowSurrogate() ? 2 : 1);
+    if (cand.isEmpty())
+      break;
+    const qsizetype brk = cand.indexOf(QStringLiteral("\r\n"));
+    lines << (brk >= 0 ? cand.left(brk) : cand);
+    rest = rest.mid(brk >= 0 ? brk + 2 : cand.size());
+  }
+  return lines;
+}
+
+TEST_F(BillText, WrappingFindsTheSameLinesAsTakingOffOneCharacterAtATime) {
+  const QString texts[] = {
+      QStringLiteral("付款人全称：北京某某贸易有限公司 Account 0123456789"),
+      QStringLiteral("Wide WWWW and narrow iiii\r\nmixed 金额 😀😀 lines\r\n\r\nend"),
+      QStringLiteral("AV AVA To Ta ffi fl -- kerning pairs and ligatures"),
+  };
+  for (const QString &text : texts) {
+    for (const float width : {3.0f, 9.5f, 25.0f, 61.0f}) {
+      for (const float colSpace : {0.0f, 0.7f}) {
+        TextRecord r = textRecord(text, 0, 0, width, 10);
+        r.FontName = QStringLiteral("宋体");
+        r.ColSpace = colSpace;
+        const TextRecordLayout layout = BillPageRenderer::layoutText(r, surface, 1, 0, 0);
+        const double k = kTextLayoutTwipsPerMm;
+        const auto measure = [&](const QString &s) {
+          if (colSpace <= 0)
+            return surface.textWidth(s);
+          double sum = 0;
+          for (qsizetype i = 0; i < s.size(); ++i) {
+            const qsizetype n = s.at(i).isHighSurrogate() && i + 1 < s.size() ? 2 : 1;
+            sum += surface.textWidth(s.mid(i, n)) + k * colSpace;
+            i += n - 1;
+          }
+          return sum;
+        };
+        const QStringList expected = wrapOneCharacterAtATime(text, k * width, measure);
+        EXPECT_EQ(layout.lineCount, expected.size()) << text.toStdString() << " in " << width;
+        if (colSpace <= 0) {
+          EXPECT_EQ(pieceTexts(layout), expected) << text.toStdString() << " in " << width;
+        }
+      }
+    }
+  }
+}
+
+TEST_F(BillText, TurnedTextRunsUpFromItsTopLeftCorner) {
+  PreviewEngine engine;
+  TextRecord r = textRecord(QStringLiteral("ABCDEFGH"), 20, 60, 50, 10);
+  r.TextAngle = 90;
+  engine.DrawText(r);
+  const QRect ink = test::inkBounds(test::renderPage(engine));
+  ASSERT_FALSE(ink.isNull());
+  EXPECT_GT(ink.height(), 3 * ink.width());
+  EXPECT_LE(ink.bottom(), qRound(kTextLayoutTwipsPerMm * 60 / 15) + 1);
+  EXPECT_GE(ink.left(), qRound(kTextLayoutTwipsPerMm * 20 / 15) - 1);
 }
 
 TEST_F(BillText, BlockIsPlacedInTheBoxByItsVerticalAlignment) {

@@ -6,6 +6,7 @@
 #include "print/preview/preview_engine.h"
 
 #include <QFontMetricsF>
+#include <QHash>
 #include <QImage>
 #include <QPaintDevice>
 #include <QPainter>
@@ -36,14 +37,11 @@ QStringList characters(const QString &text) {
   return out;
 }
 
-void chopCharacter(QString &text) {
-  const qsizetype n = text.size() >= 2 && text.back().isLowSurrogate() ? 2 : 1;
-  text.chop(n);
-}
-
-// The thinnest pen (one device dot) for frames and circles; a width in
-// 1/96-inch units otherwise.
-QPen devicePen(int width, int style, std::int32_t colour) {
+// Width 0 is the thinnest pen, one device dot; any other width is in
+// 1/96-inch units. dashScale is the device's dots per 1/96 inch: the dashes
+// of a thinnest pen are stretched by it so that they look on paper as they
+// do in the preview instead of melting into a solid line.
+QPen devicePen(int width, int style, std::int32_t colour, double dashScale) {
   QPen pen(fromWinColor(colour));
   pen.setWidth(width);
   // Wide pens end round, as the platform's wide pens do; a thin line leaves
@@ -70,6 +68,12 @@ QPen devicePen(int width, int style, std::int32_t colour) {
   default: // 5 draws nothing, and so does a style no pen has
     pen.setStyle(Qt::NoPen);
     break;
+  }
+  if (width == 0 && dashScale > 1 && style >= 1 && style <= 4) {
+    QList<qreal> pattern = pen.dashPattern();
+    for (qreal &dash : pattern)
+      dash *= dashScale;
+    pen.setDashPattern(pattern);
   }
   return pen;
 }
@@ -162,24 +166,68 @@ TextRecordLayout BillPageRenderer::layoutText(const TextRecord &r, MeasuringSurf
   const double boxWidth = k * r.Width;
   const double boxHeight = k * r.Height;
 
+  // Spaced lines measure character by character; each character's width is
+  // measured once per font size.
+  QHash<QString, double> charWidths;
+  double charWidthsSize = -1;
+  const auto charWidth = [&](const QString &c) {
+    if (charWidthsSize != surface.fontSize()) {
+      charWidths.clear();
+      charWidthsSize = surface.fontSize();
+    }
+    auto it = charWidths.find(c);
+    if (it == charWidths.end())
+      it = charWidths.insert(c, surface.textWidth(c));
+    return *it;
+  };
   const auto width = [&](const QString &text) {
     if (!spaced)
       return surface.textWidth(text);
     double sum = 0;
     for (const QString &c : characters(text))
-      sum += surface.textWidth(c) + spacing;
+      sum += charWidth(c) + spacing;
     return sum;
   };
   const auto lineHeight = [&] { return k * r.RowSpace + surface.textHeight(QStringLiteral("H")); };
+  // The longest head of the text, in whole characters, that fits the box.
+  // Widths grow with the text, so the search finds the head that taking off
+  // one character at a time from the end would find, with far fewer
+  // measurements for a long text.
+  const auto fittingHead = [&](const QString &rest) {
+    QList<qsizetype> ends; // ends[i]: length of the head of i + 1 characters
+    for (qsizetype i = 0; i < rest.size(); ++i) {
+      if (rest.at(i).isHighSurrogate() && i + 1 < rest.size())
+        ++i;
+      ends << i + 1;
+    }
+    const auto fits = [&](qsizetype count) {
+      return count == 0 || width(rest.left(ends[count - 1])) <= boxWidth;
+    };
+    const qsizetype all = ends.size();
+    if (fits(all))
+      return rest;
+    qsizetype good = 0;  // fits
+    qsizetype bad = all; // does not
+    for (qsizetype step = 1; good + step < bad; step *= 2) {
+      if (!fits(good + step)) {
+        bad = good + step;
+        break;
+      }
+      good += step;
+    }
+    while (bad - good > 1) {
+      const qsizetype mid = good + (bad - good) / 2;
+      (fits(mid) ? good : bad) = mid;
+    }
+    return good == 0 ? QString() : rest.left(ends[good - 1]);
+  };
   // Cut at any character: the longest head that fits, ending early at a hard
   // break; a text whose first character does not fit stops there.
   const auto wrap = [&] {
     QStringList lines;
     QString rest = r.Text;
     while (!rest.isEmpty()) {
-      QString cand = rest;
-      while (!cand.isEmpty() && width(cand) > boxWidth)
-        chopCharacter(cand);
+      const QString cand = fittingHead(rest);
       if (cand.isEmpty())
         break;
       const qsizetype brk = cand.indexOf(kCrLf);
@@ -256,7 +304,7 @@ TextRecordLayout BillPageRenderer::layoutText(const TextRecord &r, MeasuringSurf
                               {R((x + k * xp) / kTwipsPerPixel), boxTop,
                                R((x + boxWidth - lineW + k * xp) / kTwipsPerPixel), boxBottom},
                               r.AlignHorizontal});
-      x += surface.textWidth(c) + spacing;
+      x += charWidth(c) + spacing;
     }
   }
   return layout;
@@ -366,11 +414,12 @@ void BillPageRenderer::RenderBillPage(const PreviewEngine &engine, QPainter &dc,
   const auto &texts = engine.texts();
   const auto &pictures = engine.pictures();
 
+  const double dashScale = dc.device() ? dc.device()->logicalDpiX() / kLogicalUnitsPerInch : 1.0;
   dc.save();
   dc.setBrush(Qt::NoBrush);
 
   const auto frame = [&](const PageBox &box, bool picked) {
-    dc.setPen(devicePen(0, 2, picked && !printing ? kAdjustFrameRed : 0));
+    dc.setPen(devicePen(0, 2, picked && !printing ? kAdjustFrameRed : 0, dashScale));
     strokeBox(dc, box, dc.pen(), false);
   };
 
@@ -391,7 +440,7 @@ void BillPageRenderer::RenderBillPage(const PreviewEngine &engine, QPainter &dc,
   for (const LineRecord &r : engine.lines()) {
     if (r.PageNum != page)
       continue;
-    const QPen pen = devicePen(devicePenWidth(r.PenWidth, r.PenStyle, z), r.PenStyle, r.PenColor);
+    const QPen pen = devicePen(devicePenWidth(r.PenWidth, r.PenStyle, z), r.PenStyle, r.PenColor, dashScale);
     dc.setPen(pen);
     const PageBox box = lineBox(r, z, lm, tm);
     if (r.Rectangle)
@@ -404,7 +453,7 @@ void BillPageRenderer::RenderBillPage(const PreviewEngine &engine, QPainter &dc,
     if (r.PageNum != page)
       continue;
     const PageBox box = circleBox(r, surface, z, lm, tm);
-    dc.setPen(devicePen(0, 0, r.PenColor));
+    dc.setPen(devicePen(0, 0, r.PenColor, dashScale));
     dc.drawEllipse(QRectF(box.left + 0.5, box.top + 0.5, box.right - box.left - 1, box.bottom - box.top - 1));
   }
 

@@ -1,9 +1,11 @@
 #pragma once
 
 #include <QFont>
+#include <QFontMetricsF>
 #include <QString>
 
 #include <cstdint>
+#include <optional>
 
 class QPaintDevice;
 
@@ -15,9 +17,13 @@ namespace tq {
 // screen. Measures are twips.
 class MeasuringSurface {
 public:
+  // Without a device it measures as on a 96-dpi page.
   explicit MeasuringSurface(const QPaintDevice *device = nullptr);
 
-  void setDevice(const QPaintDevice *device) { device_ = device; }
+  void setDevice(const QPaintDevice *device) {
+    device_ = device;
+    metrics_.reset();
+  }
   const QPaintDevice *device() const { return device_; }
 
   void setForeColor(std::int32_t colour) { foreColor_ = colour; }
@@ -28,13 +34,25 @@ public:
   // smallest size it can.
   void setFontSize(double points);
   double fontSize() const { return size_; }
-  void setFontBold(bool on) { font_.setBold(on); }
+  void setFontBold(bool on) {
+    font_.setBold(on);
+    metrics_.reset();
+  }
   bool fontBold() const { return font_.bold(); }
-  void setFontItalic(bool on) { font_.setItalic(on); }
+  void setFontItalic(bool on) {
+    font_.setItalic(on);
+    metrics_.reset();
+  }
   bool fontItalic() const { return font_.italic(); }
-  void setFontStrikethru(bool on) { font_.setStrikeOut(on); }
+  void setFontStrikethru(bool on) {
+    font_.setStrikeOut(on);
+    metrics_.reset();
+  }
   bool fontStrikethru() const { return font_.strikeOut(); }
-  void setFontUnderline(bool on) { font_.setUnderline(on); }
+  void setFontUnderline(bool on) {
+    font_.setUnderline(on);
+    metrics_.reset();
+  }
   bool fontUnderline() const { return font_.underline(); }
 
   // Width of the widest line (lines split at CR LF), in twips.
@@ -46,13 +64,17 @@ public:
   const QFont &font() const { return font_; }
 
 private:
+  const QPaintDevice &measuredOn() const;
   double dpiX() const;
   double dpiY() const;
+  const QFontMetricsF &metrics() const;
 
   const QPaintDevice *device_;
   QFont font_;
   double size_ = 9;
   std::int32_t foreColor_ = 0;
+  // Layout measures the same font many times over.
+  mutable std::optional<QFontMetricsF> metrics_;
 };
 
 } // namespace tq
