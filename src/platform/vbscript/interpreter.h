@@ -124,6 +124,7 @@ private:
   Value objectOf(const ast::Expr *e); // evaluates to an object or raises
   Value withObject();
   Args evalArgs(const std::vector<ast::ExprPtr> &args);
+  void takeBackHostArgs(const std::vector<ast::ExprPtr> &argExprs, const Args &given, const Args &after);
   Value callNamed(const QString &name, const std::vector<ast::ExprPtr> &args, bool *found);
   Value callProcedure(const ast::Procedure &proc, const std::vector<ast::ExprPtr> *argExprs, Args *values);
   Value indexValue(const Value &v, Args &args);
