@@ -31,13 +31,12 @@ struct ScriptedElements {
 TEST(ElementScripts, DateNumeralsWriteBackAndRefuse) {
   ScriptedElements s;
   s.create("TalvorQuorvex.SDateBox", "D")->setProperty("DateStyle", 0);
-  ASSERT_EQ(
-      s.run(
-          "m = \"10\" : d = \"05\" : y = \"2024\" : r = D.NumToMonth(m) : D.NumToDay d : t = D.NumToYear(y)"),
-      0);
-  EXPECT_EQ(s.text("m & \"|\" & r & \"|\" & d & \"|\" & y & \"|\" & t"),
+  ASSERT_EQ(s.run("mo = \"10\" : dy = \"05\" : yr = \"2024\" : r = D.NumToMonth(mo) : D.NumToDay dy : t = "
+                  "D.NumToYear(yr)"),
+            0);
+  EXPECT_EQ(s.text("mo & \"|\" & r & \"|\" & dy & \"|\" & yr & \"|\" & t"),
             QString::fromUtf8("零壹拾|零壹拾|零伍|2024|贰零贰肆"));
-  // Refused arguments: the Part's errors, and the argument stays.
+  // Refused arguments fail with a type or invalid-argument error and stay.
   const struct {
     const char *script;
     int number;
