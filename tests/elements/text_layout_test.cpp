@@ -1,4 +1,5 @@
 #include "elements/element_registry.h"
+#include "elements/grid/grid_parts.h"
 #include "elements/text/combo_box.h"
 #include "elements/text/combo_parts.h"
 #include "elements/text/stextbox.h"
@@ -117,6 +118,17 @@ TEST(TextLayout, EditBoxesBreakLongRunsAnywhere) {
   combo->setValue(QStringLiteral("short words"));
   EXPECT_EQ(field->editBox()->wordWrapMode(), QTextOption::WrapAtWordBoundaryOrAnywhere);
   EXPECT_EQ(comboBox->wordWrapMode(), QTextOption::WrapAtWordBoundaryOrAnywhere);
+}
+
+TEST(TextLayout, GridEditorBreaksLongRunsAnywhere) {
+  grid::GridEditor editor;
+  editor.resize(120, 40);
+  editor.setStoredText(QString(400000, u'x'));
+  EXPECT_EQ(editor.document()->defaultTextOption().wrapMode(), QTextOption::WrapAnywhere);
+  EXPECT_EQ(editor.storedText().size(), 400000);
+  editor.setStoredText(QStringLiteral("two words\r\nand a line"));
+  EXPECT_EQ(editor.document()->defaultTextOption().wrapMode(), QTextOption::WrapAtWordBoundaryOrAnywhere);
+  EXPECT_EQ(editor.storedText(), QStringLiteral("two words\r\nand a line"));
 }
 
 } // namespace

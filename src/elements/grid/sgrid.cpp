@@ -5,6 +5,7 @@
 #include "elements/grid/grid_parts.h"
 #include "elements/grid/grid_value.h"
 #include "elements/text/dropdown_window.h"
+#include "elements/text/text_layout.h"
 #include "platform/ui/number_format.h"
 #include "platform/ui/numeric_text.h"
 #include "platform/ui/program_folder.h"
@@ -55,16 +56,16 @@ QString layoutText(QString text) {
 
 // Lays text out in a width the way an edit control breaks lines: at word
 // boundaries, and inside a word that is wider than the line.
-struct WrappedText {
+struct LaidOutText {
   int height = 0;
   int lines = 0;
 };
 
-WrappedText layOutText(QTextLayout &layout, int width, Qt::Alignment align) {
+LaidOutText layOutText(QTextLayout &layout, int width, Qt::Alignment align) {
   QTextOption option(align);
-  option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+  option.setWrapMode(wrapModeFor(layout.text())); // a long run without breaks: linear
   layout.setTextOption(option);
-  WrappedText out;
+  LaidOutText out;
   qreal y = 0;
   layout.beginLayout();
   for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
@@ -78,7 +79,7 @@ WrappedText layOutText(QTextLayout &layout, int width, Qt::Alignment align) {
   return out;
 }
 
-WrappedText measureText(const QString &text, const QFont &font, int width, const QPaintDevice *device) {
+LaidOutText measureText(const QString &text, const QFont &font, int width, const QPaintDevice *device) {
   QTextLayout layout(layoutText(text), font, device);
   return layOutText(layout, width, Qt::AlignHCenter);
 }
@@ -465,7 +466,7 @@ void SGrid::drawCellText(QPainter &p, const GridColumn &column, int row, int row
   QFont font = screenFont_;
   const double base = screenFont_.pointSizeF();
   double size = base;
-  WrappedText measured;
+  LaidOutText measured;
   switch (column.textStyle) {
   case 0:
     measured = measureText(text, font, box.width(), &surface_);
