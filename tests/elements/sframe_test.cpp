@@ -43,9 +43,9 @@ TEST(SFrame, DrawPaintsOnlyMarksAndTakesMouseThere) {
   frame.Clear();
   frame.AddItem(0, false, 20, 20, 40, 40, false);
   frame.Draw();
-  EXPECT_TRUE(frame.isPainted(16, 16));  // top-left handle
-  EXPECT_FALSE(frame.isPainted(40, 40)); // the element itself shows through
-  EXPECT_TRUE(frame.mask().contains(QPoint(16, 16)));  // only marks take the mouse
+  EXPECT_TRUE(frame.isPainted(16, 16));               // top-left handle
+  EXPECT_FALSE(frame.isPainted(40, 40));              // the element itself shows through
+  EXPECT_TRUE(frame.mask().contains(QPoint(16, 16))); // only marks take the mouse
   EXPECT_FALSE(frame.mask().contains(QPoint(40, 40)));
   EXPECT_TRUE(frame.isPainted(19, 27) || frame.isPainted(19, 28)); // dotted focus frame
 

@@ -293,8 +293,9 @@ TEST(STextBox, TopAlignmentKeepsTheBorderInset) {
   FieldWindow w;
   w.field->Move(10, 10, 200, 40);
   w.field->setAlignVertical(0);
-  w.field->setValue("x");
+  w.field->setValue(QString::fromUtf8("顶端 top"));
   EXPECT_EQ(w.field->formattingTop(), 2);
+  test::grabWidget(&w.window, "stextbox_top_aligned");
   w.field->setBorderStyle(0);
   w.field->Refresh();
   EXPECT_EQ(w.field->formattingTop(), 0);

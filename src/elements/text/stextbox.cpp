@@ -97,6 +97,23 @@ void TextBoxEdit::setFormattingTop(int top, int bottom) {
   setViewportMargins(0, top, 0, bottom);
 }
 
+void TextBoxEdit::setWrapModeFor(const QString &text) {
+  const QTextOption::WrapMode mode = wrapModeFor(text);
+  if (wordWrapMode() != mode)
+    setWordWrapMode(mode);
+}
+
+void TextBoxEdit::setWrappedText(const QString &text) {
+  // The box relayouts its whole text when the mode changes: break anywhere
+  // before a long run comes in, and go back to words only once it is gone.
+  const QTextOption::WrapMode mode = wrapModeFor(text);
+  if (mode == QTextOption::WrapAnywhere && wordWrapMode() != mode)
+    setWordWrapMode(mode);
+  setPlainText(text);
+  if (wordWrapMode() != mode)
+    setWordWrapMode(mode);
+}
+
 void TextBoxEdit::keyPressEvent(QKeyEvent *event) {
   owner_->editKeyPress(event);
 }
@@ -190,12 +207,10 @@ QString STextBox::Text() const {
 void STextBox::setText(const QString &v) {
   updatingText_ = true;
   text1_->showingTip = false;
-  if (!passwordChar_.isEmpty()) {
+  const QString shown = passwordChar_.isEmpty() ? v : QString(v.size(), passwordChar_.at(0));
+  if (!passwordChar_.isEmpty())
     maskedText_ = v;
-    text1_->setPlainText(QString(v.size(), passwordChar_.at(0)));
-  } else {
-    text1_->setPlainText(v);
-  }
+  text1_->setWrappedText(shown);
   updatingText_ = false;
   textChanged();
 }
@@ -268,7 +283,8 @@ void STextBox::setPasswordChar(const QString &v) {
   // Only the way the text shows changes: no text-change handling, no Change.
   updatingText_ = true;
   maskedText_ = passwordChar_.isEmpty() ? QString() : real;
-  text1_->setPlainText(passwordChar_.isEmpty() ? real : QString(real.size(), passwordChar_.at(0)));
+  const QString shown = passwordChar_.isEmpty() ? real : QString(real.size(), passwordChar_.at(0));
+  text1_->setWrappedText(shown);
   updatingText_ = false;
 }
 void STextBox::setFocusColor(int v) {
@@ -413,9 +429,9 @@ void STextBox::FormatValue() {
   }
 }
 
-int STextBox::lineCount() const {
+int STextBox::lineCount(const QFont &font, int limit) const {
   const int w = text1_->viewport()->width() > 0 ? text1_->width() : 0;
-  return int(wrapText(text1_->toPlainText(), text1_->font(), w).lines.size());
+  return countWrappedLines(text1_->toPlainText(), font, w, limit);
 }
 
 void STextBox::fitFont() {
@@ -425,9 +441,11 @@ void STextBox::fitFont() {
   const int boxH = text1_->height();
   for (double size = baseFontSize_; size >= 1.0 - 1e-9; size -= 0.25) {
     f.setPointSizeF(size);
-    const WrappedText wrapped = wrapText(text1_->toPlainText(), f, text1_->width());
-    const int n = int(wrapped.lines.size());
-    const bool fits = textStyle_ == 1 ? n <= 1 : n * cellHeight(f) <= boxH;
+    const int h = cellHeight(f);
+    // Counting stops as soon as the answer is known.
+    const int limit = textStyle_ == 1 ? 2 : (h > 0 ? boxH / h + 1 : 1);
+    const int n = countWrappedLines(text1_->toPlainText(), f, text1_->width(), limit);
+    const bool fits = textStyle_ == 1 ? n <= 1 : n * h <= boxH;
     if (fits)
       break;
   }
@@ -439,7 +457,8 @@ void STextBox::placeVertically() {
   const int b = BorderStyle() == 1 ? 1 : 0;
   const int boxH = text1_->height() * kB; // twips
   const int h = cellHeight(text1_->font()) * kB;
-  const int n = qMax(1, lineCount());
+  // Beyond the lines that fit plus two the placement no longer changes.
+  const int n = qMax(1, lineCount(text1_->font(), (h > 0 ? boxH / h : 0) + 2));
   int top = formattingTop_;
   switch (alignVertical_) {
   case 0:
@@ -466,6 +485,7 @@ void STextBox::textChanged() {
   if (inTextChange_)
     return;
   inTextChange_ = true;
+  text1_->setWrapModeFor(text1_->toPlainText()); // typing may make or end a long run
   fitFont();
   placeVertically();
   markChanged("Text");
@@ -529,7 +549,7 @@ void STextBox::layOut() {
   text1_->show();
   if (!tipText_.isEmpty()) {
     updatingText_ = true;
-    text1_->setPlainText(tipText_);
+    text1_->setWrappedText(tipText_);
     text1_->showingTip = true;
     updatingText_ = false;
     setEditColors(-1, kTipColor);

@@ -19,6 +19,9 @@ class TextBoxEdit : public QPlainTextEdit {
 public:
   explicit TextBoxEdit(STextBox *owner);
   void setFormattingTop(int top, int bottom);
+  void setWrapModeFor(const QString &text);
+  // Puts a text into the box, wrapped as wrapModeFor says.
+  void setWrappedText(const QString &text);
   void baseKeyPress(QKeyEvent *event) { QPlainTextEdit::keyPressEvent(event); }
   // Whether the placeholder text is what the box shows.
   bool showingTip = false;
@@ -176,7 +179,7 @@ private:
   void saveClicked();
   void raiseFocusMouse();
   void setEditColors(int back, int fore);
-  int lineCount() const;
+  int lineCount(const QFont &font, int limit) const;
 
   TextBoxEdit *text1_ = nullptr;
   QWidget *spin_ = nullptr;

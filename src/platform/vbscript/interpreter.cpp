@@ -393,7 +393,9 @@ Interpreter::Flow Interpreter::exec(const Stmt *s) {
       auto m = static_cast<const MemberExpr *>(t);
       Value obj = m->object ? objectOf(m->object.get()) : withObject();
       Args args = evalArgs(c->args);
+      const Args given = args;
       obj.object()->get(m->name, args);
+      takeBackHostArgs(c->args, given, args);
       return Flow::Normal;
     }
     Value v = evaluate(t);
@@ -681,6 +683,50 @@ Value Interpreter::objectOf(const Expr *e) {
   return v;
 }
 
+namespace {
+// Whether a host left an argument as it was given (the same value, not only
+// an equal one).
+bool untouched(const Value &a, const Value &b) {
+  if (a.type() != b.type())
+    return false;
+  switch (a.type()) {
+  case Value::String:
+    return a.rawString().constData() == b.rawString().constData() &&
+           a.rawString().size() == b.rawString().size();
+  case Value::Object:
+    return a.object() == b.object();
+  case Value::Array:
+    return a.array() == b.array();
+  case Value::Boolean:
+    return a.rawBool() == b.rawBool();
+  case Value::Integer:
+  case Value::Long:
+  case Value::Byte:
+    return a.rawInt() == b.rawInt();
+  case Value::Currency:
+    return a.rawCurrency() == b.rawCurrency();
+  case Value::Single:
+  case Value::Double:
+  case Value::Date:
+    return a.rawDouble() == b.rawDouble();
+  default:
+    return true;
+  }
+}
+} // namespace
+
+void Interpreter::takeBackHostArgs(const std::vector<ExprPtr> &argExprs, const Args &given,
+                                   const Args &after) {
+  // A host member hands values back through its by-reference parameters:
+  // the variables passed take them.
+  for (int i = 0; i < int(after.size()) && i < int(argExprs.size()) && i < int(given.size()); ++i) {
+    if (argExprs[size_t(i)]->kind != Expr::Ident || untouched(given[i], after[i]))
+      continue;
+    if (Value *var = findVar(static_cast<const IdentExpr *>(argExprs[size_t(i)].get())->name))
+      *var = after[i];
+  }
+}
+
 Args Interpreter::evalArgs(const std::vector<ExprPtr> &args) {
   Args out;
   out.reserve(int(args.size()));
@@ -785,7 +831,10 @@ Value Interpreter::evalIndex(const IndexExpr *ix) {
     if (args.isEmpty())
       return charged(obj.object()->get(m->name, args));
     try {
-      return charged(obj.object()->get(m->name, args));
+      const Args given = args;
+      Value result = obj.object()->get(m->name, args);
+      takeBackHostArgs(ix->args, given, args);
+      return charged(std::move(result));
     } catch (const ScriptError &e) {
       if (e.number != kErrWrongArgs)
         throw;

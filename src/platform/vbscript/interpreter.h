@@ -137,6 +137,7 @@ private:
   Value objectOf(const ast::Expr *e); // evaluates to an object or raises
   Value withObject();
   Args evalArgs(const std::vector<ast::ExprPtr> &args);
+  void takeBackHostArgs(const std::vector<ast::ExprPtr> &argExprs, const Args &given, const Args &after);
   Value callNamed(const QString &name, const std::vector<ast::ExprPtr> &args, bool *found,
                   bool asStatement = false);
   Value callProcedure(const ast::Procedure &proc, const std::vector<ast::ExprPtr> *argExprs, Args *values);

@@ -10,6 +10,7 @@
 
 #include <cmath>
 #include <limits>
+#include <optional>
 
 namespace tq::vbscript {
 
@@ -46,6 +47,52 @@ const MemberTable &membersOf(const QMetaObject *mo) {
   if (e >= 0)
     t.enumerator = QString::fromLatin1(mo->classInfo(e).value()).toLower();
   return *cache.insert(mo, t);
+}
+
+// The refusal a host member reported during the current call (see
+// raiseHostError); script calls run on the thread of their engine.
+thread_local std::optional<ScriptError> tHostError;
+thread_local int tHostCallDepth = 0;
+
+// Brackets one call into the host: raises the host's refusal once the
+// member has returned.
+class HostCall {
+public:
+  HostCall() : saved_(std::move(tHostError)) {
+    tHostError.reset();
+    ++tHostCallDepth;
+  }
+  ~HostCall() {
+    --tHostCallDepth;
+    tHostError = std::move(saved_);
+  }
+  void check() {
+    if (!tHostError)
+      return;
+    const ScriptError e = *tHostError;
+    tHostError.reset();
+    throw e;
+  }
+
+private:
+  std::optional<ScriptError> saved_;
+};
+
+// The type of a parameter; by-reference parameters (QVariant&, QString&)
+// take the type they refer to.
+QMetaType parameterType(const QMetaMethod &m, int i) {
+  const QMetaType t = m.parameterMetaType(i);
+  if (t.isValid())
+    return t;
+  QByteArray name = m.parameterTypeName(i);
+  if (name.endsWith('&'))
+    name.chop(1);
+  return QMetaType::fromName(name);
+}
+
+bool isByReference(const QMetaMethod &m, int i) {
+  const QByteArray name = m.parameterTypeName(i);
+  return name.endsWith('&') && !name.startsWith("const ");
 }
 
 // A script value as an argument of the given type.
@@ -162,8 +209,10 @@ public:
       // A read-only property may still have a setter method.
       if (p != t.properties.constEnd() && o->metaObject()->property(*p).isWritable()) {
         const QMetaProperty prop = o->metaObject()->property(*p);
+        HostCall call;
         if (!prop.write(o, toParameter(value, prop.metaType())))
           raise(kErrTypeMismatch);
+        call.check();
         return;
       }
     }
@@ -230,7 +279,7 @@ private:
       QGenericArgument gargs[10];
       for (int i = 0; i < want; ++i) {
         const Value &v = (extra && i == want - 1) ? *extra : args[i];
-        const QMetaType type = m.parameterMetaType(i);
+        const QMetaType type = parameterType(m, i);
         holders[i] = toParameter(v, type);
         if (type.id() == QMetaType::QVariant)
           gargs[i] = QGenericArgument("QVariant", &holders[i]);
@@ -246,13 +295,16 @@ private:
         ret = QVariant(rtype);
         gret = QGenericReturnArgument(rtype.name(), ret.data());
       }
+      HostCall call;
       const bool ok = m.invoke(o, Qt::DirectConnection, gret, gargs[0], gargs[1], gargs[2], gargs[3],
                                gargs[4], gargs[5], gargs[6], gargs[7], gargs[8], gargs[9]);
       if (!ok)
         raise(kErrNoMember);
-      // Parameters taken by reference hand their new values back.
+      call.check();
+      // Parameters taken by reference (QVariant&, QString&, ...) hand their
+      // new values back.
       for (int i = 0; i < int(args.size()); ++i) {
-        if (m.parameterTypeName(i).endsWith('&') && !m.parameterTypeName(i).startsWith("const "))
+        if (isByReference(m, i))
           args[i] = Value::fromVariant(holders[i]);
       }
       return Value::fromVariant(ret);
@@ -269,6 +321,12 @@ Value wrapQObject(QObject *object) {
   if (!object)
     return Value::nothing();
   return Value(std::static_pointer_cast<ScriptObject>(std::make_shared<QObjectRef>(object)));
+}
+
+void raiseHostError(int number, const QString &description) {
+  if (tHostCallDepth == 0)
+    return;
+  tHostError = description.isEmpty() ? ScriptError(number) : ScriptError(number, description);
 }
 
 QObject *bridgedQObject(const ScriptObject &object) {

@@ -19,4 +19,10 @@ Value wrapQObject(QObject *object);
 // The QObject a script object stands for, or null.
 QObject *bridgedQObject(const ScriptObject &object);
 
+// Called by a host method or property setter to refuse a call from a
+// script: once the member returns, the script's call fails with this error
+// (the description of the number when none is given) and by-reference
+// arguments keep what they held. Outside a script call it has no effect.
+void raiseHostError(int number, const QString &description = QString());
+
 } // namespace tq::vbscript
