@@ -52,6 +52,11 @@ public:
                 std::int32_t PageNum);
   void DrawColHeader(const QString &Text, float ColWidth, std::int32_t PageNum);
 
+  // The report pagination numbers the pages of the records as they stand;
+  // nothing else about a record changes after it was appended.
+  void setColHeaderPage(qsizetype index, std::int32_t page) { colHeaders_[index].PageNum = page; }
+  void setCellPage(qsizetype index, std::int32_t page) { cells_[index].PageNum = page; }
+
   // The list report's opening steps in one call, so that no report caller
   // can leave out the account line and print the previous report's:
   // PageCount 1, RowCount, RowHeight, ColHeaderRows 1, AccName, ClearDim,
