@@ -10,6 +10,9 @@
 #include <sqlite3.h>
 #include <unistd.h>
 
+#include <chrono>
+#include <thread>
+
 using namespace tq::db;
 
 namespace {
@@ -98,14 +101,20 @@ TEST_F(HostileFileTest, EndlessViewsAndTriggersAreEndedWithAMessage) {
   }
   EXPECT_EQ(d.scalar(QStringLiteral("SELECT group_concat(v) FROM t")).toString(), QStringLiteral("a,b,c"));
 
-  // Time the caller spends between rows is not the statement's.
-  sqlite3_stmt *stmt = nullptr;
-  ASSERT_EQ(sqlite3_prepare_v2(d.handle(), "SELECT v FROM t", -1, &stmt, nullptr), SQLITE_OK);
-  int rc;
-  while ((rc = sqlite3_step(stmt)) == SQLITE_ROW)
-    usleep(200 * 1000);
-  sqlite3_finalize(stmt);
-  EXPECT_EQ(rc, SQLITE_DONE);
+  // Waiting for another program's lock is not the statement's time.
+  sqlite3 *other = nullptr;
+  ASSERT_EQ(sqlite3_open(QFile::encodeName(path).constData(), &other), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+  std::thread release([other] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(700));
+    sqlite3_exec(other, "COMMIT", nullptr, nullptr, nullptr);
+  });
+  // (enough rows that the statement's time is looked at after the wait)
+  EXPECT_TRUE(d.exec(QStringLiteral("INSERT INTO t (v) WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL "
+                                    "SELECT i + 1 FROM n WHERE i < 20000) SELECT 'd' FROM n")))
+      << d.lastError().toStdString();
+  release.join();
+  sqlite3_close(other);
 }
 
 // Counts its calls: a function with a side effect, as an application adds.

@@ -157,13 +157,14 @@ struct Database::Impl {
   QString error;
   bool readOnly = false;
 
-  // Running time of the current statement: the gaps between two calls of
-  // the progress handler are summed, but a long gap means SQLite was not
-  // running (waiting for a lock, or the caller between two rows).
+  // Running time of the current statement, from its start less the time
+  // it waited for another connection's lock. Our code steps every statement
+  // to its end at once, so the rest is the statement's own work.
   using Clock = std::chrono::steady_clock;
   int limitMs = kDefaultStatementLimitMs;
-  Clock::time_point last;
-  Clock::duration spent{};
+  int busyTimeoutMs = kDefaultBusyTimeoutMs;
+  int waitedMs = 0;
+  Clock::time_point start = Clock::now();
   bool timedOut = false;
 
   static int onTrace(unsigned type, void *self, void *, void *sql) {
@@ -171,8 +172,7 @@ struct Database::Impl {
     // inside the statement that fired it and shares its time.
     if (type == SQLITE_TRACE_STMT && qstrncmp(static_cast<const char *>(sql), "-- TRIGGER ", 11) != 0) {
       auto *d = static_cast<Impl *>(self);
-      d->spent = {};
-      d->last = Clock::now();
+      d->start = Clock::now();
       d->timedOut = false;
     }
     return 0;
@@ -180,16 +180,27 @@ struct Database::Impl {
 
   static int onProgress(void *self) {
     auto *d = static_cast<Impl *>(self);
-    const Clock::time_point now = Clock::now();
-    const Clock::duration gap = now - d->last;
-    d->last = now;
-    if (gap < std::chrono::milliseconds(50))
-      d->spent += gap;
-    if (d->limitMs > 0 && d->spent > std::chrono::milliseconds(d->limitMs)) {
+    if (d->limitMs > 0 && Clock::now() - d->start > std::chrono::milliseconds(d->limitMs)) {
       d->timedOut = true;
       return 1; // ends the statement with SQLITE_INTERRUPT
     }
     return 0;
+  }
+
+  // SQLite's busy timeout, with the wait kept out of the statement's time.
+  static int onBusy(void *self, int count) {
+    static const int delays[] = {1, 2, 5, 10, 15, 20, 25, 25, 25, 50, 50, 100};
+    auto *d = static_cast<Impl *>(self);
+    if (count == 0)
+      d->waitedMs = 0;
+    if (d->waitedMs >= d->busyTimeoutMs)
+      return 0;
+    const int delay = std::min(count < 12 ? delays[count] : 100, d->busyTimeoutMs - d->waitedMs);
+    const Clock::time_point before = Clock::now();
+    sqlite3_sleep(delay);
+    d->waitedMs += delay;
+    d->start += Clock::now() - before;
+    return 1;
   }
 };
 
@@ -236,6 +247,8 @@ QString Database::handleError() const {
   case SQLITE_NOTADB:
     return QStringLiteral("数据文件已损坏：") + sqliteError(d->handle);
   case SQLITE_READONLY:
+    if (rc == SQLITE_READONLY_DBMOVED)
+      return QStringLiteral("数据文件已被移走或删除，修改无法保存。");
     return QStringLiteral("数据文件是只读的，修改无法保存。");
   default:
     break;
@@ -286,7 +299,8 @@ bool Database::connect(const QString &path, int busyTimeoutMs, bool readOnly) {
     return fail(OpenFailure::Other, QStringLiteral("SQLite driver without handle"));
   d->handle = *static_cast<sqlite3 *const *>(h.constData());
   d->path = path;
-  sqlite3_busy_timeout(d->handle, busyTimeoutMs);
+  d->busyTimeoutMs = busyTimeoutMs;
+  sqlite3_busy_handler(d->handle, &Impl::onBusy, d.get());
   sqlite3_extended_result_codes(d->handle, 1);
   // Views and triggers come with the file: they may not call functions
   // with side effects, and no statement runs without end.
