@@ -50,6 +50,11 @@ struct Rows {
 // One connection to an account set or a template file (a SQLite file with
 // our marker and the hash of its database password). Owned by whoever
 // opened it; foreign keys on, WAL journal, a busy timeout.
+//
+// Other programs (the sqlite3 shell, this program on another desktop) may
+// use the same file at the same time: SQLite's locks keep them apart, and a
+// writer waits up to the busy timeout, then fails with "locked". Nothing
+// but SQLite opens the file while a connection may hold it.
 class Database {
 public:
   static constexpr int kDefaultBusyTimeoutMs = 5000;
