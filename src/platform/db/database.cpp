@@ -243,6 +243,9 @@ QString Database::handleError() const {
       return QStringLiteral("语句运行超过 %1 秒，已被中止（数据文件中的视图或触发器可能有误）。")
           .arg(d->limitMs / 1000.0);
     break;
+  case SQLITE_BUSY:
+  case SQLITE_LOCKED:
+    return describe(OpenFailure::Locked);
   case SQLITE_CORRUPT:
   case SQLITE_NOTADB:
     return QStringLiteral("数据文件已损坏：") + sqliteError(d->handle);
