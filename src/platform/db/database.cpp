@@ -1,5 +1,6 @@
 #include "platform/db/database.h"
 
+#include "platform/db/held_files.h"
 #include "platform/db/password_hash.h"
 
 #include <QDate>
@@ -156,6 +157,7 @@ struct Database::Impl {
   OpenFailure failure = OpenFailure::None;
   QString error;
   bool readOnly = false;
+  bool held = false; // path is in HeldFiles
 
   // Running time of the current statement, from its start less the time
   // it waited for another connection's lock. Our code steps every statement
@@ -302,6 +304,8 @@ bool Database::connect(const QString &path, int busyTimeoutMs, bool readOnly) {
     return fail(OpenFailure::Other, QStringLiteral("SQLite driver without handle"));
   d->handle = *static_cast<sqlite3 *const *>(h.constData());
   d->path = path;
+  HeldFiles::add(path);
+  d->held = true;
   d->busyTimeoutMs = busyTimeoutMs;
   sqlite3_busy_handler(d->handle, &Impl::onBusy, d.get());
   sqlite3_extended_result_codes(d->handle, 1);
@@ -437,6 +441,9 @@ void Database::close() {
     d->qdb = QSqlDatabase();
     QSqlDatabase::removeDatabase(d->connectionName);
   }
+  if (d->held)
+    HeldFiles::remove(d->path);
+  d->held = false;
   d->path.clear();
   d->readOnly = false;
 }

@@ -1,5 +1,7 @@
 #include "platform/ui/small_file.h"
 
+#include "platform/db/held_files.h"
+
 #include <QFile>
 
 #include <fcntl.h>
@@ -14,7 +16,7 @@ namespace {
 
 // Reads up to `limit` bytes; *size gets the file's size.
 std::optional<QByteArray> readUpTo(const QString &path, qint64 limit, qint64 *size) {
-  if (path.isEmpty() || limit < 0)
+  if (path.isEmpty() || limit < 0 || db::HeldFiles::isHeld(path))
     return std::nullopt;
   // O_NONBLOCK: opening a FIFO must not wait for a writer.
   const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);

@@ -11,7 +11,7 @@ namespace tq {
 // Settings.ini), which may come from another machine: only a regular file
 // is read (a FIFO, a device such as /dev/zero or a folder is refused, also
 // behind a symlink), it is opened without blocking, and never more than
-// asked is read.
+// asked is read. A data file the program holds is never opened.
 class SmallFile {
 public:
   // At most maxBytes from the start of the file; nullopt when it is
