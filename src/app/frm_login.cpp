@@ -10,6 +10,7 @@
 #include "elements/element.h"
 #include "elements/element_registry.h"
 #include "platform/controls/status_bar.h"
+#include "platform/db/schema.h"
 #include "platform/db/sql_name.h"
 #include "platform/ui/program_folder.h"
 #include "platform/ui/settings.h"
@@ -26,11 +27,11 @@
 
 namespace tq {
 
+using data::UserPassword;
 using data::col::AutoLogin;
 using data::col::ID;
 using data::col::LastUserID;
 using data::col::RememberPassword;
-using data::UserPassword;
 namespace tbl = data::tbl;
 const QString &ColUserName = data::col::UserName;
 const QString &ColUserPassword = data::col::UserPassword;
@@ -342,10 +343,15 @@ bool FrmLogin::OpenAccount(const QString &path) {
     unloadConnection();
     return false;
   }
+  if (db_.isReadOnly())
+    ui::warn(QStringLiteral("此账套文件是只读的：可以查看，但任何修改都无法保存。"));
   const auto users = db_.select(
       QStringLiteral("SELECT %1, %2 FROM %3 ORDER BY %2").arg(q(ColUserName), q(ID), q(tbl::Users)));
   if (!users) {
-    ui::warn(QStringLiteral("无法打开账套：") + db::describe(db::OpenFailure::NotOurs));
+    // No users table: not an account set; otherwise say what stopped the
+    // read (damage, a statement of the file ended for its time).
+    ui::warn(QStringLiteral("无法打开账套：") +
+             (db::hasTable(db_, tbl::Users) ? db_.lastError() : db::describe(db::OpenFailure::NotOurs)));
     unloadConnection();
     return false;
   }
@@ -477,7 +483,8 @@ void FrmLogin::BtnOK_Click() {
                         typed == UserPassword::rememberedMarker();
   const bool byPassword = found && !byMarker && UserPassword::matches(stored, typed);
   if (!byMarker && !byPassword) {
-    ui::warn(QStringLiteral("密码错误！"));
+    const QString refused = found ? UserPassword::refusal(stored) : QString();
+    ui::warn(refused.isEmpty() ? QStringLiteral("密码错误！") : refused);
     filling_ = true;
     rememberedFor_.clear();
     setProp(userPsw_, "Value", QString());
@@ -486,10 +493,10 @@ void FrmLogin::BtnOK_Click() {
     return;
   }
   // A plain-text password from an older account set becomes a hash now.
-  if (byPassword && UserPassword::needsRehash(stored))
-    db_.exec(
-        QStringLiteral("UPDATE %1 SET %2 = ? WHERE %3 = ?").arg(q(tbl::Users), q(ColUserPassword), q(ID)),
-        {UserPassword::hash(typed), userId});
+  QString notReplaced;
+  if (byPassword && UserPassword::needsRehash(stored) &&
+      !UserPassword::replacePlainText(db_, userId, typed, &notReplaced))
+    ui::warn(notReplaced);
   if (settingsChanged_) {
     const int remember = prop(checkPsw_, "Value").toString() == QLatin1String("1") ? -1 : 0;
     const int autoLogin = prop(checkLogin_, "Value").toString() == QLatin1String("1") ? -1 : 0;

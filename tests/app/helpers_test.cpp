@@ -4,9 +4,11 @@
 #include "support/temp_folder.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QStringEncoder>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 namespace tq {
 namespace {
@@ -55,6 +57,33 @@ TEST(LoginIni, AbsolutePathsStandAndAnythingElseIsInTheProgramFolder) {
             folder.file(QStringLiteral("sub/b.P17")));
   EXPECT_EQ(LoginIni::accountTextFor(QStringLiteral("/tmp/c.P17"), folder.path()),
             QStringLiteral("/tmp/c.P17"));
+}
+
+TEST(LoginIni, ReadsOnlyTheFirstLineOfARegularFileWithinALimit) {
+  test::TempFolder folder;
+  const QString ini = folder.file(QStringLiteral("Login.ini"));
+  QElapsedTimer clock;
+  clock.start();
+  // Line 1 of a 3 GB file: only its start is read.
+  QFile f(ini);
+  ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+  f.write("账套.P17\r\n");
+  ASSERT_TRUE(f.resize(qint64(3) << 30));
+  f.close();
+  EXPECT_EQ(LoginIni::readAccountText(folder.path()), QStringLiteral("账套.P17"));
+  // Not regular files, and a first line longer than any path.
+  const QString notes[] = {QStringLiteral("FIFO"), QStringLiteral("/dev/zero"), QStringLiteral("no newline")};
+  for (const QString &what : notes) {
+    QFile::remove(ini);
+    if (what == QLatin1String("FIFO"))
+      ASSERT_EQ(mkfifo(QFile::encodeName(ini).constData(), 0600), 0);
+    else if (what == QLatin1String("/dev/zero"))
+      ASSERT_TRUE(QFile::link(what, ini));
+    else
+      folder.write(QStringLiteral("Login.ini"), QByteArray(LoginIni::kLineLimit + 1, 'a'));
+    EXPECT_EQ(LoginIni::readAccountText(folder.path()), QString()) << what.toStdString();
+  }
+  EXPECT_LT(clock.elapsed(), 2000);
 }
 
 TEST(SingleInstance, ASecondCopyIsRefusedWhileTheFirstHoldsTheLock) {

@@ -3,9 +3,11 @@
 #include "platform/db/database.h"
 #include "support/temp_folder.h"
 
+#include <QFile>
 #include <QProcess>
 #include <QStandardPaths>
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 using namespace tq::db;
 
@@ -77,6 +79,26 @@ TEST(TwoProcessTest, AnotherProgramWritingWhileConnectionsAreOpenLosesAndDamages
   EXPECT_EQ(shell(path, QStringLiteral("PRAGMA integrity_check;")), "ok");
   EXPECT_EQ(shell(path, QStringLiteral("SELECT who || ':' || count(*) FROM t GROUP BY who ORDER BY who;")),
             "first:80\nsecond:30\nshell:41");
+}
+
+TEST(TwoProcessTest, AWriteHeldUpByAnotherProgramPastTheBusyTimeoutSaysTheFileIsInUse) {
+  tq::test::TempFolder folder;
+  const QString path = folder.file(QStringLiteral("账套.P17"));
+  Database d;
+  ASSERT_TRUE(d.create(path, kPassword));
+  ASSERT_TRUE(d.exec(QStringLiteral("CREATE TABLE t (x)")));
+  d.close();
+  ASSERT_TRUE(d.open(path, kPassword, 100));
+  sqlite3 *other = nullptr;
+  ASSERT_EQ(sqlite3_open(QFile::encodeName(path).constData(), &other), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE; INSERT INTO t VALUES (1);", nullptr, nullptr, nullptr),
+            SQLITE_OK);
+  EXPECT_FALSE(d.exec(QStringLiteral("INSERT INTO t VALUES (2)")));
+  EXPECT_EQ(d.lastError(), describe(OpenFailure::Locked));
+  sqlite3_exec(other, "COMMIT", nullptr, nullptr, nullptr);
+  sqlite3_close(other);
+  EXPECT_TRUE(d.exec(QStringLiteral("INSERT INTO t VALUES (2)")));
+  EXPECT_EQ(d.scalar(QStringLiteral("SELECT count(*) FROM t")).toInt(), 2);
 }
 
 } // namespace

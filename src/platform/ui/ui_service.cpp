@@ -1,6 +1,7 @@
 #include "platform/ui/ui_service.h"
 
 #include "platform/printing/printers.h"
+#include "platform/ui/name_icon_provider.h"
 #include "platform/ui/plain_text.h"
 
 #include <QApplication>
@@ -141,11 +142,26 @@ public:
   }
 
   QString openFileName(const QString &title, const QString &filter, const QString &initialDir) override {
-    return QFileDialog::getOpenFileName(dialogParent(), titleOr(title), initialDir, toQtFileFilter(filter));
+    return askFileName(QFileDialog::AcceptOpen, titleOr(title), initialDir, toQtFileFilter(filter));
   }
 
   QString saveFileName(const QString &title, const QString &filter, const QString &initialPath) override {
-    return QFileDialog::getSaveFileName(dialogParent(), titleOr(title), initialPath, toQtFileFilter(filter));
+    return askFileName(QFileDialog::AcceptSave, titleOr(title), initialPath, toQtFileFilter(filter));
+  }
+
+  // Qt's own dialog, with icons and types from names only: the stock icon
+  // provider (and a native dialog) reads files to guess their type.
+  QString askFileName(QFileDialog::AcceptMode mode, const QString &title, const QString &path,
+                      const QString &filter) {
+    NameIconProvider icons;
+    QFileDialog dialog(dialogParent(), title, path, filter);
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    dialog.setIconProvider(&icons);
+    dialog.setAcceptMode(mode);
+    dialog.setFileMode(mode == QFileDialog::AcceptOpen ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+      return {};
+    return dialog.selectedFiles().constFirst();
   }
 
   std::optional<QColor> chooseColor(const QColor &initial) override {
