@@ -8,6 +8,7 @@
 #include "data/opener.h"
 #include "data/session.h"
 #include "elements/sdrawpic.h"
+#include "platform/controls/folder_tab_bar.h"
 #include "platform/controls/sheet_view.h"
 #include "platform/controls/status_bar.h"
 #include "platform/controls/task_panel.h"
@@ -31,7 +32,6 @@
 #include <QMouseEvent>
 #include <QRadioButton>
 #include <QScrollBar>
-#include <QTabBar>
 #include <QUrl>
 #include <QVBoxLayout>
 
@@ -256,11 +256,9 @@ void MainFrm::buildControls() {
   // Page 0: the folder tabs under the gallery box, the task panel beside.
   tabControl1_ = new QWidget(frames_[0]);
   tabControl1_->setObjectName(QStringLiteral("TabControl1"));
-  tabBar_ = new QTabBar(tabControl1_);
-  tabBar_->setShape(QTabBar::RoundedSouth);
-  tabBar_->setExpanding(false);
-  tabBar_->setDrawBase(false);
-  connect(tabBar_, &QTabBar::currentChanged, this, [this](int index) {
+  tabBar_ = new FolderTabBar(tabControl1_);
+  tabBar_->setObjectName(QStringLiteral("FolderTabs"));
+  connect(tabBar_, &FolderTabBar::currentChanged, this, [this](int index) {
     if (!tabsReady_)
       return;
     selectedTemplate_.clear();
@@ -656,18 +654,21 @@ bool MainFrm::CheckLimit(const QString &L) {
 
 void MainFrm::LoadFolderTabs() {
   tabsReady_ = false;
-  while (tabBar_->count() > 0)
-    tabBar_->removeTab(0);
+  QStringList folders;
   data::Session &session = data::Session::current();
   if (session.isOpen()) {
     const auto rows =
         session.db().select(QStringLiteral("SELECT %1 FROM %2 ORDER BY %3 ASC")
                                 .arg(db::quoteName(data::col::Folder), db::quoteName(data::tbl::Folders),
                                      db::quoteName(data::col::Order)));
-    if (rows)
+    if (rows) {
+      folders.reserve(rows->size());
       for (int i = 0; i < rows->size(); ++i)
-        tabBar_->addTab(rows->value(i, 0).toString());
+        folders << rows->value(i, 0).toString();
+    }
   }
+  // All at once: the tabs are measured and laid out once, however many.
+  tabBar_->setTabs(folders);
   selectedTemplate_.clear();
   tabsReady_ = true;
 }

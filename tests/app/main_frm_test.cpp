@@ -6,6 +6,7 @@
 #include "app/mdi_frm.h"
 #include "data/session.h"
 #include "elements/sdrawpic.h"
+#include "platform/controls/folder_tab_bar.h"
 #include "platform/controls/sheet_view.h"
 #include "platform/controls/task_panel.h"
 #include "platform/ui/settings.h"
@@ -21,7 +22,8 @@
 #include <QMdiSubWindow>
 #include <QMenuBar>
 #include <QMouseEvent>
-#include <QTabBar>
+#include <QProxyStyle>
+#include <QTest>
 #include <QTimer>
 #include <gtest/gtest.h>
 
@@ -126,6 +128,53 @@ TEST_F(MainFrmTest, PageZeroRebuildsFolderTabsAndDrawsTheGallery) {
   m.showPage(MainFrm::PageBill);
   EXPECT_EQ(m.tabControl()->count(), 0);
   EXPECT_EQ(m.galleryDraws(), before);
+}
+
+// Counts how often tabs are measured: every layout of a tab bar measures
+// each of its tabs once.
+class TabMeasureCounter : public QProxyStyle {
+public:
+  using QProxyStyle::QProxyStyle;
+  QSize sizeFromContents(ContentsType type, const QStyleOption *option, const QSize &size,
+                         const QWidget *widget) const override {
+    if (type == CT_TabBarTab)
+      ++count;
+    return QProxyStyle::sizeFromContents(type, option, size, widget);
+  }
+  mutable long long count = 0;
+};
+
+TEST_F(MainFrmTest, ManyFoldersFillTheTabsInOnePass) {
+  const int folders = 20000;
+  data::Session &session = data::Session::current();
+  ASSERT_TRUE(session.db().exec(QStringLiteral("DELETE FROM 票据种类表")));
+  ASSERT_TRUE(
+      session.db().exec(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n "
+                                       "WHERE i + 1 < ?) INSERT INTO 票据种类表 (票据种类, 排序) "
+                                       "SELECT '票夹' || i, ? - i FROM n"),
+                        {folders, folders}));
+  MainFrm &m = page();
+  TabMeasureCounter style;
+  m.tabControl()->setStyle(&style);
+  m.LoadFolderTabs();
+  QApplication::processEvents();
+  ASSERT_EQ(m.tabControl()->count(), folders);
+  EXPECT_EQ(m.tabControl()->tabText(0), QStringLiteral("票夹%1").arg(folders - 1)); // by 排序
+  EXPECT_EQ(m.currentFolder(), m.tabControl()->tabText(0));
+  EXPECT_TRUE(m.tabControl()->isVisible());
+  // Tabs are measured a few times over, not once per tab added (folders² / 2).
+  EXPECT_LT(style.count, 10LL * folders);
+  // A click selects the tab under it; the last tab can be scrolled to.
+  FolderTabBar *tabs = m.tabControl();
+  const QPoint second = tabs->tabRect(1).center();
+  QTest::mouseClick(tabs, Qt::LeftButton, {}, second);
+  EXPECT_EQ(m.currentFolder(), QStringLiteral("票夹%1").arg(folders - 2));
+  tabs->setCurrentIndex(folders - 1);
+  EXPECT_FALSE(tabs->tabRect(folders - 1).isEmpty());
+  EXPECT_GT(tabs->firstVisible(), 0);
+  EXPECT_EQ(m.currentFolder(), QStringLiteral("票夹0"));
+  test::grabWidget(&m, QStringLiteral("main_page_many_folders"));
+  m.tabControl()->setStyle(nullptr);
 }
 
 TEST_F(MainFrmTest, LayoutFollowsTheSizeAndIgnoresATinyWindow) {
