@@ -31,7 +31,6 @@ constexpr int kRestRing = 0xFFF8D9;
 constexpr int kStripLine = 0xD1A04E;
 const QString kDropDownIcon = QStringLiteral("Bin\\DropDown.Ico");
 
-
 // A mouse event of the text box's inner surface, in the text box's own
 // coordinates (the events report positions of the part under the pointer).
 QMouseEvent inTextBoxCoordinates(const QMouseEvent *e, const QWidget *viewport) {
@@ -745,6 +744,15 @@ bool SComboBox::eventFilter(QObject *watched, QEvent *event) {
         outsidePress(me->globalPosition().toPoint());
     } else if (type == QEvent::ApplicationDeactivate) {
       outsidePress(QPoint(INT_MIN / 2, INT_MIN / 2));
+    } else if (type == QEvent::KeyPress && static_cast<QKeyEvent *>(event)->key() == Qt::Key_Escape &&
+               dropDownOpen() && watched == QApplication::focusWidget() &&
+               (watched == this || isAncestorOf(static_cast<QWidget *>(watched)))) {
+      // Escape closes the open list only; it must not go on to the window,
+      // whose cancel would close the window as well.
+      PicMoveUp();
+      timerFrame_.stop();
+      closeWindow();
+      return true;
     }
   }
 
