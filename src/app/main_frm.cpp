@@ -22,6 +22,8 @@
 
 #include <QCloseEvent>
 #include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -453,14 +455,24 @@ void MainFrm::buildCommands() {
     else
       close();
   });
-  on(QStringLiteral("帮助手册"),
-     [] { UiService::instance().openDocument(ProgramFolder::resolve(QStringLiteral("帮助.chm"))); });
+  // Both are handed to the desktop; when it cannot open them (no file, no
+  // browser) the user is told instead of seeing nothing happen.
+  on(QStringLiteral("帮助手册"), [] {
+    const QString help = ProgramFolder::resolve(QStringLiteral("帮助.chm"));
+    if (!QFileInfo(help).isFile())
+      ui::warn(QStringLiteral("找不到帮助手册：") + QDir::toNativeSeparators(help));
+    else if (!UiService::instance().openDocument(help))
+      ui::warn(QStringLiteral("无法打开帮助手册：没有能打开它的程序。\n") + QDir::toNativeSeparators(help));
+  });
   on(QStringLiteral("Talvor官网"), [] {
     // Only a web address is handed to the desktop, whatever the setting holds.
-    const QUrl url(Settings::current().homePage.trimmed());
+    const QString setting = Settings::current().homePage.trimmed();
+    const QUrl url(setting);
     const QString scheme = url.scheme().toLower();
-    if (url.isValid() && (scheme == QStringLiteral("http") || scheme == QStringLiteral("https")))
-      UiService::instance().openDocument(url.toString());
+    if (!url.isValid() || (scheme != QStringLiteral("http") && scheme != QStringLiteral("https")))
+      ui::warn(QStringLiteral("官网地址不是网页地址：") + setting);
+    else if (!UiService::instance().openDocument(url.toString()))
+      ui::warn(QStringLiteral("无法打开官网：没有能打开网页的浏览器。\n") + url.toString());
   });
   on(QStringLiteral("关于") + kProduct, [this] { openWindow(QStringLiteral("FrmAbout")); });
 

@@ -314,6 +314,7 @@ TEST_F(MainFrmTest, EveryMenuAndTaskPanelCaptionReachesItsHandler) {
   EXPECT_EQ(bars->action(204)->text(), QStringLiteral("关于TalvorQuorvex"));
   bars->execute(204);
   EXPECT_EQ(lastWindow(opener), QStringLiteral("FrmAbout"));
+  folder_.write(QStringLiteral("帮助.chm"), "ITSF");
   bars->execute(201);
   ASSERT_EQ(ui_->openedDocuments().size(), 1);
   EXPECT_TRUE(ui_->openedDocuments()[0].endsWith(QStringLiteral("帮助.chm")));
@@ -339,14 +340,34 @@ TEST_F(MainFrmTest, HomePageOpensOnlyWebAddressesAndTheUpdaterStartsWithArgument
   settings.homePage = QStringLiteral("file:///etc/passwd");
   settings.updater = QStringLiteral("在线升级 --check");
   Settings::setCurrent(settings);
+  ui_->answer(MsgAnswer::Ok);
   m.commandBars()->execute(202);
   EXPECT_TRUE(ui_->openedDocuments().isEmpty());
+  EXPECT_EQ(ui_->lastMessage().text, QStringLiteral("官网地址不是网页地址：file:///etc/passwd"));
   m.showPage(MainFrm::PageAdmin);
   click(m.subLabel(8));
   Settings::reload();
   ASSERT_EQ(ui_->startedPrograms().size(), 1u);
   EXPECT_EQ(ui_->startedPrograms()[0].program, QDir(folder()).filePath(QStringLiteral("在线升级")));
   EXPECT_EQ(ui_->startedPrograms()[0].args, QStringList{QStringLiteral("--check")});
+}
+
+TEST_F(MainFrmTest, HelpAndHomePageSayWhenTheyCannotBeOpened) {
+  MainFrm &m = page();
+  // No help file in the program folder.
+  ui_->answer(MsgAnswer::Ok);
+  m.commandBars()->execute(201);
+  EXPECT_TRUE(ui_->lastMessage().text.startsWith(QStringLiteral("找不到帮助手册：")));
+  EXPECT_EQ(ui_->lastMessage().icon, MsgIcon::Exclamation);
+  // The file is there, the web address is sound, but nothing can open them.
+  folder_.write(QStringLiteral("帮助.chm"), "ITSF");
+  ui_->setStartResult(false);
+  ui_->answer(MsgAnswer::Ok).answer(MsgAnswer::Ok);
+  m.commandBars()->execute(201);
+  EXPECT_TRUE(ui_->lastMessage().text.startsWith(QStringLiteral("无法打开帮助手册")));
+  m.commandBars()->execute(202);
+  EXPECT_TRUE(ui_->lastMessage().text.startsWith(QStringLiteral("无法打开官网")));
+  EXPECT_EQ(ui_->messages().size(), 3u);
 }
 
 TEST_F(MainFrmTest, ACommandThatFailsSaysSo) {

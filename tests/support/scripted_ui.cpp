@@ -207,7 +207,7 @@ bool ScriptedUi::startProgram(const QString &program, const QStringList &args) {
 
 bool ScriptedUi::openDocument(const QString &pathOrUrl) {
   opened_ << pathOrUrl;
-  return isOpenableDocument(pathOrUrl);
+  return startResult_ && isOpenableDocument(pathOrUrl);
 }
 
 } // namespace tq::test
