@@ -17,8 +17,11 @@
 #include "platform/ui/ui_service.h"
 #include "platform/ui/win_color.h"
 
+#include <QApplication>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QImage>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPainter>
 #include <QPalette>
@@ -171,14 +174,19 @@ void FrmLogin::buildControls() {
     QFont f(QStringLiteral("宋体"));
     f.setPointSize(9);
     l->setFont(f);
-    l->setStyleSheet(QStringLiteral("color: #808080; background: transparent;"));
-    l->setGeometry(px(left + 255) + 4, px(4087), 60, px(255));
-    return e;
+    l->setGeometry(px(left + 255) + 2, px(4087) - 1, l->fontMetrics().horizontalAdvance(caption) + 8,
+                   px(255) + 2);
+    l->setContentsMargins(2, 0, 2, 0);
+    return std::pair{e, l};
   };
-  checkPsw_ =
+  std::tie(checkPsw_, label1_) =
       checkMark(QStringLiteral("SCheckBox_Psw"), 3360, QStringLiteral("Label1"), QStringLiteral("记住密码"));
-  checkLogin_ = checkMark(QStringLiteral("SCheckBox_Login"), 5040, QStringLiteral("Label2"),
-                          QStringLiteral("自动登录"));
+  std::tie(checkLogin_, label2_) = checkMark(QStringLiteral("SCheckBox_Login"), 5040,
+                                             QStringLiteral("Label2"), QStringLiteral("自动登录"));
+  // The check marks draw no focus of their own: their captions carry the
+  // dotted focus frame, as a check box's caption does.
+  connect(qApp, &QApplication::focusChanged, this, [this] { markFocusedOption(); });
+  markFocusedOption();
 
   btnOK_ = new QPushButton(QStringLiteral("确  定"), this);
   btnOK_->setObjectName(QStringLiteral("BtnOK"));
@@ -220,6 +228,37 @@ void FrmLogin::buildControls() {
       setTabOrder(prev, w);
     prev = w;
   }
+}
+
+void FrmLogin::markFocusedOption() {
+  QWidget *focus = QApplication::focusWidget();
+  for (auto [check, label] : {std::pair{checkPsw_, label1_}, std::pair{checkLogin_, label2_}}) {
+    if (!check || !label)
+      continue;
+    const bool focused = focus && (focus == check || check->isAncestorOf(focus));
+    if (label->property("focusMark").toBool() == focused && !label->styleSheet().isEmpty())
+      continue;
+    label->setProperty("focusMark", focused);
+    label->setStyleSheet(focused ? QStringLiteral("color: #808080; background: transparent; "
+                                                  "border: 1px dotted #202020;")
+                                 : QStringLiteral("color: #808080; background: transparent; "
+                                                  "border: 1px solid transparent;"));
+  }
+}
+
+void FrmLogin::keyPressEvent(QKeyEvent *event) {
+  // Enter on a focused button presses it, as Space does; the window has no
+  // default button, so Enter elsewhere does nothing here.
+  if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+    for (QPushButton *b : {btnOK_, btnCancel_})
+      if (b && b->hasFocus()) {
+        if (b->isEnabled())
+          b->click();
+        event->accept();
+        return;
+      }
+  }
+  QDialog::keyPressEvent(event);
 }
 
 void FrmLogin::resetControls() {
@@ -540,11 +579,20 @@ void FrmLogin::browse() {
 void FrmLogin::fadeTick() {
   fadeAlpha_ = short(fadeAlpha_ + fadeStep_);
   if (fadeAlpha_ < 255) {
-    setWindowOpacity(fadeAlpha_ / 255.0);
+    setOpacityNow(fadeAlpha_ / 255.0);
     return;
   }
-  setWindowOpacity(1.0);
   timer1_.stop();
+  setOpacityNow(1.0);
+}
+
+void FrmLogin::setOpacityNow(double opacity) {
+  setWindowOpacity(opacity);
+  // The opacity is a request to the display server that nothing else sends
+  // off while the window waits for input: without this the last steps of
+  // the fade stay queued, and the window stays half see-through until the
+  // mouse moves.
+  QGuiApplication::sync();
 }
 
 int FrmLogin::showModalOver(QWidget *owner) {
@@ -561,7 +609,7 @@ void FrmLogin::showEvent(QShowEvent *event) {
 
 void FrmLogin::done(int result) {
   timer1_.stop();
-  setWindowOpacity(1.0);
+  setOpacityNow(1.0);
   unloadConnection();
   QDialog::done(result);
 }

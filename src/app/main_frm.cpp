@@ -8,6 +8,7 @@
 #include "data/opener.h"
 #include "data/session.h"
 #include "elements/sdrawpic.h"
+#include "platform/controls/folder_tab_bar.h"
 #include "platform/controls/sheet_view.h"
 #include "platform/controls/status_bar.h"
 #include "platform/controls/task_panel.h"
@@ -21,6 +22,8 @@
 
 #include <QCloseEvent>
 #include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -31,7 +34,6 @@
 #include <QMouseEvent>
 #include <QRadioButton>
 #include <QScrollBar>
-#include <QTabBar>
 #include <QUrl>
 #include <QVBoxLayout>
 
@@ -256,11 +258,9 @@ void MainFrm::buildControls() {
   // Page 0: the folder tabs under the gallery box, the task panel beside.
   tabControl1_ = new QWidget(frames_[0]);
   tabControl1_->setObjectName(QStringLiteral("TabControl1"));
-  tabBar_ = new QTabBar(tabControl1_);
-  tabBar_->setShape(QTabBar::RoundedSouth);
-  tabBar_->setExpanding(false);
-  tabBar_->setDrawBase(false);
-  connect(tabBar_, &QTabBar::currentChanged, this, [this](int index) {
+  tabBar_ = new FolderTabBar(tabControl1_);
+  tabBar_->setObjectName(QStringLiteral("FolderTabs"));
+  connect(tabBar_, &FolderTabBar::currentChanged, this, [this](int index) {
     if (!tabsReady_)
       return;
     selectedTemplate_.clear();
@@ -455,14 +455,24 @@ void MainFrm::buildCommands() {
     else
       close();
   });
-  on(QStringLiteral("帮助手册"),
-     [] { UiService::instance().openDocument(ProgramFolder::resolve(QStringLiteral("帮助.chm"))); });
+  // Both are handed to the desktop; when it cannot open them (no file, no
+  // browser) the user is told instead of seeing nothing happen.
+  on(QStringLiteral("帮助手册"), [] {
+    const QString help = ProgramFolder::resolve(QStringLiteral("帮助.chm"));
+    if (!QFileInfo(help).isFile())
+      ui::warn(QStringLiteral("找不到帮助手册：") + QDir::toNativeSeparators(help));
+    else if (!UiService::instance().openDocument(help))
+      ui::warn(QStringLiteral("无法打开帮助手册：没有能打开它的程序。\n") + QDir::toNativeSeparators(help));
+  });
   on(QStringLiteral("Talvor官网"), [] {
     // Only a web address is handed to the desktop, whatever the setting holds.
-    const QUrl url(Settings::current().homePage.trimmed());
+    const QString setting = Settings::current().homePage.trimmed();
+    const QUrl url(setting);
     const QString scheme = url.scheme().toLower();
-    if (url.isValid() && (scheme == QStringLiteral("http") || scheme == QStringLiteral("https")))
-      UiService::instance().openDocument(url.toString());
+    if (!url.isValid() || (scheme != QStringLiteral("http") && scheme != QStringLiteral("https")))
+      ui::warn(QStringLiteral("官网地址不是网页地址：") + setting);
+    else if (!UiService::instance().openDocument(url.toString()))
+      ui::warn(QStringLiteral("无法打开官网：没有能打开网页的浏览器。\n") + url.toString());
   });
   on(QStringLiteral("关于") + kProduct, [this] { openWindow(QStringLiteral("FrmAbout")); });
 
@@ -656,18 +666,21 @@ bool MainFrm::CheckLimit(const QString &L) {
 
 void MainFrm::LoadFolderTabs() {
   tabsReady_ = false;
-  while (tabBar_->count() > 0)
-    tabBar_->removeTab(0);
+  QStringList folders;
   data::Session &session = data::Session::current();
   if (session.isOpen()) {
     const auto rows =
         session.db().select(QStringLiteral("SELECT %1 FROM %2 ORDER BY %3 ASC")
                                 .arg(db::quoteName(data::col::Folder), db::quoteName(data::tbl::Folders),
                                      db::quoteName(data::col::Order)));
-    if (rows)
+    if (rows) {
+      folders.reserve(rows->size());
       for (int i = 0; i < rows->size(); ++i)
-        tabBar_->addTab(rows->value(i, 0).toString());
+        folders << rows->value(i, 0).toString();
+    }
   }
+  // All at once: the tabs are measured and laid out once, however many.
+  tabBar_->setTabs(folders);
   selectedTemplate_.clear();
   tabsReady_ = true;
 }

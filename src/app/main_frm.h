@@ -14,10 +14,10 @@ class QFrame;
 class QLabel;
 class QMdiSubWindow;
 class QScrollBar;
-class QTabBar;
 
 namespace tq {
 
+class FolderTabBar;
 class SDrawPic;
 class SheetView;
 class TaskPanel;
@@ -81,7 +81,7 @@ public:
   CommandBars *commandBars() const { return commandBars_; }
   TaskPanel *taskPanel(int index) const { return taskPanels_.at(index); }
   SheetView *grid() const { return fpSpread1_; }
-  QTabBar *tabControl() const { return tabBar_; }
+  FolderTabBar *tabControl() const { return tabBar_; }
   QFrame *frame(int page) const { return frames_.at(page); }
   QLabel *leftImage() const { return leftImage_; }
   QWidget *moveImage() const { return moveImage_; }
@@ -142,7 +142,7 @@ private:
   std::array<QFrame *, 4> frames_{};
   std::array<QPixmap, 4> navPictures_;
   QWidget *tabControl1_ = nullptr;
-  QTabBar *tabBar_ = nullptr;
+  FolderTabBar *tabBar_ = nullptr;
   QFrame *backPic_ = nullptr;
   QWidget *drawPic_ = nullptr;
   SDrawPic *sDrawPic1_ = nullptr;

@@ -8,6 +8,8 @@
 #include "data/user_password.h"
 #include "elements/element.h"
 #include "elements/element_registry.h"
+#include "elements/text/combo_box.h"
+#include "elements/text/combo_parts.h"
 #include "platform/controls/status_bar.h"
 #include "platform/db/password_hash.h"
 #include "platform/ui/program_folder.h"
@@ -19,9 +21,11 @@
 #include <QFile>
 #include <QLabel>
 #include <QPlainTextEdit>
+#include <QProcess>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
+#include <QWindow>
 #include <gtest/gtest.h>
 
 namespace tq {
@@ -406,6 +410,93 @@ TEST_F(FrmLoginTest, LookAlikeUserNamesAreNeitherListedNorLoggedIn) {
   login.BtnOK_Click();
   EXPECT_EQ(MDIFrm::existing(), nullptr);
   EXPECT_TRUE(ui_->lastMessage().text.contains(QStringLiteral("不可见字符")));
+}
+
+// The window's _NET_WM_WINDOW_OPACITY as the X server holds it (what a
+// compositor draws), or -1 where there is no X server or no xprop.
+double serverOpacity(QWidget *w) {
+  if (QGuiApplication::platformName() != QLatin1String("xcb"))
+    return -1;
+  QProcess xprop;
+  xprop.start(QStringLiteral("xprop"),
+              {QStringLiteral("-id"), QString::number(w->winId()), QStringLiteral("_NET_WM_WINDOW_OPACITY")});
+  if (!xprop.waitForFinished(5000))
+    return -1;
+  const QString out = QString::fromLocal8Bit(xprop.readAllStandardOutput());
+  const qsizetype eq = out.indexOf(QLatin1Char('='));
+  // No property at all means fully opaque.
+  return eq < 0 ? 1.0 : out.mid(eq + 1).trimmed().toDouble() / 4294967295.0;
+}
+
+TEST_F(FrmLoginTest, KeysCloseOnlyTheListPressTheFocusedButtonAndMarkTheFocusedOption) {
+  FrmLogin &login = load();
+  login.show();
+  QApplication::setActiveWindow(&login);
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&login));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !login.fadeRunning(); }, 3000));
+
+  // Escape with the user list open closes the list, not the window.
+  auto *users = qobject_cast<SComboBox *>(login.UserName());
+  ASSERT_NE(users, nullptr);
+  users->textBox()->setFocus();
+  QMetaObject::invokeMethod(users, "OpenCombo");
+  ASSERT_TRUE(users->dropDownOpen());
+  test::grabWidget(&login, QStringLiteral("login_list_open"));
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+  EXPECT_FALSE(users->dropDownOpen());
+  EXPECT_TRUE(login.isVisible());
+  EXPECT_EQ(login.result(), 0);
+
+  // The options show where the focus is: a frame around the caption.
+  for (auto [check, label] :
+       {std::pair{login.SCheckBox_Psw(), "Label1"}, std::pair{login.SCheckBox_Login(), "Label2"}}) {
+    auto *caption = login.findChild<QLabel *>(QLatin1String(label));
+    ASSERT_NE(caption, nullptr);
+    const QImage before = login.grab(caption->geometry()).toImage();
+    check->setFocus(Qt::TabFocusReason);
+    QApplication::processEvents();
+    EXPECT_TRUE(caption->property("focusMark").toBool()) << label;
+    const QImage after = login.grab(caption->geometry()).toImage();
+    int changed = 0;
+    for (int x = 0; x < after.width(); ++x)
+      changed += after.pixel(x, 0) != before.pixel(x, 0) ? 1 : 0;
+    EXPECT_GT(changed, after.width() / 4) << label;
+    test::grabWidget(&login, QStringLiteral("login_focus_%1").arg(QLatin1String(label)));
+  }
+  login.BtnCancel()->setFocus(Qt::TabFocusReason);
+  QApplication::processEvents();
+  EXPECT_FALSE(login.findChild<QLabel *>(QStringLiteral("Label2"))->property("focusMark").toBool());
+
+  // Enter on the focused OK button presses it.
+  login.BtnOK()->setFocus(Qt::TabFocusReason);
+  QTest::keyClick(login.BtnOK(), Qt::Key_Return);
+  ASSERT_NE(MDIFrm::existing(), nullptr);
+  EXPECT_EQ(MDIFrm::existing()->StatusBar()->paneText(7), QStringLiteral("系统管理员"));
+}
+
+TEST_F(FrmLoginTest, TheSwitchUserWindowFadesInToFullyOpaque) {
+  FrmLogin &login = load();
+  login.BtnOK_Click();
+  ASSERT_NE(MDIFrm::existing(), nullptr);
+  double opacity = -2, onServer = -2;
+  bool stopped = false;
+  // Looked at from the dialog's own event loop once the fade had time to
+  // end, with nothing else happening on screen (no mouse, no repaint).
+  QTimer::singleShot(800, [&] {
+    FrmLogin *w = FrmLogin::existing();
+    ASSERT_NE(w, nullptr);
+    stopped = !w->fadeRunning();
+    opacity = w->windowHandle() ? w->windowHandle()->opacity() : -1;
+    onServer = serverOpacity(w);
+    test::grabWidget(w, QStringLiteral("login_switch_user"));
+    w->reject();
+  });
+  QTest::mouseClick(MDIFrm::existing()->StatusBar()->paneWidget(7), Qt::LeftButton);
+  EXPECT_TRUE(stopped);
+  EXPECT_DOUBLE_EQ(opacity, 1.0);
+  if (onServer >= 0) { // under X: the server was told, not only Qt
+    EXPECT_NEAR(onServer, 1.0, 1e-6);
+  }
 }
 
 TEST_F(FrmLoginTest, SwitchingUserOverTheMainWindow) {

@@ -6,6 +6,7 @@
 #include "app/mdi_frm.h"
 #include "data/session.h"
 #include "elements/sdrawpic.h"
+#include "platform/controls/folder_tab_bar.h"
 #include "platform/controls/sheet_view.h"
 #include "platform/controls/task_panel.h"
 #include "platform/ui/settings.h"
@@ -21,7 +22,8 @@
 #include <QMdiSubWindow>
 #include <QMenuBar>
 #include <QMouseEvent>
-#include <QTabBar>
+#include <QProxyStyle>
+#include <QTest>
 #include <QTimer>
 #include <gtest/gtest.h>
 
@@ -126,6 +128,53 @@ TEST_F(MainFrmTest, PageZeroRebuildsFolderTabsAndDrawsTheGallery) {
   m.showPage(MainFrm::PageBill);
   EXPECT_EQ(m.tabControl()->count(), 0);
   EXPECT_EQ(m.galleryDraws(), before);
+}
+
+// Counts how often tabs are measured: every layout of a tab bar measures
+// each of its tabs once.
+class TabMeasureCounter : public QProxyStyle {
+public:
+  using QProxyStyle::QProxyStyle;
+  QSize sizeFromContents(ContentsType type, const QStyleOption *option, const QSize &size,
+                         const QWidget *widget) const override {
+    if (type == CT_TabBarTab)
+      ++count;
+    return QProxyStyle::sizeFromContents(type, option, size, widget);
+  }
+  mutable long long count = 0;
+};
+
+TEST_F(MainFrmTest, ManyFoldersFillTheTabsInOnePass) {
+  const int folders = 20000;
+  data::Session &session = data::Session::current();
+  ASSERT_TRUE(session.db().exec(QStringLiteral("DELETE FROM 票据种类表")));
+  ASSERT_TRUE(
+      session.db().exec(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n "
+                                       "WHERE i + 1 < ?) INSERT INTO 票据种类表 (票据种类, 排序) "
+                                       "SELECT '票夹' || i, ? - i FROM n"),
+                        {folders, folders}));
+  MainFrm &m = page();
+  TabMeasureCounter style;
+  m.tabControl()->setStyle(&style);
+  m.LoadFolderTabs();
+  QApplication::processEvents();
+  ASSERT_EQ(m.tabControl()->count(), folders);
+  EXPECT_EQ(m.tabControl()->tabText(0), QStringLiteral("票夹%1").arg(folders - 1)); // by 排序
+  EXPECT_EQ(m.currentFolder(), m.tabControl()->tabText(0));
+  EXPECT_TRUE(m.tabControl()->isVisible());
+  // Tabs are measured a few times over, not once per tab added (folders² / 2).
+  EXPECT_LT(style.count, 10LL * folders);
+  // A click selects the tab under it; the last tab can be scrolled to.
+  FolderTabBar *tabs = m.tabControl();
+  const QPoint second = tabs->tabRect(1).center();
+  QTest::mouseClick(tabs, Qt::LeftButton, {}, second);
+  EXPECT_EQ(m.currentFolder(), QStringLiteral("票夹%1").arg(folders - 2));
+  tabs->setCurrentIndex(folders - 1);
+  EXPECT_FALSE(tabs->tabRect(folders - 1).isEmpty());
+  EXPECT_GT(tabs->firstVisible(), 0);
+  EXPECT_EQ(m.currentFolder(), QStringLiteral("票夹0"));
+  test::grabWidget(&m, QStringLiteral("main_page_many_folders"));
+  m.tabControl()->setStyle(nullptr);
 }
 
 TEST_F(MainFrmTest, LayoutFollowsTheSizeAndIgnoresATinyWindow) {
@@ -265,6 +314,7 @@ TEST_F(MainFrmTest, EveryMenuAndTaskPanelCaptionReachesItsHandler) {
   EXPECT_EQ(bars->action(204)->text(), QStringLiteral("关于TalvorQuorvex"));
   bars->execute(204);
   EXPECT_EQ(lastWindow(opener), QStringLiteral("FrmAbout"));
+  folder_.write(QStringLiteral("帮助.chm"), "ITSF");
   bars->execute(201);
   ASSERT_EQ(ui_->openedDocuments().size(), 1);
   EXPECT_TRUE(ui_->openedDocuments()[0].endsWith(QStringLiteral("帮助.chm")));
@@ -290,14 +340,34 @@ TEST_F(MainFrmTest, HomePageOpensOnlyWebAddressesAndTheUpdaterStartsWithArgument
   settings.homePage = QStringLiteral("file:///etc/passwd");
   settings.updater = QStringLiteral("在线升级 --check");
   Settings::setCurrent(settings);
+  ui_->answer(MsgAnswer::Ok);
   m.commandBars()->execute(202);
   EXPECT_TRUE(ui_->openedDocuments().isEmpty());
+  EXPECT_EQ(ui_->lastMessage().text, QStringLiteral("官网地址不是网页地址：file:///etc/passwd"));
   m.showPage(MainFrm::PageAdmin);
   click(m.subLabel(8));
   Settings::reload();
   ASSERT_EQ(ui_->startedPrograms().size(), 1u);
   EXPECT_EQ(ui_->startedPrograms()[0].program, QDir(folder()).filePath(QStringLiteral("在线升级")));
   EXPECT_EQ(ui_->startedPrograms()[0].args, QStringList{QStringLiteral("--check")});
+}
+
+TEST_F(MainFrmTest, HelpAndHomePageSayWhenTheyCannotBeOpened) {
+  MainFrm &m = page();
+  // No help file in the program folder.
+  ui_->answer(MsgAnswer::Ok);
+  m.commandBars()->execute(201);
+  EXPECT_TRUE(ui_->lastMessage().text.startsWith(QStringLiteral("找不到帮助手册：")));
+  EXPECT_EQ(ui_->lastMessage().icon, MsgIcon::Exclamation);
+  // The file is there, the web address is sound, but nothing can open them.
+  folder_.write(QStringLiteral("帮助.chm"), "ITSF");
+  ui_->setStartResult(false);
+  ui_->answer(MsgAnswer::Ok).answer(MsgAnswer::Ok);
+  m.commandBars()->execute(201);
+  EXPECT_TRUE(ui_->lastMessage().text.startsWith(QStringLiteral("无法打开帮助手册")));
+  m.commandBars()->execute(202);
+  EXPECT_TRUE(ui_->lastMessage().text.startsWith(QStringLiteral("无法打开官网")));
+  EXPECT_EQ(ui_->messages().size(), 3u);
 }
 
 TEST_F(MainFrmTest, ACommandThatFailsSaysSo) {

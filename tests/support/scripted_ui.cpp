@@ -268,7 +268,7 @@ bool ScriptedUi::startProgram(const QString &program, const QStringList &args) {
 
 bool ScriptedUi::openDocument(const QString &pathOrUrl) {
   opened_ << pathOrUrl;
-  return isOpenableDocument(pathOrUrl);
+  return startResult_ && isOpenableDocument(pathOrUrl);
 }
 
 std::optional<printing::PrintSetup> ScriptedUi::printDialog(const printing::PrintSetup &initial) {

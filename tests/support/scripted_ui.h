@@ -82,7 +82,8 @@ public:
   void setNow(const QDateTime &now);
   void setToday(const QDate &today); // now() becomes that day at 00:00:00
 
-  // What startProgram() reports (true unless set).
+  // What startProgram() and openDocument() report (true unless set; a
+  // document the real service refuses is refused all the same).
   void setStartResult(bool ok) { startResult_ = ok; }
 
   // Leaves queued answers unused without failing.

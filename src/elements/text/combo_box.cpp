@@ -751,6 +751,15 @@ bool SComboBox::eventFilter(QObject *watched, QEvent *event) {
         outsidePress(me->globalPosition().toPoint());
     } else if (type == QEvent::ApplicationDeactivate) {
       outsidePress(QPoint(INT_MIN / 2, INT_MIN / 2));
+    } else if (type == QEvent::KeyPress && static_cast<QKeyEvent *>(event)->key() == Qt::Key_Escape &&
+               dropDownOpen() && watched == QApplication::focusWidget() &&
+               (watched == this || isAncestorOf(static_cast<QWidget *>(watched)))) {
+      // Escape closes the open list only; it must not go on to the window,
+      // whose cancel would close the window as well.
+      PicMoveUp();
+      timerFrame_.stop();
+      closeWindow();
+      return true;
     }
   }
 
