@@ -112,9 +112,8 @@ TEST(CommandBars, SplitButtonItemsRunByIdAndData) {
 
   // Filled later, as the associated templates are known; refilling replaces.
   bars.setPopupItems(107, {CommandItem(2201, QStringLiteral("旧")).withData(QStringLiteral("旧"))});
-  bars.setPopupItems(107,
-                     {CommandItem(2201, QStringLiteral("保存")).withData(QStringLiteral("保存")),
-                      CommandItem(2201, QStringLiteral("转账支票")).withData(QStringLiteral("转账支票"))});
+  bars.setPopupItems(107, {CommandItem(2201, QStringLiteral("保存")).withData(QStringLiteral("保存")),
+                           CommandItem(2201, QStringLiteral("A&B")).withData(QStringLiteral("A&B"))});
   ASSERT_EQ(bars.popupActions(107).size(), 2);
   window.setStyleSheet(Skin::styleSheet());
   test::grabWidget(&window, QStringLiteral("split_buttons"));
@@ -131,12 +130,15 @@ TEST(CommandBars, SplitButtonItemsRunByIdAndData) {
       &bars, &CommandBars::ExecuteItem,
       [&](int id, const QString &caption, const QVariant &data) { dispatch.dispatch(id, caption, data); });
 
+  EXPECT_EQ(bars.popupActions(107)[1]->text(), QStringLiteral("A&&B")); // shown as written, no mnemonic
+  bars.popupActions(107)[1]->trigger();
   bars.popupActions(107)[0]->trigger();
   QTest::mouseClick(button(107), Qt::LeftButton); // the button part
   bars.popupActions(108)[0]->trigger();
   bars.execute(101);
-  EXPECT_EQ(ran, (QStringList{QStringLiteral("open 保存"), QStringLiteral("split part"),
-                              QStringLiteral("zoom 2"), QStringLiteral("save")}));
+  EXPECT_EQ(ran,
+            (QStringList{QStringLiteral("open A&B"), QStringLiteral("open 保存"),
+                         QStringLiteral("split part"), QStringLiteral("zoom 2"), QStringLiteral("save")}));
 }
 
 TEST(CommandDispatcher, RunsTheHandlerOfTheCaption) {

@@ -45,14 +45,20 @@ QMenuBar *CommandBars::menuBar() {
 }
 
 QAction *CommandBars::makeAction(const CommandItem &item, QObject *parent) {
-  auto *action = new QAction(item.icon, item.caption, parent);
+  // A caption that comes from data (an item with data) shows as written: an
+  // "&" in it is no mnemonic.
+  QString shown = item.caption;
+  if (item.data.isValid())
+    shown.replace(QLatin1Char('&'), QLatin1String("&&"));
+  auto *action = new QAction(item.icon, shown, parent);
+  action->setProperty("caption", item.caption);
   action->setData(item.id);
   action->setCheckable(item.checkable);
   action->setIconVisibleInMenu(!item.icon.isNull());
   action->setProperty("itemData", item.data);
   const int id = item.id;
   connect(action, &QAction::triggered, this, [this, id, action] {
-    const QString caption = action->text();
+    const QString caption = action->property("caption").toString();
     const QVariant data = action->property("itemData");
     emit Execute(id, caption);
     emit ExecuteItem(id, caption, data);
