@@ -490,8 +490,15 @@ void MainFrm::buildCommands() {
                   QStringLiteral("Frm票据打印_票据设计"), QStringLiteral("票据设计"));
   templateCommand(QStringLiteral("批量套打"), QString(), QStringLiteral("Frm票据打印_票据查询"),
                   QStringLiteral("批量套打"));
-  templateCommand(QStringLiteral("多票联查"), QStringLiteral("多票联查"),
-                  QStringLiteral("Frm票据打印_多票联查"), QString());
+  // The linked query: its scheme dialog, then the query window told by its caption alone.
+  on(QStringLiteral("多票联查"), [this] {
+    guarded(QStringLiteral("多票联查"), [this] {
+      if (openWindow(QStringLiteral("Frm票据打印_多票联查")))
+        openRequest(
+            data::OpenRequest::byCaption(QStringLiteral("Frm票据打印_票据查询"), QStringLiteral("多票联查")),
+            false);
+    });
+  });
   templateCommand(QStringLiteral("资料表"), QStringLiteral("资料表"), QStringLiteral("Frm票据打印_资料表"),
                   QString());
   templateCommand(QStringLiteral("重排票夹"), QString(), QStringLiteral("Frm票据打印_重排票夹"), QString());

@@ -468,6 +468,11 @@ TEST_F(MainFrmTest, TemplateWindowsGetTheNameInOnePlaceAndTheCaptionThroughLoadC
   m->runCommand(QStringLiteral("凭证字"));
   EXPECT_EQ(lastWindow(opener), QStringLiteral("Frm公共_基础资料"));
   EXPECT_EQ(main.LoadCaption(), QStringLiteral("凭证字"));
+  opener.queueAnswer(QVariant(true)); // the linked-query scheme confirmed
+  m->runCommand(QStringLiteral("多票联查"));
+  EXPECT_EQ(lastWindow(opener), QStringLiteral("Frm票据打印_票据查询"));
+  EXPECT_EQ(opener.requests().last().caption, QStringLiteral("多票联查"));
+  EXPECT_EQ(main.LoadCaption(), QStringLiteral("多票联查"));
   data::Opener::setLoadCaptionSink(nullptr);
 }
 
