@@ -13,6 +13,7 @@
 #include <QMenuBar>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTextDocument>
 #include <QToolBar>
 #include <QToolButton>
 #include <gtest/gtest.h>
@@ -131,6 +132,9 @@ TEST(CommandBars, SplitButtonItemsRunByIdAndData) {
       [&](int id, const QString &caption, const QVariant &data) { dispatch.dispatch(id, caption, data); });
 
   EXPECT_EQ(bars.popupActions(107)[1]->text(), QStringLiteral("A&&B")); // shown as written, no mnemonic
+  QTextDocument tip;
+  tip.setHtml(bars.popupActions(107)[1]->toolTip());
+  EXPECT_EQ(tip.toPlainText(), QStringLiteral("A&B"));
   bars.popupActions(107)[1]->trigger();
   bars.popupActions(107)[0]->trigger();
   QTest::mouseClick(button(107), Qt::LeftButton); // the button part

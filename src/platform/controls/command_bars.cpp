@@ -1,5 +1,7 @@
 #include "platform/controls/command_bars.h"
 
+#include "platform/ui/plain_text.h"
+
 #include <QAction>
 #include <QMenu>
 #include <QMenuBar>
@@ -52,6 +54,8 @@ QAction *CommandBars::makeAction(const CommandItem &item, QObject *parent) {
     shown.replace(QLatin1Char('&'), QLatin1String("&&"));
   auto *action = new QAction(item.icon, shown, parent);
   action->setProperty("caption", item.caption);
+  if (item.data.isValid())
+    action->setToolTip(plainToolTip(item.caption));
   action->setData(item.id);
   action->setCheckable(item.checkable);
   action->setIconVisibleInMenu(!item.icon.isNull());
