@@ -110,6 +110,10 @@ TEST(CommandBars, SplitButtonItemsRunByIdAndData) {
   EXPECT_EQ(button(108)->popupMode(), QToolButton::MenuButtonPopup);
   EXPECT_EQ(button(120)->popupMode(), QToolButton::InstantPopup);
   EXPECT_EQ(bars.popupActions(108).size(), 4); // three items and a separator
+  EXPECT_EQ(CommandBars::itemAt(bars.action(108)->menu(), 3)->text(),
+            QStringLiteral("75%")); // separators skipped
+  EXPECT_EQ(CommandBars::itemAt(tools, 2), bars.action(108));
+  EXPECT_EQ(CommandBars::itemAt(tools, 9), nullptr);
 
   // Filled later, as the associated templates are known; refilling replaces.
   bars.setPopupItems(107, {CommandItem(2201, QStringLiteral("旧")).withData(QStringLiteral("旧"))});

@@ -184,6 +184,16 @@ bool CommandBars::isChecked(int id) const {
   return a && a->isChecked();
 }
 
+QAction *CommandBars::itemAt(QWidget *barOrMenu, int position) {
+  if (!barOrMenu || position < 1)
+    return nullptr;
+  int n = 0;
+  for (QAction *a : barOrMenu->actions())
+    if (!a->isSeparator() && ++n == position)
+      return a;
+  return nullptr;
+}
+
 void CommandBars::execute(int id) {
   if (QAction *a = action(id))
     a->trigger();
