@@ -435,6 +435,10 @@ bool MainFrm::openWindow(const QString &window, const QString &mode, const QVari
   r.window = window;
   r.mode = mode;
   r.arguments = arguments;
+  return openRequest(r, modal);
+}
+
+bool MainFrm::openRequest(data::OpenRequest r, bool modal) {
   r.arguments.insert(QStringLiteral("Modal"), modal);
   r.parent = MDIFrm::existing() ? static_cast<QWidget *>(MDIFrm::existing()) : this;
   const data::OpenAnswer answer = data::Opener::instance().open(r);
@@ -482,11 +486,16 @@ void MainFrm::buildCommands() {
                                 const QString &mode) {
     dispatcher_.on(caption, [this, caption, right, window, mode] {
       guarded(right, [this, caption, window, mode] {
-        openWindow(window, mode,
-                   {{QStringLiteral("Folder"), currentFolder()},
-                    {QStringLiteral("Template"), selectedTemplate_},
-                    {QStringLiteral("Command"), caption}},
-                   false);
+        // Windows on a template take the caption protocol; the gallery's
+        // commands get the selected template the same way, by name.
+        data::OpenRequest r = data::OpenRequest::forTemplate(window, mode, selectedTemplate_);
+        if (mode.isEmpty()) {
+          r.kind = data::OpenRequest::Kind::Dialog;
+          r.caption.clear();
+          r.setsLoadCaption = false;
+        }
+        r.arguments = {{QStringLiteral("Folder"), currentFolder()}, {QStringLiteral("Command"), caption}};
+        openRequest(r, false);
       });
     });
   };
@@ -496,8 +505,15 @@ void MainFrm::buildCommands() {
                   QStringLiteral("Frm票据打印_票据设计"), QStringLiteral("票据设计"));
   templateCommand(QStringLiteral("批量套打"), QString(), QStringLiteral("Frm票据打印_票据查询"),
                   QStringLiteral("批量套打"));
-  templateCommand(QStringLiteral("多票联查"), QStringLiteral("多票联查"),
-                  QStringLiteral("Frm票据打印_多票联查"), QString());
+  // The linked query: its scheme dialog, then the query window told by its caption alone.
+  on(QStringLiteral("多票联查"), [this] {
+    guarded(QStringLiteral("多票联查"), [this] {
+      if (openWindow(QStringLiteral("Frm票据打印_多票联查")))
+        openRequest(
+            data::OpenRequest::byCaption(QStringLiteral("Frm票据打印_票据查询"), QStringLiteral("多票联查")),
+            false);
+    });
+  });
   templateCommand(QStringLiteral("资料表"), QStringLiteral("资料表"), QStringLiteral("Frm票据打印_资料表"),
                   QString());
   templateCommand(QStringLiteral("重排票夹"), QString(), QStringLiteral("Frm票据打印_重排票夹"), QString());
@@ -526,8 +542,9 @@ void MainFrm::buildCommands() {
   });
   for (const QString &caption : {QStringLiteral("凭证字"), QStringLiteral("结算方式")})
     on(caption, [this, caption] {
-      guarded(QStringLiteral("基础资料"),
-              [this, caption] { openWindow(QStringLiteral("Frm公共_基础资料"), caption); });
+      guarded(QStringLiteral("基础资料"), [this, caption] {
+        openRequest(data::OpenRequest::byCaption(QStringLiteral("Frm公共_基础资料"), caption));
+      });
     });
   const QList<std::pair<QString, QString>> reports = {
       {QStringLiteral("现金日报表"), QStringLiteral("Frm出纳管理_账表过滤")},
@@ -602,16 +619,17 @@ void MainFrm::buildCommands() {
 
 void MainFrm::billAccountCommand(const QString &caption) {
   guarded(caption, [this, caption] {
-    QVariantMap args;
+    data::OpenRequest r;
+    r.window = QStringLiteral("Frm票据管理_票据账户");
+    r.mode = caption;
     if (caption != QStringLiteral("新建票据账户")) {
       // The account of the grid's active row.
       const int row = fpSpread1_->activeRow();
-      const QString name = row >= 0 ? fpSpread1_->sheet()->text(row, 0) : QString();
-      if (name.isEmpty())
+      r.name = row >= 0 ? fpSpread1_->sheet()->text(row, 0) : QString();
+      if (r.name.isEmpty())
         return;
-      args.insert(QStringLiteral("Template"), name);
     }
-    if (openWindow(QStringLiteral("Frm票据管理_票据账户"), caption, args))
+    if (openRequest(r, true))
       AddManager();
   });
 }
@@ -619,9 +637,7 @@ void MainFrm::billAccountCommand(const QString &caption) {
 void MainFrm::accountBook(const QString &caption) {
   if (!openWindow(QStringLiteral("Frm出纳管理_账簿过滤"), caption, {{QStringLiteral("Caption"), caption}}))
     return;
-  if (MDIFrm *main = MDIFrm::existing())
-    main->setLoadCaption(caption);
-  openWindow(QStringLiteral("Frm出纳管理_账表"), caption, {{QStringLiteral("Caption"), caption}}, false);
+  openRequest(data::OpenRequest::byCaption(QStringLiteral("Frm出纳管理_账表"), caption), false);
 }
 
 void MainFrm::openAccountSet() {
@@ -894,19 +910,10 @@ void MainFrm::gridDoubleClicked(int row, int /*column*/) {
   if (row < 0)
     return; // the header row
   const QString name = fpSpread1_->sheet()->text(row, 0);
-  const QString caption = QStringLiteral("票据管理 - ") + name;
-  if (MDIFrm *main = MDIFrm::existing())
-    main->setLoadCaption(caption);
-  data::OpenRequest r;
-  r.kind = data::OpenRequest::Kind::Template;
-  r.window = QStringLiteral("Frm票据打印_票据查询");
-  r.name = name;
-  r.mode = QStringLiteral("票据管理");
-  r.arguments = {{QStringLiteral("Caption"), caption},
-                 {QStringLiteral("FilterStr"), QString()},
-                 {QStringLiteral("Modal"), false}};
-  r.parent = MDIFrm::existing() ? static_cast<QWidget *>(MDIFrm::existing()) : this;
-  data::Opener::instance().open(r);
+  data::OpenRequest r = data::OpenRequest::forTemplate(QStringLiteral("Frm票据打印_票据查询"),
+                                                       QStringLiteral("票据管理"), name);
+  r.arguments = {{QStringLiteral("FilterStr"), QString()}};
+  openRequest(r, false);
 }
 
 // ---- exit ------------------------------------------------------------------

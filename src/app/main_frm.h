@@ -1,5 +1,6 @@
 #pragma once
 
+#include "data/opener.h"
 #include "platform/controls/command_bars.h"
 
 #include <QList>
@@ -127,6 +128,7 @@ private:
   // answered true (a dialog confirmed).
   bool openWindow(const QString &window, const QString &mode = {}, const QVariantMap &arguments = {},
                   bool modal = true);
+  bool openRequest(data::OpenRequest request, bool modal = true);
   void openAccountSet();
   void newAccountSet();
   void accountBook(const QString &caption);

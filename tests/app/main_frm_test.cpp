@@ -1,6 +1,7 @@
 // The main page: pages and navigation, page icons and their rights, hover
 // captions, menu and task-panel commands, layout and the exit steps.
 #include "app/app_fixture.h"
+#include "app/app_windows.h"
 #include "app/frm_login.h"
 #include "app/main_frm.h"
 #include "app/mdi_frm.h"
@@ -411,7 +412,8 @@ TEST_F(MainFrmTest, OverviewDoubleClickOpensTheQueryInBillManagementMode) {
   const data::OpenRequest r = opener.requests()[0];
   EXPECT_EQ(r.window, QStringLiteral("Frm票据打印_票据查询"));
   EXPECT_EQ(r.name, QStringLiteral("转账支票"));
-  EXPECT_EQ(r.arguments.value(QStringLiteral("Caption")), QStringLiteral("票据管理 - 转账支票"));
+  EXPECT_EQ(r.caption, QStringLiteral("票据管理 - 转账支票"));
+  EXPECT_TRUE(r.setsLoadCaption);
   EXPECT_EQ(r.arguments.value(QStringLiteral("FilterStr")), QString());
 
   // The account commands act on the active row and refresh the overview.
@@ -419,7 +421,7 @@ TEST_F(MainFrmTest, OverviewDoubleClickOpensTheQueryInBillManagementMode) {
   opener.queueAnswer(QVariant(true));
   data::Session::current().db().exec(QStringLiteral("DELETE FROM 票据账户"));
   m.runCommand(QStringLiteral("删除票据账户"));
-  EXPECT_EQ(opener.requests().last().arguments.value(QStringLiteral("Template")), QStringLiteral("转账支票"));
+  EXPECT_EQ(opener.requests().last().name, QStringLiteral("转账支票"));
   EXPECT_EQ(opener.requests().last().mode, QStringLiteral("删除票据账户"));
   EXPECT_EQ(m.grid()->sheet()->rowCount(), 0);
 }
@@ -500,6 +502,58 @@ TEST_F(MainFrmTest, TheMainWindowShowsThePageAndItsCloseAsksFirst) {
   ui_->answer(MsgAnswer::Ok);
   EXPECT_TRUE(main.close());
   EXPECT_EQ(programEnds_, 1);
+}
+
+// Every window on a template gets the template in the request's name, and
+// the windows that read their caption while loading find it in LoadCaption.
+TEST_F(MainFrmTest, TemplateWindowsGetTheNameInOnePlaceAndTheCaptionThroughLoadCaption) {
+  registerAppWindows();
+  test::FakeOpener opener;
+  MDIFrm &main = MDIFrm::instance();
+  main.setCnDataSource(accountSet());
+  main.Load();
+  MainFrm *m = MainFrm::existing();
+  ASSERT_NE(m, nullptr);
+  m->DrawTemplateGallery(m->currentFolder(), QStringLiteral("转账支票"));
+  struct Case {
+    const char16_t *command;
+    const char16_t *caption; // empty: no caption protocol
+  } cases[] = {
+      {u"票据设计", u"票据设计 - 转账支票"},
+      {u"票据查询", u"票据查询 - 转账支票"},
+      {u"批量套打", u"批量套打 - 转账支票"},
+      {u"复制票据", u""},
+      {u"资料表", u""},
+  };
+  main.setLoadCaption(QStringLiteral("未动"));
+  for (const Case &c : cases) {
+    const QString caption = QString::fromUtf16(c.caption);
+    ASSERT_TRUE(m->runCommand(QString::fromUtf16(c.command)));
+    const data::OpenRequest r = opener.requests().last();
+    EXPECT_EQ(r.name, QStringLiteral("转账支票")) << r.window.toStdString();
+    EXPECT_FALSE(r.arguments.contains(QStringLiteral("Template")));
+    EXPECT_EQ(r.caption, caption);
+    EXPECT_EQ(r.setsLoadCaption, !caption.isEmpty());
+    if (!caption.isEmpty()) {
+      EXPECT_EQ(main.LoadCaption(), caption);
+    }
+  }
+  EXPECT_EQ(main.LoadCaption(), QStringLiteral("批量套打 - 转账支票")); // dialogs leave it alone
+
+  // Windows told by their caption alone.
+  opener.queueAnswer(QVariant(true));
+  m->runCommand(QStringLiteral("现金日记账"));
+  EXPECT_EQ(lastWindow(opener), QStringLiteral("Frm出纳管理_账表"));
+  EXPECT_EQ(main.LoadCaption(), QStringLiteral("现金日记账"));
+  m->runCommand(QStringLiteral("凭证字"));
+  EXPECT_EQ(lastWindow(opener), QStringLiteral("Frm公共_基础资料"));
+  EXPECT_EQ(main.LoadCaption(), QStringLiteral("凭证字"));
+  opener.queueAnswer(QVariant(true)); // the linked-query scheme confirmed
+  m->runCommand(QStringLiteral("多票联查"));
+  EXPECT_EQ(lastWindow(opener), QStringLiteral("Frm票据打印_票据查询"));
+  EXPECT_EQ(opener.requests().last().caption, QStringLiteral("多票联查"));
+  EXPECT_EQ(main.LoadCaption(), QStringLiteral("多票联查"));
+  data::Opener::setLoadCaptionSink(nullptr);
 }
 
 TEST_F(MainFrmTest, OpenAccountSetCancelledStillReconnectsAndRedraws) {

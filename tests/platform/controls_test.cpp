@@ -13,6 +13,7 @@
 #include <QMenuBar>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTextDocument>
 #include <QToolBar>
 #include <QToolButton>
 #include <gtest/gtest.h>
@@ -109,12 +110,15 @@ TEST(CommandBars, SplitButtonItemsRunByIdAndData) {
   EXPECT_EQ(button(108)->popupMode(), QToolButton::MenuButtonPopup);
   EXPECT_EQ(button(120)->popupMode(), QToolButton::InstantPopup);
   EXPECT_EQ(bars.popupActions(108).size(), 4); // three items and a separator
+  EXPECT_EQ(CommandBars::itemAt(bars.action(108)->menu(), 3)->text(),
+            QStringLiteral("75%")); // separators skipped
+  EXPECT_EQ(CommandBars::itemAt(tools, 2), bars.action(108));
+  EXPECT_EQ(CommandBars::itemAt(tools, 9), nullptr);
 
   // Filled later, as the associated templates are known; refilling replaces.
   bars.setPopupItems(107, {CommandItem(2201, QStringLiteral("旧")).withData(QStringLiteral("旧"))});
-  bars.setPopupItems(107,
-                     {CommandItem(2201, QStringLiteral("保存")).withData(QStringLiteral("保存")),
-                      CommandItem(2201, QStringLiteral("转账支票")).withData(QStringLiteral("转账支票"))});
+  bars.setPopupItems(107, {CommandItem(2201, QStringLiteral("保存")).withData(QStringLiteral("保存")),
+                           CommandItem(2201, QStringLiteral("A&B")).withData(QStringLiteral("A&B"))});
   ASSERT_EQ(bars.popupActions(107).size(), 2);
   window.setStyleSheet(Skin::styleSheet());
   test::grabWidget(&window, QStringLiteral("split_buttons"));
@@ -131,12 +135,18 @@ TEST(CommandBars, SplitButtonItemsRunByIdAndData) {
       &bars, &CommandBars::ExecuteItem,
       [&](int id, const QString &caption, const QVariant &data) { dispatch.dispatch(id, caption, data); });
 
+  EXPECT_EQ(bars.popupActions(107)[1]->text(), QStringLiteral("A&&B")); // shown as written, no mnemonic
+  QTextDocument tip;
+  tip.setHtml(bars.popupActions(107)[1]->toolTip());
+  EXPECT_EQ(tip.toPlainText(), QStringLiteral("A&B"));
+  bars.popupActions(107)[1]->trigger();
   bars.popupActions(107)[0]->trigger();
   QTest::mouseClick(button(107), Qt::LeftButton); // the button part
   bars.popupActions(108)[0]->trigger();
   bars.execute(101);
-  EXPECT_EQ(ran, (QStringList{QStringLiteral("open 保存"), QStringLiteral("split part"),
-                              QStringLiteral("zoom 2"), QStringLiteral("save")}));
+  EXPECT_EQ(ran,
+            (QStringList{QStringLiteral("open A&B"), QStringLiteral("open 保存"),
+                         QStringLiteral("split part"), QStringLiteral("zoom 2"), QStringLiteral("save")}));
 }
 
 TEST(CommandDispatcher, RunsTheHandlerOfTheCaption) {

@@ -1,5 +1,7 @@
 #include "platform/controls/command_bars.h"
 
+#include "platform/ui/plain_text.h"
+
 #include <QAction>
 #include <QMenu>
 #include <QMenuBar>
@@ -45,14 +47,22 @@ QMenuBar *CommandBars::menuBar() {
 }
 
 QAction *CommandBars::makeAction(const CommandItem &item, QObject *parent) {
-  auto *action = new QAction(item.icon, item.caption, parent);
+  // A caption that comes from data (an item with data) shows as written: an
+  // "&" in it is no mnemonic.
+  QString shown = item.caption;
+  if (item.data.isValid())
+    shown.replace(QLatin1Char('&'), QLatin1String("&&"));
+  auto *action = new QAction(item.icon, shown, parent);
+  action->setProperty("caption", item.caption);
+  if (item.data.isValid())
+    action->setToolTip(plainToolTip(item.caption));
   action->setData(item.id);
   action->setCheckable(item.checkable);
   action->setIconVisibleInMenu(!item.icon.isNull());
   action->setProperty("itemData", item.data);
   const int id = item.id;
   connect(action, &QAction::triggered, this, [this, id, action] {
-    const QString caption = action->text();
+    const QString caption = action->property("caption").toString();
     const QVariant data = action->property("itemData");
     emit Execute(id, caption);
     emit ExecuteItem(id, caption, data);
@@ -172,6 +182,16 @@ void CommandBars::setChecked(int id, bool checked) {
 bool CommandBars::isChecked(int id) const {
   const QAction *a = action(id);
   return a && a->isChecked();
+}
+
+QAction *CommandBars::itemAt(QWidget *barOrMenu, int position) {
+  if (!barOrMenu || position < 1)
+    return nullptr;
+  int n = 0;
+  for (QAction *a : barOrMenu->actions())
+    if (!a->isSeparator() && ++n == position)
+      return a;
+  return nullptr;
 }
 
 void CommandBars::execute(int id) {

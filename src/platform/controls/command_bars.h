@@ -114,6 +114,10 @@ public:
   // The drop-down items' actions of the first button or submenu with this id.
   QList<QAction *> popupActions(int id) const;
 
+  // The item at a position of a toolbar or menu, counted from 1 as the
+  // system counts its controls (separators are not items); nullptr past the end.
+  static QAction *itemAt(QWidget *barOrMenu, int position);
+
   // Runs a command as a click on it would.
   void execute(int id);
 
