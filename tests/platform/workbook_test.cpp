@@ -311,6 +311,24 @@ TEST(WorkbookTest, CellsShowAsTheGridShowsThem) {
   EXPECT_TRUE(Cell::text(QString()).isEmpty()); // empty text is an empty cell
 }
 
+TEST(WorkbookTest, TheUsedRangeFollowsTheCellsThatHoldSomething) {
+  Sheet s;
+  s.setText(0, 1, QStringLiteral("a"));
+  s.setNumber(2, 5, 1);
+  EXPECT_EQ(s.rowCount(), 3);
+  EXPECT_EQ(s.columnCount(), 6);
+  s.setText(2, 5, QString()); // clearing the last cell shrinks the range
+  EXPECT_EQ(s.rowCount(), 1);
+  EXPECT_EQ(s.columnCount(), 2);
+  s.setNumber(-1, 0, 1);
+  s.setNumber(0, MaxColumns, 1);
+  s.setNumber(MaxRows, 0, 1);
+  EXPECT_EQ(s.rowCount(), 1);
+  EXPECT_EQ(s.columnCount(), 2);
+  EXPECT_TRUE(s.cell(5, 5).isEmpty());
+  EXPECT_TRUE(s.cell(-1, 0).isEmpty());
+}
+
 // A compound file holding a stream that is not a workbook, built with the
 // same writer's container on a different stream name.
 QByteArray renamedStream(QByteArray file) {
@@ -451,7 +469,8 @@ TEST(WorkbookTest, ReadsExcel5WorkbooksInTheirCodePageWithFormulaResults) {
 }
 
 TEST(WorkbookTest, DamagedRecordsGiveAnError) {
-  // A sound BIFF8 workbook: one shared string "ab", a sheet with it and 2.5.
+  // A sound BIFF8 workbook: one shared string "ab", a sheet with it, 2.5
+  // given twice (the last one counts) and a row of compact numbers 3, 4.
   const auto globals = [] {
     return std::vector<Rec>{{0x0809, le({0x0600, 0x0005, 0, 0, 0, 0, 0, 0})},
                             {0x0085, le32(0) + QByteArray("\x00\x00\x05\x00Sheet", 10)},
@@ -462,10 +481,13 @@ TEST(WorkbookTest, DamagedRecordsGiveAnError) {
                             {0x000A, {}}};
   };
   const auto sheet = [] {
-    return std::vector<Rec>{{0x0809, le({0x0600, 0x0010, 0, 0, 0, 0, 0, 0})},
-                            {0x00FD, le({0, 0, 15}) + le32(0)},
-                            {0x0203, le({1, 0, 15}) + le64(2.5)},
-                            {0x000A, {}}};
+    return std::vector<Rec>{
+        {0x0809, le({0x0600, 0x0010, 0, 0, 0, 0, 0, 0})},
+        {0x00FD, le({0, 0, 15}) + le32(0)},
+        {0x0203, le({1, 0, 15}) + le64(2.5)},
+        {0x0203, le({1, 0, 15}) + le64(-1)},
+        {0x00BD, le({2, 0, 15}) + le32(3 << 2 | 2) + le({15}) + le32(4 << 2 | 2) + le({1})},
+        {0x000A, {}}};
   };
   tq::test::TempFolder folder;
   {
@@ -473,7 +495,9 @@ TEST(WorkbookTest, DamagedRecordsGiveAnError) {
         WorkbookReader::read(writeCompound(folder, recordStream(globals(), sheet()), "Workbook"));
     ASSERT_TRUE(sound.ok()) << sound.error.message.toStdString();
     EXPECT_EQ(sound.workbook.sheets.at(0).text(0, 0), QStringLiteral("ab"));
-    EXPECT_EQ(sound.workbook.sheets.at(0).cell(1, 0), Cell::number(2.5));
+    EXPECT_EQ(sound.workbook.sheets.at(0).cell(1, 0), Cell::number(-1));
+    EXPECT_EQ(sound.workbook.sheets.at(0).cell(2, 0), Cell::number(3));
+    EXPECT_EQ(sound.workbook.sheets.at(0).cell(2, 1), Cell::number(4));
   }
   struct Case {
     const char *name;
@@ -501,6 +525,7 @@ TEST(WorkbookTest, DamagedRecordsGiveAnError) {
       {"sheet entry pointing inside a record", [](auto &, auto &) {}, Error::Code::Damaged, 2},
       {"sheet entry pointing past the end", [](auto &, auto &) {}, Error::Code::Damaged, 100000},
       {"sheet without its end", [](auto &, auto &s) { s.pop_back(); }, Error::Code::Damaged},
+      {"no sheet", [](auto &g, auto &s) { g.erase(g.begin() + 1), s.clear(); }, Error::Code::Damaged},
       {"globals without their end", [](auto &g, auto &s) { g.pop_back(), s.clear(); }, Error::Code::Damaged},
       {"column beyond the last", [](auto &, auto &s) { s[2].data.replace(2, 2, le({300})); },
        Error::Code::Damaged},

@@ -2,6 +2,7 @@
 
 #include <QHash>
 
+#include <map>
 #include <vector>
 
 namespace tq::workbook {
@@ -200,6 +201,8 @@ public:
       return damaged(QStringLiteral("it does not start with its globals"));
     if (Error e = globals())
       return e;
+    if (sheets_.empty()) // Excel keeps at least one sheet
+      return damaged(QStringLiteral("it holds no sheet"));
     std::vector<QByteArray> sheets;
     for (const Sheet &s : sheets_) {
       QByteArray bytes;
@@ -317,15 +320,16 @@ private:
     const auto it = index_.constFind(qsizetype(offset));
     if (it == index_.constEnd() || records_[*it].type != RecBof || records_[*it].data.size() < 8 || *it == 0)
       return damaged(QStringLiteral("a sheet lies outside the file"));
-    QByteArray cells;
+    // One record per cell, the last one given winning: freexl loses track
+    // of (and leaks) a value given twice. Rows of numbers become single
+    // numbers for that.
+    std::map<quint32, std::pair<quint16, QByteArray>> cells;
     int rows = 0, columns = 0;
     bool ok = false;
-    const auto cell = [&](quint16 type, const QByteArray &data, int row, int lastColumn) {
-      put16(cells, type);
-      put16(cells, quint16(data.size()));
-      cells += data;
+    const auto cell = [&](quint16 type, const QByteArray &data, int row, int column) {
+      cells[quint32(row) << 8 | quint32(column)] = {type, data};
       rows = std::max(rows, row + 1);
-      columns = std::max(columns, lastColumn + 1);
+      columns = std::max(columns, column + 1);
     };
     int depth = 0; // charts and other objects inside a sheet have streams of their own
     for (size_t i = size_t(*it) + 1; i < records_.size(); ++i) {
@@ -391,7 +395,13 @@ private:
         if (d.size() < 12 || (d.size() - 6) % 6 != 0 || u16(d.constData() + d.size() - 2) != column + n - 1 ||
             column + n - 1 >= MaxColumns)
           return damaged(QStringLiteral("a row of numbers has the wrong length"));
-        cell(r.type, d, row, int(column + n - 1));
+        for (qsizetype k = 0; k < n; ++k) {
+          QByteArray rk;
+          put16(rk, quint16(row));
+          put16(rk, quint16(column + k));
+          rk += d.mid(4 + 6 * k, 6);
+          cell(RecRk, rk, row, int(column + k));
+        }
         break;
       }
       case RecFormula: {
@@ -440,7 +450,11 @@ private:
     put16(out, RecDimensions);
     put16(out, quint16(dim.size()));
     out += dim;
-    out += cells;
+    for (const auto &[key, record] : cells) {
+      put16(out, record.first);
+      put16(out, quint16(record.second.size()));
+      out += record.second;
+    }
     put16(out, RecEof);
     put16(out, 0);
     return {};
