@@ -1,5 +1,6 @@
 // Excel 97-2003 workbooks: what we write is read back by freexl and by an
 // independent reader (xlrd); damaged files give errors, never crashes.
+#include "platform/workbook/compound_file.h"
 #include "platform/workbook/workbook.h"
 #include "platform/workbook/workbook_reader.h"
 #include "platform/workbook/workbook_writer.h"
@@ -13,6 +14,9 @@
 #include <QProcess>
 
 #include <gtest/gtest.h>
+
+#include <cstring>
+#include <functional>
 
 #include <cmath>
 #include <csignal>
@@ -307,6 +311,24 @@ TEST(WorkbookTest, CellsShowAsTheGridShowsThem) {
   EXPECT_TRUE(Cell::text(QString()).isEmpty()); // empty text is an empty cell
 }
 
+TEST(WorkbookTest, TheUsedRangeFollowsTheCellsThatHoldSomething) {
+  Sheet s;
+  s.setText(0, 1, QStringLiteral("a"));
+  s.setNumber(2, 5, 1);
+  EXPECT_EQ(s.rowCount(), 3);
+  EXPECT_EQ(s.columnCount(), 6);
+  s.setText(2, 5, QString()); // clearing the last cell shrinks the range
+  EXPECT_EQ(s.rowCount(), 1);
+  EXPECT_EQ(s.columnCount(), 2);
+  s.setNumber(-1, 0, 1);
+  s.setNumber(0, MaxColumns, 1);
+  s.setNumber(MaxRows, 0, 1);
+  EXPECT_EQ(s.rowCount(), 1);
+  EXPECT_EQ(s.columnCount(), 2);
+  EXPECT_TRUE(s.cell(5, 5).isEmpty());
+  EXPECT_TRUE(s.cell(-1, 0).isEmpty());
+}
+
 // A compound file holding a stream that is not a workbook, built with the
 // same writer's container on a different stream name.
 QByteArray renamedStream(QByteArray file) {
@@ -348,7 +370,7 @@ TEST(WorkbookTest, DamagedFilesGiveAnErrorNeverAWorkbook) {
       {"directory start beyond the file", patched(0x30, QByteArray("\x00\x00\x00\x70", 4)),
        Error::Code::Damaged},
       {"every byte after the header zero", good.left(512) + QByteArray(good.size() - 512, '\0'),
-       Error::Code::NotAWorkbook}, // no directory: no workbook stream is found
+       Error::Code::Damaged},
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.name);
@@ -362,6 +384,194 @@ TEST(WorkbookTest, DamagedFilesGiveAnErrorNeverAWorkbook) {
   const auto missing = WorkbookReader::read(folder.file(QStringLiteral("none.xls")));
   EXPECT_EQ(missing.error.code, Error::Code::FileNotFound);
   EXPECT_EQ(WorkbookReader::read(folder.path()).error.code, Error::Code::FileNotFound);
+}
+
+// Workbooks made record by record, for what our writer never writes.
+struct Rec {
+  quint16 type;
+  QByteArray data;
+};
+
+QByteArray le(std::initializer_list<int> words16) {
+  QByteArray b;
+  for (int w : words16) {
+    b.append(char(w & 0xFF));
+    b.append(char((w >> 8) & 0xFF));
+  }
+  return b;
+}
+QByteArray le32(quint32 v) {
+  return le({int(v & 0xFFFF), int(v >> 16)});
+}
+QByteArray le64(double v) {
+  QByteArray b(8, '\0');
+  std::memcpy(b.data(), &v, 8);
+  return b;
+}
+
+// Globals, then one sheet whose entry (the record of type 0x0085) gets the
+// sheet's stream position plus shift.
+QByteArray recordStream(const std::vector<Rec> &globals, const std::vector<Rec> &sheet, int shift = 0) {
+  QByteArray g, sh;
+  qsizetype entry = -1;
+  for (const Rec &r : globals) {
+    g += le({r.type, int(r.data.size())});
+    if (r.type == 0x0085)
+      entry = g.size();
+    g += r.data;
+  }
+  for (const Rec &r : sheet)
+    sh += le({r.type, int(r.data.size())}) + r.data;
+  if (entry >= 0)
+    g.replace(entry, 4, le32(quint32(g.size() + shift)));
+  return g + sh;
+}
+
+QString writeCompound(const tq::test::TempFolder &folder, const QByteArray &stream, const QString &name) {
+  QByteArray file;
+  EXPECT_FALSE(CompoundFile::build(stream, name, file));
+  return folder.write(QStringLiteral("records.xls"), file);
+}
+
+TEST(WorkbookTest, ReadsExcel5WorkbooksInTheirCodePageWithFormulaResults) {
+  // An Excel 95 workbook in GBK: sheet 工资表 with 收款, 12.5, a formula
+  // showing 42, a formula showing 合计, and 7 as a compact number.
+  const QByteArray bof5 = le({0x0500, 0x0005, 0, 0});
+  std::vector<Rec> globals = {{0x0809, bof5}, {0x0042, le({936})}};
+  for (int i = 0; i < 16; ++i)
+    globals.push_back({0x00E0, QByteArray(16, '\0')});
+  globals.push_back({0x0085, le32(0) + QByteArray("\x00\x00\x06\xB9\xA4\xD7\xCA\xB1\xED", 9)});
+  globals.push_back({0x000A, {}});
+  const std::vector<Rec> sheet = {
+      {0x0809, le({0x0500, 0x0010, 0, 0})},
+      {0x0204, le({0, 0, 15, 4}) + QByteArray("\xCA\xD5\xBF\xEE")},
+      {0x0203, le({0, 1, 15}) + le64(12.5)},
+      {0x0006, le({1, 0, 15}) + le64(42) + le({0, 0, 0, 0})},
+      {0x0006, le({1, 1, 15}) + le({0, 0, 0, 0xFFFF}) + le({0, 0, 0, 0})},
+      {0x0207, le({4}) + QByteArray("\xBA\xCF\xBC\xC6")},
+      {0x027E, le({2, 3, 15}) + le32((7u << 2) | 2u)},
+      {0x000A, {}},
+  };
+  tq::test::TempFolder folder;
+  const auto result =
+      WorkbookReader::read(writeCompound(folder, recordStream(globals, sheet), QStringLiteral("Book")));
+  ASSERT_TRUE(result.ok()) << result.error.message.toStdString();
+  ASSERT_EQ(result.workbook.sheets.size(), 1u);
+  const Sheet &s = result.workbook.sheets[0];
+  EXPECT_EQ(s.name(), QStringLiteral("工资表"));
+  EXPECT_EQ(s.cell(0, 0), Cell::text(QStringLiteral("收款")));
+  EXPECT_EQ(s.cell(0, 1), Cell::number(12.5));
+  EXPECT_EQ(s.cell(1, 0), Cell::number(42));
+  EXPECT_EQ(s.cell(1, 1), Cell::text(QStringLiteral("合计")));
+  EXPECT_EQ(s.cell(2, 3), Cell::number(7));
+  EXPECT_EQ(s.rowCount(), 3);
+  EXPECT_EQ(s.columnCount(), 4);
+}
+
+TEST(WorkbookTest, DamagedRecordsGiveAnError) {
+  // A sound BIFF8 workbook: one shared string "ab", a sheet with it, 2.5
+  // given twice (the last one counts) and a row of compact numbers 3, 4.
+  const auto globals = [] {
+    return std::vector<Rec>{{0x0809, le({0x0600, 0x0005, 0, 0, 0, 0, 0, 0})},
+                            {0x0085, le32(0) + QByteArray("\x00\x00\x05\x00Sheet", 10)},
+                            {0x00FC, le32(1) + le32(1) + le({2}) +
+                                         QByteArray("\x00"
+                                                    "ab",
+                                                    3)},
+                            {0x000A, {}}};
+  };
+  const auto sheet = [] {
+    return std::vector<Rec>{
+        {0x0809, le({0x0600, 0x0010, 0, 0, 0, 0, 0, 0})},
+        {0x00FD, le({0, 0, 15}) + le32(0)},
+        {0x0203, le({1, 0, 15}) + le64(2.5)},
+        {0x0203, le({1, 0, 15}) + le64(-1)},
+        {0x00BD, le({2, 0, 15}) + le32(3 << 2 | 2) + le({15}) + le32(4 << 2 | 2) + le({1})},
+        {0x000A, {}}};
+  };
+  tq::test::TempFolder folder;
+  {
+    const auto sound =
+        WorkbookReader::read(writeCompound(folder, recordStream(globals(), sheet()), "Workbook"));
+    ASSERT_TRUE(sound.ok()) << sound.error.message.toStdString();
+    EXPECT_EQ(sound.workbook.sheets.at(0).text(0, 0), QStringLiteral("ab"));
+    EXPECT_EQ(sound.workbook.sheets.at(0).cell(1, 0), Cell::number(-1));
+    EXPECT_EQ(sound.workbook.sheets.at(0).cell(2, 0), Cell::number(3));
+    EXPECT_EQ(sound.workbook.sheets.at(0).cell(2, 1), Cell::number(4));
+  }
+  struct Case {
+    const char *name;
+    std::function<void(std::vector<Rec> &, std::vector<Rec> &)> damage;
+    Error::Code code;
+    int shift = 0;
+  };
+  const Case cases[] = {
+      {"text longer than its record",
+       [](auto &, auto &s) {
+         s[1] = {0x0204, le({0, 0, 15, 200, 0}) + "abc"};
+       },
+       Error::Code::Damaged},
+      {"shared string index beyond the strings",
+       [](auto &, auto &s) {
+         s[1].data = le({0, 0, 15}) + le32(1);
+       },
+       Error::Code::Damaged},
+      {"more shared strings counted than held", [](auto &g, auto &) { g[2].data.replace(4, 4, le32(1000)); },
+       Error::Code::Damaged},
+      {"shared string longer than its record", [](auto &g, auto &) { g[2].data.replace(8, 2, le({9000})); },
+       Error::Code::Damaged},
+      {"sheet name longer than its record", [](auto &g, auto &) { g[1].data[6] = char(200); },
+       Error::Code::Damaged},
+      {"sheet entry pointing inside a record", [](auto &, auto &) {}, Error::Code::Damaged, 2},
+      {"sheet entry pointing past the end", [](auto &, auto &) {}, Error::Code::Damaged, 100000},
+      {"sheet without its end", [](auto &, auto &s) { s.pop_back(); }, Error::Code::Damaged},
+      {"no sheet", [](auto &g, auto &s) { g.erase(g.begin() + 1), s.clear(); }, Error::Code::Damaged},
+      {"globals without their end", [](auto &g, auto &s) { g.pop_back(), s.clear(); }, Error::Code::Damaged},
+      {"column beyond the last", [](auto &, auto &s) { s[2].data.replace(2, 2, le({300})); },
+       Error::Code::Damaged},
+      {"number record cut short", [](auto &, auto &s) { s[2].data.chop(3); }, Error::Code::Damaged},
+      {"row of numbers with a wrong last column",
+       [](auto &, auto &s) {
+         s[2] = {0x00BD, le({0, 0, 15}) + le32(2) + le({15}) + le32(6) + le({7})};
+       },
+       Error::Code::Damaged},
+      {"password protected",
+       [](auto &g, auto &) {
+         g.insert(g.begin() + 1, {0x002F, le({0, 0, 0})});
+       },
+       Error::Code::Encrypted},
+      {"Excel 4 format", [](auto &g, auto &) { g[0].data.replace(0, 2, le({0x0400})); },
+       Error::Code::Unsupported},
+      {"starts with a sheet, not the globals", [](auto &g, auto &) { g[0].data.replace(2, 2, le({0x0010})); },
+       Error::Code::Damaged},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    auto g = globals();
+    auto s = sheet();
+    c.damage(g, s);
+    const auto result = WorkbookReader::read(writeCompound(folder, recordStream(g, s, c.shift), "Workbook"));
+    EXPECT_EQ(result.error.code, c.code) << result.error.message.toStdString();
+    EXPECT_FALSE(result.error.message.isEmpty());
+    EXPECT_TRUE(result.workbook.sheets.empty());
+  }
+  // A record whose length runs past the end of the stream.
+  const QByteArray cut = recordStream(globals(), sheet()).chopped(5);
+  EXPECT_EQ(WorkbookReader::read(writeCompound(folder, cut, "Workbook")).error.code, Error::Code::Damaged);
+}
+
+TEST(WorkbookTest, TextsFreexlWouldMisreadAreRefused) {
+  // A cell of 9000 Chinese characters runs over three records, which freexl
+  // reads wrongly (past its buffer); the reader refuses the workbook.
+  tq::test::TempFolder folder;
+  Workbook book;
+  book.sheets.emplace_back();
+  book.sheets[0].setText(0, 0, QString(9000, QChar(u'账')));
+  const QString path = folder.file(QStringLiteral("long.xls"));
+  ASSERT_FALSE(WorkbookWriter::write(book, path));
+  const auto result = WorkbookReader::read(path);
+  EXPECT_EQ(result.error.code, Error::Code::Unsupported);
+  EXPECT_TRUE(result.workbook.sheets.empty());
 }
 
 TEST(WorkbookTest, WhatTheFormatCannotHoldIsRefusedBeforeWriting) {

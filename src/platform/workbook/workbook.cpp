@@ -120,13 +120,6 @@ bool Cell::operator==(const Cell &other) const {
   return false;
 }
 
-int Sheet::columnCount() const {
-  size_t n = 0;
-  for (const auto &row : rows_)
-    n = std::max(n, row.size());
-  return int(n);
-}
-
 const Cell &Sheet::cell(int row, int column) const {
   static const Cell empty;
   if (row < 0 || column < 0 || row >= int(rows_.size()))
@@ -151,12 +144,19 @@ void Sheet::setCell(int row, int column, const Cell &cell) {
   if (column >= int(r.size()))
     r.resize(size_t(column) + 1);
   r[size_t(column)] = cell;
+  columns_ = std::max(columns_, column + 1);
 }
 
 void Sheet::trim(int changedRow) {
   auto &row = rows_[size_t(changedRow)];
+  const bool widest = int(row.size()) == columns_;
   while (!row.empty() && row.back().isEmpty())
     row.pop_back();
+  if (widest && int(row.size()) < columns_) {
+    columns_ = 0;
+    for (const auto &r : rows_)
+      columns_ = std::max(columns_, int(r.size()));
+  }
   while (!rows_.empty() && rows_.back().empty())
     rows_.pop_back();
 }

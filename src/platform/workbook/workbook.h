@@ -83,7 +83,7 @@ public:
   // The used range: up to the last row and the last column holding a cell
   // that is not empty.
   int rowCount() const { return int(rows_.size()); }
-  int columnCount() const;
+  int columnCount() const { return columns_; }
 
   // Cells outside the used range are empty.
   const Cell &cell(int row, int column) const;
@@ -118,6 +118,7 @@ private:
   std::vector<double> widths_;
   std::vector<MergedRange> merges_;
   int headerRows_ = 0;
+  int columns_ = 0;
 };
 
 struct Workbook {

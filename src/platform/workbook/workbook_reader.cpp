@@ -1,12 +1,18 @@
 #include "platform/workbook/workbook_reader.h"
 
+#include "platform/workbook/compound_file.h"
+#include "platform/workbook/workbook_stream.h"
+
 #include <QFile>
 #include <QFileInfo>
 
 #include <freexl.h>
 
+#include <cerrno>
 #include <memory>
 #include <new>
+#include <sys/mman.h>
+#include <unistd.h>
 
 namespace tq::workbook {
 
@@ -36,6 +42,12 @@ Error openError(int rc, const QString &path) {
     return fail(Error::Code::Damaged,
                 QStringLiteral("%1 is damaged or incomplete (freexl error %2).").arg(name).arg(rc));
   }
+}
+
+// The checks' errors, with the file's name in front.
+Error named(Error e, const QString &path) {
+  e.message = QFileInfo(path).fileName() + QStringLiteral(": ") + e.message;
+  return e;
 }
 
 struct Closer {
@@ -118,17 +130,46 @@ Error readAll(const QString &path, Workbook &book) {
   if (!QFileInfo(path).isFile())
     return fail(Error::Code::FileNotFound,
                 QStringLiteral("The file %1 does not exist.").arg(QFileInfo(path).fileName()));
+  QByteArray file;
   {
-    // freexl reports a foreign file as a read error; only an OLE2 compound
-    // file can hold an Excel 97-2003 workbook.
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly))
       return openError(FREEXL_FILE_NOT_FOUND, path);
-    if (f.read(8) != QByteArray("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8))
-      return openError(FREEXL_INVALID_CFBF_HEADER, path);
+    file = f.readAll();
+  }
+  // freexl reads what it is given without checking it, so it reads a
+  // compound file built here around a stream rebuilt from checked records.
+  QByteArray stream;
+  QString streamName;
+  if (Error e = CompoundFile::readStream(file, {QStringLiteral("Workbook"), QStringLiteral("Book")}, stream,
+                                         &streamName))
+    return named(e, path);
+  file.clear();
+  QByteArray clean;
+  if (Error e = WorkbookStream::rebuild(stream, clean))
+    return named(e, path);
+  stream.clear();
+  if (Error e = CompoundFile::build(clean, streamName, file))
+    return named(e, path);
+  clean.clear();
+  const int fd = memfd_create("tq-workbook", MFD_CLOEXEC);
+  if (fd < 0)
+    return fail(Error::Code::OutOfMemory,
+                QStringLiteral("Not enough memory to read %1.").arg(QFileInfo(path).fileName()));
+  const std::unique_ptr<int, void (*)(int *)> closeFd(new int(fd), [](int *p) {
+    ::close(*p);
+    delete p;
+  });
+  for (qsizetype done = 0; done < file.size();) {
+    const ssize_t n = ::write(fd, file.constData() + done, size_t(file.size() - done));
+    if (n <= 0 && errno != EINTR)
+      return fail(Error::Code::OutOfMemory,
+                  QStringLiteral("Not enough memory to read %1.").arg(QFileInfo(path).fileName()));
+    if (n > 0)
+      done += n;
   }
   const void *raw = nullptr;
-  const int rc = freexl_open(QFile::encodeName(path).constData(), &raw);
+  const int rc = freexl_open(QByteArray("/proc/self/fd/" + QByteArray::number(fd)).constData(), &raw);
   if (rc != FREEXL_OK)
     return openError(rc, path);
   if (!raw) // freexl gives up on some broken files without saying so

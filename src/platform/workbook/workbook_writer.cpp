@@ -1,22 +1,18 @@
 #include "platform/workbook/workbook_writer.h"
 
+#include "platform/workbook/compound_file.h"
+
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
 #include <QRandomGenerator>
 #include <QSet>
 
-#include <gsf/gsf-outfile-msole.h>
-#include <gsf/gsf-outfile.h>
-#include <gsf/gsf-output-memory.h>
-#include <gsf/gsf-utils.h>
-
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
-#include <mutex>
 #include <new>
 #include <unistd.h>
 
@@ -478,34 +474,6 @@ QByteArray workbookStream(const std::vector<Sheet> &sheets, const std::vector<QS
   return out;
 }
 
-// Puts the stream into an OLE2 compound file built in memory.
-Error compoundFile(const QByteArray &stream, QByteArray &file) {
-  static std::once_flag once;
-  std::call_once(once, [] { gsf_init(); });
-  GsfOutput *memory = gsf_output_memory_new();
-  GsfOutfile *ole = gsf_outfile_msole_new(memory);
-  bool ok = ole != nullptr;
-  if (ok) {
-    GsfOutput *child = gsf_outfile_new_child(ole, "Workbook", FALSE);
-    ok = child != nullptr &&
-         gsf_output_write(child, size_t(stream.size()), reinterpret_cast<const guint8 *>(stream.constData()));
-    if (child) {
-      ok = gsf_output_close(child) && ok;
-      g_object_unref(child);
-    }
-    ok = gsf_output_close(GSF_OUTPUT(ole)) && ok;
-    g_object_unref(ole);
-  }
-  if (ok) {
-    const guint8 *bytes = gsf_output_memory_get_bytes(GSF_OUTPUT_MEMORY(memory));
-    file = QByteArray(reinterpret_cast<const char *>(bytes), qsizetype(gsf_output_size(memory)));
-  }
-  g_object_unref(memory); // closed with the compound file
-  if (!ok || file.isEmpty())
-    return Error{Error::Code::WriteFailed, QStringLiteral("The compound file could not be built.")};
-  return {};
-}
-
 } // namespace
 
 Error WorkbookWriter::encode(const Workbook &book, QByteArray &file) {
@@ -518,7 +486,8 @@ Error WorkbookWriter::encode(const Workbook &book, QByteArray &file) {
       names.push_back(sheets[i].name().isEmpty() ? QStringLiteral("Sheet%1").arg(i + 1) : sheets[i].name());
     if (Error e = check(sheets, names, book.dateBase))
       return e;
-    return compoundFile(workbookStream(sheets, names, book.dateBase), file);
+    return CompoundFile::build(workbookStream(sheets, names, book.dateBase), QStringLiteral("Workbook"),
+                               file);
   } catch (const std::bad_alloc &) {
     file.clear();
     return Error{Error::Code::OutOfMemory, QStringLiteral("Not enough memory to write the workbook.")};
