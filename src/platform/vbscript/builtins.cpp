@@ -976,6 +976,8 @@ Value fnFormatDateTime(Interpreter &, Args &a) {
 // ---- number formats ----
 
 QString formatted(const Args &a, double scale, const QString &suffix, const QString &currency) {
+  // Formatting takes far longer than a statement.
+  chargeScriptWork(64);
   if (a[0].isNull())
     raise(kErrInvalidNull);
   double v = arg(a, 0).toDouble() * scale;

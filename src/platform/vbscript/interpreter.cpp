@@ -4,6 +4,21 @@
 
 #include "platform/vbscript/parser.h"
 
+#include <malloc.h>
+
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define TQ_VBSCRIPT_ASAN 1
+#endif
+#endif
+#if defined(__SANITIZE_ADDRESS__) && !defined(TQ_VBSCRIPT_ASAN)
+#define TQ_VBSCRIPT_ASAN 1
+#endif
+#ifdef TQ_VBSCRIPT_ASAN
+// The sanitizer's allocator keeps its own books (GCC ships no header for it).
+extern "C" size_t __sanitizer_get_current_allocated_bytes();
+#endif
+
 namespace tq::vbscript {
 
 using namespace ast;
@@ -17,6 +32,20 @@ struct FrameSwitch {
   Frame *&slot;
   Frame *saved;
 };
+
+// Bytes the program has taken from the heap and not given back.
+qint64 liveHeapBytes() {
+#ifdef TQ_VBSCRIPT_ASAN
+  return qint64(__sanitizer_get_current_allocated_bytes());
+#else
+  const struct mallinfo2 mi = mallinfo2();
+  return qint64(mi.uordblks + mi.hblkhd);
+#endif
+}
+
+// How often the heap is measured: every so many steps or bytes noted.
+constexpr qint64 kStepsPerMemoryCheck = 65536;
+constexpr qint64 kBytesPerMemoryCheck = qint64(4) << 20;
 
 bool isOptionExplicit(const Program &prog) {
   for (const StmtPtr &s : prog.statements) {
@@ -117,11 +146,24 @@ void chargeScriptWork(qint64 steps) {
     tRunning->chargeSteps(steps);
 }
 
+void reserveScriptMemory(qint64 bytes) {
+  if (tRunning)
+    tRunning->reserveMemory(bytes);
+}
+
+void noteScriptMemory(qint64 bytes) {
+  if (tRunning)
+    tRunning->noteMemory(bytes);
+}
+
 Interpreter::Entry::Entry(Interpreter &in) : in(in), outer(tRunning) {
   tRunning = &in;
   if (in.entryDepth_++ == 0) {
     in.steps_ = 0;
     in.stackBase_ = reinterpret_cast<std::uintptr_t>(__builtin_frame_address(0));
+    in.heapBase_ = -1; // measured when first needed: short calls never measure
+    in.notedBytes_ = 0;
+    in.nextMemoryCheck_ = kStepsPerMemoryCheck;
   }
 }
 
@@ -216,16 +258,52 @@ void Interpreter::step(int line) {
   if (++steps_ > stepBudget) {
     ScriptError e(kErrStepBudget, line);
     e.fatal = true;
+    e.overBudget = true;
+    throw e;
+  }
+  if (steps_ >= nextMemoryCheck_)
+    checkMemory(0);
+}
+
+void Interpreter::reserveMemory(qint64 bytes) {
+  // Small pieces are measured together with what follows them.
+  if (bytes < kBytesPerMemoryCheck / 4)
+    noteMemory(bytes);
+  else
+    checkMemory(bytes);
+}
+
+void Interpreter::noteMemory(qint64 bytes) {
+  notedBytes_ += bytes;
+  if (notedBytes_ >= kBytesPerMemoryCheck)
+    checkMemory(0);
+}
+
+void Interpreter::checkMemory(qint64 extra) {
+  const qint64 noted = notedBytes_;
+  notedBytes_ = 0;
+  nextMemoryCheck_ = steps_ + kStepsPerMemoryCheck;
+  if (entryDepth_ == 0)
+    return;
+  const qint64 live = liveHeapBytes();
+  if (heapBase_ < 0) // about what the program held when the run began
+    heapBase_ = std::max<qint64>(0, live - noted);
+  if (live - heapBase_ + extra > memoryBudget) {
+    ScriptError e(kErrOutOfMemory, QStringLiteral("脚本占用的内存超出限制"));
+    e.fatal = true;
+    e.overBudget = true;
     throw e;
   }
 }
 
 void Interpreter::charge(const Value &v) {
   qsizetype work = 0;
-  if (v.type() == Value::String)
+  if (v.type() == Value::String) {
     work = v.rawString().size() / kCharsPerStep;
-  else if (v.isArray() && v.array())
+    noteMemory(v.rawString().size() * qint64(sizeof(QChar)));
+  } else if (v.isArray() && v.array()) {
     work = qsizetype(v.array()->items.size()) / kItemsPerStep;
+  }
   if (work != 0)
     chargeSteps(work);
 }
@@ -235,8 +313,11 @@ void Interpreter::chargeSteps(qint64 steps) {
   if (steps_ > stepBudget) {
     ScriptError e(kErrStepBudget, 0);
     e.fatal = true;
+    e.overBudget = true;
     throw e;
   }
+  if (steps_ >= nextMemoryCheck_)
+    checkMemory(0);
 }
 
 void Interpreter::charge(const Args &args) {
@@ -386,12 +467,16 @@ Interpreter::Flow Interpreter::exec(const Stmt *s) {
     const Value coll = evaluate(f->collection.get());
     std::vector<Value> items;
     if (coll.isArray()) {
+      // The loop walks a copy of the array: that is work and memory.
+      charge(coll);
+      reserveMemory(qint64(coll.array()->items.size()) * qint64(sizeof(Value)));
       items = coll.array()->items;
     } else if (coll.isObject()) {
       if (!coll.object())
         raise(kErrObjectNotSet);
       if (!coll.object()->enumerate(&items))
         raise(kErrNotCollection);
+      chargeSteps(qint64(items.size()) / kItemsPerStep);
     } else {
       raise(kErrNotCollection);
     }

@@ -1,5 +1,6 @@
 #include "platform/vbscript/qobject_bridge.h"
 
+#include "platform/vbscript/interpreter.h"
 #include "platform/vbscript/operators.h"
 #include "platform/vbscript/script_error.h"
 
@@ -96,6 +97,10 @@ QVariant toParameter(const Value &v, QMetaType type) {
   return var;
 }
 
+// A call into the host goes through the meta-object system and may lay out
+// or repaint: it costs several statements.
+constexpr qint64 kHostCallSteps = 8;
+
 class QObjectRef : public ScriptObject {
 public:
   explicit QObjectRef(QObject *o) : obj_(o) {}
@@ -124,6 +129,7 @@ public:
   }
 
   Value get(const QString &nameIn, QVector<Value> &args) override {
+    chargeScriptWork(kHostCallSteps);
     QObject *o = target();
     const MemberTable &t = membersOf(o->metaObject());
     const QString name = nameIn.isEmpty() ? t.defaultMember : nameIn;
@@ -152,6 +158,7 @@ public:
   }
 
   void set(const QString &nameIn, QVector<Value> &args, const Value &value) override {
+    chargeScriptWork(kHostCallSteps);
     QObject *o = target();
     const MemberTable &t = membersOf(o->metaObject());
     const QString name = nameIn.isEmpty() ? t.defaultMember : nameIn;
