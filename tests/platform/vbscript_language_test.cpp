@@ -369,6 +369,8 @@ TEST(VbLanguage, CostlyLibraryWorkCountsAgainstTheStepBudget) {
       {"Set d = CreateObject(\"Scripting.Dictionary\"): For i = 1 To 20000: d.Add i, i: Next", "k = d.Keys",
        100000, 40},
       {"", "x = FormatNumber(1234.5)", 20000, 400},
+      // An error thrown and swallowed costs far more than a statement.
+      {"", "On Error Resume Next: x = 1 / 0", 20000, 400},
   };
   for (const Case &c : cases) {
     Engine e;

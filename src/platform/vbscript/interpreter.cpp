@@ -288,7 +288,9 @@ void Interpreter::checkMemory(qint64 extra) {
   const qint64 live = liveHeapBytes();
   if (heapBase_ < 0) // about what the program held when the run began
     heapBase_ = std::max<qint64>(0, live - noted);
-  if (live - heapBase_ + extra > memoryBudget) {
+  // Room for what may come before the next look keeps the run under the
+  // budget, not just past it.
+  if (live - heapBase_ + extra + kBytesPerMemoryCheck > memoryBudget) {
     ScriptError e(kErrOutOfMemory, QStringLiteral("脚本占用的内存超出限制"));
     e.fatal = true;
     e.overBudget = true;
@@ -320,6 +322,11 @@ void Interpreter::chargeSteps(qint64 steps) {
     checkMemory(0);
 }
 
+void Interpreter::chargeCopy(const Value &v) {
+  if (v.isArray() && v.array())
+    chargeSteps(qint64(v.array()->items.size()) / kCopiedItemsPerStep);
+}
+
 void Interpreter::charge(const Args &args) {
   for (const Value &a : args)
     charge(a);
@@ -338,6 +345,7 @@ Interpreter::Flow Interpreter::execBlock(const StmtList &list) {
       if (e.fatal || !current_->resumeNext)
         throw;
       err_->fill(e);
+      chargeSteps(kSwallowedErrorSteps);
     }
   }
   return Flow::Normal;
@@ -468,7 +476,7 @@ Interpreter::Flow Interpreter::exec(const Stmt *s) {
     std::vector<Value> items;
     if (coll.isArray()) {
       // The loop walks a copy of the array: that is work and memory.
-      charge(coll);
+      chargeCopy(coll);
       reserveMemory(qint64(coll.array()->items.size()) * qint64(sizeof(Value)));
       items = coll.array()->items;
     } else if (coll.isObject()) {
@@ -824,8 +832,8 @@ void Interpreter::assign(const Expr *target, Value value, bool isSet) {
     value = plainValue(value);
   }
   if (value.isArray()) {
+    chargeCopy(value);
     value = value.copied();
-    charge(value);
   }
   switch (target->kind) {
   case Expr::Ident: {
@@ -939,8 +947,11 @@ Value Interpreter::callProcedure(const Procedure &proc, const std::vector<ExprPt
       }
       if (ref)
         slot.ref = ref;
-      else
-        slot.own = charged(evaluate(a).copied());
+      else {
+        Value v = evaluate(a);
+        chargeCopy(v);
+        slot.own = charged(v.copied());
+      }
     }
     frame.locals.emplace(p.name, std::move(slot));
   }

@@ -94,6 +94,13 @@ public:
   // elements of an array.
   static constexpr qsizetype kCharsPerStep = 256;
   static constexpr qsizetype kItemsPerStep = 16;
+  // Copying an array (assignment, ByVal, For Each, Keys) costs more per
+  // element than reading it: one step per so many elements copied.
+  static constexpr qsizetype kCopiedItemsPerStep = 1;
+  // An error thrown and swallowed by On Error Resume Next costs about as
+  // much as this many statements.
+  static constexpr qint64 kSwallowedErrorSteps = 70;
+  void chargeCopy(const Value &v);
 
   void addNamedObject(const QString &name, const Value &object, bool addMembers);
   const ast::Procedure *procedure(const QString &lowerName) const;

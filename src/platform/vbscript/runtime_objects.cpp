@@ -84,8 +84,8 @@ Value createObject(const QString &progId) {
 
 RegExpObject::RegExpObject() {
   // A match attempt costs about as much as a few statements; backtracking
-  // about one statement's time per 40 steps.
-  re_.setWorkHook([](qint64 backtracks) { chargeScriptWork(backtracks == 0 ? 8 : backtracks / 40); });
+  // about one statement's time per 30 steps.
+  re_.setWorkHook([](qint64 backtracks) { chargeScriptWork(backtracks == 0 ? 8 : backtracks / 30); });
 }
 
 const RegExp &RegExpObject::checked() const {
@@ -238,7 +238,7 @@ Value DictionaryObject::get(const QString &name, QVector<Value> &args) {
   if (name == QLatin1String("keys") || name == QLatin1String("items")) {
     needArgs(args, 0);
     // A fresh array each time: work and memory of the run.
-    chargeScriptWork(qint64(keys_.size()) / Interpreter::kItemsPerStep);
+    chargeScriptWork(qint64(keys_.size()) / Interpreter::kCopiedItemsPerStep);
     reserveScriptMemory(qint64(keys_.size()) * qint64(sizeof(Value)));
     std::vector<Value> copy = name == QLatin1String("keys") ? keys_ : items_;
     return Value(ArrayData::fromList(std::move(copy)));
