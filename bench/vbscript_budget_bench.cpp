@@ -62,6 +62,11 @@ BENCHMARK_CAPTURE(runHostile, HoardedTexts,
     ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(runHostile, GeneratedProgram, "Execute Replace(Space(2000000), \" \", \"x=1:\")")
     ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(
+    runHostile, SelfExecuting,
+    "On Error Resume Next\ns = \"On Error Resume Next : Execute s : ExecuteGlobal s\"\nExecute s\n"
+    "Do: Execute s: Loop")
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(runHostile, FormatNumberLoop, "Do: x = FormatNumber(1E+300, 255): Loop")
     ->Unit(benchmark::kMillisecond);
 

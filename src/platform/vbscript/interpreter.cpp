@@ -230,6 +230,7 @@ void Interpreter::execute(const QString &text, bool global) {
   // Execute nests like a call: a text that executes itself must end in
   // error 28, not in a stack overflow.
   Nesting nesting(*this);
+  chargeParse(text);
   Program prog = parseProgram(text);
   defineProcedures(prog);
   if (global || current_ == &global_) {
@@ -241,6 +242,7 @@ void Interpreter::execute(const QString &text, bool global) {
 
 Value Interpreter::eval(const QString &expression, Frame *scope) {
   Nesting nesting(*this);
+  chargeParse(expression);
   ExprPtr e = parseExpression(expression);
   FrameSwitch sw(current_, scope ? scope : &global_);
   return evaluate(e.get());
@@ -320,6 +322,13 @@ void Interpreter::chargeSteps(qint64 steps) {
   }
   if (steps_ >= nextMemoryCheck_)
     checkMemory(0);
+}
+
+void Interpreter::chargeParse(const QString &text) {
+  // Reading a text costs more than a statement, and a character costs far
+  // more than copying it: a script that executes texts in a loop pays for
+  // it.
+  chargeSteps(30 + text.size() / 8);
 }
 
 void Interpreter::chargeCopy(const Value &v) {

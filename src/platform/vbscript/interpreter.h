@@ -99,8 +99,10 @@ public:
   static constexpr qsizetype kCopiedItemsPerStep = 1;
   // An error thrown and swallowed by On Error Resume Next costs about as
   // much as this many statements.
-  static constexpr qint64 kSwallowedErrorSteps = 70;
+  static constexpr qint64 kSwallowedErrorSteps = 100;
   void chargeCopy(const Value &v);
+  // Parsing a text for Execute, ExecuteGlobal and Eval.
+  void chargeParse(const QString &text);
 
   void addNamedObject(const QString &name, const Value &object, bool addMembers);
   const ast::Procedure *procedure(const QString &lowerName) const;
