@@ -22,6 +22,12 @@ class ErrObject;
 // running on this thread; raises the budget error when it is spent. Does
 // nothing outside a script run.
 void chargeScriptWork(qint64 steps);
+// Memory of the script running on this thread: reserveScriptMemory before
+// allocating bytes raises the memory budget error when they would not fit;
+// noteScriptMemory after building something of about that size lets the
+// budget look again soon. Both do nothing outside a script run.
+void reserveScriptMemory(qint64 bytes);
+void noteScriptMemory(qint64 bytes);
 
 using Args = QVector<Value>;
 
@@ -77,10 +83,26 @@ public:
 
   // Counts steps of work against the budget of the current run.
   void chargeSteps(qint64 steps);
+  // The memory budget: the heap a run may add to what the program held
+  // when its outermost call began. Measured from the allocator every so
+  // many steps or bytes noted, and before each large allocation; the start
+  // is measured at the first of these, so short calls cost nothing.
+  void reserveMemory(qint64 bytes);
+  void noteMemory(qint64 bytes);
+  void checkMemory(qint64 extra);
   // Work of handling values: one step per so many characters of a text or
   // elements of an array.
   static constexpr qsizetype kCharsPerStep = 256;
   static constexpr qsizetype kItemsPerStep = 16;
+  // Copying an array (assignment, ByVal, For Each, Keys) costs more per
+  // element than reading it: one step per so many elements copied.
+  static constexpr qsizetype kCopiedItemsPerStep = 1;
+  // An error thrown and swallowed by On Error Resume Next costs about as
+  // much as this many statements.
+  static constexpr qint64 kSwallowedErrorSteps = 100;
+  void chargeCopy(const Value &v);
+  // Parsing a text for Execute, ExecuteGlobal and Eval.
+  void chargeParse(const QString &text);
 
   void addNamedObject(const QString &name, const Value &object, bool addMembers);
   const ast::Procedure *procedure(const QString &lowerName) const;
@@ -102,6 +124,7 @@ public:
   Value callFromObject(const std::shared_ptr<ast::Procedure> &proc, Args &args);
 
   qint64 stepBudget = 10'000'000;
+  qint64 memoryBudget = qint64(256) << 20;
   int maxCallDepth = 1000;
   // SetLocale: 2052 (Chinese, PRC) or 1033 (English, United States).
   int locale = 2052;
@@ -174,6 +197,9 @@ private:
   static constexpr std::uintptr_t kStackLimit = 2 * 1024 * 1024;
   std::uintptr_t stackBase_ = 0;
   qint64 steps_ = 0;
+  qint64 heapBase_ = 0;
+  qint64 notedBytes_ = 0;
+  qint64 nextMemoryCheck_ = 0;
   int entryDepth_ = 0;
   int callDepth_ = 0;
 };

@@ -1,5 +1,6 @@
 #include "platform/vbscript/parser.h"
 
+#include "platform/vbscript/interpreter.h"
 #include "platform/vbscript/script_error.h"
 
 #include <QSet>
@@ -80,6 +81,9 @@ std::vector<Token> tokenize(const QString &src) {
   int line = 1;
   bool space = false;
   auto push = [&](Tok k) {
+    // Tokens and the tree built from them take memory of the run.
+    if (out.size() != 0 && (out.size() & 4095) == 0)
+      reserveScriptMemory(4096 * qint64(2 * sizeof(Token)));
     Token t;
     t.kind = k;
     t.line = line;

@@ -1,5 +1,6 @@
 #include "platform/vbscript/qobject_bridge.h"
 
+#include "platform/vbscript/interpreter.h"
 #include "platform/vbscript/operators.h"
 #include "platform/vbscript/script_error.h"
 
@@ -9,6 +10,7 @@
 #include <QPointer>
 
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <optional>
 
@@ -24,21 +26,47 @@ struct MemberTable {
   QString enumerator;
 };
 
+// Qt's own classes: not namespaced, "Q" and a capital. Ours live in
+// namespaces or are named otherwise.
+bool isQtClass(const QMetaObject *mo) {
+  const char *n = mo->className();
+  return n[0] == 'Q' && n[1] >= 'A' && n[1] <= 'Z' && !std::strstr(n, "::");
+}
+
+// Members Qt's classes add that the system names for its windows and
+// elements as container members (lowercase).
+bool isAllowedQtMember(const QString &lowerName) {
+  return lowerName == QLatin1String("visible") || lowerName == QLatin1String("setfocus");
+}
+
+// What scripts may reach of a class, decided here alone: the members its
+// own classes declare, never those of Qt's classes it derives from (close,
+// hide, setStyleSheet, windowTitle, objectName, grab, deleteLater...),
+// except the few container members the system names.
 const MemberTable &membersOf(const QMetaObject *mo) {
   static QHash<const QMetaObject *, MemberTable> cache;
   auto it = cache.find(mo);
   if (it != cache.end())
     return *it;
+  const QMetaObject *qtBase = mo;
+  while (qtBase && !isQtClass(qtBase))
+    qtBase = qtBase->superClass();
+  const int firstOwnProperty = qtBase ? qtBase->propertyCount() : 0;
+  const int firstOwnMethod = qtBase ? qtBase->methodCount() : 0;
   MemberTable t;
-  for (int i = 0; i < mo->propertyCount(); ++i)
-    t.properties.insert(QString::fromLatin1(mo->property(i).name()).toLower(), i);
-  // QObject's own slots (deleteLater) are no business of scripts.
-  for (int i = QObject::staticMetaObject.methodCount(); i < mo->methodCount(); ++i) {
+  for (int i = 0; i < mo->propertyCount(); ++i) {
+    const QString name = QString::fromLatin1(mo->property(i).name()).toLower();
+    if (i >= firstOwnProperty || isAllowedQtMember(name))
+      t.properties.insert(name, i);
+  }
+  for (int i = 0; i < mo->methodCount(); ++i) {
     const QMetaMethod m = mo->method(i);
     if (m.access() != QMetaMethod::Public || m.methodType() == QMetaMethod::Signal ||
         m.methodType() == QMetaMethod::Constructor)
       continue;
-    t.methods[QString::fromLatin1(m.name()).toLower()].push_back(i);
+    const QString name = QString::fromLatin1(m.name()).toLower();
+    if (i >= firstOwnMethod || isAllowedQtMember(name))
+      t.methods[name].push_back(i);
   }
   const int d = mo->indexOfClassInfo("DefaultMember");
   if (d >= 0)
@@ -143,6 +171,10 @@ QVariant toParameter(const Value &v, QMetaType type) {
   return var;
 }
 
+// A call into the host goes through the meta-object system and may lay out
+// or repaint: it costs several statements.
+constexpr qint64 kHostCallSteps = 8;
+
 class QObjectRef : public ScriptObject {
 public:
   explicit QObjectRef(QObject *o) : obj_(o) {}
@@ -171,6 +203,7 @@ public:
   }
 
   Value get(const QString &nameIn, QVector<Value> &args) override {
+    chargeScriptWork(kHostCallSteps);
     QObject *o = target();
     const MemberTable &t = membersOf(o->metaObject());
     const QString name = nameIn.isEmpty() ? t.defaultMember : nameIn;
@@ -199,6 +232,7 @@ public:
   }
 
   void set(const QString &nameIn, QVector<Value> &args, const Value &value) override {
+    chargeScriptWork(kHostCallSteps);
     QObject *o = target();
     const MemberTable &t = membersOf(o->metaObject());
     const QString name = nameIn.isEmpty() ? t.defaultMember : nameIn;
@@ -253,6 +287,9 @@ public:
 
 private:
   static QByteArray dynamicName(QObject *o, const QString &lower) {
+    // Qt keeps its own bookkeeping in "_q_" properties.
+    if (lower.startsWith(QLatin1String("_q_")))
+      return QByteArray();
     for (const QByteArray &n : o->dynamicPropertyNames()) {
       if (QString::fromUtf8(n).toLower() == lower)
         return n;
