@@ -80,12 +80,12 @@ TEST(PrintSeams, CopiesAndPageRangeFromTheDialogAndCancel) {
   test::ScriptedUi ui;
   const QString pdf = folder.file(QStringLiteral("out.pdf"));
   ui.addPdfPrinter(QStringLiteral("PDF"), pdf);
-  PrintSetup answer;
-  answer.printer = QStringLiteral("PDF");
-  answer.copies = 2;
-  answer.fromPage = 2;
-  answer.toPage = 3;
-  ui.answerPrint(answer).answerPrint(std::nullopt);
+  ui.confirmPrint([](PrintSetup &s) {
+      s.printer = QStringLiteral("PDF");
+      s.copies = 2;
+      s.fromPage = 2;
+      s.toPage = 3;
+    }).answerPrint(std::nullopt);
   printPages(
       {QStringLiteral("P1"), QStringLiteral("P2 page"), QStringLiteral("P3 page"), QStringLiteral("P4")});
   printPages({QStringLiteral("never")}); // cancelled: nothing printed

@@ -137,6 +137,13 @@ TEST_F(SheetRecordsetTest, ShowsTenThousandRecordsWithFrozenColumnsAndEveryCellK
   ASSERT_EQ(buttons.size(), 1);
   EXPECT_EQ(buttons[0][0].toInt(), 6);
   EXPECT_EQ(view.selectedSourceRows(), QList<int>{6}); // whole rows, one at a time
+  // Writing the batch reloads the model; the frozen columns stay frozen.
+  ASSERT_TRUE(model->updateBatch()) << rs.lastError().toStdString();
+  EXPECT_FALSE(rs.hasPendingChanges());
+  EXPECT_TRUE(frozen->isColumnHidden(cAmount));
+  EXPECT_FALSE(frozen->isColumnHidden(cName));
+  EXPECT_EQ(view.shownRowCount(), 10000);
+
   // Scrolled to the right, the frozen columns stay.
   view.verticalScrollBar()->setValue(0);
   view.horizontalScrollBar()->setValue(view.horizontalScrollBar()->maximum());

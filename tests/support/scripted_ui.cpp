@@ -71,12 +71,34 @@ ScriptedUi &ScriptedUi::answerFont(std::optional<QFont> font) {
 }
 
 ScriptedUi &ScriptedUi::answerPrint(std::optional<printing::PrintSetup> setup) {
-  queue_.emplace_back(PrintAnswer{Kind::Print, std::move(setup)});
+  queue_.emplace_back(PrintAnswer{Kind::Print, std::move(setup), false, {}});
   return *this;
 }
 ScriptedUi &ScriptedUi::answerPageSetup(std::optional<printing::PrintSetup> setup) {
-  queue_.emplace_back(PrintAnswer{Kind::PageSetup, std::move(setup)});
+  queue_.emplace_back(PrintAnswer{Kind::PageSetup, std::move(setup), false, {}});
   return *this;
+}
+
+ScriptedUi &ScriptedUi::confirmPrint(std::function<void(printing::PrintSetup &)> change) {
+  queue_.emplace_back(PrintAnswer{Kind::Print, std::nullopt, true, std::move(change)});
+  return *this;
+}
+ScriptedUi &ScriptedUi::confirmPageSetup(std::function<void(printing::PrintSetup &)> change) {
+  queue_.emplace_back(PrintAnswer{Kind::PageSetup, std::nullopt, true, std::move(change)});
+  return *this;
+}
+
+std::optional<printing::PrintSetup> ScriptedUi::printAnswer(Kind kind, const printing::PrintSetup &initial) {
+  const auto a = take(kind, initial.printer);
+  if (!a)
+    return std::nullopt;
+  const PrintAnswer &answer = std::get<PrintAnswer>(*a);
+  if (!answer.confirmInitial)
+    return answer.setup;
+  printing::PrintSetup setup = initial;
+  if (answer.change)
+    answer.change(setup);
+  return setup;
 }
 
 void ScriptedUi::addPrinter(const printing::PrinterInfo &printer) {
@@ -274,17 +296,13 @@ bool ScriptedUi::openDocument(const QString &pathOrUrl) {
 std::optional<printing::PrintSetup> ScriptedUi::printDialog(const printing::PrintSetup &initial) {
   Shown s{Kind::Print, {}, {}, MsgButtons::OkCancel, MsgIcon::None, {}, false, {}, {}, {}, {}, initial};
   shown_.push_back(s);
-  if (auto a = take(Kind::Print, initial.printer))
-    return std::get<PrintAnswer>(*a).setup;
-  return std::nullopt;
+  return printAnswer(Kind::Print, initial);
 }
 
 std::optional<printing::PrintSetup> ScriptedUi::pageSetupDialog(const printing::PrintSetup &initial) {
   Shown s{Kind::PageSetup, {}, {}, MsgButtons::OkCancel, MsgIcon::None, {}, false, {}, {}, {}, {}, initial};
   shown_.push_back(s);
-  if (auto a = take(Kind::PageSetup, initial.printer))
-    return std::get<PrintAnswer>(*a).setup;
-  return std::nullopt;
+  return printAnswer(Kind::PageSetup, initial);
 }
 
 QList<printing::PrinterInfo> ScriptedUi::printers() {

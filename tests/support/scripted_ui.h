@@ -9,6 +9,7 @@
 #include <QStringList>
 #include <QTemporaryDir>
 #include <deque>
+#include <functional>
 #include <optional>
 #include <variant>
 #include <vector>
@@ -70,6 +71,9 @@ public:
   // The print and page set-up dialogs' choices; nullopt = cancel.
   ScriptedUi &answerPrint(std::optional<printing::PrintSetup> setup);
   ScriptedUi &answerPageSetup(std::optional<printing::PrintSetup> setup);
+  // OK on the set-up the dialog opened with, changed by change when given.
+  ScriptedUi &confirmPrint(std::function<void(printing::PrintSetup &)> change = {});
+  ScriptedUi &confirmPageSetup(std::function<void(printing::PrintSetup &)> change = {});
 
   // Printers: none until a test adds them. A PDF printer writes each job to
   // pdfPath (jobs after the first to pdfPath with "-2", "-3"... before the
@@ -136,7 +140,10 @@ private:
   struct PrintAnswer {
     Kind kind;
     std::optional<printing::PrintSetup> setup;
+    bool confirmInitial = false;
+    std::function<void(printing::PrintSetup &)> change;
   };
+  std::optional<printing::PrintSetup> printAnswer(Kind kind, const printing::PrintSetup &initial);
   using Answer = std::variant<MsgAnswer, InputAnswer, FileAnswer, ColorAnswer, FontAnswer, PrintAnswer>;
 
   // Takes the next answer when it is of the kind asked; fails the test otherwise.

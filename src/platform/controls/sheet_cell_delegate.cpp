@@ -10,6 +10,7 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPixmapCache>
 
 namespace tq {
 
@@ -208,9 +209,13 @@ void SheetCellDelegate::paintCheck(QPainter *painter, const QRect &rect, const S
 void SheetCellDelegate::paintPicture(QPainter *painter, const QRect &rect, const SheetColumnStyle &style,
                                      const QVariant &value) const {
   QPixmap pixmap;
-  if (value.typeId() == QMetaType::QByteArray)
-    pixmap.loadFromData(value.toByteArray());
-  else if (value.typeId() == QMetaType::QPixmap)
+  if (value.typeId() == QMetaType::QByteArray) {
+    // Decoded once per picture, not on every repaint of its cell.
+    const QByteArray bytes = value.toByteArray();
+    const QString key = QStringLiteral("tq-sheet-picture-%1-%2").arg(qHash(bytes)).arg(bytes.size());
+    if (!QPixmapCache::find(key, &pixmap) && pixmap.loadFromData(bytes))
+      QPixmapCache::insert(key, pixmap);
+  } else if (value.typeId() == QMetaType::QPixmap)
     pixmap = value.value<QPixmap>();
   if (pixmap.isNull())
     pixmap = style.picture;
