@@ -165,10 +165,9 @@ Error checkSharedStrings(const std::vector<QByteArray> &parts, quint32 &count) {
       if (!next() || left() < 1)
         return damaged(QStringLiteral("its shared strings are cut short"));
       if (++splits > 1)
-        return Error{
-            Error::Code::Unsupported,
-            QStringLiteral("The workbook holds a text too long for the reader (%1 or more characters).")
-                .arg(4000)};
+        return Error{Error::Code::Unsupported,
+                     QStringLiteral("The workbook holds a cell text too long for the reader "
+                                    "(some thousands of characters).")};
       charSize = (quint8(parts[part][at]) & 0x01) ? 2 : 1;
       at += 1;
     }
