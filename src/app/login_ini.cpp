@@ -1,5 +1,6 @@
 #include "app/login_ini.h"
 
+#include "platform/db/held_files.h"
 #include "platform/ui/program_folder.h"
 #include "platform/ui/small_file.h"
 
@@ -40,6 +41,10 @@ QString LoginIni::readAccountText(const QString &programFolder) {
 }
 
 bool LoginIni::writeAccountText(const QString &programFolder, const QString &text) {
+  // QSaveFile writes through a symlink: one to a data file the program holds
+  // would replace that file under its connections.
+  if (db::HeldFiles::isHeld(pathIn(programFolder)))
+    return false;
   QSaveFile file(pathIn(programFolder));
   if (!file.open(QIODevice::WriteOnly))
     return false;

@@ -19,7 +19,8 @@ public:
   // UTF-8; a file that is not valid UTF-8 was written by the older system
   // in the Chinese code page and is read as GB18030.
   static QString readAccountText(const QString &programFolder);
-  // Rewrites the file (made when missing) with the one line, in UTF-8.
+  // Rewrites the file (made when missing) with the one line, in UTF-8;
+  // refused when the path leads to a data file the program holds.
   static bool writeAccountText(const QString &programFolder, const QString &text);
 
   // The path rule: an absolute path is used as it is; any other text names a

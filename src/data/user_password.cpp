@@ -47,15 +47,14 @@ QString UserPassword::refusal(const QString &stored) {
   return {};
 }
 
-bool UserPassword::replacePlainText(db::Database &db, qint64 userId, const QString &typed, QString *error) {
-  const QString prefix = QStringLiteral("密码已验证，但未能将明文保存的密码改为加密保存：");
-  const QString hashed = hash(typed);
+bool UserPassword::store(db::Database &db, qint64 userId, const QString &password, QString *error) {
+  const QString hashed = hash(password);
   const QString table = db::quoteName(tbl::Users), column = db::quoteName(col::UserPassword),
                 id = db::quoteName(col::ID);
   if (!db.exec(QStringLiteral("UPDATE %1 SET %2 = ? WHERE %3 = ?").arg(table, column, id),
                {hashed, userId})) {
     if (error)
-      *error = prefix + db.lastError();
+      *error = db.lastError();
     return false;
   }
   // A trigger may skip the row (RAISE(IGNORE)) or write something else back.
@@ -68,10 +67,19 @@ bool UserPassword::replacePlainText(db::Database &db, qint64 userId, const QStri
   db.exec(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));
   if (!taken) {
     if (error)
-      *error = prefix + QStringLiteral("账套中的触发器阻止或撤销了这次修改。");
+      *error = QStringLiteral("账套中的触发器阻止或撤销了这次修改，或没有这个用户。");
     return false;
   }
   return true;
+}
+
+bool UserPassword::replacePlainText(db::Database &db, qint64 userId, const QString &typed, QString *error) {
+  QString why;
+  if (store(db, userId, typed, &why))
+    return true;
+  if (error)
+    *error = QStringLiteral("密码已验证，但未能将明文保存的密码改为加密保存：") + why;
+  return false;
 }
 
 QString UserPassword::rememberedMarker() {

@@ -25,11 +25,14 @@ public:
   // work or memory than ours, so it is never run); empty otherwise.
   static QString refusal(const QString &stored);
 
-  // Replaces the user's plain-text password by its hash after a login with
-  // it. The old value does not stay in the file: deleted content is
-  // overwritten and the WAL is checkpointed into the file at once. False,
-  // with the reason in *error, when the row did not take the hash (a
-  // trigger of the file refused or undid it, or the file is read-only).
+  // Stores a user's password as its hash. The old value does not stay in
+  // the file: deleted content is overwritten and the WAL is checkpointed
+  // into the file at once. False, with the reason in *error, when the row
+  // did not take the hash (no such user, a trigger of the file refused or
+  // undid it, the file is read-only).
+  static bool store(db::Database &db, qint64 userId, const QString &password, QString *error);
+  // store() for the plain-text password a user has just logged in with;
+  // the reason says the login itself went through.
   static bool replacePlainText(db::Database &db, qint64 userId, const QString &typed, QString *error);
 
   // What the login window puts in the password box for a remembered

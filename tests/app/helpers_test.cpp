@@ -1,6 +1,8 @@
 // Login.ini, the path rule and the single running copy.
 #include "app/login_ini.h"
 #include "app/single_instance.h"
+#include "platform/db/database.h"
+#include "support/account_set_fixture.h"
 #include "support/temp_folder.h"
 
 #include <QDir>
@@ -84,6 +86,20 @@ TEST(LoginIni, ReadsOnlyTheFirstLineOfARegularFileWithinALimit) {
     EXPECT_EQ(LoginIni::readAccountText(folder.path()), QString()) << what.toStdString();
   }
   EXPECT_LT(clock.elapsed(), 2000);
+}
+
+TEST(LoginIni, ALinkToAHeldAccountSetIsNeitherReadNorReplaced) {
+  test::TempFolder folder;
+  const QString path = test::makeAccountSet(folder, QStringLiteral("a.P17"));
+  ASSERT_TRUE(QFile::link(path, folder.file(QStringLiteral("Login.ini"))));
+  db::Database d;
+  ASSERT_TRUE(d.open(path, test::accountSetPassword()));
+  EXPECT_EQ(LoginIni::readAccountText(folder.path()), QString());
+  EXPECT_FALSE(LoginIni::writeAccountText(folder.path(), QStringLiteral("a.P17")));
+  EXPECT_EQ(d.scalar(QStringLiteral("PRAGMA integrity_check")).toString(), QStringLiteral("ok"));
+  d.close();
+  db::Database again;
+  EXPECT_TRUE(again.open(path, test::accountSetPassword())) << again.lastError().toStdString();
 }
 
 TEST(SingleInstance, ASecondCopyIsRefusedWhileTheFirstHoldsTheLock) {

@@ -80,6 +80,8 @@ TEST_F(PlainTextPasswordTest, TheReplacedPlainTextDoesNotStayInTheFile) {
       other.scalar(QStringLiteral("SELECT 用户密码 FROM 系统登录表 WHERE ID = 1")).toString();
   EXPECT_FALSE(UserPassword::needsRehash(stored));
   EXPECT_TRUE(UserPassword::matches(stored, plain));
+  EXPECT_FALSE(UserPassword::store(d, 999, plain, &error)) << "no such user";
+  EXPECT_FALSE(error.isEmpty());
 }
 
 TEST_F(PlainTextPasswordTest, ATriggerThatStopsTheReplacementIsReported) {

@@ -101,6 +101,13 @@ TEST_F(HostileFileTest, EndlessViewsAndTriggersAreEndedWithAMessage) {
   }
   EXPECT_EQ(d.scalar(QStringLiteral("SELECT group_concat(v) FROM t")).toString(), QStringLiteral("a,b,c"));
 
+  // The clock starts with each statement, also one that begins with a comment.
+  std::this_thread::sleep_for(std::chrono::milliseconds(400));
+  EXPECT_TRUE(
+      d.exec(QStringLiteral("-- a comment first\nSELECT count(*) FROM (WITH RECURSIVE n(i) AS "
+                            "(SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 20000) SELECT i FROM n)")))
+      << d.lastError().toStdString();
+
   // Waiting for another program's lock is not the statement's time.
   sqlite3 *other = nullptr;
   ASSERT_EQ(sqlite3_open(QFile::encodeName(path).constData(), &other), SQLITE_OK);

@@ -169,10 +169,12 @@ struct Database::Impl {
   Clock::time_point start = Clock::now();
   bool timedOut = false;
 
-  static int onTrace(unsigned type, void *self, void *, void *sql) {
-    // A trigger's program reports itself as "-- TRIGGER name": it runs
-    // inside the statement that fired it and shares its time.
-    if (type == SQLITE_TRACE_STMT && qstrncmp(static_cast<const char *>(sql), "-- TRIGGER ", 11) != 0) {
+  static int onTrace(unsigned type, void *self, void *stmt, void *sql) {
+    // Only a statement run by its caller starts the clock: SQLite reports a
+    // trigger's program ("-- TRIGGER name") and statements run inside
+    // another ("-- " and their SQL) with a text that is not their own.
+    const char *own = sqlite3_sql(static_cast<sqlite3_stmt *>(stmt));
+    if (type == SQLITE_TRACE_STMT && own && qstrcmp(own, static_cast<const char *>(sql)) == 0) {
       auto *d = static_cast<Impl *>(self);
       d->start = Clock::now();
       d->timedOut = false;
