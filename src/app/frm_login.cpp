@@ -16,6 +16,7 @@
 #include "platform/ui/settings.h"
 #include "platform/ui/ui_service.h"
 #include "platform/ui/win_color.h"
+#include "platform/ui/window_routines.h"
 
 #include <QApplication>
 #include <QFileInfo>
@@ -103,6 +104,9 @@ FrmLogin::FrmLogin(QWidget *parent) : QDialog(parent, Qt::Dialog | Qt::Frameless
   setObjectName(QStringLiteral("FrmLogin"));
   setWindowTitle(QStringLiteral("TalvorQuorvex"));
   setFixedSize(px(8130), px(5190));
+  // Borderless, but task bars and switchers still show the program icon.
+  if (const QIcon icon = programIcon(); !icon.isNull())
+    setWindowIcon(icon);
   timer1_.setInterval(3);
   connect(&timer1_, &QTimer::timeout, this, &FrmLogin::fadeTick);
   buildControls();

@@ -65,9 +65,6 @@ void MDIFrm::Load() {
     return;
   loaded_ = true;
   SetFormIcon(this);
-  const QIcon large(ProgramFolder::resolve(QStringLiteral("Bin\\MyIcon.png")));
-  if (!large.isNull())
-    setWindowIcon(large);
   buildStatusBar();
   if (auto *app = qobject_cast<QApplication *>(QCoreApplication::instance()))
     Skin::apply(*app);
@@ -145,7 +142,7 @@ void MDIFrm::AddTrayIcon() {
         restoreFromTray();
     });
   }
-  tray_->setIcon(QIcon(ProgramFolder::resolve(QStringLiteral("Bin\\MyIcon.ico"))));
+  tray_->setIcon(programIcon());
   tray_->setToolTip(trayTip());
   tray_->show();
 }

@@ -5,6 +5,7 @@
 #include "app/mdi_frm.h"
 #include "app/qt_translation.h"
 #include "platform/ui/program_folder.h"
+#include "platform/ui/window_routines.h"
 
 #include <QApplication>
 #include <QIcon>
@@ -14,7 +15,7 @@ namespace tq {
 int runApplication(int argc, char **argv) {
   QApplication app(argc, argv);
   QApplication::setApplicationName(QStringLiteral("TalvorQuorvex"));
-  QApplication::setWindowIcon(QIcon(ProgramFolder::resolve(QStringLiteral("Bin\\MyIcon.ico"))));
+  QApplication::setWindowIcon(programIcon());
   installFontSubstitutions();
   installQtTranslation();
   registerAppWindows();

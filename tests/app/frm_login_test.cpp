@@ -28,6 +28,8 @@
 #include <QWindow>
 #include <gtest/gtest.h>
 
+#include <optional>
+
 namespace tq {
 namespace {
 
@@ -496,6 +498,46 @@ TEST_F(FrmLoginTest, TheSwitchUserWindowFadesInToFullyOpaque) {
   EXPECT_DOUBLE_EQ(opacity, 1.0);
   if (onServer >= 0) { // under X: the server was told, not only Qt
     EXPECT_NEAR(onServer, 1.0, 1e-6);
+  }
+}
+
+// The icon sizes the X server holds for a window (_NET_WM_ICON), or
+// nullopt where there is no X server or no xprop.
+std::optional<QList<QSize>> serverIconSizes(QWidget *w) {
+  if (QGuiApplication::platformName() != QLatin1String("xcb"))
+    return std::nullopt;
+  QProcess xprop;
+  xprop.start(QStringLiteral("xprop"),
+              {QStringLiteral("-id"), QString::number(w->winId()), QStringLiteral("-f"),
+               QStringLiteral("_NET_WM_ICON"), QStringLiteral("32c"), QStringLiteral("_NET_WM_ICON")});
+  if (!xprop.waitForFinished(5000))
+    return std::nullopt;
+  const QString out = QString::fromLocal8Bit(xprop.readAllStandardOutput());
+  QList<qint64> values;
+  for (const QString &v :
+       out.mid(out.indexOf(QLatin1Char('=')) + 1).split(QLatin1Char(','), Qt::SkipEmptyParts))
+    values << v.trimmed().toLongLong();
+  QList<QSize> sizes;
+  for (qsizetype i = 0; i + 1 < values.size() && values[i] > 0;) {
+    sizes << QSize(int(values[i]), int(values[i + 1]));
+    i += 2 + values[i] * values[i + 1];
+  }
+  return sizes;
+}
+
+TEST_F(FrmLoginTest, TheWindowsCarryTheProgramIconInTheSizesDesktopsDraw) {
+  FrmLogin &login = load();
+  login.show();
+  login.BtnOK_Click();
+  ASSERT_NE(MDIFrm::existing(), nullptr);
+  for (QWidget *w : {static_cast<QWidget *>(&login), static_cast<QWidget *>(MDIFrm::existing())}) {
+    const QList<QSize> sizes = w->windowIcon().availableSizes();
+    for (int side : {16, 32, 48, 256})
+      EXPECT_TRUE(sizes.contains(QSize(side, side))) << w->objectName().toStdString() << " " << side;
+  }
+  if (const auto onServer = serverIconSizes(MDIFrm::existing())) {
+    EXPECT_TRUE(onServer->contains(QSize(16, 16)));
+    EXPECT_TRUE(onServer->contains(QSize(32, 32)));
   }
 }
 

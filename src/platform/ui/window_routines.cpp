@@ -11,16 +11,29 @@
 
 namespace tq {
 
+QIcon programIcon() {
+  QIcon icon;
+  const QPixmap small(ProgramFolder::resolve(QStringLiteral("Bin\\MyIcon.ico")));
+  const QPixmap large(ProgramFolder::resolve(QStringLiteral("Bin\\MyIcon.png")));
+  if (!small.isNull())
+    icon.addPixmap(small);
+  // Desktops pick the size nearest to what they draw; scaled once here, the
+  // small sizes stay sharp instead of being shrunk from 256 pixels each time.
+  if (!large.isNull())
+    for (int side : {16, 24, 32, 48, 64, 128, 256})
+      if (small.isNull() || side != small.width())
+        icon.addPixmap(side == large.width()
+                           ? large
+                           : large.scaled(side, side, Qt::KeepAspectRatio, Qt::SmoothTransformation));
+  return icon;
+}
+
 void SetFormIcon(QWidget *form) {
   if (!form)
     return;
-  const QString path = ProgramFolder::resolve(QStringLiteral("Bin\\MyIcon.ico"));
-  if (!QFileInfo(path).isFile())
-    return;
-  const QPixmap pixmap(path);
-  if (pixmap.isNull())
-    return;
-  form->setWindowIcon(QIcon(pixmap));
+  const QIcon icon = programIcon();
+  if (!icon.isNull())
+    form->setWindowIcon(icon);
 }
 
 namespace {

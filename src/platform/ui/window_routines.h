@@ -1,11 +1,18 @@
 #pragma once
 
+#include <QIcon>
+
 class QWidget;
 
 namespace tq {
 
-// Gives a window the program icon (Bin/MyIcon.ico in the program folder).
-// A missing or unreadable icon file leaves the window's icon as it was.
+// The program icon in every size a desktop asks for (title bars, task
+// bars, switchers): Bin/MyIcon.ico and the large Bin/MyIcon.png of the
+// program folder. Null when neither file can be read.
+QIcon programIcon();
+
+// Gives a window the program icon. A missing or unreadable icon file leaves
+// the window's icon as it was.
 void SetFormIcon(QWidget *form);
 
 // Sends one keyboard event, a key-down or (up) a key-up, for the character
