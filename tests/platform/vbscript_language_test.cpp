@@ -391,7 +391,7 @@ TEST(VbLanguage, CostlyLibraryWorkCountsAgainstTheStepBudget) {
 
 TEST(VbLanguage, MemoryBudgetEndsRunsThatHoardMemory) {
   Engine e;
-  ASSERT_EQ(e.memoryBudget(), Engine::kDefaultMemoryBudget); // no Settings.ini for tests
+  e.setMemoryBudget(Engine::kDefaultMemoryBudget);
   const char *scripts[] = {
       "Dim a(9999999)",
       "ReDim a(999999): ReDim b(100)\nFor i = 0 To 100: b(i) = a: Next",

@@ -54,8 +54,9 @@ public:
   const ScriptError &error() const { return error_; }
 
   // Statements and loop rounds one outermost call may take (handling a long
-  // text or a big array counts as several); exceeding it is a run-time
-  // error that On Error Resume Next does not swallow. New
+  // text or a big array, a regexp's backtracking, a host call or a parse
+  // counts as several); exceeding it is error 32767 with error().overBudget
+  // set, which On Error Resume Next does not swallow. New
   // engines take [Scripts] StepBudget from Settings.ini, else the default
   // (about a second of work).
   void setStepBudget(qint64 steps);
