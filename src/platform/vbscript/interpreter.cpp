@@ -1,6 +1,7 @@
 #include "platform/vbscript/interpreter.h"
 
 #include "platform/vbscript/runtime_objects.h"
+#include "platform/vbscript/script_class.h"
 
 #include "platform/vbscript/parser.h"
 
@@ -167,6 +168,24 @@ void ErrObject::fill(const ScriptError &e) {
 Interpreter::Interpreter() : err_(std::make_shared<ErrObject>()) {}
 
 Interpreter::~Interpreter() {
+  // Objects the script still holds end with it: their Class_Terminate runs
+  // while the engine can still run it (an error there ends only that one).
+  try {
+    Entry entry(*this);
+    for (int pass = 0; pass < 4 && !global_.locals.empty(); ++pass) {
+      auto old = std::move(global_.locals);
+      global_.locals.clear();
+      old.clear();
+    }
+  } catch (...) {
+  }
+  // From here objects refuse calls; the ones still alive hold each other
+  // (a cycle), and emptying them frees them.
+  alive_.reset();
+  for (const auto &w : instances_) {
+    if (const auto o = w.lock())
+      o->clearFields();
+  }
   for (const auto &w : created_) {
     if (const auto o = w.lock())
       static_cast<DictionaryObject *>(o.get())->clear();
@@ -228,6 +247,13 @@ void Interpreter::defineProcedures(Program &prog) {
     p->explicitNames = explicitNames;
     procs_[p->name] = p; // the last definition of a name wins
   }
+  for (auto &c : prog.classes) {
+    for (auto *table : {&c->methods, &c->getters, &c->letters, &c->setters}) {
+      for (auto &[name, p] : *table)
+        p->explicitNames = explicitNames;
+    }
+    classes_[c->name] = c;
+  }
 }
 
 void Interpreter::runTopLevel(Program &prog) {
@@ -288,6 +314,60 @@ Value Interpreter::procedureReference(const QString &name) {
 Value Interpreter::callFromObject(const std::shared_ptr<Procedure> &proc, Args &args) {
   Entry entry(*this);
   return callProcedure(*proc, nullptr, &args);
+}
+
+Value Interpreter::callMember(const Value &self, const Procedure &proc, Args &args) {
+  Entry entry(*this);
+  return callProcedure(proc, nullptr, &args, &self);
+}
+
+const ScriptObject *Interpreter::currentSelf() const {
+  return current_->selfObject;
+}
+
+const Procedure *Interpreter::selfProcedure(const QString &name) const {
+  if (!current_->selfObject)
+    return nullptr;
+  const ClassDef &cls = current_->selfObject->cls();
+  if (const auto it = cls.getters.find(name); it != cls.getters.end())
+    return it->second.get();
+  if (const auto it = cls.methods.find(name); it != cls.methods.end())
+    return it->second.get();
+  return nullptr;
+}
+
+Value Interpreter::newInstance(const NewExpr *n) {
+  const auto it = classes_.find(n->name);
+  if (it == classes_.end()) {
+    // RegExp is VBScript's one built-in class.
+    if (n->name == QLatin1String("regexp"))
+      return createObject(QStringLiteral("VBScript.RegExp"));
+    raise(kErrClassNotDefined);
+  }
+  chargeSteps(1);
+  const std::shared_ptr<const ClassDef> cls = it->second; // a redefinition must not free it
+  const std::shared_ptr<ClassInstance> obj = ClassInstance::create(*this, alive_, cls);
+  for (const ClassField &f : cls->fields) {
+    if (!f.isArray)
+      continue;
+    QVector<int> bounds;
+    for (const ExprPtr &b : f.bounds)
+      bounds << evaluate(b.get()).toLong();
+    auto a = ArrayData::make(bounds);
+    charge(Value(a));
+    a->fixed = !f.bounds.empty();
+    *obj->field(f.name) = Value(a);
+  }
+  if (instances_.size() >= 64 && (instances_.size() & (instances_.size() - 1)) == 0)
+    std::erase_if(instances_, [](const std::weak_ptr<ClassInstance> &w) { return w.expired(); });
+  instances_.push_back(obj);
+  Value v(std::static_pointer_cast<ScriptObject>(obj));
+  const auto init = cls->methods.find(QStringLiteral("class_initialize"));
+  if (init != cls->methods.end()) {
+    Args none;
+    callProcedure(*init->second, nullptr, &none, &v);
+  }
+  return v;
 }
 
 void Interpreter::step(int line) {
@@ -633,6 +713,10 @@ Value *Interpreter::findVar(const QString &name) {
     auto it = current_->locals.find(name);
     if (it != current_->locals.end())
       return &it->second.get();
+    if (current_->selfObject) {
+      if (Value *f = current_->selfObject->field(name))
+        return f;
+    }
   }
   auto it = global_.locals.find(name);
   if (it != global_.locals.end())
@@ -700,6 +784,18 @@ Value Interpreter::callNamed(const QString &name, const std::vector<ExprPtr> &ar
   // A function's own name inside it is its result variable, unless called
   // with arguments (recursion).
   const bool isOwnResult = current_->proc && current_->proc->isFunction && current_->proc->name == name;
+  if (current_->selfObject && !(isOwnResult && argExprs.empty()) && !current_->locals.count(name)) {
+    if (name == QLatin1String("me")) {
+      if (argExprs.empty())
+        return current_->self;
+      Args args = evalArgs(argExprs);
+      return indexValue(current_->self, args);
+    }
+    if (const Procedure *p = selfProcedure(name)) {
+      const Value self = current_->self;
+      return callProcedure(*p, &argExprs, nullptr, &self);
+    }
+  }
   if (!isOwnResult || argExprs.empty()) {
     if (Value *v = findVar(name)) {
       if (argExprs.empty())
@@ -816,6 +912,8 @@ Value Interpreter::evaluate(const Expr *e) {
   }
   case Expr::Missing:
     return Value();
+  case Expr::New:
+    return newInstance(static_cast<const NewExpr *>(e));
   }
   return Value();
 }
@@ -834,6 +932,16 @@ void Interpreter::assign(const Expr *target, Value value, bool isSet) {
   switch (target->kind) {
   case Expr::Ident: {
     const QString &name = static_cast<const IdentExpr *>(target)->name;
+    // Inside a class, a property of it is assigned through its Let or Set.
+    if (current_->selfObject && !current_->locals.count(name) && !current_->selfObject->field(name)) {
+      const ClassDef &cls = current_->selfObject->cls();
+      if (cls.letters.count(name) || cls.setters.count(name)) {
+        const Value self = current_->self;
+        Args none;
+        self.object()->set(name, none, value);
+        return;
+      }
+    }
     if (!memberObjects_.empty() && !findVar(name)) {
       for (const Value &o : memberObjects_) {
         if (o.object() && o.object()->hasMember(name)) {
@@ -930,7 +1038,8 @@ void Interpreter::midStatement(const IndexExpr *target, const Value &value) {
   assign(var, Value(text), false);
 }
 
-Value Interpreter::callProcedure(const Procedure &proc, const std::vector<ExprPtr> *argExprs, Args *values) {
+Value Interpreter::callProcedure(const Procedure &proc, const std::vector<ExprPtr> *argExprs, Args *values,
+                                 const Value *self) {
   const size_t given = argExprs ? argExprs->size() : size_t(values->size());
   if (given != proc.params.size())
     raise(kErrWrongArgs);
@@ -941,6 +1050,10 @@ Value Interpreter::callProcedure(const Procedure &proc, const std::vector<ExprPt
   Frame frame;
   frame.proc = &proc;
   frame.explicitNames = proc.explicitNames;
+  if (self) {
+    frame.self = *self;
+    frame.selfObject = static_cast<ClassInstance *>(self->object().get());
+  }
   std::vector<std::shared_ptr<ArrayData>> pinned; // arrays whose elements are passed by reference
   for (size_t i = 0; i < given; ++i) {
     const Param &p = proc.params[i];

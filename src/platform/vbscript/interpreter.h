@@ -16,6 +16,7 @@ namespace tq::vbscript {
 
 class Interpreter;
 class ErrObject;
+class ClassInstance;
 
 // Counts work of library code that loops without statements (matches of a
 // regular expression, parts of a split) against the budget of the script
@@ -49,6 +50,9 @@ struct Frame {
   std::unordered_map<QString, Slot> locals;
   QSet<QString> constants;
   const ast::Procedure *proc = nullptr; // null for top-level code
+  // The object whose procedure runs (Me), else Nothing and null.
+  Value self;
+  ClassInstance *selfObject = nullptr;
   bool resumeNext = false;
   bool explicitNames = false;
   std::vector<Value> withStack;
@@ -100,6 +104,10 @@ public:
   // Calls a procedure for an object of the script (GetRef, a class
   // instance) on behalf of whoever holds it, maybe the host.
   Value callFromObject(const std::shared_ptr<ast::Procedure> &proc, Args &args);
+  // Runs a procedure of a class for the object self.
+  Value callMember(const Value &self, const ast::Procedure &proc, Args &args);
+  // The object whose class code runs now (private members are open to it).
+  const ScriptObject *currentSelf() const;
 
   qint64 stepBudget = 10'000'000;
   int maxCallDepth = 1000;
@@ -139,7 +147,12 @@ private:
   Args evalArgs(const std::vector<ast::ExprPtr> &args);
   Value callNamed(const QString &name, const std::vector<ast::ExprPtr> &args, bool *found,
                   bool asStatement = false);
-  Value callProcedure(const ast::Procedure &proc, const std::vector<ast::ExprPtr> *argExprs, Args *values);
+  Value callProcedure(const ast::Procedure &proc, const std::vector<ast::ExprPtr> *argExprs, Args *values,
+                      const Value *self = nullptr);
+  Value newInstance(const ast::NewExpr *n);
+  // A procedure of the running object's class by name (methods and
+  // property reads), or null.
+  const ast::Procedure *selfProcedure(const QString &name) const;
   Value indexValue(const Value &v, Args &args);
   Value *findVar(const QString &name);
   Value *varForWrite(const QString &name, int line);
@@ -154,6 +167,8 @@ private:
   Frame global_;
   Frame *current_ = &global_;
   std::unordered_map<QString, std::shared_ptr<ast::Procedure>> procs_;
+  std::unordered_map<QString, std::shared_ptr<const ast::ClassDef>> classes_;
+  std::vector<std::weak_ptr<ClassInstance>> instances_;
   std::vector<Value> memberObjects_;
   std::vector<std::weak_ptr<ScriptObject>> created_;
   std::shared_ptr<ErrObject> err_;

@@ -148,3 +148,7 @@ public:
 };
 
 } // namespace tq::vbscript
+
+// Script objects travel through host code as this (a QObject's QVariant
+// parameter or property), and come back as the same object.
+Q_DECLARE_METATYPE(std::shared_ptr<tq::vbscript::ScriptObject>)
