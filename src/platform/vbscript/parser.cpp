@@ -581,7 +581,7 @@ private:
     for (const ClassField &f : cls->fields) {
       if (cls->methods.count(f.name) || cls->getters.count(f.name) || cls->letters.count(f.name) ||
           cls->setters.count(f.name))
-        syntaxError(kErrNameRedefined, cur().line - 1);
+        syntaxError(kErrNameRedefined, cur().line);
     }
     return cls;
   }
