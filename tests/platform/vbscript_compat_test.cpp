@@ -202,3 +202,17 @@ TEST(VbCompat, ScopeOfDimProceduresInBlocksAndStop) {
       {"Sub S() : Stop : End Sub : S", "1", "1"},
   });
 }
+
+TEST(VbCompat, AppendingToATextKeepsItsMeaning) {
+  checkEach({
+      {"s = \"a\" : s = s & 1 & Null & True", "s", "a1True"},
+      {"Function F() : s = \"zz\" : F = \"!\" : End Function\ns = \"a\" : s = s & F()", "s", "a!"},
+      {"Function F() : F = \"!\" : End Function\ns = \"a\" : t = s : s = s & F() : s = s & F()", "t & s",
+       "aa!!"},
+      {"Const c = \"x\"\nc = c & \"y\"", "c", "#501@2"},
+      {"s = Null : s = s & \"a\"", "s", "a"},
+      {"s = \"a\" : s = s & Array(1)", "s", "#13@1"},
+      {"Sub AddB(t) : t = t & \"b\" : End Sub\ns = \"a\" : AddB s", "s", "ab"},
+      {"s = \"\" : For i = 1 To 200000 : s = s & \"ab\" : Next", "Len(s) & Mid(s, 399999)", "400000ab"},
+  });
+}

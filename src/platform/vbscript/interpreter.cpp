@@ -424,6 +424,8 @@ Interpreter::Flow Interpreter::exec(const Stmt *s) {
   switch (s->kind) {
   case Stmt::Assign: {
     auto a = static_cast<const AssignStmt *>(s);
+    if (!a->isSet && appendInPlace(a))
+      return Flow::Normal;
     assign(a->target.get(), evaluate(a->value.get()), a->isSet);
     return Flow::Normal;
   }
@@ -1009,6 +1011,53 @@ void Interpreter::assign(const Expr *target, Value value, bool isSet) {
   default:
     throw ScriptError(kErrIllegalAssign, target->line);
   }
+}
+
+// s = s & a & b …: appends to the text of s where it is, instead of
+// copying the whole text at every step of a loop that builds it. Returns
+// false (nothing done) when the statement is no such append.
+bool Interpreter::appendInPlace(const AssignStmt *a) {
+  if (a->target->kind != Expr::Ident || a->value->kind != Expr::Binary)
+    return false;
+  std::vector<const Expr *> parts; // the appended operands, last first
+  const Expr *e = a->value.get();
+  while (e->kind == Expr::Binary && static_cast<const BinaryExpr *>(e)->op == BinOp::Concat) {
+    parts.push_back(static_cast<const BinaryExpr *>(e)->rhs.get());
+    e = static_cast<const BinaryExpr *>(e)->lhs.get();
+  }
+  const QString &name = static_cast<const IdentExpr *>(a->target.get())->name;
+  if (parts.empty() || e->kind != Expr::Ident || static_cast<const IdentExpr *>(e)->name != name)
+    return false;
+  const bool local = current_ != &global_ && current_->locals.count(name);
+  if (!local && current_->selfObject && !current_->selfObject->field(name))
+    return false; // maybe a property of the class
+  if ((current_ != &global_ && current_->constants.contains(name)) ||
+      (!local && global_.constants.contains(name)))
+    return false;
+  Value *var = findVar(name);
+  if (!var || !var->isString())
+    return false;
+  // The text as it was: the operands may change the variable.
+  QString before = var->rawString();
+  QString tail;
+  for (auto it = parts.rbegin(); it != parts.rend(); ++it) {
+    const Value v = plainValue(evaluate(*it));
+    if (v.isArray())
+      raise(kErrTypeMismatch);
+    charge(v);
+    tail += v.text();
+    if (before.size() + tail.size() > kMaxStringLength)
+      raise(kErrStringSpace);
+  }
+  Value *now = findVar(name);
+  if (now == var && var->isString() && var->rawString().constData() == before.constData() &&
+      var->rawString().size() == before.size()) {
+    before = QString(); // the variable holds the only reference again
+    var->appendText(tail);
+  } else {
+    *varForWrite(name, a->line) = Value(before + tail);
+  }
+  return true;
 }
 
 // Mid(var, start[, length]) = text: overwrites characters of the variable

@@ -158,6 +158,7 @@ private:
   Value *varForWrite(const QString &name, int line);
   void assign(const ast::Expr *target, Value value, bool isSet);
   void midStatement(const ast::IndexExpr *target, const Value &value);
+  bool appendInPlace(const ast::AssignStmt *a);
   void redim(const ast::DimStmt *d);
   void dim(const ast::DimStmt *d);
   bool caseMatches(const Value &subject, const ast::CaseItem &item);
