@@ -216,3 +216,24 @@ TEST(VbCompat, AppendingToATextKeepsItsMeaning) {
       {"s = \"\" : For i = 1 To 200000 : s = s & \"ab\" : Next", "Len(s) & Mid(s, 399999)", "400000ab"},
   });
 }
+
+// Names are looked up once and remembered; what a scope gains later must
+// still hide what was found before.
+TEST(VbCompat, RememberedNamesFollowScopeChanges) {
+  checkEach({
+      {"x = \"g\"\nFunction F()\n For i = 1 To 2\n  r = r & x\n  If i = 1 Then Execute \"Dim x : x = "
+       "\"\"l\"\"\"\n Next\n"
+       " F = r\nEnd Function",
+       "F() & x", "glg"},
+      {"Function D(n)\n Dim v : v = n\n If n > 0 Then D = D(n - 1) & v Else D = v\nEnd Function",
+       "D(2) & \"|\" & D(3)", "012|0123"},
+      {"Sub Bump(a) : For i = 1 To 3 : a = a + 1 : Next : End Sub\nx = 0 : Bump x : y = 10 : Bump y", "x & y",
+       "313"},
+      {"k = 0\nSub S()\n For i = 1 To 2\n  If i = 2 Then ExecuteGlobal \"Const k = 1\"\n  k = i\n Next\nEnd "
+       "Sub\nS",
+       "k", "#501@5"},
+      {"Class C\n Public V\n Function Add(n) : V = V + n : Add = V : End Function\nEnd Class\n"
+       "Set a = New C : Set b = New C : a.Add 1 : b.Add 10 : a.Add 2",
+       "a.V & \",\" & b.V", "3,10"},
+  });
+}

@@ -33,6 +33,13 @@ struct LiteralExpr : Expr {
 struct IdentExpr : Expr {
   QString name;
   QString display;
+  // The variable the name found last, valid for the frame of that serial
+  // while no scope has gained a name since (the interpreter's epoch);
+  // writable once an assignment has found it.
+  mutable Value *slot = nullptr;
+  mutable quint64 slotFrame = 0;
+  mutable quint64 slotEpoch = 0;
+  mutable bool slotWritable = false;
   IdentExpr() : Expr(Ident) {}
 };
 

@@ -173,6 +173,7 @@ Interpreter::~Interpreter() {
   try {
     Entry entry(*this);
     for (int pass = 0; pass < 4 && !global_.locals.empty(); ++pass) {
+      scopesChanged();
       auto old = std::move(global_.locals);
       global_.locals.clear();
       old.clear();
@@ -484,6 +485,7 @@ Interpreter::Flow Interpreter::exec(const Stmt *s) {
       Frame &f = current_->proc ? *current_ : global_;
       f.locals[name].get() = v;
       f.constants.insert(name);
+      scopesChanged();
     }
     return Flow::Normal;
   }
@@ -661,6 +663,7 @@ bool Interpreter::caseMatches(const Value &subject, const CaseItem &item) {
 
 void Interpreter::dim(const DimStmt *d) {
   Frame &f = current_->proc ? *current_ : global_;
+  scopesChanged();
   for (const DimItem &item : d->items) {
     if (item.isArray && !item.bounds.empty()) {
       QVector<int> bounds;
@@ -689,6 +692,7 @@ void Interpreter::redim(const DimStmt *d) {
     if (!v) {
       Frame &f = current_->proc ? *current_ : global_;
       v = &f.locals[item.name].get();
+      scopesChanged();
     }
     if (v->isArray() && v->array()->fixed)
       raise(kErrFixedArray);
@@ -738,7 +742,32 @@ Value *Interpreter::varForWrite(const QString &name, int line) {
     throw ScriptError(kErrIllegalAssign, line);
   if (current_->explicitNames)
     throw ScriptError(kErrUndefinedVar, line);
+  scopesChanged();
   return &current_->locals[name].get();
+}
+
+Value *Interpreter::findVarOf(const IdentExpr *id) {
+  if (id->slotFrame == current_->serial && id->slotEpoch == scopeEpoch_)
+    return id->slot;
+  Value *v = findVar(id->name);
+  if (v) {
+    id->slot = v;
+    id->slotFrame = current_->serial;
+    id->slotEpoch = scopeEpoch_;
+    id->slotWritable = false;
+  }
+  return v;
+}
+
+Value *Interpreter::varForWriteOf(const IdentExpr *id) {
+  if (id->slotWritable && id->slotFrame == current_->serial && id->slotEpoch == scopeEpoch_)
+    return id->slot;
+  Value *v = varForWrite(id->name, id->line);
+  id->slot = v;
+  id->slotFrame = current_->serial;
+  id->slotEpoch = scopeEpoch_; // after varForWrite, which may have made the variable
+  id->slotWritable = true;
+  return v;
 }
 
 Value Interpreter::withObject() {
@@ -781,7 +810,7 @@ Value Interpreter::indexValue(const Value &v, Args &args) {
 }
 
 Value Interpreter::callNamed(const QString &name, const std::vector<ExprPtr> &argExprs, bool *found,
-                             bool asStatement) {
+                             bool asStatement, const IdentExpr *id) {
   *found = true;
   // A function's own name inside it is its result variable, unless called
   // with arguments (recursion).
@@ -799,7 +828,7 @@ Value Interpreter::callNamed(const QString &name, const std::vector<ExprPtr> &ar
     }
   }
   if (!isOwnResult || argExprs.empty()) {
-    if (Value *v = findVar(name)) {
+    if (Value *v = id ? findVarOf(id) : findVar(name)) {
       if (argExprs.empty())
         return *v;
       Args args = evalArgs(argExprs);
@@ -844,7 +873,7 @@ Value Interpreter::callNamed(const QString &name, const std::vector<ExprPtr> &ar
 Value Interpreter::evalIdent(const IdentExpr *id) {
   static const std::vector<ExprPtr> none;
   bool found = false;
-  Value v = callNamed(id->name, none, &found);
+  Value v = callNamed(id->name, none, &found, false, id);
   if (!found && current_->explicitNames)
     throw ScriptError(kErrUndefinedVar, id->line);
   return v;
@@ -944,7 +973,7 @@ void Interpreter::assign(const Expr *target, Value value, bool isSet) {
         return;
       }
     }
-    if (!memberObjects_.empty() && !findVar(name)) {
+    if (!memberObjects_.empty() && !findVarOf(static_cast<const IdentExpr *>(target))) {
       for (const Value &o : memberObjects_) {
         if (o.object() && o.object()->hasMember(name)) {
           Args none;
@@ -954,7 +983,7 @@ void Interpreter::assign(const Expr *target, Value value, bool isSet) {
       }
     }
   }
-    *varForWrite(static_cast<const IdentExpr *>(target)->name, target->line) = std::move(value);
+    *varForWriteOf(static_cast<const IdentExpr *>(target)) = std::move(value);
     return;
   case Expr::Member: {
     auto m = static_cast<const MemberExpr *>(target);
@@ -1098,6 +1127,7 @@ Value Interpreter::callProcedure(const Procedure &proc, const std::vector<ExprPt
     raise(kErrStackOverflow);
   Frame frame;
   frame.proc = &proc;
+  frame.serial = ++frameSerial_;
   frame.explicitNames = proc.explicitNames;
   if (self) {
     frame.self = *self;
@@ -1123,8 +1153,10 @@ Value Interpreter::callProcedure(const Procedure &proc, const std::vector<ExprPt
         if (!isConst && !(current_->proc && current_->proc->name == name && !findVar(name))) {
           ref = findVar(name);
           if (!ref && !procs_.count(name) && !namedObjects.contains(name) && !findBuiltin(name) &&
-              !current_->explicitNames)
+              !current_->explicitNames) {
+            scopesChanged();
             ref = &current_->locals[name].get();
+          }
         }
       } else if (!p.byVal && a->kind == Expr::Index) {
         auto ix = static_cast<const IndexExpr *>(a);

@@ -50,6 +50,7 @@ struct Frame {
   std::unordered_map<QString, Slot> locals;
   QSet<QString> constants;
   const ast::Procedure *proc = nullptr; // null for top-level code
+  quint64 serial = 1;                   // unique per call; 1 for the global frame
   // The object whose procedure runs (Me), else Nothing and null.
   Value self;
   ClassInstance *selfObject = nullptr;
@@ -146,7 +147,13 @@ private:
   Value withObject();
   Args evalArgs(const std::vector<ast::ExprPtr> &args);
   Value callNamed(const QString &name, const std::vector<ast::ExprPtr> &args, bool *found,
-                  bool asStatement = false);
+                  bool asStatement = false, const ast::IdentExpr *id = nullptr);
+  // findVar and varForWrite for a name of the code, remembering what they
+  // found in it.
+  Value *findVarOf(const ast::IdentExpr *id);
+  Value *varForWriteOf(const ast::IdentExpr *id);
+  // A scope gained a name: what names found before may be hidden now.
+  void scopesChanged() { ++scopeEpoch_; }
   Value callProcedure(const ast::Procedure &proc, const std::vector<ast::ExprPtr> *argExprs, Args *values,
                       const Value *self = nullptr);
   Value newInstance(const ast::NewExpr *n);
@@ -182,6 +189,8 @@ private:
   std::uintptr_t stackBase_ = 0;
   qint64 steps_ = 0;
   int entryDepth_ = 0;
+  quint64 frameSerial_ = 1;
+  quint64 scopeEpoch_ = 1;
   int callDepth_ = 0;
 };
 
