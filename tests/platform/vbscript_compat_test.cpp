@@ -237,3 +237,14 @@ TEST(VbCompat, RememberedNamesFollowScopeChanges) {
        "a.V & \",\" & b.V", "3,10"},
   });
 }
+
+TEST(VbCompat, OperandsAreReadInTheirOrder) {
+  // The left operand's value is taken before the right one runs code.
+  checkEach({
+      {"Function F() : x = 100 : F = 1 : End Function\nx = 1 : For i = 1 To 2 : y = x + F : x = 1 : Next",
+       "y", "2"},
+      {"Function F() : x = 100 : F = 1 : End Function\nx = 1 : For i = 1 To 2 : y = x + F() : x = 1 : Next",
+       "y", "2"},
+      {"x = 2 : For i = 1 To 3 : x = x * x : Next", "x", "256"},
+  });
+}

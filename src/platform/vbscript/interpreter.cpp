@@ -746,6 +746,20 @@ Value *Interpreter::varForWrite(const QString &name, int line) {
   return &current_->locals[name].get();
 }
 
+bool Interpreter::knownVariable(const Expr *e) const {
+  if (e->kind != Expr::Ident || current_->selfObject)
+    return false;
+  auto id = static_cast<const IdentExpr *>(e);
+  return id->slotFrame == current_->serial && id->slotEpoch == scopeEpoch_;
+}
+
+const Value &Interpreter::operandRef(const Expr *e, Value &tmp) {
+  if (knownVariable(e))
+    return *static_cast<const IdentExpr *>(e)->slot;
+  tmp = evaluate(e);
+  return tmp;
+}
+
 Value *Interpreter::findVarOf(const IdentExpr *id) {
   if (id->slotFrame == current_->serial && id->slotEpoch == scopeEpoch_)
     return id->slot;
@@ -935,8 +949,12 @@ Value Interpreter::evaluate(const Expr *e) {
   }
   case Expr::Binary: {
     auto b = static_cast<const BinaryExpr *>(e);
-    const Value l = evaluate(b->lhs.get());
-    const Value r = evaluate(b->rhs.get());
+    // A variable on the left is read in place only when nothing on the
+    // right can change it (a literal or a variable, no call).
+    Value lt, rt;
+    const bool rightIsPlain = b->rhs->kind == Expr::Literal || knownVariable(b->rhs.get());
+    const Value &l = rightIsPlain ? operandRef(b->lhs.get(), lt) : (lt = evaluate(b->lhs.get()));
+    const Value &r = operandRef(b->rhs.get(), rt);
     charge(l);
     charge(r);
     return charged(binary(b->op, l, r));

@@ -151,6 +151,12 @@ private:
   // findVar and varForWrite for a name of the code, remembering what they
   // found in it.
   Value *findVarOf(const ast::IdentExpr *id);
+  // The value of an operand: a variable found before is read where it is,
+  // anything else is evaluated into tmp.
+  const Value &operandRef(const ast::Expr *e, Value &tmp);
+  // A name of the code that was found as a variable of the running frame
+  // and still is one (reading it calls nothing).
+  bool knownVariable(const ast::Expr *e) const;
   Value *varForWriteOf(const ast::IdentExpr *id);
   // A scope gained a name: what names found before may be hidden now.
   void scopesChanged() { ++scopeEpoch_; }
