@@ -754,7 +754,9 @@ bool Interpreter::knownVariable(const Expr *e) const {
 }
 
 const Value &Interpreter::operandRef(const Expr *e, Value &tmp) {
-  if (knownVariable(e))
+  // Objects are copied: reading their default value runs code that may
+  // assign the variable, and the copy keeps the object alive meanwhile.
+  if (knownVariable(e) && !static_cast<const IdentExpr *>(e)->slot->isObject())
     return *static_cast<const IdentExpr *>(e)->slot;
   tmp = evaluate(e);
   return tmp;
