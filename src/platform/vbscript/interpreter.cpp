@@ -537,7 +537,8 @@ Interpreter::Flow Interpreter::exec(const Stmt *s) {
     assign(f->var.get(), from, false);
     while (true) {
       step(s->line);
-      const Value cur = evaluate(f->var.get());
+      Value held;
+      const Value &cur = operandRef(f->var.get(), held);
       int c = 0;
       compare(cur, to, &c);
       if (down ? c < 0 : c > 0)
@@ -547,7 +548,8 @@ Interpreter::Flow Interpreter::exec(const Stmt *s) {
         break;
       if (flow == Flow::ExitProc || flow == Flow::ExitDo)
         return flow;
-      assign(f->var.get(), binary(BinOp::Add, evaluate(f->var.get()), stepBy), false);
+      Value counter;
+      assign(f->var.get(), binary(BinOp::Add, operandRef(f->var.get(), counter), stepBy), false);
     }
     return Flow::Normal;
   }
