@@ -186,6 +186,11 @@ TEST(VbClasses, MembersPropertiesAndVisibility) {
           {"Set a = New Nowhere", "1", "#506@16"},
           {"Set a = New Account : Set b = a : b.Amount = 9", "a.Amount", "9"}, // one object
           {"x = (New Account).Twice()", "x", "0"},
+          // Arguments go by reference as the method declares.
+          {"Class K\n Sub Inc(n) : n = n + 1 : End Sub\n Function Keep(ByVal n) : n = 0 : Keep = 1 : End "
+           "Function\n"
+           "End Class\nSet k = New K : x = 1 : k.Inc x : Call k.Inc(x) : y = 5 : z = k.Keep(y)",
+           "x & y & z", "351"},
           // A default value that drops the last reference to its own object.
           {"Class Gone\n Public Default Property Get V() : Set g = Nothing : V = 5 : End Property\n"
            "End Class\nSet g = New Gone : For i = 1 To 2 : If Not g Is Nothing Then y = g + 1\nNext",

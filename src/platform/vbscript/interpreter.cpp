@@ -326,6 +326,11 @@ const ScriptObject *Interpreter::currentSelf() const {
   return current_->selfObject;
 }
 
+const Procedure *Interpreter::scriptMethod(const Value &obj, const QString &name) const {
+  const auto *inst = dynamic_cast<const ClassInstance *>(obj.object().get());
+  return inst ? inst->callable(name) : nullptr;
+}
+
 const Procedure *Interpreter::selfProcedure(const QString &name) const {
   if (!current_->selfObject)
     return nullptr;
@@ -464,6 +469,10 @@ Interpreter::Flow Interpreter::exec(const Stmt *s) {
     if (t->kind == Expr::Member) {
       auto m = static_cast<const MemberExpr *>(t);
       Value obj = m->object ? objectOf(m->object.get()) : withObject();
+      if (const Procedure *p = scriptMethod(obj, m->name)) {
+        callProcedure(*p, &c->args, nullptr, &obj); // arguments by reference
+        return Flow::Normal;
+      }
       Args args = evalArgs(c->args);
       obj.object()->get(m->name, args);
       return Flow::Normal;
@@ -915,6 +924,8 @@ Value Interpreter::evalIndex(const IndexExpr *ix) {
   if (base->kind == Expr::Member) {
     auto m = static_cast<const MemberExpr *>(base);
     Value obj = m->object ? objectOf(m->object.get()) : withObject();
+    if (const Procedure *p = scriptMethod(obj, m->name); p && p->params.size() == ix->args.size())
+      return charged(callProcedure(*p, &ix->args, nullptr, &obj)); // arguments by reference
     Args args = evalArgs(ix->args);
     if (args.isEmpty())
       return charged(obj.object()->get(m->name, args));

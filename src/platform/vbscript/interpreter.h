@@ -166,6 +166,8 @@ private:
   // A procedure of the running object's class by name (methods and
   // property reads), or null.
   const ast::Procedure *selfProcedure(const QString &name) const;
+  // The procedure obj.name calls when obj is an object of a script class.
+  const ast::Procedure *scriptMethod(const Value &obj, const QString &name) const;
   Value indexValue(const Value &v, Args &args);
   Value *findVar(const QString &name);
   Value *varForWrite(const QString &name, int line);

@@ -73,6 +73,12 @@ Value ClassInstance::callMember(const Procedure &proc, QVector<Value> &args) {
   return in_.callMember(Value(shared_from_this()), proc, args);
 }
 
+const Procedure *ClassInstance::callable(const QString &name) const {
+  if (const Procedure *p = find(cls_->methods, name))
+    return p;
+  return find(cls_->getters, name);
+}
+
 Value *ClassInstance::field(const QString &name) {
   const auto it = fields_.find(name);
   return it == fields_.end() ? nullptr : &it->second;

@@ -26,6 +26,9 @@ public:
   void set(const QString &name, QVector<Value> &args, const Value &value) override;
 
   const ast::ClassDef &cls() const { return *cls_; }
+  // The method or property read that code running now may call by this
+  // name, or null (for calls that bind arguments by reference).
+  const ast::Procedure *callable(const QString &name) const;
   // A member variable by lowercase name, public or not; null when none.
   Value *field(const QString &name);
   // Empties the member variables: the engine's end breaks cycles so.
