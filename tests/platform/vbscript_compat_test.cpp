@@ -58,6 +58,7 @@ TEST(VbCompat, MidStatementGetRefEscapeAndEngineFacts) {
       {"n = \"\" : Sub Note(x) : n = n & x : End Sub : Set f = GetRef(\"Note\") : f \"a\" : Call f(\"b\")",
        "n", "ab"},
       {"", "GetRef(\"nothing_here\")", "#5"},
+      {"Sub Inc(n) : n = n + 1 : End Sub\nSet f = GetRef(\"Inc\") : x = 1 : f x : Call f(x)", "x", "3"},
       {"Function F() : End Function", "TypeName(GetRef(\"F\")) & IsObject(GetRef(\"F\"))", "ObjectTrue"},
       {"", "Escape(\"a b+c/金%\")", "a%20b+c/%u91D1%25"},
       {"", "Unescape(\"a%20b%u91D1%zz%2\") & Unescape(Escape(\"!#\" & ChrW(255)))", "a b金%zz%2!#ÿ"},

@@ -40,6 +40,10 @@ public:
       raise(kErrObjectNotSet);
     return in_.callFromObject(proc_, args);
   }
+  // The procedure, when called by code of the engine that made this.
+  const std::shared_ptr<Procedure> *procedureFor(const Interpreter &in) const {
+    return &in == &in_ ? &proc_ : nullptr;
+  }
 
 private:
   Interpreter &in_;
@@ -858,6 +862,13 @@ Value Interpreter::callNamed(const QString &name, const std::vector<ExprPtr> &ar
     if (Value *v = id ? findVarOf(id) : findVar(name)) {
       if (argExprs.empty())
         return *v;
+      // GetRef's object called with arguments: they go by reference.
+      if (const auto *ref = v->isObject() ? dynamic_cast<const ProcedureRef *>(v->object().get()) : nullptr) {
+        if (const auto *proc = ref->procedureFor(*this)) {
+          const std::shared_ptr<Procedure> keep = *proc;
+          return callProcedure(*keep, &argExprs, nullptr);
+        }
+      }
       Args args = evalArgs(argExprs);
       return indexValue(*v, args);
     }
