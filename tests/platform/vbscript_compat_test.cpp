@@ -58,6 +58,7 @@ TEST(VbCompat, MidStatementGetRefEscapeAndEngineFacts) {
       {"n = \"\" : Sub Note(x) : n = n & x : End Sub : Set f = GetRef(\"Note\") : f \"a\" : Call f(\"b\")",
        "n", "ab"},
       {"", "GetRef(\"nothing_here\")", "#5"},
+      {"Sub Inc(n) : n = n + 1 : End Sub\nSet f = GetRef(\"Inc\") : x = 1 : f x : Call f(x)", "x", "3"},
       {"Function F() : End Function", "TypeName(GetRef(\"F\")) & IsObject(GetRef(\"F\"))", "ObjectTrue"},
       {"", "Escape(\"a b+c/金%\")", "a%20b+c/%u91D1%25"},
       {"", "Unescape(\"a%20b%u91D1%zz%2\") & Unescape(Escape(\"!#\" & ChrW(255)))", "a b金%zz%2!#ÿ"},
@@ -200,5 +201,51 @@ TEST(VbCompat, ScopeOfDimProceduresInBlocksAndStop) {
       {"Sub Outer()\n If True Then\n  Sub Inner()\n  End Sub\n End If\nEnd Sub", "1", "#1002@3"},
       {"x = 1\nStop\nx = 2", "x", "2"},
       {"Sub S() : Stop : End Sub : S", "1", "1"},
+  });
+}
+
+TEST(VbCompat, AppendingToATextKeepsItsMeaning) {
+  checkEach({
+      {"s = \"a\" : s = s & 1 & Null & True", "s", "a1True"},
+      {"Function F() : s = \"zz\" : F = \"!\" : End Function\ns = \"a\" : s = s & F()", "s", "a!"},
+      {"Function F() : F = \"!\" : End Function\ns = \"a\" : t = s : s = s & F() : s = s & F()", "t & s",
+       "aa!!"},
+      {"Const c = \"x\"\nc = c & \"y\"", "c", "#501@2"},
+      {"s = Null : s = s & \"a\"", "s", "a"},
+      {"s = \"a\" : s = s & Array(1)", "s", "#13@1"},
+      {"Sub AddB(t) : t = t & \"b\" : End Sub\ns = \"a\" : AddB s", "s", "ab"},
+      {"s = \"\" : For i = 1 To 200000 : s = s & \"ab\" : Next", "Len(s) & Mid(s, 399999)", "400000ab"},
+  });
+}
+
+// Names are looked up once and remembered; what a scope gains later must
+// still hide what was found before.
+TEST(VbCompat, RememberedNamesFollowScopeChanges) {
+  checkEach({
+      {"x = \"g\"\nFunction F()\n For i = 1 To 2\n  r = r & x\n  If i = 1 Then Execute \"Dim x : x = "
+       "\"\"l\"\"\"\n Next\n"
+       " F = r\nEnd Function",
+       "F() & x", "glg"},
+      {"Function D(n)\n Dim v : v = n\n If n > 0 Then D = D(n - 1) & v Else D = v\nEnd Function",
+       "D(2) & \"|\" & D(3)", "012|0123"},
+      {"Sub Bump(a) : For i = 1 To 3 : a = a + 1 : Next : End Sub\nx = 0 : Bump x : y = 10 : Bump y", "x & y",
+       "313"},
+      {"k = 0\nSub S()\n For i = 1 To 2\n  If i = 2 Then ExecuteGlobal \"Const k = 1\"\n  k = i\n Next\nEnd "
+       "Sub\nS",
+       "k", "#501@5"},
+      {"Class C\n Public V\n Function Add(n) : V = V + n : Add = V : End Function\nEnd Class\n"
+       "Set a = New C : Set b = New C : a.Add 1 : b.Add 10 : a.Add 2",
+       "a.V & \",\" & b.V", "3,10"},
+  });
+}
+
+TEST(VbCompat, OperandsAreReadInTheirOrder) {
+  // The left operand's value is taken before the right one runs code.
+  checkEach({
+      {"Function F() : x = 100 : F = 1 : End Function\nx = 1 : For i = 1 To 2 : y = x + F : x = 1 : Next",
+       "y", "2"},
+      {"Function F() : x = 100 : F = 1 : End Function\nx = 1 : For i = 1 To 2 : y = x + F() : x = 1 : Next",
+       "y", "2"},
+      {"x = 2 : For i = 1 To 3 : x = x * x : Next", "x", "256"},
   });
 }

@@ -315,7 +315,7 @@ TEST(VbLanguage, HostileScriptsEndInErrorsNotCrashes) {
       {u("s = \"ab\"\nDo\ns = s & s\nLoop"), 14},
       {u("ReDim a(100000, 100000)"), 7},
       {u("Function f(n)\nf = ((((((((((n + f(n + 1)))))))))))\nEnd Function\nx = f(1)"), 28},
-      {u("Set x = New Foo"), 429},
+      {u("Set x = New Foo"), 506}, // class not defined
       // Texts beyond the longest a script may build, made by a join or by
       // a replacement that copies the text around every match.
       {u("a = Array(Space(40000000), 0)\na(1) = a(0)\nx = Join(a, \"\")"), 14},

@@ -4,6 +4,7 @@
 #include "platform/vbscript/value.h"
 
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 // The syntax tree the parser builds and the interpreter walks.
@@ -16,7 +17,7 @@ using StmtPtr = std::unique_ptr<Stmt>;
 using StmtList = std::vector<StmtPtr>;
 
 struct Expr {
-  enum Kind { Literal, Ident, Member, Index, Paren, Unary, Binary, Missing };
+  enum Kind { Literal, Ident, Member, Index, Paren, Unary, Binary, Missing, New };
   Kind kind;
   int line = 0;
   // Levels of the tree below and with this node; the parser keeps it small
@@ -35,6 +36,13 @@ struct LiteralExpr : Expr {
 struct IdentExpr : Expr {
   QString name;
   QString display;
+  // The variable the name found last, valid for the frame of that serial
+  // while no scope has gained a name since (the interpreter's epoch);
+  // writable once an assignment has found it.
+  mutable Value *slot = nullptr;
+  mutable quint64 slotFrame = 0;
+  mutable quint64 slotEpoch = 0;
+  mutable bool slotWritable = false;
   IdentExpr() : Expr(Ident) {}
 };
 
@@ -68,6 +76,13 @@ struct BinaryExpr : Expr {
   BinOp op;
   ExprPtr lhs, rhs;
   BinaryExpr() : Expr(Binary) {}
+};
+
+// New ClassName.
+struct NewExpr : Expr {
+  QString name; // lowercase
+  QString display;
+  NewExpr() : Expr(New) {}
 };
 
 struct Stmt {
@@ -207,9 +222,13 @@ struct Param {
 };
 
 struct Procedure {
+  enum Kind { Sub, Function, PropertyGet, PropertyLet, PropertySet };
   QString name; // lowercase
   QString display;
-  bool isFunction = false;
+  Kind kind = Sub;
+  bool isFunction = false; // has a result under its name (Function, Property Get)
+  bool isPublic = true;    // of a class member
+  bool isDefault = false;
   std::vector<Param> params;
   StmtList body;
   // Names its Dim statements declare: they are local from the first line of
@@ -219,9 +238,29 @@ struct Procedure {
   bool explicitNames = false; // its text has Option Explicit
 };
 
-// The result of parsing one text: its procedures and top-level statements.
+// A member variable of a class; with bounds a fixed array.
+struct ClassField {
+  QString name;
+  bool isPublic = true;
+  bool isArray = false;
+  std::vector<ExprPtr> bounds;
+};
+
+// Class … End Class.
+struct ClassDef {
+  QString name; // lowercase
+  QString display;
+  std::vector<ClassField> fields;
+  // Subs and Functions, and the three kinds of property procedures.
+  std::unordered_map<QString, std::shared_ptr<Procedure>> methods, getters, letters, setters;
+  QString defaultMember; // empty when the class has none
+};
+
+// The result of parsing one text: its procedures, classes and top-level
+// statements.
 struct Program {
   std::vector<std::shared_ptr<Procedure>> procedures;
+  std::vector<std::shared_ptr<ClassDef>> classes;
   StmtList statements;
 };
 

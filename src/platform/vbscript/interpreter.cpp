@@ -1,6 +1,7 @@
 #include "platform/vbscript/interpreter.h"
 
 #include "platform/vbscript/runtime_objects.h"
+#include "platform/vbscript/script_class.h"
 
 #include "platform/vbscript/parser.h"
 
@@ -67,6 +68,10 @@ public:
     if (alive_.expired())
       raise(kErrObjectNotSet);
     return in_.callFromObject(proc_, args);
+  }
+  // The procedure, when called by code of the engine that made this.
+  const std::shared_ptr<Procedure> *procedureFor(const Interpreter &in) const {
+    return &in == &in_ ? &proc_ : nullptr;
   }
 
 private:
@@ -196,6 +201,25 @@ void ErrObject::fill(const ScriptError &e) {
 Interpreter::Interpreter() : err_(std::make_shared<ErrObject>()) {}
 
 Interpreter::~Interpreter() {
+  // Objects the script still holds end with it: their Class_Terminate runs
+  // while the engine can still run it (an error there ends only that one).
+  try {
+    Entry entry(*this);
+    for (int pass = 0; pass < 4 && !global_.locals.empty(); ++pass) {
+      scopesChanged();
+      auto old = std::move(global_.locals);
+      global_.locals.clear();
+      old.clear();
+    }
+  } catch (...) {
+  }
+  // From here objects refuse calls; the ones still alive hold each other
+  // (a cycle), and emptying them frees them.
+  alive_.reset();
+  for (const auto &w : instances_) {
+    if (const auto o = w.lock())
+      o->clearFields();
+  }
   for (const auto &w : created_) {
     if (const auto o = w.lock())
       static_cast<DictionaryObject *>(o.get())->clear();
@@ -268,6 +292,13 @@ void Interpreter::defineProcedures(Program &prog) {
   for (auto &p : prog.procedures) {
     p->explicitNames = explicitNames;
     procs_[p->name] = p; // the last definition of a name wins
+  }
+  for (auto &c : prog.classes) {
+    for (auto *table : {&c->methods, &c->getters, &c->letters, &c->setters}) {
+      for (auto &[name, p] : *table)
+        p->explicitNames = explicitNames;
+    }
+    classes_[c->name] = c;
   }
 }
 
@@ -343,6 +374,65 @@ Value Interpreter::procedureReference(const QString &name) {
 Value Interpreter::callFromObject(const std::shared_ptr<Procedure> &proc, Args &args) {
   Entry entry(*this);
   return callProcedure(*proc, nullptr, &args);
+}
+
+Value Interpreter::callMember(const Value &self, const Procedure &proc, Args &args) {
+  Entry entry(*this);
+  return callProcedure(proc, nullptr, &args, &self);
+}
+
+const ScriptObject *Interpreter::currentSelf() const {
+  return current_->selfObject;
+}
+
+const Procedure *Interpreter::scriptMethod(const Value &obj, const QString &name) const {
+  const auto *inst = dynamic_cast<const ClassInstance *>(obj.object().get());
+  return inst ? inst->callable(name) : nullptr;
+}
+
+const Procedure *Interpreter::selfProcedure(const QString &name) const {
+  if (!current_->selfObject)
+    return nullptr;
+  const ClassDef &cls = current_->selfObject->cls();
+  if (const auto it = cls.getters.find(name); it != cls.getters.end())
+    return it->second.get();
+  if (const auto it = cls.methods.find(name); it != cls.methods.end())
+    return it->second.get();
+  return nullptr;
+}
+
+Value Interpreter::newInstance(const NewExpr *n) {
+  const auto it = classes_.find(n->name);
+  if (it == classes_.end()) {
+    // RegExp is VBScript's one built-in class.
+    if (n->name == QLatin1String("regexp"))
+      return createObject(QStringLiteral("VBScript.RegExp"));
+    raise(kErrClassNotDefined);
+  }
+  chargeSteps(1);
+  const std::shared_ptr<const ClassDef> cls = it->second; // a redefinition must not free it
+  const std::shared_ptr<ClassInstance> obj = ClassInstance::create(*this, alive_, cls);
+  for (const ClassField &f : cls->fields) {
+    if (!f.isArray)
+      continue;
+    QVector<int> bounds;
+    for (const ExprPtr &b : f.bounds)
+      bounds << evaluate(b.get()).toLong();
+    auto a = ArrayData::make(bounds);
+    charge(Value(a));
+    a->fixed = !f.bounds.empty();
+    *obj->field(f.name) = Value(a);
+  }
+  if (instances_.size() >= 64 && (instances_.size() & (instances_.size() - 1)) == 0)
+    std::erase_if(instances_, [](const std::weak_ptr<ClassInstance> &w) { return w.expired(); });
+  instances_.push_back(obj);
+  Value v(std::static_pointer_cast<ScriptObject>(obj));
+  const auto init = cls->methods.find(QStringLiteral("class_initialize"));
+  if (init != cls->methods.end()) {
+    Args none;
+    callProcedure(*init->second, nullptr, &none, &v);
+  }
+  return v;
 }
 
 void Interpreter::step(int line) {
@@ -453,6 +543,8 @@ Interpreter::Flow Interpreter::exec(const Stmt *s) {
   switch (s->kind) {
   case Stmt::Assign: {
     auto a = static_cast<const AssignStmt *>(s);
+    if (!a->isSet && appendInPlace(a))
+      return Flow::Normal;
     assign(a->target.get(), evaluate(a->value.get()), a->isSet);
     return Flow::Normal;
   }
@@ -490,6 +582,10 @@ Interpreter::Flow Interpreter::exec(const Stmt *s) {
     if (t->kind == Expr::Member) {
       auto m = static_cast<const MemberExpr *>(t);
       Value obj = m->object ? objectOf(m->object.get()) : withObject();
+      if (const Procedure *p = scriptMethod(obj, m->name)) {
+        callProcedure(*p, &c->args, nullptr, &obj); // arguments by reference
+        return Flow::Normal;
+      }
       Args args = evalArgs(c->args);
       const Args given = args;
       obj.object()->get(m->name, args);
@@ -513,6 +609,7 @@ Interpreter::Flow Interpreter::exec(const Stmt *s) {
       Frame &f = current_->proc ? *current_ : global_;
       f.locals[name].get() = v;
       f.constants.insert(name);
+      scopesChanged();
     }
     return Flow::Normal;
   }
@@ -564,7 +661,8 @@ Interpreter::Flow Interpreter::exec(const Stmt *s) {
     assign(f->var.get(), from, false);
     while (true) {
       step(s->line);
-      const Value cur = evaluate(f->var.get());
+      Value held;
+      const Value &cur = operandRef(f->var.get(), held);
       int c = 0;
       compare(cur, to, &c);
       if (down ? c < 0 : c > 0)
@@ -574,7 +672,8 @@ Interpreter::Flow Interpreter::exec(const Stmt *s) {
         break;
       if (flow == Flow::ExitProc || flow == Flow::ExitDo)
         return flow;
-      assign(f->var.get(), binary(BinOp::Add, evaluate(f->var.get()), stepBy), false);
+      Value counter;
+      assign(f->var.get(), binary(BinOp::Add, operandRef(f->var.get(), counter), stepBy), false);
     }
     return Flow::Normal;
   }
@@ -694,6 +793,7 @@ bool Interpreter::caseMatches(const Value &subject, const CaseItem &item) {
 
 void Interpreter::dim(const DimStmt *d) {
   Frame &f = current_->proc ? *current_ : global_;
+  scopesChanged();
   for (const DimItem &item : d->items) {
     if (item.isArray && !item.bounds.empty()) {
       QVector<int> bounds;
@@ -722,6 +822,7 @@ void Interpreter::redim(const DimStmt *d) {
     if (!v) {
       Frame &f = current_->proc ? *current_ : global_;
       v = &f.locals[item.name].get();
+      scopesChanged();
     }
     if (v->isArray() && v->array()->fixed)
       raise(kErrFixedArray);
@@ -748,6 +849,10 @@ Value *Interpreter::findVar(const QString &name) {
     auto it = current_->locals.find(name);
     if (it != current_->locals.end())
       return &it->second.get();
+    if (current_->selfObject) {
+      if (Value *f = current_->selfObject->field(name))
+        return f;
+    }
   }
   auto it = global_.locals.find(name);
   if (it != global_.locals.end())
@@ -767,7 +872,48 @@ Value *Interpreter::varForWrite(const QString &name, int line) {
     throw ScriptError(kErrIllegalAssign, line);
   if (current_->explicitNames)
     throw ScriptError(kErrUndefinedVar, line);
+  scopesChanged();
   return &current_->locals[name].get();
+}
+
+bool Interpreter::knownVariable(const Expr *e) const {
+  if (e->kind != Expr::Ident || current_->selfObject)
+    return false;
+  auto id = static_cast<const IdentExpr *>(e);
+  return id->slotFrame == current_->serial && id->slotEpoch == scopeEpoch_;
+}
+
+const Value &Interpreter::operandRef(const Expr *e, Value &tmp) {
+  // Objects are copied: reading their default value runs code that may
+  // assign the variable, and the copy keeps the object alive meanwhile.
+  if (knownVariable(e) && !static_cast<const IdentExpr *>(e)->slot->isObject())
+    return *static_cast<const IdentExpr *>(e)->slot;
+  tmp = evaluate(e);
+  return tmp;
+}
+
+Value *Interpreter::findVarOf(const IdentExpr *id) {
+  if (id->slotFrame == current_->serial && id->slotEpoch == scopeEpoch_)
+    return id->slot;
+  Value *v = findVar(id->name);
+  if (v) {
+    id->slot = v;
+    id->slotFrame = current_->serial;
+    id->slotEpoch = scopeEpoch_;
+    id->slotWritable = false;
+  }
+  return v;
+}
+
+Value *Interpreter::varForWriteOf(const IdentExpr *id) {
+  if (id->slotWritable && id->slotFrame == current_->serial && id->slotEpoch == scopeEpoch_)
+    return id->slot;
+  Value *v = varForWrite(id->name, id->line);
+  id->slot = v;
+  id->slotFrame = current_->serial;
+  id->slotEpoch = scopeEpoch_; // after varForWrite, which may have made the variable
+  id->slotWritable = true;
+  return v;
 }
 
 Value Interpreter::withObject() {
@@ -854,15 +1000,34 @@ Value Interpreter::indexValue(const Value &v, Args &args) {
 }
 
 Value Interpreter::callNamed(const QString &name, const std::vector<ExprPtr> &argExprs, bool *found,
-                             bool asStatement) {
+                             bool asStatement, const IdentExpr *id) {
   *found = true;
   // A function's own name inside it is its result variable, unless called
   // with arguments (recursion).
   const bool isOwnResult = current_->proc && current_->proc->isFunction && current_->proc->name == name;
+  if (current_->selfObject && !(isOwnResult && argExprs.empty()) && !current_->locals.count(name)) {
+    if (name == QLatin1String("me")) {
+      if (argExprs.empty())
+        return current_->self;
+      Args args = evalArgs(argExprs);
+      return indexValue(current_->self, args);
+    }
+    if (const Procedure *p = selfProcedure(name)) {
+      const Value self = current_->self;
+      return callProcedure(*p, &argExprs, nullptr, &self);
+    }
+  }
   if (!isOwnResult || argExprs.empty()) {
-    if (Value *v = findVar(name)) {
+    if (Value *v = id ? findVarOf(id) : findVar(name)) {
       if (argExprs.empty())
         return *v;
+      // GetRef's object called with arguments: they go by reference.
+      if (const auto *ref = v->isObject() ? dynamic_cast<const ProcedureRef *>(v->object().get()) : nullptr) {
+        if (const auto *proc = ref->procedureFor(*this)) {
+          const std::shared_ptr<Procedure> keep = *proc;
+          return callProcedure(*keep, &argExprs, nullptr);
+        }
+      }
       Args args = evalArgs(argExprs);
       return indexValue(*v, args);
     }
@@ -905,7 +1070,7 @@ Value Interpreter::callNamed(const QString &name, const std::vector<ExprPtr> &ar
 Value Interpreter::evalIdent(const IdentExpr *id) {
   static const std::vector<ExprPtr> none;
   bool found = false;
-  Value v = callNamed(id->name, none, &found);
+  Value v = callNamed(id->name, none, &found, false, id);
   if (!found && current_->explicitNames)
     throw ScriptError(kErrUndefinedVar, id->line);
   return v;
@@ -929,6 +1094,8 @@ Value Interpreter::evalIndex(const IndexExpr *ix) {
   if (base->kind == Expr::Member) {
     auto m = static_cast<const MemberExpr *>(base);
     Value obj = m->object ? objectOf(m->object.get()) : withObject();
+    if (const Procedure *p = scriptMethod(obj, m->name); p && p->params.size() == ix->args.size())
+      return charged(callProcedure(*p, &ix->args, nullptr, &obj)); // arguments by reference
     Args args = evalArgs(ix->args);
     if (args.isEmpty())
       return charged(obj.object()->get(m->name, args));
@@ -970,14 +1137,20 @@ Value Interpreter::evaluate(const Expr *e) {
   }
   case Expr::Binary: {
     auto b = static_cast<const BinaryExpr *>(e);
-    const Value l = evaluate(b->lhs.get());
-    const Value r = evaluate(b->rhs.get());
+    // A variable on the left is read in place only when nothing on the
+    // right can change it (a literal or a variable, no call).
+    Value lt, rt;
+    const bool rightIsPlain = b->rhs->kind == Expr::Literal || knownVariable(b->rhs.get());
+    const Value &l = rightIsPlain ? operandRef(b->lhs.get(), lt) : (lt = evaluate(b->lhs.get()));
+    const Value &r = operandRef(b->rhs.get(), rt);
     charge(l);
     charge(r);
     return charged(binary(b->op, l, r));
   }
   case Expr::Missing:
     return Value();
+  case Expr::New:
+    return newInstance(static_cast<const NewExpr *>(e));
   }
   return Value();
 }
@@ -996,7 +1169,17 @@ void Interpreter::assign(const Expr *target, Value value, bool isSet) {
   switch (target->kind) {
   case Expr::Ident: {
     const QString &name = static_cast<const IdentExpr *>(target)->name;
-    if (!memberObjects_.empty() && !findVar(name)) {
+    // Inside a class, a property of it is assigned through its Let or Set.
+    if (current_->selfObject && !current_->locals.count(name) && !current_->selfObject->field(name)) {
+      const ClassDef &cls = current_->selfObject->cls();
+      if (cls.letters.count(name) || cls.setters.count(name)) {
+        const Value self = current_->self;
+        Args none;
+        self.object()->set(name, none, value);
+        return;
+      }
+    }
+    if (!memberObjects_.empty() && !findVarOf(static_cast<const IdentExpr *>(target))) {
       for (const Value &o : memberObjects_) {
         if (o.object() && o.object()->hasMember(name)) {
           Args none;
@@ -1006,7 +1189,7 @@ void Interpreter::assign(const Expr *target, Value value, bool isSet) {
       }
     }
   }
-    *varForWrite(static_cast<const IdentExpr *>(target)->name, target->line) = std::move(value);
+    *varForWriteOf(static_cast<const IdentExpr *>(target)) = std::move(value);
     return;
   case Expr::Member: {
     auto m = static_cast<const MemberExpr *>(target);
@@ -1065,6 +1248,53 @@ void Interpreter::assign(const Expr *target, Value value, bool isSet) {
   }
 }
 
+// s = s & a & b …: appends to the text of s where it is, instead of
+// copying the whole text at every step of a loop that builds it. Returns
+// false (nothing done) when the statement is no such append.
+bool Interpreter::appendInPlace(const AssignStmt *a) {
+  if (a->target->kind != Expr::Ident || a->value->kind != Expr::Binary)
+    return false;
+  std::vector<const Expr *> parts; // the appended operands, last first
+  const Expr *e = a->value.get();
+  while (e->kind == Expr::Binary && static_cast<const BinaryExpr *>(e)->op == BinOp::Concat) {
+    parts.push_back(static_cast<const BinaryExpr *>(e)->rhs.get());
+    e = static_cast<const BinaryExpr *>(e)->lhs.get();
+  }
+  const QString &name = static_cast<const IdentExpr *>(a->target.get())->name;
+  if (parts.empty() || e->kind != Expr::Ident || static_cast<const IdentExpr *>(e)->name != name)
+    return false;
+  const bool local = current_ != &global_ && current_->locals.count(name);
+  if (!local && current_->selfObject && !current_->selfObject->field(name))
+    return false; // maybe a property of the class
+  if ((current_ != &global_ && current_->constants.contains(name)) ||
+      (!local && global_.constants.contains(name)))
+    return false;
+  Value *var = findVar(name);
+  if (!var || !var->isString())
+    return false;
+  // The text as it was: the operands may change the variable.
+  QString before = var->rawString();
+  QString tail;
+  for (auto it = parts.rbegin(); it != parts.rend(); ++it) {
+    const Value v = plainValue(evaluate(*it));
+    if (v.isArray())
+      raise(kErrTypeMismatch);
+    charge(v);
+    tail += v.text();
+    if (before.size() + tail.size() > kMaxStringLength)
+      raise(kErrStringSpace);
+  }
+  Value *now = findVar(name);
+  if (now == var && var->isString() && var->rawString().constData() == before.constData() &&
+      var->rawString().size() == before.size()) {
+    before = QString(); // the variable holds the only reference again
+    var->appendText(tail);
+  } else {
+    *varForWrite(name, a->line) = Value(before + tail);
+  }
+  return true;
+}
+
 // Mid(var, start[, length]) = text: overwrites characters of the variable
 // in place; the variable keeps its length.
 void Interpreter::midStatement(const IndexExpr *target, const Value &value) {
@@ -1092,14 +1322,20 @@ void Interpreter::midStatement(const IndexExpr *target, const Value &value) {
   assign(var, Value(text), false);
 }
 
-Value Interpreter::callProcedure(const Procedure &proc, const std::vector<ExprPtr> *argExprs, Args *values) {
+Value Interpreter::callProcedure(const Procedure &proc, const std::vector<ExprPtr> *argExprs, Args *values,
+                                 const Value *self) {
   const size_t given = argExprs ? argExprs->size() : size_t(values->size());
   if (given != proc.params.size())
     raise(kErrWrongArgs);
   Nesting nesting(*this);
   Frame frame;
   frame.proc = &proc;
+  frame.serial = ++frameSerial_;
   frame.explicitNames = proc.explicitNames;
+  if (self) {
+    frame.self = *self;
+    frame.selfObject = static_cast<ClassInstance *>(self->object().get());
+  }
   std::vector<std::shared_ptr<ArrayData>> pinned; // arrays whose elements are passed by reference
   for (size_t i = 0; i < given; ++i) {
     const Param &p = proc.params[i];
@@ -1120,8 +1356,10 @@ Value Interpreter::callProcedure(const Procedure &proc, const std::vector<ExprPt
         if (!isConst && !(current_->proc && current_->proc->name == name && !findVar(name))) {
           ref = findVar(name);
           if (!ref && !procs_.count(name) && !namedObjects.contains(name) && !findBuiltin(name) &&
-              !current_->explicitNames)
+              !current_->explicitNames) {
+            scopesChanged();
             ref = &current_->locals[name].get();
+          }
         }
       } else if (!p.byVal && a->kind == Expr::Index) {
         auto ix = static_cast<const IndexExpr *>(a);

@@ -16,6 +16,7 @@ namespace tq::vbscript {
 
 class Interpreter;
 class ErrObject;
+class ClassInstance;
 
 // Counts work of library code that loops without statements (matches of a
 // regular expression, parts of a split) against the budget of the script
@@ -55,6 +56,10 @@ struct Frame {
   std::unordered_map<QString, Slot> locals;
   QSet<QString> constants;
   const ast::Procedure *proc = nullptr; // null for top-level code
+  quint64 serial = 1;                   // unique per call; 1 for the global frame
+  // The object whose procedure runs (Me), else Nothing and null.
+  Value self;
+  ClassInstance *selfObject = nullptr;
   bool resumeNext = false;
   bool explicitNames = false;
   std::vector<Value> withStack;
@@ -122,6 +127,10 @@ public:
   // Calls a procedure for an object of the script (GetRef, a class
   // instance) on behalf of whoever holds it, maybe the host.
   Value callFromObject(const std::shared_ptr<ast::Procedure> &proc, Args &args);
+  // Runs a procedure of a class for the object self.
+  Value callMember(const Value &self, const ast::Procedure &proc, Args &args);
+  // The object whose class code runs now (private members are open to it).
+  const ScriptObject *currentSelf() const;
 
   qint64 stepBudget = 10'000'000;
   qint64 memoryBudget = qint64(256) << 20;
@@ -162,13 +171,33 @@ private:
   Args evalArgs(const std::vector<ast::ExprPtr> &args);
   void takeBackHostArgs(const std::vector<ast::ExprPtr> &argExprs, const Args &given, const Args &after);
   Value callNamed(const QString &name, const std::vector<ast::ExprPtr> &args, bool *found,
-                  bool asStatement = false);
-  Value callProcedure(const ast::Procedure &proc, const std::vector<ast::ExprPtr> *argExprs, Args *values);
+                  bool asStatement = false, const ast::IdentExpr *id = nullptr);
+  // findVar and varForWrite for a name of the code, remembering what they
+  // found in it.
+  Value *findVarOf(const ast::IdentExpr *id);
+  // The value of an operand: a variable found before is read where it is,
+  // anything else is evaluated into tmp.
+  const Value &operandRef(const ast::Expr *e, Value &tmp);
+  // A name of the code that was found as a variable of the running frame
+  // and still is one (reading it calls nothing).
+  bool knownVariable(const ast::Expr *e) const;
+  Value *varForWriteOf(const ast::IdentExpr *id);
+  // A scope gained a name: what names found before may be hidden now.
+  void scopesChanged() { ++scopeEpoch_; }
+  Value callProcedure(const ast::Procedure &proc, const std::vector<ast::ExprPtr> *argExprs, Args *values,
+                      const Value *self = nullptr);
+  Value newInstance(const ast::NewExpr *n);
+  // A procedure of the running object's class by name (methods and
+  // property reads), or null.
+  const ast::Procedure *selfProcedure(const QString &name) const;
+  // The procedure obj.name calls when obj is an object of a script class.
+  const ast::Procedure *scriptMethod(const Value &obj, const QString &name) const;
   Value indexValue(const Value &v, Args &args);
   Value *findVar(const QString &name);
   Value *varForWrite(const QString &name, int line);
   void assign(const ast::Expr *target, Value value, bool isSet);
   void midStatement(const ast::IndexExpr *target, const Value &value);
+  bool appendInPlace(const ast::AssignStmt *a);
   void redim(const ast::DimStmt *d);
   void dim(const ast::DimStmt *d);
   bool caseMatches(const Value &subject, const ast::CaseItem &item);
@@ -186,6 +215,8 @@ private:
   Frame global_;
   Frame *current_ = &global_;
   std::unordered_map<QString, std::shared_ptr<ast::Procedure>> procs_;
+  std::unordered_map<QString, std::shared_ptr<const ast::ClassDef>> classes_;
+  std::vector<std::weak_ptr<ClassInstance>> instances_;
   std::vector<Value> memberObjects_;
   std::vector<std::weak_ptr<ScriptObject>> created_;
   std::shared_ptr<ErrObject> err_;
@@ -201,6 +232,8 @@ private:
   qint64 notedBytes_ = 0;
   qint64 nextMemoryCheck_ = 0;
   int entryDepth_ = 0;
+  quint64 frameSerial_ = 1;
+  quint64 scopeEpoch_ = 1;
   int callDepth_ = 0;
 };
 

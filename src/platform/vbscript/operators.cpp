@@ -176,6 +176,17 @@ Value logical(BinOp op, const Value &a, const Value &b) {
 
 } // namespace
 
+namespace {
+// The operand itself, or an object's default value kept in tmp: values that
+// are no object are not copied.
+const Value &operand(const Value &v, Value &tmp) {
+  if (!v.isObject())
+    return v;
+  tmp = plainValue(v);
+  return tmp;
+}
+} // namespace
+
 Value plainValue(const Value &v) {
   if (!v.isObject())
     return v;
@@ -189,8 +200,9 @@ Value plainValue(const Value &v) {
 }
 
 bool compare(const Value &av, const Value &bv, int *result, bool textCompare) {
-  const Value a = plainValue(av);
-  const Value b = plainValue(bv);
+  Value ta, tb;
+  const Value &a = operand(av, ta);
+  const Value &b = operand(bv, tb);
   if (a.isNull() || b.isNull())
     return false;
   if (a.isArray() || b.isArray())
@@ -296,8 +308,9 @@ Value binary(BinOp op, const Value &av, const Value &bv) {
       raise(kErrStringSpace);
     return Value(x + y);
   }
-  const Value a = plainValue(av);
-  const Value b = plainValue(bv);
+  Value ta, tb;
+  const Value &a = operand(av, ta);
+  const Value &b = operand(bv, tb);
   switch (op) {
   case BinOp::Eq:
   case BinOp::Ne:

@@ -371,6 +371,10 @@ public:
         prog.procedures.push_back(procedure());
         continue;
       }
+      if (atWord("class")) {
+        prog.classes.push_back(classDef());
+        continue;
+      }
       prog.statements.push_back(statement());
       endOfStatement();
     }
@@ -436,17 +440,41 @@ private:
       k = 1;
     if (peekWord(int(k), "default"))
       ++k;
-    return peekWord(int(k), "sub") || peekWord(int(k), "function");
+    return peekWord(int(k), "sub") || peekWord(int(k), "function") ||
+           (inClass_ && peekWord(int(k), "property"));
   }
 
   std::shared_ptr<Procedure> procedure() {
-    if (atWord("public") || atWord("private"))
-      ++pos_;
-    if (atWord("default"))
-      ++pos_;
     auto proc = std::make_shared<Procedure>();
+    if (atWord("public") || atWord("private")) {
+      proc->isPublic = atWord("public");
+      ++pos_;
+    }
+    if (atWord("default")) {
+      // Only a public member of a class may be its default.
+      if (!inClass_ || !proc->isPublic)
+        syntaxError(kErrSyntax, cur().line);
+      proc->isDefault = true;
+      ++pos_;
+    }
     proc->line = cur().line;
-    proc->isFunction = atWord("function");
+    if (atWord("property")) {
+      ++pos_;
+      if (atWord("get"))
+        proc->kind = Procedure::PropertyGet;
+      else if (atWord("let"))
+        proc->kind = Procedure::PropertyLet;
+      else if (atWord("set"))
+        proc->kind = Procedure::PropertySet;
+      else
+        syntaxError(kErrSyntax, cur().line);
+    } else if (atWord("function")) {
+      proc->kind = Procedure::Function;
+    }
+    proc->isFunction = proc->kind == Procedure::Function || proc->kind == Procedure::PropertyGet;
+    const bool isProperty = proc->kind >= Procedure::PropertyGet;
+    if (proc->isDefault && (proc->kind == Procedure::PropertyLet || proc->kind == Procedure::PropertySet))
+      syntaxError(kErrSyntax, cur().line);
     ++pos_;
     proc->name = name(&proc->display);
     if (at(Tok::LParen)) {
@@ -473,18 +501,107 @@ private:
       }
       expect(Tok::RParen, kErrExpectedRParen);
     }
+    // Property Let and Set take the assigned value as their last parameter.
+    if ((proc->kind == Procedure::PropertyLet || proc->kind == Procedure::PropertySet) &&
+        proc->params.empty())
+      syntaxError(kErrSyntax, proc->line);
     endOfStatement();
-    inProc_ = proc->isFunction ? 2 : 1;
+    inProc_ = isProperty ? 3 : (proc->isFunction ? 2 : 1);
     dimNames_.clear();
     proc->body = block({"end"});
     proc->dimNames = std::move(dimNames_);
     dimNames_.clear();
     inProc_ = 0;
     expectWord("end", kErrExpectedEnd);
-    expectWord(proc->isFunction ? "function" : "sub",
-               proc->isFunction ? kErrExpectedFunction : kErrExpectedSub);
+    if (isProperty)
+      expectWord("property", kErrSyntax);
+    else
+      expectWord(proc->isFunction ? "function" : "sub",
+                 proc->isFunction ? kErrExpectedFunction : kErrExpectedSub);
     endOfStatement();
     return proc;
+  }
+
+  // Class Name … End Class: member variables and procedures.
+  std::shared_ptr<ClassDef> classDef() {
+    ++pos_;
+    auto cls = std::make_shared<ClassDef>();
+    cls->name = name(&cls->display);
+    endOfStatement();
+    inClass_ = true;
+    while (true) {
+      skipSeparators();
+      if (at(Tok::End))
+        syntaxError(kErrExpectedEnd, cur().line);
+      if (atWord("end"))
+        break;
+      if (isProcStart()) {
+        std::shared_ptr<Procedure> p = procedure();
+        auto &table = p->kind == Procedure::PropertyGet   ? cls->getters
+                      : p->kind == Procedure::PropertyLet ? cls->letters
+                      : p->kind == Procedure::PropertySet ? cls->setters
+                                                          : cls->methods;
+        const bool taken =
+            table.count(p->name) ||
+            (p->kind <= Procedure::Function
+                 ? (cls->getters.count(p->name) || cls->letters.count(p->name) || cls->setters.count(p->name))
+                 : cls->methods.count(p->name));
+        if (taken || (p->isDefault && !cls->defaultMember.isEmpty()))
+          syntaxError(kErrNameRedefined, p->line);
+        if (p->isDefault)
+          cls->defaultMember = p->name;
+        table[p->name] = p;
+        continue;
+      }
+      bool isPublic = true;
+      if (atWord("public") || atWord("private")) {
+        isPublic = atWord("public");
+        ++pos_;
+        if (atWord("dim"))
+          ++pos_;
+      } else if (atWord("dim")) {
+        ++pos_;
+      } else {
+        syntaxError(kErrExpectedStatement, cur().line);
+      }
+      while (true) {
+        ClassField f;
+        f.isPublic = isPublic;
+        f.name = name();
+        if (at(Tok::LParen)) {
+          ++pos_;
+          f.isArray = true;
+          if (!at(Tok::RParen)) {
+            while (true) {
+              f.bounds.push_back(expression());
+              if (!at(Tok::Comma))
+                break;
+              ++pos_;
+            }
+          }
+          expect(Tok::RParen, kErrExpectedRParen);
+        }
+        for (const ClassField &other : cls->fields) {
+          if (other.name == f.name)
+            syntaxError(kErrNameRedefined, cur().line);
+        }
+        cls->fields.push_back(std::move(f));
+        if (!at(Tok::Comma))
+          break;
+        ++pos_;
+      }
+      endOfStatement();
+    }
+    inClass_ = false;
+    expectWord("end", kErrExpectedEnd);
+    expectWord("class", kErrSyntax);
+    endOfStatement();
+    for (const ClassField &f : cls->fields) {
+      if (cls->methods.count(f.name) || cls->getters.count(f.name) || cls->letters.count(f.name) ||
+          cls->setters.count(f.name))
+        syntaxError(kErrNameRedefined, cur().line);
+    }
+    return cls;
   }
 
   // Statements up to a line that begins with one of the given words.
@@ -607,7 +724,8 @@ private:
         s->what = ExitStmt::Do;
       else if (atWord("for") && forDepth_ > 0)
         s->what = ExitStmt::For;
-      else if ((atWord("sub") && inProc_ == 1) || (atWord("function") && inProc_ == 2))
+      else if ((atWord("sub") && inProc_ == 1) || (atWord("function") && inProc_ == 2) ||
+               (atWord("property") && inProc_ == 3))
         s->what = ExitStmt::Proc;
       else
         syntaxError(kErrInvalidExit, cur().line);
@@ -1111,23 +1229,11 @@ private:
           return l;
         }
         if (w == QLatin1String("new")) {
-          // "New RegExp" is VBScript's one built-in class; it is made as
-          // CreateObject makes it, and any other class name fails there.
           ++pos_;
-          QString display;
-          const QString cls = name(&display);
-          auto call = std::make_unique<IndexExpr>();
-          call->line = line;
-          auto fn = std::make_unique<IdentExpr>();
-          fn->line = line;
-          fn->name = QStringLiteral("createobject");
-          call->base = std::move(fn);
-          auto lit = std::make_unique<LiteralExpr>();
-          lit->line = line;
-          lit->value = Value(cls == QLatin1String("regexp") ? QStringLiteral("VBScript.RegExp") : display);
-          call->args.push_back(std::move(lit));
-          call->height = 2;
-          return call;
+          auto n = std::make_unique<NewExpr>();
+          n->line = line;
+          n->name = name(&n->display);
+          return n;
         }
         if (reservedWords().contains(w))
           syntaxError(kErrExpectedExpression, t.line);
@@ -1181,7 +1287,8 @@ private:
   int singleLineIf_ = 0;
   int forDepth_ = 0;
   int doDepth_ = 0;
-  int inProc_ = 0; // 1 in a Sub, 2 in a Function
+  int inProc_ = 0; // 1 in a Sub, 2 in a Function, 3 in a Property
+  bool inClass_ = false;
   std::vector<QString> dimNames_;                  // of the procedure being read
   std::vector<std::shared_ptr<Procedure>> nested_; // defined inside top-level blocks
 };

@@ -127,8 +127,7 @@ bool isByReference(const QMetaMethod &m, int i) {
 QVariant toParameter(const Value &v, QMetaType type) {
   switch (type.id()) {
   case QMetaType::QVariant:
-    return v.isObject() ? QVariant::fromValue(v.object() ? bridgedQObject(*v.object()) : nullptr)
-                        : v.toVariant();
+    return v.toVariant(); // objects too: host objects as QObject*, script objects as themselves
   case QMetaType::QString:
     return plainValue(v).text();
   case QMetaType::Int:

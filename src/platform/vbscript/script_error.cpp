@@ -32,6 +32,7 @@ QString errorDescription(int number) {
       {458, QStringLiteral("变量使用了一个 VBScript 中不支持的自动化类型")},
       {500, QStringLiteral("变量未定义")},
       {501, QStringLiteral("非法赋值")},
+      {506, QStringLiteral("类没有被定义")},
       {1002, QStringLiteral("语法错误")},
       {1003, QStringLiteral("缺少 ':'")},
       {1005, QStringLiteral("缺少 '('")},

@@ -28,6 +28,7 @@ enum ErrorNumber {
   kErrKeyExists = 457,
   kErrUnsupportedType = 458,
   kErrUndefinedVar = 500,
+  kErrClassNotDefined = 506,
   kErrIllegalAssign = 501,
   kErrSyntax = 1002,
   kErrExpectedColon = 1003,

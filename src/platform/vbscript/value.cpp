@@ -433,6 +433,8 @@ QVariant Value::toVariant() const {
   case String:
     return s_;
   case Object:
+    if (o_ && !bridgedQObject(*o_))
+      return QVariant::fromValue(o_);
     return QVariant::fromValue(o_ ? bridgedQObject(*o_) : nullptr);
   case Array: {
     QVariantList list;
@@ -447,6 +449,8 @@ QVariant Value::toVariant() const {
 Value Value::fromVariant(const QVariant &v) {
   if (!v.isValid())
     return Value();
+  if (v.metaType() == QMetaType::fromType<std::shared_ptr<ScriptObject>>())
+    return Value(v.value<std::shared_ptr<ScriptObject>>());
   switch (v.typeId()) {
   case QMetaType::Nullptr:
     return null();

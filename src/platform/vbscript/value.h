@@ -70,6 +70,9 @@ public:
   const QString &rawString() const { return s_; }
   const std::shared_ptr<ScriptObject> &object() const { return o_; }
   const std::shared_ptr<ArrayData> &array() const { return a_; }
+  // Appends to a String in place (the text grows without being copied
+  // when nothing else shares it).
+  void appendText(const QString &s) { s_ += s; }
 
   // Conversions with VBScript's rules; they raise script errors (13 type
   // mismatch, 94 invalid use of Null, 6 overflow).
@@ -148,3 +151,7 @@ public:
 };
 
 } // namespace tq::vbscript
+
+// Script objects travel through host code as this (a QObject's QVariant
+// parameter or property), and come back as the same object.
+Q_DECLARE_METATYPE(std::shared_ptr<tq::vbscript::ScriptObject>)
