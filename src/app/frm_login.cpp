@@ -382,7 +382,7 @@ bool FrmLogin::OpenAccount(const QString &path) {
   // another database password, locked) is reported, and the user may
   // browse for another.
   if (!db_.open(path, Settings::current().accountSetPassword)) {
-    ui::warn(QStringLiteral("无法打开账套：") + db::describe(db_.openFailure()));
+    ui::warn(QStringLiteral("无法打开账套：") + db_.lastError());
     unloadConnection();
     return false;
   }
