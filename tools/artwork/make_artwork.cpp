@@ -1,14 +1,19 @@
 // Draws the program's own icons and pictures into the Bin folder given on
-// the command line. Every picture the program ships is made here.
+// the command line. Every picture the program ships is made here. The page
+// and task-panel icons are rendered from a freely licensed icon theme (KDE's
+// Breeze, LGPL-3+) whose folder is the second argument; without it, or for
+// an icon the theme lacks, a simple drawn icon stands in.
 #include <QDir>
-#include <QLineF>
-#include <QStringList>
 #include <QGuiApplication>
+#include <QHash>
 #include <QImage>
+#include <QLineF>
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPainterPath>
 #include <QRadialGradient>
+#include <QStringList>
+#include <QSvgRenderer>
 #include <cstdio>
 
 namespace {
@@ -91,7 +96,8 @@ QImage loginBackground() {
   sub.setPixelSize(18);
   p.setFont(sub);
   p.setPen(QColor(0xE3, 0xEF, 0xFF));
-  p.drawText(QRect(162, 82, w - 170, 30), Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("票据套打与出纳管理"));
+  p.drawText(QRect(162, 82, w - 170, 30), Qt::AlignLeft | Qt::AlignVCenter,
+             QStringLiteral("票据套打与出纳管理"));
   p.setPen(QPen(QColor(0x8D, 0xB2, 0xE3), 1));
   p.setBrush(Qt::NoBrush);
   p.drawRect(img.rect().adjusted(0, 0, -1, -1));
@@ -121,7 +127,8 @@ QImage aboutBackground() {
   text.setPixelSize(14);
   p.setFont(text);
   p.setPen(QColor(0xE3, 0xEF, 0xFF));
-  p.drawText(QRect(112, 70, w - 120, 24), Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("票据套打与出纳管理"));
+  p.drawText(QRect(112, 70, w - 120, 24), Qt::AlignLeft | Qt::AlignVCenter,
+             QStringLiteral("票据套打与出纳管理"));
   p.setPen(QColor(0x40, 0x40, 0x40));
   p.drawText(QRect(24, 140, w - 48, 60), Qt::AlignLeft | Qt::TextWordWrap,
              QStringLiteral("在预印的支票、发票上按毫米位置精确打印，\n并管理票据记录与出纳账簿。"));
@@ -158,13 +165,12 @@ bool save(const QImage &img, const QString &path) {
   return false;
 }
 
-
 // ---- main page -------------------------------------------------------------
 
 const QColor kMainBlue(0x1F, 0x4E, 0x8C);
 const QColor kMainLight(0xDA, 0xE7, 0xF6);
-const QStringList kPageNames = {QStringLiteral("票据打印"), QStringLiteral("票据管理"), QStringLiteral("出纳管理"),
-                                QStringLiteral("系统管理")};
+const QStringList kPageNames = {QStringLiteral("票据打印"), QStringLiteral("票据管理"),
+                                QStringLiteral("出纳管理"), QStringLiteral("系统管理")};
 
 // The main page's background: a banner over the pages and a light column
 // under the navigation. The page places it below its menu bar.
@@ -283,9 +289,112 @@ QImage navigationPicture(int selected) {
   return img;
 }
 
-// A page icon of the cashier and system-management pages: a glossy tile in
-// the page's colour with the command's first character.
+// The icon theme's folder (e.g. /usr/share/icons/breeze), empty for none.
+QString &iconTheme() {
+  static QString folder;
+  return folder;
+}
+
+// One icon of the theme rendered at size x size pixels; null when the theme
+// or the icon is missing or cannot be read.
+QImage themeIcon(const QString &relativePath, int size) {
+  if (iconTheme().isEmpty())
+    return {};
+  QSvgRenderer svg(QDir(iconTheme()).filePath(relativePath));
+  if (!svg.isValid())
+    return {};
+  QImage img(size, size, QImage::Format_ARGB32_Premultiplied);
+  img.fill(Qt::transparent);
+  QPainter p(&img);
+  svg.render(&p, QRectF(0, 0, size, size));
+  p.end();
+  // An icon that drew nothing (a feature the renderer lacks) is no icon.
+  for (int y = 0; y < size; ++y)
+    for (int x = 0; x < size; ++x)
+      if (qAlpha(img.pixel(x, y)) != 0)
+        return img;
+  return {};
+}
+
+// The theme's icon for a page icon, by the icon's index.
+QString pageIconFile(int index) {
+  switch (index) {
+  case 1:
+    return QStringLiteral("apps/48/kuser.svg"); // 用户管理
+  case 2:
+    return QStringLiteral("apps/48/kwalletmanager.svg"); // 修改密码
+  case 3:
+    return QStringLiteral("places/64/folder-database.svg"); // 新建账套
+  case 4:
+    return QStringLiteral("apps/48/kup.svg"); // 账套备份
+  case 5:
+    return QStringLiteral("apps/48/utilities-file-archiver.svg"); // 账套恢复
+  case 6:
+    return QStringLiteral("apps/48/sweeper.svg"); // 账套整理
+  case 7:
+    return QStringLiteral("apps/48/systemsettings.svg"); // 账套设置
+  case 8:
+    return QStringLiteral("apps/48/system-software-update.svg"); // 在线升级
+  case 9:
+    return QStringLiteral("actions/48/financial-account.svg"); // 现金日记账
+  case 10:
+    return QStringLiteral("actions/48/institution.svg"); // 银行日记账
+  case 11:
+    return QStringLiteral("actions/48/financial-list.svg"); // 银行对账单
+  case 12:
+    return QStringLiteral("apps/48/accessories-calculator.svg"); // 现金盘点
+  case 13:
+    return QStringLiteral("apps/48/kompare.svg"); // 银行对账
+  case 14:
+    return QStringLiteral("apps/48/office-calendar.svg"); // 出纳结账
+  default:
+    return {};
+  }
+}
+
+// The theme's icon for a task-panel item, by the item's icon number.
+QString taskIconFile(int number) {
+  static const QHash<int, QString> names = {
+      {1, QStringLiteral("edit-find")},                           // 票据查询
+      {2, QStringLiteral("document-edit")},                       // 票据设计
+      {3, QStringLiteral("document-print")},                      // 批量套打
+      {4, QStringLiteral("document-multiple")},                   // 多票联查
+      {5, QStringLiteral("table")},                               // 资料表
+      {6, QStringLiteral("folder-new")},                          // 新建票夹
+      {7, QStringLiteral("edit-delete")},                         // 删除票夹
+      {8, QStringLiteral("view-sort")},                           // 重排票夹
+      {9, QStringLiteral("document-import")},                     // 导入模板
+      {10, QStringLiteral("document-export")},                    // 导出模板
+      {11, QStringLiteral("document-new")},                       // 新建票据
+      {12, QStringLiteral("edit-cut")},                           // 剪切票据
+      {13, QStringLiteral("edit-copy")},                          // 复制票据
+      {14, QStringLiteral("edit-paste")},                         // 粘贴票据
+      {15, QStringLiteral("edit-delete")},                        // 删除票据
+      {16, QStringLiteral("edit-rename")},                        // 重命名
+      {17, QStringLiteral("view-financial-account-add")},         // 新建票据账户
+      {18, QStringLiteral("configure")},                          // 设置状态属性
+      {19, QStringLiteral("view-financial-account-edit")},        // 修改票据账户
+      {20, QStringLiteral("view-financial-account-delete")},      // 删除票据账户
+      {24, QStringLiteral("view-calendar-upcoming-days")},        // 长期未达账
+      {28, QStringLiteral("view-bank")},                          // 结算方式
+      {30, QStringLiteral("tag")},                                // 凭证字
+      {31, QStringLiteral("view-financial-account-cash")},        // 现金日报表
+      {32, QStringLiteral("view-financial-account-checking")},    // 银行存款日报表
+      {33, QStringLiteral("view-financial-transfer-reconciled")}, // 银行存款余额调节表
+      {34, QStringLiteral("view-financial-transfer-reconcile")},  // 银行对账日报表
+      {37, QStringLiteral("view-financial-account")},             // 账户管理
+      {38, QStringLiteral("view-calendar-month")},                // 资金月报表
+  };
+  const QString name = names.value(number);
+  return name.isEmpty() ? QString() : QStringLiteral("actions/16/") + name + QStringLiteral(".svg");
+}
+
+// A page icon of the cashier and system-management pages: the theme's
+// icon, or a glossy tile in the page's colour with the command's first
+// character where the theme is missing.
 QImage pageIcon(int index) {
+  if (QImage themed = themeIcon(pageIconFile(index), 48); !themed.isNull())
+    return themed;
   static const char16_t glyphs[] = u"?户密新备恢整设升现银单盘对结";
   QImage img(48, 48, QImage::Format_ARGB32_Premultiplied);
   img.fill(Qt::transparent);
@@ -346,6 +455,8 @@ QImage cashierFlow() {
 // The small icons of the task-panel items, by number: a document, folder,
 // table or chart with a badge for what the command does.
 QImage taskIcon(int number) {
+  if (QImage themed = themeIcon(taskIconFile(number), 16); !themed.isNull())
+    return themed;
   enum Base { Doc, Folder, Table, Chart, Person };
   enum Badge { None, Plus, Minus, Cross, Arrow, Search, Pen };
   struct Look {
@@ -354,29 +465,53 @@ QImage taskIcon(int number) {
   };
   auto look = [](int n) -> Look {
     switch (n) {
-    case 1: return {Doc, Search};
-    case 2: return {Doc, Pen};
-    case 3: return {Table, None};
-    case 4: return {Table, Search};
-    case 5: return {Table, None};
-    case 6: return {Folder, Plus};
-    case 7: return {Folder, Cross};
-    case 8: return {Folder, Arrow};
-    case 9: return {Doc, Arrow};
-    case 10: return {Doc, Arrow};
-    case 11: return {Doc, Plus};
-    case 12: return {Doc, Minus};
-    case 13: return {Doc, None};
-    case 14: return {Doc, Plus};
-    case 15: return {Doc, Cross};
-    case 16: return {Doc, Pen};
-    case 17: return {Person, Plus};
-    case 18: return {Table, Pen};
-    case 19: return {Person, Pen};
-    case 20: return {Person, Cross};
-    case 37: return {Person, None};
-    case 28: case 30: return {Table, Pen};
-    default: return {Chart, None};
+    case 1:
+      return {Doc, Search};
+    case 2:
+      return {Doc, Pen};
+    case 3:
+      return {Table, None};
+    case 4:
+      return {Table, Search};
+    case 5:
+      return {Table, None};
+    case 6:
+      return {Folder, Plus};
+    case 7:
+      return {Folder, Cross};
+    case 8:
+      return {Folder, Arrow};
+    case 9:
+      return {Doc, Arrow};
+    case 10:
+      return {Doc, Arrow};
+    case 11:
+      return {Doc, Plus};
+    case 12:
+      return {Doc, Minus};
+    case 13:
+      return {Doc, None};
+    case 14:
+      return {Doc, Plus};
+    case 15:
+      return {Doc, Cross};
+    case 16:
+      return {Doc, Pen};
+    case 17:
+      return {Person, Plus};
+    case 18:
+      return {Table, Pen};
+    case 19:
+      return {Person, Pen};
+    case 20:
+      return {Person, Cross};
+    case 37:
+      return {Person, None};
+    case 28:
+    case 30:
+      return {Table, Pen};
+    default:
+      return {Chart, None};
     }
   };
   const Look l = look(number);
@@ -463,8 +598,8 @@ bool saveMainPageArtwork(const QDir &bin) {
   for (int i = 1; i <= 14; ++i)
     ok = save(pageIcon(i), bin.filePath(QStringLiteral("MainIcon%1.png").arg(i))) && ok;
   ok = save(cashierFlow(), bin.filePath("CashierFlow.png")) && ok;
-  for (int n : {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 24, 28, 30, 31, 32, 33, 34,
-                37, 38})
+  for (int n : {1,  2,  3,  4,  5,  6,  7,  8,  9,  10, 11, 12, 13, 14, 15,
+                16, 17, 18, 19, 20, 24, 28, 30, 31, 32, 33, 34, 37, 38})
     ok = save(taskIcon(n), bin.filePath(QStringLiteral("TaskIcon%1.png").arg(n))) && ok;
   return ok;
 }
@@ -473,9 +608,11 @@ bool saveMainPageArtwork(const QDir &bin) {
 int main(int argc, char **argv) {
   QGuiApplication app(argc, argv);
   if (argc < 2) {
-    std::fprintf(stderr, "usage: make_artwork BIN_FOLDER\n");
+    std::fprintf(stderr, "usage: make_artwork BIN_FOLDER [ICON_THEME_FOLDER]\n");
     return 2;
   }
+  if (argc >= 3)
+    iconTheme() = QString::fromLocal8Bit(argv[2]);
   QDir bin(QString::fromLocal8Bit(argv[1]));
   if (!bin.mkpath("."))
     return 1;
