@@ -4,16 +4,16 @@
 // Breeze, LGPL-3+) whose folder is the second argument; without it, or for
 // an icon the theme lacks, a simple drawn icon stands in.
 #include <QDir>
+#include <QSvgRenderer>
+#include <QLineF>
+#include <QStringList>
 #include <QGuiApplication>
 #include <QHash>
 #include <QImage>
-#include <QLineF>
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPainterPath>
 #include <QRadialGradient>
-#include <QStringList>
-#include <QSvgRenderer>
 #include <cstdio>
 
 namespace {
@@ -96,8 +96,7 @@ QImage loginBackground() {
   sub.setPixelSize(18);
   p.setFont(sub);
   p.setPen(QColor(0xE3, 0xEF, 0xFF));
-  p.drawText(QRect(162, 82, w - 170, 30), Qt::AlignLeft | Qt::AlignVCenter,
-             QStringLiteral("票据套打与出纳管理"));
+  p.drawText(QRect(162, 82, w - 170, 30), Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("票据套打与出纳管理"));
   p.setPen(QPen(QColor(0x8D, 0xB2, 0xE3), 1));
   p.setBrush(Qt::NoBrush);
   p.drawRect(img.rect().adjusted(0, 0, -1, -1));
@@ -127,8 +126,7 @@ QImage aboutBackground() {
   text.setPixelSize(14);
   p.setFont(text);
   p.setPen(QColor(0xE3, 0xEF, 0xFF));
-  p.drawText(QRect(112, 70, w - 120, 24), Qt::AlignLeft | Qt::AlignVCenter,
-             QStringLiteral("票据套打与出纳管理"));
+  p.drawText(QRect(112, 70, w - 120, 24), Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("票据套打与出纳管理"));
   p.setPen(QColor(0x40, 0x40, 0x40));
   p.drawText(QRect(24, 140, w - 48, 60), Qt::AlignLeft | Qt::TextWordWrap,
              QStringLiteral("在预印的支票、发票上按毫米位置精确打印，\n并管理票据记录与出纳账簿。"));
@@ -165,12 +163,13 @@ bool save(const QImage &img, const QString &path) {
   return false;
 }
 
+
 // ---- main page -------------------------------------------------------------
 
 const QColor kMainBlue(0x1F, 0x4E, 0x8C);
 const QColor kMainLight(0xDA, 0xE7, 0xF6);
-const QStringList kPageNames = {QStringLiteral("票据打印"), QStringLiteral("票据管理"),
-                                QStringLiteral("出纳管理"), QStringLiteral("系统管理")};
+const QStringList kPageNames = {QStringLiteral("票据打印"), QStringLiteral("票据管理"), QStringLiteral("出纳管理"),
+                                QStringLiteral("系统管理")};
 
 // The main page's background: a banner over the pages and a light column
 // under the navigation. The page places it below its menu bar.
@@ -465,53 +464,29 @@ QImage taskIcon(int number) {
   };
   auto look = [](int n) -> Look {
     switch (n) {
-    case 1:
-      return {Doc, Search};
-    case 2:
-      return {Doc, Pen};
-    case 3:
-      return {Table, None};
-    case 4:
-      return {Table, Search};
-    case 5:
-      return {Table, None};
-    case 6:
-      return {Folder, Plus};
-    case 7:
-      return {Folder, Cross};
-    case 8:
-      return {Folder, Arrow};
-    case 9:
-      return {Doc, Arrow};
-    case 10:
-      return {Doc, Arrow};
-    case 11:
-      return {Doc, Plus};
-    case 12:
-      return {Doc, Minus};
-    case 13:
-      return {Doc, None};
-    case 14:
-      return {Doc, Plus};
-    case 15:
-      return {Doc, Cross};
-    case 16:
-      return {Doc, Pen};
-    case 17:
-      return {Person, Plus};
-    case 18:
-      return {Table, Pen};
-    case 19:
-      return {Person, Pen};
-    case 20:
-      return {Person, Cross};
-    case 37:
-      return {Person, None};
-    case 28:
-    case 30:
-      return {Table, Pen};
-    default:
-      return {Chart, None};
+    case 1: return {Doc, Search};
+    case 2: return {Doc, Pen};
+    case 3: return {Table, None};
+    case 4: return {Table, Search};
+    case 5: return {Table, None};
+    case 6: return {Folder, Plus};
+    case 7: return {Folder, Cross};
+    case 8: return {Folder, Arrow};
+    case 9: return {Doc, Arrow};
+    case 10: return {Doc, Arrow};
+    case 11: return {Doc, Plus};
+    case 12: return {Doc, Minus};
+    case 13: return {Doc, None};
+    case 14: return {Doc, Plus};
+    case 15: return {Doc, Cross};
+    case 16: return {Doc, Pen};
+    case 17: return {Person, Plus};
+    case 18: return {Table, Pen};
+    case 19: return {Person, Pen};
+    case 20: return {Person, Cross};
+    case 37: return {Person, None};
+    case 28: case 30: return {Table, Pen};
+    default: return {Chart, None};
     }
   };
   const Look l = look(number);
@@ -598,8 +573,8 @@ bool saveMainPageArtwork(const QDir &bin) {
   for (int i = 1; i <= 14; ++i)
     ok = save(pageIcon(i), bin.filePath(QStringLiteral("MainIcon%1.png").arg(i))) && ok;
   ok = save(cashierFlow(), bin.filePath("CashierFlow.png")) && ok;
-  for (int n : {1,  2,  3,  4,  5,  6,  7,  8,  9,  10, 11, 12, 13, 14, 15,
-                16, 17, 18, 19, 20, 24, 28, 30, 31, 32, 33, 34, 37, 38})
+  for (int n : {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 24, 28, 30, 31, 32, 33, 34,
+                37, 38})
     ok = save(taskIcon(n), bin.filePath(QStringLiteral("TaskIcon%1.png").arg(n))) && ok;
   return ok;
 }
