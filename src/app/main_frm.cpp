@@ -25,7 +25,6 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QFrame>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMdiArea>
@@ -210,9 +209,17 @@ void MainFrm::showIn(QWidget *mdiFrm) {
   Load();
   auto *main = qobject_cast<MDIFrm *>(mdiFrm);
   if (main && !parentWidget()) {
+    // Below this size the page buttons would be cut off: the main window's
+    // workspace scrolls instead, so that every page stays reachable.
+    setMinimumSize(560, leftImage_->geometry().bottom() + 9);
     QMdiSubWindow *sub = main->mdiArea()->addSubWindow(this);
     sub->setWindowTitle(windowTitle());
     sub->setWindowIcon(windowIcon());
+    // What the child's restore button returns to: the whole workspace as a
+    // normal window, never the few pixels of a window that was only ever
+    // shown maximised.
+    sub->setGeometry(
+        QRect(QPoint(0, 0), main->mdiArea()->viewport()->size().expandedTo(sub->minimumSizeHint())));
     // Closing the main window passes through the exit steps too.
     main->installEventFilter(this);
   }
@@ -295,16 +302,18 @@ void MainFrm::buildControls() {
     l->setContentsMargins(4, 4, 4, 4);
     auto *find = new QLineEdit(picture1_);
     find->setObjectName(QStringLiteral("FindEdit"));
+    find->setMinimumWidth(40);
+    find->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
     l->addWidget(find);
-    auto *row = new QHBoxLayout;
+    // The three scopes one below the other: side by side they are wider
+    // than the task panel.
     const char16_t *scopes[] = {u"当前票夹", u"全部票夹", u"模板内容"};
     for (int i = 0; i < 3; ++i) {
       auto *r = new QRadioButton(s(scopes[i]), picture1_);
       r->setObjectName(QStringLiteral("RadioFind_%1").arg(i));
       r->setChecked(i == 0);
-      row->addWidget(r);
+      l->addWidget(r);
     }
-    l->addLayout(row);
   }
 
   for (int i = 0; i < 3; ++i) {

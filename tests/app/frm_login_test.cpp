@@ -438,13 +438,21 @@ TEST_F(FrmLoginTest, KeysCloseOnlyTheListPressTheFocusedButtonAndMarkTheFocusedO
   ASSERT_TRUE(QTest::qWaitFor([&] { return !login.fadeRunning(); }, 3000));
 
   // Escape with the user list open closes the list, not the window.
+  // The list is opened by a click on its button while the focus is still
+  // in the account-set box, as a user does it.
   auto *users = qobject_cast<SComboBox *>(login.UserName());
+  auto *account = qobject_cast<SComboBox *>(login.AccName());
   ASSERT_NE(users, nullptr);
-  users->textBox()->setFocus();
-  QMetaObject::invokeMethod(users, "OpenCombo");
+  ASSERT_NE(account, nullptr);
+  account->textBox()->setFocus();
+  QApplication::processEvents();
+  const QPoint onButton = users->buttonStrip()->rect().center();
+  QTest::mousePress(users->buttonStrip(), Qt::LeftButton, {}, onButton);
+  QTest::mouseRelease(users->buttonStrip(), Qt::LeftButton, {}, onButton);
   ASSERT_TRUE(users->dropDownOpen());
   test::grabWidget(&login, QStringLiteral("login_list_open"));
-  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+  QWidget *focus = QApplication::focusWidget();
+  QTest::keyClick(focus ? focus : &login, Qt::Key_Escape);
   EXPECT_FALSE(users->dropDownOpen());
   EXPECT_TRUE(login.isVisible());
   EXPECT_EQ(login.result(), 0);

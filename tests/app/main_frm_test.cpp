@@ -7,6 +7,7 @@
 #include "app/mdi_frm.h"
 #include "data/session.h"
 #include "elements/sdrawpic.h"
+#include "platform/controls/skin.h"
 #include "platform/controls/folder_tab_bar.h"
 #include "platform/controls/sheet_view.h"
 #include "platform/controls/task_panel.h"
@@ -14,6 +15,8 @@
 #include "support/fake_opener.h"
 #include "support/grab.h"
 
+#include <QStyleOptionSlider>
+#include <QScrollBar>
 #include <QAbstractButton>
 #include <QApplication>
 #include <QEventLoop>
@@ -574,6 +577,103 @@ TEST_F(MainFrmTest, OpenAccountSetCancelledStillReconnectsAndRedraws) {
   EXPECT_TRUE(data::Session::current().isOpen());
   EXPECT_EQ(data::Session::current().accountSetPath(), accountSet());
   EXPECT_EQ(m->tabControl()->count(), 1);
+}
+
+TEST_F(MainFrmTest, TaskPanelGroupsAndTheSearchBoxFitThePanel) {
+  Skin::apply(*qApp); // as the main window shows it
+  MainFrm &m = page();
+  TaskPanel *panel = m.taskPanel(0);
+  for (QSize size : {QSize(853, 533), QSize(1100, 760), QSize(1920, 1080)}) {
+    m.resize(size);
+    QApplication::processEvents();
+    const int room = panel->viewport()->width();
+    const auto inside = [&](QWidget *w) {
+      const QRect r(w->mapTo(panel->viewport(), QPoint(0, 0)), w->size());
+      return r.left() >= 0 && r.right() < room;
+    };
+    for (QWidget *group : panel->widget()->findChildren<QWidget *>(QStringLiteral("TaskGroup")))
+      EXPECT_TRUE(inside(group)) << size.width() << " group wider than the panel";
+    QWidget *find = m.findChild<QWidget *>(QStringLiteral("FindEdit"));
+    ASSERT_NE(find, nullptr);
+    EXPECT_TRUE(inside(find)) << size.width();
+    for (int i = 0; i < 3; ++i) {
+      QWidget *scope = m.findChild<QWidget *>(QStringLiteral("RadioFind_%1").arg(i));
+      ASSERT_NE(scope, nullptr);
+      EXPECT_TRUE(inside(scope)) << size.width() << " scope " << i;
+      EXPECT_FALSE(scope->isHidden());
+    }
+  }
+  panel->ensureWidgetVisible(m.findChild<QWidget *>(QStringLiteral("FindEdit")));
+  test::grabWidget(panel, QStringLiteral("task_panel_search"));
+
+  // The scroll bar's thumb stands out darker than its groove.
+  m.resize(853, 533);
+  QApplication::processEvents();
+  QScrollBar *bar = panel->verticalScrollBar();
+  ASSERT_TRUE(bar->isVisible());
+  bar->setValue(0);
+  const QImage shot = bar->grab().toImage();
+  QStyleOptionSlider opt;
+  opt.initFrom(bar);
+  opt.orientation = Qt::Vertical;
+  opt.minimum = bar->minimum();
+  opt.maximum = bar->maximum();
+  opt.sliderPosition = opt.sliderValue = bar->value();
+  opt.pageStep = bar->pageStep();
+  opt.singleStep = bar->singleStep();
+  const QRect thumb =
+      bar->style()->subControlRect(QStyle::CC_ScrollBar, &opt, QStyle::SC_ScrollBarSlider, bar);
+  const QRect groove =
+      bar->style()->subControlRect(QStyle::CC_ScrollBar, &opt, QStyle::SC_ScrollBarGroove, bar);
+  ASSERT_FALSE(thumb.isEmpty());
+  const QPoint inThumb = thumb.center();
+  const QPoint inGroove(groove.center().x(), std::min(groove.bottom() - 2, thumb.bottom() + 10));
+  ASSERT_FALSE(thumb.contains(inGroove));
+  EXPECT_LT(qGray(shot.pixel(inThumb)) + 30, qGray(shot.pixel(inGroove)))
+      << "thumb " << qGray(shot.pixel(inThumb)) << " groove " << qGray(shot.pixel(inGroove));
+  test::grabWidget(bar, QStringLiteral("task_panel_scroll_bar"));
+}
+
+TEST_F(MainFrmTest, SmallMainWindowsStillReachEveryPageAndTheChildRestoresToAUsableSize) {
+  MDIFrm &main = MDIFrm::instance();
+  main.setCnDataSource(accountSet());
+  main.Load();
+  MainFrm *m = MainFrm::existing();
+  ASSERT_NE(m, nullptr);
+  auto *sub = qobject_cast<QMdiSubWindow *>(m->parentWidget());
+  ASSERT_NE(sub, nullptr);
+  QMdiArea *area = main.mdiArea();
+  for (QSize size : {QSize(853, 533), QSize(600, 400)}) {
+    main.showNormal();
+    main.resize(size);
+    QApplication::processEvents();
+    test::grabWidget(&main, QStringLiteral("main_window_%1x%2").arg(size.width()).arg(size.height()));
+    // Every page button can be brought into view and clicked.
+    for (int p : {3, 1, 2, 0}) {
+      const QRect zone(0, p * 89 + 2, 161, 85);
+      const QRect inArea(m->leftImage()->mapTo(area->viewport(), zone.topLeft()), zone.size());
+      if (!area->viewport()->rect().contains(inArea.center())) {
+        area->verticalScrollBar()->setValue(area->verticalScrollBar()->maximum());
+        area->horizontalScrollBar()->setValue(0);
+        QApplication::processEvents();
+      }
+      const QPoint centre = m->leftImage()->mapTo(area->viewport(), zone.center());
+      ASSERT_TRUE(area->viewport()->rect().contains(centre))
+          << size.width() << "x" << size.height() << " page " << p;
+      mouseMove(m->leftImage(), zone.center());
+      click(m->moveImage());
+      EXPECT_EQ(m->currentPage(), p);
+    }
+    test::grabWidget(&main,
+                     QStringLiteral("main_window_%1x%2_scrolled").arg(size.width()).arg(size.height()));
+  }
+  // The child's restore button gives a window one can work in, not a stub.
+  main.resize(1280, 860);
+  sub->showNormal();
+  QApplication::processEvents();
+  EXPECT_GE(sub->widget()->width(), m->minimumWidth());
+  EXPECT_GE(sub->widget()->height(), m->minimumHeight());
+  test::grabWidget(&main, QStringLiteral("main_window_child_restored"));
 }
 
 } // namespace

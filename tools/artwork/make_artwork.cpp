@@ -1,11 +1,16 @@
 // Draws the program's own icons and pictures into the Bin folder given on
-// the command line. Every picture the program ships is made here.
+// the command line. Every picture the program ships is made here. The page
+// and task-panel icons are rendered from a freely licensed icon theme (KDE's
+// Breeze, LGPL-3+) whose folder is the second argument; without it, or for
+// an icon the theme lacks, a simple drawn icon stands in.
 #include "template_artwork.h"
 
 #include <QDir>
+#include <QSvgRenderer>
 #include <QLineF>
 #include <QStringList>
 #include <QGuiApplication>
+#include <QHash>
 #include <QImage>
 #include <QLinearGradient>
 #include <QPainter>
@@ -285,9 +290,112 @@ QImage navigationPicture(int selected) {
   return img;
 }
 
-// A page icon of the cashier and system-management pages: a glossy tile in
-// the page's colour with the command's first character.
+// The icon theme's folder (e.g. /usr/share/icons/breeze), empty for none.
+QString &iconTheme() {
+  static QString folder;
+  return folder;
+}
+
+// One icon of the theme rendered at size x size pixels; null when the theme
+// or the icon is missing or cannot be read.
+QImage themeIcon(const QString &relativePath, int size) {
+  if (iconTheme().isEmpty())
+    return {};
+  QSvgRenderer svg(QDir(iconTheme()).filePath(relativePath));
+  if (!svg.isValid())
+    return {};
+  QImage img(size, size, QImage::Format_ARGB32_Premultiplied);
+  img.fill(Qt::transparent);
+  QPainter p(&img);
+  svg.render(&p, QRectF(0, 0, size, size));
+  p.end();
+  // An icon that drew nothing (a feature the renderer lacks) is no icon.
+  for (int y = 0; y < size; ++y)
+    for (int x = 0; x < size; ++x)
+      if (qAlpha(img.pixel(x, y)) != 0)
+        return img;
+  return {};
+}
+
+// The theme's icon for a page icon, by the icon's index.
+QString pageIconFile(int index) {
+  switch (index) {
+  case 1:
+    return QStringLiteral("apps/48/kuser.svg"); // 用户管理
+  case 2:
+    return QStringLiteral("apps/48/kwalletmanager.svg"); // 修改密码
+  case 3:
+    return QStringLiteral("places/64/folder-database.svg"); // 新建账套
+  case 4:
+    return QStringLiteral("apps/48/kup.svg"); // 账套备份
+  case 5:
+    return QStringLiteral("apps/48/utilities-file-archiver.svg"); // 账套恢复
+  case 6:
+    return QStringLiteral("apps/48/sweeper.svg"); // 账套整理
+  case 7:
+    return QStringLiteral("apps/48/systemsettings.svg"); // 账套设置
+  case 8:
+    return QStringLiteral("apps/48/system-software-update.svg"); // 在线升级
+  case 9:
+    return QStringLiteral("actions/48/financial-account.svg"); // 现金日记账
+  case 10:
+    return QStringLiteral("actions/48/institution.svg"); // 银行日记账
+  case 11:
+    return QStringLiteral("actions/48/financial-list.svg"); // 银行对账单
+  case 12:
+    return QStringLiteral("apps/48/accessories-calculator.svg"); // 现金盘点
+  case 13:
+    return QStringLiteral("apps/48/kompare.svg"); // 银行对账
+  case 14:
+    return QStringLiteral("apps/48/office-calendar.svg"); // 出纳结账
+  default:
+    return {};
+  }
+}
+
+// The theme's icon for a task-panel item, by the item's icon number.
+QString taskIconFile(int number) {
+  static const QHash<int, QString> names = {
+      {1, QStringLiteral("edit-find")},                           // 票据查询
+      {2, QStringLiteral("document-edit")},                       // 票据设计
+      {3, QStringLiteral("document-print")},                      // 批量套打
+      {4, QStringLiteral("document-multiple")},                   // 多票联查
+      {5, QStringLiteral("table")},                               // 资料表
+      {6, QStringLiteral("folder-new")},                          // 新建票夹
+      {7, QStringLiteral("edit-delete")},                         // 删除票夹
+      {8, QStringLiteral("view-sort")},                           // 重排票夹
+      {9, QStringLiteral("document-import")},                     // 导入模板
+      {10, QStringLiteral("document-export")},                    // 导出模板
+      {11, QStringLiteral("document-new")},                       // 新建票据
+      {12, QStringLiteral("edit-cut")},                           // 剪切票据
+      {13, QStringLiteral("edit-copy")},                          // 复制票据
+      {14, QStringLiteral("edit-paste")},                         // 粘贴票据
+      {15, QStringLiteral("edit-delete")},                        // 删除票据
+      {16, QStringLiteral("edit-rename")},                        // 重命名
+      {17, QStringLiteral("view-financial-account-add")},         // 新建票据账户
+      {18, QStringLiteral("configure")},                          // 设置状态属性
+      {19, QStringLiteral("view-financial-account-edit")},        // 修改票据账户
+      {20, QStringLiteral("view-financial-account-delete")},      // 删除票据账户
+      {24, QStringLiteral("view-calendar-upcoming-days")},        // 长期未达账
+      {28, QStringLiteral("view-bank")},                          // 结算方式
+      {30, QStringLiteral("tag")},                                // 凭证字
+      {31, QStringLiteral("view-financial-account-cash")},        // 现金日报表
+      {32, QStringLiteral("view-financial-account-checking")},    // 银行存款日报表
+      {33, QStringLiteral("view-financial-transfer-reconciled")}, // 银行存款余额调节表
+      {34, QStringLiteral("view-financial-transfer-reconcile")},  // 银行对账日报表
+      {37, QStringLiteral("view-financial-account")},             // 账户管理
+      {38, QStringLiteral("view-calendar-month")},                // 资金月报表
+  };
+  const QString name = names.value(number);
+  return name.isEmpty() ? QString() : QStringLiteral("actions/16/") + name + QStringLiteral(".svg");
+}
+
+// A page icon of the cashier and system-management pages: the theme's
+// icon, or a glossy tile in the page's colour with the command's first
+// character where the theme is missing.
 QImage pageIcon(int index) {
+  if (QImage themed = themeIcon(pageIconFile(index), 48); !themed.isNull())
+    return themed;
   static const char16_t glyphs[] = u"?户密新备恢整设升现银单盘对结";
   QImage img(48, 48, QImage::Format_ARGB32_Premultiplied);
   img.fill(Qt::transparent);
@@ -348,6 +456,8 @@ QImage cashierFlow() {
 // The small icons of the task-panel items, by number: a document, folder,
 // table or chart with a badge for what the command does.
 QImage taskIcon(int number) {
+  if (QImage themed = themeIcon(taskIconFile(number), 16); !themed.isNull())
+    return themed;
   enum Base { Doc, Folder, Table, Chart, Person };
   enum Badge { None, Plus, Minus, Cross, Arrow, Search, Pen };
   struct Look {
@@ -475,9 +585,11 @@ bool saveMainPageArtwork(const QDir &bin) {
 int main(int argc, char **argv) {
   QGuiApplication app(argc, argv);
   if (argc < 2) {
-    std::fprintf(stderr, "usage: make_artwork BIN_FOLDER\n");
+    std::fprintf(stderr, "usage: make_artwork BIN_FOLDER [ICON_THEME_FOLDER]\n");
     return 2;
   }
+  if (argc >= 3)
+    iconTheme() = QString::fromLocal8Bit(argv[2]);
   QDir bin(QString::fromLocal8Bit(argv[1]));
   if (!bin.mkpath("."))
     return 1;

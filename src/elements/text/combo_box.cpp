@@ -752,10 +752,11 @@ bool SComboBox::eventFilter(QObject *watched, QEvent *event) {
     } else if (type == QEvent::ApplicationDeactivate) {
       outsidePress(QPoint(INT_MIN / 2, INT_MIN / 2));
     } else if (type == QEvent::KeyPress && static_cast<QKeyEvent *>(event)->key() == Qt::Key_Escape &&
-               dropDownOpen() && watched == QApplication::focusWidget() &&
-               (watched == this || isAncestorOf(static_cast<QWidget *>(watched)))) {
-      // Escape closes the open list only; it must not go on to the window,
-      // whose cancel would close the window as well.
+               dropDownOpen() && watched->isWidgetType() &&
+               static_cast<QWidget *>(watched)->window() == window()) {
+      // Escape closes the open list only, wherever the focus is in the
+      // window (a click on the drop button leaves it where it was); it must
+      // not go on to the window, whose cancel would close it as well.
       PicMoveUp();
       timerFrame_.stop();
       closeWindow();

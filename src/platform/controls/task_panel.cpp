@@ -1,6 +1,7 @@
 #include "platform/controls/task_panel.h"
 
 #include <QPushButton>
+#include <QScrollBar>
 #include <QVBoxLayout>
 
 namespace tq {
@@ -12,11 +13,26 @@ TaskPanel::TaskPanel(QWidget *parent) : QScrollArea(parent) {
   setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   content_ = new QWidget;
   content_->setObjectName(QStringLiteral("TaskPanelContent"));
+  // The groups take the panel's width, never more: a wide caption or
+  // control is narrowed instead of pushing every group's right edge out of
+  // the panel (there is no horizontal scrolling).
+  content_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
   layout_ = new QVBoxLayout(content_);
-  layout_->setContentsMargins(8, 8, 8, 8);
+  layout_->setContentsMargins(6, 8, 6, 8);
   layout_->setSpacing(10);
   layout_->addStretch(1);
   setWidget(content_);
+  // A thumb that stands out darker than its groove, whatever the skin
+  // makes of the panel's light background.
+  verticalScrollBar()->setStyleSheet(QStringLiteral(
+      "QScrollBar:vertical { background: #E3EDF9; width: 14px; margin: 0; border: none;"
+      " border-left: 1px solid #C5D7EE; }"
+      "QScrollBar::handle:vertical { background: #86A9D8; border: 1px solid #5B81B8; border-radius: 3px;"
+      " min-height: 24px; margin: 1px 2px; }"
+      "QScrollBar::handle:vertical:hover { background: #6F97CF; }"
+      "QScrollBar::handle:vertical:pressed { background: #5B81B8; }"
+      "QScrollBar::add-line:vertical, QScrollBar::sub-line:vertical { height: 0; border: none; }"
+      "QScrollBar::add-page:vertical, QScrollBar::sub-page:vertical { background: none; }"));
 }
 
 void TaskPanel::addGroup(int id, const QString &caption, const QIcon &icon) {
@@ -31,7 +47,7 @@ void TaskPanel::addGroup(int id, const QString &caption, const QIcon &icon) {
   frameLayout->setSpacing(0);
   g.header = new QPushButton(icon, caption, g.frame);
   g.header->setObjectName(QStringLiteral("TaskGroupHeader"));
-  g.header->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+  g.header->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
   g.header->setCheckable(true);
   g.header->setChecked(true);
   g.header->setFlat(true);
@@ -40,7 +56,7 @@ void TaskPanel::addGroup(int id, const QString &caption, const QIcon &icon) {
   g.body->setObjectName(QStringLiteral("TaskGroupBody"));
   g.body->setAttribute(Qt::WA_StyledBackground);
   g.bodyLayout = new QVBoxLayout(g.body);
-  g.bodyLayout->setContentsMargins(10, 6, 10, 8);
+  g.bodyLayout->setContentsMargins(8, 6, 6, 8);
   g.bodyLayout->setSpacing(2);
   frameLayout->addWidget(g.body);
   QWidget *body = g.body;
@@ -58,7 +74,8 @@ void TaskPanel::addItem(int groupId, int id, const QString &caption, const QIcon
   button->setObjectName(QStringLiteral("TaskItem"));
   button->setFlat(true);
   button->setCursor(Qt::PointingHandCursor);
-  button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+  button->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+  button->setToolTip(caption); // in case a narrow panel cuts it
   connect(button, &QPushButton::clicked, this, [this, id, button] { emit itemClicked(id, button->text()); });
   it->bodyLayout->addWidget(button);
   it->items.append(id);
