@@ -244,6 +244,18 @@ TEST(VbHost, MissingMembersAndBadUse) {
   }
 }
 
+TEST(VbHost, HostCallsCountAgainstTheStepBudget) {
+  Engine e;
+  Window w(&e);
+  e.addObject(u("My"), &w);
+  e.setStepBudget(20000);
+  // A call into the host costs several statements: far fewer rounds than
+  // the budget's 20000 steps would give three plain statements.
+  EXPECT_FALSE(e.addCode(u("n = 0\nDo\nx = My.Add(1, 2)\nn = n + 1\nLoop")));
+  EXPECT_TRUE(e.error().overBudget);
+  EXPECT_LT(e.evalText(u("n")).toInt(), 2500);
+}
+
 TEST(VbHost, ScriptsMayReenterTheEngineThroughTheHost) {
   Engine e;
   Window w(&e);
