@@ -5,6 +5,7 @@
 #include "print/preview/preview_engine.h"
 #include "print/settings/custom_paper.h"
 #include "print/settings/paper_form_helpers.h"
+#include "support/account_set_fixture.h"
 #include "support/scripted_ui.h"
 #include "support/temp_folder.h"
 
@@ -139,6 +140,13 @@ TEST_F(PaperForms, MovePaperWidthFromTheWidestPaperAndTheFeedPosition) {
   for (const Case &c : cases)
     EXPECT_EQ(PaperFormHelpers::MovePaperWidth(c.position, c.pageHeight, *c.printer), c.offset)
         << c.position.toStdString() << " " << c.pageHeight;
+
+  // From the template's own row.
+  test::AccountSetFixture set;
+  ASSERT_TRUE(set.db().exec(
+      QStringLiteral("INSERT INTO 票据模板表 (票据模板名称, 进纸位置, 页高) VALUES ('支票', '居中', 100)")));
+  EXPECT_EQ(PaperFormHelpers::MovePaperWidth(set.db(), QStringLiteral("支票"), wide), 98);
+  EXPECT_EQ(PaperFormHelpers::MovePaperWidth(set.db(), QStringLiteral("无此模板"), wide), 0);
 }
 
 TEST_F(PaperForms, CustomPaperDialogAddsANamedPaperAndSaysWhatItMade) {

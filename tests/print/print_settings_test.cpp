@@ -128,6 +128,16 @@ TEST_F(PrintSettingsTest, ApplyLeavesThePrinterOneRowAndTheOnlyDefaultFlag) {
   EXPECT_EQ(rows.value(1, 9), 0.3); // continuous printing's error is kept
 }
 
+TEST_F(PrintSettingsTest, BillPrintingGetsTheStandardSchemeOnlyWhenNoRowIsTheDefault) {
+  PrinterSchemes schemes(db());
+  ASSERT_TRUE(schemes.ensureDefault(QStringLiteral("Office")));
+  ASSERT_TRUE(schemes.ensureDefault(QStringLiteral("Bills")));
+  const db::Rows rows = schemeRows();
+  ASSERT_EQ(rows.size(), 1);
+  EXPECT_EQ(rows.values[0], (QVariantList{QStringLiteral("Office"), -1, 9, QStringLiteral("正向"),
+                                          QStringLiteral("靠左"), 1, 10.0, 14.0, 29.0, 0.0}));
+}
+
 TEST_F(PrintSettingsTest, NonNumericBoxesAreRefusedAndNothingIsStored) {
   settings.Activate();
   struct Case {

@@ -1,5 +1,8 @@
 #include "print/settings/paper_form_helpers.h"
 
+#include "data/names.h"
+#include "platform/db/database.h"
+#include "platform/db/sql_name.h"
 #include "platform/printing/paper_forms.h"
 #include "platform/ui/ui_service.h"
 #include "platform/ui/units.h"
@@ -37,6 +40,18 @@ std::int16_t PaperFormHelpers::MovePaperWidth(const QString &position, double pa
   if (position == QStringLiteral("居中"))
     return std::int16_t(std::trunc(room / 2));
   return 0;
+}
+
+std::int16_t PaperFormHelpers::MovePaperWidth(db::Database &db, const QString &templateName,
+                                              CurrentPrinter &printer) {
+  const auto rows =
+      db.select(QStringLiteral("SELECT %1, %2 FROM %3 WHERE %4 = ?")
+                    .arg(db::quoteName(QStringLiteral("进纸位置")), db::quoteName(QStringLiteral("页高")),
+                         db::quoteName(data::tbl::TemplateHeaders), db::quoteName(data::col::TemplateName)),
+                {templateName});
+  if (!rows || rows->isEmpty())
+    return 0;
+  return MovePaperWidth(rows->value(0, 0).toString(), rows->value(0, 1).toDouble(), printer);
 }
 
 void PaperFormHelpers::DelPrtForm(const QString &templateName, bool queryWindowOpen,

@@ -6,6 +6,9 @@
 
 namespace tq {
 
+namespace db {
+class Database;
+}
 class CurrentPrinter;
 
 // Paper forms of the current printer and the paper offset of a feed
@@ -21,6 +24,8 @@ public:
   // 297 mm wide when the printer offers "A3", else 210 mm, less the page
   // height: all of it ("靠左"), half of it ("居中"), nothing otherwise.
   static std::int16_t MovePaperWidth(const QString &position, double pageHeight, CurrentPrinter &printer);
+  // The same for a template, from its 进纸位置 and 页高; 0 when it has no row.
+  static std::int16_t MovePaperWidth(db::Database &db, const QString &templateName, CurrentPrinter &printer);
 
   // Deletes the template's paper form from the printer, unless a query
   // window is open; says nothing.
