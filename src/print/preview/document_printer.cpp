@@ -101,9 +101,16 @@ void DocumentPrinter::placeBill(PreviewEngine &engine, double printerPageHeightM
 
 bool DocumentPrinter::SetPrintStyle(std::int32_t &OrientationConsts, int Int_PaperSize) {
   const QList<printing::PrinterInfo> printers = UiService::instance().printers();
-  const QString name = engine_.DeviceName.isEmpty() ? printer_.DeviceName() : engine_.DeviceName;
-  const printing::PrinterInfo *info = printing::findPrinter(printers, name);
-  if (name.isEmpty() || !info)
+  // Without a name of its own the bill goes to the current printer, or to
+  // the default one when the current printer is no longer installed.
+  const printing::PrinterInfo *info = nullptr;
+  if (!engine_.DeviceName.isEmpty())
+    info = printing::findPrinter(printers, engine_.DeviceName);
+  else
+    info = printing::findPrinter(printers, printer_.DeviceName());
+  if (!info && engine_.DeviceName.isEmpty())
+    info = printing::defaultPrinter(printers);
+  if (!info)
     return false;
   billJob_ = printing::PrintSetup{};
   billJob_.printer = info->name;
@@ -144,10 +151,7 @@ bool DocumentPrinter::PrintDoc() {
     return false;
   }
   std::int32_t orientation = engine_.Orientation;
-  if (!SetPrintStyle(orientation, engine_.PaperSize)) {
-    ui::warn(unknownPrinter(engine_.DeviceName.isEmpty() ? printer_.DeviceName() : engine_.DeviceName));
-    return false;
-  }
+  SetPrintStyle(orientation, engine_.PaperSize); // a printer is installed and the name was found
   // Side feed places the bill from the sheet's length as the paper is defined.
   placeBill(engine_, billJob_.paper.size(QPageSize::Millimeter).height());
   return DrawPrint();

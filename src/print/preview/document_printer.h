@@ -38,8 +38,9 @@ public:
   bool PrintDoc();
 
   // Sets orientation (1 portrait, 2 landscape) and paper number for the next
-  // bill job on the printer DeviceName names. False when there is no such
-  // printer; the job then keeps what it had. An orientation other than 2
+  // bill job on the printer DeviceName names (without a name: the current
+  // printer, else the default one). False when there is no such printer;
+  // the job then keeps what it had. An orientation other than 2
   // prints portrait; a paper number naming no paper keeps the printer's
   // default paper.
   bool SetPrintStyle(std::int32_t &OrientationConsts, int Int_PaperSize);
