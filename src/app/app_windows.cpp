@@ -3,6 +3,7 @@
 #include "app/frm_common_message_box.h"
 #include "app/mdi_frm.h"
 #include "data/opener.h"
+#include "print/print_windows.h"
 
 namespace tq {
 
@@ -24,6 +25,7 @@ void registerAppWindows() {
     about.exec();
     return std::nullopt;
   });
+  registerPrintWindows();
 }
 
 } // namespace tq

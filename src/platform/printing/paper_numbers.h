@@ -8,15 +8,18 @@ namespace tq::printing {
 // that have a Windows number keep it; the standard sizes Qt knows that have
 // none get a number of their own, kQtOnlyPaperBase plus Qt's size id, which
 // stays the same from run to run and lies clear of the numbers Windows and
-// custom paper forms use.
+// custom paper forms use. Paper forms of the registry (paper_forms.h) are
+// numbered from kUserPaper up.
 inline constexpr int kPaperA4 = 9;
 inline constexpr int kUserPaper = 256; // a size of the user's own, named by no number
 inline constexpr int kQtOnlyPaperBase = 1000;
 
-// The number of a paper: 0 for an invalid size, kUserPaper for a size that
-// is no standard one.
+// The number of a paper: 0 for an invalid size; for a size that is no
+// standard one, the number of the last paper form of that size, or
+// kUserPaper when there is none.
 int paperNumber(const QPageSize &paper);
-// The paper a number names; an invalid size when it names none.
+// The paper a number names (a standard size or a paper form); an invalid
+// size when it names none.
 QPageSize paperOfNumber(int number);
 
 } // namespace tq::printing

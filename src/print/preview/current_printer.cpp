@@ -1,5 +1,6 @@
 #include "print/preview/current_printer.h"
 
+#include "platform/printing/paper_forms.h"
 #include "platform/printing/paper_numbers.h"
 #include "platform/ui/ui_service.h"
 #include "platform/ui/units.h"
@@ -40,6 +41,10 @@ bool CurrentPrinter::takes(const QPageSize &paper) const {
   if (!paper.isValid())
     return false;
   if (papers_.isEmpty())
+    return true;
+  // Paper forms of our own are offered by every printer.
+  if (paper.id() == QPageSize::Custom &&
+      printing::FormRegistry::instance().ofSize(printing::widthOf(paper), printing::heightOf(paper)))
     return true;
   for (const QPageSize &p : papers_)
     if (p.isEquivalentTo(paper))

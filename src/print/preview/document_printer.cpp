@@ -1,0 +1,248 @@
+#include "print/preview/document_printer.h"
+
+#include "platform/printing/paper_numbers.h"
+#include "platform/ui/ui_service.h"
+#include "platform/ui/units.h"
+#include "print/preview/bill_page_renderer.h"
+#include "print/preview/current_printer.h"
+#include "print/preview/measuring_surface.h"
+#include "print/preview/my_print_set.h"
+#include "print/preview/preview_engine.h"
+#include "print/preview/report_page_renderer.h"
+
+#include <QPainter>
+#include <QPrinter>
+
+#include <cmath>
+
+namespace tq {
+
+namespace {
+
+const QString kNoPrinter = QStringLiteral("没有安装打印机，请先安装打印机。");
+
+QString unknownPrinter(const QString &name) {
+  return QStringLiteral("找不到打印机“%1”，请在打印设置中重新选择打印机。").arg(name);
+}
+
+QString failedPrint(const QString &name) {
+  return QStringLiteral("打印机“%1”打印失败，请检查打印机后重新打印。").arg(name);
+}
+
+// A print job whose painter draws in 1/96-inch units; tells the user and
+// gives up when it cannot start or ends in error.
+class Job {
+public:
+  Job(const printing::PrintSetup &setup, const QString &name)
+      : setup_(setup), printer_(UiService::instance().startPrintJob(setup, name)) {
+    if (printer_ && painter_.begin(printer_.get())) {
+      BillPageRenderer::useLogicalUnits(painter_);
+      surface_.setDevice(printer_.get());
+    }
+  }
+  bool started() const { return painter_.isActive(); }
+  QPainter &painter() { return painter_; }
+  MeasuringSurface &surface() { return surface_; }
+  bool newPage() { return printer_->newPage(); }
+  // Ends the job; false (told to the user) when it never started or failed.
+  bool finish() {
+    bool ok = painter_.isActive() && painter_.end();
+    ok = ok && printer_->printerState() != QPrinter::Error && printer_->printerState() != QPrinter::Aborted;
+    if (!ok)
+      ui::warn(failedPrint(setup_.printer));
+    return ok;
+  }
+
+private:
+  printing::PrintSetup setup_;
+  std::unique_ptr<QPrinter> printer_;
+  QPainter painter_;
+  MeasuringSurface surface_;
+};
+
+} // namespace
+
+DocumentPrinter::DocumentPrinter(PreviewEngine &engine)
+    : DocumentPrinter(engine, CurrentPrinter::instance()) {}
+
+DocumentPrinter::DocumentPrinter(PreviewEngine &engine, CurrentPrinter &printer)
+    : engine_(engine), printer_(printer) {}
+
+DocumentPrinter::~DocumentPrinter() = default;
+
+MyPrintSet &DocumentPrinter::printSet() {
+  if (!printSet_)
+    printSet_ = std::make_unique<MyPrintSet>(printer_);
+  return *printSet_;
+}
+
+double DocumentPrinter::sideFeedOffset(double printerPageHeightMm, double pageHeightMm,
+                                       const QString &position) {
+  const double room = printerPageHeightMm - pageHeightMm;
+  if (position == QStringLiteral("靠左"))
+    return room;
+  if (position == QStringLiteral("居中"))
+    return std::trunc(roundHalfEven(room) / 2); // integer division toward zero
+  return 0;
+}
+
+void DocumentPrinter::placeBill(PreviewEngine &engine, double printerPageHeightMm) {
+  if (engine.Orientation == 2) {
+    engine.LeftMargin = engine.MoveRight;
+    engine.TopMargin =
+        float(engine.MoveDown + sideFeedOffset(printerPageHeightMm, engine.PageHeight, engine.PaperPosition));
+  } else {
+    // The calibration sheet draws its lines 10 mm inside the printable area:
+    // 10 less the measured distance is minus the printer's unprintable margin.
+    engine.TopMargin = 10 - engine.PrintTop + engine.MoveDown;
+    engine.LeftMargin = 10 - engine.PrintLeft + engine.MoveRight;
+  }
+}
+
+bool DocumentPrinter::SetPrintStyle(std::int32_t &OrientationConsts, int Int_PaperSize) {
+  const QList<printing::PrinterInfo> printers = UiService::instance().printers();
+  // Without a name of its own the bill goes to the current printer, or to
+  // the default one when the current printer is no longer installed.
+  const printing::PrinterInfo *info = nullptr;
+  if (!engine_.DeviceName.isEmpty())
+    info = printing::findPrinter(printers, engine_.DeviceName);
+  else
+    info = printing::findPrinter(printers, printer_.DeviceName());
+  if (!info && engine_.DeviceName.isEmpty())
+    info = printing::defaultPrinter(printers);
+  if (!info)
+    return false;
+  billJob_ = printing::PrintSetup{};
+  billJob_.printer = info->name;
+  billJob_.orientation = OrientationConsts == 2 ? QPageLayout::Landscape : QPageLayout::Portrait;
+  billJob_.fullPage = false;
+  const QPageSize paper = printing::paperOfNumber(Int_PaperSize);
+  bool offered = paper.isValid() && info->paperSizes.isEmpty();
+  for (const QPageSize &p : info->paperSizes)
+    offered = offered || (paper.isValid() && p.isEquivalentTo(paper));
+  if (offered || (paper.isValid() && Int_PaperSize >= printing::kUserPaper))
+    billJob_.paper = paper; // the printer's own paper, or a paper form of ours
+  else
+    billJob_.paper = info->defaultPaper.isValid() ? info->defaultPaper : QPageSize(QPageSize::A4);
+  return true;
+}
+
+bool DocumentPrinter::PrintDoc() {
+  if (engine_.mode() == PreviewMode::Report) {
+    // A report prints on the current printer with its own page set-up; the
+    // bill variables belong to the last bill prepared in the window.
+    MyPrintSet &set = printSet();
+    set.Flags = MyPrintSet::PD_NOSELECTION | MyPrintSet::PD_DISABLEPRINTTOFILE;
+    set.setDocumentPages(engine_.PageCount);
+    set.setFromPage(1);
+    set.setToPage(engine_.PageCount);
+    if (!set.ShowPrinter())
+      return false;
+    return DrawPrint();
+  }
+
+  const QList<printing::PrinterInfo> printers = UiService::instance().printers();
+  if (printers.isEmpty()) {
+    ui::warn(kNoPrinter);
+    return false;
+  }
+  if (!engine_.DeviceName.isEmpty() && !printing::findPrinter(printers, engine_.DeviceName)) {
+    ui::warn(unknownPrinter(engine_.DeviceName));
+    return false;
+  }
+  std::int32_t orientation = engine_.Orientation;
+  SetPrintStyle(orientation, engine_.PaperSize); // a printer is installed and the name was found
+  // Side feed places the bill from the sheet's length as the paper is defined.
+  placeBill(engine_, billJob_.paper.size(QPageSize::Millimeter).height());
+  return DrawPrint();
+}
+
+bool DocumentPrinter::DrawPrint() {
+  const float zoom = engine_.ZoomScale;
+  engine_.ZoomScale = 1;
+  const bool ok = engine_.mode() == PreviewMode::Report ? printReportJobs() : printBillJobs();
+  engine_.ZoomScale = zoom;
+  return ok;
+}
+
+bool DocumentPrinter::printBillJobs() {
+  if (billJob_.printer.isEmpty()) {
+    std::int32_t orientation = engine_.Orientation;
+    if (!SetPrintStyle(orientation, engine_.PaperSize)) {
+      ui::warn(kNoPrinter);
+      return false;
+    }
+  }
+  const bool continuous = engine_.mode() == PreviewMode::Continuous;
+  for (std::int32_t copy = 0; copy < engine_.Copies; ++copy) {
+    Job job(billJob_, engine_.Caption);
+    if (job.started()) {
+      if (continuous) {
+        for (engine_.PageNO = 0; engine_.PageNO < engine_.PageCount; ++engine_.PageNO) {
+          if (engine_.PageNO > 0)
+            job.newPage();
+          BillPageRenderer::RenderBillPage(engine_, job.painter(), job.surface(), true);
+        }
+        engine_.PageNO = std::max(engine_.PageCount - 1, 0);
+      } else {
+        BillPageRenderer::RenderBillPage(engine_, job.painter(), job.surface(), true);
+      }
+    }
+    if (!job.finish())
+      return false;
+  }
+  return true;
+}
+
+bool DocumentPrinter::printReportJobs() {
+  MyPrintSet &set = printSet();
+  printing::PrintSetup setup = printer_.setup();
+  setup.copies = 1; // each copy is a job of its own
+  setup.fromPage = 0;
+  setup.toPage = 0;
+  if (setup.printer.isEmpty()) {
+    ui::warn(kNoPrinter);
+    return false;
+  }
+  const ReportPageContext context = ReportPageContext::current();
+  for (int copy = 0; copy < set.Copies(); ++copy) {
+    Job job(setup, engine_.Caption);
+    if (job.started()) {
+      for (int p = set.FromPage(); p <= set.ToPage(); ++p) {
+        if (p > set.FromPage())
+          job.newPage();
+        engine_.PageNO = p - 1;
+        ReportPageRenderer::RenderReportPage(engine_, job.painter(), job.surface(), context);
+      }
+    }
+    if (!job.finish())
+      return false;
+  }
+  return true;
+}
+
+QImage DocumentPrinter::DrawPreview() {
+  QImage picture =
+      BillPageRenderer::newPreviewPicture(engine_.PageWidth, engine_.PageHeight, engine_.ZoomScale);
+  QPainter painter(&picture);
+  MeasuringSurface surface(&picture);
+  if (engine_.mode() == PreviewMode::Report) {
+    ReportPageRenderer::RenderReportPage(engine_, painter, surface);
+  } else {
+    // The preview shows the template's own offsets, without feed or calibration.
+    engine_.TopMargin = engine_.MoveDown;
+    engine_.LeftMargin = engine_.MoveRight;
+    BillPageRenderer::RenderBillPage(engine_, painter, surface, false);
+  }
+  return picture;
+}
+
+QString DocumentPrinter::zoomText(double zoom) {
+  return QStringLiteral("显示比例:%1%").arg(qlonglong(roundHalfEven(zoom * 100)));
+}
+
+QString DocumentPrinter::zoomText() const {
+  return zoomText(engine_.ZoomScale);
+}
+
+} // namespace tq

@@ -1,0 +1,35 @@
+#include "print/print_windows.h"
+
+#include "data/opener.h"
+#include "print/settings/frm_custom_paper.h"
+#include "print/settings/frm_print_offset.h"
+#include "print/settings/frm_print_settings.h"
+
+namespace tq {
+
+void registerPrintWindows() {
+  data::Opener &opener = data::Opener::instance();
+  opener.registerWindow(
+      QStringLiteral("Frm票据打印_打印设置"), [](const data::OpenRequest &r) -> data::OpenAnswer {
+        const QString caption = r.caption.isEmpty() ? PrintSettings::kCaptionPrefix + r.name : r.caption;
+        return QVariant(FrmPrintSettings::run(caption, r.parent));
+      });
+  opener.registerWindow(
+      QStringLiteral("Frm票据打印_预览移动"), [](const data::OpenRequest &r) -> data::OpenAnswer {
+        FrmPrintOffset dialog(r.parent);
+        dialog.offset().TopValue = r.arguments.value(QStringLiteral("TopValue")).toDouble();
+        dialog.offset().LeftValue = r.arguments.value(QStringLiteral("LeftValue")).toDouble();
+        dialog.exec();
+        if (!dialog.offset().ResultDlg)
+          return std::nullopt;
+        return QVariant(QVariantMap{{QStringLiteral("TopValue"), dialog.offset().TopValue},
+                                    {QStringLiteral("LeftValue"), dialog.offset().LeftValue}});
+      });
+  opener.registerWindow(QStringLiteral("FrmCustomPaper"), [](const data::OpenRequest &r) -> data::OpenAnswer {
+    FrmCustomPaper dialog(r.parent);
+    dialog.exec();
+    return QVariant(dialog.form().ResultDlg);
+  });
+}
+
+} // namespace tq

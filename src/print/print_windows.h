@@ -1,0 +1,11 @@
+#pragma once
+
+namespace tq {
+
+// Registers the print area's dialogs with the opener: the print settings
+// (answers its DialogResult), the print offset dialog (arguments and answer
+// TopValue and LeftValue; no answer on cancel) and the custom paper dialog
+// (answers ResultDlg).
+void registerPrintWindows();
+
+} // namespace tq
