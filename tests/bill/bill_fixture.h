@@ -8,6 +8,10 @@
 #include "support/scripted_ui.h"
 #include "support/temp_folder.h"
 
+#include <QRect>
+
+#include <functional>
+
 #include <gtest/gtest.h>
 
 namespace tq::test {
@@ -29,7 +33,7 @@ protected:
   data::TemplateHeader addTemplate(const QString &name, double widthMm = 210, double heightMm = 297,
                                    double zoom = 100) {
     data::TemplateHeader h;
-    h.folder = QStringLiteral("默认");
+    h.folder = QStringLiteral("常用票据");
     h.name = name;
     h.blankBackground = true;
     h.pageWidth = widthMm;
@@ -69,6 +73,8 @@ protected:
     const QStringList mt = defaults.value(kind);
     for (int i = 0; i < mt.size(); ++i)
       e.mt[size_t(i)] = mt.at(i);
+    if (kind == QStringLiteral("表格"))
+      e.memo = QLatin1String("");
     if (adjust)
       adjust(e);
     EXPECT_TRUE(e.save(db())) << db().lastError().toStdString();
