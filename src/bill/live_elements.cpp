@@ -13,10 +13,12 @@
 #include <QImage>
 #include <QMetaProperty>
 #include <QPixmap>
+#include <QSet>
 #include <QToolButton>
 #include <QWidget>
 
 #include <algorithm>
+#include <limits>
 #include <optional>
 
 namespace tq::bill {
@@ -199,7 +201,7 @@ public:
   }
 
   // -1: no tab stop; any other value: the position in the tab order.
-  void tab(QList<std::pair<QWidget *, int>> &tabOrder) {
+  void tab() {
     const QString column = QStringLiteral("TAB");
     const auto i = integerOf(row_.value(column));
     if (!i || *i < -32768 || *i > 32767) {
@@ -213,7 +215,6 @@ public:
       return;
     }
     w->setProperty("TabIndex", int(*i));
-    tabOrder << std::pair{w, int(*i)};
   }
 
   void fillInMode() { target_->setProperty("Status", 1); }
@@ -310,8 +311,6 @@ private:
 
 namespace {
 
-QList<std::pair<QWidget *, int>> g_tabOrder; // filled while one AddCtl runs
-
 void setUpLine(RowSetter &s) {
   s.visible();
   s.take("X1", QStringLiteral("M左边距"));
@@ -335,7 +334,7 @@ void setUpButton(RowSetter &s) {
   auto *b = static_cast<QToolButton *>(s.target());
   s.visible();
   s.take("enabled", QStringLiteral("M启用"));
-  s.tab(g_tabOrder);
+  s.tab();
   const QVariant caption = s.row().value(QStringLiteral("M预置数据"));
   if (caption.isNull())
     s.note(QStringLiteral("M预置数据"));
@@ -383,7 +382,7 @@ void commonHead(RowSetter &s, bool required) {
   s.take("Enabled", QStringLiteral("M启用"));
   if (required)
     s.take("Required", QStringLiteral("M必填"));
-  s.tab(g_tabOrder);
+  s.tab();
   s.fillInMode();
 }
 
@@ -529,7 +528,7 @@ void setUpCheckBox(RowSetter &s) {
 void setUpCode(RowSetter &s) {
   s.font();
   s.visible();
-  s.tab(g_tabOrder);
+  s.tab();
   s.fillInMode();
   s.take("CodeType", QStringLiteral("MT1"));
   s.take("style", QStringLiteral("MT3"));
@@ -550,7 +549,7 @@ void setUpCode(RowSetter &s) {
 void setUpPicture(RowSetter &s, LiveElements &owner) {
   s.visible();
   s.take("Enabled", QStringLiteral("M启用"));
-  s.tab(g_tabOrder);
+  s.tab();
   s.fillInMode();
   const QVariant path = s.row().value(QStringLiteral("MT1"));
   const QString embedded = QStringLiteral("嵌入图片");
@@ -642,17 +641,7 @@ QString LiveElements::problemsMessage() const {
 void LiveElements::buildRow(const ElementRow &row) {
   const QString kind = row.kind();
   const QString cls = ElementRegistry::classForKind(kind);
-  if (cls.isEmpty() && kind != kLine && kind != kRectangle && kind != kButton)
-    return; // not one of the kinds: nothing is made
   const QString elementName = row.name();
-  if (elementName.isEmpty()) {
-    note(row, QString(), QStringLiteral("控件名称为空，此行已跳过"));
-    return;
-  }
-  if (control(elementName)) {
-    note(row, QString(), QStringLiteral("控件名称重复，此行已跳过"));
-    return;
-  }
   const QString controlName = ElementRegistry::controlNameFor(elementName);
 
   QWidget *w = nullptr;
@@ -709,37 +698,70 @@ void LiveElements::buildRow(const ElementRow &row) {
   registerControl(w, 0);
 }
 
-void LiveElements::applyTabOrder() {
-  // Equal positions keep the order of the rows.
-  std::stable_sort(g_tabOrder.begin(), g_tabOrder.end(),
-                   [](const auto &a, const auto &b) { return a.second < b.second; });
-  for (int i = 1; i < g_tabOrder.size(); ++i)
-    QWidget::setTabOrder(g_tabOrder[i - 1].first, g_tabOrder[i].first);
+bool LiveElements::isKind(const QString &kind) {
+  return !ElementRegistry::classForKind(kind).isEmpty() || kind == kLine || kind == kRectangle ||
+         kind == kButton;
 }
 
 void LiveElements::AddCtl(const QList<ElementRow> &rows) {
   if (rows.isEmpty())
     return;
-  g_tabOrder.clear();
-  // Which control each row made, so that the stacking pass never reaches an
-  // element through a row that was skipped.
-  QList<QWidget *> made(rows.size(), nullptr);
+  // The rows are walked from the last to the first. A row without a name, or
+  // with a name an element already has, is skipped: no element may be
+  // reached under another's name.
+  QList<qsizetype> walk;
+  QSet<QString> names;
   for (qsizetype i = rows.size() - 1; i >= 0; --i) {
+    const ElementRow &row = rows.at(i);
+    if (!isKind(row.kind()))
+      continue; // not one of the kinds: nothing is made
+    const QString name = row.name();
+    if (name.isEmpty())
+      note(row, QString(), QStringLiteral("控件名称为空，此行已跳过"));
+    else if (names.contains(name))
+      note(row, QString(), QStringLiteral("控件名称重复，此行已跳过"));
+    else {
+      names.insert(name);
+      walk << i;
+    }
+  }
+
+  // The Tab key follows the order in which controls are made, so they are
+  // made by TAB (equal values in row order); those without a tab position
+  // follow in the walk's order.
+  const auto tabKey = [&](qsizetype i) -> qint64 {
+    const QString kind = rows.at(i).kind();
+    const QString cls = ElementRegistry::classForKind(kind);
+    const bool takesTab = kind == kButton ||
+                          (!cls.isEmpty() && cls != QLatin1String("SLabel") && cls != QLatin1String("SGrid"));
+    const auto tab = takesTab ? integerOf(rows.at(i).value(QStringLiteral("TAB"))) : std::nullopt;
+    return tab && *tab >= 0 ? *tab : std::numeric_limits<qint64>::max();
+  };
+  QList<qsizetype> creation = walk;
+  std::stable_sort(creation.begin(), creation.end(), [&](qsizetype a, qsizetype b) {
+    const qint64 ka = tabKey(a), kb = tabKey(b);
+    if (ka != kb)
+      return ka < kb;
+    return ka != std::numeric_limits<qint64>::max() && a < b;
+  });
+
+  QHash<qsizetype, QWidget *> made;
+  for (qsizetype i : creation) {
     const qsizetype before = controls_.size();
     buildRow(rows.at(i));
     if (controls_.size() > before)
-      made[i] = controls_.last();
+      made.insert(i, controls_.last());
   }
-  // Rows were walked backwards; the tab order lists them forwards.
-  std::reverse(g_tabOrder.begin(), g_tabOrder.end());
-  applyTabOrder();
-  g_tabOrder.clear();
+  // Stacked as the rows were walked: each control above those before it.
+  for (qsizetype i : walk)
+    if (QWidget *w = made.value(i))
+      w->raise();
 
   // Stacking: 0 brings to the front, 1 sends to the back, -1 leaves it; rows
   // go first to last, so the later of two rows brought forward ends on top.
   const QString column = QStringLiteral("ZOrder");
   for (qsizetype i = 0; i < rows.size(); ++i) {
-    QWidget *w = made.at(i);
+    QWidget *w = made.value(i);
     if (!w)
       continue;
     const auto z = integerOf(rows.at(i).value(column));

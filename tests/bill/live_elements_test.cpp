@@ -4,6 +4,7 @@
 #include "elements/control_items.h"
 #include "elements/element.h"
 
+#include <QApplication>
 #include <QBuffer>
 #include <QImage>
 #include <QLocale>
@@ -272,4 +273,42 @@ TEST_F(LiveElementsTest, TextFieldWithAPresetShowsNoPlaceholder) {
   EXPECT_EQ(prop(QStringLiteral("无值"), "TipText").toString(), QStringLiteral("请输入"));
   EXPECT_EQ(prop(QStringLiteral("无值"), "MaxLength").toInt(), 0);
   EXPECT_EQ(prop(QStringLiteral("无值"), "SaveImage").toInt(), 0);
+}
+
+TEST_F(LiveElementsTest, TabKeyFollowsTabAndSkipsMinusOne) {
+  const QList<std::pair<QString, int>> fields{{"甲", 2}, {"乙", 0}, {"丙", -1}, {"丁", 1}};
+  int y = 0;
+  for (const auto &[name, tab] : fields)
+    addElement(kTemplate, name, QStringLiteral("编辑框"), QRect(10, y += 40, 120, 28),
+               [&](data::TemplateElement &e) {
+                 e.tab = tab;
+                 e.presetData = QLatin1String("");
+               });
+  addElement(kTemplate, QStringLiteral("隐"), QStringLiteral("编辑框"), QRect(10, 300, 120, 28),
+             [](data::TemplateElement &e) {
+               e.visible = 0;
+               e.presetData = QLatin1String("");
+             });
+  build();
+  canvas->show();
+  QApplication::setActiveWindow(canvas.get());
+  const auto focused = [&] {
+    for (const char *name : {"甲", "乙", "丙", "丁", "隐"}) {
+      QWidget *w = live->control(QString::fromUtf8(name));
+      if (w == QApplication::focusWidget() || w->isAncestorOf(QApplication::focusWidget()))
+        return QString::fromUtf8(name);
+    }
+    return QString();
+  };
+  live->control(QStringLiteral("乙"))->setFocus(Qt::TabFocusReason);
+  QApplication::processEvents();
+  QStringList visited{focused()};
+  for (int i = 0; i < 3; ++i) {
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    QApplication::processEvents();
+    visited << focused();
+  }
+  EXPECT_EQ(visited, (QStringList{"乙", "丁", "甲", "乙"}));
+  EXPECT_TRUE(live->control(QStringLiteral("隐"))->isHidden()); // built, but hidden
+  EXPECT_FALSE(live->control(QStringLiteral("丙"))->property("TabStop").toBool());
 }
