@@ -9,6 +9,9 @@
 
 #include <QApplication>
 #include <QBuffer>
+#include <QMainWindow>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QPainter>
 #include <QScrollArea>
 
@@ -221,4 +224,22 @@ TEST_F(BillFormTest, FilledBillAsTheUserSeesIt) {
   EXPECT_EQ(w->BackPic()->picture().size(), QSize(760, 320));
   EXPECT_EQ(w->element(QStringLiteral("金额"))->property("Value").toString(), QStringLiteral("12345.67"));
   test::grabWidget(w, QStringLiteral("bill_form_filled"));
+}
+
+TEST_F(BillFormTest, OpensAsAChildWindowOfTheMainWindow) {
+  addTemplate(QStringLiteral("转账支票"));
+  QMainWindow main;
+  auto *area = new QMdiArea(&main);
+  main.setCentralWidget(area);
+  main.resize(1000, 700);
+  main.show();
+  data::OpenRequest r = data::OpenRequest::forTemplate(FrmBill_BillForm::windowName(), QStringLiteral("票据打印"),
+                                                       QStringLiteral("转账支票"));
+  r.parent = &main;
+  ASSERT_TRUE(data::Opener::instance().open(r));
+  ASSERT_EQ(area->subWindowList().size(), 1);
+  auto *w = qobject_cast<FrmBill_BillForm *>(area->subWindowList().first()->widget());
+  ASSERT_TRUE(w);
+  EXPECT_EQ(area->subWindowList().first()->windowTitle(), QStringLiteral("票据打印 - 转账支票"));
+  EXPECT_TRUE(w->isSetUp());
 }
