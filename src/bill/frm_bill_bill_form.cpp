@@ -59,7 +59,7 @@ FrmBill_BillForm::FrmBill_BillForm(const QString &templateName, QWidget *parent)
   canvas_ = new BillCanvas(scrollContent_);
   resizer_->setWidget(scrollContent_);
   resizer_->hide(); // not set up yet
-  elements_ = std::make_unique<LiveElements>(canvas_, items_);
+  elements_ = std::make_unique<RowElements>(canvas_, items_);
 
   // Navigation starts disabled; a record of the query window enables it.
   for (const QString &c : navigationCommands())

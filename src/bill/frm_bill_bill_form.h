@@ -1,8 +1,8 @@
 #pragma once
 
-#include "bill/element_row.h"
-#include "bill/live_elements.h"
 #include "data/template_rows.h"
+#include "elements/element_row.h"
+#include "elements/row_elements.h"
 
 #include <QList>
 #include <QPointer>
@@ -81,7 +81,7 @@ public:
   QScrollArea *Resizer1() const { return resizer_; }
   BillCanvas *BackPic() const { return canvas_; }
   ControlItems *CtrlItems() const { return items_; }
-  const LiveElements &elements() const { return *elements_; }
+  const RowElements &elements() const { return *elements_; }
   // The live element of an element name; nullptr when there is none.
   QWidget *element(const QString &elementName) const;
   // The box for the bill number and status stamp (bill management only).
@@ -122,7 +122,7 @@ private:
   QWidget *scrollContent_ = nullptr;
   BillCanvas *canvas_ = nullptr;
   ControlItems *items_ = nullptr;
-  std::unique_ptr<LiveElements> elements_;
+  std::unique_ptr<RowElements> elements_;
   QWidget *mbox_ = nullptr;
   QSet<QString> disabled_;
   bool setUp_ = false;

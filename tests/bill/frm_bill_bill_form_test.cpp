@@ -2,10 +2,10 @@
 #include "bill/bill_windows.h"
 #include "bill/frm_bill_bill_form.h"
 #include "bill/query_window_link.h"
-#include "bill_fixture.h"
 #include "data/opener.h"
 #include "elements/element.h"
 #include "support/grab.h"
+#include "support/template_rows_fixture.h"
 
 #include <QApplication>
 #include <QBuffer>
@@ -31,16 +31,16 @@ private:
   QString caption_;
 };
 
-class BillFormTest : public test::BillFixture {
+class BillFormTest : public test::TemplateRowsFixture {
 protected:
   void SetUp() override {
-    BillFixture::SetUp();
+    TemplateRowsFixture::SetUp();
     registerBillWindows();
   }
   void TearDown() override {
     for (FrmBill_BillForm *w : FrmBill_BillForm::openWindows())
       delete w;
-    BillFixture::TearDown();
+    TemplateRowsFixture::TearDown();
   }
   // Opens the bill window of a template the way the gallery does.
   FrmBill_BillForm *open(const QString &name) {
@@ -233,8 +233,8 @@ TEST_F(BillFormTest, OpensAsAChildWindowOfTheMainWindow) {
   main.setCentralWidget(area);
   main.resize(1000, 700);
   main.show();
-  data::OpenRequest r = data::OpenRequest::forTemplate(FrmBill_BillForm::windowName(), QStringLiteral("票据打印"),
-                                                       QStringLiteral("转账支票"));
+  data::OpenRequest r = data::OpenRequest::forTemplate(
+      FrmBill_BillForm::windowName(), QStringLiteral("票据打印"), QStringLiteral("转账支票"));
   r.parent = &main;
   ASSERT_TRUE(data::Opener::instance().open(r));
   ASSERT_EQ(area->subWindowList().size(), 1);

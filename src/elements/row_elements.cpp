@@ -1,4 +1,4 @@
-#include "bill/live_elements.h"
+#include "elements/row_elements.h"
 
 #include "elements/control_items.h"
 #include "elements/element.h"
@@ -21,7 +21,7 @@
 #include <limits>
 #include <optional>
 
-namespace tq::bill {
+namespace tq {
 
 namespace {
 
@@ -142,7 +142,7 @@ enum class Empty {
 // Applies the columns of one row to one control, noting what it cannot apply.
 class RowSetter {
 public:
-  RowSetter(LiveElements &owner, const ElementRow &row, QObject *target)
+  RowSetter(RowElements &owner, const ElementRow &row, QObject *target)
       : owner_(owner), row_(row), target_(target) {}
 
   void take(const char *property, const QString &column, Empty empty = Empty::Required,
@@ -217,7 +217,7 @@ public:
     w->setProperty("TabIndex", int(*i));
   }
 
-  void fillInMode() { target_->setProperty("Status", 1); }
+  void fillInMode() { target_->setProperty("Status", owner_.status); }
 
   void colours(bool backStyle, bool focusColor) {
     take("BackColor", QStringLiteral("M背景颜色"));
@@ -234,6 +234,8 @@ public:
 
   // The value remembered from the last bill: MT14 when MT13 is 1.
   void remembered() {
+    if (!owner_.rememberedValues)
+      return;
     const QVariant flag = row_.value(QStringLiteral("MT13"));
     if (flag.isNull())
       return; // counts as no
@@ -301,10 +303,10 @@ public:
   void note(const QString &column) { owner_.note(row_, column, nullOrBadText()); }
   const ElementRow &row() const { return row_; }
   QObject *target() const { return target_; }
-  LiveElements &owner() { return owner_; }
+  RowElements &owner() { return owner_; }
 
 private:
-  LiveElements &owner_;
+  RowElements &owner_;
   const ElementRow &row_;
   QObject *target_;
 };
@@ -386,7 +388,7 @@ void commonHead(RowSetter &s, bool required) {
   s.fillInMode();
 }
 
-void setUpTextBox(RowSetter &s, LiveElements &owner) {
+void setUpTextBox(RowSetter &s, RowElements &owner) {
   commonHead(s, true);
   s.colours(false, true);
   s.take("FormatType", QStringLiteral("MT1"));
@@ -546,7 +548,7 @@ void setUpCode(RowSetter &s) {
   s.move();
 }
 
-void setUpPicture(RowSetter &s, LiveElements &owner) {
+void setUpPicture(RowSetter &s, RowElements &owner) {
   s.visible();
   s.take("Enabled", QStringLiteral("M启用"));
   s.tab();
@@ -557,8 +559,8 @@ void setUpPicture(RowSetter &s, LiveElements &owner) {
     const QString p = path.toString();
     if (p == embedded || (owner.fileExists && owner.fileExists(p)))
       s.target()->setProperty("FilePath", p);
-    else
-      ui::warn(LiveElements::missingPictureText());
+    else if (owner.missingPicture)
+      owner.missingPicture();
   }
   s.take("ScaleMethod", QStringLiteral("MT2"));
   s.take("ScaleLocal", QStringLiteral("MT3"));
@@ -594,20 +596,20 @@ void setUpGrid(RowSetter &s) {
 
 } // namespace
 
-LiveElements::LiveElements(QWidget *canvas, ControlItems *items)
-    : fileExists([](const QString &path) { return QFileInfo(path).isFile(); }), canvas_(canvas),
-      items_(items) {}
+RowElements::RowElements(QWidget *canvas, ControlItems *items)
+    : fileExists([](const QString &path) { return QFileInfo(path).isFile(); }),
+      missingPicture([] { ui::warn(missingPictureText()); }), canvas_(canvas), items_(items) {}
 
-void LiveElements::note(const ElementRow &row, const QString &column, const QString &reason) {
+void RowElements::note(const ElementRow &row, const QString &column, const QString &reason) {
   problems_ << Problem{row.name(), row.id(), column, reason};
 }
 
-void LiveElements::registerControl(QObject *control, short kind) {
+void RowElements::registerControl(QObject *control, short kind) {
   if (items_)
     items_->Add(control, kind);
 }
 
-QWidget *LiveElements::control(const QString &elementName) const {
+QWidget *RowElements::control(const QString &elementName) const {
   const QString name = ElementRegistry::controlNameFor(elementName);
   for (const auto &c : controls_)
     if (c && c->objectName() == name)
@@ -615,7 +617,7 @@ QWidget *LiveElements::control(const QString &elementName) const {
   return nullptr;
 }
 
-QList<QWidget *> LiveElements::controls() const {
+QList<QWidget *> RowElements::controls() const {
   QList<QWidget *> out;
   for (const auto &c : controls_)
     if (c)
@@ -623,7 +625,7 @@ QList<QWidget *> LiveElements::controls() const {
   return out;
 }
 
-QString LiveElements::problemsMessage() const {
+QString RowElements::problemsMessage() const {
   QStringList lines;
   for (const Problem &p : problems_) {
     if (p.column.isEmpty())
@@ -638,7 +640,7 @@ QString LiveElements::problemsMessage() const {
   return QStringLiteral("以下设置未能应用，已跳过：\n") + lines.join(QLatin1Char('\n'));
 }
 
-void LiveElements::buildRow(const ElementRow &row) {
+void RowElements::buildRow(const ElementRow &row) {
   const QString kind = row.kind();
   const QString cls = ElementRegistry::classForKind(kind);
   const QString elementName = row.name();
@@ -698,12 +700,12 @@ void LiveElements::buildRow(const ElementRow &row) {
   registerControl(w, 0);
 }
 
-bool LiveElements::isKind(const QString &kind) {
+bool RowElements::isKind(const QString &kind) {
   return !ElementRegistry::classForKind(kind).isEmpty() || kind == kLine || kind == kRectangle ||
          kind == kButton;
 }
 
-void LiveElements::AddCtl(const QList<ElementRow> &rows) {
+void RowElements::AddCtl(const QList<ElementRow> &rows) {
   if (rows.isEmpty())
     return;
   // The rows are walked from the last to the first. A row without a name, or
@@ -776,4 +778,4 @@ void LiveElements::AddCtl(const QList<ElementRow> &rows) {
   }
 }
 
-} // namespace tq::bill
+} // namespace tq

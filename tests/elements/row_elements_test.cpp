@@ -1,8 +1,8 @@
-#include "bill/element_row.h"
-#include "bill/live_elements.h"
-#include "bill_fixture.h"
 #include "elements/control_items.h"
 #include "elements/element.h"
+#include "elements/element_row.h"
+#include "elements/row_elements.h"
+#include "support/template_rows_fixture.h"
 
 #include <QApplication>
 #include <QBuffer>
@@ -12,23 +12,22 @@
 #include <QWidget>
 
 using namespace tq;
-using namespace tq::bill;
 
 namespace {
 
-class LiveElementsTest : public test::BillFixture {
+class RowElementsTest : public test::TemplateRowsFixture {
 protected:
   void SetUp() override {
-    BillFixture::SetUp();
+    TemplateRowsFixture::SetUp();
     addTemplate(kTemplate);
   }
 
   // Builds the template's elements on a fresh canvas.
-  LiveElements &build() {
+  RowElements &build() {
     canvas = std::make_unique<QWidget>();
     canvas->resize(840, 1188);
     items = std::make_unique<ControlItems>();
-    live = std::make_unique<LiveElements>(canvas.get(), items.get());
+    live = std::make_unique<RowElements>(canvas.get(), items.get());
     const auto rows = readElementRows(db(), kTemplate);
     EXPECT_TRUE(rows);
     live->AddCtl(*rows);
@@ -52,12 +51,12 @@ protected:
   const QString kTemplate = QStringLiteral("转账支票");
   std::unique_ptr<QWidget> canvas;
   std::unique_ptr<ControlItems> items;
-  std::unique_ptr<LiveElements> live;
+  std::unique_ptr<RowElements> live;
 };
 
 } // namespace
 
-TEST_F(LiveElementsTest, EveryKindIsBuiltNamedInFillInModeAndPlacedInCanvasPixels) {
+TEST_F(RowElementsTest, EveryKindIsBuiltNamedInFillInModeAndPlacedInCanvasPixels) {
   const QStringList kinds{"标签",   "编辑框", "日期",   "下拉框", "金额明细",
                           "间隔框", "检查框", "二维码", "图片",   "表格"};
   int y = 0;
@@ -89,7 +88,7 @@ TEST_F(LiveElementsTest, EveryKindIsBuiltNamedInFillInModeAndPlacedInCanvasPixel
   EXPECT_EQ(live->control(QStringLiteral("按钮1"))->property("text").toString(), QStringLiteral("计算"));
 }
 
-TEST_F(LiveElementsTest, ElementsAreRegisteredSoTheirEventsReachTheCollection) {
+TEST_F(RowElementsTest, ElementsAreRegisteredSoTheirEventsReachTheCollection) {
   addElement(kTemplate, QStringLiteral("勾"), QStringLiteral("检查框"), QRect(10, 10, 30, 30));
   build();
   canvas->show();
@@ -103,7 +102,7 @@ TEST_F(LiveElementsTest, ElementsAreRegisteredSoTheirEventsReachTheCollection) {
   EXPECT_EQ(prop(QStringLiteral("勾"), "Value").toString(), QStringLiteral("1"));
 }
 
-TEST_F(LiveElementsTest, DateButtonStyleTakesItsWordsAndNumbers) {
+TEST_F(RowElementsTest, DateButtonStyleTakesItsWordsAndNumbers) {
   const QList<std::pair<QString, int>> cases{{"", 0},     {"<无>", 0}, {"下拉", 1},
                                              {"上下", 2}, {"1", 1},    {"2", 2}};
   for (int i = 0; i < cases.size(); ++i)
@@ -116,7 +115,7 @@ TEST_F(LiveElementsTest, DateButtonStyleTakesItsWordsAndNumbers) {
         << cases[i].first.toStdString();
 }
 
-TEST_F(LiveElementsTest, RememberedValueReplacesThePresetOnlyWhenAskedFor) {
+TEST_F(RowElementsTest, RememberedValueReplacesThePresetOnlyWhenAskedFor) {
   struct Case {
     QString kind;
     QVariant mt3, mt13, mt14;
@@ -143,7 +142,7 @@ TEST_F(LiveElementsTest, RememberedValueReplacesThePresetOnlyWhenAskedFor) {
     EXPECT_EQ(prop(QStringLiteral("元素%1").arg(k), "Value").toString(), cases[k].expected) << "case " << k;
 }
 
-TEST_F(LiveElementsTest, StackingFollowsZOrderWithTheLaterRowWinning) {
+TEST_F(RowElementsTest, StackingFollowsZOrderWithTheLaterRowWinning) {
   // Without a stacking order the earlier row lies above the later one.
   for (const char *name : {"甲", "乙", "丙", "丁"})
     addElement(kTemplate, QString::fromUtf8(name), QStringLiteral("标签"), QRect(10, 10, 100, 30));
@@ -168,7 +167,7 @@ TEST_F(LiveElementsTest, StackingFollowsZOrderWithTheLaterRowWinning) {
   EXPECT_EQ(order(), (QStringList{"丙", "丁", "甲", "乙"}));
 }
 
-TEST_F(LiveElementsTest, NullOrBadValueSkipsOnlyThatSettingAndNamesRowAndColumn) {
+TEST_F(RowElementsTest, NullOrBadValueSkipsOnlyThatSettingAndNamesRowAndColumn) {
   const qint64 money =
       addElement(kTemplate, QStringLiteral("金额"), QStringLiteral("金额明细"), QRect(10, 10, 300, 40),
                  [](data::TemplateElement &e) { e.backColor = 0xEEEEEE; });
@@ -191,7 +190,7 @@ TEST_F(LiveElementsTest, NullOrBadValueSkipsOnlyThatSettingAndNamesRowAndColumn)
   EXPECT_TRUE(message.contains(QStringLiteral("\"M背景颜色\"列")));
 }
 
-TEST_F(LiveElementsTest, DuplicateElementNameIsSkippedAndNoted) {
+TEST_F(RowElementsTest, DuplicateElementNameIsSkippedAndNoted) {
   // The account set refuses a second row of one name; a row set from
   // elsewhere may still carry one.
   addElement(kTemplate, QStringLiteral("收款人"), QStringLiteral("编辑框"), QRect(10, 10, 100, 30),
@@ -202,7 +201,7 @@ TEST_F(LiveElementsTest, DuplicateElementNameIsSkippedAndNoted) {
   copy.set(QStringLiteral("M预置数据"), QStringLiteral("后"));
   rows << copy;
   canvas = std::make_unique<QWidget>();
-  live = std::make_unique<LiveElements>(canvas.get(), nullptr);
+  live = std::make_unique<RowElements>(canvas.get(), nullptr);
   live->AddCtl(rows);
 
   EXPECT_EQ(live->controls().size(), 1);
@@ -212,7 +211,7 @@ TEST_F(LiveElementsTest, DuplicateElementNameIsSkippedAndNoted) {
   EXPECT_EQ(prop(QStringLiteral("收款人"), "Value").toString(), QStringLiteral("后"));
 }
 
-TEST_F(LiveElementsTest, PictureTakesEmbeddedBytesFromMemoryOnlyWhenEmbedded) {
+TEST_F(RowElementsTest, PictureTakesEmbeddedBytesFromMemoryOnlyWhenEmbedded) {
   const QByteArray bytes = png(Qt::red);
   struct Case {
     QString path, embed;
@@ -239,13 +238,13 @@ TEST_F(LiveElementsTest, PictureTakesEmbeddedBytesFromMemoryOnlyWhenEmbedded) {
     EXPECT_EQ(prop(QStringLiteral("图%1").arg(i), "Rotate").toInt(), i == 0 ? 90 : 0);
   }
   EXPECT_TRUE(prop(QStringLiteral("图2"), "FilePath").toString().isEmpty());
-  EXPECT_EQ(ui.messageTexts(), QStringList{LiveElements::missingPictureText()});
+  EXPECT_EQ(ui.messageTexts(), QStringList{RowElements::missingPictureText()});
   EXPECT_EQ(ui.lastMessage().icon, MsgIcon::Exclamation);
   EXPECT_FALSE(QFile::exists(QStringLiteral("Tmp")));
   EXPECT_TRUE(live->problems().isEmpty()) << live->problemsMessage().toStdString();
 }
 
-TEST_F(LiveElementsTest, FontSizeReadsWithAPointWhateverTheLocale) {
+TEST_F(RowElementsTest, FontSizeReadsWithAPointWhateverTheLocale) {
   const QLocale before;
   QLocale::setDefault(QLocale(QLocale::German));
   addElement(kTemplate, QStringLiteral("大字"), QStringLiteral("标签"), QRect(10, 10, 100, 30),
@@ -260,7 +259,7 @@ TEST_F(LiveElementsTest, FontSizeReadsWithAPointWhateverTheLocale) {
   EXPECT_TRUE(f.bold());
 }
 
-TEST_F(LiveElementsTest, TextFieldWithAPresetShowsNoPlaceholder) {
+TEST_F(RowElementsTest, TextFieldWithAPresetShowsNoPlaceholder) {
   addElement(kTemplate, QStringLiteral("有值"), QStringLiteral("编辑框"), QRect(10, 10, 100, 30),
              [](data::TemplateElement &e) {
                e.presetData = QStringLiteral("现金");
@@ -275,7 +274,7 @@ TEST_F(LiveElementsTest, TextFieldWithAPresetShowsNoPlaceholder) {
   EXPECT_EQ(prop(QStringLiteral("无值"), "SaveImage").toInt(), 0);
 }
 
-TEST_F(LiveElementsTest, TabKeyFollowsTabAndSkipsMinusOne) {
+TEST_F(RowElementsTest, TabKeyFollowsTabAndSkipsMinusOne) {
   const QList<std::pair<QString, int>> fields{{"甲", 2}, {"乙", 0}, {"丙", -1}, {"丁", 1}};
   int y = 0;
   for (const auto &[name, tab] : fields)
@@ -311,4 +310,19 @@ TEST_F(LiveElementsTest, TabKeyFollowsTabAndSkipsMinusOne) {
   EXPECT_EQ(visited, (QStringList{"乙", "丁", "甲", "乙"}));
   EXPECT_TRUE(live->control(QStringLiteral("隐"))->isHidden()); // built, but hidden
   EXPECT_FALSE(live->control(QStringLiteral("丙"))->property("TabStop").toBool());
+}
+
+TEST_F(RowElementsTest, DesignCanvasGetsDesignModeAndNoRememberedValues) {
+  const qint64 id =
+      addElement(kTemplate, QStringLiteral("摘要"), QStringLiteral("编辑框"), QRect(10, 10, 100, 30),
+                 [](data::TemplateElement &e) { e.presetData = QStringLiteral("预置"); });
+  setColumn(id, QStringLiteral("MT13"), QStringLiteral("1"));
+  setColumn(id, QStringLiteral("MT14"), QStringLiteral("上次"));
+  canvas = std::make_unique<QWidget>();
+  live = std::make_unique<RowElements>(canvas.get(), nullptr);
+  live->status = 0;
+  live->rememberedValues = false;
+  live->AddCtl(*readElementRows(db(), kTemplate));
+  EXPECT_EQ(prop(QStringLiteral("摘要"), "Status").toInt(), 0);
+  EXPECT_EQ(prop(QStringLiteral("摘要"), "Value").toString(), QStringLiteral("预置"));
 }

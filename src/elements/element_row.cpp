@@ -1,10 +1,10 @@
-#include "bill/element_row.h"
+#include "elements/element_row.h"
 
 #include "data/names.h"
 #include "platform/db/database.h"
 #include "platform/db/sql_name.h"
 
-namespace tq::bill {
+namespace tq {
 
 bool ElementRow::isEmptyText(const QString &column) const {
   const QVariant v = value(column);
@@ -40,4 +40,4 @@ std::optional<QList<ElementRow>> readElementRows(db::Database &db, const QString
   return out;
 }
 
-} // namespace tq::bill
+} // namespace tq

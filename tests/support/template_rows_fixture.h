@@ -18,7 +18,7 @@ namespace tq::test {
 
 // An account set opened as the session's, with helpers that store templates
 // and element rows the way the designer leaves them.
-class BillFixture : public ::testing::Test {
+class TemplateRowsFixture : public ::testing::Test {
 protected:
   void SetUp() override {
     QString reason;

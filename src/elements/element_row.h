@@ -11,7 +11,7 @@ namespace tq::db {
 class Database;
 }
 
-namespace tq::bill {
+namespace tq {
 
 // One row of 模板明细表 as stored: every column by name, matched without
 // case ("P顶边距" and "p顶边距" are one column), Null kept apart from an
@@ -39,4 +39,4 @@ private:
 // were created in; nullopt when the read fails.
 std::optional<QList<ElementRow>> readElementRows(db::Database &db, const QString &templateName);
 
-} // namespace tq::bill
+} // namespace tq
