@@ -224,7 +224,8 @@ TEST_F(BillFormTest, FilledBillAsTheUserSeesIt) {
   EXPECT_EQ(w->BackPic()->picture().size(), QSize(760, 320));
   EXPECT_EQ(w->element(QStringLiteral("金额"))->property("Value").toString(), QStringLiteral("12345.67"));
   // The preset replaces the sample the code type puts in.
-  EXPECT_EQ(w->element(QStringLiteral("码"))->property("Value").toString(), QStringLiteral("NO.20261217-0001"));
+  EXPECT_EQ(w->element(QStringLiteral("码"))->property("Value").toString(),
+            QStringLiteral("NO.20261217-0001"));
   test::grabWidget(w, QStringLiteral("bill_form_filled"));
 }
 
