@@ -1,0 +1,253 @@
+#include "bill/frm_bill_bill_form.h"
+
+#include "bill/bill_canvas.h"
+#include "bill/bill_layout.h"
+#include "bill/bill_mode.h"
+#include "bill/query_window_link.h"
+#include "data/session.h"
+#include "elements/control_items.h"
+#include "elements/element_registry.h"
+#include "platform/ui/ui_service.h"
+#include "platform/ui/units.h"
+#include "platform/ui/win_color.h"
+#include "platform/ui/window_routines.h"
+
+#include <QEvent>
+#include <QFileInfo>
+#include <QFontDatabase>
+#include <QMainWindow>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QScrollArea>
+#include <QScrollBar>
+
+namespace tq::bill {
+
+namespace {
+
+QList<QPointer<FrmBill_BillForm>> &registry() {
+  static QList<QPointer<FrmBill_BillForm>> windows;
+  return windows;
+}
+
+const QStringList &navigationCommands() {
+  static const QStringList c{QStringLiteral("最前"), QStringLiteral("上一"), QStringLiteral("下一"),
+                             QStringLiteral("最后")};
+  return c;
+}
+
+QString queryCaption() {
+  const QueryWindowLink *q = QueryWindowLink::current();
+  return q ? q->caption() : QString();
+}
+
+} // namespace
+
+FrmBill_BillForm::FrmBill_BillForm(const QString &templateName, QWidget *parent)
+    : QWidget(parent), templateName_(templateName) {
+  setObjectName(windowName());
+  setAttribute(Qt::WA_DeleteOnClose);
+  setWindowTitle(captionPrefix() + templateName_);
+  items_ = new ControlItems(this);
+
+  resizer_ = new QScrollArea(this);
+  resizer_->setObjectName(QStringLiteral("Resizer1"));
+  resizer_->setFrameShape(QFrame::NoFrame);
+  resizer_->setWidgetResizable(false);
+  resizer_->setBackgroundRole(QPalette::Dark);
+  scrollContent_ = new QWidget;
+  canvas_ = new BillCanvas(scrollContent_);
+  resizer_->setWidget(scrollContent_);
+  resizer_->hide(); // not set up yet
+  elements_ = std::make_unique<RowElements>(canvas_, items_);
+
+  // Navigation starts disabled; a record of the query window enables it.
+  for (const QString &c : navigationCommands())
+    disabled_.insert(c);
+  registry() << this;
+}
+
+FrmBill_BillForm::~FrmBill_BillForm() {
+  registry().removeAll(this);
+}
+
+QList<FrmBill_BillForm *> FrmBill_BillForm::openWindows() {
+  QList<FrmBill_BillForm *> out;
+  for (const auto &w : registry())
+    if (w)
+      out << w.data();
+  return out;
+}
+
+FrmBill_BillForm *FrmBill_BillForm::open(const QString &templateName, bool creatNew, QWidget *parent) {
+  if (!creatNew) {
+    for (FrmBill_BillForm *w : openWindows()) {
+      if (w->templateName() == templateName && !w->CreatNew()) {
+        QWidget *frame = w->parentWidget() ? w->parentWidget() : w;
+        frame->show();
+        frame->raise();
+        frame->activateWindow();
+        w->MyShow();
+        return w;
+      }
+    }
+  }
+  auto *w = new FrmBill_BillForm(templateName);
+  w->setCreatNew(creatNew);
+  if (!w->Load()) {
+    delete w;
+    return nullptr;
+  }
+  QMdiArea *area = nullptr;
+  if (auto *main = qobject_cast<QMainWindow *>(parent))
+    area = main->findChild<QMdiArea *>();
+  if (area) {
+    QMdiSubWindow *sub = area->addSubWindow(w);
+    sub->setWindowTitle(w->windowTitle());
+    sub->setWindowIcon(w->windowIcon());
+    sub->showMaximized();
+  } else {
+    w->resize(1000, 720);
+    w->show();
+  }
+  // Opening is its first activation.
+  w->MyShow();
+  return w;
+}
+
+bool FrmBill_BillForm::Load() {
+  data::Session &session = data::Session::current();
+  const auto header =
+      session.isOpen() ? data::TemplateHeader::load(session.db(), templateName_) : std::nullopt;
+  if (!header) {
+    ui::warn(QStringLiteral("票据模板\"%1\"不存在！").arg(templateName_));
+    return false;
+  }
+  header_ = *header;
+  if (const auto rows = readElementRows(session.db(), templateName_))
+    rows_ = *rows;
+  else
+    ui::warn(session.db().lastError());
+  SetFormIcon(this);
+  LoadBackPic();
+  layOut();
+  return true;
+}
+
+void FrmBill_BillForm::LoadBackPic() {
+  canvas_->Cls();
+  const QSize size = layout::canvasPixels(header_);
+  canvas_->resize(size);
+  if (header_.blankBackground) {
+    canvas_->setBackColor(fromWinColor(header_.backgroundColor));
+    return;
+  }
+  // Embedded bytes are drawn from memory; a linked file only when it exists.
+  QImage picture;
+  if (header_.embedded)
+    picture = QImage::fromData(header_.backgroundPicture);
+  else if (!header_.filePath.isEmpty() && QFileInfo(header_.filePath).isFile())
+    picture = QImage(header_.filePath);
+  canvas_->setPicture(picture);
+}
+
+void FrmBill_BillForm::AddCtl() {
+  elements_->AddCtl(rows_);
+}
+
+QWidget *FrmBill_BillForm::element(const QString &elementName) const {
+  return elements_->control(elementName);
+}
+
+bool FrmBill_BillForm::MyCode(const QString &procedure, const QString &script) {
+  Q_UNUSED(procedure);
+  Q_UNUSED(script);
+  return false;
+}
+
+void FrmBill_BillForm::setCommandEnabled(const QString &caption, bool enabled) {
+  if (enabled)
+    disabled_.remove(caption);
+  else
+    disabled_.insert(caption);
+}
+
+bool FrmBill_BillForm::queryWindowShowsThisTemplate() const {
+  return BillMode::queryShowsTemplate(queryCaption(), templateName_);
+}
+
+void FrmBill_BillForm::MyShow() {
+  if (setUp_ || settingUp_)
+    return;
+  settingUp_ = true;
+  AddRelationMenu();
+  AddCtl();
+  if (const QString problems = elements_->problemsMessage(); !problems.isEmpty())
+    ui::warn(problems);
+
+  const BillMode mode = BillMode::decide(queryCaption(), templateName_, creatNew_);
+  batchPrt_ = mode.batchPrt;
+  sqlForm_ = mode.sqlForm;
+  if (mode.withStampBox && !mbox_) {
+    // LoadNote draws the bill number and status stamp into it.
+    mbox_ = new QWidget(this);
+    mbox_->setObjectName(QStringLiteral("Mbox1"));
+    mbox_->hide();
+    mbox_->raise();
+  }
+  if (mode.navigationDisabled)
+    for (const QString &c : navigationCommands())
+      setCommandEnabled(c, false);
+  if (mode.loadRecord)
+    LoadNote();
+  if (mode.newBillDisabled)
+    setCommandEnabled(QStringLiteral("新开票"), false);
+
+  cancelCode_ = false;
+  const bool cancelled = MyCode(QStringLiteral("Form_Activate"), header_.code);
+  if (!cancelled && creatNew_) {
+    FillNewData();
+    RunFormula();
+  }
+  // Set up even after a cancelled activation: nothing is built twice.
+  setUp_ = true;
+  settingUp_ = false;
+  resizer_->show();
+  layOut();
+}
+
+bool FrmBill_BillForm::SysFont() const {
+  return QFontDatabase::families().contains(QStringLiteral("MingLiU"));
+}
+
+void FrmBill_BillForm::layOut() {
+  const QSize inner(int(pixelsToTwips(width())), int(pixelsToTwips(height())));
+  const auto container = layout::containerTwips(inner);
+  if (!container)
+    return;
+  const auto px = [](int twips) { return int(roundHalfEven(twipsToPixels(twips))); };
+  resizer_->setGeometry(px(container->x()), px(container->y()), px(container->width()),
+                        px(container->height()));
+  resizer_->horizontalScrollBar()->setValue(0);
+  resizer_->verticalScrollBar()->setValue(0);
+  const QSize canvas = canvas_->size();
+  const QPoint at = layout::canvasTwips(
+      container->size(), QSize(int(pixelsToTwips(canvas.width())), int(pixelsToTwips(canvas.height()))));
+  canvas_->move(px(at.x()), px(at.y()));
+  // The scrollable extent is the canvas where it lies.
+  scrollContent_->resize(qMax(canvas_->x() + canvas.width(), resizer_->viewport()->width()),
+                         qMax(canvas_->y() + canvas.height(), resizer_->viewport()->height()));
+}
+
+void FrmBill_BillForm::resizeEvent(QResizeEvent *event) {
+  QWidget::resizeEvent(event);
+  layOut();
+}
+
+void FrmBill_BillForm::changeEvent(QEvent *event) {
+  QWidget::changeEvent(event);
+  if (event->type() == QEvent::ActivationChange && isActiveWindow())
+    MyShow();
+}
+
+} // namespace tq::bill

@@ -1,0 +1,138 @@
+#pragma once
+
+#include "data/template_rows.h"
+#include "elements/element_row.h"
+#include "elements/row_elements.h"
+
+#include <QList>
+#include <QPointer>
+#include <QSet>
+#include <QString>
+#include <QWidget>
+
+#include <memory>
+
+class QScrollArea;
+
+namespace tq {
+class ControlItems;
+}
+
+namespace tq::bill {
+
+class BillCanvas;
+
+// The bill window (Frm票据打印_票据打印): one template as a live bill. Below
+// the bars lies a scroll container (Resizer1) holding the canvas (BackPic)
+// with one live element per element row of the template.
+//
+// The window keeps the name of its template in a member, set once when it
+// is made; nothing it does later reads the name back from a caption, so a
+// window can never work on one template under another's name.
+class FrmBill_BillForm : public QWidget {
+  Q_OBJECT
+  Q_PROPERTY(bool BatchPrt READ BatchPrt WRITE setBatchPrt)
+  Q_PROPERTY(bool CreatNew READ CreatNew WRITE setCreatNew)
+  Q_PROPERTY(bool SqlForm READ SqlForm WRITE setSqlForm)
+  Q_PROPERTY(bool PrintBackPic MEMBER printBackPic_)
+  Q_PROPERTY(bool PrintMoveSet MEMBER printMoveSet_)
+  Q_PROPERTY(bool CancelCode MEMBER cancelCode_)
+
+public:
+  static QString windowName() { return QStringLiteral("Frm票据打印_票据打印"); }
+  static QString captionPrefix() { return QStringLiteral("票据打印 - "); }
+
+  explicit FrmBill_BillForm(const QString &templateName, QWidget *parent = nullptr);
+  ~FrmBill_BillForm() override;
+
+  // Opens the bill window of a template and runs its first activation.
+  // A bill window already open on the same template (not an associated bill)
+  // is brought forward; a bill for another template, or an associated bill,
+  // gets a window of its own, so that no window ever shows one template's
+  // elements under another's name. A parent that is a main window with a
+  // multiple-document area takes the window as a child window. nullptr when
+  // the template does not exist (the user has been told).
+  static FrmBill_BillForm *open(const QString &templateName, bool creatNew = false,
+                                QWidget *parent = nullptr);
+  // The bill windows open now, oldest first.
+  static QList<FrmBill_BillForm *> openWindows();
+
+  // Loading: reads the element rows and the template header and builds the
+  // canvas. False when the template does not exist.
+  bool Load();
+  // The first-activation set-up; does nothing once the window is set up.
+  Q_INVOKABLE void MyShow();
+  // Builds the live elements (once, from the set-up).
+  Q_INVOKABLE void AddCtl();
+  // Whether the screen font "MingLiU" is installed.
+  Q_INVOKABLE bool SysFont() const;
+
+  QString templateName() const { return templateName_; }
+  bool isSetUp() const { return setUp_; }
+  bool BatchPrt() const { return batchPrt_; }
+  void setBatchPrt(bool v) { batchPrt_ = v; }
+  bool CreatNew() const { return creatNew_; }
+  void setCreatNew(bool v) { creatNew_ = v; }
+  bool SqlForm() const { return sqlForm_; }
+  void setSqlForm(bool v) { sqlForm_ = v; }
+
+  const QList<ElementRow> &elementRows() const { return rows_; }
+  const data::TemplateHeader &header() const { return header_; }
+  QScrollArea *Resizer1() const { return resizer_; }
+  BillCanvas *BackPic() const { return canvas_; }
+  ControlItems *CtrlItems() const { return items_; }
+  const RowElements &elements() const { return *elements_; }
+  // The live element of an element name; nullptr when there is none.
+  QWidget *element(const QString &elementName) const;
+  // The box for the bill number and status stamp (bill management only).
+  QWidget *Mbox1() const { return mbox_; }
+
+  // Whether a command of the bars may run now. The set-up disables 新开票
+  // and the navigation commands 最前, 上一, 下一, 最后 by the window's mode.
+  bool commandEnabled(const QString &caption) const { return !disabled_.contains(caption); }
+  void setCommandEnabled(const QString &caption, bool enabled);
+
+  // Whether the query window still shows this window's template in a mode
+  // that ties the bill to its records. Navigating and overwriting check this
+  // first: the query window may have turned to another template meanwhile.
+  bool queryWindowShowsThisTemplate() const;
+
+  // Steps of the set-up whose subjects live elsewhere (associations, records,
+  // scripts and the formula); each does nothing until its subject is kept.
+  // MyCode runs a procedure of a script text and answers whether it
+  // cancelled.
+  virtual void AddRelationMenu() {}
+  virtual void LoadNote() {}
+  virtual void FillNewData() {}
+  virtual void RunFormula() {}
+  virtual bool MyCode(const QString &procedure, const QString &script);
+
+protected:
+  void resizeEvent(QResizeEvent *event) override;
+  void changeEvent(QEvent *event) override;
+
+private:
+  void LoadBackPic();
+  void layOut();
+
+  QString templateName_;
+  QList<ElementRow> rows_;
+  data::TemplateHeader header_;
+  QScrollArea *resizer_ = nullptr;
+  QWidget *scrollContent_ = nullptr;
+  BillCanvas *canvas_ = nullptr;
+  ControlItems *items_ = nullptr;
+  std::unique_ptr<RowElements> elements_;
+  QWidget *mbox_ = nullptr;
+  QSet<QString> disabled_;
+  bool setUp_ = false;
+  bool settingUp_ = false;
+  bool batchPrt_ = false;
+  bool creatNew_ = false;
+  bool sqlForm_ = false;
+  bool printBackPic_ = false;
+  bool printMoveSet_ = false;
+  bool cancelCode_ = false;
+};
+
+} // namespace tq::bill

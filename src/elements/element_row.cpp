@@ -1,0 +1,43 @@
+#include "elements/element_row.h"
+
+#include "data/names.h"
+#include "platform/db/database.h"
+#include "platform/db/sql_name.h"
+
+namespace tq {
+
+bool ElementRow::isEmptyText(const QString &column) const {
+  const QVariant v = value(column);
+  return !v.isNull() && v.typeId() == QMetaType::QString && v.toString().isEmpty();
+}
+
+qint64 ElementRow::id() const {
+  return value(data::col::ElementID).toLongLong();
+}
+QString ElementRow::name() const {
+  return value(data::col::ElementName).toString();
+}
+QString ElementRow::kind() const {
+  return value(data::col::ElementKind).toString();
+}
+
+std::optional<QList<ElementRow>> readElementRows(db::Database &db, const QString &templateName) {
+  const auto rows =
+      db.select(QStringLiteral("SELECT * FROM %1 WHERE %2 = ? ORDER BY %3")
+                    .arg(db::quoteName(data::tbl::TemplateElements), db::quoteName(data::col::TemplateName),
+                         db::quoteName(data::col::ElementID)),
+                {templateName});
+  if (!rows)
+    return std::nullopt;
+  QList<ElementRow> out;
+  out.reserve(rows->size());
+  for (const QVariantList &values : rows->values) {
+    ElementRow row;
+    for (int c = 0; c < rows->columns.size(); ++c)
+      row.set(rows->columns.at(c), values.at(c));
+    out << row;
+  }
+  return out;
+}
+
+} // namespace tq
