@@ -95,13 +95,23 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
                                    ? qEnvironmentVariableIntValue("TQ_FUZZ_STEP_BUDGET")
                                    : 50'000;
   e.setStepBudget(budget);
+  // A smaller memory budget than the program's keeps runs light and its
+  // checks often in play.
+  e.setMemoryBudget(qint64(64) << 20);
   Host host(&e);
   e.addObject(QStringLiteral("My"), &host);
   e.addObject(QStringLiteral("Form"), &host, true);
   Value v;
+  // Only the budgets set overBudget, and then with their own numbers.
+  const auto checkError = [&e] {
+    const int n = e.error().number;
+    if (e.error().overBudget && n != tq::vbscript::kErrStepBudget && n != tq::vbscript::kErrOutOfMemory)
+      std::abort();
+  };
   if (text.startsWith(u'=')) {
     if (!e.eval(text.mid(1), &v) && e.error().number == 0)
       std::abort(); // a failure must say why
+    checkError();
     return 0;
   }
   if (e.addCode(text)) {
@@ -114,6 +124,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   } else if (e.error().number == 0) {
     std::abort();
   }
+  checkError();
   (void)e.evalText(QStringLiteral("x"));
   return 0;
 }

@@ -1,12 +1,18 @@
 #include "app/app_windows.h"
 
 #include "app/frm_common_message_box.h"
+#include "app/mdi_frm.h"
 #include "data/opener.h"
 
 namespace tq {
 
 void registerAppWindows() {
   data::Opener &opener = data::Opener::instance();
+  // Windows on a template read their caption from the main window while they load.
+  data::Opener::setLoadCaptionSink([](const QString &caption) {
+    if (MDIFrm *main = MDIFrm::existing())
+      main->setLoadCaption(caption);
+  });
   opener.registerWindow(QStringLiteral("Frm公共_消息框"), [](const data::OpenRequest &r) -> data::OpenAnswer {
     return QVariant(FrmCommon_MessageBox::ask(r.arguments.value(QStringLiteral("Value")).toString(),
                                               r.arguments.value(QStringLiteral("BtnNew")).toString(),

@@ -3,20 +3,25 @@
 #include "app/login_ini.h"
 #include "app/mdi_frm.h"
 #include "app/single_instance.h"
-#include "app/user_password.h"
 #include "data/names.h"
 #include "data/session.h"
+#include "data/user_name.h"
+#include "data/user_password.h"
 #include "elements/element.h"
 #include "elements/element_registry.h"
 #include "platform/controls/status_bar.h"
+#include "platform/db/schema.h"
 #include "platform/db/sql_name.h"
 #include "platform/ui/program_folder.h"
 #include "platform/ui/settings.h"
 #include "platform/ui/ui_service.h"
 #include "platform/ui/win_color.h"
 
+#include <QApplication>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QImage>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPainter>
 #include <QPalette>
@@ -25,6 +30,7 @@
 
 namespace tq {
 
+using data::UserPassword;
 using data::col::AutoLogin;
 using data::col::ID;
 using data::col::LastUserID;
@@ -168,14 +174,19 @@ void FrmLogin::buildControls() {
     QFont f(QStringLiteral("宋体"));
     f.setPointSize(9);
     l->setFont(f);
-    l->setStyleSheet(QStringLiteral("color: #808080; background: transparent;"));
-    l->setGeometry(px(left + 255) + 4, px(4087), 60, px(255));
-    return e;
+    l->setGeometry(px(left + 255) + 2, px(4087) - 1, l->fontMetrics().horizontalAdvance(caption) + 8,
+                   px(255) + 2);
+    l->setContentsMargins(2, 0, 2, 0);
+    return std::pair{e, l};
   };
-  checkPsw_ =
+  std::tie(checkPsw_, label1_) =
       checkMark(QStringLiteral("SCheckBox_Psw"), 3360, QStringLiteral("Label1"), QStringLiteral("记住密码"));
-  checkLogin_ = checkMark(QStringLiteral("SCheckBox_Login"), 5040, QStringLiteral("Label2"),
-                          QStringLiteral("自动登录"));
+  std::tie(checkLogin_, label2_) = checkMark(QStringLiteral("SCheckBox_Login"), 5040,
+                                             QStringLiteral("Label2"), QStringLiteral("自动登录"));
+  // The check marks draw no focus of their own: their captions carry the
+  // dotted focus frame, as a check box's caption does.
+  connect(qApp, &QApplication::focusChanged, this, [this] { markFocusedOption(); });
+  markFocusedOption();
 
   btnOK_ = new QPushButton(QStringLiteral("确  定"), this);
   btnOK_->setObjectName(QStringLiteral("BtnOK"));
@@ -217,6 +228,37 @@ void FrmLogin::buildControls() {
       setTabOrder(prev, w);
     prev = w;
   }
+}
+
+void FrmLogin::markFocusedOption() {
+  QWidget *focus = QApplication::focusWidget();
+  for (auto [check, label] : {std::pair{checkPsw_, label1_}, std::pair{checkLogin_, label2_}}) {
+    if (!check || !label)
+      continue;
+    const bool focused = focus && (focus == check || check->isAncestorOf(focus));
+    if (label->property("focusMark").toBool() == focused && !label->styleSheet().isEmpty())
+      continue;
+    label->setProperty("focusMark", focused);
+    label->setStyleSheet(focused ? QStringLiteral("color: #808080; background: transparent; "
+                                                  "border: 1px dotted #202020;")
+                                 : QStringLiteral("color: #808080; background: transparent; "
+                                                  "border: 1px solid transparent;"));
+  }
+}
+
+void FrmLogin::keyPressEvent(QKeyEvent *event) {
+  // Enter on a focused button presses it, as Space does; the window has no
+  // default button, so Enter elsewhere does nothing here.
+  if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+    for (QPushButton *b : {btnOK_, btnCancel_})
+      if (b && b->hasFocus()) {
+        if (b->isEnabled())
+          b->click();
+        event->accept();
+        return;
+      }
+  }
+  QDialog::keyPressEvent(event);
 }
 
 void FrmLogin::resetControls() {
@@ -265,7 +307,8 @@ bool FrmLogin::tryAutoLogin() {
   const auto rows = db_.select(
       QStringLiteral("SELECT u.%1, u.%2, u.%3 FROM %4 u, %5 s WHERE u.%1 = s.%6")
           .arg(q(ID), q(ColUserName), q(AutoLogin), q(tbl::Users), q(tbl::Settings), q(LastUserID)));
-  if (!rows || rows->isEmpty() || rows->value(0, 2).toInt() == 0)
+  if (!rows || rows->isEmpty() || rows->value(0, 2).toInt() == 0 ||
+      !data::isValidUserName(rows->value(0, 1).toString()))
     return false;
   // Automatic login checks the version as OK does; a wrong version waits
   // for the user, who is told on OK.
@@ -339,24 +382,40 @@ bool FrmLogin::OpenAccount(const QString &path) {
     unloadConnection();
     return false;
   }
+  if (db_.isReadOnly())
+    ui::warn(QStringLiteral("此账套文件是只读的：可以查看，但任何修改都无法保存。"));
   const auto users = db_.select(
       QStringLiteral("SELECT %1, %2 FROM %3 ORDER BY %2").arg(q(ColUserName), q(ID), q(tbl::Users)));
   if (!users) {
-    ui::warn(QStringLiteral("无法打开账套：") + db::describe(db::OpenFailure::NotOurs));
+    // No users table: not an account set; otherwise say what stopped the
+    // read (damage, a statement of the file ended for its time).
+    ui::warn(QStringLiteral("无法打开账套：") +
+             (db::hasTable(db_, tbl::Users) ? db_.lastError() : db::describe(db::OpenFailure::NotOurs)));
     unloadConnection();
-    return false;
-  }
-  if (users->isEmpty()) {
-    ui::warn(QStringLiteral("该账套中没有用户，无法登录！"));
     return false;
   }
   filling_ = true;
   QStringList names;
+  bool refused = false;
   for (int i = 0; i < users->size(); ++i) {
-    names << users->value(i, 0).toString();
-    QMetaObject::invokeMethod(userName_, "AddItem", Q_ARG(QString, names.last()),
+    const QString name = users->value(i, 0).toString();
+    // A name that only looks like another user's is not offered at all.
+    if (!data::isValidUserName(name)) {
+      refused = true;
+      continue;
+    }
+    names << name;
+    QMetaObject::invokeMethod(userName_, "AddItem", Q_ARG(QString, name),
                               Q_ARG(int, users->value(i, 1).toInt()), Q_ARG(QString, QString()));
   }
+  filling_ = false;
+  if (refused)
+    ui::warn(QStringLiteral("账套中有用户名称含有不可见字符、控制字符或首尾空格，这些用户不能登录。"));
+  if (names.isEmpty()) {
+    ui::warn(QStringLiteral("该账套中没有用户，无法登录！"));
+    return false;
+  }
+  filling_ = true;
   const auto last = db_.select(QStringLiteral("SELECT u.%1, u.%2, u.%3 FROM %4 u, %5 s WHERE u.%6 = s.%7")
                                    .arg(q(ColUserName), q(RememberPassword), q(AutoLogin), q(tbl::Users),
                                         q(tbl::Settings), q(ID), q(LastUserID)));
@@ -439,6 +498,10 @@ void FrmLogin::BtnOK_Click() {
   } hideLabel{loginLbl_};
 
   const QString user = text(userName_);
+  if (!data::isValidUserName(user)) {
+    ui::warn(data::invalidUserNameMessage());
+    return;
+  }
   const auto rows = db_.select(
       QStringLiteral("SELECT u.%1, u.%2, v.%3 FROM %4 u, %5 v WHERE u.%6 = ?")
           .arg(q(ID), q(ColUserPassword), q(data::col::Ver), q(tbl::Users), q(tbl::Version), q(ColUserName)),
@@ -459,7 +522,8 @@ void FrmLogin::BtnOK_Click() {
                         typed == UserPassword::rememberedMarker();
   const bool byPassword = found && !byMarker && UserPassword::matches(stored, typed);
   if (!byMarker && !byPassword) {
-    ui::warn(QStringLiteral("密码错误！"));
+    const QString refused = found ? UserPassword::refusal(stored) : QString();
+    ui::warn(refused.isEmpty() ? QStringLiteral("密码错误！") : refused);
     filling_ = true;
     rememberedFor_.clear();
     setProp(userPsw_, "Value", QString());
@@ -468,10 +532,10 @@ void FrmLogin::BtnOK_Click() {
     return;
   }
   // A plain-text password from an older account set becomes a hash now.
-  if (byPassword && UserPassword::needsRehash(stored))
-    db_.exec(
-        QStringLiteral("UPDATE %1 SET %2 = ? WHERE %3 = ?").arg(q(tbl::Users), q(ColUserPassword), q(ID)),
-        {UserPassword::hash(typed), userId});
+  QString notReplaced;
+  if (byPassword && UserPassword::needsRehash(stored) &&
+      !UserPassword::replacePlainText(db_, userId, typed, &notReplaced))
+    ui::warn(notReplaced);
   if (settingsChanged_) {
     const int remember = prop(checkPsw_, "Value").toString() == QLatin1String("1") ? -1 : 0;
     const int autoLogin = prop(checkLogin_, "Value").toString() == QLatin1String("1") ? -1 : 0;
@@ -492,6 +556,11 @@ void FrmLogin::FinishLogin(qint64 userId, const QString &userName) {
   main.Load();
   data::Session::current().setUser(userId, userName);
   main.StatusBar()->setPaneText(MDIFrm::PaneUser, userName);
+  // The window is only hidden and opened again later: the typed password
+  // must not stay in its box meanwhile.
+  filling_ = true;
+  clearPassword();
+  filling_ = false;
   timer1_.stop();
   if (isVisible())
     accept();
@@ -510,11 +579,20 @@ void FrmLogin::browse() {
 void FrmLogin::fadeTick() {
   fadeAlpha_ = short(fadeAlpha_ + fadeStep_);
   if (fadeAlpha_ < 255) {
-    setWindowOpacity(fadeAlpha_ / 255.0);
+    setOpacityNow(fadeAlpha_ / 255.0);
     return;
   }
-  setWindowOpacity(1.0);
   timer1_.stop();
+  setOpacityNow(1.0);
+}
+
+void FrmLogin::setOpacityNow(double opacity) {
+  setWindowOpacity(opacity);
+  // The opacity is a request to the display server that nothing else sends
+  // off while the window waits for input: without this the last steps of
+  // the fade stay queued, and the window stays half see-through until the
+  // mouse moves.
+  QGuiApplication::sync();
 }
 
 int FrmLogin::showModalOver(QWidget *owner) {
@@ -531,7 +609,7 @@ void FrmLogin::showEvent(QShowEvent *event) {
 
 void FrmLogin::done(int result) {
   timer1_.stop();
-  setWindowOpacity(1.0);
+  setOpacityNow(1.0);
   unloadConnection();
   QDialog::done(result);
 }

@@ -75,6 +75,7 @@ public:
 
 protected:
   void showEvent(QShowEvent *event) override;
+  void keyPressEvent(QKeyEvent *event) override;
   void done(int result) override;
 
 private:
@@ -84,6 +85,7 @@ private:
   Element *makeElement(const QString &className, const QString &name, int left, int top, int width,
                        int height);
   void resetControls();
+  void markFocusedOption();
 
   void accountChosen(const QString &text);
   bool OpenAccount(const QString &path);
@@ -94,6 +96,7 @@ private:
   bool tryAutoLogin();
   void FinishLogin(qint64 userId, const QString &userName);
   void fadeTick();
+  void setOpacityNow(double opacity);
   void unloadConnection();
 
   void onAccNameEvent(const QString &name, QVariantList &args);
@@ -108,6 +111,8 @@ private:
   QPushButton *btnOK_ = nullptr;
   QPushButton *btnCancel_ = nullptr;
   QLabel *loginLbl_ = nullptr;
+  QLabel *label1_ = nullptr; // the captions of the two options
+  QLabel *label2_ = nullptr;
   QTimer timer1_;
 
   db::Database db_;       // the window's own connection, open while it is loaded

@@ -1,9 +1,9 @@
 #include "app/login_ini.h"
 
 #include "platform/ui/program_folder.h"
+#include "platform/ui/small_file.h"
 
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
 #include <QStringDecoder>
@@ -15,13 +15,17 @@ QString LoginIni::pathIn(const QString &programFolder) {
 }
 
 QString LoginIni::readAccountText(const QString &programFolder) {
-  QFile file(pathIn(programFolder));
-  if (!file.open(QIODevice::ReadOnly))
+  // Only line 1 is wanted, and it names a path: a first line longer than
+  // any path is no account set (the file may be huge or endless).
+  std::optional<QByteArray> head = SmallFile::readHead(pathIn(programFolder), kLineLimit + 1);
+  if (!head)
     return {};
-  QByteArray bytes = file.readAll();
+  QByteArray bytes = *head;
   if (bytes.startsWith("\xEF\xBB\xBF"))
     bytes.remove(0, 3);
   const qsizetype end = bytes.indexOf('\n');
+  if (end < 0 && head->size() > kLineLimit)
+    return {};
   QByteArray line = end < 0 ? bytes : bytes.left(end);
   if (line.endsWith('\r'))
     line.chop(1);

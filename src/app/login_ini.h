@@ -11,7 +11,11 @@ class LoginIni {
 public:
   // The file's path in a program folder (found without case).
   static QString pathIn(const QString &programFolder);
-  // Line 1, or empty when the file is missing or empty. The file is read as
+  // The longest first line read, in bytes.
+  static constexpr qint64 kLineLimit = 16 * 1024;
+
+  // Line 1, or empty when the file is missing or empty, is no regular file
+  // or its first line is longer than kLineLimit. The file is read as
   // UTF-8; a file that is not valid UTF-8 was written by the older system
   // in the Chinese code page and is read as GB18030.
   static QString readAccountText(const QString &programFolder);

@@ -1,13 +1,14 @@
 #include "app/main_frm.h"
 
 #include "app/add_manager.h"
-#include "app/check_limit.h"
 #include "app/frm_login.h"
 #include "app/mdi_frm.h"
+#include "data/check_limit.h"
 #include "data/names.h"
 #include "data/opener.h"
 #include "data/session.h"
 #include "elements/sdrawpic.h"
+#include "platform/controls/folder_tab_bar.h"
 #include "platform/controls/sheet_view.h"
 #include "platform/controls/status_bar.h"
 #include "platform/controls/task_panel.h"
@@ -21,6 +22,8 @@
 
 #include <QCloseEvent>
 #include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -31,7 +34,6 @@
 #include <QMouseEvent>
 #include <QRadioButton>
 #include <QScrollBar>
-#include <QTabBar>
 #include <QUrl>
 #include <QVBoxLayout>
 
@@ -48,6 +50,11 @@ MainFrm *&instancePtr() {
 }
 
 const QString kProduct = QStringLiteral("TalvorQuorvex");
+
+std::function<void()> &programEnd() {
+  static std::function<void()> end = [] { QCoreApplication::exit(0); };
+  return end;
+}
 const QColor kHoverColor(255, 128, 0);
 
 int px(double twips) {
@@ -251,11 +258,9 @@ void MainFrm::buildControls() {
   // Page 0: the folder tabs under the gallery box, the task panel beside.
   tabControl1_ = new QWidget(frames_[0]);
   tabControl1_->setObjectName(QStringLiteral("TabControl1"));
-  tabBar_ = new QTabBar(tabControl1_);
-  tabBar_->setShape(QTabBar::RoundedSouth);
-  tabBar_->setExpanding(false);
-  tabBar_->setDrawBase(false);
-  connect(tabBar_, &QTabBar::currentChanged, this, [this](int index) {
+  tabBar_ = new FolderTabBar(tabControl1_);
+  tabBar_->setObjectName(QStringLiteral("FolderTabs"));
+  connect(tabBar_, &FolderTabBar::currentChanged, this, [this](int index) {
     if (!tabsReady_)
       return;
     selectedTemplate_.clear();
@@ -430,6 +435,10 @@ bool MainFrm::openWindow(const QString &window, const QString &mode, const QVari
   r.window = window;
   r.mode = mode;
   r.arguments = arguments;
+  return openRequest(r, modal);
+}
+
+bool MainFrm::openRequest(data::OpenRequest r, bool modal) {
   r.arguments.insert(QStringLiteral("Modal"), modal);
   r.parent = MDIFrm::existing() ? static_cast<QWidget *>(MDIFrm::existing()) : this;
   const data::OpenAnswer answer = data::Opener::instance().open(r);
@@ -450,14 +459,24 @@ void MainFrm::buildCommands() {
     else
       close();
   });
-  on(QStringLiteral("帮助手册"),
-     [] { UiService::instance().openDocument(ProgramFolder::resolve(QStringLiteral("帮助.chm"))); });
+  // Both are handed to the desktop; when it cannot open them (no file, no
+  // browser) the user is told instead of seeing nothing happen.
+  on(QStringLiteral("帮助手册"), [] {
+    const QString help = ProgramFolder::resolve(QStringLiteral("帮助.chm"));
+    if (!QFileInfo(help).isFile())
+      ui::warn(QStringLiteral("找不到帮助手册：") + QDir::toNativeSeparators(help));
+    else if (!UiService::instance().openDocument(help))
+      ui::warn(QStringLiteral("无法打开帮助手册：没有能打开它的程序。\n") + QDir::toNativeSeparators(help));
+  });
   on(QStringLiteral("Talvor官网"), [] {
     // Only a web address is handed to the desktop, whatever the setting holds.
-    const QUrl url(Settings::current().homePage.trimmed());
+    const QString setting = Settings::current().homePage.trimmed();
+    const QUrl url(setting);
     const QString scheme = url.scheme().toLower();
-    if (url.isValid() && (scheme == QStringLiteral("http") || scheme == QStringLiteral("https")))
-      UiService::instance().openDocument(url.toString());
+    if (!url.isValid() || (scheme != QStringLiteral("http") && scheme != QStringLiteral("https")))
+      ui::warn(QStringLiteral("官网地址不是网页地址：") + setting);
+    else if (!UiService::instance().openDocument(url.toString()))
+      ui::warn(QStringLiteral("无法打开官网：没有能打开网页的浏览器。\n") + url.toString());
   });
   on(QStringLiteral("关于") + kProduct, [this] { openWindow(QStringLiteral("FrmAbout")); });
 
@@ -467,11 +486,16 @@ void MainFrm::buildCommands() {
                                 const QString &mode) {
     dispatcher_.on(caption, [this, caption, right, window, mode] {
       guarded(right, [this, caption, window, mode] {
-        openWindow(window, mode,
-                   {{QStringLiteral("Folder"), currentFolder()},
-                    {QStringLiteral("Template"), selectedTemplate_},
-                    {QStringLiteral("Command"), caption}},
-                   false);
+        // Windows on a template take the caption protocol; the gallery's
+        // commands get the selected template the same way, by name.
+        data::OpenRequest r = data::OpenRequest::forTemplate(window, mode, selectedTemplate_);
+        if (mode.isEmpty()) {
+          r.kind = data::OpenRequest::Kind::Dialog;
+          r.caption.clear();
+          r.setsLoadCaption = false;
+        }
+        r.arguments = {{QStringLiteral("Folder"), currentFolder()}, {QStringLiteral("Command"), caption}};
+        openRequest(r, false);
       });
     });
   };
@@ -481,8 +505,15 @@ void MainFrm::buildCommands() {
                   QStringLiteral("Frm票据打印_票据设计"), QStringLiteral("票据设计"));
   templateCommand(QStringLiteral("批量套打"), QString(), QStringLiteral("Frm票据打印_票据查询"),
                   QStringLiteral("批量套打"));
-  templateCommand(QStringLiteral("多票联查"), QStringLiteral("多票联查"),
-                  QStringLiteral("Frm票据打印_多票联查"), QString());
+  // The linked query: its scheme dialog, then the query window told by its caption alone.
+  on(QStringLiteral("多票联查"), [this] {
+    guarded(QStringLiteral("多票联查"), [this] {
+      if (openWindow(QStringLiteral("Frm票据打印_多票联查")))
+        openRequest(
+            data::OpenRequest::byCaption(QStringLiteral("Frm票据打印_票据查询"), QStringLiteral("多票联查")),
+            false);
+    });
+  });
   templateCommand(QStringLiteral("资料表"), QStringLiteral("资料表"), QStringLiteral("Frm票据打印_资料表"),
                   QString());
   templateCommand(QStringLiteral("重排票夹"), QString(), QStringLiteral("Frm票据打印_重排票夹"), QString());
@@ -511,8 +542,9 @@ void MainFrm::buildCommands() {
   });
   for (const QString &caption : {QStringLiteral("凭证字"), QStringLiteral("结算方式")})
     on(caption, [this, caption] {
-      guarded(QStringLiteral("基础资料"),
-              [this, caption] { openWindow(QStringLiteral("Frm公共_基础资料"), caption); });
+      guarded(QStringLiteral("基础资料"), [this, caption] {
+        openRequest(data::OpenRequest::byCaption(QStringLiteral("Frm公共_基础资料"), caption));
+      });
     });
   const QList<std::pair<QString, QString>> reports = {
       {QStringLiteral("现金日报表"), QStringLiteral("Frm出纳管理_账表过滤")},
@@ -574,7 +606,7 @@ void MainFrm::buildCommands() {
     guarded(QStringLiteral("账套设置"), [this] { openWindow(QStringLiteral("Frm系统管理_账套设置")); });
   });
   on(QStringLiteral("在线升级"), [] {
-    if (tq::CheckLimit(QStringLiteral("在线升级")))
+    if (data::CheckLimit(QStringLiteral("在线升级")))
       return;
     QStringList command = Settings::current().updaterCommand();
     if (command.isEmpty())
@@ -587,16 +619,17 @@ void MainFrm::buildCommands() {
 
 void MainFrm::billAccountCommand(const QString &caption) {
   guarded(caption, [this, caption] {
-    QVariantMap args;
+    data::OpenRequest r;
+    r.window = QStringLiteral("Frm票据管理_票据账户");
+    r.mode = caption;
     if (caption != QStringLiteral("新建票据账户")) {
       // The account of the grid's active row.
       const int row = fpSpread1_->activeRow();
-      const QString name = row >= 0 ? fpSpread1_->sheet()->text(row, 0) : QString();
-      if (name.isEmpty())
+      r.name = row >= 0 ? fpSpread1_->sheet()->text(row, 0) : QString();
+      if (r.name.isEmpty())
         return;
-      args.insert(QStringLiteral("Template"), name);
     }
-    if (openWindow(QStringLiteral("Frm票据管理_票据账户"), caption, args))
+    if (openRequest(r, true))
       AddManager();
   });
 }
@@ -604,9 +637,7 @@ void MainFrm::billAccountCommand(const QString &caption) {
 void MainFrm::accountBook(const QString &caption) {
   if (!openWindow(QStringLiteral("Frm出纳管理_账簿过滤"), caption, {{QStringLiteral("Caption"), caption}}))
     return;
-  if (MDIFrm *main = MDIFrm::existing())
-    main->setLoadCaption(caption);
-  openWindow(QStringLiteral("Frm出纳管理_账表"), caption, {{QStringLiteral("Caption"), caption}}, false);
+  openRequest(data::OpenRequest::byCaption(QStringLiteral("Frm出纳管理_账表"), caption), false);
 }
 
 void MainFrm::openAccountSet() {
@@ -644,25 +675,28 @@ void MainFrm::BackUpAcc() {
 }
 
 bool MainFrm::CheckLimit(const QString &L) {
-  return tq::CheckLimit(L);
+  return data::CheckLimit(L);
 }
 
 // ---- folders and gallery ---------------------------------------------------
 
 void MainFrm::LoadFolderTabs() {
   tabsReady_ = false;
-  while (tabBar_->count() > 0)
-    tabBar_->removeTab(0);
+  QStringList folders;
   data::Session &session = data::Session::current();
   if (session.isOpen()) {
     const auto rows =
         session.db().select(QStringLiteral("SELECT %1 FROM %2 ORDER BY %3 ASC")
                                 .arg(db::quoteName(data::col::Folder), db::quoteName(data::tbl::Folders),
                                      db::quoteName(data::col::Order)));
-    if (rows)
+    if (rows) {
+      folders.reserve(rows->size());
       for (int i = 0; i < rows->size(); ++i)
-        tabBar_->addTab(rows->value(i, 0).toString());
+        folders << rows->value(i, 0).toString();
+    }
   }
+  // All at once: the tabs are measured and laid out once, however many.
+  tabBar_->setTabs(folders);
   selectedTemplate_.clear();
   tabsReady_ = true;
 }
@@ -782,7 +816,8 @@ bool MainFrm::eventFilter(QObject *watched, QEvent *event) {
       return true;
     }
     exiting_ = true; // the main window is closing already
-    QCoreApplication::exit(0);
+    if (programEnd())
+      programEnd()();
     return false;
   }
   const QEvent::Type type = event->type();
@@ -875,19 +910,10 @@ void MainFrm::gridDoubleClicked(int row, int /*column*/) {
   if (row < 0)
     return; // the header row
   const QString name = fpSpread1_->sheet()->text(row, 0);
-  const QString caption = QStringLiteral("票据管理 - ") + name;
-  if (MDIFrm *main = MDIFrm::existing())
-    main->setLoadCaption(caption);
-  data::OpenRequest r;
-  r.kind = data::OpenRequest::Kind::Template;
-  r.window = QStringLiteral("Frm票据打印_票据查询");
-  r.name = name;
-  r.mode = QStringLiteral("票据管理");
-  r.arguments = {{QStringLiteral("Caption"), caption},
-                 {QStringLiteral("FilterStr"), QString()},
-                 {QStringLiteral("Modal"), false}};
-  r.parent = MDIFrm::existing() ? static_cast<QWidget *>(MDIFrm::existing()) : this;
-  data::Opener::instance().open(r);
+  data::OpenRequest r = data::OpenRequest::forTemplate(QStringLiteral("Frm票据打印_票据查询"),
+                                                       QStringLiteral("票据管理"), name);
+  r.arguments = {{QStringLiteral("FilterStr"), QString()}};
+  openRequest(r, false);
 }
 
 // ---- exit ------------------------------------------------------------------
@@ -936,7 +962,12 @@ void MainFrm::endProgram() {
   exiting_ = true;
   if (MDIFrm *main = MDIFrm::existing(); main && main->isVisible())
     main->close();
-  QCoreApplication::exit(0);
+  if (programEnd())
+    programEnd()();
+}
+
+void MainFrm::setProgramEnd(std::function<void()> end) {
+  programEnd() = std::move(end);
 }
 
 } // namespace tq

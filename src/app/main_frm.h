@@ -1,5 +1,6 @@
 #pragma once
 
+#include "data/opener.h"
 #include "platform/controls/command_bars.h"
 
 #include <QList>
@@ -14,10 +15,10 @@ class QFrame;
 class QLabel;
 class QMdiSubWindow;
 class QScrollBar;
-class QTabBar;
 
 namespace tq {
 
+class FolderTabBar;
 class SDrawPic;
 class SheetView;
 class TaskPanel;
@@ -72,11 +73,16 @@ public:
   // the user confirmed the end of the program.
   bool confirmExit();
 
+  // What ends the program once the exit was confirmed: leaving the event
+  // loop. Tests put a recorder here, since leaving the loop of a test run
+  // would end every later event loop of that process at once.
+  static void setProgramEnd(std::function<void()> end);
+
   // Controls, for the main window and tests.
   CommandBars *commandBars() const { return commandBars_; }
   TaskPanel *taskPanel(int index) const { return taskPanels_.at(index); }
   SheetView *grid() const { return fpSpread1_; }
-  QTabBar *tabControl() const { return tabBar_; }
+  FolderTabBar *tabControl() const { return tabBar_; }
   QFrame *frame(int page) const { return frames_.at(page); }
   QLabel *leftImage() const { return leftImage_; }
   QWidget *moveImage() const { return moveImage_; }
@@ -122,6 +128,7 @@ private:
   // answered true (a dialog confirmed).
   bool openWindow(const QString &window, const QString &mode = {}, const QVariantMap &arguments = {},
                   bool modal = true);
+  bool openRequest(data::OpenRequest request, bool modal = true);
   void openAccountSet();
   void newAccountSet();
   void accountBook(const QString &caption);
@@ -137,7 +144,7 @@ private:
   std::array<QFrame *, 4> frames_{};
   std::array<QPixmap, 4> navPictures_;
   QWidget *tabControl1_ = nullptr;
-  QTabBar *tabBar_ = nullptr;
+  FolderTabBar *tabBar_ = nullptr;
   QFrame *backPic_ = nullptr;
   QWidget *drawPic_ = nullptr;
   SDrawPic *sDrawPic1_ = nullptr;

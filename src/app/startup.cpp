@@ -3,6 +3,7 @@
 #include "app/app_windows.h"
 #include "app/frm_login.h"
 #include "app/mdi_frm.h"
+#include "app/qt_translation.h"
 #include "platform/ui/program_folder.h"
 
 #include <QApplication>
@@ -15,6 +16,7 @@ int runApplication(int argc, char **argv) {
   QApplication::setApplicationName(QStringLiteral("TalvorQuorvex"));
   QApplication::setWindowIcon(QIcon(ProgramFolder::resolve(QStringLiteral("Bin\\MyIcon.ico"))));
   installFontSubstitutions();
+  installQtTranslation();
   registerAppWindows();
 
   // The program starts in the login window; nothing runs before it.

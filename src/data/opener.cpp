@@ -30,7 +30,50 @@ bool Opener::isRegistered(const QString &window) const {
   return handlers_.contains(window);
 }
 
+static std::function<void(const QString &)> &loadCaptionSink() {
+  static std::function<void(const QString &)> sink;
+  return sink;
+}
+
+void Opener::setLoadCaptionSink(std::function<void(const QString &)> sink) {
+  loadCaptionSink() = std::move(sink);
+}
+
+QString templateCaption(const QString &mode, const QString &templateName) {
+  if (templateName.isEmpty() || mode.isEmpty())
+    return templateName.isEmpty() ? mode : templateName;
+  return mode + QStringLiteral(" - ") + templateName;
+}
+
+OpenRequest OpenRequest::forTemplate(const QString &window, const QString &mode,
+                                     const QString &templateName) {
+  OpenRequest r;
+  r.kind = Kind::Template;
+  r.window = window;
+  r.mode = mode;
+  r.name = templateName;
+  r.caption = templateCaption(mode, templateName);
+  r.setsLoadCaption = true;
+  return r;
+}
+
+OpenRequest OpenRequest::byCaption(const QString &window, const QString &caption) {
+  OpenRequest r;
+  r.kind = Kind::Dialog;
+  r.window = window;
+  r.mode = caption;
+  r.caption = caption;
+  r.setsLoadCaption = true;
+  return r;
+}
+
 OpenAnswer Opener::open(const OpenRequest &request) {
+  if (request.setsLoadCaption && loadCaptionSink())
+    loadCaptionSink()(request.caption);
+  return openWindow(request);
+}
+
+OpenAnswer Opener::openWindow(const OpenRequest &request) {
   const auto it = handlers_.constFind(request.window);
   if (it == handlers_.constEnd() || !*it) {
     UiService::instance().messageBox(QStringLiteral("该功能尚未提供"), MsgButtons::Ok, MsgIcon::Exclamation);
@@ -41,11 +84,7 @@ OpenAnswer Opener::open(const OpenRequest &request) {
 
 OpenAnswer Opener::openTemplate(const QString &window, const QString &templateName, const QString &mode,
                                 QWidget *parent) {
-  OpenRequest r;
-  r.kind = OpenRequest::Kind::Template;
-  r.window = window;
-  r.name = templateName;
-  r.mode = mode;
+  OpenRequest r = OpenRequest::forTemplate(window, mode, templateName);
   r.parent = parent;
   return open(r);
 }

@@ -12,6 +12,12 @@ class QWidget;
 namespace tq::data {
 
 // What a window asks another window for.
+//
+// The template (or data table) a window works on travels in name and nowhere
+// else. A window that takes the system's caption protocol gets its caption in
+// caption with setsLoadCaption: the opener hands it to the main window's
+// LoadCaption before the window is touched, since the window reads it while
+// it loads (mode, " - ", template name: the name starts at character 8).
 struct OpenRequest {
   enum class Kind {
     Template,  // a template in a mode, e.g. the bill form or the designer
@@ -19,12 +25,24 @@ struct OpenRequest {
     Dialog,    // a dialog by its name
   };
   Kind kind = Kind::Dialog;
-  QString window;        // the window or dialog asked for, by the system's name
-  QString name;          // template or data-table name, when there is one
-  QString mode;          // e.g. "票据查询", "批量套打", "选择"
+  QString window;  // the window or dialog asked for, by the system's name
+  QString name;    // template or data-table name, when there is one
+  QString mode;    // e.g. "票据查询", "批量套打", "选择"
+  QString caption; // the caption the opened window takes, when the opener gives one
+  bool setsLoadCaption = false;
   QVariantMap arguments; // anything else the window takes
   QWidget *parent = nullptr;
+
+  // A window on one template in a mode, with the caption mode + " - " + name
+  // (the bare mode when there is no name) handed on through LoadCaption.
+  static OpenRequest forTemplate(const QString &window, const QString &mode, const QString &templateName);
+  // A window told what to show by its caption alone (an account book, an
+  // item list), handed on through LoadCaption.
+  static OpenRequest byCaption(const QString &window, const QString &caption);
 };
+
+// The caption protocol: mode + " - " + template name, or the bare mode.
+QString templateCaption(const QString &mode, const QString &templateName);
 
 // The window's answer (what it returns when it closes); nullopt when it
 // gives none (cancelled, not a dialog, or not available).
@@ -43,15 +61,23 @@ public:
 
   void registerWindow(const QString &window, Handler handler);
   bool isRegistered(const QString &window) const;
-  // Opens the window; asking for one that nobody registered tells the
-  // user "该功能尚未提供" and answers nothing.
-  virtual OpenAnswer open(const OpenRequest &request);
+  // Opens the window: a request with setsLoadCaption first goes to the
+  // LoadCaption sink, then to the window (openWindow).
+  OpenAnswer open(const OpenRequest &request);
+
+  // Where LoadCaption is kept (the main window sets it up); none by default.
+  static void setLoadCaptionSink(std::function<void(const QString &)> sink);
 
   OpenAnswer openTemplate(const QString &window, const QString &templateName, const QString &mode = {},
                           QWidget *parent = nullptr);
   OpenAnswer openDataTable(const QString &window, const QString &table, const QString &mode = {},
                            const QVariantMap &arguments = {}, QWidget *parent = nullptr);
   OpenAnswer openDialog(const QString &window, const QVariantMap &arguments = {}, QWidget *parent = nullptr);
+
+protected:
+  // Asking for a window that nobody registered tells the user "该功能尚未提供"
+  // and answers nothing. Tests replace this.
+  virtual OpenAnswer openWindow(const OpenRequest &request);
 
 private:
   QMap<QString, Handler> handlers_;

@@ -7,6 +7,7 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QRandomGenerator>
 
 namespace tq {
 
@@ -19,6 +20,11 @@ QColor fromWinColor(int bgr) {
 
 QString Element::defaultPrtFont() {
   return QStringLiteral("Bold=False,Underline=False,Strikethrough=False,Italic=False,Name=宋体,Size=9");
+}
+
+qint64 Element::opaqueHandle(const void *p) {
+  static const size_t key = size_t(QRandomGenerator::system()->generate64());
+  return qint64(qHash(reinterpret_cast<quintptr>(p), key) & 0x7FFFFFFF) | 1;
 }
 
 Element::Element(QWidget *parent) : QWidget(parent), prtFont_(defaultPrtFont()) {

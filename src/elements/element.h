@@ -149,7 +149,10 @@ public:
   int BackStyle() const { return backStyle_; }
   void setBackStyle(int v);
   // An opaque handle that names the element's window; nothing dereferences it.
-  qint64 hwnd() const { return qint64(reinterpret_cast<quintptr>(this)); }
+  qint64 hwnd() const { return opaqueHandle(this); }
+  // A handle for p that stays the same for p but tells scripts nothing of
+  // where it lies in memory (a keyed hash, never the address).
+  static qint64 opaqueHandle(const void *p);
 
   // Lays the element out and repaints it from its current properties.
   Q_INVOKABLE virtual void Refresh();

@@ -1,6 +1,7 @@
 #include "elements/sdrawpic.h"
 
 #include "elements/element.h"
+#include "platform/ui/plain_text.h"
 #include "platform/ui/win_color.h"
 
 #include <QBitmap>
@@ -108,7 +109,7 @@ void clsTooptip::setToolTipText(const QString &text) {
 void clsTooptip::apply() {
   if (!parent_)
     return;
-  parent_->setToolTip(title_.isEmpty() ? text_ : QStringLiteral("<b>%1</b><br>%2").arg(title_.toHtmlEscaped(), text_.toHtmlEscaped()));
+  parent_->setToolTip(plainToolTip(title_, text_));
 }
 
 } // namespace tq

@@ -1,6 +1,7 @@
 #include "app/app_fixture.h"
 
 #include "app/frm_login.h"
+#include "app/main_frm.h"
 #include "app/mdi_frm.h"
 #include "app/single_instance.h"
 #include "data/session.h"
@@ -25,6 +26,7 @@ void AppTest::SetUp() {
   ProgramFolder::setPath(folder_.path());
   SingleInstance::setProgramLockPath(folder_.file(QStringLiteral("running.lock")));
   ui_ = std::make_unique<ScriptedUi>();
+  MainFrm::setProgramEnd([this] { ++programEnds_; });
 }
 
 void AppTest::TearDown() {
@@ -32,6 +34,7 @@ void AppTest::TearDown() {
   MDIFrm::destroyInstance();
   data::Session::current().closeAccountSet();
   ui_.reset();
+  MainFrm::setProgramEnd([] {});
   SingleInstance::setProgramLockPath(folder_.file(QStringLiteral("unused.lock")));
   ProgramFolder::setPath(QString());
 }

@@ -29,6 +29,7 @@ protected:
 
   TempFolder folder_;
   QString accountSet_;
+  int programEnds_ = 0; // how often the main page asked to end the program
   std::unique_ptr<ScriptedUi> ui_;
 };
 

@@ -4,10 +4,12 @@
 #include "app/login_ini.h"
 #include "app/mdi_frm.h"
 #include "app/single_instance.h"
-#include "app/user_password.h"
 #include "data/session.h"
+#include "data/user_password.h"
 #include "elements/element.h"
 #include "elements/element_registry.h"
+#include "elements/text/combo_box.h"
+#include "elements/text/combo_parts.h"
 #include "platform/controls/status_bar.h"
 #include "platform/db/password_hash.h"
 #include "platform/ui/program_folder.h"
@@ -19,9 +21,11 @@
 #include <QFile>
 #include <QLabel>
 #include <QPlainTextEdit>
+#include <QProcess>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
+#include <QWindow>
 #include <gtest/gtest.h>
 
 namespace tq {
@@ -36,7 +40,7 @@ protected:
         GTEST_SKIP() << cls << " is not in the element library yet";
     // A second user with a password, and the administrator as last user.
     execOn(accountSet(), QStringLiteral("INSERT INTO 系统登录表 (用户名称, 用户密码) VALUES (?, ?)"),
-           {QStringLiteral("张三"), UserPassword::hash(QStringLiteral("abc123"))});
+           {QStringLiteral("张三"), data::UserPassword::hash(QStringLiteral("abc123"))});
   }
 
   FrmLogin &load(FrmLogin::LoadResult expected = FrmLogin::LoadResult::Shown) {
@@ -113,15 +117,11 @@ TEST_F(FrmLoginTest, AdministratorWithTheEmptyPasswordLogsInAndFillsThePanes) {
 }
 
 TEST_F(FrmLoginTest, TheShippedAccountSetIsListedAndTheAdministratorLogsInWithTheEmptyPassword) {
-  // The program folder as the build makes it: its Login.ini and account set.
-  const QString built = qEnvironmentVariable("TQ_PROGRAM_DIR");
-  if (built.isEmpty() || !QFile::exists(built + QStringLiteral("/Login.ini")))
-    GTEST_SKIP() << "no built program folder";
+  // A program folder as the build makes it, written by the build's own tool
+  // into a folder of the test's own: the live one holds the user's data.
   test::TempFolder shipped;
-  ASSERT_TRUE(QFile::copy(built + QStringLiteral("/Login.ini"), shipped.file(QStringLiteral("Login.ini"))));
-  const QString named = LoginIni::readAccountText(shipped.path());
-  ASSERT_TRUE(QFile::copy(LoginIni::resolveAccountPath(named, built), shipped.file(named)));
-  QFile::setPermissions(shipped.file(named), QFile::ReadOwner | QFile::WriteOwner);
+  QString error;
+  ASSERT_TRUE(test::makeShippedProgramFolder(shipped, &error)) << error.toStdString();
   ProgramFolder::setPath(shipped.path());
 
   FrmLogin &login = load();
@@ -154,6 +154,13 @@ TEST_F(FrmLoginTest, AWrongPasswordIsRefusedAndTheBoxEmptied) {
   login.BtnOK_Click();
   ASSERT_NE(MDIFrm::existing(), nullptr);
   EXPECT_EQ(MDIFrm::existing()->StatusBar()->paneText(7), QStringLiteral("张三"));
+  // The hidden window keeps no trace of the password it was given.
+  EXPECT_FALSE(text(login.UserPsw()).contains(QStringLiteral("abc123")));
+  EXPECT_FALSE(login.UserPsw()->property("Value").toString().contains(QStringLiteral("abc123")));
+  for (auto *edit : login.UserPsw()->findChildren<QPlainTextEdit *>()) {
+    EXPECT_FALSE(edit->toPlainText().contains(QStringLiteral("abc123")));
+    EXPECT_FALSE(edit->document()->isUndoAvailable());
+  }
   // Choosing another user counts as a change: the last user is saved.
   EXPECT_EQ(lastUserId(), idOf(QStringLiteral("张三")));
 }
@@ -309,7 +316,7 @@ TEST_F(FrmLoginTest, ARememberedPasswordFillsTheBoxWithAMarkerAndLogsIn) {
   EXPECT_EQ(login.SCheckBox_Login()->property("Value").toString(), QStringLiteral("0"));
   EXPECT_EQ(login.UserPsw()->property("PasswordChar").toString(), QStringLiteral("*"));
   const QString shown = text(login.UserPsw());
-  EXPECT_EQ(shown, UserPassword::rememberedMarker());
+  EXPECT_EQ(shown, data::UserPassword::rememberedMarker());
   EXPECT_FALSE(shown.contains(QStringLiteral("abc123")));
 
   // Replaced by a wrong password: refused.
@@ -375,6 +382,121 @@ TEST_F(FrmLoginTest, AutomaticLoginChecksTheVersion) {
   execOn(accountSet(), QStringLiteral("UPDATE VER SET Ver = '2016'"));
   load(FrmLogin::LoadResult::Shown);
   EXPECT_EQ(MDIFrm::existing(), nullptr);
+}
+
+TEST_F(FrmLoginTest, LookAlikeUserNamesAreNeitherListedNorLoggedIn) {
+  // Two users that read as the administrator, one of them last with
+  // automatic login and the empty password.
+  for (const QString &name : {QStringLiteral("系统管理员\u200B"), QStringLiteral(" 系统管理员")})
+    execOn(accountSet(),
+           QStringLiteral("INSERT INTO 系统登录表 (用户名称, 用户密码, 自动登录) VALUES (?, '', -1)"),
+           {name});
+  execOn(accountSet(),
+         QStringLiteral("UPDATE 账套设置 SET 最后登录用户ID = (SELECT MAX(ID) FROM 系统登录表)"));
+  ui_->answer(MsgAnswer::Ok);
+  FrmLogin &login = load(); // no automatic login for a look-alike
+  EXPECT_EQ(MDIFrm::existing(), nullptr);
+  EXPECT_TRUE(ui_->lastMessage().text.contains(QStringLiteral("不可见字符")));
+  QStringList listed;
+  for (int i = 0; i < login.UserName()->property("ListCount").toInt(); ++i) {
+    QString item;
+    QMetaObject::invokeMethod(login.UserName(), "List", Q_RETURN_ARG(QString, item), Q_ARG(int, i));
+    listed << item;
+  }
+  EXPECT_EQ(listed, (QStringList{QStringLiteral("系统管理员"), QStringLiteral("张三")}));
+  // Even put into the box by hand, such a name is refused.
+  login.UserName()->setProperty("Text", QStringLiteral("系统管理员\u200B"));
+  ui_->answer(MsgAnswer::Ok);
+  login.BtnOK_Click();
+  EXPECT_EQ(MDIFrm::existing(), nullptr);
+  EXPECT_TRUE(ui_->lastMessage().text.contains(QStringLiteral("不可见字符")));
+}
+
+// The window's _NET_WM_WINDOW_OPACITY as the X server holds it (what a
+// compositor draws), or -1 where there is no X server or no xprop.
+double serverOpacity(QWidget *w) {
+  if (QGuiApplication::platformName() != QLatin1String("xcb"))
+    return -1;
+  QProcess xprop;
+  xprop.start(QStringLiteral("xprop"),
+              {QStringLiteral("-id"), QString::number(w->winId()), QStringLiteral("_NET_WM_WINDOW_OPACITY")});
+  if (!xprop.waitForFinished(5000))
+    return -1;
+  const QString out = QString::fromLocal8Bit(xprop.readAllStandardOutput());
+  const qsizetype eq = out.indexOf(QLatin1Char('='));
+  // No property at all means fully opaque.
+  return eq < 0 ? 1.0 : out.mid(eq + 1).trimmed().toDouble() / 4294967295.0;
+}
+
+TEST_F(FrmLoginTest, KeysCloseOnlyTheListPressTheFocusedButtonAndMarkTheFocusedOption) {
+  FrmLogin &login = load();
+  login.show();
+  QApplication::setActiveWindow(&login);
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&login));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !login.fadeRunning(); }, 3000));
+
+  // Escape with the user list open closes the list, not the window.
+  auto *users = qobject_cast<SComboBox *>(login.UserName());
+  ASSERT_NE(users, nullptr);
+  users->textBox()->setFocus();
+  QMetaObject::invokeMethod(users, "OpenCombo");
+  ASSERT_TRUE(users->dropDownOpen());
+  test::grabWidget(&login, QStringLiteral("login_list_open"));
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+  EXPECT_FALSE(users->dropDownOpen());
+  EXPECT_TRUE(login.isVisible());
+  EXPECT_EQ(login.result(), 0);
+
+  // The options show where the focus is: a frame around the caption.
+  for (auto [check, label] :
+       {std::pair{login.SCheckBox_Psw(), "Label1"}, std::pair{login.SCheckBox_Login(), "Label2"}}) {
+    auto *caption = login.findChild<QLabel *>(QLatin1String(label));
+    ASSERT_NE(caption, nullptr);
+    const QImage before = login.grab(caption->geometry()).toImage();
+    check->setFocus(Qt::TabFocusReason);
+    QApplication::processEvents();
+    EXPECT_TRUE(caption->property("focusMark").toBool()) << label;
+    const QImage after = login.grab(caption->geometry()).toImage();
+    int changed = 0;
+    for (int x = 0; x < after.width(); ++x)
+      changed += after.pixel(x, 0) != before.pixel(x, 0) ? 1 : 0;
+    EXPECT_GT(changed, after.width() / 4) << label;
+    test::grabWidget(&login, QStringLiteral("login_focus_%1").arg(QLatin1String(label)));
+  }
+  login.BtnCancel()->setFocus(Qt::TabFocusReason);
+  QApplication::processEvents();
+  EXPECT_FALSE(login.findChild<QLabel *>(QStringLiteral("Label2"))->property("focusMark").toBool());
+
+  // Enter on the focused OK button presses it.
+  login.BtnOK()->setFocus(Qt::TabFocusReason);
+  QTest::keyClick(login.BtnOK(), Qt::Key_Return);
+  ASSERT_NE(MDIFrm::existing(), nullptr);
+  EXPECT_EQ(MDIFrm::existing()->StatusBar()->paneText(7), QStringLiteral("系统管理员"));
+}
+
+TEST_F(FrmLoginTest, TheSwitchUserWindowFadesInToFullyOpaque) {
+  FrmLogin &login = load();
+  login.BtnOK_Click();
+  ASSERT_NE(MDIFrm::existing(), nullptr);
+  double opacity = -2, onServer = -2;
+  bool stopped = false;
+  // Looked at from the dialog's own event loop once the fade had time to
+  // end, with nothing else happening on screen (no mouse, no repaint).
+  QTimer::singleShot(800, [&] {
+    FrmLogin *w = FrmLogin::existing();
+    ASSERT_NE(w, nullptr);
+    stopped = !w->fadeRunning();
+    opacity = w->windowHandle() ? w->windowHandle()->opacity() : -1;
+    onServer = serverOpacity(w);
+    test::grabWidget(w, QStringLiteral("login_switch_user"));
+    w->reject();
+  });
+  QTest::mouseClick(MDIFrm::existing()->StatusBar()->paneWidget(7), Qt::LeftButton);
+  EXPECT_TRUE(stopped);
+  EXPECT_DOUBLE_EQ(opacity, 1.0);
+  if (onServer >= 0) { // under X: the server was told, not only Qt
+    EXPECT_NEAR(onServer, 1.0, 1e-6);
+  }
 }
 
 TEST_F(FrmLoginTest, SwitchingUserOverTheMainWindow) {

@@ -1,13 +1,14 @@
-// Login.ini, the path rule, user passwords and the single running copy.
+// Login.ini, the path rule and the single running copy.
 #include "app/login_ini.h"
 #include "app/single_instance.h"
-#include "app/user_password.h"
 #include "support/temp_folder.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QStringEncoder>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 namespace tq {
 namespace {
@@ -58,26 +59,31 @@ TEST(LoginIni, AbsolutePathsStandAndAnythingElseIsInTheProgramFolder) {
             QStringLiteral("/tmp/c.P17"));
 }
 
-TEST(UserPassword, HashesVerifyAndLegacyTextComparesExactly) {
-  const QString h = UserPassword::hash(QStringLiteral("秘密abc"));
-  EXPECT_FALSE(UserPassword::needsRehash(h));
-  EXPECT_FALSE(h.contains(QStringLiteral("秘密abc")));
-  EXPECT_TRUE(UserPassword::matches(h, QStringLiteral("秘密abc")));
-  EXPECT_FALSE(UserPassword::matches(h, QStringLiteral("秘密ABC")));
-  EXPECT_FALSE(UserPassword::matches(h, QString()));
-  EXPECT_TRUE(UserPassword::matches(UserPassword::hash(QString()), QString()));
-
-  EXPECT_TRUE(UserPassword::needsRehash(QStringLiteral("abc")));
-  EXPECT_TRUE(UserPassword::matches(QStringLiteral("abc"), QStringLiteral("abc")));
-  EXPECT_FALSE(UserPassword::matches(QStringLiteral("abc"), QStringLiteral("ABC")));
-  EXPECT_FALSE(UserPassword::matches(QStringLiteral("abc"), QStringLiteral("abcd")));
-  EXPECT_FALSE(UserPassword::matches(QStringLiteral("abc"), QStringLiteral("ab")));
-  EXPECT_TRUE(UserPassword::matches(QString(), QString()));
-
-  // The remembered-password marker is fixed and cannot come from a stored value.
-  EXPECT_EQ(UserPassword::rememberedMarker(), UserPassword::rememberedMarker());
-  EXPECT_FALSE(UserPassword::rememberedMarker().isEmpty());
-  EXPECT_FALSE(UserPassword::matches(h, UserPassword::rememberedMarker()));
+TEST(LoginIni, ReadsOnlyTheFirstLineOfARegularFileWithinALimit) {
+  test::TempFolder folder;
+  const QString ini = folder.file(QStringLiteral("Login.ini"));
+  QElapsedTimer clock;
+  clock.start();
+  // Line 1 of a 3 GB file: only its start is read.
+  QFile f(ini);
+  ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+  f.write("账套.P17\r\n");
+  ASSERT_TRUE(f.resize(qint64(3) << 30));
+  f.close();
+  EXPECT_EQ(LoginIni::readAccountText(folder.path()), QStringLiteral("账套.P17"));
+  // Not regular files, and a first line longer than any path.
+  const QString notes[] = {QStringLiteral("FIFO"), QStringLiteral("/dev/zero"), QStringLiteral("no newline")};
+  for (const QString &what : notes) {
+    QFile::remove(ini);
+    if (what == QLatin1String("FIFO"))
+      ASSERT_EQ(mkfifo(QFile::encodeName(ini).constData(), 0600), 0);
+    else if (what == QLatin1String("/dev/zero"))
+      ASSERT_TRUE(QFile::link(what, ini));
+    else
+      folder.write(QStringLiteral("Login.ini"), QByteArray(LoginIni::kLineLimit + 1, 'a'));
+    EXPECT_EQ(LoginIni::readAccountText(folder.path()), QString()) << what.toStdString();
+  }
+  EXPECT_LT(clock.elapsed(), 2000);
 }
 
 TEST(SingleInstance, ASecondCopyIsRefusedWhileTheFirstHoldsTheLock) {

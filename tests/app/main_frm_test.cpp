@@ -1,11 +1,13 @@
 // The main page: pages and navigation, page icons and their rights, hover
 // captions, menu and task-panel commands, layout and the exit steps.
 #include "app/app_fixture.h"
+#include "app/app_windows.h"
 #include "app/frm_login.h"
 #include "app/main_frm.h"
 #include "app/mdi_frm.h"
 #include "data/session.h"
 #include "elements/sdrawpic.h"
+#include "platform/controls/folder_tab_bar.h"
 #include "platform/controls/sheet_view.h"
 #include "platform/controls/task_panel.h"
 #include "platform/ui/settings.h"
@@ -14,13 +16,15 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QEventLoop>
 #include <QFrame>
 #include <QLabel>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenuBar>
 #include <QMouseEvent>
-#include <QTabBar>
+#include <QProxyStyle>
+#include <QTest>
 #include <QTimer>
 #include <gtest/gtest.h>
 
@@ -125,6 +129,53 @@ TEST_F(MainFrmTest, PageZeroRebuildsFolderTabsAndDrawsTheGallery) {
   m.showPage(MainFrm::PageBill);
   EXPECT_EQ(m.tabControl()->count(), 0);
   EXPECT_EQ(m.galleryDraws(), before);
+}
+
+// Counts how often tabs are measured: every layout of a tab bar measures
+// each of its tabs once.
+class TabMeasureCounter : public QProxyStyle {
+public:
+  using QProxyStyle::QProxyStyle;
+  QSize sizeFromContents(ContentsType type, const QStyleOption *option, const QSize &size,
+                         const QWidget *widget) const override {
+    if (type == CT_TabBarTab)
+      ++count;
+    return QProxyStyle::sizeFromContents(type, option, size, widget);
+  }
+  mutable long long count = 0;
+};
+
+TEST_F(MainFrmTest, ManyFoldersFillTheTabsInOnePass) {
+  const int folders = 20000;
+  data::Session &session = data::Session::current();
+  ASSERT_TRUE(session.db().exec(QStringLiteral("DELETE FROM 票据种类表")));
+  ASSERT_TRUE(
+      session.db().exec(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n "
+                                       "WHERE i + 1 < ?) INSERT INTO 票据种类表 (票据种类, 排序) "
+                                       "SELECT '票夹' || i, ? - i FROM n"),
+                        {folders, folders}));
+  MainFrm &m = page();
+  TabMeasureCounter style;
+  m.tabControl()->setStyle(&style);
+  m.LoadFolderTabs();
+  QApplication::processEvents();
+  ASSERT_EQ(m.tabControl()->count(), folders);
+  EXPECT_EQ(m.tabControl()->tabText(0), QStringLiteral("票夹%1").arg(folders - 1)); // by 排序
+  EXPECT_EQ(m.currentFolder(), m.tabControl()->tabText(0));
+  EXPECT_TRUE(m.tabControl()->isVisible());
+  // Tabs are measured a few times over, not once per tab added (folders² / 2).
+  EXPECT_LT(style.count, 10LL * folders);
+  // A click selects the tab under it; the last tab can be scrolled to.
+  FolderTabBar *tabs = m.tabControl();
+  const QPoint second = tabs->tabRect(1).center();
+  QTest::mouseClick(tabs, Qt::LeftButton, {}, second);
+  EXPECT_EQ(m.currentFolder(), QStringLiteral("票夹%1").arg(folders - 2));
+  tabs->setCurrentIndex(folders - 1);
+  EXPECT_FALSE(tabs->tabRect(folders - 1).isEmpty());
+  EXPECT_GT(tabs->firstVisible(), 0);
+  EXPECT_EQ(m.currentFolder(), QStringLiteral("票夹0"));
+  test::grabWidget(&m, QStringLiteral("main_page_many_folders"));
+  m.tabControl()->setStyle(nullptr);
 }
 
 TEST_F(MainFrmTest, LayoutFollowsTheSizeAndIgnoresATinyWindow) {
@@ -264,6 +315,7 @@ TEST_F(MainFrmTest, EveryMenuAndTaskPanelCaptionReachesItsHandler) {
   EXPECT_EQ(bars->action(204)->text(), QStringLiteral("关于TalvorQuorvex"));
   bars->execute(204);
   EXPECT_EQ(lastWindow(opener), QStringLiteral("FrmAbout"));
+  folder_.write(QStringLiteral("帮助.chm"), "ITSF");
   bars->execute(201);
   ASSERT_EQ(ui_->openedDocuments().size(), 1);
   EXPECT_TRUE(ui_->openedDocuments()[0].endsWith(QStringLiteral("帮助.chm")));
@@ -289,14 +341,34 @@ TEST_F(MainFrmTest, HomePageOpensOnlyWebAddressesAndTheUpdaterStartsWithArgument
   settings.homePage = QStringLiteral("file:///etc/passwd");
   settings.updater = QStringLiteral("在线升级 --check");
   Settings::setCurrent(settings);
+  ui_->answer(MsgAnswer::Ok);
   m.commandBars()->execute(202);
   EXPECT_TRUE(ui_->openedDocuments().isEmpty());
+  EXPECT_EQ(ui_->lastMessage().text, QStringLiteral("官网地址不是网页地址：file:///etc/passwd"));
   m.showPage(MainFrm::PageAdmin);
   click(m.subLabel(8));
   Settings::reload();
   ASSERT_EQ(ui_->startedPrograms().size(), 1u);
   EXPECT_EQ(ui_->startedPrograms()[0].program, QDir(folder()).filePath(QStringLiteral("在线升级")));
   EXPECT_EQ(ui_->startedPrograms()[0].args, QStringList{QStringLiteral("--check")});
+}
+
+TEST_F(MainFrmTest, HelpAndHomePageSayWhenTheyCannotBeOpened) {
+  MainFrm &m = page();
+  // No help file in the program folder.
+  ui_->answer(MsgAnswer::Ok);
+  m.commandBars()->execute(201);
+  EXPECT_TRUE(ui_->lastMessage().text.startsWith(QStringLiteral("找不到帮助手册：")));
+  EXPECT_EQ(ui_->lastMessage().icon, MsgIcon::Exclamation);
+  // The file is there, the web address is sound, but nothing can open them.
+  folder_.write(QStringLiteral("帮助.chm"), "ITSF");
+  ui_->setStartResult(false);
+  ui_->answer(MsgAnswer::Ok).answer(MsgAnswer::Ok);
+  m.commandBars()->execute(201);
+  EXPECT_TRUE(ui_->lastMessage().text.startsWith(QStringLiteral("无法打开帮助手册")));
+  m.commandBars()->execute(202);
+  EXPECT_TRUE(ui_->lastMessage().text.startsWith(QStringLiteral("无法打开官网")));
+  EXPECT_EQ(ui_->messages().size(), 3u);
 }
 
 TEST_F(MainFrmTest, ACommandThatFailsSaysSo) {
@@ -340,7 +412,8 @@ TEST_F(MainFrmTest, OverviewDoubleClickOpensTheQueryInBillManagementMode) {
   const data::OpenRequest r = opener.requests()[0];
   EXPECT_EQ(r.window, QStringLiteral("Frm票据打印_票据查询"));
   EXPECT_EQ(r.name, QStringLiteral("转账支票"));
-  EXPECT_EQ(r.arguments.value(QStringLiteral("Caption")), QStringLiteral("票据管理 - 转账支票"));
+  EXPECT_EQ(r.caption, QStringLiteral("票据管理 - 转账支票"));
+  EXPECT_TRUE(r.setsLoadCaption);
   EXPECT_EQ(r.arguments.value(QStringLiteral("FilterStr")), QString());
 
   // The account commands act on the active row and refresh the overview.
@@ -348,7 +421,7 @@ TEST_F(MainFrmTest, OverviewDoubleClickOpensTheQueryInBillManagementMode) {
   opener.queueAnswer(QVariant(true));
   data::Session::current().db().exec(QStringLiteral("DELETE FROM 票据账户"));
   m.runCommand(QStringLiteral("删除票据账户"));
-  EXPECT_EQ(opener.requests().last().arguments.value(QStringLiteral("Template")), QStringLiteral("转账支票"));
+  EXPECT_EQ(opener.requests().last().name, QStringLiteral("转账支票"));
   EXPECT_EQ(opener.requests().last().mode, QStringLiteral("删除票据账户"));
   EXPECT_EQ(m.grid()->sheet()->rowCount(), 0);
 }
@@ -383,8 +456,15 @@ TEST_F(MainFrmTest, ExitRemindsOfAnOverdueBackupAndAsksToConfirm) {
     ASSERT_EQ(ui_->messages().size(), 1u);
     EXPECT_EQ(ui_->messages()[0].text, QStringLiteral("确定退出TalvorQuorvex吗？"));
   }
+  EXPECT_EQ(programEnds_, 0);
   ui_->answer(MsgAnswer::Ok);
   EXPECT_TRUE(m.close());
+  EXPECT_EQ(programEnds_, 1);
+  // Ending the program left no mark on the process's event loops: the
+  // tests after this one still run theirs.
+  QEventLoop loop;
+  QTimer::singleShot(0, &loop, [&loop] { loop.exit(7); });
+  EXPECT_EQ(loop.exec(), 7);
 }
 
 } // namespace
@@ -418,8 +498,62 @@ TEST_F(MainFrmTest, TheMainWindowShowsThePageAndItsCloseAsksFirst) {
   ui_->answer(MsgAnswer::Cancel);
   m->runCommand(QStringLiteral("退出"));
   EXPECT_TRUE(main.isVisible());
+  EXPECT_EQ(programEnds_, 0);
   ui_->answer(MsgAnswer::Ok);
   EXPECT_TRUE(main.close());
+  EXPECT_EQ(programEnds_, 1);
+}
+
+// Every window on a template gets the template in the request's name, and
+// the windows that read their caption while loading find it in LoadCaption.
+TEST_F(MainFrmTest, TemplateWindowsGetTheNameInOnePlaceAndTheCaptionThroughLoadCaption) {
+  registerAppWindows();
+  test::FakeOpener opener;
+  MDIFrm &main = MDIFrm::instance();
+  main.setCnDataSource(accountSet());
+  main.Load();
+  MainFrm *m = MainFrm::existing();
+  ASSERT_NE(m, nullptr);
+  m->DrawTemplateGallery(m->currentFolder(), QStringLiteral("转账支票"));
+  struct Case {
+    const char16_t *command;
+    const char16_t *caption; // empty: no caption protocol
+  } cases[] = {
+      {u"票据设计", u"票据设计 - 转账支票"},
+      {u"票据查询", u"票据查询 - 转账支票"},
+      {u"批量套打", u"批量套打 - 转账支票"},
+      {u"复制票据", u""},
+      {u"资料表", u""},
+  };
+  main.setLoadCaption(QStringLiteral("未动"));
+  for (const Case &c : cases) {
+    const QString caption = QString::fromUtf16(c.caption);
+    ASSERT_TRUE(m->runCommand(QString::fromUtf16(c.command)));
+    const data::OpenRequest r = opener.requests().last();
+    EXPECT_EQ(r.name, QStringLiteral("转账支票")) << r.window.toStdString();
+    EXPECT_FALSE(r.arguments.contains(QStringLiteral("Template")));
+    EXPECT_EQ(r.caption, caption);
+    EXPECT_EQ(r.setsLoadCaption, !caption.isEmpty());
+    if (!caption.isEmpty()) {
+      EXPECT_EQ(main.LoadCaption(), caption);
+    }
+  }
+  EXPECT_EQ(main.LoadCaption(), QStringLiteral("批量套打 - 转账支票")); // dialogs leave it alone
+
+  // Windows told by their caption alone.
+  opener.queueAnswer(QVariant(true));
+  m->runCommand(QStringLiteral("现金日记账"));
+  EXPECT_EQ(lastWindow(opener), QStringLiteral("Frm出纳管理_账表"));
+  EXPECT_EQ(main.LoadCaption(), QStringLiteral("现金日记账"));
+  m->runCommand(QStringLiteral("凭证字"));
+  EXPECT_EQ(lastWindow(opener), QStringLiteral("Frm公共_基础资料"));
+  EXPECT_EQ(main.LoadCaption(), QStringLiteral("凭证字"));
+  opener.queueAnswer(QVariant(true)); // the linked-query scheme confirmed
+  m->runCommand(QStringLiteral("多票联查"));
+  EXPECT_EQ(lastWindow(opener), QStringLiteral("Frm票据打印_票据查询"));
+  EXPECT_EQ(opener.requests().last().caption, QStringLiteral("多票联查"));
+  EXPECT_EQ(main.LoadCaption(), QStringLiteral("多票联查"));
+  data::Opener::setLoadCaptionSink(nullptr);
 }
 
 TEST_F(MainFrmTest, OpenAccountSetCancelledStillReconnectsAndRedraws) {

@@ -171,22 +171,17 @@ TEST_F(ShippedTest, TemplateRelationsCascade) {
 }
 
 TEST(ShippedFile, TheProgramFolderCarriesTheSchemaAndALoginIni) {
-  // The program folder of this build (tests run from build/tests).
-  QString programDir = qEnvironmentVariable("TQ_PROGRAM_DIR");
-  if (programDir.isEmpty())
-    programDir = QCoreApplication::applicationDirPath() + QStringLiteral("/../bin");
-  const QString shipped = QDir(programDir).filePath(kShippedAccountSet);
-  ASSERT_TRUE(QFile::exists(shipped));
-  QFile ini(QDir(programDir).filePath(QStringLiteral("Login.ini")));
-  ASSERT_TRUE(ini.open(QIODevice::ReadOnly));
-  EXPECT_FALSE(QString::fromUtf8(ini.readLine()).trimmed().isEmpty());
-  // Compared on a copy: tests never touch the program folder's file.
+  // What the build writes into the program folder, written by the same tool
+  // into a folder of the test's own (the live one holds the user's data).
   test::TempFolder folder;
-  const QString copy = folder.file(QStringLiteral("copy.P17"));
-  ASSERT_TRUE(QFile::copy(shipped, copy));
-  QFile::setPermissions(copy, QFile::ReadOwner | QFile::WriteOwner);
+  QString error;
+  ASSERT_TRUE(test::makeShippedProgramFolder(folder, &error)) << error.toStdString();
+  QFile ini(folder.file(QStringLiteral("Login.ini")));
+  ASSERT_TRUE(ini.open(QIODevice::ReadOnly));
+  EXPECT_EQ(QString::fromUtf8(ini.readLine()).trimmed(), kShippedAccountSet);
   db::Database d;
-  ASSERT_TRUE(d.open(copy, test::accountSetPassword())) << d.lastError().toStdString();
+  ASSERT_TRUE(d.open(folder.file(kShippedAccountSet), test::accountSetPassword()))
+      << d.lastError().toStdString();
   expectMatchesSchema(d);
 }
 

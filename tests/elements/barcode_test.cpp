@@ -72,6 +72,19 @@ TEST(BarcodeDecoded, WholeCharacterTablesReadBack) {
   EXPECT_EQ(test::zbarReadOne(c39, 3), code39Set);
 }
 
+// The module helper refuses what the drawing refuses: characters outside
+// 32 to 126 have no value in code set B.
+TEST(Code128, ModulesRefuseCharactersOutsideTheSet) {
+  for (const QString &text : {QString::fromUtf8("中"), QString::fromUtf8("AB中"), QString::fromUtf8("é"),
+                              QStringLiteral("A\tB"), QString(QChar(127)), QStringLiteral("1234\n")}) {
+    int s = -1;
+    EXPECT_TRUE(Code128Modules(text, &s).isEmpty()) << qPrintable(text);
+    EXPECT_EQ(s, 0);
+    EXPECT_FALSE(DrawCode128(6, text, false).errorDescription.isEmpty());
+  }
+  EXPECT_FALSE(Code128Modules(QStringLiteral(" ~")).isEmpty()); // both ends of the set
+}
+
 TEST(Code128, CodeSetsAndWidths) {
   const struct {
     const char *text;

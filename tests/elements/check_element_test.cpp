@@ -86,12 +86,12 @@ TEST(SCheckBox, ClicksDoNothingInDesignModeReadOnlyOrDisabled) {
   }
 }
 
-TEST(SCheckBox, ValueThatIsNoNumberShowsNothing) {
+TEST(SCheckBox, ValueThatIsNoNumberKeepsTheGlyph) {
   CheckCanvas c;
   c.check->setProperty("Value", "1");
   c.check->setProperty("Value", "abc");
   EXPECT_EQ(c.check->Value(), "abc");
-  EXPECT_EQ(c.check->Text(), "");
+  EXPECT_EQ(c.check->Text(), "√"); // refused: the glyph stays
   // A new glyph string shows at the next value.
   c.check->setProperty("Value", "1");
   c.check->setProperty("CtlStyle", "空○");

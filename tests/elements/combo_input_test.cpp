@@ -156,7 +156,7 @@ TEST_F(ComboInput, ShrinkToOneLine) {
   combo->setValue("A rather long text that wraps");
   const double size = box()->font().pointSizeF();
   EXPECT_LT(size, 9.0);
-  EXPECT_EQ(box()->lineCount(), 1);
+  EXPECT_EQ(box()->lineCount(box()->font(), 1000), 1);
   // Steps of a quarter point from the base size, and no step further.
   EXPECT_DOUBLE_EQ(std::fmod(9.0 - size, 0.25), 0.0);
   QFont bigger = box()->font();
@@ -166,7 +166,7 @@ TEST_F(ComboInput, ShrinkToOneLine) {
   probe.setGeometry(box()->geometry());
   probe.setFormatRect(box()->formatLeft(), 0);
   probe.setPlainText(box()->text());
-  EXPECT_GT(probe.lineCount(), 1);
+  EXPECT_GT(probe.lineCount(probe.font(), 1000), 1);
   // A short text grows back.
   combo->setValue("ok");
   EXPECT_DOUBLE_EQ(box()->font().pointSizeF(), 9.0);

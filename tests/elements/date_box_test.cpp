@@ -128,8 +128,9 @@ TEST_F(DateFixture, ValueRebuildsTextAndRaisesChangeEveryTime) {
 TEST_F(DateFixture, NumeralMethodsByName) {
   box->setDateStyle(0);
   QVariant r;
-  ASSERT_TRUE(QMetaObject::invokeMethod(box, "NumToDay", Q_RETURN_ARG(QVariant, r), Q_ARG(QString, "20")));
-  EXPECT_EQ(r.toString(), QStringLiteral("零贰拾"));
+  QVariant day = QStringLiteral("20");
+  EXPECT_EQ(box->NumToDay(day).toString(), QStringLiteral("零贰拾"));
+  EXPECT_EQ(day.toString(), QStringLiteral("零贰拾"));
   ASSERT_TRUE(QMetaObject::invokeMethod(box, "NumToYear", Q_RETURN_ARG(QVariant, r), Q_ARG(QString, "24")));
   EXPECT_FALSE(r.isValid());
   QString m = QStringLiteral("10");

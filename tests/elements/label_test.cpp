@@ -138,8 +138,8 @@ TEST(SLabel, RotatedTextRunsAlongTheEdge) {
   const QRect ink = inkBox(up->surface(), 0);
   ASSERT_FALSE(ink.isNull());
   const QFontMetrics fm(up->Font());
-  EXPECT_LT(ink.right(), fm.height() + 1);            // along the left edge
-  EXPECT_GT(ink.height(), ink.width());               // running vertically
+  EXPECT_LT(ink.right(), fm.height() + 1);                 // along the left edge
+  EXPECT_GT(ink.height(), ink.width());                    // running vertically
   EXPECT_LE(ink.bottom(), fm.horizontalAdvance("ABCDEF")); // from y = TW upward
 }
 
@@ -160,9 +160,12 @@ TEST(SLabel, PicturesOfLayoutsAndRotations) {
     int style, angle, x, y, w, h;
     const char *text;
   } shown[] = {
-      {0, 0, 10, 10, 110, 50, "自动换行的标签文字 wraps"}, {1, 0, 130, 10, 110, 30, "缩小字体填充一行的文字"},
-      {2, 0, 250, 10, 110, 40, "换行并缩小字体以适合高度的长文字"}, {4, 0, 370, 10, 140, 30, "间隔"},
-      {0, 90, 10, 80, 40, 160, "向上旋转"},  {0, 180, 60, 80, 140, 40, "旋转180"},
+      {0, 0, 10, 10, 110, 50, "自动换行的标签文字 wraps"},
+      {1, 0, 130, 10, 110, 30, "缩小字体填充一行的文字"},
+      {2, 0, 250, 10, 110, 40, "换行并缩小字体以适合高度的长文字"},
+      {4, 0, 370, 10, 140, 30, "间隔"},
+      {0, 90, 10, 80, 40, 160, "向上旋转"},
+      {0, 180, 60, 80, 140, 40, "旋转180"},
       {0, 270, 210, 80, 40, 160, "向下旋转"},
   };
   for (const auto &s : shown) {

@@ -3,6 +3,7 @@
 #include "support/grab.h"
 
 #include <QPainter>
+#include <QTextDocument>
 #include <gtest/gtest.h>
 
 namespace tq {
@@ -42,9 +43,9 @@ TEST(SFrame, DrawPaintsOnlyMarksAndTakesMouseThere) {
   frame.Clear();
   frame.AddItem(0, false, 20, 20, 40, 40, false);
   frame.Draw();
-  EXPECT_TRUE(frame.isPainted(16, 16));  // top-left handle
-  EXPECT_FALSE(frame.isPainted(40, 40)); // the element itself shows through
-  EXPECT_TRUE(frame.mask().contains(QPoint(16, 16)));  // only marks take the mouse
+  EXPECT_TRUE(frame.isPainted(16, 16));               // top-left handle
+  EXPECT_FALSE(frame.isPainted(40, 40));              // the element itself shows through
+  EXPECT_TRUE(frame.mask().contains(QPoint(16, 16))); // only marks take the mouse
   EXPECT_FALSE(frame.mask().contains(QPoint(40, 40)));
   EXPECT_TRUE(frame.isPainted(19, 27) || frame.isPainted(19, 28)); // dotted focus frame
 
@@ -107,6 +108,22 @@ TEST(SDrawPic, FramesAndClear) {
   PropertyBag bag;
   pic.WriteProperties(bag);
   EXPECT_TRUE(bag.isEmpty()); // MousePointer 1 is the default
+}
+
+// A control's tool tip shows a stored text as written, with or without a title.
+TEST(ClsTooptip, TextsFromDataStayPlain) {
+  QWidget control;
+  clsTooptip tip;
+  tip.setParentControl(&control);
+  tip.setToolTipText(QStringLiteral("<img src='/etc/passwd'>"));
+  tip.Create();
+  QTextDocument doc;
+  doc.setHtml(control.toolTip());
+  EXPECT_TRUE(Qt::mightBeRichText(control.toolTip()));
+  EXPECT_EQ(doc.toPlainText(), QStringLiteral("<img src='/etc/passwd'>"));
+  tip.setToolTipTitle(QStringLiteral("<b>x"));
+  doc.setHtml(control.toolTip());
+  EXPECT_EQ(doc.toPlainText(), QStringLiteral("<b>x\n<img src='/etc/passwd'>"));
 }
 
 } // namespace

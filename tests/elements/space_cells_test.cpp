@@ -102,7 +102,7 @@ TEST(SpaceCommitValue, CellsBackToAValue) {
   EXPECT_FALSE(spaceCommitValue(amountBox(), " 9-1250").has_value());
   EXPECT_FALSE(spaceCommitValue(amountBox(), "*******").has_value());
   EXPECT_EQ(spaceCommitValue(codeBox(SpacePostalCode, 6), "10 080"), "10 080");
-  EXPECT_EQ(spaceCommitValue(codeBox(SpacePostalCode, 6), "    83"), "83");
+  EXPECT_EQ(spaceCommitValue(codeBox(SpacePostalCode, 6), "    83"), "    83");
   EXPECT_EQ(spaceCommitValue(codeBox(SpaceCustomCode, 6), "AB    "), "AB    ");
   EXPECT_EQ(spaceCommitValue(codeBox(SpacePostalCode, 6), blanks(6)), "");
 }

@@ -122,7 +122,7 @@ TEST(SSpace, CodeKinds) {
   postal.type("9a");
   EXPECT_EQ(postal.box->Text(), "  9 83");
   postal.focusOut();
-  EXPECT_EQ(postal.box->Value(), "9 83");
+  EXPECT_EQ(postal.box->Value(), "  9 83"); // the value is what the cells show
   EXPECT_EQ(postal.box->Text(), "  9 83");
 
   SpaceCanvas id(SpaceIdNumber, 1, QSize(360, 30));
@@ -147,6 +147,29 @@ TEST(SSpace, CodeKinds) {
   custom.type("AB");
   QTest::keyClick(custom.box->drawingSurface(), Qt::Key_Return);
   EXPECT_EQ(custom.box->Text(), "AB    ");
+}
+
+// Each square of a code box is closed: its outline runs from its left corner
+// to its right one and its bottom line is the surface's last row.
+TEST(SSpace, CodeSquaresAreClosed) {
+  SpaceCanvas postal(SpacePostalCode, 1, QSize(200, 34));
+  postal.box->setProperty("LabelWidth", 4);
+  postal.box->setProperty("Value", "100080");
+  postal.box->Refresh();
+  const QImage img = postal.box->drawingSurface()->grab().toImage();
+  test::grabWidget(&postal.canvas, "sspace_postal_squares");
+  ASSERT_EQ(img.height(), 32);
+  const QColor line(84, 165, 213);
+  const int cw = postal.box->cellWidthTwips(), pitch = cw + 4 * 15;
+  for (int i = 0; i < 6; ++i) {
+    SCOPED_TRACE(i);
+    const int left = i * pitch / 15, right = (i * pitch + cw) / 15;
+    EXPECT_EQ(img.pixelColor(left, 16), line);
+    EXPECT_EQ(img.pixelColor(right, 16), line);
+    EXPECT_NE(img.pixelColor(right + 1, 16), line);
+    EXPECT_EQ(img.pixelColor((left + right) / 2, 0), line);
+    EXPECT_EQ(img.pixelColor((left + right) / 2, img.height() - 1), line);
+  }
 }
 
 TEST(SSpace, KeysRespectReadOnlyAndDesignMode) {

@@ -4,6 +4,7 @@
 #include "support/scripted_ui.h"
 
 #include <QApplication>
+#include <QLabel>
 #include <QLineEdit>
 #include <QTest>
 #include <QToolButton>
@@ -44,9 +45,9 @@ TEST(STextBox, AmountKeystrokeFilter) {
     char typed;
     bool accepted;
   } cases[] = {
-      {"", 0, 0, '-', false},   {"", 0, 0, '5', true},      {"5", 1, 0, '.', true},
-      {"5.", 2, 0, '2', true},  {"5.2", 3, 0, '3', true},   {"5.23", 4, 0, '4', false},
-      {"5", 0, 0, '-', true},   {"5.23", 2, 2, '9', true},  // typing over the decimals
+      {"", 0, 0, '-', false},     {"", 0, 0, '5', true},     {"5", 1, 0, '.', true},
+      {"5.", 2, 0, '2', true},    {"5.2", 3, 0, '3', true},  {"5.23", 4, 0, '4', false},
+      {"5", 0, 0, '-', true},     {"5.23", 2, 2, '9', true}, // typing over the decimals
       {"5.23", 0, 4, '-', false}, {"5.23", 0, 4, '7', true}, {"12", 2, 0, 'a', false},
   };
   for (const Case &c : cases)
@@ -206,6 +207,111 @@ TEST(STextBox, PasswordCharMasksAndKeepsText) {
   EXPECT_EQ(w.field->Text(), "ab1");
   QTest::keyClick(w.field->editBox(), Qt::Key_Backspace);
   EXPECT_EQ(w.field->Text(), "ab");
+}
+
+// Clicks on the field's own parts while the text is edited: the border, the
+// save button and the spin control must not take the typed text away.
+TEST(STextBox, EditGoesOnAfterClicksOnOwnParts) {
+  enum class Part { Border, SaveButton, Spin };
+  for (Part part : {Part::Border, Part::SaveButton, Part::Spin}) {
+    SCOPED_TRACE(int(part));
+    FieldWindow w;
+    w.field->setFormatType(11);
+    w.field->setNumDecimal(0);
+    w.field->setValue("7");
+    if (part == Part::SaveButton)
+      w.field->setSaveImage(1);
+    if (part == Part::Spin)
+      w.field->setSpinButton(true);
+    w.field->Refresh();
+    QStringList events;
+    QObject::connect(w.field, &Element::ObjectEvent, [&](const QString &n, QVariantList &) { events << n; });
+    w.field->editBox()->setFocus();
+    QApplication::processEvents();
+    w.field->editBox()->selectAll();
+    QTest::keyClicks(w.field->editBox(), "42");
+    ASSERT_EQ(w.field->Text(), "42");
+    events.clear();
+    switch (part) {
+    case Part::Border:
+      QTest::mouseClick(w.field, Qt::LeftButton, {}, QPoint(1, 13));
+      EXPECT_EQ(w.field->Text(), "42");
+      EXPECT_EQ(w.field->Value(), "7");
+      EXPECT_TRUE(events.contains("Click"));
+      break;
+    case Part::SaveButton: {
+      QWidget *save = nullptr;
+      for (QLabel *l : w.field->findChildren<QLabel *>())
+        if (l->isVisible())
+          save = l;
+      ASSERT_NE(save, nullptr);
+      QTest::mouseClick(save, Qt::LeftButton, {}, QPoint(8, 8));
+      EXPECT_EQ(w.field->Value(), "42");
+      EXPECT_TRUE(events.contains("SaveClick"));
+      break;
+    }
+    case Part::Spin: {
+      auto *up = w.field->findChildren<QToolButton *>().value(0);
+      ASSERT_NE(up, nullptr);
+      QTest::mouseClick(up, Qt::LeftButton, {}, QPoint(3, 3));
+      EXPECT_EQ(w.field->Text(), "43"); // stepped from the typed text
+      break;
+    }
+    }
+    EXPECT_TRUE(w.field->isEditing());
+    EXPECT_EQ(QApplication::focusWidget(), w.field->editBox());
+    EXPECT_FALSE(events.contains("CtlGotFocus")); // no second entry
+  }
+}
+
+TEST(STextBox, ShiftTabCommitsAndLeaves) {
+  FieldWindow w;
+  w.field->editBox()->setFocus();
+  QApplication::processEvents();
+  QTest::keyClicks(w.field->editBox(), "abc");
+  QTest::keyClick(w.field->editBox(), Qt::Key_Backtab, Qt::ShiftModifier);
+  QApplication::processEvents();
+  EXPECT_EQ(QApplication::focusWidget(), w.other);
+  EXPECT_EQ(w.field->Value(), "abc");
+  EXPECT_FALSE(w.field->isEditing());
+}
+
+TEST(STextBox, ReadOnlyByNameLocksTheBox) {
+  FieldWindow w;
+  w.field->setValue("old");
+  ASSERT_TRUE(w.field->setProperty("ReadOnly", true));
+  EXPECT_TRUE(w.field->ReadOnly());
+  EXPECT_TRUE(w.field->editBox()->isReadOnly());
+  w.field->editBox()->setFocus();
+  QTest::keyClicks(w.field->editBox(), "xyz");
+  EXPECT_EQ(w.field->Text(), "old");
+  w.other->setFocus();
+  EXPECT_EQ(w.field->Value(), "old");
+}
+
+TEST(STextBox, TopAlignmentKeepsTheBorderInset) {
+  FieldWindow w;
+  w.field->Move(10, 10, 200, 40);
+  w.field->setAlignVertical(0);
+  w.field->setValue(QString::fromUtf8("顶端 top"));
+  EXPECT_EQ(w.field->formattingTop(), 2);
+  test::grabWidget(&w.window, "stextbox_top_aligned");
+  w.field->setBorderStyle(0);
+  w.field->Refresh();
+  EXPECT_EQ(w.field->formattingTop(), 0);
+}
+
+TEST(STextBox, PasswordCharRaisesNoChange) {
+  FieldWindow w;
+  w.field->setText("secret");
+  int changes = 0;
+  QObject::connect(w.field, &Element::ObjectEvent,
+                   [&](const QString &n, QVariantList &) { changes += n == QLatin1String("Change"); });
+  w.field->setPasswordChar("*");
+  EXPECT_EQ(w.field->editBox()->toPlainText(), "******");
+  w.field->setPasswordChar("");
+  EXPECT_EQ(w.field->editBox()->toPlainText(), "secret");
+  EXPECT_EQ(changes, 0);
 }
 
 } // namespace

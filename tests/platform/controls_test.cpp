@@ -13,7 +13,9 @@
 #include <QMenuBar>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTextDocument>
 #include <QToolBar>
+#include <QToolButton>
 #include <gtest/gtest.h>
 
 namespace tq {
@@ -85,6 +87,68 @@ TEST(CommandBars, TablesBuildMenusAndToolbarsThatShareIds) {
   EXPECT_EQ(executed[1][1].toString(), QStringLiteral("打开账套"));
 }
 
+// A toolbar item with children: the split button runs its own command from
+// its button part and lists items that are told apart by id and data, so an
+// associated template called "保存" does not save.
+TEST(CommandBars, SplitButtonItemsRunByIdAndData) {
+  QMainWindow window;
+  CommandBars bars(&window);
+  CommandItem zoom(108, QStringLiteral("比例"), QIcon(),
+                   {CommandItem(308, QStringLiteral("200%")), CommandItem(307, QStringLiteral("100%")),
+                    CommandItem(306, QStringLiteral("75%")).group()});
+  CommandItem bills = CommandItem(107, QStringLiteral("生成票据")).split();
+  QToolBar *tools = bars.addToolBar(
+      QStringLiteral("系统"),
+      {CommandItem(101, QStringLiteral("保存")), zoom.split(), bills,
+       CommandItem(120, QStringLiteral("更多"), QIcon(), {CommandItem(121, QStringLiteral("甲"))})},
+      true);
+  window.addToolBar(tools);
+  window.show();
+
+  auto button = [&](int id) { return qobject_cast<QToolButton *>(tools->widgetForAction(bars.action(id))); };
+  ASSERT_NE(button(108), nullptr);
+  EXPECT_EQ(button(108)->popupMode(), QToolButton::MenuButtonPopup);
+  EXPECT_EQ(button(120)->popupMode(), QToolButton::InstantPopup);
+  EXPECT_EQ(bars.popupActions(108).size(), 4); // three items and a separator
+  EXPECT_EQ(CommandBars::itemAt(bars.action(108)->menu(), 3)->text(),
+            QStringLiteral("75%")); // separators skipped
+  EXPECT_EQ(CommandBars::itemAt(tools, 2), bars.action(108));
+  EXPECT_EQ(CommandBars::itemAt(tools, 9), nullptr);
+
+  // Filled later, as the associated templates are known; refilling replaces.
+  bars.setPopupItems(107, {CommandItem(2201, QStringLiteral("旧")).withData(QStringLiteral("旧"))});
+  bars.setPopupItems(107, {CommandItem(2201, QStringLiteral("保存")).withData(QStringLiteral("保存")),
+                           CommandItem(2201, QStringLiteral("A&B")).withData(QStringLiteral("A&B"))});
+  ASSERT_EQ(bars.popupActions(107).size(), 2);
+  window.setStyleSheet(Skin::styleSheet());
+  test::grabWidget(&window, QStringLiteral("split_buttons"));
+  EXPECT_EQ(bars.actions(2201).size(), 2); // the replaced item is gone
+
+  CommandDispatcher dispatch;
+  QStringList ran;
+  dispatch.on(QStringLiteral("保存"), [&] { ran << QStringLiteral("save"); });
+  dispatch.on(QStringLiteral("生成票据"), [&] { ran << QStringLiteral("split part"); });
+  dispatch.on(QStringLiteral("200%"), [&] { ran << QStringLiteral("zoom 2"); });
+  dispatch.onId(
+      2201, [&](const QString &, const QVariant &data) { ran << QStringLiteral("open ") + data.toString(); });
+  QObject::connect(
+      &bars, &CommandBars::ExecuteItem,
+      [&](int id, const QString &caption, const QVariant &data) { dispatch.dispatch(id, caption, data); });
+
+  EXPECT_EQ(bars.popupActions(107)[1]->text(), QStringLiteral("A&&B")); // shown as written, no mnemonic
+  QTextDocument tip;
+  tip.setHtml(bars.popupActions(107)[1]->toolTip());
+  EXPECT_EQ(tip.toPlainText(), QStringLiteral("A&B"));
+  bars.popupActions(107)[1]->trigger();
+  bars.popupActions(107)[0]->trigger();
+  QTest::mouseClick(button(107), Qt::LeftButton); // the button part
+  bars.popupActions(108)[0]->trigger();
+  bars.execute(101);
+  EXPECT_EQ(ran,
+            (QStringList{QStringLiteral("open A&B"), QStringLiteral("open 保存"),
+                         QStringLiteral("split part"), QStringLiteral("zoom 2"), QStringLiteral("save")}));
+}
+
 TEST(CommandDispatcher, RunsTheHandlerOfTheCaption) {
   CommandDispatcher dispatch;
   QStringList ran;
@@ -128,6 +192,18 @@ TEST(TaskPanel, GroupsHoldItemsThatReportTheirIdAndCaption) {
   EXPECT_FALSE(panel.itemButton(12)->isVisible());
   panel.setGroupExpanded(1, true);
   EXPECT_TRUE(panel.itemButton(12)->isVisible());
+
+  // Ticked items stay pressed after a click until unticked; plain ones do not.
+  panel.setItemCheckable(21, true);
+  panel.clickItem(21);
+  EXPECT_TRUE(panel.isItemChecked(21));
+  panel.setStyleSheet(Skin::styleSheet());
+  test::grabWidget(&panel, QStringLiteral("task_panel_ticked_item"));
+  panel.setItemChecked(21, false);
+  EXPECT_FALSE(panel.isItemChecked(21));
+  panel.setItemChecked(12, true);
+  panel.clickItem(12);
+  EXPECT_FALSE(panel.isItemChecked(12));
 
   panel.clear();
   EXPECT_TRUE(panel.groupIds().isEmpty());

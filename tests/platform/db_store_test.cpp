@@ -251,6 +251,17 @@ TEST_F(StoreTest, CompactionAndCopyKeepDataAndPassword) {
   EXPECT_EQ(dump(c), before);
   EXPECT_EQ(c.scalar(QStringLiteral("PRAGMA integrity_check")).toString(), QStringLiteral("ok"));
   EXPECT_FALSE(Database().open(copy, QStringLiteral("x")));
+
+  // Replacing a copy that a connection holds goes through SQLite's locks:
+  // the holder reads the new content, nothing is removed under it.
+  ASSERT_TRUE(db.exec(QStringLiteral("INSERT INTO t (v) VALUES ('new')")));
+  ASSERT_TRUE(db.copyTo(copy, true)) << db.lastError().toStdString();
+  EXPECT_EQ(c.scalar(QStringLiteral("SELECT count(*) FROM t")).toInt(), 21);
+  EXPECT_EQ(c.scalar(QStringLiteral("PRAGMA integrity_check")).toString(), QStringLiteral("ok"));
+  // A file of another format in the way is replaced whole.
+  const QString text = folder.write(QStringLiteral("text.P17"), "not a database");
+  ASSERT_TRUE(db.copyTo(text, true)) << db.lastError().toStdString();
+  EXPECT_TRUE(Database().open(text, kPassword));
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 // The real dialog service, driven the way a user would: a timer finds the
 // modal box, grabs it and presses a button.
+#include "platform/ui/plain_text.h"
 #include "platform/ui/program_folder.h"
 #include "platform/ui/ui_service.h"
 #include "support/grab.h"
@@ -13,6 +14,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTest>
+#include <QTextDocument>
 #include <QTimer>
 #include <functional>
 #include <gtest/gtest.h>
@@ -98,6 +100,75 @@ TEST(RealUiService, MaskedInputBoxHidesTheTextAndCancelGivesNothing) {
 
   whenModal([](QWidget *w) { qobject_cast<QDialog *>(w)->reject(); });
   EXPECT_EQ(UiService::instance().inputBox(QStringLiteral("名称"), {}, QStringLiteral("x")), std::nullopt);
+}
+
+// Texts from data and scripts show as written: markup is neither rendered nor
+// followed to local files.
+TEST(RealUiService, MessageAndInputBoxesShowMarkupAsPlainText) {
+  const RealService real;
+  const QString hostile = QStringLiteral("<img src='/etc/passwd'><b>粗</b>");
+  auto labelsShowingHostile = [&](QWidget *w) {
+    QList<Qt::TextFormat> formats;
+    for (QLabel *l : w->findChildren<QLabel *>())
+      if (l->text() == hostile)
+        formats << l->textFormat();
+    return formats;
+  };
+  QList<Qt::TextFormat> boxFormats, inputFormats;
+  whenModal([&](QWidget *w) {
+    boxFormats = labelsShowingHostile(w);
+    test::grabWidget(w, QStringLiteral("real_message_box_markup"));
+    qobject_cast<QMessageBox *>(w)->reject();
+  });
+  UiService::instance().messageBox(hostile, MsgButtons::Ok, MsgIcon::Exclamation);
+  EXPECT_EQ(boxFormats, QList<Qt::TextFormat>{Qt::PlainText});
+
+  whenModal([&](QWidget *w) {
+    inputFormats = labelsShowingHostile(w);
+    qobject_cast<QDialog *>(w)->reject();
+  });
+  UiService::instance().inputBox(hostile);
+  EXPECT_EQ(inputFormats, QList<Qt::TextFormat>{Qt::PlainText});
+}
+
+// The real print and page set-up dialogs open on the set-up asked for and
+// return what they were left with (no printer need be installed).
+TEST(RealUiService, PrintAndPageSetUpDialogsReturnTheirSetUp) {
+  const RealService real;
+  printing::PrintSetup ask;
+  ask.maxPage = 3;
+  ask.paper = QPageSize(QPageSize::A5);
+  ask.orientation = QPageLayout::Landscape;
+  whenModal([](QWidget *w) {
+    test::grabWidget(w, QStringLiteral("real_page_setup_dialog"));
+    qobject_cast<QDialog *>(w)->accept();
+  });
+  const auto setup = UiService::instance().pageSetupDialog(ask);
+  ASSERT_TRUE(setup);
+  EXPECT_EQ(setup->orientation, QPageLayout::Landscape);
+  EXPECT_TRUE(setup->paper.isEquivalentTo(QPageSize(QPageSize::A5)));
+
+  whenModal([](QWidget *w) {
+    test::grabWidget(w, QStringLiteral("real_print_dialog"));
+    qobject_cast<QDialog *>(w)->reject();
+  });
+  EXPECT_EQ(UiService::instance().printDialog(ask), std::nullopt);
+}
+
+TEST(PlainToolTip, ShowsTheTextExactly) {
+  const QString texts[] = {QStringLiteral("<img src='/etc/passwd'>"),
+                           QStringLiteral("a & b <i>c</i>\n第二行"), QStringLiteral("plain")};
+  for (const QString &t : texts) {
+    const QString tip = plainToolTip(t);
+    EXPECT_TRUE(Qt::mightBeRichText(tip)) << tip.toStdString(); // so Qt does not guess on the raw text
+    QTextDocument doc;
+    doc.setHtml(tip);
+    EXPECT_EQ(doc.toPlainText(), t) << tip.toStdString();
+  }
+  QTextDocument doc;
+  doc.setHtml(plainToolTip(QStringLiteral("<u>标题</u>"), QStringLiteral("<img src=x>")));
+  EXPECT_EQ(doc.toPlainText(), QStringLiteral("<u>标题</u>\n<img src=x>"));
+  EXPECT_EQ(plainToolTip(QString()), QString());
 }
 
 TEST(RealUiService, StartsProgramsWithArgumentListsOnly) {

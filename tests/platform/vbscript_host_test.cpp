@@ -2,6 +2,7 @@
 #include "platform/vbscript/engine.h"
 #include "vbscript_print.h"
 
+#include <QLineEdit>
 #include <QObject>
 #include <gtest/gtest.h>
 
@@ -20,6 +21,8 @@ class Element : public QObject {
   Q_CLASSINFO("DefaultMember", "Value")
   Q_PROPERTY(QString Value READ value WRITE setValue)
   Q_PROPERTY(bool Visible MEMBER visible)
+  // Declared here, so scripts see it; QObject's own objectName they do not.
+  Q_PROPERTY(QString Name READ objectName)
 public:
   using QObject::QObject;
   QString value() const { return value_; }
@@ -118,7 +121,64 @@ private:
   Collection *elements_;
 };
 
+// A widget of ours on a Qt widget class: its own members, and Qt's below.
+class Panel : public QLineEdit {
+  Q_OBJECT
+  Q_PROPERTY(QString Value READ text WRITE setText)
+public:
+  using QLineEdit::QLineEdit;
+  Q_INVOKABLE void Refresh() { ++refreshed; }
+  int refreshed = 0;
+};
+
 } // namespace
+
+TEST(VbHost, ScriptsSeeOnlyTheMembersTheSystemDeclares) {
+  QWidget window;
+  window.setWindowTitle(u("票据"));
+  auto *panel = new Panel(&window);
+  panel->setObjectName(u("panel_Name"));
+  panel->setProperty("_q_secret", 1); // Qt's bookkeeping in dynamic properties
+  Engine e;
+  e.addObject(u("My"), panel);
+  e.addObject(u("Plain"), &window); // a Qt class itself: nothing but the container members
+  // Its own members, and the container members the system names.
+  ASSERT_TRUE(e.addCode(u("My.Value = \"a\": My.Refresh: v = My.Value: My.Visible = False: Plain.SetFocus")))
+      << e.error().number;
+  EXPECT_EQ(panel->text(), u("a"));
+  EXPECT_EQ(panel->refreshed, 1);
+  EXPECT_TRUE(panel->isHidden());
+  for (const char *script : {"My.close",
+                             "My.hide",
+                             "My.show",
+                             "My.setStyleSheet \"x\"",
+                             "My.StyleSheet = \"x\"",
+                             "x = My.styleSheet",
+                             "My.setWindowTitle \"x\"",
+                             "x = My.windowTitle",
+                             "x = My.objectName",
+                             "My.objectName = \"x\"",
+                             "x = My.grab()",
+                             "My.deleteLater",
+                             "My.update",
+                             "x = My.width",
+                             "x = My.geometry",
+                             "My.enabled = False",
+                             "My.setText \"x\"",
+                             "My.clear",
+                             "x = My.text",
+                             "My.selectAll",
+                             "x = Plain.windowTitle",
+                             "Plain.close",
+                             "x = My.[_q_secret]"}) {
+    EXPECT_FALSE(e.addCode(u(script))) << script;
+    EXPECT_EQ(e.error().number, 438) << script;
+  }
+  EXPECT_EQ(window.windowTitle(), u("票据"));
+  EXPECT_EQ(panel->objectName(), u("panel_Name"));
+  EXPECT_EQ(panel->text(), u("a"));
+  EXPECT_TRUE(panel->styleSheet().isEmpty());
+}
 
 TEST(VbHost, PropertiesMethodsAndDefaultMembers) {
   Engine e;
@@ -148,7 +208,7 @@ TEST(VbHost, CollectionsByNameAndForEach) {
   Window w(&e);
   e.addObject(u("My"), &w);
   ASSERT_TRUE(e.addCode(u("My.Elements(\"品名_name\").Value = \"布\"\n"
-                          "For Each c In My.Elements: s = s & c.objectName & \"=\" & c & \";\": Next\n"
+                          "For Each c In My.Elements: s = s & c.Name & \"=\" & c & \";\": Next\n"
                           "n = My.Elements.Count")))
       << e.error().number << " line " << e.error().line;
   EXPECT_EQ(e.evalText(u("s & n")), u("金额_Name=;品名_Name=布;2"));

@@ -303,6 +303,8 @@ TEST(VbLanguage, StepBudgetStopsEndlessLoops) {
 TEST(VbLanguage, HostileScriptsEndInErrorsNotCrashes) {
   Engine e;
   e.setStepBudget(2'000'000);
+  // Room for the limits of texts and trees to act before the memory budget.
+  e.setMemoryBudget(qint64(1) << 30);
   struct Case {
     QString script;
     int number;
@@ -317,8 +319,23 @@ TEST(VbLanguage, HostileScriptsEndInErrorsNotCrashes) {
       // Texts beyond the longest a script may build, made by a join or by
       // a replacement that copies the text around every match.
       {u("a = Array(Space(40000000), 0)\na(1) = a(0)\nx = Join(a, \"\")"), 14},
-      {u("Set re = New RegExp: re.Pattern = \".\": re.Global = True\nx = re.Replace(String(10000, \"a\"), \"$`$`\")"),
+      {u("Set re = New RegExp: re.Pattern = \".\": re.Global = True\nx = re.Replace(String(10000, \"a\"), "
+         "\"$`$`\")"),
        14},
+      // Texts that run themselves nest like calls.
+      {u("s = \"Execute s\" : Execute s"), 28},
+      {u("s = \"ExecuteGlobal s\" : ExecuteGlobal s"), 28},
+      {u("s = \"Eval(s)\" : x = Eval(s)"), 28},
+      {u("Sub f()\nOn Error Resume Next\ns = \"Execute s\" : Execute s\nEnd Sub\nf\nErr.Raise Err.Number"),
+       28},
+      // Chains that build tall trees without nesting in the text.
+      {u("x = Eval(Replace(String(100000,\"x\"),\"x\",\"1+\") & \"1\")"), 1002},
+      {u("x = 1") + u(" + 1").repeated(50000), 1002},
+      {u("x = a") + u(".b").repeated(200000), 1002},
+      {u("x = a") + u("(1)").repeated(200000), 1002},
+      {u("x = 1") + u("=1").repeated(200000), 1002},
+      {u("x = 2") + u("^2").repeated(200000), 1002},
+      {u("Sub never()\nx = 1") + u("+1").repeated(1000000) + u("\nEnd Sub"), 1002},
   };
   for (const Case &c : cases) {
     EXPECT_FALSE(e.addCode(c.script)) << c.script.left(40).toStdString();
@@ -326,6 +343,84 @@ TEST(VbLanguage, HostileScriptsEndInErrorsNotCrashes) {
   }
   EXPECT_TRUE(e.addCode(u("Set re = New RegExp: re.Pattern = \"^a\": ok = re.Test(\"abc\")")));
   EXPECT_EQ(e.evalText(u("ok")), u("True"));
+  // Under On Error Resume Next the overflow unwinds and the run goes on.
+  EXPECT_TRUE(e.addCode(u("On Error Resume Next\ns = \"Execute s\" : Execute s\nafter = Err.Number")));
+  EXPECT_EQ(e.evalText(u("after")), u("28"));
+  // Long chains within the limit still work.
+  EXPECT_EQ(e.evalText(u("1") + u("+1").repeated(500)), u("501"));
+}
+
+// Work that takes far longer than a statement counts for what it costs:
+// each round below does one such piece of work and counts itself in n, so a
+// small budget must end the loop after a few rounds.
+TEST(VbLanguage, CostlyLibraryWorkCountsAgainstTheStepBudget) {
+  struct Case {
+    const char *setup;
+    const char *round;
+    qint64 budget;
+    int maxRounds;
+  } cases[] = {
+      // Catastrophic backtracking: each test runs into the regexp's limit.
+      {"Set re = New RegExp: re.Pattern = \"^(\\w+\\s?)*$\"", "x = re.Test(String(30, \"a\") & \"!\")", 30000,
+       1},
+      // For Each walks a copy of the array.
+      {"ReDim a(1000000)", "For Each x In a: Exit For: Next", 200000, 4},
+      // Keys and Items build a fresh array each time.
+      {"Set d = CreateObject(\"Scripting.Dictionary\"): For i = 1 To 20000: d.Add i, i: Next", "k = d.Keys",
+       100000, 40},
+      {"", "x = FormatNumber(1234.5)", 20000, 400},
+      // An error thrown and swallowed costs far more than a statement.
+      {"", "On Error Resume Next: x = 1 / 0", 20000, 400},
+  };
+  for (const Case &c : cases) {
+    Engine e;
+    ASSERT_TRUE(e.addCode(u(c.setup))) << c.setup;
+    e.setStepBudget(c.budget);
+    EXPECT_FALSE(e.addCode(u("n = 0\nDo\n") + u(c.round) + u("\nn = n + 1\nLoop")));
+    EXPECT_EQ(e.error().number, tq::vbscript::kErrStepBudget) << c.round;
+    EXPECT_LE(e.evalText(u("n")).toInt(), c.maxRounds) << c.round;
+  }
+  // Patterns that match, or fail without backtracking, stay cheap.
+  Engine e;
+  e.setStepBudget(20000);
+  EXPECT_TRUE(e.addCode(u("Set re = New RegExp: re.Pattern = \"^(\\w+\\s?)*$\"\n"
+                          "For i = 1 To 100: ok = re.Test(String(30, \"a\")) And Not re.Test(\"!\"): Next")))
+      << e.error().number;
+  EXPECT_EQ(e.evalText(u("ok")), u("True"));
+}
+
+TEST(VbLanguage, MemoryBudgetEndsRunsThatHoardMemory) {
+  Engine e;
+  ASSERT_EQ(e.memoryBudget(), Engine::kDefaultMemoryBudget); // no Settings.ini for tests
+  const char *scripts[] = {
+      "Dim a(9999999)",
+      "ReDim a(999999): ReDim b(100)\nFor i = 0 To 100: b(i) = a: Next",
+      "Set d = CreateObject(\"Scripting.Dictionary\"): For i = 1 To 100000: d.Add i, i: Next\n"
+      "ReDim k(1000): For i = 0 To 1000: k(i) = d.Keys: Next",
+      "ReDim a(10000): For i = 0 To 10000: a(i) = Space(200000) & i: Next",
+      // A generated program: its tokens and tree take the memory.
+      "Execute Replace(Space(2000000), \" \", \"x=1:\")",
+      // On Error Resume Next does not swallow it.
+      "On Error Resume Next\nReDim a(999999): ReDim b(100)\nFor i = 0 To 100: b(i) = a: Next",
+  };
+  for (const char *script : scripts) {
+    EXPECT_FALSE(e.addCode(u(script))) << script;
+    EXPECT_EQ(e.error().number, 7) << script;
+    EXPECT_TRUE(e.error().overBudget) << script;
+    EXPECT_TRUE(e.addCode(u("a = Empty: b = Empty: k = Empty: d = Empty"))) << e.error().number;
+  }
+  // The engine goes on with the next run.
+  EXPECT_TRUE(e.addCode(u("ReDim a(99999): b = a: c = UBound(b)")));
+  EXPECT_EQ(e.evalText(u("c")), u("99999"));
+  // The host tells the budgets' errors from a script raising their numbers.
+  EXPECT_FALSE(e.addCode(u("Err.Raise 32767")));
+  EXPECT_EQ(e.error().number, 32767);
+  EXPECT_FALSE(e.error().overBudget);
+  EXPECT_FALSE(e.addCode(u("Err.Raise 7")));
+  EXPECT_FALSE(e.error().overBudget);
+  e.setStepBudget(1000);
+  EXPECT_FALSE(e.addCode(u("Do: Loop")));
+  EXPECT_TRUE(e.error().overBudget);
 }
 
 TEST(VbLanguage, OptionExplicitAppliesToItsText) {

@@ -6,6 +6,7 @@
 
 #include <QDate>
 #include <QFile>
+#include <QProcess>
 #include <QTemporaryDir>
 
 #include <stdexcept>
@@ -30,6 +31,19 @@ QString makeAccountSet(const TempFolder &folder, const QString &fileName) {
     throw std::runtime_error("cannot copy the test account set");
   QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
   return path;
+}
+
+bool makeShippedProgramFolder(const TempFolder &folder, QString *error) {
+  QProcess tool;
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+  tool.setProcessEnvironment(env);
+  tool.start(QStringLiteral(TQ_MAKE_ACCOUNT_SET_TOOL), {folder.path()});
+  const bool ok =
+      tool.waitForFinished(60000) && tool.exitStatus() == QProcess::NormalExit && tool.exitCode() == 0;
+  if (!ok && error)
+    *error = tool.errorString() + QStringLiteral(": ") + QString::fromLocal8Bit(tool.readAllStandardError());
+  return ok;
 }
 
 AccountSetFixture::AccountSetFixture() : folder_(new TempFolder) {

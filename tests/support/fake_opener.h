@@ -16,7 +16,8 @@ public:
   void queueAnswer(const data::OpenAnswer &answer) { answers_ << answer; }
   const QList<data::OpenRequest> &requests() const { return requests_; }
 
-  data::OpenAnswer open(const data::OpenRequest &request) override {
+protected:
+  data::OpenAnswer openWindow(const data::OpenRequest &request) override {
     requests_ << request;
     return answers_.isEmpty() ? data::OpenAnswer() : answers_.takeFirst();
   }

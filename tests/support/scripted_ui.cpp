@@ -1,5 +1,9 @@
 #include "support/scripted_ui.h"
 
+#include "platform/printing/printers.h"
+
+#include <QFileInfo>
+#include <QPrinter>
 #include <gtest/gtest.h>
 
 namespace tq::test {
@@ -20,6 +24,10 @@ const char *kindName(ScriptedUi::Kind kind) {
     return "colour dialog";
   case ScriptedUi::Kind::Font:
     return "font dialog";
+  case ScriptedUi::Kind::Print:
+    return "print dialog";
+  case ScriptedUi::Kind::PageSetup:
+    return "page set-up dialog";
   }
   return "dialog";
 }
@@ -62,6 +70,34 @@ ScriptedUi &ScriptedUi::answerFont(std::optional<QFont> font) {
   return *this;
 }
 
+ScriptedUi &ScriptedUi::answerPrint(std::optional<printing::PrintSetup> setup) {
+  queue_.emplace_back(PrintAnswer{Kind::Print, std::move(setup)});
+  return *this;
+}
+ScriptedUi &ScriptedUi::answerPageSetup(std::optional<printing::PrintSetup> setup) {
+  queue_.emplace_back(PrintAnswer{Kind::PageSetup, std::move(setup)});
+  return *this;
+}
+
+void ScriptedUi::addPrinter(const printing::PrinterInfo &printer) {
+  if (printer.isDefault)
+    for (printing::PrinterInfo &p : printers_)
+      p.isDefault = false;
+  printers_ << printer;
+}
+
+void ScriptedUi::addPdfPrinter(const QString &name, const QString &pdfPath, bool isDefault) {
+  printing::PrinterInfo p;
+  p.name = name;
+  p.isDefault = isDefault;
+  for (auto id :
+       {QPageSize::A4, QPageSize::A3, QPageSize::A5, QPageSize::B5, QPageSize::Letter, QPageSize::Legal})
+    p.paperSizes << QPageSize(id);
+  p.defaultPaper = QPageSize(QPageSize::A4);
+  addPrinter(p);
+  pdfPaths_[name] = pdfPath;
+}
+
 void ScriptedUi::setNow(const QDateTime &now) {
   now_ = now;
 }
@@ -90,7 +126,7 @@ ScriptedUi::Shown ScriptedUi::lastMessage() const {
     if (it->kind == Kind::Message)
       return *it;
   ADD_FAILURE() << "no message box was shown";
-  return Shown{Kind::Message, {}, {}, MsgButtons::Ok, MsgIcon::None, {}, false, {}, {}, {}, {}};
+  return Shown{Kind::Message, {}, {}, MsgButtons::Ok, MsgIcon::None, {}, false, {}, {}, {}, {}, {}};
 }
 
 void ScriptedUi::clearRecords() {
@@ -123,6 +159,10 @@ std::optional<ScriptedUi::Answer> ScriptedUi::take(Kind kind, const QString &wha
   case Kind::Font:
     fits = std::holds_alternative<FontAnswer>(a);
     break;
+  case Kind::Print:
+  case Kind::PageSetup:
+    fits = std::holds_alternative<PrintAnswer>(a) && std::get<PrintAnswer>(a).kind == kind;
+    break;
   }
   if (!fits) {
     ADD_FAILURE() << "the next scripted answer is not for the " << kindName(kind) << " \""
@@ -135,7 +175,7 @@ std::optional<ScriptedUi::Answer> ScriptedUi::take(Kind kind, const QString &wha
 
 MsgAnswer ScriptedUi::messageBox(const QString &text, MsgButtons buttons, MsgIcon icon,
                                  const QString &title) {
-  Shown s{Kind::Message, text, title, buttons, icon, {}, false, {}, {}, {}, {}};
+  Shown s{Kind::Message, text, title, buttons, icon, {}, false, {}, {}, {}, {}, {}};
   shown_.push_back(s);
   if (auto a = take(Kind::Message, text))
     return std::get<MsgAnswer>(*a);
@@ -144,16 +184,36 @@ MsgAnswer ScriptedUi::messageBox(const QString &text, MsgButtons buttons, MsgIco
 
 std::optional<QString> ScriptedUi::inputBox(const QString &prompt, const QString &title,
                                             const QString &defaultText, bool masked) {
-  shown_.push_back(Shown{
-      Kind::Input, prompt, title, MsgButtons::OkCancel, MsgIcon::None, defaultText, masked, {}, {}, {}, {}});
+  shown_.push_back(Shown{Kind::Input,
+                         prompt,
+                         title,
+                         MsgButtons::OkCancel,
+                         MsgIcon::None,
+                         defaultText,
+                         masked,
+                         {},
+                         {},
+                         {},
+                         {},
+                         {}});
   if (auto a = take(Kind::Input, prompt))
     return std::get<InputAnswer>(*a).text;
   return std::nullopt;
 }
 
 QString ScriptedUi::openFileName(const QString &title, const QString &filter, const QString &initialDir) {
-  shown_.push_back(Shown{
-      Kind::OpenFile, {}, title, MsgButtons::OkCancel, MsgIcon::None, {}, false, filter, initialDir, {}, {}});
+  shown_.push_back(Shown{Kind::OpenFile,
+                         {},
+                         title,
+                         MsgButtons::OkCancel,
+                         MsgIcon::None,
+                         {},
+                         false,
+                         filter,
+                         initialDir,
+                         {},
+                         {},
+                         {}});
   if (auto a = take(Kind::OpenFile, title))
     return std::get<FileAnswer>(*a).path;
   return QString();
@@ -170,6 +230,7 @@ QString ScriptedUi::saveFileName(const QString &title, const QString &filter, co
                          filter,
                          initialPath,
                          {},
+                         {},
                          {}});
   if (auto a = take(Kind::SaveFile, title))
     return std::get<FileAnswer>(*a).path;
@@ -178,7 +239,7 @@ QString ScriptedUi::saveFileName(const QString &title, const QString &filter, co
 
 std::optional<QColor> ScriptedUi::chooseColor(const QColor &initial) {
   shown_.push_back(
-      Shown{Kind::Color, {}, {}, MsgButtons::OkCancel, MsgIcon::None, {}, false, {}, {}, initial, {}});
+      Shown{Kind::Color, {}, {}, MsgButtons::OkCancel, MsgIcon::None, {}, false, {}, {}, initial, {}, {}});
   if (auto a = take(Kind::Color, initial.name()))
     return std::get<ColorAnswer>(*a).color;
   return std::nullopt;
@@ -186,7 +247,7 @@ std::optional<QColor> ScriptedUi::chooseColor(const QColor &initial) {
 
 std::optional<QFont> ScriptedUi::chooseFont(const QFont &initial) {
   shown_.push_back(
-      Shown{Kind::Font, {}, {}, MsgButtons::OkCancel, MsgIcon::None, {}, false, {}, {}, {}, initial});
+      Shown{Kind::Font, {}, {}, MsgButtons::OkCancel, MsgIcon::None, {}, false, {}, {}, {}, initial, {}});
   if (auto a = take(Kind::Font, initial.family()))
     return std::get<FontAnswer>(*a).font;
   return std::nullopt;
@@ -207,7 +268,61 @@ bool ScriptedUi::startProgram(const QString &program, const QStringList &args) {
 
 bool ScriptedUi::openDocument(const QString &pathOrUrl) {
   opened_ << pathOrUrl;
-  return isOpenableDocument(pathOrUrl);
+  return startResult_ && isOpenableDocument(pathOrUrl);
+}
+
+std::optional<printing::PrintSetup> ScriptedUi::printDialog(const printing::PrintSetup &initial) {
+  Shown s{Kind::Print, {}, {}, MsgButtons::OkCancel, MsgIcon::None, {}, false, {}, {}, {}, {}, initial};
+  shown_.push_back(s);
+  if (auto a = take(Kind::Print, initial.printer))
+    return std::get<PrintAnswer>(*a).setup;
+  return std::nullopt;
+}
+
+std::optional<printing::PrintSetup> ScriptedUi::pageSetupDialog(const printing::PrintSetup &initial) {
+  Shown s{Kind::PageSetup, {}, {}, MsgButtons::OkCancel, MsgIcon::None, {}, false, {}, {}, {}, {}, initial};
+  shown_.push_back(s);
+  if (auto a = take(Kind::PageSetup, initial.printer))
+    return std::get<PrintAnswer>(*a).setup;
+  return std::nullopt;
+}
+
+QList<printing::PrinterInfo> ScriptedUi::printers() {
+  return printers_;
+}
+
+std::unique_ptr<QPrinter> ScriptedUi::startPrintJob(const printing::PrintSetup &setup,
+                                                    const QString &documentName) {
+  const printing::PrinterInfo *info = setup.printer.isEmpty()
+                                          ? printing::defaultPrinter(printers_)
+                                          : printing::findPrinter(printers_, setup.printer);
+  if (!info)
+    return nullptr;
+  QString path = pdfPaths_.value(info->name);
+  if (path.isEmpty()) {
+    if (!spool_)
+      spool_ = std::make_unique<QTemporaryDir>();
+    path = spool_->filePath(QStringLiteral("job.pdf"));
+  }
+  // Later jobs of the same printer get their own file.
+  int same = 0;
+  for (const PrintJob &j : jobs_)
+    if (j.setup.printer == info->name)
+      ++same;
+  if (same > 0) {
+    const QFileInfo fi(path);
+    path = fi.path() + QLatin1Char('/') + fi.completeBaseName() + QStringLiteral("-%1.").arg(same + 1) +
+           fi.suffix();
+  }
+  auto printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
+  printer->setOutputFormat(QPrinter::PdfFormat);
+  printer->setOutputFileName(path);
+  printer->setDocName(documentName);
+  printing::applySetup(*printer, setup);
+  printing::PrintSetup recorded = setup;
+  recorded.printer = info->name;
+  jobs_.push_back(PrintJob{recorded, documentName, path});
+  return printer;
 }
 
 } // namespace tq::test

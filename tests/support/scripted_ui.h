@@ -4,8 +4,10 @@
 
 #include <QColor>
 #include <QFont>
+#include <QMap>
 #include <QString>
 #include <QStringList>
+#include <QTemporaryDir>
 #include <deque>
 #include <optional>
 #include <variant>
@@ -23,7 +25,7 @@ namespace tq::test {
 // they were meant for never showed.
 class ScriptedUi : public UiService {
 public:
-  enum class Kind { Message, Input, OpenFile, SaveFile, Color, Font };
+  enum class Kind { Message, Input, OpenFile, SaveFile, Color, Font, Print, PageSetup };
 
   // One dialog as it was shown.
   struct Shown {
@@ -32,12 +34,20 @@ public:
     QString title; // as passed (may be empty)
     MsgButtons buttons = MsgButtons::Ok;
     MsgIcon icon = MsgIcon::None;
-    QString defaultText; // input box
-    bool masked = false; // input box
-    QString filter;      // file dialogs, in the system's form
-    QString initialPath; // file dialogs
-    QColor color;        // colour dialog's initial colour
-    QFont font;          // font dialog's initial font
+    QString defaultText;        // input box
+    bool masked = false;        // input box
+    QString filter;             // file dialogs, in the system's form
+    QString initialPath;        // file dialogs
+    QColor color;               // colour dialog's initial colour
+    QFont font;                 // font dialog's initial font
+    printing::PrintSetup setup; // print and page set-up dialogs: what they opened on
+  };
+
+  // One print job started through the service.
+  struct PrintJob {
+    printing::PrintSetup setup;
+    QString documentName;
+    QString outputPath; // the PDF the job wrote
   };
 
   struct Started {
@@ -57,12 +67,23 @@ public:
   ScriptedUi &answerSaveFile(const QString &path);      // empty = cancel
   ScriptedUi &answerColor(std::optional<QColor> color);
   ScriptedUi &answerFont(std::optional<QFont> font);
+  // The print and page set-up dialogs' choices; nullopt = cancel.
+  ScriptedUi &answerPrint(std::optional<printing::PrintSetup> setup);
+  ScriptedUi &answerPageSetup(std::optional<printing::PrintSetup> setup);
+
+  // Printers: none until a test adds them. A PDF printer writes each job to
+  // pdfPath (jobs after the first to pdfPath with "-2", "-3"... before the
+  // suffix); jobs on other printers go to PDFs in a folder of the double.
+  void addPrinter(const printing::PrinterInfo &printer);
+  void addPdfPrinter(const QString &name, const QString &pdfPath, bool isDefault = true);
+  const std::vector<PrintJob> &printJobs() const { return jobs_; }
 
   // The clock: fixed once set, the real clock otherwise.
   void setNow(const QDateTime &now);
   void setToday(const QDate &today); // now() becomes that day at 00:00:00
 
-  // What startProgram() reports (true unless set).
+  // What startProgram() and openDocument() report (true unless set; a
+  // document the real service refuses is refused all the same).
   void setStartResult(bool ok) { startResult_ = ok; }
 
   // Leaves queued answers unused without failing.
@@ -92,6 +113,11 @@ public:
   QDateTime now() override;
   bool startProgram(const QString &program, const QStringList &args) override;
   bool openDocument(const QString &pathOrUrl) override;
+  std::optional<printing::PrintSetup> printDialog(const printing::PrintSetup &initial) override;
+  std::optional<printing::PrintSetup> pageSetupDialog(const printing::PrintSetup &initial) override;
+  QList<printing::PrinterInfo> printers() override;
+  std::unique_ptr<QPrinter> startPrintJob(const printing::PrintSetup &setup,
+                                          const QString &documentName) override;
 
 private:
   struct FileAnswer {
@@ -107,7 +133,11 @@ private:
   struct FontAnswer {
     std::optional<QFont> font;
   };
-  using Answer = std::variant<MsgAnswer, InputAnswer, FileAnswer, ColorAnswer, FontAnswer>;
+  struct PrintAnswer {
+    Kind kind;
+    std::optional<printing::PrintSetup> setup;
+  };
+  using Answer = std::variant<MsgAnswer, InputAnswer, FileAnswer, ColorAnswer, FontAnswer, PrintAnswer>;
 
   // Takes the next answer when it is of the kind asked; fails the test otherwise.
   std::optional<Answer> take(Kind kind, const QString &what);
@@ -120,6 +150,10 @@ private:
   bool startResult_ = true;
   bool allowUnused_ = false;
   UiService *previous_ = nullptr;
+  QList<printing::PrinterInfo> printers_;
+  QMap<QString, QString> pdfPaths_;
+  std::vector<PrintJob> jobs_;
+  std::unique_ptr<QTemporaryDir> spool_;
 };
 
 } // namespace tq::test

@@ -1,5 +1,7 @@
 // Draws the program's own icons and pictures into the Bin folder given on
 // the command line. Every picture the program ships is made here.
+#include "template_artwork.h"
+
 #include <QDir>
 #include <QLineF>
 #include <QStringList>
@@ -486,5 +488,6 @@ int main(int argc, char **argv) {
   ok = save(aboutBackground(), bin.filePath("About.png")) && ok;
   ok = save(helpPicture(), bin.filePath("Help.png")) && ok;
   ok = saveMainPageArtwork(bin) && ok;
+  ok = saveTemplateArtwork(bin) && ok;
   return ok ? 0 : 1;
 }

@@ -3,11 +3,16 @@
 #include "elements/amount_date/check_glyph.h"
 #include "elements/amount_date/money_surface.h"
 #include "elements/element_registry.h"
+#include "platform/vbscript/qobject_bridge.h"
 
 #include <QMouseEvent>
 #include <QPainter>
 
 namespace tq {
+
+namespace {
+constexpr int kErrInvalidPropertyValue = 380;
+} // namespace
 
 TQ_REGISTER_ELEMENT(SCheckBox)
 
@@ -46,6 +51,12 @@ void SCheckBox::setText(const QString &v) {
 
 void SCheckBox::setValue(const QString &v) {
   value_ = v;
+  if (!checkValueShowable(v)) {
+    // No glyph position: the value is kept, the glyph and drawing stay.
+    markChanged("Value");
+    vbscript::raiseHostError(kErrInvalidPropertyValue, QStringLiteral("无效的属性值"));
+    return;
+  }
   text_ = checkGlyphText(ctlStyle_, v);
   update();
   surface_->update();

@@ -27,6 +27,13 @@ QString checkGlyphText(const QString &glyphs, const QString &value) {
   return glyph == QStringLiteral("空") ? QStringLiteral(" ") : glyph;
 }
 
+bool checkValueShowable(const QString &value) {
+  if (value.isEmpty())
+    return true;
+  const auto number = MoneyDecimal::parse(value);
+  return number && !number->negative;
+}
+
 QString checkNextValue(const QString &glyphs, const QString &value) {
   if (value.isEmpty() || value == QStringLiteral("0"))
     return QStringLiteral("1");

@@ -9,6 +9,10 @@ namespace tq {
 // blank; a value past the glyphs, or one that is no number, shows nothing.
 QString checkGlyphText(const QString &glyphs, const QString &value);
 
+// Whether a value names a glyph position at all: empty, or a number not
+// below 0. Other values are refused by the element.
+bool checkValueShowable(const QString &value);
+
 // The value a click steps to: "" and "0" -> "1"; "1" -> "2" with three
 // glyphs, else "0"; "2" -> "0"; anything else stays.
 QString checkNextValue(const QString &glyphs, const QString &value);

@@ -38,7 +38,6 @@ protected:
 };
 } // namespace
 
-
 TQ_REGISTER_ELEMENT(SMoney)
 
 namespace {

@@ -7,6 +7,8 @@
 #include "elements/element_registry.h"
 #include "platform/ui/ui_service.h"
 #include "platform/ui/win_color.h"
+#include "platform/vbscript/qobject_bridge.h"
+#include "platform/vbscript/script_error.h"
 
 #include <QApplication>
 #include <QCursor>
@@ -104,7 +106,6 @@ namespace {
 QColor win(int value) {
   return fromWinColor(std::int64_t(value));
 }
-
 
 } // namespace
 
@@ -239,17 +240,43 @@ QList<Element::PersistedProperty> SDateBox::persistedProperties() const {
 
 // ---- methods ---------------------------------------------------------------
 
+namespace {
+// A refused month or day: a negative number is an invalid argument, any
+// other text a type mismatch.
+void refuseNumeral(const QString &text) {
+  bool ok = false;
+  const double v = text.trimmed().toDouble(&ok);
+  vbscript::raiseHostError(ok && v < 0 ? vbscript::kErrInvalidCall : vbscript::kErrTypeMismatch);
+}
+} // namespace
+
 QVariant SDateBox::NumToYear(const QString &y) const {
   const std::optional<QString> r = datetext::numToYear(dateStyle_, y);
-  return r ? QVariant(*r) : QVariant();
+  if (!r) {
+    vbscript::raiseHostError(vbscript::kErrTypeMismatch);
+    return QVariant();
+  }
+  return *r;
 }
-QVariant SDateBox::NumToMonth(const QString &m) const {
-  const std::optional<QString> r = datetext::numToMonth(dateStyle_, m);
-  return r ? QVariant(*r) : QVariant();
+QVariant SDateBox::NumToMonth(QVariant &m) const {
+  QString text = m.toString();
+  const std::optional<QString> r = numToMonthInPlace(text);
+  if (!r) {
+    refuseNumeral(text);
+    return QVariant();
+  }
+  m = text;
+  return *r;
 }
-QVariant SDateBox::NumToDay(const QString &d) const {
-  const std::optional<QString> r = datetext::numToDay(dateStyle_, d);
-  return r ? QVariant(*r) : QVariant();
+QVariant SDateBox::NumToDay(QVariant &d) const {
+  QString text = d.toString();
+  const std::optional<QString> r = numToDayInPlace(text);
+  if (!r) {
+    refuseNumeral(text);
+    return QVariant();
+  }
+  d = text;
+  return *r;
 }
 std::optional<QString> SDateBox::numToMonthInPlace(QString &m) const {
   const std::optional<QString> r = datetext::numToMonth(dateStyle_, m);

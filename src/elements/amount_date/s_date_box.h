@@ -84,12 +84,13 @@ public:
   Q_INVOKABLE void OpenDate();
   // Lays the calendar out for a month and marks a day (see DateCalendar).
   Q_INVOKABLE QDate MoveDateCap(short yearN, short MonthY, short TDay);
-  // Numerals of a part by DateStyle. A refused argument (no number, a
-  // negative one, a year without four digits in a Chinese style) is an
-  // error for the script: the result is an invalid QVariant.
+  // Numerals of a part by DateStyle; the month and day numerals are also
+  // written back into the argument. A refused argument (no number, a
+  // negative one, a year without four digits in a Chinese style) fails the
+  // script's call with a type or invalid-argument error and stays as it was.
   Q_INVOKABLE QVariant NumToYear(const QString &y) const;
-  Q_INVOKABLE QVariant NumToMonth(const QString &m) const;
-  Q_INVOKABLE QVariant NumToDay(const QString &d) const;
+  Q_INVOKABLE QVariant NumToMonth(QVariant &m) const;
+  Q_INVOKABLE QVariant NumToDay(QVariant &d) const;
   // The same for callers that pass the argument by reference: the month and
   // day numerals are written back into it; a refused argument stays as it was.
   std::optional<QString> numToMonthInPlace(QString &m) const;

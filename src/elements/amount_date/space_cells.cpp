@@ -99,14 +99,8 @@ std::optional<QString> spaceCommitValue(const SpaceCellsInput &in, const QString
   // Blank cells mean no value; a code keeps a skipped cell as a blank.
   if (text.trimmed().isEmpty())
     return QString();
-  if (in.ctlStyle != SpaceAmount) {
-    // The blanks in front are only the right alignment of the cells: the
-    // value keeps the code as typed, and the cells come out the same.
-    qsizetype first = 0;
-    while (first < text.size() && text[first] == u' ')
-      ++first;
-    return text.mid(first);
-  }
+  if (in.ctlStyle != SpaceAmount)
+    return text; // the blanks of the right alignment stay: Value is what the cells show
   QString cells = text;
   if (!in.proFix.isEmpty())
     cells.remove(in.proFix);

@@ -324,7 +324,10 @@ void SSpace::paintCodeCells(QPainter &painter, const QColor &line, const QColor 
           colorFromWin(BackColor()));
     painter.setPen(line);
     painter.setBrush(Qt::NoBrush);
-    painter.drawRect(QRect(QPoint(x0 / kTwips, 0), QPoint((x0 + cw) / kTwips, (ph - 15) / kTwips)));
+    // Both corners are on the outline: a stroked rectangle spans its size
+    // plus the pen, so the size is the corners' distance.
+    const int left = x0 / kTwips, right = (x0 + cw) / kTwips;
+    painter.drawRect(left, 0, right - left, (ph - 15) / kTwips);
     if (!text_.isEmpty()) {
       painter.setPen(ink);
       painter.drawText(edges(nearest((x0 + 15) / 15.0), 0, nearest((x0 + 15 + cw) / 15.0), b),

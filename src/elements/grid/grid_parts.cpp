@@ -1,5 +1,7 @@
 #include "elements/grid/grid_parts.h"
 
+#include "elements/text/text_layout.h"
+
 #include "elements/grid/grid_value.h"
 #include "platform/ui/win_color.h"
 
@@ -37,7 +39,15 @@ GridEditor::GridEditor(QWidget *parent) : QPlainTextEdit(parent) {
 void GridEditor::setHorizontalAlignment(int alignH) {
   QTextOption option = document()->defaultTextOption();
   option.setAlignment(alignH == 1 ? Qt::AlignRight : alignH == 2 ? Qt::AlignHCenter : Qt::AlignLeft);
-  option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+  option.setWrapMode(wrapModeFor(toPlainText()));
+  document()->setDefaultTextOption(option);
+}
+
+void GridEditor::setWrapMode(QTextOption::WrapMode mode) {
+  QTextOption option = document()->defaultTextOption();
+  if (option.wrapMode() == mode)
+    return;
+  option.setWrapMode(mode);
   document()->setDefaultTextOption(option);
 }
 
@@ -82,7 +92,13 @@ void GridEditor::setStoredText(const QString &text) {
   QString t = text;
   t.replace(QLatin1String("\r\n"), QLatin1String("\n"));
   t.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+  // The editor relayouts its whole text when the mode changes: break
+  // anywhere before a long run comes in, go back to words once it is gone.
+  const QTextOption::WrapMode mode = wrapModeFor(t);
+  if (mode == QTextOption::WrapAnywhere)
+    setWrapMode(mode);
   setPlainText(t);
+  setWrapMode(mode);
 }
 
 void GridEditor::keyPressEvent(QKeyEvent *e) {

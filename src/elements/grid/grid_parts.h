@@ -23,6 +23,7 @@ public:
   void setHorizontalAlignment(int alignH);
   Qt::Alignment horizontalAlignment() const;
   // Top of the formatting rectangle in pixels (never below 0).
+  void setWrapMode(QTextOption::WrapMode mode);
   void setFormatTop(int top);
   int formatTop() const { return formatTop_; }
   // Lines the text takes at the editor's width in its present font (an

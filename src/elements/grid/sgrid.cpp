@@ -5,10 +5,13 @@
 #include "elements/grid/grid_parts.h"
 #include "elements/grid/grid_value.h"
 #include "elements/text/dropdown_window.h"
+#include "elements/text/text_layout.h"
 #include "platform/ui/number_format.h"
 #include "platform/ui/numeric_text.h"
 #include "platform/ui/program_folder.h"
 #include "platform/ui/win_color.h"
+#include "platform/vbscript/qobject_bridge.h"
+#include "platform/vbscript/script_error.h"
 
 #include <QApplication>
 #include <QFocusEvent>
@@ -53,16 +56,16 @@ QString layoutText(QString text) {
 
 // Lays text out in a width the way an edit control breaks lines: at word
 // boundaries, and inside a word that is wider than the line.
-struct WrappedText {
+struct LaidOutText {
   int height = 0;
   int lines = 0;
 };
 
-WrappedText layOutText(QTextLayout &layout, int width, Qt::Alignment align) {
+LaidOutText layOutText(QTextLayout &layout, int width, Qt::Alignment align) {
   QTextOption option(align);
-  option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+  option.setWrapMode(wrapModeFor(layout.text())); // a long run without breaks: linear
   layout.setTextOption(option);
-  WrappedText out;
+  LaidOutText out;
   qreal y = 0;
   layout.beginLayout();
   for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
@@ -76,7 +79,7 @@ WrappedText layOutText(QTextLayout &layout, int width, Qt::Alignment align) {
   return out;
 }
 
-WrappedText measureText(const QString &text, const QFont &font, int width, const QPaintDevice *device) {
+LaidOutText measureText(const QString &text, const QFont &font, int width, const QPaintDevice *device) {
   QTextLayout layout(layoutText(text), font, device);
   return layOutText(layout, width, Qt::AlignHCenter);
 }
@@ -185,28 +188,45 @@ void SGrid::setItemData(const QString &v) {
 
 // ---- Cell and column tables ----
 
+namespace {
+// An index outside the tables is refused; a script that gave it gets the
+// subscript error.
+bool scriptColumnIndex(int col) {
+  if (indexInRange(col))
+    return true;
+  vbscript::raiseHostError(vbscript::kErrSubscript);
+  return false;
+}
+bool scriptCellIndex(int row, int col) {
+  if (indexInRange(row) && indexInRange(col))
+    return true;
+  vbscript::raiseHostError(vbscript::kErrSubscript);
+  return false;
+}
+} // namespace
+
 #define TQ_GRID_COLUMN_MEMBER(Type, Param, Name, Setter, field)                                              \
   Type SGrid::Name(int Col) const {                                                                          \
-    return indexInRange(Col) ? tables_.column(Col).field : Type();                                           \
+    return scriptColumnIndex(Col) ? tables_.column(Col).field : Type();                                      \
   }                                                                                                          \
   void SGrid::Setter(int Col, Param v) {                                                                     \
-    if (indexInRange(Col))                                                                                   \
+    if (scriptColumnIndex(Col))                                                                              \
       tables_.columnRef(Col).field = v;                                                                      \
   }
 
 QString SGrid::CellText(int Row, int Col) const {
-  return indexInRange(Row) && indexInRange(Col) ? tables_.cell(Row, Col).text : QString();
+  return scriptCellIndex(Row, Col) ? tables_.cell(Row, Col).text : QString();
 }
 void SGrid::setCellText(int Row, int Col, const QString &v) {
-  if (indexInRange(Row) && indexInRange(Col))
+  if (scriptCellIndex(Row, Col))
     tables_.cellRef(Row, Col).text = v;
 }
 
 QString SGrid::CellValue(int Row, int Col) const {
-  return indexInRange(Row) && indexInRange(Col) ? tables_.cell(Row, Col).value : QString();
+  return scriptCellIndex(Row, Col) ? tables_.cell(Row, Col).value : QString();
 }
 void SGrid::setCellValue(int Row, int Col, const QString &v) {
-  if (!indexInRange(Row) || !indexInRange(Col))
+  if (!scriptCellIndex(Row, Col))
     return;
   QString &value = tables_.cellRef(Row, Col).value;
   if (value != v) {
@@ -216,38 +236,38 @@ void SGrid::setCellValue(int Row, int Col, const QString &v) {
 }
 
 int SGrid::CellID(int Row, int Col) const {
-  return indexInRange(Row) && indexInRange(Col) ? tables_.cell(Row, Col).id : 0;
+  return scriptCellIndex(Row, Col) ? tables_.cell(Row, Col).id : 0;
 }
 void SGrid::setCellID(int Row, int Col, int v) {
-  if (indexInRange(Row) && indexInRange(Col))
+  if (scriptCellIndex(Row, Col))
     tables_.cellRef(Row, Col).id = v;
 }
 int SGrid::CellLeft(int Row, int Col) const {
-  return indexInRange(Row) && indexInRange(Col) ? tables_.cell(Row, Col).left : 0;
+  return scriptCellIndex(Row, Col) ? tables_.cell(Row, Col).left : 0;
 }
 void SGrid::setCellLeft(int Row, int Col, int v) {
-  if (indexInRange(Row) && indexInRange(Col))
+  if (scriptCellIndex(Row, Col))
     tables_.cellRef(Row, Col).left = v;
 }
 int SGrid::CellTop(int Row, int Col) const {
-  return indexInRange(Row) && indexInRange(Col) ? tables_.cell(Row, Col).top : 0;
+  return scriptCellIndex(Row, Col) ? tables_.cell(Row, Col).top : 0;
 }
 void SGrid::setCellTop(int Row, int Col, int v) {
-  if (indexInRange(Row) && indexInRange(Col))
+  if (scriptCellIndex(Row, Col))
     tables_.cellRef(Row, Col).top = v;
 }
 int SGrid::CellWidth(int Row, int Col) const {
-  return indexInRange(Row) && indexInRange(Col) ? tables_.cell(Row, Col).width : 0;
+  return scriptCellIndex(Row, Col) ? tables_.cell(Row, Col).width : 0;
 }
 void SGrid::setCellWidth(int Row, int Col, int v) {
-  if (indexInRange(Row) && indexInRange(Col))
+  if (scriptCellIndex(Row, Col))
     tables_.cellRef(Row, Col).width = v;
 }
 int SGrid::CellHeight(int Row, int Col) const {
-  return indexInRange(Row) && indexInRange(Col) ? tables_.cell(Row, Col).height : 0;
+  return scriptCellIndex(Row, Col) ? tables_.cell(Row, Col).height : 0;
 }
 void SGrid::setCellHeight(int Row, int Col, int v) {
-  if (indexInRange(Row) && indexInRange(Col))
+  if (scriptCellIndex(Row, Col))
     tables_.cellRef(Row, Col).height = v;
 }
 
@@ -446,7 +466,7 @@ void SGrid::drawCellText(QPainter &p, const GridColumn &column, int row, int row
   QFont font = screenFont_;
   const double base = screenFont_.pointSizeF();
   double size = base;
-  WrappedText measured;
+  LaidOutText measured;
   switch (column.textStyle) {
   case 0:
     measured = measureText(text, font, box.width(), &surface_);

@@ -26,7 +26,8 @@ class GridDropButton;
 // the drawing surface.
 //
 // Index rules of the cell and column members: rows and columns 0 to 500; an
-// index outside is refused (nothing is stored, reads give the empty value).
+// index outside is refused (nothing is stored, reads give the empty value)
+// and a script that gave it gets the subscript error.
 class SGrid : public Element {
   Q_OBJECT
   Q_PROPERTY(int ForeColor READ ForeColor WRITE setForeColor)

@@ -1,5 +1,7 @@
 #include "elements/picture_code/load_image.h"
 
+#include "platform/db/held_files.h"
+
 #include <QBuffer>
 #include <QImageReader>
 #include <QPainter>
@@ -96,6 +98,8 @@ QRect PlacePicture(QSize natural, int originX, int originY, int boxWidth, int bo
 void DrawImageFile(QPainter &target, const QString &path, int originX, int originY, int boxWidth,
                    int boxHeight, int placeMode, int randomPlaceFlag, int zoomPercent, int rotation,
                    int shiftX, int shiftY) {
+  if (db::HeldFiles::isHeld(path))
+    return; // a data file the program holds: opening it would drop its locks
   QImageReader reader(path);
   draw(target, reader, false, originX, originY, boxWidth, boxHeight, placeMode, randomPlaceFlag, zoomPercent,
        rotation, shiftX, shiftY);

@@ -3,6 +3,7 @@
 #include "elements/element_registry.h"
 #include "elements/text/combo_parts.h"
 #include "elements/text/dropdown_window.h"
+#include "platform/ui/plain_text.h"
 #include "platform/ui/program_folder.h"
 #include "platform/ui/units.h"
 #include "platform/ui/win_color.h"
@@ -30,7 +31,6 @@ constexpr int kHotRing = 0xFFE485;
 constexpr int kRestRing = 0xFFF8D9;
 constexpr int kStripLine = 0xD1A04E;
 const QString kDropDownIcon = QStringLiteral("Bin\\DropDown.Ico");
-
 
 // A mouse event of the text box's inner surface, in the text box's own
 // coordinates (the events report positions of the part under the pointer).
@@ -150,12 +150,12 @@ QString SComboBox::Text() const {
 
 void SComboBox::setText(const QString &v) {
   if (text1_->text() != v)
-    text1_->setPlainText(v);
+    text1_->setWrappedText(v);
 }
 
 void SComboBox::setValue(const QString &v) {
   if (text1_->text() != v)
-    text1_->setPlainText(v);
+    text1_->setWrappedText(v);
   textChangeHandling();
   value_ = v;
   markChanged("Value");
@@ -499,22 +499,27 @@ void SComboBox::fitText() {
     return;
   const int h = letterHeightTwips();
   const int boxHeight = text1_->height() * kTwipsPerPixel;
+  // Counting stops as soon as the answer is known.
+  const int limit = textStyle_ == 1 ? 2 : (h > 0 ? boxHeight / h + 1 : 1);
   QFont f = text1_->font();
   for (int step = 0;; ++step) {
     const double size = baseFontSize_ - 0.25 * step;
     if (size < 1)
       break;
     f.setPointSizeF(size);
-    text1_->setFont(f);
-    const int lines = text1_->lineCount();
+    const int lines = text1_->lineCount(f, limit);
     if (textStyle_ == 1 ? lines == 1 : h * lines <= boxHeight)
       break;
   }
+  // The box lays its text out once, in the size found.
+  if (f != text1_->font())
+    text1_->setFont(f);
 }
 
 void SComboBox::placeTextVertically() {
   const int h = qMax(1, letterHeightTwips());
-  const int lines = text1_->lineCount();
+  // Beyond the lines that fit plus two the placement no longer changes.
+  const int lines = text1_->lineCount(text1_->font(), text1_->height() * kTwipsPerPixel / h + 2);
   const int boxTop = text1_->y() * kTwipsPerPixel;
   const int boxHeight = text1_->height() * kTwipsPerPixel;
   int top;
@@ -538,6 +543,7 @@ void SComboBox::placeTextVertically() {
 }
 
 void SComboBox::textChangeHandling() {
+  text1_->setWrapModeFor(text1_->toPlainText()); // typing may make or end a long run
   fitText();
   placeTextVertically();
   timerRefresh_.start();
@@ -549,7 +555,7 @@ void SComboBox::textChangeHandling() {
     OpenCombo();
   text_ = text1_->text();
   markChanged("Text");
-  text1_->setToolTip(text_);
+  setPlainToolTip(text1_, text_);
   raiseEvent(&SComboBox::TextChanged, "TextChanged");
 }
 
@@ -562,7 +568,7 @@ void SComboBox::clearTipText() {
 
 void SComboBox::showPlaceholder() {
   if (text1_->text() != tipText_)
-    text1_->setPlainText(tipText_);
+    text1_->setWrappedText(tipText_);
   text1_->setTextColor(winColor(kPlaceholderGrey));
 }
 
@@ -745,6 +751,15 @@ bool SComboBox::eventFilter(QObject *watched, QEvent *event) {
         outsidePress(me->globalPosition().toPoint());
     } else if (type == QEvent::ApplicationDeactivate) {
       outsidePress(QPoint(INT_MIN / 2, INT_MIN / 2));
+    } else if (type == QEvent::KeyPress && static_cast<QKeyEvent *>(event)->key() == Qt::Key_Escape &&
+               dropDownOpen() && watched == QApplication::focusWidget() &&
+               (watched == this || isAncestorOf(static_cast<QWidget *>(watched)))) {
+      // Escape closes the open list only; it must not go on to the window,
+      // whose cancel would close the window as well.
+      PicMoveUp();
+      timerFrame_.stop();
+      closeWindow();
+      return true;
     }
   }
 

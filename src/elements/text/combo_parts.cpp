@@ -1,5 +1,7 @@
 #include "elements/text/combo_parts.h"
 
+#include "elements/text/text_layout.h"
+
 #include <QKeyEvent>
 #include <QLinearGradient>
 #include <QMimeData>
@@ -42,27 +44,27 @@ void ComboTextBox::setFormatRect(int left, int top) {
   setViewportMargins(left, top, 0, 0);
 }
 
-int ComboTextBox::lineCount() const {
+int ComboTextBox::lineCount(const QFont &font, int limit) const {
   // Measured here rather than read from the edit's own layout, which Qt
   // holds back while the box is hidden.
-  const qreal lineWidth = qMax(1, width() - formatLeft_);
-  QTextOption option = document()->defaultTextOption();
-  option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-  int lines = 0;
-  const QStringList paragraphs = toPlainText().split(QLatin1Char('\n'));
-  for (const QString &para : paragraphs) {
-    QTextLayout layout(para, font());
-    layout.setTextOption(option);
-    layout.beginLayout();
-    int n = 0;
-    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
-      line.setLineWidth(lineWidth);
-      ++n;
-    }
-    layout.endLayout();
-    lines += qMax(1, n);
-  }
-  return lines;
+  return countWrappedLines(toPlainText(), font, qMax(1, width() - formatLeft_), limit);
+}
+
+void ComboTextBox::setWrapModeFor(const QString &text) {
+  const QTextOption::WrapMode mode = wrapModeFor(text);
+  if (wordWrapMode() != mode)
+    setWordWrapMode(mode);
+}
+
+void ComboTextBox::setWrappedText(const QString &text) {
+  // The box relayouts its whole text when the mode changes: break anywhere
+  // before a long run comes in, and go back to words only once it is gone.
+  const QTextOption::WrapMode mode = wrapModeFor(text);
+  if (mode == QTextOption::WrapAnywhere && wordWrapMode() != mode)
+    setWordWrapMode(mode);
+  setPlainText(text);
+  if (wordWrapMode() != mode)
+    setWordWrapMode(mode);
 }
 
 void ComboTextBox::setCaretShown(bool shown) {

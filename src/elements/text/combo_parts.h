@@ -39,8 +39,13 @@ public:
   int formatTop() const { return formatTop_; }
   int formatLeft() const { return formatLeft_; }
 
-  // The lines the text wraps to at the box's width in the box's font.
-  int lineCount() const;
+  // The lines the text wraps to at the box's width in the font, counted
+  // no further than limit.
+  int lineCount(const QFont &font, int limit) const;
+  // Chooses the wrap mode for a text before the box lays it out.
+  void setWrapModeFor(const QString &text);
+  // Puts a text into the box, wrapped as wrapModeFor says.
+  void setWrappedText(const QString &text);
 
   // Hides or shows the caret.
   void setCaretShown(bool shown);

@@ -1,5 +1,6 @@
 #include "elements/text/dropdown_window.h"
 
+#include "platform/ui/plain_text.h"
 #include "platform/ui/win_color.h"
 
 #include <QHeaderView>
@@ -85,7 +86,7 @@ void DropDownWindow::drawList(int row) {
   // The highlighted item names itself in the tool tip.
   const int index = scrollPosition() + row;
   if (row >= 0 && items_ && items_->contains(index))
-    setToolTip(items_->text(index));
+    setPlainToolTip(this, items_->text(index));
   update();
 }
 

@@ -21,7 +21,9 @@ constexpr double kShrinkStep = 0.25;
 constexpr double kSmallestSize = 1.0;
 constexpr int kHeightMargin = 2;
 
-QColor winColor(int v) { return fromWinColor(std::int64_t(v)); }
+QColor winColor(int v) {
+  return fromWinColor(std::int64_t(v));
+}
 
 // The sizes a shrink-to-fit layout tries: the design size, then 0.25 point
 // smaller each time, down to 1 point inclusive.
@@ -115,7 +117,9 @@ void SLabel::Refresh() {
   FormatValue();
 }
 
-QString SLabel::NumToHundred(double s) const { return tq::NumToHundred(s); }
+QString SLabel::NumToHundred(double s) const {
+  return tq::NumToHundred(s);
+}
 
 QList<Element::PersistedProperty> SLabel::persistedProperties() const {
   return {
@@ -249,12 +253,14 @@ void SLabel::DrawLabel() {
       for (double size : candidateSizes(designSize_)) {
         if (!text_.isEmpty())
           f.setPointSizeF(size);
-        const WrappedText wrapped = wrapText(text_, f, innerW);
-        const int h = wrapped.height();
-        const bool fits = textStyle_ == 1 ? wrapped.lines.size() <= 1 : h < H - kHeightMargin;
+        // Counting stops as soon as the answer is known.
+        const int lineH = cellHeight(f);
+        const int limit = textStyle_ == 1 ? 2 : (lineH > 0 ? (H - kHeightMargin) / lineH + 1 : 1);
+        const int n = countWrappedLines(text_, f, innerW, limit);
+        const bool fits = textStyle_ == 1 ? n <= 1 : n * lineH < H - kHeightMargin;
         if (fits) {
           p.setFont(f);
-          drawMeasured(p, f, h);
+          drawMeasured(p, f, n * lineH);
           break;
         }
       }

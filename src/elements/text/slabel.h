@@ -54,7 +54,7 @@ public:
   void setText(const QString &v);
   int ChrSpace() const { return chrSpace_; }
   void setChrSpace(int v);
-  qint64 hdc() const { return qint64(reinterpret_cast<quintptr>(&surface_)); }
+  qint64 hdc() const { return opaqueHandle(&surface_); }
   int TextAngle() const { return textAngle_; }
   void setTextAngle(int v);
   int LineSpace() const { return lineSpace_; }

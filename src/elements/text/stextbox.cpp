@@ -26,7 +26,9 @@ namespace {
 constexpr int kB = Element::kTwipsPerPixel; // twips per pixel
 constexpr int kSpinWidth = 240;             // twips
 
-QColor winColor(int v) { return fromWinColor(std::int64_t(v)); }
+QColor winColor(int v) {
+  return fromWinColor(std::int64_t(v));
+}
 
 // The manual-save icon (16 x 16) and the auto-save mark (8 x 8): our own
 // small pictures of a floppy disk and a green corner dot.
@@ -91,9 +93,30 @@ TextBoxEdit::TextBoxEdit(STextBox *owner) : QPlainTextEdit(owner), owner_(owner)
   setContextMenuPolicy(Qt::NoContextMenu);
 }
 
-void TextBoxEdit::setFormattingTop(int top, int bottom) { setViewportMargins(0, top, 0, bottom); }
+void TextBoxEdit::setFormattingTop(int top, int bottom) {
+  setViewportMargins(0, top, 0, bottom);
+}
 
-void TextBoxEdit::keyPressEvent(QKeyEvent *event) { owner_->editKeyPress(event); }
+void TextBoxEdit::setWrapModeFor(const QString &text) {
+  const QTextOption::WrapMode mode = wrapModeFor(text);
+  if (wordWrapMode() != mode)
+    setWordWrapMode(mode);
+}
+
+void TextBoxEdit::setWrappedText(const QString &text) {
+  // The box relayouts its whole text when the mode changes: break anywhere
+  // before a long run comes in, and go back to words only once it is gone.
+  const QTextOption::WrapMode mode = wrapModeFor(text);
+  if (mode == QTextOption::WrapAnywhere && wordWrapMode() != mode)
+    setWordWrapMode(mode);
+  setPlainText(text);
+  if (wordWrapMode() != mode)
+    setWordWrapMode(mode);
+}
+
+void TextBoxEdit::keyPressEvent(QKeyEvent *event) {
+  owner_->editKeyPress(event);
+}
 
 void TextBoxEdit::focusInEvent(QFocusEvent *event) {
   QPlainTextEdit::focusInEvent(event);
@@ -105,6 +128,14 @@ void TextBoxEdit::focusOutEvent(QFocusEvent *event) {
   if (event->reason() == Qt::ActiveWindowFocusReason || event->reason() == Qt::PopupFocusReason)
     return; // the window lost the activation; the element keeps the focus
   owner_->editFocusOut(QApplication::focusWidget());
+}
+
+bool TextBoxEdit::focusNextPrevChild(bool next) {
+  // Shift+Tab would land on the element itself, which hands the focus
+  // straight back: step over it instead.
+  if (!next && owner_->leaveBackwards())
+    return true;
+  return QPlainTextEdit::focusNextPrevChild(next);
 }
 
 void TextBoxEdit::mousePressEvent(QMouseEvent *event) {
@@ -176,12 +207,10 @@ QString STextBox::Text() const {
 void STextBox::setText(const QString &v) {
   updatingText_ = true;
   text1_->showingTip = false;
-  if (!passwordChar_.isEmpty()) {
+  const QString shown = passwordChar_.isEmpty() ? v : QString(v.size(), passwordChar_.at(0));
+  if (!passwordChar_.isEmpty())
     maskedText_ = v;
-    text1_->setPlainText(QString(v.size(), passwordChar_.at(0)));
-  } else {
-    text1_->setPlainText(v);
-  }
+  text1_->setWrappedText(shown);
   updatingText_ = false;
   textChanged();
 }
@@ -249,7 +278,14 @@ void STextBox::setPasswordChar(const QString &v) {
   const QString real = Text();
   passwordChar_ = v.left(1);
   markChanged("PasswordChar");
-  setText(real);
+  if (text1_->showingTip)
+    return;
+  // Only the way the text shows changes: no text-change handling, no Change.
+  updatingText_ = true;
+  maskedText_ = passwordChar_.isEmpty() ? QString() : real;
+  const QString shown = passwordChar_.isEmpty() ? real : QString(real.size(), passwordChar_.at(0));
+  text1_->setWrappedText(shown);
+  updatingText_ = false;
 }
 void STextBox::setFocusColor(int v) {
   focusColor_ = v;
@@ -296,7 +332,9 @@ bool STextBox::bTest(const QString &s, const QString &P) const {
   return re.test(s);
 }
 
-QString STextBox::NumToHundred(double s) const { return tq::NumToHundred(s); }
+QString STextBox::NumToHundred(double s) const {
+  return tq::NumToHundred(s);
+}
 
 QList<Element::PersistedProperty> STextBox::persistedProperties() const {
   return {
@@ -391,9 +429,9 @@ void STextBox::FormatValue() {
   }
 }
 
-int STextBox::lineCount() const {
+int STextBox::lineCount(const QFont &font, int limit) const {
   const int w = text1_->viewport()->width() > 0 ? text1_->width() : 0;
-  return int(wrapText(text1_->toPlainText(), text1_->font(), w).lines.size());
+  return countWrappedLines(text1_->toPlainText(), font, w, limit);
 }
 
 void STextBox::fitFont() {
@@ -403,9 +441,11 @@ void STextBox::fitFont() {
   const int boxH = text1_->height();
   for (double size = baseFontSize_; size >= 1.0 - 1e-9; size -= 0.25) {
     f.setPointSizeF(size);
-    const WrappedText wrapped = wrapText(text1_->toPlainText(), f, text1_->width());
-    const int n = int(wrapped.lines.size());
-    const bool fits = textStyle_ == 1 ? n <= 1 : n * cellHeight(f) <= boxH;
+    const int h = cellHeight(f);
+    // Counting stops as soon as the answer is known.
+    const int limit = textStyle_ == 1 ? 2 : (h > 0 ? boxH / h + 1 : 1);
+    const int n = countWrappedLines(text1_->toPlainText(), f, text1_->width(), limit);
+    const bool fits = textStyle_ == 1 ? n <= 1 : n * h <= boxH;
     if (fits)
       break;
   }
@@ -417,12 +457,12 @@ void STextBox::placeVertically() {
   const int b = BorderStyle() == 1 ? 1 : 0;
   const int boxH = text1_->height() * kB; // twips
   const int h = cellHeight(text1_->font()) * kB;
-  const int n = qMax(1, lineCount());
+  // Beyond the lines that fit plus two the placement no longer changes.
+  const int n = qMax(1, lineCount(text1_->font(), (h > 0 ? boxH / h : 0) + 2));
   int top = formattingTop_;
   switch (alignVertical_) {
   case 0:
     top = (30 * b) / kB;
-    top = 0; // the box itself is already inset by the border
     break;
   case 1:
     top = (boxH - h * n) / kB;
@@ -437,7 +477,6 @@ void STextBox::placeVertically() {
     const int k = h > 0 ? boxH / h : 0;
     top = int(std::lround((boxH - k * h) / 30.0));
   }
-  Q_UNUSED(b);
   formattingTop_ = top;
   text1_->setFormattingTop(top, 0);
 }
@@ -446,6 +485,7 @@ void STextBox::textChanged() {
   if (inTextChange_)
     return;
   inTextChange_ = true;
+  text1_->setWrapModeFor(text1_->toPlainText()); // typing may make or end a long run
   fitFont();
   placeVertically();
   markChanged("Text");
@@ -509,7 +549,7 @@ void STextBox::layOut() {
   text1_->show();
   if (!tipText_.isEmpty()) {
     updatingText_ = true;
-    text1_->setPlainText(tipText_);
+    text1_->setWrappedText(tipText_);
     text1_->showingTip = true;
     updatingText_ = false;
     setEditColors(-1, kTipColor);
@@ -551,7 +591,9 @@ void STextBox::paintEvent(QPaintEvent *) {
 
 // ---- input ----
 
-bool STextBox::canTakeInput() const { return Status() == 1 && Enabled() && !ReadOnly(); }
+bool STextBox::canTakeInput() const {
+  return Status() == 1 && Enabled() && !ReadOnly();
+}
 
 void STextBox::maybeStartHover() {
   if (canTakeInput())
@@ -584,7 +626,8 @@ QString STextBox::keystrokePattern() const {
   case 9:
     return QStringLiteral("^[-]?\\d+(?:\\.\\d{0,2})?$");
   case 11: {
-    QString p = QStringLiteral("^[-]?\\d+(?:\\.\\d{0,") + QString::number(numDecimal_) + QStringLiteral("})?$");
+    QString p =
+        QStringLiteral("^[-]?\\d+(?:\\.\\d{0,") + QString::number(numDecimal_) + QStringLiteral("})?$");
     p.remove(QStringLiteral("(?:\\.\\d{0,0})?"));
     return p;
   }
@@ -671,6 +714,13 @@ void STextBox::focusInEvent(QFocusEvent *event) {
   Element::focusInEvent(event);
   if (Status() != 1 || !Enabled())
     return;
+  if (focused_) {
+    // A click on the border, the save button or the spin control while the
+    // text is edited: the edit goes on in the box.
+    if (text1_->isVisible())
+      text1_->setFocus(Qt::OtherFocusReason);
+    return;
+  }
   raiseFocusMouse();
   raiseEvent(&STextBox::CtlGotFocus, "CtlGotFocus");
   if (text1_->isVisible())
@@ -680,6 +730,10 @@ void STextBox::focusInEvent(QFocusEvent *event) {
 void STextBox::editFocusIn() {
   if (!Enabled() || Status() == 0 || ReadOnly())
     return;
+  if (focused_) {
+    setEditColors(focusColor_, ForeColor()); // back from the element's own parts
+    return;
+  }
   if (!tipText_.isEmpty())
     setEditColors(-1, ForeColor());
   setEditColors(focusColor_, ForeColor());
@@ -700,6 +754,29 @@ void STextBox::editFocusOut(QWidget *newFocus) {
     leaveElement();
 }
 
+void STextBox::focusOutEvent(QFocusEvent *event) {
+  Element::focusOutEvent(event);
+  if (event->reason() == Qt::ActiveWindowFocusReason || event->reason() == Qt::PopupFocusReason)
+    return;
+  // The element held the focus for a moment during an edit (a click on its
+  // border) and the focus now goes elsewhere.
+  if (focused_ && !isWithin(QApplication::focusWidget(), this))
+    leaveElement();
+}
+
+bool STextBox::leaveBackwards() {
+  QWidget *w = this;
+  for (w = w->previousInFocusChain(); w && w != this; w = w->previousInFocusChain()) {
+    if (isWithin(w, this) || w->window() != window())
+      continue;
+    if ((w->focusPolicy() & Qt::TabFocus) && w->isVisible() && w->isEnabled() && !w->focusProxy()) {
+      w->setFocus(Qt::BacktabFocusReason);
+      return true;
+    }
+  }
+  return false;
+}
+
 void STextBox::leaveElement() {
   if (Status() == 1 && (focused_ || !ReadOnly()))
     setValue(Text());
@@ -709,7 +786,8 @@ void STextBox::leaveElement() {
 }
 
 void STextBox::spin(int delta) {
-  const std::optional<double> v = numericValue(value_);
+  // While the text is edited the step starts from what the box holds.
+  const std::optional<double> v = numericValue(focused_ ? Text() : value_);
   if (!v)
     return;
   setValue(shortestDecimal(*v + delta));

@@ -19,6 +19,9 @@ class TextBoxEdit : public QPlainTextEdit {
 public:
   explicit TextBoxEdit(STextBox *owner);
   void setFormattingTop(int top, int bottom);
+  void setWrapModeFor(const QString &text);
+  // Puts a text into the box, wrapped as wrapModeFor says.
+  void setWrappedText(const QString &text);
   void baseKeyPress(QKeyEvent *event) { QPlainTextEdit::keyPressEvent(event); }
   // Whether the placeholder text is what the box shows.
   bool showingTip = false;
@@ -30,6 +33,7 @@ protected:
   void mousePressEvent(QMouseEvent *event) override;
   void mouseMoveEvent(QMouseEvent *event) override;
   void mouseReleaseEvent(QMouseEvent *event) override;
+  bool focusNextPrevChild(bool next) override;
 
 private:
   STextBox *owner_;
@@ -42,7 +46,7 @@ private:
 class STextBox : public Element {
   Q_OBJECT
   Q_PROPERTY(int BorderColor READ BorderColor WRITE setBorderColor)
-  Q_PROPERTY(bool ReadOnly READ ReadOnly WRITE setReadOnly)
+  Q_PROPERTY(bool ReadOnly READ ReadOnly WRITE setReadOnlyProp)
   Q_PROPERTY(bool Required READ Required WRITE setRequired)
   Q_PROPERTY(QString Text READ Text WRITE setText)
   Q_PROPERTY(QString Value READ Value WRITE setValue)
@@ -68,7 +72,7 @@ class STextBox : public Element {
   Q_PROPERTY(double PrtChrSpace READ PrtChrSpace WRITE setPrtChrSpace)
 
 public:
-  static constexpr int kTipColor = 0xD5D8DC; // RGB(220, 216, 213)
+  static constexpr int kTipColor = 0xD5D8DC;       // RGB(220, 216, 213)
   static constexpr int kDisabledBorder = 0xBAC7C9; // RGB(201, 199, 186)
 
   explicit STextBox(QWidget *parent = nullptr);
@@ -153,6 +157,7 @@ protected:
   void mousePressEvent(QMouseEvent *event) override;
   void mouseMoveEvent(QMouseEvent *event) override;
   void focusInEvent(QFocusEvent *event) override;
+  void focusOutEvent(QFocusEvent *event) override;
   void readStoredProperty(const QString &name, const QVariant &value) override;
   bool hoverHeld() const override { return focused_; }
   bool eventFilter(QObject *watched, QEvent *event) override;
@@ -169,11 +174,12 @@ private:
   void editFocusIn();
   void editFocusOut(QWidget *newFocus);
   void leaveElement();
+  bool leaveBackwards();
   void spin(int delta);
   void saveClicked();
   void raiseFocusMouse();
   void setEditColors(int back, int fore);
-  int lineCount() const;
+  int lineCount(const QFont &font, int limit) const;
 
   TextBoxEdit *text1_ = nullptr;
   QWidget *spin_ = nullptr;

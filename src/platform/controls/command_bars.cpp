@@ -1,9 +1,12 @@
 #include "platform/controls/command_bars.h"
 
+#include "platform/ui/plain_text.h"
+
 #include <QAction>
 #include <QMenu>
 #include <QMenuBar>
 #include <QToolBar>
+#include <QToolButton>
 #include <QWidget>
 
 namespace tq {
@@ -20,6 +23,19 @@ bool CommandDispatcher::dispatch(const QString &caption) const {
   return true;
 }
 
+void CommandDispatcher::onId(int id, std::function<void(const QString &, const QVariant &)> handler) {
+  idHandlers_.insert(id, std::move(handler));
+}
+
+bool CommandDispatcher::dispatch(int id, const QString &caption, const QVariant &data) const {
+  const auto it = idHandlers_.constFind(id);
+  if (it != idHandlers_.constEnd() && *it) {
+    (*it)(caption, data);
+    return true;
+  }
+  return dispatch(caption);
+}
+
 CommandBars::CommandBars(QWidget *owner) : QObject(owner), owner_(owner) {}
 
 QMenuBar *CommandBars::menuBar() {
@@ -31,12 +47,26 @@ QMenuBar *CommandBars::menuBar() {
 }
 
 QAction *CommandBars::makeAction(const CommandItem &item, QObject *parent) {
-  auto *action = new QAction(item.icon, item.caption, parent);
+  // A caption that comes from data (an item with data) shows as written: an
+  // "&" in it is no mnemonic.
+  QString shown = item.caption;
+  if (item.data.isValid())
+    shown.replace(QLatin1Char('&'), QLatin1String("&&"));
+  auto *action = new QAction(item.icon, shown, parent);
+  action->setProperty("caption", item.caption);
+  if (item.data.isValid())
+    action->setToolTip(plainToolTip(item.caption));
   action->setData(item.id);
   action->setCheckable(item.checkable);
   action->setIconVisibleInMenu(!item.icon.isNull());
+  action->setProperty("itemData", item.data);
   const int id = item.id;
-  connect(action, &QAction::triggered, this, [this, id, action] { emit Execute(id, action->text()); });
+  connect(action, &QAction::triggered, this, [this, id, action] {
+    const QString caption = action->property("caption").toString();
+    const QVariant data = action->property("itemData");
+    emit Execute(id, caption);
+    emit ExecuteItem(id, caption, data);
+  });
   actions_.insert(item.id, action);
   return action;
 }
@@ -78,9 +108,44 @@ QToolBar *CommandBars::addToolBar(const QString &title, const QList<CommandItem>
   for (const CommandItem &item : items) {
     if (item.beginGroup && !bar->actions().isEmpty())
       bar->addSeparator();
-    bar->addAction(makeAction(item, bar));
+    QAction *action = makeAction(item, bar);
+    if (!item.children.isEmpty() || item.splitButton) {
+      auto *menu = new QMenu(bar);
+      fillMenu(menu, item.children);
+      action->setMenu(menu);
+    }
+    bar->addAction(action);
+    if (auto *button = qobject_cast<QToolButton *>(bar->widgetForAction(action)); button && action->menu())
+      button->setPopupMode(item.splitButton ? QToolButton::MenuButtonPopup : QToolButton::InstantPopup);
   }
   return bar;
+}
+
+void CommandBars::forget(QMenu *menu) {
+  for (QAction *a : menu->actions()) {
+    if (QMenu *sub = a->menu())
+      forget(sub);
+    for (auto it = actions_.begin(); it != actions_.end();)
+      it = it.value() == a ? actions_.erase(it) : std::next(it);
+  }
+}
+
+void CommandBars::setPopupItems(int id, const QList<CommandItem> &items) {
+  for (QAction *a : actions_.values(id)) {
+    QMenu *menu = a->menu();
+    if (!menu)
+      continue;
+    forget(menu);
+    menu->clear();
+    fillMenu(menu, items);
+  }
+}
+
+QList<QAction *> CommandBars::popupActions(int id) const {
+  for (QAction *a : actions(id))
+    if (QMenu *menu = a->menu())
+      return menu->actions();
+  return {};
 }
 
 QAction *CommandBars::action(int id) const {
@@ -117,6 +182,16 @@ void CommandBars::setChecked(int id, bool checked) {
 bool CommandBars::isChecked(int id) const {
   const QAction *a = action(id);
   return a && a->isChecked();
+}
+
+QAction *CommandBars::itemAt(QWidget *barOrMenu, int position) {
+  if (!barOrMenu || position < 1)
+    return nullptr;
+  int n = 0;
+  for (QAction *a : barOrMenu->actions())
+    if (!a->isSeparator() && ++n == position)
+      return a;
+  return nullptr;
 }
 
 void CommandBars::execute(int id) {

@@ -1,5 +1,7 @@
 #include "platform/controls/sheet_view.h"
 
+#include "platform/db/recordset.h"
+#include "platform/db/recordset_model.h"
 #include "platform/ui/units.h"
 
 #include <QDate>
@@ -7,6 +9,7 @@
 #include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QScrollBar>
+#include <QSortFilterProxyModel>
 
 #include <cmath>
 
@@ -304,6 +307,34 @@ Qt::ItemFlags SheetModel::flags(const QModelIndex &index) const {
   return f;
 }
 
+// ---- SheetRowProxy ---------------------------------------------------------
+
+// The rows a SheetView shows: the model's rows, filtered and sorted in memory.
+class SheetRowProxy : public QSortFilterProxyModel {
+public:
+  using QSortFilterProxyModel::QSortFilterProxyModel;
+
+  void setKeep(std::function<bool(int)> keep) {
+    keep_ = std::move(keep);
+    invalidateFilter();
+  }
+
+  QVariant headerData(int section, Qt::Orientation orientation, int role) const override {
+    // Rows are numbered as shown, whatever their order in the model.
+    if (orientation == Qt::Vertical && role == Qt::DisplayRole)
+      return section + 1;
+    return QSortFilterProxyModel::headerData(section, orientation, role);
+  }
+
+protected:
+  bool filterAcceptsRow(int sourceRow, const QModelIndex &) const override {
+    return !keep_ || keep_(sourceRow);
+  }
+
+private:
+  std::function<bool(int)> keep_;
+};
+
 // ---- SheetView -------------------------------------------------------------
 
 namespace {
@@ -312,8 +343,17 @@ int toPixels(int twips) {
 }
 } // namespace
 
-SheetView::SheetView(QWidget *parent) : QTableView(parent), sheet_(new SheetModel(this)) {
-  setModel(sheet_);
+SheetView::SheetView(QWidget *parent)
+    : QTableView(parent), sheet_(new SheetModel(this)), rows_(new SheetRowProxy(this)),
+      cells_(new SheetCellDelegate(this)) {
+  rows_->setSourceModel(sheet_);
+  // Sort by the values themselves: numbers as numbers, dates as dates.
+  rows_->setSortRole(Qt::EditRole);
+  rows_->setDynamicSortFilter(false);
+  setModel(rows_);
+  setItemDelegate(cells_);
+  connect(cells_, &SheetCellDelegate::buttonClicked, this,
+          [this](const QModelIndex &i) { emit buttonClicked(i.row(), i.column()); });
   setHorizontalScrollMode(ScrollPerPixel);
   setVerticalScrollMode(ScrollPerPixel);
   setSelectionMode(ExtendedSelection);
@@ -361,7 +401,7 @@ int SheetView::columnWidthTwips(int column) const {
 void SheetView::setDefaultRowHeightTwips(int twips) {
   const int px = std::max(1, toPixels(twips));
   verticalHeader()->setDefaultSectionSize(px);
-  for (int r = 0; r < sheet_->rowCount(); ++r)
+  for (int r = 0; r < model()->rowCount(); ++r)
     verticalHeader()->resizeSection(r, px);
   if (frozenView_)
     frozenView_->verticalHeader()->setDefaultSectionSize(px);
@@ -403,8 +443,11 @@ void SheetView::updateFrozenView() {
     // the left edge and scrolled with the sheet vertically only.
     frozenView_ = new QTableView(this);
     frozenView_->setObjectName(QStringLiteral("frozenColumns"));
-    frozenView_->setModel(sheet_);
+    frozenView_->setModel(rows_);
     frozenView_->setSelectionModel(selectionModel());
+    frozenView_->setItemDelegate(cells_);
+    frozenView_->setSelectionBehavior(selectionBehavior());
+    frozenView_->setSelectionMode(selectionMode());
     frozenView_->setFocusPolicy(Qt::NoFocus);
     frozenView_->verticalHeader()->hide();
     frozenView_->horizontalHeader()->setSectionResizeMode(QHeaderView::Fixed);
@@ -428,12 +471,15 @@ void SheetView::updateFrozenView() {
   }
   frozenView_->horizontalHeader()->setFixedHeight(horizontalHeader()->height());
   frozenView_->verticalHeader()->setDefaultSectionSize(verticalHeader()->defaultSectionSize());
-  for (int c = 0; c < sheet_->columnCount(); ++c) {
+  for (int c = 0; c < model()->columnCount(); ++c) {
     frozenView_->setColumnHidden(c, c >= frozen_ || isColumnHidden(c));
     frozenView_->setColumnWidth(c, columnWidth(c));
   }
-  for (int r = 0; r < sheet_->rowCount(); ++r)
-    frozenView_->setRowHeight(r, rowHeight(r));
+  // Only rows of their own height: a long recordset keeps the default.
+  const int defaultHeight = verticalHeader()->defaultSectionSize();
+  for (int r = 0; r < model()->rowCount(); ++r)
+    if (rowHeight(r) != defaultHeight)
+      frozenView_->setRowHeight(r, rowHeight(r));
   updateFrozenGeometry();
 }
 
@@ -441,7 +487,7 @@ void SheetView::updateFrozenGeometry() {
   if (!frozenView_)
     return;
   int width = 0;
-  for (int c = 0; c < std::min(frozen_, sheet_->columnCount()); ++c)
+  for (int c = 0; c < std::min(frozen_, model()->columnCount()); ++c)
     if (!isColumnHidden(c))
       width += columnWidth(c);
   const int left = (verticalHeader()->isVisible() ? verticalHeader()->width() : 0) + frameWidth();
@@ -472,12 +518,13 @@ void SheetView::scrollTo(const QModelIndex &index, ScrollHint hint) {
 }
 
 void SheetView::addSelectionBlock(int top, int left, int bottom, int right) {
-  if (sheet_->rowCount() == 0 || sheet_->columnCount() == 0)
+  QAbstractItemModel *m = model();
+  if (m->rowCount() == 0 || m->columnCount() == 0)
     return;
-  auto clampRow = [this](int r) { return std::clamp(r, 0, sheet_->rowCount() - 1); };
-  auto clampCol = [this](int c) { return std::clamp(c, 0, sheet_->columnCount() - 1); };
-  const QItemSelection block(sheet_->index(clampRow(std::min(top, bottom)), clampCol(std::min(left, right))),
-                             sheet_->index(clampRow(std::max(top, bottom)), clampCol(std::max(left, right))));
+  auto clampRow = [m](int r) { return std::clamp(r, 0, m->rowCount() - 1); };
+  auto clampCol = [m](int c) { return std::clamp(c, 0, m->columnCount() - 1); };
+  const QItemSelection block(m->index(clampRow(std::min(top, bottom)), clampCol(std::min(left, right))),
+                             m->index(clampRow(std::max(top, bottom)), clampCol(std::max(left, right))));
   selectionModel()->select(block, QItemSelectionModel::Select);
 }
 
@@ -501,9 +548,86 @@ int SheetView::activeColumn() const {
 }
 
 void SheetView::setActiveCell(int row, int column) {
-  const QModelIndex i = sheet_->index(row, column);
+  const QModelIndex i = model()->index(row, column);
   if (i.isValid())
     selectionModel()->setCurrentIndex(i, QItemSelectionModel::NoUpdate);
+}
+
+void SheetView::setSourceModel(QAbstractItemModel *source) {
+  QAbstractItemModel *next = source ? source : sheet_;
+  if (rows_->sourceModel() == next)
+    return;
+  if (recordsetModel_ && next != recordsetModel_) {
+    rows_->setSourceModel(sheet_);
+    delete recordsetModel_;
+    recordsetModel_ = nullptr;
+  }
+  rows_->setSourceModel(next);
+  updateFrozenView();
+}
+
+QAbstractItemModel *SheetView::sourceModel() const {
+  return rows_->sourceModel();
+}
+
+db::RecordsetModel *SheetView::showRecordset(db::Recordset *recordset) {
+  auto *m = new db::RecordsetModel(recordset, this);
+  setSourceModel(m);
+  recordsetModel_ = m;
+  return m;
+}
+
+void SheetView::setColumnStyle(int column, const SheetColumnStyle &style) {
+  cells_->setColumnStyle(column, style);
+  viewport()->update();
+  if (frozenView_)
+    frozenView_->viewport()->update();
+}
+
+const SheetColumnStyle *SheetView::columnStyle(int column) const {
+  return cells_->columnStyle(column);
+}
+
+void SheetView::sortRows(int column, Qt::SortOrder order) {
+  rows_->sort(column, order);
+}
+
+void SheetView::clearRowSort() {
+  rows_->sort(-1);
+}
+
+void SheetView::setRowFilter(std::function<bool(int sourceRow)> keep) {
+  rows_->setKeep(std::move(keep));
+}
+
+int SheetView::shownRowCount() const {
+  return rows_->rowCount();
+}
+
+int SheetView::sourceRow(int shown) const {
+  return rows_->mapToSource(rows_->index(shown, 0)).row();
+}
+
+int SheetView::shownRow(int source) const {
+  QAbstractItemModel *m = rows_->sourceModel();
+  return rows_->mapFromSource(m->index(source, 0)).row();
+}
+
+void SheetView::setRowSelection(bool multiple) {
+  setSelectionBehavior(SelectRows);
+  setSelectionMode(multiple ? ExtendedSelection : SingleSelection);
+  if (frozenView_) {
+    frozenView_->setSelectionBehavior(SelectRows);
+    frozenView_->setSelectionMode(selectionMode());
+  }
+}
+
+QList<int> SheetView::selectedSourceRows() const {
+  QList<int> out;
+  for (const QModelIndex &i : selectionModel()->selectedRows())
+    out << sourceRow(i.row());
+  std::sort(out.begin(), out.end());
+  return out;
 }
 
 } // namespace tq

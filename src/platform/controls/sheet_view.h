@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/controls/sheet_cell_delegate.h"
+
 #include <QAbstractTableModel>
 #include <QColor>
 #include <QHash>
@@ -9,9 +11,17 @@
 #include <QTableView>
 #include <QVariant>
 
+#include <functional>
 #include <optional>
 
 namespace tq {
+
+namespace db {
+class Recordset;
+class RecordsetModel;
+} // namespace db
+
+class SheetRowProxy;
 
 // What a cell holds and how it shows it.
 enum class SheetCellType {
@@ -104,10 +114,14 @@ private:
   QHash<int, QColor> rowBack_;
 };
 
-// A spreadsheet-style grid view over a SheetModel: column widths and row
-// heights in twips, hidden and frozen columns (frozen ones stay in place
-// while the rest scroll), selection blocks, an active cell and a
-// double-click that also reports the header row.
+// A spreadsheet-style grid view over a SheetModel, or over any model such as
+// a recordset's: column widths and row heights in twips, hidden and frozen
+// columns (frozen ones stay in place while the rest scroll), selection blocks
+// or whole rows, an active cell and a double-click that also reports the
+// header row. Columns may show their cells as a kind (number with a format,
+// date, check glyphs, drop-down list, button, picture). The rows shown can be
+// sorted and filtered in memory; rows and the active cell are counted as
+// shown, and sourceRow() gives the model's row.
 class SheetView : public QTableView {
   Q_OBJECT
 
@@ -116,6 +130,31 @@ public:
   ~SheetView() override;
 
   SheetModel *sheet() const { return sheet_; }
+
+  // Shows another model (nullptr: the view's own sheet again). The view does
+  // not own it.
+  void setSourceModel(QAbstractItemModel *model);
+  QAbstractItemModel *sourceModel() const;
+  // Shows a recordset through a model the view keeps until the next call.
+  db::RecordsetModel *showRecordset(db::Recordset *recordset);
+
+  // How a column's cells show and take their values.
+  void setColumnStyle(int column, const SheetColumnStyle &style);
+  const SheetColumnStyle *columnStyle(int column) const;
+
+  // In-memory order and filter of the rows shown; the model is not asked again.
+  void sortRows(int column, Qt::SortOrder order = Qt::AscendingOrder);
+  void clearRowSort();
+  // Rows of the model for which keep returns false are not shown.
+  void setRowFilter(std::function<bool(int sourceRow)> keep);
+  void clearRowFilter() { setRowFilter(nullptr); }
+  int shownRowCount() const;
+  int sourceRow(int shownRow) const;
+  int shownRow(int sourceRow) const;
+
+  // Whole rows are selected (one or several); the selected rows of the model.
+  void setRowSelection(bool multiple = false);
+  QList<int> selectedSourceRows() const;
 
   // The spreadsheet's own units: a column width in characters of the
   // standard font, a row height in points.
@@ -148,6 +187,8 @@ public:
 signals:
   // A double-click on a cell, or on a column header with row -1.
   void sheetDoubleClicked(int row, int column);
+  // A click on a button cell (the row as shown).
+  void buttonClicked(int row, int column);
 
 protected:
   void resizeEvent(QResizeEvent *event) override;
@@ -159,6 +200,9 @@ private:
   void updateFrozenGeometry();
 
   SheetModel *sheet_;
+  SheetRowProxy *rows_;
+  SheetCellDelegate *cells_;
+  db::RecordsetModel *recordsetModel_ = nullptr;
   QTableView *frozenView_ = nullptr;
   int frozen_ = 0;
 };

@@ -53,6 +53,8 @@ QToolBar {
 QToolBar QToolButton { color: #15428B; padding: 3px; border: 1px solid transparent; border-radius: 3px; }
 QToolBar QToolButton:hover { background: #FFE7A2; border-color: #FFBD69; }
 QToolBar QToolButton:pressed, QToolBar QToolButton:checked { background: #FFC56D; border-color: #C28A30; }
+QToolBar QToolButton[popupMode="1"] { padding-right: 16px; }
+QToolBar QToolButton::menu-button { width: 14px; border: none; }
 QStatusBar {
   background: qlineargradient(x1:0, y1:0, x2:0, y2:1, stop:0 #DDE9F9, stop:1 #AFCBEF);
   border-top: 1px solid #8DB2E3; color: #15428B; min-height: 22px;
@@ -73,6 +75,7 @@ QWidget#TaskGroupBody { background: #EFF5FC; border: 1px solid #FFFFFF; border-t
 QPushButton#TaskItem { color: #215DC6; border: none; padding: 3px 2px; text-align: left; background: transparent; }
 QPushButton#TaskItem:hover { color: #428EFF; text-decoration: underline; }
 QPushButton#TaskItem:disabled { color: #8D8D8D; }
+QPushButton#TaskItem:checked { background: #FFE7A2; border: 1px solid #FFBD69; }
 QPushButton {
   background: qlineargradient(x1:0, y1:0, x2:0, y2:1, stop:0 #F6FAFF, stop:0.5 #DCE8F7, stop:1 #C7DAF2);
   border: 1px solid #8DB2E3; border-radius: 3px; padding: 3px 10px; color: #15428B;

@@ -110,6 +110,21 @@ bool TaskPanel::isGroupExpanded(int id) const {
   return groups_.contains(id) && groups_[id].header->isChecked();
 }
 
+void TaskPanel::setItemCheckable(int id, bool checkable) {
+  if (QPushButton *b = items_.value(id))
+    b->setCheckable(checkable);
+}
+
+void TaskPanel::setItemChecked(int id, bool checked) {
+  if (QPushButton *b = items_.value(id); b && b->isCheckable())
+    b->setChecked(checked);
+}
+
+bool TaskPanel::isItemChecked(int id) const {
+  const QPushButton *b = items_.value(id);
+  return b && b->isChecked();
+}
+
 void TaskPanel::clickItem(int id) {
   if (QPushButton *b = items_.value(id))
     b->click();

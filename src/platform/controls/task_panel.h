@@ -38,6 +38,12 @@ public:
   void setGroupExpanded(int id, bool expanded);
   bool isGroupExpanded(int id) const;
 
+  // Ticked items (a tool box showing the tool in use): a checkable item
+  // stays pressed once clicked until unticked.
+  void setItemCheckable(int id, bool checkable);
+  void setItemChecked(int id, bool checked);
+  bool isItemChecked(int id) const;
+
   // Runs an item as a click on it would.
   void clickItem(int id);
 

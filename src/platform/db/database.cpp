@@ -1,5 +1,6 @@
 #include "platform/db/database.h"
 
+#include "platform/db/held_files.h"
 #include "platform/db/password_hash.h"
 
 #include <QDate>
@@ -12,6 +13,7 @@
 #include <sqlite3.h>
 
 #include <atomic>
+#include <chrono>
 
 namespace tq::db {
 
@@ -50,6 +52,13 @@ QString describe(OpenFailure failure) {
     return QStringLiteral("文件正被其他程序使用，请稍后再试。");
   case OpenFailure::Exists:
     return QStringLiteral("文件已存在。");
+  case OpenFailure::Damaged:
+    return QStringLiteral("文件已损坏，无法读取其中的数据。请用备份恢复。");
+  case OpenFailure::FolderNotWritable:
+    return QStringLiteral(
+        "文件所在的文件夹不允许写入：打开数据文件时须在同一文件夹中建立临时文件，请检查文件夹的访问权限。");
+  case OpenFailure::UnsafeHash:
+    return QStringLiteral("文件中的密码参数超出本系统允许的范围，文件可能已被改动，拒绝打开。");
   case OpenFailure::Other:
     return QStringLiteral("无法打开文件。");
   }
@@ -147,6 +156,54 @@ struct Database::Impl {
   QString path;
   OpenFailure failure = OpenFailure::None;
   QString error;
+  bool readOnly = false;
+  bool held = false; // path is in HeldFiles
+
+  // Running time of the current statement, from its start less the time
+  // it waited for another connection's lock. Our code steps every statement
+  // to its end at once, so the rest is the statement's own work.
+  using Clock = std::chrono::steady_clock;
+  int limitMs = kDefaultStatementLimitMs;
+  int busyTimeoutMs = kDefaultBusyTimeoutMs;
+  int waitedMs = 0;
+  Clock::time_point start = Clock::now();
+  bool timedOut = false;
+
+  static int onTrace(unsigned type, void *self, void *, void *sql) {
+    // A trigger's program reports itself as "-- TRIGGER name": it runs
+    // inside the statement that fired it and shares its time.
+    if (type == SQLITE_TRACE_STMT && qstrncmp(static_cast<const char *>(sql), "-- TRIGGER ", 11) != 0) {
+      auto *d = static_cast<Impl *>(self);
+      d->start = Clock::now();
+      d->timedOut = false;
+    }
+    return 0;
+  }
+
+  static int onProgress(void *self) {
+    auto *d = static_cast<Impl *>(self);
+    if (d->limitMs > 0 && Clock::now() - d->start > std::chrono::milliseconds(d->limitMs)) {
+      d->timedOut = true;
+      return 1; // ends the statement with SQLITE_INTERRUPT
+    }
+    return 0;
+  }
+
+  // SQLite's busy timeout, with the wait kept out of the statement's time.
+  static int onBusy(void *self, int count) {
+    static const int delays[] = {1, 2, 5, 10, 15, 20, 25, 25, 25, 50, 50, 100};
+    auto *d = static_cast<Impl *>(self);
+    if (count == 0)
+      d->waitedMs = 0;
+    if (d->waitedMs >= d->busyTimeoutMs)
+      return 0;
+    const int delay = std::min(count < 12 ? delays[count] : 100, d->busyTimeoutMs - d->waitedMs);
+    const Clock::time_point before = Clock::now();
+    sqlite3_sleep(delay);
+    d->waitedMs += delay;
+    d->start += Clock::now() - before;
+    return 1;
+  }
 };
 
 Database::Database() : d(std::make_unique<Impl>()) {}
@@ -167,6 +224,41 @@ Database &Database::operator=(Database &&other) noexcept {
 
 bool Database::isOpen() const {
   return d->handle != nullptr;
+}
+bool Database::isReadOnly() const {
+  return d->handle && d->readOnly;
+}
+void Database::setStatementTimeLimit(int ms) {
+  d->limitMs = std::max(0, ms);
+}
+int Database::statementTimeLimit() const {
+  return d->limitMs;
+}
+
+QString Database::handleError() const {
+  if (!d->handle)
+    return QStringLiteral("数据库未打开。");
+  const int rc = sqlite3_extended_errcode(d->handle);
+  switch (rc & 0xff) {
+  case SQLITE_INTERRUPT:
+    if (d->timedOut)
+      return QStringLiteral("语句运行超过 %1 秒，已被中止（数据文件中的视图或触发器可能有误）。")
+          .arg(d->limitMs / 1000.0);
+    break;
+  case SQLITE_BUSY:
+  case SQLITE_LOCKED:
+    return describe(OpenFailure::Locked);
+  case SQLITE_CORRUPT:
+  case SQLITE_NOTADB:
+    return QStringLiteral("数据文件已损坏：") + sqliteError(d->handle);
+  case SQLITE_READONLY:
+    if (rc == SQLITE_READONLY_DBMOVED)
+      return QStringLiteral("数据文件已被移走或删除，修改无法保存。");
+    return QStringLiteral("数据文件是只读的，修改无法保存。");
+  default:
+    break;
+  }
+  return sqliteError(d->handle);
 }
 QString Database::path() const {
   return d->path;
@@ -196,12 +288,15 @@ bool Database::fail(OpenFailure failure, const QString &detail) {
   return false;
 }
 
-bool Database::connect(const QString &path, int busyTimeoutMs) {
+bool Database::connect(const QString &path, int busyTimeoutMs, bool readOnly) {
   static std::atomic<int> counter{0};
   d->connectionName = QStringLiteral("tq_db_%1").arg(++counter);
   d->qdb = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), d->connectionName);
   d->qdb.setDatabaseName(path);
-  d->qdb.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(busyTimeoutMs));
+  QString options = QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(busyTimeoutMs);
+  if (readOnly)
+    options += QStringLiteral(";QSQLITE_OPEN_READONLY");
+  d->qdb.setConnectOptions(options);
   if (!d->qdb.open())
     return fail(OpenFailure::Other, d->qdb.lastError().text());
   const QVariant h = d->qdb.driver()->handle();
@@ -209,25 +304,60 @@ bool Database::connect(const QString &path, int busyTimeoutMs) {
     return fail(OpenFailure::Other, QStringLiteral("SQLite driver without handle"));
   d->handle = *static_cast<sqlite3 *const *>(h.constData());
   d->path = path;
-  sqlite3_busy_timeout(d->handle, busyTimeoutMs);
+  HeldFiles::add(path);
+  d->held = true;
+  d->busyTimeoutMs = busyTimeoutMs;
+  sqlite3_busy_handler(d->handle, &Impl::onBusy, d.get());
   sqlite3_extended_result_codes(d->handle, 1);
+  // Views and triggers come with the file: they may not call functions
+  // with side effects, and no statement runs without end.
+  sqlite3_db_config(d->handle, SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0, nullptr);
+  sqlite3_trace_v2(d->handle, SQLITE_TRACE_STMT, &Impl::onTrace, d.get());
+  sqlite3_progress_handler(d->handle, 1000, &Impl::onProgress, d.get());
+  d->readOnly = sqlite3_db_readonly(d->handle, "main") == 1;
   return true;
 }
 
 bool Database::open(const QString &path, const QString &password, int busyTimeoutMs) {
+  return openFile(path, password, busyTimeoutMs, false);
+}
+
+bool Database::openReadOnly(const QString &path, const QString &password) {
+  return openFile(path, password, kDefaultBusyTimeoutMs, true);
+}
+
+bool Database::openFile(const QString &path, const QString &password, int busyTimeoutMs, bool readOnly) {
   close();
+  // Only SQLite opens the file: another connection of this process may hold
+  // it, and closing any descriptor of the file would drop that connection's
+  // locks, letting another program checkpoint or remove the WAL under it.
+  // SQLite itself tells a file of another format (SQLITE_NOTADB below).
   const QFileInfo info(path);
   if (!info.exists())
     return fail(OpenFailure::NotFound);
-  QFile file(path);
-  if (info.isDir() || !file.open(QIODevice::ReadOnly))
+  if (info.isDir() || !info.isReadable())
     return fail(OpenFailure::NotReadable);
-  const QByteArray header = file.read(16);
-  file.close();
-  if (header != QByteArray("SQLite format 3\0", 16))
-    return fail(OpenFailure::NotSqlite);
-  if (!connect(path, busyTimeoutMs))
+  // SQLite keeps its WAL and shared-memory files beside the file.
+  if (!readOnly && !QFileInfo(info.absolutePath()).isWritable())
+    return fail(OpenFailure::FolderNotWritable);
+  if (!connect(path, busyTimeoutMs, readOnly))
     return false;
+
+  // Why a read of the file failed, as an open failure.
+  auto failedRead = [&](int rc, OpenFailure otherwise) {
+    const int primary = rc & 0xff;
+    if (isBusy(rc))
+      return fail(OpenFailure::Locked);
+    if (primary == SQLITE_CORRUPT)
+      return fail(OpenFailure::Damaged);
+    if (primary == SQLITE_NOTADB)
+      return fail(otherwise == OpenFailure::NotSqlite ? OpenFailure::NotSqlite : OpenFailure::Damaged);
+    if (primary == SQLITE_CANTOPEN || primary == SQLITE_PERM || primary == SQLITE_AUTH)
+      return fail(OpenFailure::NotReadable);
+    if (primary == SQLITE_INTERRUPT)
+      return fail(OpenFailure::Other, handleError());
+    return fail(otherwise, sqliteError(d->handle));
+  };
 
   // The first read takes the file's lock: a busy file shows here.
   sqlite3_stmt *stmt = nullptr;
@@ -239,19 +369,12 @@ bool Database::open(const QString &path, const QString &password, int busyTimeou
       appId = sqlite3_column_int(stmt, 0);
   }
   sqlite3_finalize(stmt);
-  if (isBusy(rc))
-    return fail(OpenFailure::Locked);
-  if (rc != SQLITE_ROW) {
-    const int primary = rc & 0xff;
-    if (primary == SQLITE_NOTADB || primary == SQLITE_CORRUPT)
-      return fail(OpenFailure::NotSqlite);
-    if (primary == SQLITE_CANTOPEN || primary == SQLITE_PERM || primary == SQLITE_AUTH)
-      return fail(OpenFailure::NotReadable);
-    return fail(OpenFailure::Other, sqliteError(d->handle));
-  }
+  if (rc != SQLITE_ROW)
+    return failedRead(rc, OpenFailure::NotSqlite);
   if (appId != kApplicationId)
     return fail(OpenFailure::NotOurs);
 
+  // From here the file is ours: a page that cannot be read is damage.
   stmt = nullptr;
   QString stored;
   rc = sqlite3_prepare_v2(d->handle, "SELECT value FROM tq_meta WHERE key = 'password'", -1, &stmt, nullptr);
@@ -261,19 +384,23 @@ bool Database::open(const QString &path, const QString &password, int busyTimeou
       stored = columnValue(stmt, 0).toString();
   }
   sqlite3_finalize(stmt);
-  if (isBusy(rc))
-    return fail(OpenFailure::Locked);
   if (rc != SQLITE_ROW && rc != SQLITE_DONE)
-    return fail(OpenFailure::NotOurs);
+    return failedRead(rc, OpenFailure::NotOurs);
+  if (isPasswordHash(stored) && !isAcceptedHashCost(stored))
+    return fail(OpenFailure::UnsafeHash);
   if (!verifyPassword(stored, password))
     return fail(OpenFailure::WrongPassword);
 
-  for (const char *pragma : {"PRAGMA foreign_keys = ON", "PRAGMA journal_mode = WAL"}) {
+  // Deleted content (a replaced password) is overwritten, not left in free
+  // space of the file.
+  QList<const char *> pragmas{"PRAGMA foreign_keys = ON", "PRAGMA trusted_schema = OFF",
+                              "PRAGMA secure_delete = ON"};
+  if (!d->readOnly)
+    pragmas << "PRAGMA journal_mode = WAL";
+  for (const char *pragma : pragmas) {
     rc = sqlite3_exec(d->handle, pragma, nullptr, nullptr, nullptr);
-    if (isBusy(rc))
-      return fail(OpenFailure::Locked);
     if (rc != SQLITE_OK)
-      return fail(OpenFailure::Other, sqliteError(d->handle));
+      return failedRead(rc, OpenFailure::Other);
   }
   d->failure = OpenFailure::None;
   d->error.clear();
@@ -289,6 +416,8 @@ bool Database::create(const QString &path, const QString &password) {
   const QString sql = QStringLiteral("PRAGMA application_id = %1;"
                                      "PRAGMA journal_mode = WAL;"
                                      "PRAGMA foreign_keys = ON;"
+                                     "PRAGMA trusted_schema = OFF;"
+                                     "PRAGMA secure_delete = ON;"
                                      "CREATE TABLE %2 (key TEXT PRIMARY KEY, value TEXT);")
                           .arg(kApplicationId)
                           .arg(QLatin1String(kMetaTable));
@@ -312,7 +441,11 @@ void Database::close() {
     d->qdb = QSqlDatabase();
     QSqlDatabase::removeDatabase(d->connectionName);
   }
+  if (d->held)
+    HeldFiles::remove(d->path);
+  d->held = false;
   d->path.clear();
+  d->readOnly = false;
 }
 
 bool Database::exec(const QString &sql, const QVariantList &params) {
@@ -327,7 +460,7 @@ bool Database::exec(const QString &sql, const QVariantList &params) {
     sqlite3_stmt *stmt = nullptr;
     int rc = sqlite3_prepare_v2(d->handle, tail, -1, &stmt, &tail);
     if (rc != SQLITE_OK) {
-      d->error = sqliteError(d->handle);
+      d->error = handleError();
       return false;
     }
     if (!stmt) // trailing blanks or comments
@@ -339,7 +472,7 @@ bool Database::exec(const QString &sql, const QVariantList &params) {
       rc = sqlite3_step(stmt);
     } while (rc == SQLITE_ROW);
     if (rc != SQLITE_DONE) {
-      d->error = sqliteError(d->handle);
+      d->error = handleError();
       sqlite3_finalize(stmt);
       return false;
     }
@@ -373,34 +506,25 @@ bool Database::inTransaction() const {
 }
 
 bool Database::compact() {
-  if (!exec(QStringLiteral("VACUUM")))
-    return false;
-  return exec(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));
+  // Rewriting a large file may take long; it runs our own SQL only.
+  const int limit = d->limitMs;
+  d->limitMs = 0;
+  const bool ok = exec(QStringLiteral("VACUUM")) && exec(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));
+  d->limitMs = limit;
+  return ok;
 }
 
-bool Database::copyTo(const QString &destination, bool overwrite) {
-  if (!d->handle) {
-    d->error = QStringLiteral("数据库未打开。");
-    return false;
-  }
-  const QFileInfo dest(destination);
-  if (dest.exists()) {
-    if (dest.canonicalFilePath() == QFileInfo(d->path).canonicalFilePath()) {
-      d->error = QStringLiteral("不能复制到打开的文件本身。");
-      return false;
-    }
-    if (!overwrite) {
-      d->error = describe(OpenFailure::Exists);
-      return false;
-    }
-    for (const char *suffix : {"", "-wal", "-shm"})
-      QFile::remove(destination + QLatin1String(suffix));
-  }
+namespace {
+
+// Copies the main database of `from` into the file at `to` through SQLite's
+// backup, which takes the destination's locks like any writer.
+int backupInto(sqlite3 *from, const QString &to, QString *error) {
   sqlite3 *out = nullptr;
-  int rc = sqlite3_open_v2(QFile::encodeName(destination).constData(), &out,
+  int rc = sqlite3_open_v2(QFile::encodeName(to).constData(), &out,
                            SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
   if (rc == SQLITE_OK) {
-    sqlite3_backup *backup = sqlite3_backup_init(out, "main", d->handle, "main");
+    sqlite3_busy_timeout(out, Database::kDefaultBusyTimeoutMs);
+    sqlite3_backup *backup = sqlite3_backup_init(out, "main", from, "main");
     if (backup) {
       rc = sqlite3_backup_step(backup, -1);
       sqlite3_backup_finish(backup);
@@ -411,10 +535,45 @@ bool Database::copyTo(const QString &destination, bool overwrite) {
     }
   }
   if (rc != SQLITE_OK)
-    d->error = out ? sqliteError(out) : QStringLiteral("无法创建文件。");
+    *error = out ? sqliteError(out) : QStringLiteral("无法创建文件。");
   sqlite3_close(out);
+  return rc;
+}
+
+} // namespace
+
+bool Database::copyTo(const QString &destination, bool overwrite) {
+  if (!d->handle) {
+    d->error = QStringLiteral("数据库未打开。");
+    return false;
+  }
+  const QFileInfo dest(destination);
+  const bool existed = dest.exists();
+  if (existed) {
+    if (dest.canonicalFilePath() == QFileInfo(d->path).canonicalFilePath()) {
+      d->error = QStringLiteral("不能复制到打开的文件本身。");
+      return false;
+    }
+    if (!overwrite) {
+      d->error = describe(OpenFailure::Exists);
+      return false;
+    }
+  }
+  // An existing SQLite file is replaced through SQLite, never removed: a
+  // connection of this process or another program may hold it.
+  QString why;
+  int rc = backupInto(d->handle, destination, &why);
+  if (existed && (rc & 0xff) == SQLITE_NOTADB) {
+    // Not a SQLite file, so nobody holds it as one; a stale WAL beside it
+    // would be replayed onto the copy.
+    for (const char *suffix : {"", "-wal", "-shm"})
+      QFile::remove(destination + QLatin1String(suffix));
+    rc = backupInto(d->handle, destination, &why);
+  }
   if (rc != SQLITE_OK) {
-    QFile::remove(destination);
+    d->error = why;
+    if (!existed)
+      QFile::remove(destination);
     return false;
   }
   return true;
@@ -429,7 +588,7 @@ Statement::Statement(Database &db, const QString &sql) : db_(db) {
   }
   const QByteArray utf8 = sql.toUtf8();
   if (sqlite3_prepare_v2(db.handle(), utf8.constData(), int(utf8.size()), &stmt_, nullptr) != SQLITE_OK) {
-    db.setError(sqliteError(db.handle()));
+    db.setError(db.handleError());
     sqlite3_finalize(stmt_);
     stmt_ = nullptr;
   }
@@ -458,7 +617,7 @@ bool Statement::exec(const QVariantList &params) {
   } while (rc == SQLITE_ROW);
   const bool ok = rc == SQLITE_DONE;
   if (!ok)
-    db_.setError(sqliteError(db_.handle()));
+    db_.setError(db_.handleError());
   sqlite3_reset(stmt_);
   return ok;
 }
@@ -481,7 +640,7 @@ std::optional<Rows> Statement::select(const QVariantList &params) {
   }
   const bool ok = rc == SQLITE_DONE;
   if (!ok)
-    db_.setError(sqliteError(db_.handle()));
+    db_.setError(db_.handleError());
   sqlite3_reset(stmt_);
   if (!ok)
     return std::nullopt;

@@ -17,13 +17,16 @@ namespace tq::db {
 // Why a file could not be opened as one of our data files.
 enum class OpenFailure {
   None,
-  NotFound,      // no such file
-  NotReadable,   // no permission, or a folder
-  NotSqlite,     // another format, or damaged
-  NotOurs,       // a SQLite file, but not one this system made
-  WrongPassword, // made under another database password
-  Locked,        // another program holds it
-  Exists,        // create: the file is already there
+  NotFound,          // no such file
+  NotReadable,       // no permission, or a folder
+  NotSqlite,         // another format, or damaged
+  NotOurs,           // a SQLite file, but not one this system made
+  WrongPassword,     // made under another database password
+  Locked,            // another program holds it
+  Exists,            // create: the file is already there
+  Damaged,           // our file, but pages of it are damaged
+  FolderNotWritable, // the folder refuses the files SQLite keeps beside it
+  UnsafeHash,        // its password hash asks for a cost beyond our own
   Other,
 };
 
@@ -47,9 +50,17 @@ struct Rows {
 // One connection to an account set or a template file (a SQLite file with
 // our marker and the hash of its database password). Owned by whoever
 // opened it; foreign keys on, WAL journal, a busy timeout.
+//
+// Other programs (the sqlite3 shell, this program on another desktop) may
+// use the same file at the same time: SQLite's locks keep them apart, and a
+// writer waits up to the busy timeout, then fails with "locked". Nothing
+// but SQLite opens the file while a connection may hold it.
 class Database {
 public:
   static constexpr int kDefaultBusyTimeoutMs = 5000;
+  // How long one statement may run: views and triggers come with the file
+  // and may loop without end.
+  static constexpr int kDefaultStatementLimitMs = 5000;
 
   Database();
   ~Database();
@@ -58,13 +69,18 @@ public:
   Database(Database &&other) noexcept;
   Database &operator=(Database &&other) noexcept;
 
+  // A file SQLite can only read (no write permission) opens read-only:
+  // isReadOnly() says so and every write fails with a message saying why.
   bool open(const QString &path, const QString &password, int busyTimeoutMs = kDefaultBusyTimeoutMs);
+  // Opens for reading only, whatever the file's permissions.
+  bool openReadOnly(const QString &path, const QString &password);
   // Makes a new empty data file carrying the password's hash; refuses a
   // path that already exists.
   bool create(const QString &path, const QString &password);
   void close();
 
   bool isOpen() const;
+  bool isReadOnly() const;
   QString path() const;
   OpenFailure openFailure() const;
   // The last error in words (never contains the password).
@@ -89,11 +105,21 @@ public:
   QSqlDatabase connection() const;
   sqlite3 *handle() const;
 
+  // A statement running longer than this (in its own running time, not
+  // counting waits for locks or for the caller between rows) is ended with
+  // a message; 0 lets statements run without limit.
+  void setStatementTimeLimit(int ms);
+  int statementTimeLimit() const;
+
   // Internal: records the error of the handle.
   void setError(const QString &text);
+  // The handle's last error in words: damage, a read-only file and a
+  // statement ended for its time are said plainly.
+  QString handleError() const;
 
 private:
-  bool connect(const QString &path, int busyTimeoutMs);
+  bool openFile(const QString &path, const QString &password, int busyTimeoutMs, bool readOnly);
+  bool connect(const QString &path, int busyTimeoutMs, bool readOnly = false);
   bool fail(OpenFailure failure, const QString &detail = {});
 
   struct Impl;

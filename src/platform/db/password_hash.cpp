@@ -2,6 +2,8 @@
 
 #include <sodium.h>
 
+#include <QRegularExpression>
+
 #include <stdexcept>
 
 namespace tq::db {
@@ -23,13 +25,26 @@ QString hashPassword(const QString &password) {
 }
 
 bool verifyPassword(const QString &hash, const QString &password) {
-  if (!isPasswordHash(hash))
+  if (!isPasswordHash(hash) || !isAcceptedHashCost(hash))
     return false;
   ensureSodium();
   const QByteArray h = hash.toLatin1();
   const QByteArray utf8 = password.toUtf8();
   return crypto_pwhash_str_verify(h.constData(), utf8.constData(),
                                   static_cast<unsigned long long>(utf8.size())) == 0;
+}
+
+bool isAcceptedHashCost(const QString &hash) {
+  // Our hashes: Argon2id version 19, one lane, the interactive limits.
+  static const QRegularExpression form(
+      QStringLiteral(R"(^\$argon2id\$v=19\$m=(\d{1,10}),t=(\d{1,10}),p=1\$)"));
+  const QRegularExpressionMatch m = form.match(hash);
+  if (!m.hasMatch())
+    return false;
+  const qulonglong memoryKib = m.captured(1).toULongLong();
+  const qulonglong passes = m.captured(2).toULongLong();
+  return memoryKib >= 8 && memoryKib <= crypto_pwhash_MEMLIMIT_INTERACTIVE / 1024 && passes >= 1 &&
+         passes <= crypto_pwhash_OPSLIMIT_INTERACTIVE * 2;
 }
 
 bool isPasswordHash(const QString &text) {

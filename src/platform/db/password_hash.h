@@ -12,5 +12,9 @@ bool verifyPassword(const QString &hash, const QString &password);
 // True when the text has the form hashPassword makes (older account sets
 // may hold a user password in plain text).
 bool isPasswordHash(const QString &text);
+// True when a hash asks for no more work and memory than the hashes this
+// program makes (the cost is read from the file, so it is not trusted).
+// verifyPassword refuses any other hash without running it.
+bool isAcceptedHashCost(const QString &hash);
 
 } // namespace tq::db

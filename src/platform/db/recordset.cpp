@@ -41,7 +41,7 @@ bool Recordset::open(Database &db, const QString &sql, const QVariantList &param
   const QByteArray utf8 = sql.toUtf8();
   if (sqlite3_prepare_v2(db.handle(), utf8.constData(), int(utf8.size()), &stmt, nullptr) != SQLITE_OK ||
       !stmt) {
-    error_ = QString::fromUtf8(sqlite3_errmsg(db.handle()));
+    error_ = db.handleError();
     sqlite3_finalize(stmt);
     return false;
   }
@@ -113,7 +113,7 @@ bool Recordset::open(Database &db, const QString &sql, const QVariantList &param
     rows_.push_back(std::move(row));
   }
   if (rc != SQLITE_DONE) {
-    error_ = QString::fromUtf8(sqlite3_errmsg(db.handle()));
+    error_ = db.handleError();
     sqlite3_finalize(stmt);
     close();
     return false;

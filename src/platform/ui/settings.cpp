@@ -1,10 +1,12 @@
 #include "platform/ui/settings.h"
 
 #include "platform/ui/program_folder.h"
+#include "platform/ui/small_file.h"
 
 #include <QFileInfo>
 #include <QProcess>
 #include <QSettings>
+#include <QTemporaryFile>
 #include <optional>
 
 namespace tq {
@@ -37,8 +39,16 @@ Settings Settings::load(const QString &iniPath) {
   Settings s;
   if (iniPath.isEmpty() || !QFileInfo::exists(iniPath))
     return s;
+  // Read once, within a limit and only from a regular file (QSettings would
+  // read a FIFO or /dev/zero without end); QSettings parses a private copy.
+  const std::optional<QByteArray> bytes = SmallFile::readWhole(iniPath, kFileLimit);
+  if (!bytes)
+    return s;
+  QTemporaryFile copy;
+  if (!copy.open() || copy.write(*bytes) != bytes->size() || !copy.flush())
+    return s;
   // Qt 6 reads INI files as UTF-8.
-  QSettings ini(iniPath, QSettings::IniFormat);
+  QSettings ini(copy.fileName(), QSettings::IniFormat);
   for (const Key &k : kKeys) {
     const QVariant v = ini.value(QLatin1String(k.name));
     if (v.isValid())
@@ -48,6 +58,9 @@ Settings Settings::load(const QString &iniPath) {
 }
 
 bool Settings::save(const QString &iniPath) const {
+  // QSettings reads the file it rewrites: it must be one we would read.
+  if (QFileInfo::exists(iniPath) && !SmallFile::readWhole(iniPath, kFileLimit))
+    return false;
   QSettings ini(iniPath, QSettings::IniFormat);
   for (const Key &k : kKeys)
     ini.setValue(QLatin1String(k.name), this->*k.member);

@@ -26,6 +26,10 @@ struct Settings {
   QString updater = QStringLiteral("在线升级");
   QString barcodeEncoding = QStringLiteral("GB18030");
 
+  // The largest settings file read; a larger one, or one that is no
+  // regular file, is ignored (the defaults stand) and never rewritten.
+  static constexpr qint64 kFileLimit = 1024 * 1024;
+
   // Reads a settings file; the defaults stand for what it lacks.
   static Settings load(const QString &iniPath);
   // The program folder's Settings.ini.

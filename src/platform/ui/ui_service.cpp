@@ -1,5 +1,9 @@
 #include "platform/ui/ui_service.h"
 
+#include "platform/printing/printers.h"
+#include "platform/ui/name_icon_provider.h"
+#include "platform/ui/plain_text.h"
+
 #include <QApplication>
 #include <QColorDialog>
 #include <QDesktopServices>
@@ -10,6 +14,9 @@
 #include <QInputDialog>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QPageSetupDialog>
+#include <QPrintDialog>
+#include <QPrinter>
 #include <QProcess>
 #include <QPushButton>
 #include <QUrl>
@@ -34,6 +41,8 @@ public:
   MsgAnswer messageBox(const QString &text, MsgButtons buttons, MsgIcon icon, const QString &title) override {
     QMessageBox box(dialogParent());
     box.setWindowTitle(titleOr(title));
+    // Texts come from data and scripts: never rendered as HTML.
+    box.setTextFormat(Qt::PlainText);
     box.setText(text);
     switch (icon) {
     case MsgIcon::None:
@@ -122,6 +131,7 @@ public:
     QInputDialog dialog(dialogParent());
     dialog.setWindowTitle(titleOr(title));
     dialog.setLabelText(prompt);
+    makeLabelsPlain(&dialog);
     dialog.setTextEchoMode(masked ? QLineEdit::Password : QLineEdit::Normal);
     dialog.setTextValue(defaultText);
     dialog.setOkButtonText(QStringLiteral("确定"));
@@ -132,11 +142,26 @@ public:
   }
 
   QString openFileName(const QString &title, const QString &filter, const QString &initialDir) override {
-    return QFileDialog::getOpenFileName(dialogParent(), titleOr(title), initialDir, toQtFileFilter(filter));
+    return askFileName(QFileDialog::AcceptOpen, titleOr(title), initialDir, toQtFileFilter(filter));
   }
 
   QString saveFileName(const QString &title, const QString &filter, const QString &initialPath) override {
-    return QFileDialog::getSaveFileName(dialogParent(), titleOr(title), initialPath, toQtFileFilter(filter));
+    return askFileName(QFileDialog::AcceptSave, titleOr(title), initialPath, toQtFileFilter(filter));
+  }
+
+  // Qt's own dialog, with icons and types from names only: the stock icon
+  // provider (and a native dialog) reads files to guess their type.
+  QString askFileName(QFileDialog::AcceptMode mode, const QString &title, const QString &path,
+                      const QString &filter) {
+    NameIconProvider icons;
+    QFileDialog dialog(dialogParent(), title, path, filter);
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    dialog.setIconProvider(&icons);
+    dialog.setAcceptMode(mode);
+    dialog.setFileMode(mode == QFileDialog::AcceptOpen ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+      return {};
+    return dialog.selectedFiles().constFirst();
   }
 
   std::optional<QColor> chooseColor(const QColor &initial) override {
@@ -152,6 +177,49 @@ public:
     if (!ok)
       return std::nullopt;
     return f;
+  }
+
+  std::optional<printing::PrintSetup> printDialog(const printing::PrintSetup &initial) override {
+    std::unique_ptr<QPrinter> printer = printing::openInstalledPrinter(initial);
+    if (!printer)
+      printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
+    QPrintDialog dialog(printer.get(), dialogParent());
+    dialog.setWindowTitle(QStringLiteral("打印"));
+    dialog.setMinMax(qMax(1, initial.minPage), qMax(qMax(1, initial.minPage), initial.maxPage));
+    QAbstractPrintDialog::PrintDialogOptions options = QAbstractPrintDialog::PrintPageRange |
+                                                       QAbstractPrintDialog::PrintShowPageSize |
+                                                       QAbstractPrintDialog::PrintCollateCopies;
+    if (initial.offerSelection)
+      options |= QAbstractPrintDialog::PrintSelection;
+    if (initial.offerPrintToFile)
+      options |= QAbstractPrintDialog::PrintToFile;
+    dialog.setOptions(options);
+    if (dialog.exec() != QDialog::Accepted)
+      return std::nullopt;
+    return printing::readSetup(*printer, initial);
+  }
+
+  std::optional<printing::PrintSetup> pageSetupDialog(const printing::PrintSetup &initial) override {
+    std::unique_ptr<QPrinter> printer = printing::openInstalledPrinter(initial);
+    if (!printer) {
+      printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
+      printing::applySetup(*printer, initial);
+    }
+    QPageSetupDialog dialog(printer.get(), dialogParent());
+    dialog.setWindowTitle(QStringLiteral("页面设置"));
+    if (dialog.exec() != QDialog::Accepted)
+      return std::nullopt;
+    return printing::readSetup(*printer, initial);
+  }
+
+  QList<printing::PrinterInfo> printers() override { return printing::installedPrinters(); }
+
+  std::unique_ptr<QPrinter> startPrintJob(const printing::PrintSetup &setup,
+                                          const QString &documentName) override {
+    std::unique_ptr<QPrinter> printer = printing::openInstalledPrinter(setup);
+    if (printer)
+      printer->setDocName(documentName);
+    return printer;
   }
 
   QDate today() override { return QDate::currentDate(); }

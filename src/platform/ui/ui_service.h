@@ -1,12 +1,17 @@
 #pragma once
 
+#include "platform/printing/print_setup.h"
+
 #include <QColor>
 #include <QDate>
 #include <QDateTime>
 #include <QFont>
 #include <QString>
 #include <QStringList>
+#include <memory>
 #include <optional>
+
+class QPrinter;
 
 namespace tq {
 
@@ -55,6 +60,21 @@ public:
   // Colour and font dialogs; nullopt when cancelled.
   virtual std::optional<QColor> chooseColor(const QColor &initial) = 0;
   virtual std::optional<QFont> chooseFont(const QFont &initial) = 0;
+
+  // The print dialog, opened on initial (printer, copies, page range within
+  // minPage..maxPage, paper, orientation); the user's choice, nullopt when
+  // cancelled.
+  virtual std::optional<printing::PrintSetup> printDialog(const printing::PrintSetup &initial) = 0;
+  // The page set-up dialog (paper, orientation, margins in millimetres).
+  virtual std::optional<printing::PrintSetup> pageSetupDialog(const printing::PrintSetup &initial) = 0;
+  // The installed printers, each with its paper sizes; one says it is the default.
+  virtual QList<printing::PrinterInfo> printers() = 0;
+  // Starts a print job on the printer setup names (the default one when the
+  // name is empty) with the set-up applied. Paint on the result with a
+  // QPainter; the job ends when the painter ends. nullptr when there is no
+  // such printer.
+  virtual std::unique_ptr<QPrinter> startPrintJob(const printing::PrintSetup &setup,
+                                                  const QString &documentName = QString()) = 0;
 
   // The clock.
   virtual QDate today() = 0;

@@ -20,6 +20,9 @@ struct Expr {
   enum Kind { Literal, Ident, Member, Index, Paren, Unary, Binary, Missing, New };
   Kind kind;
   int line = 0;
+  // Levels of the tree below and with this node; the parser keeps it small
+  // so that walking and freeing the tree cannot exhaust the stack.
+  int height = 1;
   explicit Expr(Kind k) : kind(k) {}
   virtual ~Expr() = default;
 };

@@ -1114,6 +1114,8 @@ Value fnFormatDateTime(Interpreter &in, Args &a) {
 // unless the script says otherwise.
 QString formatted(const Args &a, double scale, const QString &suffix, const QString &currency,
                   bool regionalParens = false) {
+  // Formatting takes far longer than a statement.
+  chargeScriptWork(64);
   if (a[0].isNull())
     raise(kErrTypeMismatch);
   double v = arg(a, 0).toDouble() * scale;
@@ -1131,6 +1133,7 @@ QString formatted(const Args &a, double scale, const QString &suffix, const QStr
   if (digits > 0)
     fmt += u'.' + QString(std::min(digits, 30), u'0');
   QString body = formatNumber(std::fabs(v), fmt, Rounding::HalfAwayFromZero);
+  chargeScriptWork(body.size() / 2); // long numbers take longer still
   const bool negative = v < 0 && body.contains(QRegularExpression(QStringLiteral("[1-9]")));
   if (leading == 0 && body.startsWith(QLatin1String("0.")))
     body.remove(0, 1);

@@ -19,8 +19,20 @@ qint64 Engine::configuredStepBudget() {
   return budget;
 }
 
+qint64 Engine::configuredMemoryBudget() {
+  // [Scripts] MemoryBudgetMB in Settings.ini, read once.
+  static const qint64 budget = [] {
+    QSettings ini(Settings::defaultPath(), QSettings::IniFormat);
+    bool ok = false;
+    const qint64 mb = ini.value(QStringLiteral("Scripts/MemoryBudgetMB")).toLongLong(&ok);
+    return ok && mb > 0 && mb <= (qint64(1) << 20) ? mb << 20 : kDefaultMemoryBudget;
+  }();
+  return budget;
+}
+
 Engine::Engine() : in_(std::make_unique<Interpreter>()) {
   in_->stepBudget = configuredStepBudget();
+  in_->memoryBudget = configuredMemoryBudget();
 }
 
 Engine::~Engine() = default;
@@ -103,6 +115,14 @@ void Engine::setStepBudget(qint64 steps) {
 
 qint64 Engine::stepBudget() const {
   return in_->stepBudget;
+}
+
+void Engine::setMemoryBudget(qint64 bytes) {
+  in_->memoryBudget = bytes > 0 ? bytes : configuredMemoryBudget();
+}
+
+qint64 Engine::memoryBudget() const {
+  return in_->memoryBudget;
 }
 
 } // namespace tq::vbscript

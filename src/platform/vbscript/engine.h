@@ -63,6 +63,16 @@ public:
   static constexpr qint64 kDefaultStepBudget = 10'000'000;
   static qint64 configuredStepBudget();
 
+  // Memory one outermost call may add to the program's heap (arrays,
+  // texts, dictionaries, parsed code); exceeding it is error 7 with
+  // error().overBudget set, which On Error Resume Next does not swallow.
+  // New engines take [Scripts] MemoryBudgetMB from Settings.ini, else the
+  // default.
+  void setMemoryBudget(qint64 bytes);
+  qint64 memoryBudget() const;
+  static constexpr qint64 kDefaultMemoryBudget = qint64(256) << 20;
+  static qint64 configuredMemoryBudget();
+
 private:
   template <typename F> bool guarded(F &&body);
 

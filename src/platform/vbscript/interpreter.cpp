@@ -5,6 +5,21 @@
 
 #include "platform/vbscript/parser.h"
 
+#include <malloc.h>
+
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define TQ_VBSCRIPT_ASAN 1
+#endif
+#endif
+#if defined(__SANITIZE_ADDRESS__) && !defined(TQ_VBSCRIPT_ASAN)
+#define TQ_VBSCRIPT_ASAN 1
+#endif
+#ifdef TQ_VBSCRIPT_ASAN
+// The sanitizer's allocator keeps its own books (GCC ships no header for it).
+extern "C" size_t __sanitizer_get_current_allocated_bytes();
+#endif
+
 namespace tq::vbscript {
 
 using namespace ast;
@@ -18,6 +33,20 @@ struct FrameSwitch {
   Frame *&slot;
   Frame *saved;
 };
+
+// Bytes the program has taken from the heap and not given back.
+qint64 liveHeapBytes() {
+#ifdef TQ_VBSCRIPT_ASAN
+  return qint64(__sanitizer_get_current_allocated_bytes());
+#else
+  const struct mallinfo2 mi = mallinfo2();
+  return qint64(mi.uordblks + mi.hblkhd);
+#endif
+}
+
+// How often the heap is measured: every so many steps or bytes noted.
+constexpr qint64 kStepsPerMemoryCheck = 65536;
+constexpr qint64 kBytesPerMemoryCheck = qint64(4) << 20;
 
 bool isOptionExplicit(const Program &prog) {
   for (const StmtPtr &s : prog.statements) {
@@ -217,12 +246,24 @@ void chargeScriptWork(qint64 steps) {
     tRunning->chargeSteps(steps);
 }
 
+void reserveScriptMemory(qint64 bytes) {
+  if (tRunning)
+    tRunning->reserveMemory(bytes);
+}
+
+void noteScriptMemory(qint64 bytes) {
+  if (tRunning)
+    tRunning->noteMemory(bytes);
+}
+
 Interpreter::Entry::Entry(Interpreter &in) : in(in), outer(tRunning) {
   tRunning = &in;
-  char probe = 0;
   if (in.entryDepth_++ == 0) {
     in.steps_ = 0;
-    in.stackBase_ = reinterpret_cast<std::uintptr_t>(&probe);
+    in.stackBase_ = reinterpret_cast<std::uintptr_t>(__builtin_frame_address(0));
+    in.heapBase_ = -1; // measured when first needed: short calls never measure
+    in.notedBytes_ = 0;
+    in.nextMemoryCheck_ = kStepsPerMemoryCheck;
   }
 }
 
@@ -284,7 +325,19 @@ void Interpreter::addCode(const QString &text) {
   runTopLevel(prog);
 }
 
+void Interpreter::enterNesting() {
+  // The frame address, not a local's: sanitizers may move locals off the stack.
+  const std::uintptr_t here = reinterpret_cast<std::uintptr_t>(__builtin_frame_address(0));
+  if (callDepth_ >= maxCallDepth || (here < stackBase_ && stackBase_ - here > kStackLimit))
+    raise(kErrStackOverflow);
+  ++callDepth_;
+}
+
 void Interpreter::execute(const QString &text, bool global) {
+  // Execute nests like a call: a text that executes itself must end in
+  // error 28, not in a stack overflow.
+  Nesting nesting(*this);
+  chargeParse(text);
   Program prog = parseProgram(text);
   defineProcedures(prog);
   if (global || current_ == &global_) {
@@ -295,6 +348,8 @@ void Interpreter::execute(const QString &text, bool global) {
 }
 
 Value Interpreter::eval(const QString &expression, Frame *scope) {
+  Nesting nesting(*this);
+  chargeParse(expression);
   ExprPtr e = parseExpression(expression);
   FrameSwitch sw(current_, scope ? scope : &global_);
   return evaluate(e.get());
@@ -384,16 +439,54 @@ void Interpreter::step(int line) {
   if (++steps_ > stepBudget) {
     ScriptError e(kErrStepBudget, line);
     e.fatal = true;
+    e.overBudget = true;
+    throw e;
+  }
+  if (steps_ >= nextMemoryCheck_)
+    checkMemory(0);
+}
+
+void Interpreter::reserveMemory(qint64 bytes) {
+  // Small pieces are measured together with what follows them.
+  if (bytes < kBytesPerMemoryCheck / 4)
+    noteMemory(bytes);
+  else
+    checkMemory(bytes);
+}
+
+void Interpreter::noteMemory(qint64 bytes) {
+  notedBytes_ += bytes;
+  if (notedBytes_ >= kBytesPerMemoryCheck)
+    checkMemory(0);
+}
+
+void Interpreter::checkMemory(qint64 extra) {
+  const qint64 noted = notedBytes_;
+  notedBytes_ = 0;
+  nextMemoryCheck_ = steps_ + kStepsPerMemoryCheck;
+  if (entryDepth_ == 0)
+    return;
+  const qint64 live = liveHeapBytes();
+  if (heapBase_ < 0) // about what the program held when the run began
+    heapBase_ = std::max<qint64>(0, live - noted);
+  // Room for what may come before the next look keeps the run under the
+  // budget, not just past it.
+  if (live - heapBase_ + extra + kBytesPerMemoryCheck > memoryBudget) {
+    ScriptError e(kErrOutOfMemory, QStringLiteral("脚本占用的内存超出限制"));
+    e.fatal = true;
+    e.overBudget = true;
     throw e;
   }
 }
 
 void Interpreter::charge(const Value &v) {
   qsizetype work = 0;
-  if (v.type() == Value::String)
+  if (v.type() == Value::String) {
     work = v.rawString().size() / kCharsPerStep;
-  else if (v.isArray() && v.array())
+    noteMemory(v.rawString().size() * qint64(sizeof(QChar)));
+  } else if (v.isArray() && v.array()) {
     work = qsizetype(v.array()->items.size()) / kItemsPerStep;
+  }
   if (work != 0)
     chargeSteps(work);
 }
@@ -403,8 +496,23 @@ void Interpreter::chargeSteps(qint64 steps) {
   if (steps_ > stepBudget) {
     ScriptError e(kErrStepBudget, 0);
     e.fatal = true;
+    e.overBudget = true;
     throw e;
   }
+  if (steps_ >= nextMemoryCheck_)
+    checkMemory(0);
+}
+
+void Interpreter::chargeParse(const QString &text) {
+  // Reading a text costs more than a statement, and a character costs far
+  // more than copying it: a script that executes texts in a loop pays for
+  // it.
+  chargeSteps(30 + text.size() / 8);
+}
+
+void Interpreter::chargeCopy(const Value &v) {
+  if (v.isArray() && v.array())
+    chargeSteps(qint64(v.array()->items.size()) / kCopiedItemsPerStep);
 }
 
 void Interpreter::charge(const Args &args) {
@@ -425,6 +533,7 @@ Interpreter::Flow Interpreter::execBlock(const StmtList &list) {
       if (e.fatal || !current_->resumeNext)
         throw;
       err_->fill(e);
+      chargeSteps(kSwallowedErrorSteps);
     }
   }
   return Flow::Normal;
@@ -478,7 +587,9 @@ Interpreter::Flow Interpreter::exec(const Stmt *s) {
         return Flow::Normal;
       }
       Args args = evalArgs(c->args);
+      const Args given = args;
       obj.object()->get(m->name, args);
+      takeBackHostArgs(c->args, given, args);
       return Flow::Normal;
     }
     Value v = evaluate(t);
@@ -571,12 +682,16 @@ Interpreter::Flow Interpreter::exec(const Stmt *s) {
     const Value coll = evaluate(f->collection.get());
     std::vector<Value> items;
     if (coll.isArray()) {
+      // The loop walks a copy of the array: that is work and memory.
+      chargeCopy(coll);
+      reserveMemory(qint64(coll.array()->items.size()) * qint64(sizeof(Value)));
       items = coll.array()->items;
     } else if (coll.isObject()) {
       if (!coll.object())
         raise(kErrObjectNotSet);
       if (!coll.object()->enumerate(&items))
         raise(kErrNotCollection);
+      chargeSteps(qint64(items.size()) / kItemsPerStep);
     } else {
       raise(kErrNotCollection);
     }
@@ -816,6 +931,50 @@ Value Interpreter::objectOf(const Expr *e) {
   return v;
 }
 
+namespace {
+// Whether a host left an argument as it was given (the same value, not only
+// an equal one).
+bool untouched(const Value &a, const Value &b) {
+  if (a.type() != b.type())
+    return false;
+  switch (a.type()) {
+  case Value::String:
+    return a.rawString().constData() == b.rawString().constData() &&
+           a.rawString().size() == b.rawString().size();
+  case Value::Object:
+    return a.object() == b.object();
+  case Value::Array:
+    return a.array() == b.array();
+  case Value::Boolean:
+    return a.rawBool() == b.rawBool();
+  case Value::Integer:
+  case Value::Long:
+  case Value::Byte:
+    return a.rawInt() == b.rawInt();
+  case Value::Currency:
+    return a.rawCurrency() == b.rawCurrency();
+  case Value::Single:
+  case Value::Double:
+  case Value::Date:
+    return a.rawDouble() == b.rawDouble();
+  default:
+    return true;
+  }
+}
+} // namespace
+
+void Interpreter::takeBackHostArgs(const std::vector<ExprPtr> &argExprs, const Args &given,
+                                   const Args &after) {
+  // A host member hands values back through its by-reference parameters:
+  // the variables passed take them.
+  for (int i = 0; i < int(after.size()) && i < int(argExprs.size()) && i < int(given.size()); ++i) {
+    if (argExprs[size_t(i)]->kind != Expr::Ident || untouched(given[i], after[i]))
+      continue;
+    if (Value *var = findVar(static_cast<const IdentExpr *>(argExprs[size_t(i)].get())->name))
+      *var = after[i];
+  }
+}
+
 Args Interpreter::evalArgs(const std::vector<ExprPtr> &args) {
   Args out;
   out.reserve(int(args.size()));
@@ -941,7 +1100,10 @@ Value Interpreter::evalIndex(const IndexExpr *ix) {
     if (args.isEmpty())
       return charged(obj.object()->get(m->name, args));
     try {
-      return charged(obj.object()->get(m->name, args));
+      const Args given = args;
+      Value result = obj.object()->get(m->name, args);
+      takeBackHostArgs(ix->args, given, args);
+      return charged(std::move(result));
     } catch (const ScriptError &e) {
       if (e.number != kErrWrongArgs)
         throw;
@@ -1001,8 +1163,8 @@ void Interpreter::assign(const Expr *target, Value value, bool isSet) {
     value = plainValue(value);
   }
   if (value.isArray()) {
+    chargeCopy(value);
     value = value.copied();
-    charge(value);
   }
   switch (target->kind) {
   case Expr::Ident: {
@@ -1165,10 +1327,7 @@ Value Interpreter::callProcedure(const Procedure &proc, const std::vector<ExprPt
   const size_t given = argExprs ? argExprs->size() : size_t(values->size());
   if (given != proc.params.size())
     raise(kErrWrongArgs);
-  char probe = 0;
-  const std::uintptr_t here = reinterpret_cast<std::uintptr_t>(&probe);
-  if (callDepth_ >= maxCallDepth || (here < stackBase_ && stackBase_ - here > kStackLimit))
-    raise(kErrStackOverflow);
+  Nesting nesting(*this);
   Frame frame;
   frame.proc = &proc;
   frame.serial = ++frameSerial_;
@@ -1215,8 +1374,11 @@ Value Interpreter::callProcedure(const Procedure &proc, const std::vector<ExprPt
       }
       if (ref)
         slot.ref = ref;
-      else
-        slot.own = charged(evaluate(a).copied());
+      else {
+        Value v = evaluate(a);
+        chargeCopy(v);
+        slot.own = charged(v.copied());
+      }
     }
     frame.locals.emplace(p.name, std::move(slot));
   }
@@ -1224,15 +1386,8 @@ Value Interpreter::callProcedure(const Procedure &proc, const std::vector<ExprPt
     frame.locals.try_emplace(proc.name);
   for (const QString &name : proc.dimNames)
     frame.locals.try_emplace(name);
-  ++callDepth_;
   FrameSwitch sw(current_, &frame);
-  try {
-    execBlock(proc.body);
-  } catch (...) {
-    --callDepth_;
-    throw;
-  }
-  --callDepth_;
+  execBlock(proc.body);
   if (!proc.isFunction)
     return Value();
   return frame.locals[proc.name].get();

@@ -23,6 +23,12 @@ class ClassInstance;
 // running on this thread; raises the budget error when it is spent. Does
 // nothing outside a script run.
 void chargeScriptWork(qint64 steps);
+// Memory of the script running on this thread: reserveScriptMemory before
+// allocating bytes raises the memory budget error when they would not fit;
+// noteScriptMemory after building something of about that size lets the
+// budget look again soon. Both do nothing outside a script run.
+void reserveScriptMemory(qint64 bytes);
+void noteScriptMemory(qint64 bytes);
 
 using Args = QVector<Value>;
 
@@ -82,10 +88,26 @@ public:
 
   // Counts steps of work against the budget of the current run.
   void chargeSteps(qint64 steps);
+  // The memory budget: the heap a run may add to what the program held
+  // when its outermost call began. Measured from the allocator every so
+  // many steps or bytes noted, and before each large allocation; the start
+  // is measured at the first of these, so short calls cost nothing.
+  void reserveMemory(qint64 bytes);
+  void noteMemory(qint64 bytes);
+  void checkMemory(qint64 extra);
   // Work of handling values: one step per so many characters of a text or
   // elements of an array.
   static constexpr qsizetype kCharsPerStep = 256;
   static constexpr qsizetype kItemsPerStep = 16;
+  // Copying an array (assignment, ByVal, For Each, Keys) costs more per
+  // element than reading it: one step per so many elements copied.
+  static constexpr qsizetype kCopiedItemsPerStep = 1;
+  // An error thrown and swallowed by On Error Resume Next costs about as
+  // much as this many statements.
+  static constexpr qint64 kSwallowedErrorSteps = 100;
+  void chargeCopy(const Value &v);
+  // Parsing a text for Execute, ExecuteGlobal and Eval.
+  void chargeParse(const QString &text);
 
   void addNamedObject(const QString &name, const Value &object, bool addMembers);
   const ast::Procedure *procedure(const QString &lowerName) const;
@@ -111,6 +133,7 @@ public:
   const ScriptObject *currentSelf() const;
 
   qint64 stepBudget = 10'000'000;
+  qint64 memoryBudget = qint64(256) << 20;
   int maxCallDepth = 1000;
   // SetLocale: 2052 (Chinese, PRC) or 1033 (English, United States).
   int locale = 2052;
@@ -146,6 +169,7 @@ private:
   Value objectOf(const ast::Expr *e); // evaluates to an object or raises
   Value withObject();
   Args evalArgs(const std::vector<ast::ExprPtr> &args);
+  void takeBackHostArgs(const std::vector<ast::ExprPtr> &argExprs, const Args &given, const Args &after);
   Value callNamed(const QString &name, const std::vector<ast::ExprPtr> &args, bool *found,
                   bool asStatement = false, const ast::IdentExpr *id = nullptr);
   // findVar and varForWrite for a name of the code, remembering what they
@@ -178,6 +202,14 @@ private:
   void dim(const ast::DimStmt *d);
   bool caseMatches(const Value &subject, const ast::CaseItem &item);
   void defineProcedures(ast::Program &prog);
+  // Procedure calls, Execute and Eval nest one level each; too deep (by
+  // count or by the host stack used) is error 28.
+  void enterNesting();
+  struct Nesting {
+    explicit Nesting(Interpreter &in) : in(in) { in.enterNesting(); }
+    ~Nesting() { --in.callDepth_; }
+    Interpreter &in;
+  };
   void runTopLevel(ast::Program &prog);
 
   Frame global_;
@@ -196,6 +228,9 @@ private:
   static constexpr std::uintptr_t kStackLimit = 2 * 1024 * 1024;
   std::uintptr_t stackBase_ = 0;
   qint64 steps_ = 0;
+  qint64 heapBase_ = 0;
+  qint64 notedBytes_ = 0;
+  qint64 nextMemoryCheck_ = 0;
   int entryDepth_ = 0;
   quint64 frameSerial_ = 1;
   quint64 scopeEpoch_ = 1;

@@ -1,5 +1,6 @@
 #include "platform/vbscript/parser.h"
 
+#include "platform/vbscript/interpreter.h"
 #include "platform/vbscript/script_error.h"
 
 #include <QSet>
@@ -46,9 +47,23 @@ struct Token {
 };
 
 constexpr int kMaxExprDepth = 200;
+// Chains such as 1 + 1 + ... or a.b.b... build trees as tall as they are
+// long without nesting in the text; the evaluator walks them recursively.
+constexpr int kMaxTreeHeight = 1000;
 
 [[noreturn]] void syntaxError(int number, int line) {
   throw ScriptError(number, line);
+}
+
+// Gives e the height over its tallest child; refuses trees too tall to walk.
+void grow(Expr &e, int childHeight) {
+  e.height = childHeight + 1;
+  if (e.height > kMaxTreeHeight)
+    throw ScriptError(kErrSyntax, QStringLiteral("表达式过于复杂"), e.line);
+}
+
+int heightOf(const ExprPtr &e) {
+  return e ? e->height : 0;
 }
 
 bool isIdentStart(QChar c) {
@@ -66,6 +81,9 @@ std::vector<Token> tokenize(const QString &src) {
   int line = 1;
   bool space = false;
   auto push = [&](Tok k) {
+    // Tokens and the tree built from them take memory of the run.
+    if (out.size() != 0 && (out.size() & 4095) == 0)
+      reserveScriptMemory(4096 * qint64(2 * sizeof(Token)));
     Token t;
     t.kind = k;
     t.line = line;
@@ -1099,6 +1117,7 @@ private:
           syntaxError(kErrSyntax, u->line);
         u->operand = binaryLevel(5);
         --depth_;
+        grow(*u, heightOf(u->operand));
         return u;
       }
       return binaryLevel(6);
@@ -1117,6 +1136,7 @@ private:
       b->op = op;
       b->lhs = std::move(lhs);
       b->rhs = binaryLevel(level + 1);
+      grow(*b, std::max(heightOf(b->lhs), heightOf(b->rhs)));
       lhs = std::move(b);
     }
   }
@@ -1135,6 +1155,7 @@ private:
       auto u = std::make_unique<UnaryExpr>();
       u->line = line;
       u->operand = std::move(operand);
+      grow(*u, heightOf(u->operand));
       return u;
     }
     return postfix(false);
@@ -1149,6 +1170,7 @@ private:
       b->op = BinOp::Pow;
       b->lhs = std::move(lhs);
       b->rhs = signedOperand();
+      grow(*b, std::max(heightOf(b->lhs), heightOf(b->rhs)));
       lhs = std::move(b);
     }
     return lhs;
@@ -1171,6 +1193,8 @@ private:
       auto p = std::make_unique<ParenExpr>();
       p->inner = expression();
       expect(Tok::RParen, kErrExpectedRParen);
+      p->line = line;
+      grow(*p, heightOf(p->inner));
       e = std::move(p);
     } else if (t.kind == Tok::Dot) {
       ++pos_;
@@ -1233,7 +1257,11 @@ private:
         if (!at(Tok::RParen))
           ix->args = argumentList(true);
         expect(Tok::RParen, kErrExpectedRParen);
+        int tallest = heightOf(e);
+        for (const ExprPtr &a : ix->args)
+          tallest = std::max(tallest, heightOf(a));
         ix->base = std::move(e);
+        grow(*ix, tallest);
         e = std::move(ix);
       } else if (at(Tok::Dot) && !cur().spaceBefore && e->kind != Expr::Literal) {
         ++pos_;
@@ -1243,6 +1271,7 @@ private:
         m->line = line;
         m->name = cur().lower;
         ++pos_;
+        grow(*m, heightOf(e));
         m->object = std::move(e);
         e = std::move(m);
       } else {

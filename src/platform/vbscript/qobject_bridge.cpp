@@ -1,5 +1,6 @@
 #include "platform/vbscript/qobject_bridge.h"
 
+#include "platform/vbscript/interpreter.h"
 #include "platform/vbscript/operators.h"
 #include "platform/vbscript/script_error.h"
 
@@ -9,7 +10,9 @@
 #include <QPointer>
 
 #include <cmath>
+#include <cstring>
 #include <limits>
+#include <optional>
 
 namespace tq::vbscript {
 
@@ -23,21 +26,47 @@ struct MemberTable {
   QString enumerator;
 };
 
+// Qt's own classes: not namespaced, "Q" and a capital. Ours live in
+// namespaces or are named otherwise.
+bool isQtClass(const QMetaObject *mo) {
+  const char *n = mo->className();
+  return n[0] == 'Q' && n[1] >= 'A' && n[1] <= 'Z' && !std::strstr(n, "::");
+}
+
+// Members Qt's classes add that the system names for its windows and
+// elements as container members (lowercase).
+bool isAllowedQtMember(const QString &lowerName) {
+  return lowerName == QLatin1String("visible") || lowerName == QLatin1String("setfocus");
+}
+
+// What scripts may reach of a class, decided here alone: the members its
+// own classes declare, never those of Qt's classes it derives from (close,
+// hide, setStyleSheet, windowTitle, objectName, grab, deleteLater...),
+// except the few container members the system names.
 const MemberTable &membersOf(const QMetaObject *mo) {
   static QHash<const QMetaObject *, MemberTable> cache;
   auto it = cache.find(mo);
   if (it != cache.end())
     return *it;
+  const QMetaObject *qtBase = mo;
+  while (qtBase && !isQtClass(qtBase))
+    qtBase = qtBase->superClass();
+  const int firstOwnProperty = qtBase ? qtBase->propertyCount() : 0;
+  const int firstOwnMethod = qtBase ? qtBase->methodCount() : 0;
   MemberTable t;
-  for (int i = 0; i < mo->propertyCount(); ++i)
-    t.properties.insert(QString::fromLatin1(mo->property(i).name()).toLower(), i);
-  // QObject's own slots (deleteLater) are no business of scripts.
-  for (int i = QObject::staticMetaObject.methodCount(); i < mo->methodCount(); ++i) {
+  for (int i = 0; i < mo->propertyCount(); ++i) {
+    const QString name = QString::fromLatin1(mo->property(i).name()).toLower();
+    if (i >= firstOwnProperty || isAllowedQtMember(name))
+      t.properties.insert(name, i);
+  }
+  for (int i = 0; i < mo->methodCount(); ++i) {
     const QMetaMethod m = mo->method(i);
     if (m.access() != QMetaMethod::Public || m.methodType() == QMetaMethod::Signal ||
         m.methodType() == QMetaMethod::Constructor)
       continue;
-    t.methods[QString::fromLatin1(m.name()).toLower()].push_back(i);
+    const QString name = QString::fromLatin1(m.name()).toLower();
+    if (i >= firstOwnMethod || isAllowedQtMember(name))
+      t.methods[name].push_back(i);
   }
   const int d = mo->indexOfClassInfo("DefaultMember");
   if (d >= 0)
@@ -46,6 +75,52 @@ const MemberTable &membersOf(const QMetaObject *mo) {
   if (e >= 0)
     t.enumerator = QString::fromLatin1(mo->classInfo(e).value()).toLower();
   return *cache.insert(mo, t);
+}
+
+// The refusal a host member reported during the current call (see
+// raiseHostError); script calls run on the thread of their engine.
+thread_local std::optional<ScriptError> tHostError;
+thread_local int tHostCallDepth = 0;
+
+// Brackets one call into the host: raises the host's refusal once the
+// member has returned.
+class HostCall {
+public:
+  HostCall() : saved_(std::move(tHostError)) {
+    tHostError.reset();
+    ++tHostCallDepth;
+  }
+  ~HostCall() {
+    --tHostCallDepth;
+    tHostError = std::move(saved_);
+  }
+  void check() {
+    if (!tHostError)
+      return;
+    const ScriptError e = *tHostError;
+    tHostError.reset();
+    throw e;
+  }
+
+private:
+  std::optional<ScriptError> saved_;
+};
+
+// The type of a parameter; by-reference parameters (QVariant&, QString&)
+// take the type they refer to.
+QMetaType parameterType(const QMetaMethod &m, int i) {
+  const QMetaType t = m.parameterMetaType(i);
+  if (t.isValid())
+    return t;
+  QByteArray name = m.parameterTypeName(i);
+  if (name.endsWith('&'))
+    name.chop(1);
+  return QMetaType::fromName(name);
+}
+
+bool isByReference(const QMetaMethod &m, int i) {
+  const QByteArray name = m.parameterTypeName(i);
+  return name.endsWith('&') && !name.startsWith("const ");
 }
 
 // A script value as an argument of the given type.
@@ -95,6 +170,10 @@ QVariant toParameter(const Value &v, QMetaType type) {
   return var;
 }
 
+// A call into the host goes through the meta-object system and may lay out
+// or repaint: it costs several statements.
+constexpr qint64 kHostCallSteps = 8;
+
 class QObjectRef : public ScriptObject {
 public:
   explicit QObjectRef(QObject *o) : obj_(o) {}
@@ -123,6 +202,7 @@ public:
   }
 
   Value get(const QString &nameIn, QVector<Value> &args) override {
+    chargeScriptWork(kHostCallSteps);
     QObject *o = target();
     const MemberTable &t = membersOf(o->metaObject());
     const QString name = nameIn.isEmpty() ? t.defaultMember : nameIn;
@@ -151,6 +231,7 @@ public:
   }
 
   void set(const QString &nameIn, QVector<Value> &args, const Value &value) override {
+    chargeScriptWork(kHostCallSteps);
     QObject *o = target();
     const MemberTable &t = membersOf(o->metaObject());
     const QString name = nameIn.isEmpty() ? t.defaultMember : nameIn;
@@ -161,8 +242,10 @@ public:
       // A read-only property may still have a setter method.
       if (p != t.properties.constEnd() && o->metaObject()->property(*p).isWritable()) {
         const QMetaProperty prop = o->metaObject()->property(*p);
+        HostCall call;
         if (!prop.write(o, toParameter(value, prop.metaType())))
           raise(kErrTypeMismatch);
+        call.check();
         return;
       }
     }
@@ -203,6 +286,9 @@ public:
 
 private:
   static QByteArray dynamicName(QObject *o, const QString &lower) {
+    // Qt keeps its own bookkeeping in "_q_" properties.
+    if (lower.startsWith(QLatin1String("_q_")))
+      return QByteArray();
     for (const QByteArray &n : o->dynamicPropertyNames()) {
       if (QString::fromUtf8(n).toLower() == lower)
         return n;
@@ -229,7 +315,7 @@ private:
       QGenericArgument gargs[10];
       for (int i = 0; i < want; ++i) {
         const Value &v = (extra && i == want - 1) ? *extra : args[i];
-        const QMetaType type = m.parameterMetaType(i);
+        const QMetaType type = parameterType(m, i);
         holders[i] = toParameter(v, type);
         if (type.id() == QMetaType::QVariant)
           gargs[i] = QGenericArgument("QVariant", &holders[i]);
@@ -245,13 +331,16 @@ private:
         ret = QVariant(rtype);
         gret = QGenericReturnArgument(rtype.name(), ret.data());
       }
+      HostCall call;
       const bool ok = m.invoke(o, Qt::DirectConnection, gret, gargs[0], gargs[1], gargs[2], gargs[3],
                                gargs[4], gargs[5], gargs[6], gargs[7], gargs[8], gargs[9]);
       if (!ok)
         raise(kErrNoMember);
-      // Parameters taken by reference hand their new values back.
+      call.check();
+      // Parameters taken by reference (QVariant&, QString&, ...) hand their
+      // new values back.
       for (int i = 0; i < int(args.size()); ++i) {
-        if (m.parameterTypeName(i).endsWith('&') && !m.parameterTypeName(i).startsWith("const "))
+        if (isByReference(m, i))
           args[i] = Value::fromVariant(holders[i]);
       }
       return Value::fromVariant(ret);
@@ -268,6 +357,12 @@ Value wrapQObject(QObject *object) {
   if (!object)
     return Value::nothing();
   return Value(std::static_pointer_cast<ScriptObject>(std::make_shared<QObjectRef>(object)));
+}
+
+void raiseHostError(int number, const QString &description) {
+  if (tHostCallDepth == 0)
+    return;
+  tHostError = description.isEmpty() ? ScriptError(number) : ScriptError(number, description);
 }
 
 QObject *bridgedQObject(const ScriptObject &object) {

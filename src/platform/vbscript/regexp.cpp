@@ -6,9 +6,14 @@ namespace tq::vbscript {
 
 namespace {
 
-// Backtracking steps allowed per match attempt: plenty for any real
-// pattern, small enough that "(a+)+b" over a long text gives up quickly.
-constexpr int kMatchLimit = 2000000;
+// The limits an attempt runs under in turn; the last is the whole allowance
+// of an attempt: plenty for any real pattern, small enough that "(a+)+b"
+// over a long text gives up quickly.
+constexpr int kLimits[] = {10'000, 150'000, RegExp::kMatchLimit};
+
+QRegularExpression limited(const QString &body, QRegularExpression::PatternOptions opts, int limit) {
+  return QRegularExpression(QStringLiteral("(*LIMIT_MATCH=%1)").arg(limit) + body, opts);
+}
 
 // Past an empty match at i: the next character, both halves of a
 // surrogate pair (a match may not start between them).
@@ -126,7 +131,9 @@ void RegExp::rebuild() {
   QRegularExpression::PatternOptions opts = QRegularExpression::NoPatternOption;
   if (ignoreCase_)
     opts |= QRegularExpression::CaseInsensitiveOption;
-  re_ = QRegularExpression(QStringLiteral("(*LIMIT_MATCH=%1)").arg(kMatchLimit) + body, opts);
+  re_ = limited(body, opts, kLimits[0]);
+  for (QRegularExpression &w : wider_)
+    w = QRegularExpression();
 }
 
 bool RegExp::isValid() const {
@@ -142,11 +149,23 @@ QString RegExp::errorString() const {
 bool RegExp::matchAt(const QString &text, qsizetype from, QRegularExpressionMatch *m, bool textChecked) const {
   if (!isValid() || from > text.size())
     return false;
-  if (attemptHook_)
-    attemptHook_();
-  *m = re_.match(text, from, QRegularExpression::NormalMatch,
-                 textChecked ? QRegularExpression::DontCheckSubjectStringMatchOption
-                             : QRegularExpression::NoMatchOption);
+  if (workHook_)
+    workHook_(0);
+  const auto options =
+      textChecked ? QRegularExpression::DontCheckSubjectStringMatchOption : QRegularExpression::NoMatchOption;
+  *m = re_.match(text, from, QRegularExpression::NormalMatch, options);
+  // A match that is not valid ran out of its limit: count what it spent
+  // and try again with the next.
+  for (int level = 1; !m->isValid() && level < int(std::size(kLimits)); ++level) {
+    if (workHook_)
+      workHook_(kLimits[level - 1]);
+    QRegularExpression &wider = wider_[level - 1];
+    if (wider.pattern().isEmpty())
+      wider = limited(translate(pattern_, multiline_), re_.patternOptions(), kLimits[level]);
+    *m = wider.match(text, from, QRegularExpression::NormalMatch, options);
+  }
+  if (!m->isValid() && workHook_)
+    workHook_(kMatchLimit);
   return m->hasMatch();
 }
 

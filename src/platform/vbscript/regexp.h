@@ -51,9 +51,12 @@ public:
   // the longest text a script may build raises error 14.
   QString replace(const QString &text, const QString &replacement) const;
 
-  // Called before every match attempt; scripts count their matches
-  // against their step budget through it.
-  void setAttemptHook(void (*hook)()) { attemptHook_ = hook; }
+  // Called with 0 before every match attempt, and with the backtracking
+  // steps spent whenever an attempt used up one of its growing limits;
+  // scripts count their regexp work against their step budget through it.
+  void setWorkHook(void (*hook)(qint64 backtracks)) { workHook_ = hook; }
+  // Backtracking steps one match attempt may take in all.
+  static constexpr int kMatchLimit = 2'000'000;
 
   // Translates VBScript pattern syntax into the PCRE dialect of
   // QRegularExpression; sets *ok to false on constructs we refuse.
@@ -71,8 +74,12 @@ private:
   bool global_ = false;
   bool multiline_ = false;
   bool translated_ = true;
+  // The pattern under growing backtracking limits: an attempt starts small
+  // and retries with the next limit only when it used up the last, so that
+  // work is counted about as it is done. Built when first needed.
   QRegularExpression re_;
-  void (*attemptHook_)() = nullptr;
+  mutable QRegularExpression wider_[2];
+  void (*workHook_)(qint64) = nullptr;
 };
 
 } // namespace tq::vbscript

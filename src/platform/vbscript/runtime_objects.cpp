@@ -84,8 +84,9 @@ Value createObject(const QString &progId) {
 // ---- RegExp ----
 
 RegExpObject::RegExpObject() {
-  // A match attempt costs about as much as a few statements.
-  re_.setAttemptHook([] { chargeScriptWork(8); });
+  // A match attempt costs about as much as a few statements; backtracking
+  // about one statement's time per 30 steps.
+  re_.setWorkHook([](qint64 backtracks) { chargeScriptWork(backtracks == 0 ? 8 : backtracks / 30); });
 }
 
 const RegExp &RegExpObject::checked() const {
@@ -196,6 +197,7 @@ Value DictionaryObject::get(const QString &name, QVector<Value> &args) {
     needArgs(args, 2);
     if (find(args[0]) >= 0)
       raise(kErrKeyExists);
+    noteScriptMemory(qint64(3 * sizeof(Value)));
     index_.insert(keyOf(args[0]), int(keys_.size()));
     keys_.push_back(args[0]);
     items_.push_back(args[1].copied());
@@ -240,6 +242,9 @@ Value DictionaryObject::get(const QString &name, QVector<Value> &args) {
   }
   if (name == QLatin1String("keys") || name == QLatin1String("items")) {
     needArgs(args, 0);
+    // A fresh array each time: work and memory of the run.
+    chargeScriptWork(qint64(keys_.size()) / Interpreter::kCopiedItemsPerStep);
+    reserveScriptMemory(qint64(keys_.size()) * qint64(sizeof(Value)));
     std::vector<Value> copy = name == QLatin1String("keys") ? keys_ : items_;
     return Value(ArrayData::fromList(std::move(copy)));
   }

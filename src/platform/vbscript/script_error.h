@@ -8,6 +8,7 @@ namespace tq::vbscript {
 enum ErrorNumber {
   kErrInvalidCall = 5,
   kErrOverflow = 6,
+  kErrOutOfMemory = 7,
   kErrSubscript = 9,
   kErrFixedArray = 10,
   kErrDivByZero = 11,
@@ -85,8 +86,12 @@ struct ScriptError {
   int helpContext = 0;
   int line = 0;
   int column = 0;
-  // Errors that On Error Resume Next must not swallow (the step budget).
+  // Errors that On Error Resume Next must not swallow (the budgets).
   bool fatal = false;
+  // The run was ended by the engine's step or memory budget. Only the
+  // engine sets it: a script raising the same number (Err.Raise 32767)
+  // leaves it false.
+  bool overBudget = false;
 
   ScriptError() = default;
   ScriptError(int n, int ln = 0) : number(n), description(errorDescription(n)), line(ln) {}

@@ -1,5 +1,6 @@
 #include "platform/vbscript/value.h"
 
+#include "platform/vbscript/interpreter.h"
 #include "platform/vbscript/qobject_bridge.h"
 #include "platform/vbscript/script_error.h"
 
@@ -505,6 +506,7 @@ Value Value::fromVariant(const QVariant &v) {
 Value Value::copied() const {
   if (type_ != Array)
     return *this;
+  reserveScriptMemory(qint64(a_->items.size()) * qint64(sizeof(Value)));
   auto a = std::make_shared<ArrayData>(*a_);
   a->fixed = false;
   for (Value &v : a->items)
@@ -525,6 +527,7 @@ std::shared_ptr<ArrayData> ArrayData::make(const QVector<int> &upperBounds) {
     if (count > 10'000'000)
       raise(7); // out of memory, rather than trying
   }
+  reserveScriptMemory(qint64(upperBounds.isEmpty() ? 0 : count) * qint64(sizeof(Value)));
   a->items.resize(upperBounds.isEmpty() ? 0 : count);
   return a;
 }
@@ -533,6 +536,7 @@ std::shared_ptr<ArrayData> ArrayData::fromList(std::vector<Value> values) {
   auto a = std::make_shared<ArrayData>();
   a->lower << 0;
   a->upper << int(values.size()) - 1;
+  noteScriptMemory(qint64(values.size()) * qint64(sizeof(Value)));
   a->items = std::move(values);
   return a;
 }

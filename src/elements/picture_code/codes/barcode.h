@@ -39,6 +39,9 @@ BarcodeResult DrawEAN8(int zBarH, const QString &BarText, bool HasCaption);
 
 // The module rows ("1" dark, "0" light) of the symbols, without margins.
 // symbolCount gets the Code 128 symbol characters between start and check.
+// A text with a character outside 32 to 126 has no symbol: the result is
+// empty and symbolCount 0.
+bool isCode128Text(const QString &text);
 QString Code128Modules(const QString &text, int *symbolCount = nullptr);
 QString Code39Modules(const QString &cleanedText, bool withCheckSum);
 QChar Code39CheckCharacter(const QString &cleanedText);

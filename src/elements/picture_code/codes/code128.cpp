@@ -40,7 +40,19 @@ bool isDigit(QChar c) {
 
 } // namespace
 
+bool isCode128Text(const QString &text) {
+  for (QChar c : text)
+    if (c.unicode() < 32 || c.unicode() > 126)
+      return false;
+  return true;
+}
+
 QString Code128Modules(const QString &text, int *symbolCount) {
+  if (symbolCount)
+    *symbolCount = 0;
+  // Code set B has values for the printable ASCII characters only.
+  if (!isCode128Text(text))
+    return QString();
   enum { None, SetB, SetC } set = None;
   // Long texts overflow 16 bits in the weighted sum; int holds any length.
   long long sum = 0;
@@ -111,13 +123,12 @@ QString Code128Modules(const QString &text, int *symbolCount) {
 
 BarcodeResult DrawCode128(int zBarH, const QString &BarText, bool HasCaption) {
   BarcodeResult result;
-  for (QChar c : BarText)
-    if (c.unicode() < 32 || c.unicode() > 126) {
-      // Refused before anything is drawn: the set has no value for it.
-      result.errorSource = QStringLiteral("Code 128");
-      result.errorDescription = QStringLiteral("An Invalid Character Found in Bar Text");
-      return result;
-    }
+  if (!isCode128Text(BarText)) {
+    // Refused before anything is drawn: the set has no value for it.
+    result.errorSource = QStringLiteral("Code 128");
+    result.errorDescription = QStringLiteral("An Invalid Character Found in Bar Text");
+    return result;
+  }
   if (BarText.isEmpty())
     return result;
 

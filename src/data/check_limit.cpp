@@ -1,4 +1,4 @@
-#include "app/check_limit.h"
+#include "data/check_limit.h"
 
 #include "data/account_set_schema.h"
 #include "data/names.h"
@@ -7,52 +7,55 @@
 #include "platform/db/sql_name.h"
 #include "platform/ui/ui_service.h"
 
-namespace tq {
+namespace tq::data {
 
 namespace {
 
 // The right's column as the schema spells it; empty when the name is not a
 // right. The column name put into SQL comes from this list only.
 QString rightColumn(const QString &right) {
-  for (const data::RightColumn &r : data::rightColumns())
+  for (const RightColumn &r : rightColumns())
     if (r.name == right)
       return r.name;
   return {};
 }
 
-bool refuse(const QString &user, const QString &right) {
-  UiService::instance().messageBox(QStringLiteral("用户\"%1\"没有\"%2\"权限！").arg(user, right),
+bool refuse(const QString &user, const QString &shown) {
+  UiService::instance().messageBox(QStringLiteral("用户\"%1\"没有\"%2\"权限！").arg(user, shown),
                                    MsgButtons::Ok, MsgIcon::Exclamation);
   return true;
 }
 
 } // namespace
 
-bool CheckLimit(const QString &L) {
-  data::Session &session = data::Session::current();
+bool CheckLimit(const QString &L, const QString &shownName) {
+  const QString shown = shownName.isEmpty() ? L : shownName;
+  Session &session = Session::current();
   const QString user = session.userName();
   const QString column = rightColumn(L);
   if (column.isEmpty() || user.isEmpty() || !session.isOpen())
-    return refuse(user, L);
+    return refuse(user, shown);
 
   db::Database &db = session.db();
   bool hasColumn = false;
-  for (const db::ColumnInfo &c : db::columns(db, data::tbl::Users))
+  for (const db::ColumnInfo &c : db::columns(db, tbl::Users))
     hasColumn = hasColumn || c.name.compare(column, Qt::CaseInsensitive) == 0;
+  if (!hasColumn)
+    return refuse(user, shown);
 
-  const QString sql = QStringLiteral("SELECT %1 FROM %2 WHERE %3 = ?")
-                          .arg(hasColumn ? db::quoteName(column) : QStringLiteral("NULL"),
-                               db::quoteName(data::tbl::Users), db::quoteName(data::col::UserName));
+  const QString sql =
+      QStringLiteral("SELECT %1 FROM %2 WHERE %3 = ?")
+          .arg(db::quoteName(column), db::quoteName(tbl::Users), db::quoteName(col::UserName));
   const std::optional<db::Rows> rows = db.select(sql, {user});
   if (!rows || rows->isEmpty())
-    return refuse(user, L); // no such user (or the table cannot be read)
+    return refuse(user, shown); // no such user (or the table cannot be read)
 
   const QVariant v = rows->value(0, 0);
   bool numeric = false;
   const double d = v.isNull() ? 1.0 : v.toString().trimmed().toDouble(&numeric);
   if (numeric && d == 0.0)
-    return refuse(user, L);
+    return refuse(user, shown);
   return false;
 }
 
-} // namespace tq
+} // namespace tq::data

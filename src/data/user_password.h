@@ -2,7 +2,11 @@
 
 #include <QString>
 
-namespace tq {
+namespace tq::db {
+class Database;
+}
+
+namespace tq::data {
 
 // User passwords of 系统登录表.用户密码: a salted Argon2id hash, or, in older
 // account sets, the password itself in plain text.
@@ -17,6 +21,16 @@ public:
   static bool needsRehash(const QString &stored);
   // The stored form of a password.
   static QString hash(const QString &password);
+  // Why a stored value cannot be checked at all (a hash asking for more
+  // work or memory than ours, so it is never run); empty otherwise.
+  static QString refusal(const QString &stored);
+
+  // Replaces the user's plain-text password by its hash after a login with
+  // it. The old value does not stay in the file: deleted content is
+  // overwritten and the WAL is checkpointed into the file at once. False,
+  // with the reason in *error, when the row did not take the hash (a
+  // trigger of the file refused or undid it, or the file is read-only).
+  static bool replacePlainText(db::Database &db, qint64 userId, const QString &typed, QString *error);
 
   // What the login window puts in the password box for a remembered
   // password: a fixed text of characters nobody types, never the stored
@@ -24,4 +38,4 @@ public:
   static QString rememberedMarker();
 };
 
-} // namespace tq
+} // namespace tq::data

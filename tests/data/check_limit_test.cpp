@@ -1,22 +1,30 @@
 // The rights check: what refuses, what grants, and what never reaches SQL.
-#include "app/app_fixture.h"
-#include "app/check_limit.h"
+#include "data/check_limit.h"
 #include "data/session.h"
 #include "platform/db/schema.h"
+#include "support/account_set_fixture.h"
+#include "support/scripted_ui.h"
+#include "support/temp_folder.h"
 
 #include <gtest/gtest.h>
 
-namespace tq {
+namespace tq::data {
 namespace {
 
-class CheckLimitTest : public test::AppTest {
+class CheckLimitTest : public ::testing::Test {
 protected:
   void SetUp() override {
-    AppTest::SetUp();
-    ASSERT_TRUE(data::Session::current().openAccountSet(accountSet()));
-    data::Session::current().setUser(1, QStringLiteral("系统管理员"));
+    ui_ = std::make_unique<test::ScriptedUi>();
+    ASSERT_TRUE(Session::current().openAccountSet(test::makeAccountSet(folder_)));
+    Session::current().setUser(1, QStringLiteral("系统管理员"));
   }
-  db::Database &db() { return data::Session::current().db(); }
+  void TearDown() override {
+    Session::current().closeAccountSet();
+    ui_.reset();
+  }
+  test::TempFolder folder_;
+  std::unique_ptr<test::ScriptedUi> ui_;
+  db::Database &db() { return Session::current().db(); }
   void setRight(const QString &user, const QString &right, const QVariant &value) {
     ASSERT_TRUE(db().exec(QStringLiteral("UPDATE 系统登录表 SET \"%1\" = ? WHERE 用户名称 = ?").arg(right),
                           {value, user}));
@@ -49,7 +57,7 @@ TEST_F(CheckLimitTest, OnlyZeroRefusesAndTheWarningNamesUserAndRight) {
 TEST_F(CheckLimitTest, ReadsTheRightAfreshAndTheUserFromTheSession) {
   ASSERT_TRUE(db().exec(QStringLiteral("INSERT INTO 系统登录表 (用户名称, 票据登记) VALUES (?, 0)"),
                         {QStringLiteral("O'Brien \"会计\"")}));
-  data::Session::current().setUser(2, QStringLiteral("O'Brien \"会计\""));
+  Session::current().setUser(2, QStringLiteral("O'Brien \"会计\""));
   ui_->answer(MsgAnswer::Ok);
   EXPECT_TRUE(CheckLimit(QStringLiteral("票据登记")));
   EXPECT_EQ(ui_->lastMessage().text, QStringLiteral("用户\"O'Brien \"会计\"\"没有\"票据登记\"权限！"));
@@ -65,21 +73,34 @@ TEST_F(CheckLimitTest, UnknownRightsUsersAndAClosedSetAreRefused) {
   EXPECT_TRUE(CheckLimit(QStringLiteral("用户密码"))); // a column, but not a right
   EXPECT_TRUE(db::hasTable(db(), QStringLiteral("系统登录表")));
 
-  data::Session::current().setUser(9, QStringLiteral("无此用户"));
+  Session::current().setUser(9, QStringLiteral("无此用户"));
   ui_->clearRecords();
   EXPECT_TRUE(CheckLimit(QStringLiteral("在线升级")));
   EXPECT_EQ(ui_->lastMessage().text, QStringLiteral("用户\"无此用户\"没有\"在线升级\"权限！"));
 
-  data::Session::current().setUser(1, QStringLiteral("系统管理员"));
-  data::Session::current().closeAccountSet();
+  Session::current().setUser(1, QStringLiteral("系统管理员"));
+  Session::current().closeAccountSet();
   EXPECT_TRUE(CheckLimit(QStringLiteral("在线升级")));
 }
 
-TEST_F(CheckLimitTest, ARightAnOlderAccountSetHasNoColumnForGrants) {
+TEST_F(CheckLimitTest, ARightAnOlderAccountSetHasNoColumnForIsRefused) {
   ASSERT_TRUE(db::dropColumn(db(), QStringLiteral("系统登录表"), QStringLiteral("复制票据")));
-  EXPECT_FALSE(CheckLimit(QStringLiteral("复制票据")));
-  EXPECT_TRUE(ui_->messages().empty());
+  ui_->answer(MsgAnswer::Ok);
+  EXPECT_TRUE(CheckLimit(QStringLiteral("复制票据")));
+  EXPECT_EQ(ui_->lastMessage().text, QStringLiteral("用户\"系统管理员\"没有\"复制票据\"权限！"));
+}
+
+TEST_F(CheckLimitTest, TheWarningMayNameTheShortRightInsteadOfItsColumn) {
+  setRight(QStringLiteral("系统管理员"), QStringLiteral("票据设计_删除"), 0);
+  ui_->answer(MsgAnswer::Ok).answer(MsgAnswer::Ok);
+  EXPECT_TRUE(CheckLimit(QStringLiteral("票据设计_删除"), QStringLiteral("删除")));
+  EXPECT_EQ(ui_->lastMessage().text, QStringLiteral("用户\"系统管理员\"没有\"删除\"权限！"));
+  EXPECT_TRUE(CheckLimit(QStringLiteral("票据设计_删除")));
+  EXPECT_EQ(ui_->lastMessage().text, QStringLiteral("用户\"系统管理员\"没有\"票据设计_删除\"权限！"));
+  // The shown name never selects the column.
+  setRight(QStringLiteral("系统管理员"), QStringLiteral("票据设计_删除"), -1);
+  EXPECT_FALSE(CheckLimit(QStringLiteral("票据设计_删除"), QStringLiteral("在线升级")));
 }
 
 } // namespace
-} // namespace tq
+} // namespace tq::data

@@ -1,0 +1,12 @@
+#pragma once
+
+namespace tq {
+
+// Loads Qt's own Chinese (zh_CN) texts into the application: the file
+// dialogs, the edit boxes' context menus and Qt's standard buttons speak the
+// program's language. Looks in Qt's translations folder (Debian's
+// qt6-translations-l10n). Installing it twice changes nothing. False when
+// Qt's Chinese texts are not there; Qt then speaks English.
+bool installQtTranslation();
+
+} // namespace tq

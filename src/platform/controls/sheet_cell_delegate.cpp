@@ -1,0 +1,302 @@
+#include "platform/controls/sheet_cell_delegate.h"
+
+#include "platform/ui/number_format.h"
+
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QComboBox>
+#include <QDate>
+#include <QDateTime>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPainter>
+
+namespace tq {
+
+namespace {
+
+constexpr int kDropButtonWidth = 15;
+
+QStyle *styleOf(const QStyleOptionViewItem &option) {
+  return option.widget ? option.widget->style() : QApplication::style();
+}
+
+bool isNumberType(const QVariant &v) {
+  switch (v.typeId()) {
+  case QMetaType::Int:
+  case QMetaType::UInt:
+  case QMetaType::LongLong:
+  case QMetaType::ULongLong:
+  case QMetaType::Double:
+  case QMetaType::Float:
+    return true;
+  default:
+    return false;
+  }
+}
+
+QDate dateOf(const QVariant &v) {
+  if (v.typeId() == QMetaType::QDate)
+    return v.toDate();
+  if (v.typeId() == QMetaType::QDateTime)
+    return v.toDateTime().date();
+  return QDate::fromString(v.toString().trimmed().left(10), Qt::ISODate);
+}
+
+} // namespace
+
+int sheetCheckState(const QVariant &value) {
+  if (!value.isValid() || value.isNull())
+    return 0;
+  if (value.typeId() == QMetaType::Bool)
+    return value.toBool() ? 1 : 0;
+  bool ok = false;
+  const int n = value.toString().trimmed().toInt(&ok);
+  if (!ok)
+    return 0;
+  if (n == -1) // a Yes field
+    return 1;
+  return n >= 0 && n <= 2 ? n : 0;
+}
+
+int nextSheetCheckState(int state, const QString &glyphs) {
+  if (state <= 0)
+    return 1;
+  if (state == 1)
+    return glyphs.size() >= 3 ? 2 : 0;
+  return 0;
+}
+
+QString sheetCellText(const SheetColumnStyle &style, const QVariant &value) {
+  if (!value.isValid() || value.isNull())
+    return style.kind == SheetCellKind::Button ? style.caption : QString();
+  switch (style.kind) {
+  case SheetCellKind::Number: {
+    if (value.typeId() == QMetaType::Double || value.typeId() == QMetaType::Float)
+      return formatNumber(value.toDouble(), style.numberFormat);
+    const QString text = value.toString().trimmed();
+    if (text.isEmpty())
+      return QString();
+    return formatNumberText(text, style.numberFormat).value_or(text);
+  }
+  case SheetCellKind::Date: {
+    const QDate d = dateOf(value);
+    return d.isValid() ? d.toString(style.dateFormat) : value.toString();
+  }
+  case SheetCellKind::Check:
+  case SheetCellKind::Picture:
+    return QString();
+  case SheetCellKind::Button: {
+    const QString text = value.toString();
+    return text.isEmpty() ? style.caption : text;
+  }
+  case SheetCellKind::Text:
+  case SheetCellKind::ComboBox:
+    break;
+  }
+  if (value.typeId() == QMetaType::QByteArray)
+    return QString();
+  return value.toString();
+}
+
+SheetCellDelegate::SheetCellDelegate(QObject *parent) : QStyledItemDelegate(parent) {}
+
+void SheetCellDelegate::setColumnStyle(int column, const SheetColumnStyle &style) {
+  styles_.insert(column, style);
+}
+
+const SheetColumnStyle *SheetCellDelegate::columnStyle(int column) const {
+  const auto it = styles_.constFind(column);
+  return it == styles_.constEnd() ? nullptr : &*it;
+}
+
+void SheetCellDelegate::clearColumnStyles() {
+  styles_.clear();
+}
+
+void SheetCellDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option,
+                              const QModelIndex &index) const {
+  const SheetColumnStyle *style = columnStyle(index.column());
+  if (!style) {
+    QStyledItemDelegate::paint(painter, option, index);
+    return;
+  }
+  QStyleOptionViewItem opt = option;
+  initStyleOption(&opt, index);
+  // The style draws the cell; the model's own tick box gives way to the glyphs.
+  opt.features &= ~QStyleOptionViewItem::HasCheckIndicator;
+  opt.features &= ~QStyleOptionViewItem::HasDecoration;
+  const QVariant value = index.data(Qt::EditRole);
+  opt.text = sheetCellText(*style, value);
+  QStyle *qstyle = styleOf(option);
+  switch (style->kind) {
+  case SheetCellKind::Text:
+  case SheetCellKind::Number:
+  case SheetCellKind::Date:
+  case SheetCellKind::ComboBox: {
+    if (style->alignment)
+      opt.displayAlignment = Qt::Alignment(style->alignment);
+    else if (style->kind == SheetCellKind::Number)
+      opt.displayAlignment = Qt::AlignRight | Qt::AlignVCenter;
+    else
+      opt.displayAlignment = Qt::AlignLeft | Qt::AlignVCenter;
+    if (style->multiLine)
+      opt.features |= QStyleOptionViewItem::WrapText;
+    if (style->kind == SheetCellKind::ComboBox)
+      opt.rect.setRight(opt.rect.right() - kDropButtonWidth);
+    qstyle->drawControl(QStyle::CE_ItemViewItem, &opt, painter, opt.widget);
+    if (style->kind == SheetCellKind::ComboBox) {
+      QStyleOptionButton button;
+      button.rect = QRect(option.rect.right() - kDropButtonWidth + 1, option.rect.top() + 1,
+                          kDropButtonWidth - 1, option.rect.height() - 2);
+      button.state = QStyle::State_Enabled | QStyle::State_Raised;
+      button.palette = option.palette;
+      qstyle->drawControl(QStyle::CE_PushButtonBevel, &button, painter, opt.widget);
+      QStyleOption arrow;
+      arrow.rect = button.rect.adjusted(3, 3, -3, -3);
+      arrow.state = QStyle::State_Enabled;
+      arrow.palette = option.palette;
+      qstyle->drawPrimitive(QStyle::PE_IndicatorArrowDown, &arrow, painter, opt.widget);
+    }
+    return;
+  }
+  case SheetCellKind::Check:
+  case SheetCellKind::Picture:
+  case SheetCellKind::Button: {
+    const QString text = opt.text;
+    opt.text.clear();
+    qstyle->drawControl(QStyle::CE_ItemViewItem, &opt, painter, opt.widget);
+    if (style->kind == SheetCellKind::Check) {
+      paintCheck(painter, option.rect, *style, sheetCheckState(value));
+    } else if (style->kind == SheetCellKind::Picture) {
+      paintPicture(painter, option.rect, *style, value);
+    } else {
+      QStyleOptionButton button;
+      button.rect = option.rect.adjusted(1, 1, -1, -1);
+      button.text = text;
+      button.state = QStyle::State_Enabled | QStyle::State_Raised;
+      button.palette = option.palette;
+      button.fontMetrics = option.fontMetrics;
+      qstyle->drawControl(QStyle::CE_PushButton, &button, painter, opt.widget);
+    }
+    return;
+  }
+  }
+}
+
+void SheetCellDelegate::paintCheck(QPainter *painter, const QRect &rect, const SheetColumnStyle &style,
+                                   int state) const {
+  const int side = std::max(9, std::min(13, std::min(rect.width(), rect.height()) - 4));
+  const QRect box(rect.center().x() - side / 2, rect.center().y() - side / 2, side, side);
+  painter->save();
+  painter->setRenderHint(QPainter::Antialiasing, false);
+  painter->setPen(QColor(0x1C, 0x51, 0x80));
+  painter->setBrush(Qt::white);
+  painter->drawRect(box.adjusted(0, 0, -1, -1));
+  const QString glyph = state < style.glyphs.size() ? style.glyphs.mid(state, 1) : QString();
+  if (!glyph.isEmpty() && glyph != QStringLiteral("空")) {
+    QFont f = painter->font();
+    f.setPixelSize(side);
+    f.setBold(true);
+    painter->setFont(f);
+    painter->setPen(Qt::black);
+    painter->drawText(box, Qt::AlignCenter, glyph);
+  }
+  painter->restore();
+}
+
+void SheetCellDelegate::paintPicture(QPainter *painter, const QRect &rect, const SheetColumnStyle &style,
+                                     const QVariant &value) const {
+  QPixmap pixmap;
+  if (value.typeId() == QMetaType::QByteArray)
+    pixmap.loadFromData(value.toByteArray());
+  else if (value.typeId() == QMetaType::QPixmap)
+    pixmap = value.value<QPixmap>();
+  if (pixmap.isNull())
+    pixmap = style.picture;
+  if (pixmap.isNull())
+    return;
+  const QRect area = rect.adjusted(1, 1, -1, -1);
+  const QSize size = pixmap.size().scaled(area.size(), Qt::KeepAspectRatio).boundedTo(pixmap.size());
+  const QRect target(area.center().x() - size.width() / 2, area.center().y() - size.height() / 2,
+                     size.width(), size.height());
+  painter->save();
+  painter->setRenderHint(QPainter::SmoothPixmapTransform);
+  painter->drawPixmap(target, pixmap);
+  painter->restore();
+}
+
+QWidget *SheetCellDelegate::createEditor(QWidget *parent, const QStyleOptionViewItem &option,
+                                         const QModelIndex &index) const {
+  const SheetColumnStyle *style = columnStyle(index.column());
+  if (!style)
+    return QStyledItemDelegate::createEditor(parent, option, index);
+  switch (style->kind) {
+  case SheetCellKind::Check:
+  case SheetCellKind::Button:
+  case SheetCellKind::Picture:
+    return nullptr; // changed by a click, not typed
+  case SheetCellKind::ComboBox: {
+    auto *combo = new QComboBox(parent);
+    combo->addItems(style->items);
+    return combo;
+  }
+  default:
+    return QStyledItemDelegate::createEditor(parent, option, index);
+  }
+}
+
+void SheetCellDelegate::setEditorData(QWidget *editor, const QModelIndex &index) const {
+  if (auto *combo = qobject_cast<QComboBox *>(editor)) {
+    combo->setCurrentIndex(combo->findText(index.data(Qt::EditRole).toString()));
+    return;
+  }
+  QStyledItemDelegate::setEditorData(editor, index);
+}
+
+void SheetCellDelegate::setModelData(QWidget *editor, QAbstractItemModel *model,
+                                     const QModelIndex &index) const {
+  if (auto *combo = qobject_cast<QComboBox *>(editor)) {
+    model->setData(index, combo->currentText(), Qt::EditRole);
+    return;
+  }
+  QStyledItemDelegate::setModelData(editor, model, index);
+}
+
+bool SheetCellDelegate::editorEvent(QEvent *event, QAbstractItemModel *model,
+                                    const QStyleOptionViewItem &option, const QModelIndex &index) {
+  const SheetColumnStyle *style = columnStyle(index.column());
+  if (!style || (style->kind != SheetCellKind::Check && style->kind != SheetCellKind::Button))
+    return QStyledItemDelegate::editorEvent(event, model, option, index);
+  bool activated = false;
+  if (event->type() == QEvent::MouseButtonRelease) {
+    const auto *mouse = static_cast<QMouseEvent *>(event);
+    activated = mouse->button() == Qt::LeftButton && option.rect.contains(mouse->position().toPoint());
+  } else if (event->type() == QEvent::KeyPress) {
+    const int key = static_cast<QKeyEvent *>(event)->key();
+    activated = key == Qt::Key_Space || key == Qt::Key_Select;
+  } else if (event->type() == QEvent::MouseButtonDblClick || event->type() == QEvent::MouseButtonPress) {
+    return false;
+  }
+  if (!activated)
+    return false;
+  if (style->kind == SheetCellKind::Button) {
+    emit buttonClicked(index);
+    return true;
+  }
+  if (!(model->flags(index) & Qt::ItemIsEditable))
+    return false;
+  const QVariant current = index.data(Qt::EditRole);
+  const int next = nextSheetCheckState(sheetCheckState(current), style->glyphs);
+  // Keep the kind of value the model holds: a Yes field ticks through its
+  // check state, numbers stay numbers, texts stay texts.
+  if (index.data(Qt::CheckStateRole).isValid() && style->glyphs.size() < 3)
+    return model->setData(index, next ? Qt::Checked : Qt::Unchecked, Qt::CheckStateRole);
+  if (current.typeId() == QMetaType::Bool)
+    return model->setData(index, next != 0, Qt::EditRole);
+  if (isNumberType(current))
+    return model->setData(index, next, Qt::EditRole);
+  return model->setData(index, QString::number(next), Qt::EditRole);
+}
+
+} // namespace tq

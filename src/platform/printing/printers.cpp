@@ -1,0 +1,89 @@
+#include "platform/printing/printers.h"
+
+#include <QPrinter>
+#include <QPrinterInfo>
+
+namespace tq::printing {
+
+QList<PrinterInfo> installedPrinters() {
+  QList<PrinterInfo> out;
+  const QString defaultName = QPrinterInfo::defaultPrinterName();
+  for (const QPrinterInfo &info : QPrinterInfo::availablePrinters()) {
+    PrinterInfo p;
+    p.name = info.printerName();
+    p.isDefault = !defaultName.isEmpty() && p.name == defaultName;
+    p.paperSizes = info.supportedPageSizes();
+    p.defaultPaper = info.defaultPageSize();
+    out << p;
+  }
+  return out;
+}
+
+void applySetup(QPrinter &printer, const PrintSetup &setup) {
+  printer.setCopyCount(qMax(1, setup.copies));
+  printer.setFullPage(setup.fullPage);
+  if (setup.paper.isValid())
+    printer.setPageSize(setup.paper);
+  printer.setPageOrientation(setup.orientation);
+  if (!setup.marginsMm.isNull())
+    printer.setPageMargins(setup.marginsMm, QPageLayout::Millimeter);
+  switch (setup.duplex) {
+  case Duplex::None:
+    printer.setDuplex(QPrinter::DuplexNone);
+    break;
+  case Duplex::LongSide:
+    printer.setDuplex(QPrinter::DuplexLongSide);
+    break;
+  case Duplex::ShortSide:
+    printer.setDuplex(QPrinter::DuplexShortSide);
+    break;
+  }
+  if (setup.fromPage > 0 && setup.toPage >= setup.fromPage) {
+    printer.setPrintRange(QPrinter::PageRange);
+    printer.setFromTo(setup.fromPage, setup.toPage);
+  } else {
+    printer.setPrintRange(QPrinter::AllPages);
+  }
+}
+
+PrintSetup readSetup(const QPrinter &printer, const PrintSetup &base) {
+  PrintSetup s = base;
+  s.printer = printer.printerName();
+  s.copies = printer.copyCount();
+  if (printer.printRange() == QPrinter::PageRange) {
+    s.fromPage = printer.fromPage();
+    s.toPage = printer.toPage();
+  } else {
+    s.fromPage = 0;
+    s.toPage = 0;
+  }
+  const QPageLayout layout = printer.pageLayout();
+  s.paper = layout.pageSize();
+  s.orientation = layout.orientation();
+  s.marginsMm = layout.margins(QPageLayout::Millimeter);
+  switch (printer.duplex()) {
+  case QPrinter::DuplexLongSide:
+  case QPrinter::DuplexAuto:
+    s.duplex = Duplex::LongSide;
+    break;
+  case QPrinter::DuplexShortSide:
+    s.duplex = Duplex::ShortSide;
+    break;
+  default:
+    s.duplex = Duplex::None;
+    break;
+  }
+  return s;
+}
+
+std::unique_ptr<QPrinter> openInstalledPrinter(const PrintSetup &setup) {
+  const QPrinterInfo info =
+      setup.printer.isEmpty() ? QPrinterInfo::defaultPrinter() : QPrinterInfo::printerInfo(setup.printer);
+  if (info.isNull())
+    return nullptr;
+  auto printer = std::make_unique<QPrinter>(info, QPrinter::HighResolution);
+  applySetup(*printer, setup);
+  return printer;
+}
+
+} // namespace tq::printing

@@ -1,0 +1,212 @@
+#include "platform/workbook/workbook_reader.h"
+
+#include "platform/workbook/compound_file.h"
+#include "platform/workbook/workbook_stream.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+#include <freexl.h>
+
+#include <cerrno>
+#include <memory>
+#include <new>
+#include <sys/mman.h>
+#include <unistd.h>
+
+namespace tq::workbook {
+
+namespace {
+
+Error fail(Error::Code code, const QString &message) {
+  return Error{code, message};
+}
+
+Error openError(int rc, const QString &path) {
+  const QString name = QFileInfo(path).fileName();
+  switch (rc) {
+  case FREEXL_FILE_NOT_FOUND:
+    return fail(Error::Code::FileNotFound,
+                QStringLiteral("The file %1 does not exist or cannot be opened.").arg(name));
+  case FREEXL_INVALID_CFBF_HEADER:
+  case FREEXL_CFBF_INVALID_SIGNATURE:
+  case FREEXL_BIFF_WORKBOOK_NOT_FOUND:
+    return fail(Error::Code::NotAWorkbook,
+                QStringLiteral("%1 is not an Excel 97-2003 workbook (freexl error %2).").arg(name).arg(rc));
+  case FREEXL_INSUFFICIENT_MEMORY:
+    return fail(Error::Code::OutOfMemory, QStringLiteral("Not enough memory to read %1.").arg(name));
+  case FREEXL_UNSUPPORTED_CHARSET:
+    return fail(Error::Code::Unsupported,
+                QStringLiteral("%1 uses a character set that cannot be read.").arg(name));
+  default:
+    return fail(Error::Code::Damaged,
+                QStringLiteral("%1 is damaged or incomplete (freexl error %2).").arg(name).arg(rc));
+  }
+}
+
+// The checks' errors, with the file's name in front.
+Error named(Error e, const QString &path) {
+  e.message = QFileInfo(path).fileName() + QStringLiteral(": ") + e.message;
+  return e;
+}
+
+struct Closer {
+  void operator()(const void *handle) const { freexl_close(handle); }
+};
+using Handle = std::unique_ptr<const void, Closer>;
+
+// freexl gives date cells as text in fixed forms, already counted from the
+// workbook's own date base.
+Cell dateCell(unsigned char type, const char *text) {
+  const QString s = QString::fromUtf8(text ? text : "");
+  QDate date;
+  QTime time;
+  if (type == FREEXL_CELL_DATE) {
+    date = QDate::fromString(s, QStringLiteral("yyyy-MM-dd"));
+  } else if (type == FREEXL_CELL_DATETIME) {
+    const QDateTime dt = QDateTime::fromString(s, QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    date = dt.date();
+    time = dt.time();
+    if (!date.isValid() || !time.isValid())
+      date = QDate();
+  } else {
+    time = QTime::fromString(s, QStringLiteral("HH:mm:ss"));
+  }
+  if (!date.isValid() && !time.isValid())
+    return Cell::text(s); // a serial freexl could not place: keep what it wrote
+  return Cell::date(date, time);
+}
+
+Error readSheet(const void *handle, unsigned short index, Sheet &sheet) {
+  const char *name = nullptr;
+  if (freexl_get_worksheet_name(handle, index, &name) != FREEXL_OK ||
+      freexl_select_active_worksheet(handle, index) != FREEXL_OK)
+    return fail(Error::Code::Damaged,
+                QStringLiteral("Sheet %1 of the workbook cannot be read.").arg(index + 1));
+  sheet.setName(QString::fromUtf8(name ? name : ""));
+  unsigned int rows = 0;
+  unsigned short columns = 0;
+  if (freexl_worksheet_dimensions(handle, &rows, &columns) != FREEXL_OK)
+    return fail(Error::Code::Damaged,
+                QStringLiteral("Sheet %1 of the workbook cannot be read.").arg(index + 1));
+  rows = std::min<unsigned int>(rows, MaxRows);
+  columns = std::min<unsigned short>(columns, MaxColumns);
+  for (unsigned int r = 0; r < rows; ++r) {
+    for (unsigned short c = 0; c < columns; ++c) {
+      FreeXL_CellValue value;
+      const int rc = freexl_get_cell_value(handle, r, c, &value);
+      if (rc != FREEXL_OK)
+        return fail(Error::Code::Damaged,
+                    QStringLiteral("Cell %1 of sheet %2 cannot be read (freexl error %3).")
+                        .arg(QStringLiteral("R%1C%2").arg(r + 1).arg(c + 1))
+                        .arg(index + 1)
+                        .arg(rc));
+      switch (value.type) {
+      case FREEXL_CELL_INT:
+        sheet.setCell(int(r), int(c), Cell::number(value.value.int_value));
+        break;
+      case FREEXL_CELL_DOUBLE:
+        sheet.setCell(int(r), int(c), Cell::number(value.value.double_value));
+        break;
+      case FREEXL_CELL_TEXT:
+      case FREEXL_CELL_SST_TEXT:
+        sheet.setCell(int(r), int(c),
+                      Cell::text(QString::fromUtf8(value.value.text_value ? value.value.text_value : "")));
+        break;
+      case FREEXL_CELL_DATE:
+      case FREEXL_CELL_DATETIME:
+      case FREEXL_CELL_TIME:
+        sheet.setCell(int(r), int(c), dateCell(value.type, value.value.text_value));
+        break;
+      default:
+        break; // empty
+      }
+    }
+  }
+  return {};
+}
+
+Error readAll(const QString &path, Workbook &book) {
+  if (!QFileInfo(path).isFile())
+    return fail(Error::Code::FileNotFound,
+                QStringLiteral("The file %1 does not exist.").arg(QFileInfo(path).fileName()));
+  QByteArray file;
+  {
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+      return openError(FREEXL_FILE_NOT_FOUND, path);
+    file = f.readAll();
+  }
+  // freexl reads what it is given without checking it, so it reads a
+  // compound file built here around a stream rebuilt from checked records.
+  QByteArray stream;
+  QString streamName;
+  if (Error e = CompoundFile::readStream(file, {QStringLiteral("Workbook"), QStringLiteral("Book")}, stream,
+                                         &streamName))
+    return named(e, path);
+  file.clear();
+  QByteArray clean;
+  if (Error e = WorkbookStream::rebuild(stream, clean))
+    return named(e, path);
+  stream.clear();
+  if (Error e = CompoundFile::build(clean, streamName, file))
+    return named(e, path);
+  clean.clear();
+  const int fd = memfd_create("tq-workbook", MFD_CLOEXEC);
+  if (fd < 0)
+    return fail(Error::Code::OutOfMemory,
+                QStringLiteral("Not enough memory to read %1.").arg(QFileInfo(path).fileName()));
+  const std::unique_ptr<int, void (*)(int *)> closeFd(new int(fd), [](int *p) {
+    ::close(*p);
+    delete p;
+  });
+  for (qsizetype done = 0; done < file.size();) {
+    const ssize_t n = ::write(fd, file.constData() + done, size_t(file.size() - done));
+    if (n <= 0 && errno != EINTR)
+      return fail(Error::Code::OutOfMemory,
+                  QStringLiteral("Not enough memory to read %1.").arg(QFileInfo(path).fileName()));
+    if (n > 0)
+      done += n;
+  }
+  const void *raw = nullptr;
+  const int rc = freexl_open(QByteArray("/proc/self/fd/" + QByteArray::number(fd)).constData(), &raw);
+  if (rc != FREEXL_OK)
+    return openError(rc, path);
+  if (!raw) // freexl gives up on some broken files without saying so
+    return openError(FREEXL_CRAFTED_FILE, path);
+  Handle handle(raw);
+
+  unsigned int info = 0;
+  if (freexl_get_info(raw, FREEXL_BIFF_PASSWORD, &info) == FREEXL_OK && info == FREEXL_BIFF_OBFUSCATED)
+    return fail(Error::Code::Encrypted,
+                QStringLiteral("%1 is protected with a password.").arg(QFileInfo(path).fileName()));
+  if (freexl_get_info(raw, FREEXL_BIFF_DATEMODE, &info) == FREEXL_OK && info == FREEXL_BIFF_DATEMODE_1904)
+    book.dateBase = DateBase::Base1904;
+  unsigned int sheets = 0;
+  if (freexl_get_info(raw, FREEXL_BIFF_SHEET_COUNT, &sheets) != FREEXL_OK)
+    return openError(FREEXL_BIFF_WORKBOOK_NOT_FOUND, path);
+  for (unsigned int i = 0; i < sheets && i < 0xFFFF; ++i) {
+    Sheet sheet;
+    if (Error e = readSheet(raw, static_cast<unsigned short>(i), sheet))
+      return e;
+    book.sheets.push_back(std::move(sheet));
+  }
+  return {};
+}
+
+} // namespace
+
+WorkbookReader::Result WorkbookReader::read(const QString &path) {
+  Result result;
+  try {
+    result.error = readAll(path, result.workbook);
+  } catch (const std::bad_alloc &) {
+    result.error = fail(Error::Code::OutOfMemory,
+                        QStringLiteral("Not enough memory to read %1.").arg(QFileInfo(path).fileName()));
+  }
+  if (result.error)
+    result.workbook = Workbook();
+  return result;
+}
+
+} // namespace tq::workbook

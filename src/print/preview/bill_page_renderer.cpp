@@ -1,0 +1,480 @@
+#include "print/preview/bill_page_renderer.h"
+
+#include "platform/ui/units.h"
+#include "platform/ui/win_color.h"
+#include "print/preview/measuring_surface.h"
+#include "print/preview/preview_engine.h"
+
+#include <QFontMetricsF>
+#include <QHash>
+#include <QImage>
+#include <QPaintDevice>
+#include <QPainter>
+#include <QStringList>
+
+#include <algorithm>
+#include <cmath>
+
+namespace tq {
+
+namespace {
+
+constexpr std::int32_t kAdjustFrameRed = 255;
+const QString kCrLf = QStringLiteral("\r\n");
+
+int R(double v) {
+  return static_cast<int>(roundHalfEven(v));
+}
+
+// A text's characters, a surrogate pair counting as one.
+QStringList characters(const QString &text) {
+  QStringList out;
+  for (qsizetype i = 0; i < text.size(); ++i) {
+    const qsizetype n = text.at(i).isHighSurrogate() && i + 1 < text.size() ? 2 : 1;
+    out << text.mid(i, n);
+    i += n - 1;
+  }
+  return out;
+}
+
+// Width 0 is the thinnest pen, one device dot; any other width is in
+// 1/96-inch units. dashScale is the device's dots per 1/96 inch: the dashes
+// of a thinnest pen are stretched by it so that they look on paper as they
+// do in the preview instead of melting into a solid line.
+QPen devicePen(int width, int style, std::int32_t colour, double dashScale) {
+  QPen pen(fromWinColor(colour));
+  pen.setWidth(width);
+  // Wide pens end round, as the platform's wide pens do; a thin line leaves
+  // its end point out.
+  pen.setCapStyle(width > 1 ? Qt::RoundCap : Qt::FlatCap);
+  pen.setJoinStyle(width > 1 ? Qt::RoundJoin : Qt::MiterJoin);
+  switch (style) {
+  case 0:
+  case 6:
+    pen.setStyle(Qt::SolidLine);
+    break;
+  case 1:
+    pen.setStyle(Qt::DashLine);
+    break;
+  case 2:
+    pen.setStyle(Qt::DotLine);
+    break;
+  case 3:
+    pen.setStyle(Qt::DashDotLine);
+    break;
+  case 4:
+    pen.setStyle(Qt::DashDotDotLine);
+    break;
+  default: // 5 draws nothing, and so does a style no pen has
+    pen.setStyle(Qt::NoPen);
+    break;
+  }
+  if (width == 0 && dashScale > 1 && style >= 1 && style <= 4) {
+    QList<qreal> pattern = pen.dashPattern();
+    for (qreal &dash : pattern)
+      dash *= dashScale;
+    pen.setDashPattern(pattern);
+  }
+  return pen;
+}
+
+// Outlines a box whose right and bottom edges lie outside it, as the page's
+// pixel cells do: a one-unit pen runs through the cells just inside each
+// edge. An inside-frame pen keeps its whole width inside the box.
+void strokeBox(QPainter &dc, const PageBox &b, const QPen &pen, bool insideFrame) {
+  const double w = std::max(pen.widthF(), 1.0);
+  const double inset = insideFrame ? w / 2 : 0.5;
+  dc.drawRect(
+      QRectF(b.left + inset, b.top + inset, b.right - b.left - 2 * inset, b.bottom - b.top - 2 * inset));
+}
+
+// A line from the start pixel up to the end pixel, which is left out: the
+// path runs through pixel centres, and a thin line starts half a pixel
+// early so that it covers exactly the cells from start to end.
+void drawLine(QPainter &dc, const PageBox &points, const QPen &pen) {
+  QPointF from(points.left + 0.5, points.top + 0.5);
+  QPointF to(points.right + 0.5, points.bottom + 0.5);
+  if (pen.widthF() <= 1) {
+    const QPointF d = to - from;
+    const double length = std::hypot(d.x(), d.y());
+    if (length > 0) {
+      const QPointF half = d / length / 2;
+      from -= half;
+      to -= half;
+    }
+  }
+  dc.drawLine(from, to);
+}
+
+void drawPiece(QPainter &dc, const TextPiece &piece, double angle) {
+  // Laid out from an anchor on the top edge, so that nothing clips and a
+  // rectangle narrower than its text (or turned inside out) still places it.
+  constexpr double kFar = 1e6;
+  double anchor = piece.box.left;
+  QRectF rect(0, 0, kFar, kFar);
+  int flags = Qt::AlignTop | Qt::TextDontClip;
+  switch (piece.align) {
+  case 1:
+    anchor = piece.box.right;
+    rect.moveLeft(-kFar);
+    flags |= Qt::AlignRight;
+    break;
+  case 2:
+    anchor = (piece.box.left + piece.box.right) / 2.0;
+    rect.moveLeft(-kFar / 2);
+    flags |= Qt::AlignHCenter;
+    break;
+  default:
+    flags |= Qt::AlignLeft;
+    break;
+  }
+  QString text = piece.text;
+  text.replace(kCrLf, QStringLiteral("\n"));
+  dc.save();
+  dc.translate(anchor, piece.box.top);
+  if (angle != 0)
+    dc.rotate(-angle);
+  dc.drawText(rect, flags, text);
+  dc.restore();
+}
+
+bool designates(std::int32_t index, qsizetype count) {
+  return index >= 0 && index < count;
+}
+
+} // namespace
+
+double BillPageRenderer::px(double mm) {
+  return mmToTwips(mm) / kTwipsPerPixel;
+}
+
+TextRecordLayout BillPageRenderer::layoutText(const TextRecord &r, MeasuringSurface &surface, double z,
+                                              float leftMargin, float topMargin) {
+  surface.setForeColor(r.ForeColor);
+  surface.setFontName(r.FontName);
+  surface.setFontSize(r.FontSize * z);
+  surface.setFontBold(r.FontBold);
+  surface.setFontItalic(r.FontItalic);
+  surface.setFontStrikethru(r.FontStrikethru);
+  surface.setFontUnderline(r.FontUnderline);
+
+  const double k = kTextLayoutTwipsPerMm * z;
+  const double xp = double(r.X) + r.MoveX + leftMargin;
+  const double yp = double(r.y) + r.MoveY + topMargin;
+  const bool spaced = r.ColSpace > 0;
+  const double spacing = k * r.ColSpace;
+  const double boxWidth = k * r.Width;
+  const double boxHeight = k * r.Height;
+
+  // Spaced lines measure character by character; each character's width is
+  // measured once per font size.
+  QHash<QString, double> charWidths;
+  double charWidthsSize = -1;
+  const auto charWidth = [&](const QString &c) {
+    if (charWidthsSize != surface.fontSize()) {
+      charWidths.clear();
+      charWidthsSize = surface.fontSize();
+    }
+    auto it = charWidths.find(c);
+    if (it == charWidths.end())
+      it = charWidths.insert(c, surface.textWidth(c));
+    return *it;
+  };
+  const auto width = [&](const QString &text) {
+    if (!spaced)
+      return surface.textWidth(text);
+    double sum = 0;
+    for (const QString &c : characters(text))
+      sum += charWidth(c) + spacing;
+    return sum;
+  };
+  const auto lineHeight = [&] { return k * r.RowSpace + surface.textHeight(QStringLiteral("H")); };
+  // The longest head of the text, in whole characters, that fits the box.
+  // Widths grow with the text, so the search finds the head that taking off
+  // one character at a time from the end would find, with far fewer
+  // measurements for a long text.
+  const auto fittingHead = [&](const QString &rest) {
+    QList<qsizetype> ends; // ends[i]: length of the head of i + 1 characters
+    for (qsizetype i = 0; i < rest.size(); ++i) {
+      if (rest.at(i).isHighSurrogate() && i + 1 < rest.size())
+        ++i;
+      ends << i + 1;
+    }
+    const auto fits = [&](qsizetype count) {
+      return count == 0 || width(rest.left(ends[count - 1])) <= boxWidth;
+    };
+    const qsizetype all = ends.size();
+    if (fits(all))
+      return rest;
+    qsizetype good = 0;  // fits
+    qsizetype bad = all; // does not
+    for (qsizetype step = 1; good + step < bad; step *= 2) {
+      if (!fits(good + step)) {
+        bad = good + step;
+        break;
+      }
+      good += step;
+    }
+    while (bad - good > 1) {
+      const qsizetype mid = good + (bad - good) / 2;
+      (fits(mid) ? good : bad) = mid;
+    }
+    return good == 0 ? QString() : rest.left(ends[good - 1]);
+  };
+  // Cut at any character: the longest head that fits, ending early at a hard
+  // break; a text whose first character does not fit stops there.
+  const auto wrap = [&] {
+    QStringList lines;
+    QString rest = r.Text;
+    while (!rest.isEmpty()) {
+      const QString cand = fittingHead(rest);
+      if (cand.isEmpty())
+        break;
+      const qsizetype brk = cand.indexOf(kCrLf);
+      if (brk >= 0) {
+        lines << cand.left(brk);
+        rest = rest.mid(brk + 2);
+      } else {
+        lines << cand;
+        rest = rest.mid(cand.size());
+      }
+    }
+    return lines;
+  };
+
+  QStringList lines;
+  switch (r.TextStyle) {
+  case 0:
+    lines = wrap();
+    break;
+  case 1:
+    for (double size = surface.fontSize(); size >= 1; size -= 0.25) {
+      surface.setFontSize(size);
+      if (width(r.Text) <= boxWidth)
+        break;
+    }
+    lines << r.Text;
+    break;
+  case 2:
+    for (double size = surface.fontSize(); size >= 1; size -= 0.25) {
+      surface.setFontSize(size);
+      lines = wrap();
+      if (lines.size() * lineHeight() <= boxHeight)
+        break;
+    }
+    break;
+  default:
+    break;
+  }
+
+  TextRecordLayout layout;
+  layout.lineCount = int(lines.size());
+  layout.fontSize = surface.fontSize();
+  if (r.AlignHorizontal < 0 || r.AlignHorizontal > 2)
+    return layout;
+
+  const double lineH = lineHeight();
+  const double hHeight = surface.textHeight(QStringLiteral("H"));
+  const double n = double(lines.size());
+  double offset = 0; // top; any other value than bottom or centre is placed as top
+  if (r.AlignVertical == 1)
+    offset = boxHeight - n * lineH;
+  else if (r.AlignVertical == 2)
+    offset = (boxHeight - n * lineH) / 2;
+
+  for (qsizetype i = 0; i < lines.size(); ++i) {
+    const double top = k * yp + offset + double(i) * lineH;
+    const int boxTop = R(top / kTwipsPerPixel);
+    const int boxBottom = R((top + hHeight) / kTwipsPerPixel);
+    if (!spaced) {
+      layout.pieces.append(
+          {lines[i],
+           {R(k * xp / kTwipsPerPixel), boxTop, R((boxWidth + k * xp) / kTwipsPerPixel), boxBottom},
+           r.AlignHorizontal});
+      continue;
+    }
+    const QStringList chars = characters(lines[i]);
+    const double lineW = width(lines[i]);
+    double x = 0;
+    for (const QString &c : chars) {
+      // The break characters of a one-line shrunk text show nothing but
+      // still take their room.
+      if (c != QLatin1String("\r") && c != QLatin1String("\n"))
+        layout.pieces.append({c,
+                              {R((x + k * xp) / kTwipsPerPixel), boxTop,
+                               R((x + boxWidth - lineW + k * xp) / kTwipsPerPixel), boxBottom},
+                              r.AlignHorizontal});
+      x += charWidth(c) + spacing;
+    }
+  }
+  return layout;
+}
+
+QFont BillPageRenderer::deviceFont(const TextRecord &r, const MeasuringSurface &surface, double z) {
+  QFont font = surface.font();
+  font.setFamilies({surface.fontName().left(31)});
+  // Heights come from the 1/96-inch unit itself, never from the screen's
+  // resolution, so the printed size does not depend on the monitor.
+  int em = 0;
+  if (r.FontHeight != 0) {
+    const int height = R(r.FontHeight * z);
+    if (height > 0) {
+      // A positive height is the character cell: ascent plus descent.
+      QFont probe = font;
+      probe.setPixelSize(1000);
+      const QFontMetricsF fm(probe);
+      em = R(height * 1000.0 / std::max(fm.ascent() + fm.descent(), 1.0));
+    } else {
+      em = -height;
+    }
+  } else {
+    em = R(roundHalfEven(surface.fontSize()) * kLogicalUnitsPerInch / 72.0);
+  }
+  font.setPixelSize(std::max(em, 1));
+  const int width = R(r.FontWidth * z);
+  if (width > 0) {
+    const double natural = QFontMetricsF(font).averageCharWidth();
+    if (natural > 0)
+      font.setStretch(std::clamp(R(100.0 * width / natural), 1, 4000));
+  }
+  return font;
+}
+
+PageBox BillPageRenderer::textFrame(const TextRecord &r, double z, float leftMargin, float topMargin) {
+  const double xp = double(r.X) + r.MoveX + leftMargin;
+  const double yp = double(r.y) + r.MoveY + topMargin;
+  return {R(px(xp) * z), R(px(yp) * z), R(px(xp + r.Width) * z), R(px(yp + r.Height) * z)};
+}
+
+PageBox BillPageRenderer::pictureFrame(const PictureRecord &r, double z, float leftMargin, float topMargin) {
+  const double xp = r.X + r.MoveX + leftMargin;
+  const double yp = r.y + r.MoveY + topMargin;
+  return {R(px(xp - 1) * z), R(px(yp - 1) * z), R((px(r.X + r.MoveX) + 2 + px(leftMargin + r.Width)) * z),
+          R((px(r.y + r.MoveY) + 2 + px(topMargin + r.Height)) * z)};
+}
+
+PageBox BillPageRenderer::pictureBox(const PictureRecord &r, double z, float leftMargin, float topMargin) {
+  const double x = px(r.X + r.MoveX + leftMargin);
+  const double y = px(r.y + r.MoveY + topMargin);
+  const int left = R(x * z);
+  const int top = R(y * z);
+  return {left, top, left + R(px(r.Width) * z), top + R(px(r.Height) * z)};
+}
+
+PageBox BillPageRenderer::lineBox(const LineRecord &r, double z, float leftMargin, float topMargin) {
+  const double x1 = px(double(r.X1) + leftMargin);
+  const double y1 = px(double(r.Y1) + topMargin);
+  if (r.Rectangle)
+    return {R(x1 * z), R(y1 * z), R((x1 + px(r.X2)) * z), R((y1 + px(r.Y2)) * z)};
+  return {R(x1 * z), R(y1 * z), R(px(double(r.X2) + leftMargin) * z), R(px(double(r.Y2) + topMargin) * z)};
+}
+
+PageBox BillPageRenderer::circleBox(const CircleRecord &r, MeasuringSurface &surface, double z,
+                                    float leftMargin, float topMargin) {
+  // Face, italic and the rest stay as the last text record left them.
+  surface.setFontSize(r.FontSize * z);
+  surface.setFontBold(r.FontBold);
+  const double radius = surface.textWidth(QStringLiteral("H")) / kTwipsPerPixel;
+  const double cx = px((double(r.X2) - r.X1) / 2 + r.X1 + leftMargin);
+  const double cy = px((double(r.Y2) - r.Y1) / 2 + r.Y1 + topMargin);
+  return {R(cx * z - radius), R(cy * z - radius), R(cx * z + radius), R(cy * z + radius)};
+}
+
+int BillPageRenderer::devicePenWidth(int penWidth, int penStyle, double z) {
+  const double w = penWidth * z;
+  int nominal = w >= 1 ? R(w) : 1;
+  if (penStyle > 0)
+    nominal = 1;
+  return nominal - 1;
+}
+
+void BillPageRenderer::useLogicalUnits(QPainter &painter) {
+  const QPaintDevice *device = painter.device();
+  if (!device)
+    return;
+  painter.scale(device->logicalDpiX() / kLogicalUnitsPerInch, device->logicalDpiY() / kLogicalUnitsPerInch);
+}
+
+QImage BillPageRenderer::newPreviewPicture(float pageWidthMm, float pageHeightMm, double z) {
+  QImage picture(std::max(R(px(pageWidthMm) * z), 1), std::max(R(px(pageHeightMm) * z), 1),
+                 QImage::Format_RGB32);
+  const int dotsPerMetre = R(kLogicalUnitsPerInch / kMmPerInch * 1000);
+  picture.setDotsPerMeterX(dotsPerMetre);
+  picture.setDotsPerMeterY(dotsPerMetre);
+  picture.fill(Qt::white);
+  return picture;
+}
+
+void BillPageRenderer::RenderBillPage(const PreviewEngine &engine, QPainter &dc, MeasuringSurface &surface,
+                                      bool printing) {
+  const double z = engine.ZoomScale;
+  const float lm = engine.LeftMargin;
+  const float tm = engine.TopMargin;
+  const std::int32_t page = engine.PageNO;
+  const auto &texts = engine.texts();
+  const auto &pictures = engine.pictures();
+
+  const double dashScale = dc.device() ? dc.device()->logicalDpiX() / kLogicalUnitsPerInch : 1.0;
+  dc.save();
+  dc.setBrush(Qt::NoBrush);
+
+  const auto frame = [&](const PageBox &box, bool picked) {
+    dc.setPen(devicePen(0, 2, picked && !printing ? kAdjustFrameRed : 0, dashScale));
+    strokeBox(dc, box, dc.pen(), false);
+  };
+
+  const bool textPicked = designates(engine.SelTextIndex, texts.size());
+  for (const TextRecord &r : texts) {
+    if (r.PageNum != page)
+      continue;
+    if (engine.ModifyNote && !r.CtlName.isEmpty())
+      frame(textFrame(r, z, lm, tm), textPicked && texts[engine.SelTextIndex].CtlName == r.CtlName);
+    const TextRecordLayout layout = layoutText(r, surface, z, lm, tm);
+    dc.setFont(deviceFont(r, surface, z));
+    dc.setPen(fromWinColor(surface.foreColor()));
+    const double angle = roundHalfEven(double(r.TextAngle) * 10) / 10;
+    for (const TextPiece &piece : layout.pieces)
+      drawPiece(dc, piece, angle);
+  }
+
+  for (const LineRecord &r : engine.lines()) {
+    if (r.PageNum != page)
+      continue;
+    const QPen pen = devicePen(devicePenWidth(r.PenWidth, r.PenStyle, z), r.PenStyle, r.PenColor, dashScale);
+    dc.setPen(pen);
+    const PageBox box = lineBox(r, z, lm, tm);
+    if (r.Rectangle)
+      strokeBox(dc, box, pen, r.PenStyle == 6);
+    else
+      drawLine(dc, box, pen);
+  }
+
+  for (const CircleRecord &r : engine.circles()) {
+    if (r.PageNum != page)
+      continue;
+    const PageBox box = circleBox(r, surface, z, lm, tm);
+    dc.setPen(devicePen(0, 0, r.PenColor, dashScale));
+    dc.drawEllipse(QRectF(box.left + 0.5, box.top + 0.5, box.right - box.left - 1, box.bottom - box.top - 1));
+  }
+
+  const bool picturePicked = designates(engine.SelPictureIndex, pictures.size());
+  for (const PictureRecord &r : pictures) {
+    if (r.PageNum != page)
+      continue;
+    if (engine.ModifyNote && !r.CtlName.isEmpty())
+      frame(pictureFrame(r, z, lm, tm),
+            picturePicked && pictures[engine.SelPictureIndex].CtlName == r.CtlName);
+    if (r.Image.isNull())
+      continue;
+    // Drawn straight from the picture, scaled into its rectangle on the same
+    // 1/96-inch grid on screen and paper.
+    const PageBox box = pictureBox(r, z, lm, tm);
+    dc.save();
+    dc.setRenderHint(QPainter::SmoothPixmapTransform, true);
+    dc.drawImage(QRectF(box.left, box.top, box.right - box.left, box.bottom - box.top), r.Image);
+    dc.restore();
+  }
+  dc.restore();
+}
+
+} // namespace tq

@@ -1,0 +1,80 @@
+#pragma once
+
+#include <QFont>
+#include <QFontMetricsF>
+#include <QString>
+
+#include <cstdint>
+#include <optional>
+
+class QPaintDevice;
+
+namespace tq {
+
+// The surface the renderers set fonts on and measure text with: the preview
+// picture while previewing, the printer while printing. It measures with its
+// font on its own device, so a page measured for paper never depends on the
+// screen. Measures are twips.
+class MeasuringSurface {
+public:
+  // Without a device it measures as on a 96-dpi page.
+  explicit MeasuringSurface(const QPaintDevice *device = nullptr);
+
+  void setDevice(const QPaintDevice *device) {
+    device_ = device;
+    metrics_.reset();
+  }
+  const QPaintDevice *device() const { return device_; }
+
+  void setForeColor(std::int32_t colour) { foreColor_ = colour; }
+  std::int32_t foreColor() const { return foreColor_; }
+  void setFontName(const QString &name);
+  QString fontName() const { return font_.family(); }
+  // Sizes at or below 0 are kept as asked; the font then measures at the
+  // smallest size it can.
+  void setFontSize(double points);
+  double fontSize() const { return size_; }
+  void setFontBold(bool on) {
+    font_.setBold(on);
+    metrics_.reset();
+  }
+  bool fontBold() const { return font_.bold(); }
+  void setFontItalic(bool on) {
+    font_.setItalic(on);
+    metrics_.reset();
+  }
+  bool fontItalic() const { return font_.italic(); }
+  void setFontStrikethru(bool on) {
+    font_.setStrikeOut(on);
+    metrics_.reset();
+  }
+  bool fontStrikethru() const { return font_.strikeOut(); }
+  void setFontUnderline(bool on) {
+    font_.setUnderline(on);
+    metrics_.reset();
+  }
+  bool fontUnderline() const { return font_.underline(); }
+
+  // Width of the widest line (lines split at CR LF), in twips.
+  double textWidth(const QString &text) const;
+  // Height of the text's lines, in twips: one font line for each.
+  double textHeight(const QString &text) const;
+
+  // The font as set, in points.
+  const QFont &font() const { return font_; }
+
+private:
+  const QPaintDevice &measuredOn() const;
+  double dpiX() const;
+  double dpiY() const;
+  const QFontMetricsF &metrics() const;
+
+  const QPaintDevice *device_;
+  QFont font_;
+  double size_ = 9;
+  std::int32_t foreColor_ = 0;
+  // Layout measures the same font many times over.
+  mutable std::optional<QFontMetricsF> metrics_;
+};
+
+} // namespace tq

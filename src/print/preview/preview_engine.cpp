@@ -1,0 +1,76 @@
+#include "print/preview/preview_engine.h"
+
+#include "platform/ui/units.h"
+
+namespace tq {
+
+const QString PreviewEngine::kSingleBillPrefix = QStringLiteral("打印预览 - 单票打印 - ");
+const QString PreviewEngine::kContinuousPrefix = QStringLiteral("打印预览 - 连续套打 - ");
+const QString PreviewEngine::kPreviewPrefix = QStringLiteral("打印预览 - ");
+
+PreviewMode PreviewEngine::modeOfCaption(const QString &caption) {
+  if (caption.contains(kSingleBillPrefix))
+    return PreviewMode::SingleBill;
+  if (caption.contains(kContinuousPrefix))
+    return PreviewMode::Continuous;
+  return PreviewMode::Report;
+}
+
+QString PreviewEngine::templateNameOfCaption(const QString &caption) {
+  return caption.mid(kSingleBillPrefix.size());
+}
+
+void PreviewEngine::ClearDim() {
+  texts_.clear();
+  pictures_.clear();
+  lines_.clear();
+  circles_.clear();
+  cells_.clear();
+  colHeaders_.clear();
+  PageCount = 0;
+  PageNO = 0;
+}
+
+void PreviewEngine::DrawText(const TextRecord &record) {
+  texts_.append(record);
+}
+
+void PreviewEngine::DrawPicture(const QImage &Image, float X, float y, float Width, float Height,
+                                double MoveX, double MoveY, const QString &CtlName, std::int32_t PageNum) {
+  const auto whole = [](float mm) { return static_cast<std::int32_t>(roundHalfEven(mm)); };
+  pictures_.append({Image, whole(X), whole(y), whole(Width), whole(Height), MoveX, MoveY, CtlName, PageNum});
+}
+
+void PreviewEngine::DrawCircle(float X1, float Y1, float X2, float Y2, float FontSize, bool FontBold,
+                               std::int32_t PenColor, double MoveX, double MoveY, const QString &CtlName,
+                               std::int32_t PageNum) {
+  circles_.append({X1, Y1, X2, Y2, FontSize, FontBold, PenColor, MoveX, MoveY, CtlName, PageNum});
+}
+
+void PreviewEngine::DrawLine(float X1, float Y1, float X2, float Y2, std::int32_t PenColor,
+                             std::int32_t PenStyle, std::int32_t PenWidth, bool Rectangle, double MoveX,
+                             double MoveY, const QString &CtlName, std::int32_t PageNum) {
+  lines_.append({X1, Y1, X2, Y2, PenColor, PenStyle, PenWidth, Rectangle, MoveX, MoveY, CtlName, PageNum});
+}
+
+void PreviewEngine::DrawCell(const QString &Text, std::int32_t CellRow, std::int32_t CellCol,
+                             std::int32_t AlignHorizontal, std::int32_t PageNum) {
+  cells_.append({Text, CellRow, CellCol, AlignHorizontal, PageNum});
+}
+
+void PreviewEngine::DrawColHeader(const QString &Text, float ColWidth, std::int32_t PageNum) {
+  colHeaders_.append({Text, ColWidth, PageNum});
+}
+
+void PreviewEngine::BeginReport(const QString &title, std::int32_t rowCount, float rowHeight,
+                                const QString &accName) {
+  PageCount = 1;
+  RowCount = rowCount;
+  RowHeight = rowHeight;
+  ColHeaderRows = 1;
+  AccName = accName;
+  ClearDim();
+  GridHeaderStr = title;
+}
+
+} // namespace tq

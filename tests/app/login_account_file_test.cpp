@@ -1,0 +1,59 @@
+// The login window on account sets whose contents come from elsewhere:
+// password records it cannot check, triggers that stop a password upgrade.
+#include "app/app_fixture.h"
+#include "app/frm_login.h"
+#include "app/mdi_frm.h"
+#include "data/user_password.h"
+#include "elements/element.h"
+#include "elements/element_registry.h"
+
+#include <gtest/gtest.h>
+
+namespace tq {
+namespace {
+
+class LoginAccountFileTest : public test::AppTest {
+protected:
+  void SetUp() override {
+    AppTest::SetUp();
+    for (const char *cls : {"SComboBox", "STextBox", "SCheckBox"})
+      if (!ElementRegistry::instance().has(QString::fromLatin1(cls)))
+        GTEST_SKIP() << cls << " is not in the element library yet";
+  }
+  // Logs the administrator in with a typed password.
+  void logIn(const QString &typed) {
+    FrmLogin &login = FrmLogin::instance();
+    ASSERT_EQ(login.Load(), FrmLogin::LoadResult::Shown);
+    login.UserPsw()->setProperty("Text", typed);
+    login.BtnOK_Click();
+  }
+  void setAdminPassword(const QString &stored) {
+    execOn(accountSet(), QStringLiteral("UPDATE 系统登录表 SET 用户密码 = ? WHERE 用户名称 = '系统管理员'"),
+           {stored});
+  }
+};
+
+TEST_F(LoginAccountFileTest, APasswordRecordAskingForAnotherCostIsRefusedWithItsReason) {
+  QString costly = data::UserPassword::hash(QStringLiteral("pw"));
+  costly.replace(QStringLiteral("t=2,"), QStringLiteral("t=4294967295,"));
+  setAdminPassword(costly);
+  ui_->answer(MsgAnswer::Ok);
+  logIn(QStringLiteral("pw"));
+  EXPECT_EQ(ui_->lastMessage().text, data::UserPassword::refusal(costly));
+  EXPECT_EQ(MDIFrm::existing(), nullptr);
+}
+
+TEST_F(LoginAccountFileTest, ATriggerThatStopsThePasswordUpgradeIsReportedAndTheLoginGoesOn) {
+  setAdminPassword(QStringLiteral("Old-Pw"));
+  execOn(accountSet(), QStringLiteral("CREATE TRIGGER keep BEFORE UPDATE OF 用户密码 ON 系统登录表 "
+                                      "BEGIN SELECT RAISE(IGNORE); END"));
+  ui_->answer(MsgAnswer::Ok);
+  logIn(QStringLiteral("Old-Pw"));
+  ASSERT_EQ(ui_->messages().size(), 1u);
+  EXPECT_TRUE(ui_->lastMessage().text.startsWith(QStringLiteral("密码已验证")))
+      << ui_->lastMessage().text.toStdString();
+  EXPECT_NE(MDIFrm::existing(), nullptr);
+}
+
+} // namespace
+} // namespace tq

@@ -1,0 +1,212 @@
+// Data files from elsewhere: costs, views and triggers they carry, damage,
+// and files or folders that cannot be written.
+#include "platform/db/database.h"
+#include "platform/db/password_hash.h"
+#include "support/temp_folder.h"
+
+#include <QElapsedTimer>
+#include <QFile>
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <thread>
+
+using namespace tq::db;
+
+namespace {
+
+const QString kPassword = QStringLiteral("46093827c");
+
+// Runs SQL on the file through a plain SQLite connection (another program).
+void raw(const QString &path, const char *sql) {
+  sqlite3 *h = nullptr;
+  ASSERT_EQ(sqlite3_open(QFile::encodeName(path).constData(), &h), SQLITE_OK);
+  char *error = nullptr;
+  EXPECT_EQ(sqlite3_exec(h, sql, nullptr, nullptr, &error), SQLITE_OK) << (error ? error : "");
+  sqlite3_free(error);
+  sqlite3_close(h);
+}
+
+struct HostileFileTest : ::testing::Test {
+  tq::test::TempFolder folder;
+  QString path = folder.file(QStringLiteral("账套.P17"));
+  void SetUp() override {
+    Database d;
+    ASSERT_TRUE(d.create(path, kPassword)) << d.lastError().toStdString();
+    ASSERT_TRUE(d.exec(QStringLiteral("CREATE TABLE t (id INTEGER PRIMARY KEY, v TEXT);"
+                                      "INSERT INTO t (v) VALUES ('a'), ('b'), ('c');")));
+  }
+};
+
+TEST(PasswordHashCost, OnlyOurOwnCostsAreAcceptedAndOthersAreNeverRun) {
+  const QString own = hashPassword(QStringLiteral("x"));
+  EXPECT_TRUE(isAcceptedHashCost(own));
+  const QString tail = own.mid(own.indexOf(QLatin1String(",p=1$")) + 4); // "$salt$hash"
+  const struct {
+    const char *head;
+    bool accepted;
+  } cases[] = {
+      {"$argon2id$v=19$m=65536,t=2,p=1", true},
+      {"$argon2id$v=19$m=65536,t=4294967295,p=1", false}, // hangs for ages
+      {"$argon2id$v=19$m=2097152,t=2,p=1", false},        // 2 GB per try
+      {"$argon2id$v=19$m=65536,t=2,p=64", false},
+      {"$argon2id$v=19$m=65536,t=0,p=1", false},
+      {"$argon2id$v=16$m=65536,t=2,p=1", false},
+      {"$argon2id$v=19$m=99999999999999999999,t=2,p=1", false},
+  };
+  for (const auto &c : cases)
+    EXPECT_EQ(isAcceptedHashCost(QLatin1String(c.head) + tail), c.accepted) << c.head;
+
+  QElapsedTimer clock;
+  clock.start();
+  EXPECT_FALSE(
+      verifyPassword(QStringLiteral("$argon2id$v=19$m=65536,t=4294967295,p=1") + tail, QStringLiteral("x")));
+  EXPECT_LT(clock.elapsed(), 1000);
+}
+
+TEST_F(HostileFileTest, AFileAskingForAnotherHashCostIsRefusedClearly) {
+  for (const char *sql : {"UPDATE tq_meta SET value = replace(value, 't=2,', 't=4294967295,')",
+                          "UPDATE tq_meta SET value = replace(replace(value, 't=4294967295,', 't=2,'), "
+                          "'m=65536,', 'm=2097152,')"}) {
+    raw(path, sql);
+    Database d;
+    QElapsedTimer clock;
+    clock.start();
+    EXPECT_FALSE(d.open(path, kPassword));
+    EXPECT_EQ(d.openFailure(), OpenFailure::UnsafeHash) << sql;
+    EXPECT_LT(clock.elapsed(), 2000);
+    EXPECT_FALSE(d.lastError().isEmpty());
+  }
+}
+
+TEST_F(HostileFileTest, EndlessViewsAndTriggersAreEndedWithAMessage) {
+  raw(path, "CREATE VIEW 系统登录表 AS WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n) "
+            "SELECT i AS 用户名称 FROM n;"
+            "CREATE TRIGGER spin BEFORE UPDATE ON t BEGIN "
+            "SELECT count(*) FROM (WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n) SELECT i "
+            "FROM n); "
+            "END;");
+  Database d;
+  ASSERT_TRUE(d.open(path, kPassword)) << d.lastError().toStdString();
+  EXPECT_EQ(d.statementTimeLimit(), Database::kDefaultStatementLimitMs);
+  d.setStatementTimeLimit(300);
+  for (const char *sql : {"SELECT count(*) FROM 系统登录表", "UPDATE t SET v = 'x'"}) {
+    QElapsedTimer clock;
+    clock.start();
+    EXPECT_FALSE(d.exec(QString::fromUtf8(sql))) << sql;
+    EXPECT_LT(clock.elapsed(), 3000) << sql;
+    EXPECT_TRUE(d.lastError().contains(QStringLiteral("已被中止"))) << d.lastError().toStdString();
+  }
+  EXPECT_EQ(d.scalar(QStringLiteral("SELECT group_concat(v) FROM t")).toString(), QStringLiteral("a,b,c"));
+
+  // Waiting for another program's lock is not the statement's time.
+  sqlite3 *other = nullptr;
+  ASSERT_EQ(sqlite3_open(QFile::encodeName(path).constData(), &other), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+  std::thread release([other] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(700));
+    sqlite3_exec(other, "COMMIT", nullptr, nullptr, nullptr);
+  });
+  // (enough rows that the statement's time is looked at after the wait)
+  EXPECT_TRUE(d.exec(QStringLiteral("INSERT INTO t (v) WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL "
+                                    "SELECT i + 1 FROM n WHERE i < 20000) SELECT 'd' FROM n")))
+      << d.lastError().toStdString();
+  release.join();
+  sqlite3_close(other);
+}
+
+// Counts its calls: a function with a side effect, as an application adds.
+void countCall(sqlite3_context *context, int, sqlite3_value **) {
+  ++*static_cast<int *>(sqlite3_user_data(context));
+  sqlite3_result_int(context, 1);
+}
+
+TEST_F(HostileFileTest, ViewsAndTriggersOfTheFileCannotCallFunctionsWithSideEffects) {
+  raw(path, "CREATE VIEW calls AS SELECT tq_count() AS c;"
+            "CREATE TRIGGER calls_on_insert AFTER INSERT ON t BEGIN SELECT tq_count(); END;");
+  Database d;
+  ASSERT_TRUE(d.open(path, kPassword)) << d.lastError().toStdString();
+  int calls = 0;
+  sqlite3_create_function(d.handle(), "tq_count", 0, SQLITE_UTF8, &calls, countCall, nullptr, nullptr);
+  EXPECT_EQ(d.scalar(QStringLiteral("PRAGMA trusted_schema")).toInt(), 0);
+  EXPECT_FALSE(d.select(QStringLiteral("SELECT c FROM calls")));
+  EXPECT_FALSE(d.exec(QStringLiteral("INSERT INTO t (v) VALUES ('d')")));
+  EXPECT_EQ(calls, 0);
+  EXPECT_EQ(d.scalar(QStringLiteral("SELECT tq_count()")).toInt(), 1); // our own SQL may
+}
+
+// Overwrites one page of the file (no connection holds it).
+void damagePage(const QString &path, int page) {
+  QFile f(path);
+  ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+  ASSERT_TRUE(f.seek(qint64(page - 1) * 4096));
+  f.write(QByteArray(4096, '\x5a'));
+}
+
+TEST_F(HostileFileTest, ADamagedPageIsReportedAsDamage) {
+  {
+    Database d;
+    ASSERT_TRUE(d.open(path, kPassword));
+    ASSERT_TRUE(
+        d.exec(QStringLiteral("INSERT INTO t (v) SELECT hex(randomblob(2000)) FROM t, t AS b, t AS c")));
+    ASSERT_TRUE(d.compact());
+  }
+  int metaPage = 0, dataPage = 0;
+  {
+    Database d;
+    ASSERT_TRUE(d.open(path, kPassword));
+    metaPage = d.scalar(QStringLiteral("SELECT rootpage FROM sqlite_schema WHERE name = 'tq_meta'")).toInt();
+    dataPage = d.scalar(QStringLiteral("SELECT max(pageno) FROM dbstat WHERE name = 't'")).toInt();
+    ASSERT_GT(metaPage, 1);
+    ASSERT_GT(dataPage, metaPage);
+  }
+  // A page of the table: the file opens, reading the table says it is damaged.
+  damagePage(path, dataPage);
+  Database d;
+  ASSERT_TRUE(d.open(path, kPassword)) << d.lastError().toStdString();
+  EXPECT_FALSE(d.select(QStringLiteral("SELECT * FROM t")));
+  EXPECT_TRUE(d.lastError().contains(QStringLiteral("损坏"))) << d.lastError().toStdString();
+  d.close();
+
+  // The page with the file's marker table.
+  damagePage(path, metaPage);
+  EXPECT_FALSE(d.open(path, kPassword));
+  EXPECT_EQ(d.openFailure(), OpenFailure::Damaged) << d.lastError().toStdString();
+  EXPECT_NE(d.lastError(), describe(OpenFailure::NotOurs));
+}
+
+TEST_F(HostileFileTest, AReadOnlyFileSaysSoAndRefusesWritesWithAMessage) {
+  Database d;
+  ASSERT_TRUE(d.openReadOnly(path, kPassword)) << d.lastError().toStdString();
+  EXPECT_TRUE(d.isReadOnly());
+  EXPECT_FALSE(d.exec(QStringLiteral("INSERT INTO t (v) VALUES ('lost?')")));
+  EXPECT_TRUE(d.lastError().contains(QStringLiteral("只读"))) << d.lastError().toStdString();
+  EXPECT_EQ(d.scalar(QStringLiteral("SELECT count(*) FROM t")).toInt(), 3);
+  d.close();
+  ASSERT_TRUE(d.open(path, kPassword));
+  EXPECT_FALSE(d.isReadOnly());
+}
+
+TEST_F(HostileFileTest, PermissionsOfTheFileAndItsFolderAreNamed) {
+  if (geteuid() == 0)
+    GTEST_SKIP() << "root is not held back by permission bits";
+  // A file without write permission opens read-only.
+  QFile::setPermissions(path, QFile::ReadOwner);
+  Database d;
+  ASSERT_TRUE(d.open(path, kPassword)) << d.lastError().toStdString();
+  EXPECT_TRUE(d.isReadOnly());
+  EXPECT_FALSE(d.exec(QStringLiteral("INSERT INTO t (v) VALUES ('lost?')")));
+  EXPECT_TRUE(d.lastError().contains(QStringLiteral("只读")));
+  d.close();
+  QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
+
+  // A folder that refuses the files SQLite keeps beside the file.
+  QFile::setPermissions(folder.path(), QFile::ReadOwner | QFile::ExeOwner);
+  EXPECT_FALSE(d.open(path, kPassword));
+  EXPECT_EQ(d.openFailure(), OpenFailure::FolderNotWritable);
+  QFile::setPermissions(folder.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+}
+
+} // namespace

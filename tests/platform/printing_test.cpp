@@ -1,0 +1,133 @@
+// Printing through the UI service's seams, with no printer installed: the
+// scripted service's PDF printer stands in, and pdftotext reads the paper.
+#include "platform/printing/print_setup.h"
+#include "platform/ui/ui_service.h"
+#include "support/scripted_ui.h"
+#include "support/temp_folder.h"
+
+#include <QPainter>
+#include <QPrinter>
+#include <QProcess>
+#include <gtest/gtest.h>
+
+namespace tq {
+namespace {
+
+using printing::PrintSetup;
+
+QString pdfText(const QString &path) {
+  QProcess p;
+  p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), path, QStringLiteral("-")});
+  if (!p.waitForFinished(20000))
+    return QStringLiteral("<pdftotext did not finish>");
+  return QString::fromUtf8(p.readAllStandardOutput());
+}
+
+// Prints the pages the print dialog leaves chosen, one job per copy, as the
+// report printing does.
+void printPages(const QStringList &pages) {
+  UiService &ui = UiService::instance();
+  PrintSetup ask;
+  ask.minPage = 1;
+  ask.maxPage = int(pages.size());
+  const auto chosen = ui.printDialog(ask);
+  if (!chosen)
+    return;
+  const int from = chosen->fromPage > 0 ? chosen->fromPage : 1;
+  const int to = chosen->toPage > 0 ? chosen->toPage : int(pages.size());
+  for (int copy = 0; copy < chosen->copies; ++copy) {
+    PrintSetup job = *chosen;
+    job.copies = 1;
+    std::unique_ptr<QPrinter> printer = ui.startPrintJob(job, QStringLiteral("报表"));
+    ASSERT_TRUE(printer);
+    QPainter painter(printer.get());
+    ASSERT_TRUE(painter.isActive());
+    painter.setFont(QFont(QStringLiteral("Liberation Sans"), 24));
+    for (int p = from; p <= to; ++p) {
+      if (p > from)
+        printer->newPage();
+      painter.drawText(QPointF(200, 400), pages[p - 1]);
+    }
+  }
+}
+
+TEST(PrintSeams, TwoPagesReachAPdfPrinterAndReadBack) {
+  test::TempFolder folder;
+  test::ScriptedUi ui;
+  const QString pdf = folder.file(QStringLiteral("out.pdf"));
+  ui.addPdfPrinter(QStringLiteral("PDF"), pdf);
+  PrintSetup answer;
+  answer.printer = QStringLiteral("PDF");
+  answer.copies = 1;
+  ui.answerPrint(answer);
+  printPages({QStringLiteral("First page AAA"), QStringLiteral("Second page BBB")});
+
+  ASSERT_EQ(ui.shown().size(), 1u);
+  EXPECT_EQ(ui.shown()[0].kind, test::ScriptedUi::Kind::Print);
+  EXPECT_EQ(ui.shown()[0].setup.maxPage, 2);
+  ASSERT_EQ(ui.printJobs().size(), 1u);
+  EXPECT_EQ(ui.printJobs()[0].setup.printer, QStringLiteral("PDF"));
+  const QString text = pdfText(pdf);
+  const QStringList pages = text.split(QLatin1Char('\f'), Qt::SkipEmptyParts);
+  ASSERT_GE(pages.size(), 2) << text.toStdString();
+  EXPECT_TRUE(pages[0].contains(QStringLiteral("First page AAA"))) << text.toStdString();
+  EXPECT_TRUE(pages[1].contains(QStringLiteral("Second page BBB"))) << text.toStdString();
+  EXPECT_FALSE(pages[0].contains(QStringLiteral("BBB")));
+}
+
+TEST(PrintSeams, CopiesAndPageRangeFromTheDialogAndCancel) {
+  test::TempFolder folder;
+  test::ScriptedUi ui;
+  const QString pdf = folder.file(QStringLiteral("out.pdf"));
+  ui.addPdfPrinter(QStringLiteral("PDF"), pdf);
+  PrintSetup answer;
+  answer.printer = QStringLiteral("PDF");
+  answer.copies = 2;
+  answer.fromPage = 2;
+  answer.toPage = 3;
+  ui.answerPrint(answer).answerPrint(std::nullopt);
+  printPages(
+      {QStringLiteral("P1"), QStringLiteral("P2 page"), QStringLiteral("P3 page"), QStringLiteral("P4")});
+  printPages({QStringLiteral("never")}); // cancelled: nothing printed
+
+  ASSERT_EQ(ui.printJobs().size(), 2u);
+  for (const auto &job : ui.printJobs()) {
+    const QString text = pdfText(job.outputPath);
+    EXPECT_TRUE(text.contains(QStringLiteral("P2 page")) && text.contains(QStringLiteral("P3 page")))
+        << text.toStdString();
+    EXPECT_FALSE(text.contains(QStringLiteral("P1")) || text.contains(QStringLiteral("P4")));
+  }
+  EXPECT_NE(ui.printJobs()[0].outputPath, ui.printJobs()[1].outputPath);
+}
+
+TEST(PrintSeams, PrintersPageSetupAndUnknownPrinter) {
+  test::ScriptedUi ui;
+  printing::PrinterInfo office;
+  office.name = QStringLiteral("Office");
+  office.paperSizes = {QPageSize(QPageSize::A4), QPageSize(QPageSize::Envelope10)};
+  ui.addPrinter(office);
+  ui.addPdfPrinter(QStringLiteral("PDF"), QStringLiteral("/dev/null"), true);
+  const QList<printing::PrinterInfo> list = UiService::instance().printers();
+  ASSERT_EQ(list.size(), 2);
+  EXPECT_EQ(printing::defaultPrinter(list)->name, QStringLiteral("PDF"));
+  EXPECT_EQ(printing::findPrinter(list, QStringLiteral("Office"))->paperSizes.size(), 2);
+  EXPECT_EQ(printing::findPrinter(list, QStringLiteral("office")), nullptr); // names match exactly
+
+  PrintSetup chosen;
+  chosen.paper = QPageSize(QPageSize::A5);
+  chosen.orientation = QPageLayout::Landscape;
+  chosen.marginsMm = QMarginsF(20, 15, 20, 15);
+  ui.answerPageSetup(chosen);
+  EXPECT_EQ(UiService::instance().pageSetupDialog(PrintSetup{}), chosen);
+
+  EXPECT_EQ(UiService::instance().startPrintJob([] {
+    PrintSetup s;
+    s.printer = QStringLiteral("Missing");
+    return s;
+  }()),
+            nullptr);
+  EXPECT_TRUE(ui.printJobs().empty());
+}
+
+} // namespace
+} // namespace tq

@@ -1,0 +1,166 @@
+#include "bill_page_fixture.h"
+
+#include "support/temp_folder.h"
+
+#include <QDir>
+#include <QFile>
+#include <QPageSize>
+#include <QPdfWriter>
+#include <QProcess>
+#include <QRegularExpression>
+#include <gtest/gtest.h>
+
+namespace tq {
+namespace {
+
+using test::textRecord;
+
+// A bill page with every kind of record; texts sit where the 1/96-inch grid
+// falls within 0.05 mm of their millimetres (50 mm is 189 units).
+void fillSamplePage(PreviewEngine &engine, const QImage &stamp) {
+  engine.PageCount = 1;
+  TextRecord r = textRecord(QStringLiteral("Left"), 50, 50, 100, 10);
+  r.CtlName = QStringLiteral("付款人");
+  engine.DrawText(r);
+  r = textRecord(QStringLiteral("Right"), 50, 100, 100, 10);
+  r.AlignHorizontal = 1;
+  r.CtlName = QStringLiteral("金额");
+  engine.DrawText(r);
+  r = textRecord(QStringLiteral("Centre"), 0, 150, 100, 10);
+  r.AlignHorizontal = 2;
+  engine.DrawText(r);
+  r = textRecord(QStringLiteral("Bottom"), 5, 180, 100, 20);
+  r.AlignVertical = 1;
+  r.FontName = QStringLiteral("Times New Roman");
+  r.FontSize = 14;
+  engine.DrawText(r);
+  r = textRecord(QStringLiteral("XYZ"), 5, 250, 100, 10);
+  r.ColSpace = 3;
+  engine.DrawText(r);
+  r = textRecord(QStringLiteral("转账支票"), 100, 20, 60, 10);
+  r.FontName = QStringLiteral("宋体");
+  r.FontSize = 16;
+  r.FontBold = true;
+  engine.DrawText(r);
+  engine.DrawLine(45, 45, 110, 15, 0, 0, 1, true, 0, 0, QString(), 0);
+  engine.DrawLine(45, 70, 155, 70, 0xFF0000, 1, 1, false, 0, 0, QString(), 0);
+  engine.DrawLine(45, 75, 155, 75, 0, 0, 3, false, 0, 0, QString(), 0);
+  engine.DrawCircle(160, 95, 170, 105, 12, false, 0x0000FF, 0, 0, QString(), 0);
+  engine.DrawPicture(stamp, 160, 40, 30, 20, 0, 0, QStringLiteral("印章"), 0);
+}
+
+QImage stampPicture() {
+  QImage stamp(120, 80, QImage::Format_RGB32);
+  stamp.fill(Qt::white);
+  QPainter p(&stamp);
+  p.setPen(QPen(Qt::red, 6));
+  p.drawEllipse(QRect(10, 5, 100, 70));
+  p.drawLine(30, 40, 90, 40);
+  return stamp;
+}
+
+struct PdfWord {
+  QString text;
+  double left, top, right; // mm
+};
+
+QList<PdfWord> pdfWords(const QString &pdf) {
+  QProcess run;
+  run.start(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), pdf, QStringLiteral("-")});
+  run.waitForFinished(30000);
+  const QString html = QString::fromUtf8(run.readAllStandardOutput());
+  static const QRegularExpression word(QString::fromLatin1(
+      R"re(<word xMin="([\d.]+)" yMin="([\d.]+)" xMax="([\d.]+)" yMax="[\d.]+">([^<]*)</word>)re"));
+  QList<PdfWord> out;
+  const double mmPerPoint = 25.4 / 72;
+  for (auto it = word.globalMatch(html); it.hasNext();) {
+    const auto m = it.next();
+    out.append({m.captured(4), m.captured(1).toDouble() * mmPerPoint, m.captured(2).toDouble() * mmPerPoint,
+                m.captured(3).toDouble() * mmPerPoint});
+  }
+  return out;
+}
+
+double unitsToMm(int units) {
+  return units * 25.4 / 96;
+}
+
+TEST(BillPaper, TextOnPaperSitsWithinAFiftiethOfAMillimetreOfItsRecordsAtAnyPrinterResolution) {
+  const QImage stamp = stampPicture();
+  for (const int dpi : {300, 1200}) {
+    SCOPED_TRACE(dpi);
+    test::TempFolder folder;
+    const QString file = folder.file(QStringLiteral("bill.pdf"));
+    PreviewEngine engine;
+    fillSamplePage(engine, stamp);
+    engine.ModifyNote = true; // frames print black; they must not disturb the text
+    engine.SelTextIndex = 0;
+    {
+      QPdfWriter pdf(file);
+      pdf.setResolution(dpi);
+      pdf.setPageSize(QPageSize(QPageSize::A4));
+      pdf.setPageMargins(QMarginsF(0, 0, 0, 0));
+      QPainter painter(&pdf);
+      BillPageRenderer::useLogicalUnits(painter);
+      MeasuringSurface surface(&pdf);
+      BillPageRenderer::RenderBillPage(engine, painter, surface, true);
+    }
+    if (const QString dir = qEnvironmentVariable("TQ_GRAB_DIR"); !dir.isEmpty() && QDir().mkpath(dir))
+      QFile::copy(file, QDir(dir).filePath(QStringLiteral("bill_sample_page_%1dpi.pdf").arg(dpi)));
+    const QList<PdfWord> words = pdfWords(file);
+    const auto find = [&](const QString &text) {
+      for (const PdfWord &w : words)
+        if (w.text == text)
+          return w;
+      ADD_FAILURE() << "no word " << text.toStdString();
+      return PdfWord{};
+    };
+    constexpr double kTolerance = 0.05;
+
+    // Against the records themselves.
+    EXPECT_NEAR(find(QStringLiteral("Left")).left, 50, kTolerance);
+    EXPECT_NEAR(find(QStringLiteral("Left")).top, 50, kTolerance);
+    EXPECT_NEAR(find(QStringLiteral("Right")).right, 150, kTolerance);
+    EXPECT_NEAR(find(QStringLiteral("Right")).top, 100, kTolerance);
+    const PdfWord centre = find(QStringLiteral("Centre"));
+    EXPECT_NEAR((centre.left + centre.right) / 2, 50, kTolerance);
+    EXPECT_NEAR(centre.top, 150, kTolerance);
+    EXPECT_NEAR(find(QStringLiteral("转账支票")).left, 100, kTolerance);
+
+    // Against the layout of the records on the same paper: bottom-aligned
+    // lines and spaced characters.
+    QPdfWriter measure(folder.file(QStringLiteral("measure.pdf")));
+    measure.setResolution(dpi);
+    MeasuringSurface surface(&measure);
+    const TextRecordLayout bottom = BillPageRenderer::layoutText(engine.texts()[3], surface, 1, 0, 0);
+    EXPECT_NEAR(find(QStringLiteral("Bottom")).top, unitsToMm(bottom.pieces[0].box.top), kTolerance);
+    EXPECT_NEAR(find(QStringLiteral("Bottom")).left, unitsToMm(bottom.pieces[0].box.left), kTolerance);
+    const TextRecordLayout spaced = BillPageRenderer::layoutText(engine.texts()[4], surface, 1, 0, 0);
+    ASSERT_EQ(spaced.pieces.size(), 3);
+    for (const TextPiece &piece : spaced.pieces)
+      EXPECT_NEAR(find(piece.text).left, unitsToMm(piece.box.left), kTolerance) << piece.text.toStdString();
+  }
+}
+
+TEST(BillPaper, SamplePageAsThePreviewShowsIt) {
+  PreviewEngine engine;
+  fillSamplePage(engine, stampPicture());
+  engine.ModifyNote = true;
+  engine.SelTextIndex = 1;
+  engine.ZoomScale = 0.75;
+  const QImage page = test::renderPage(engine, false, 210, 297);
+  EXPECT_EQ(page.size(),
+            QSize(qRound(BillPageRenderer::px(210) * 0.75), qRound(BillPageRenderer::px(297) * 0.75)));
+  EXPECT_FALSE(test::inkBounds(page, test::isRed).isNull());
+  const QString dir = qEnvironmentVariable("TQ_GRAB_DIR");
+  if (!dir.isEmpty()) {
+    QDir().mkpath(dir);
+    page.save(QDir(dir).filePath(QStringLiteral("bill_sample_page.png")));
+    engine.ZoomScale = 2;
+    test::renderPage(engine, false, 210, 120)
+        .save(QDir(dir).filePath(QStringLiteral("bill_sample_page_200.png")));
+  }
+}
+
+} // namespace
+} // namespace tq
