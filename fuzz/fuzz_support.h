@@ -5,11 +5,12 @@
 
 #include "platform/ui/ui_service.h"
 
+#include <QApplication>
 #include <QColor>
 #include <QDate>
 #include <QDateTime>
 #include <QFont>
-#include <QApplication>
+#include <QPrinter>
 #include <QString>
 
 #include <cstdint>
@@ -30,6 +31,16 @@ public:
   QString saveFileName(const QString &, const QString &, const QString &) override { return {}; }
   std::optional<QColor> chooseColor(const QColor &) override { return std::nullopt; }
   std::optional<QFont> chooseFont(const QFont &) override { return std::nullopt; }
+  std::optional<printing::PrintSetup> printDialog(const printing::PrintSetup &) override {
+    return std::nullopt;
+  }
+  std::optional<printing::PrintSetup> pageSetupDialog(const printing::PrintSetup &) override {
+    return std::nullopt;
+  }
+  QList<printing::PrinterInfo> printers() override { return {}; }
+  std::unique_ptr<QPrinter> startPrintJob(const printing::PrintSetup &, const QString &) override {
+    return nullptr;
+  }
   QDate today() override { return QDate(2024, 3, 15); }
   QDateTime now() override { return QDateTime(QDate(2024, 3, 15), QTime(10, 5, 7)); }
   bool startProgram(const QString &, const QStringList &) override { std::abort(); }

@@ -479,7 +479,7 @@ void Interpreter::checkMemory(qint64 extra) {
   }
 }
 
-void Interpreter::charge(const Value &v) {
+void Interpreter::chargeHeld(const Value &v) {
   qsizetype work = 0;
   if (v.type() == Value::String) {
     work = v.rawString().size() / kCharsPerStep;
@@ -874,22 +874,6 @@ Value *Interpreter::varForWrite(const QString &name, int line) {
     throw ScriptError(kErrUndefinedVar, line);
   scopesChanged();
   return &current_->locals[name].get();
-}
-
-bool Interpreter::knownVariable(const Expr *e) const {
-  if (e->kind != Expr::Ident || current_->selfObject)
-    return false;
-  auto id = static_cast<const IdentExpr *>(e);
-  return id->slotFrame == current_->serial && id->slotEpoch == scopeEpoch_;
-}
-
-const Value &Interpreter::operandRef(const Expr *e, Value &tmp) {
-  // Objects are copied: reading their default value runs code that may
-  // assign the variable, and the copy keeps the object alive meanwhile.
-  if (knownVariable(e) && !static_cast<const IdentExpr *>(e)->slot->isObject())
-    return *static_cast<const IdentExpr *>(e)->slot;
-  tmp = evaluate(e);
-  return tmp;
 }
 
 Value *Interpreter::findVarOf(const IdentExpr *id) {

@@ -155,7 +155,11 @@ private:
   // per kCharsPerStep characters of a text and per kItemsPerStep elements
   // of an array, so that a few statements over huge texts or arrays cannot
   // run far past the budget.
-  void charge(const Value &v);
+  void charge(const Value &v) {
+    if (v.isString() || v.isArray()) // numbers cost nothing beyond their step
+      chargeHeld(v);
+  }
+  void chargeHeld(const Value &v);
   void charge(const Args &args);
   Value charged(Value v) {
     charge(v);
@@ -177,10 +181,22 @@ private:
   Value *findVarOf(const ast::IdentExpr *id);
   // The value of an operand: a variable found before is read where it is,
   // anything else is evaluated into tmp.
-  const Value &operandRef(const ast::Expr *e, Value &tmp);
+  const Value &operandRef(const ast::Expr *e, Value &tmp) {
+    // Objects are copied: reading their default value runs code that may
+    // assign the variable, and the copy keeps the object alive meanwhile.
+    if (knownVariable(e) && !static_cast<const ast::IdentExpr *>(e)->slot->isObject())
+      return *static_cast<const ast::IdentExpr *>(e)->slot;
+    tmp = evaluate(e);
+    return tmp;
+  }
   // A name of the code that was found as a variable of the running frame
   // and still is one (reading it calls nothing).
-  bool knownVariable(const ast::Expr *e) const;
+  bool knownVariable(const ast::Expr *e) const {
+    if (e->kind != ast::Expr::Ident || current_->selfObject)
+      return false;
+    auto id = static_cast<const ast::IdentExpr *>(e);
+    return id->slotFrame == current_->serial && id->slotEpoch == scopeEpoch_;
+  }
   Value *varForWriteOf(const ast::IdentExpr *id);
   // A scope gained a name: what names found before may be hidden now.
   void scopesChanged() { ++scopeEpoch_; }
