@@ -151,7 +151,12 @@ FrmBill_DataTables::FrmBill_DataTables(db::Database &db, QWidget *parent)
   BuildCommandBars();
 }
 
-FrmBill_DataTables::~FrmBill_DataTables() = default;
+FrmBill_DataTables::~FrmBill_DataTables() {
+  // The grid reads the rows through the recordset, which goes before the
+  // dialog's children do.
+  delete grid_;
+  grid_ = nullptr;
+}
 
 void FrmBill_DataTables::BuildCommandBars() {
   bars_ = new CommandBars(band_);

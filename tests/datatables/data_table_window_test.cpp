@@ -1,0 +1,272 @@
+// The data-table window as a user drives it: tabs, the grid's tests and
+// marks, the row height, closing with changes, and picking a row.
+#include "data/opener.h"
+#include "datatables/data_table_windows.h"
+#include "datatables/frm_bill_data_tables.h"
+#include "platform/controls/sheet_view.h"
+#include "platform/db/recordset_model.h"
+#include "support/grab.h"
+
+#include "data_table_fixture.h"
+
+#include <QApplication>
+#include <QTabBar>
+#include <QTest>
+#include <QTimer>
+#include <QToolBar>
+#include <QTreeWidget>
+
+namespace tq {
+namespace {
+
+class DataTableWindowTest : public test::DataTableFixture {
+protected:
+  std::unique_ptr<FrmBill_DataTables> open(const QString &selTab = {}, bool picking = false) {
+    auto w = std::make_unique<FrmBill_DataTables>(db());
+    w->SelTab = selTab;
+    w->RowNoEdit = picking;
+    w->Load();
+    w->resize(918, 589);
+    w->show();
+    w->LoadTableTabs();
+    return w;
+  }
+  void makeCustomers() {
+    makeTable(QStringLiteral("客户"),
+              {QStringLiteral("编码"), QStringLiteral("名称"), QStringLiteral("地区")}, 1);
+    makeTable(QStringLiteral("商品"), {QStringLiteral("品名")}, 0);
+    ASSERT_TRUE(db().exec(QStringLiteral("UPDATE 资料总表 SET 无重复 = -1 WHERE 列名 = '编码'")));
+    const QStringList cols{QStringLiteral("编码"), QStringLiteral("名称"), QStringLiteral("地区")};
+    addRow(QStringLiteral("客户"), cols,
+           {QStringLiteral("A01"), QStringLiteral("甲公司"), QStringLiteral("北京")});
+    addRow(QStringLiteral("客户"), cols,
+           {QStringLiteral("A02"), QStringLiteral("乙公司"), QStringLiteral("上海")});
+    addRow(QStringLiteral("客户"), cols, {QStringLiteral("001"), QStringLiteral("丙公司"), QVariant()});
+    addRow(QStringLiteral("客户"), cols,
+           {QStringLiteral("A04"), QStringLiteral("O'Brien"), QStringLiteral("北京")});
+  }
+  // Types a text into a cell as the grid's editor would commit it.
+  static void typeInto(FrmBill_DataTables &w, int row, int column, const QString &text) {
+    QAbstractItemModel *m = w.grid()->model();
+    ASSERT_TRUE(m->setData(m->index(row, column), text));
+  }
+};
+
+TEST_F(DataTableWindowTest, TabsFollowTableOrderAndSelTabMatchesWithCase) {
+  makeCustomers();
+  auto w = open();
+  ASSERT_EQ(w->tabs()->count(), 2);
+  EXPECT_EQ(w->tabs()->tabText(0), QStringLiteral("商品"));
+  EXPECT_EQ(w->currentTable(), QStringLiteral("商品"));
+  EXPECT_EQ(w->records().table(), QStringLiteral("商品"));
+
+  w = open(QStringLiteral("客户"));
+  EXPECT_EQ(w->currentTable(), QStringLiteral("客户"));
+  EXPECT_EQ(w->grid()->shownRowCount(), 4);
+  EXPECT_TRUE(w->grid()->isColumnHidden(0)); // ID
+  EXPECT_EQ(w->grid()->columnWidthTwips(1), 1500);
+
+  makeTable(QStringLiteral("abc"), {QStringLiteral("X")}, 2);
+  w = open(QStringLiteral("ABC"));
+  EXPECT_EQ(w->currentTable(), QStringLiteral("商品"));
+}
+
+TEST_F(DataTableWindowTest, UniqueColumnWarnsWithTheFirstOtherRowAndMarksTheChange) {
+  makeCustomers();
+  auto w = open(QStringLiteral("客户"));
+  // Row 1 takes the code that row 3 holds: the warning names row 3.
+  ui->answer(MsgAnswer::Ok);
+  typeInto(*w, 0, 1, QStringLiteral("001"));
+  ASSERT_EQ(ui->messages().size(), 1u);
+  EXPECT_EQ(ui->lastMessage().text, QStringLiteral("列【编码】已设置了无重复,【001】内容已在第3行存在！"));
+  EXPECT_EQ(ui->lastMessage().icon, MsgIcon::Exclamation);
+  EXPECT_EQ(w->grid()->activeRow(), 0);
+  EXPECT_EQ(w->grid()->activeColumn(), 1);
+  EXPECT_TRUE(w->DataModified);
+
+  // Letter case aside, a code is the same code; a free column never warns.
+  ui->clearRecords();
+  ui->answer(MsgAnswer::Ok);
+  typeInto(*w, 3, 1, QStringLiteral("a02"));
+  EXPECT_EQ(ui->lastMessage().text, QStringLiteral("列【编码】已设置了无重复,【a02】内容已在第2行存在！"));
+  ui->clearRecords();
+  typeInto(*w, 3, 2, QStringLiteral("甲公司"));
+  EXPECT_TRUE(ui->messages().empty());
+
+  // Header clicks mark a column and clear the mark again.
+  w->onHeaderClicked(2);
+  EXPECT_TRUE(w->markedColumns().contains(2));
+  w->onHeaderClicked(2);
+  EXPECT_TRUE(w->markedColumns().isEmpty());
+}
+
+TEST_F(DataTableWindowTest, RowHeightIsAskedInPixelsAppliedInTwipsAndStored) {
+  makeCustomers();
+  auto w = open(QStringLiteral("客户"));
+  ui->answerInput(QStringLiteral("25"));
+  w->execute(QStringLiteral("行高"));
+  EXPECT_EQ(ui->shown().back().text, QStringLiteral("行高："));
+  EXPECT_EQ(ui->shown().back().defaultText, QStringLiteral("20"));
+  EXPECT_EQ(w->grid()->rowHeightTwips(0), 375);
+  EXPECT_EQ(db().scalar(QStringLiteral("SELECT 资料表行高 FROM 账套设置")).toDouble(), 25.0);
+
+  for (const std::optional<QString> &answer :
+       {std::optional<QString>(QStringLiteral("abc")), std::optional<QString>(), std::optional<QString>("0"),
+        std::optional<QString>("-3")}) {
+    ui->answerInput(answer);
+    w->execute(QStringLiteral("行高"));
+    EXPECT_EQ(w->grid()->rowHeightTwips(0), 375);
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT 资料表行高 FROM 账套设置")).toDouble(), 25.0);
+  }
+  EXPECT_EQ(ui->messages().size(), 0u);
+
+  // Every table, and the next opening, take the stored height.
+  w = open(QStringLiteral("商品"));
+  EXPECT_EQ(w->rowHeightTwips(), 375);
+}
+
+TEST_F(DataTableWindowTest, ClosingWithChangesAsksAndAFailedSaveKeepsTheWindow) {
+  makeCustomers();
+  auto w = open(QStringLiteral("客户"));
+  typeInto(*w, 1, 2, QStringLiteral("新名称"));
+  ASSERT_TRUE(w->DataModified);
+
+  ui->answer(MsgAnswer::Cancel);
+  EXPECT_FALSE(w->close());
+  EXPECT_EQ(ui->lastMessage().text, QStringLiteral("是否保存对数据的更改？"));
+  EXPECT_EQ(ui->lastMessage().buttons, MsgButtons::YesNoCancel);
+
+  // A value too long for its column: the save fails, says so, and the
+  // window stays with its change.
+  typeInto(*w, 2, 2, QString(300, QLatin1Char('x')));
+  ui->answer(MsgAnswer::Yes).answer(MsgAnswer::Ok);
+  EXPECT_FALSE(w->close());
+  EXPECT_EQ(ui->lastMessage().icon, MsgIcon::Critical);
+  EXPECT_TRUE(w->isVisible());
+  EXPECT_TRUE(w->DataModified);
+  EXPECT_EQ(cell(QStringLiteral("客户"), QStringLiteral("名称"), 2).toString(), QStringLiteral("乙公司"));
+
+  // 保存 never claims success after a failure.
+  ui->clearRecords();
+  ui->answer(MsgAnswer::Ok);
+  w->execute(QStringLiteral("保存"));
+  EXPECT_EQ(ui->messageTexts().size(), 1);
+  EXPECT_FALSE(ui->messageTexts().contains(QStringLiteral("保存成功！")));
+
+  typeInto(*w, 2, 2, QStringLiteral("短"));
+  ui->answer(MsgAnswer::Yes);
+  EXPECT_TRUE(w->close());
+  EXPECT_EQ(cell(QStringLiteral("客户"), QStringLiteral("名称"), 2).toString(), QStringLiteral("新名称"));
+  EXPECT_EQ(cell(QStringLiteral("客户"), QStringLiteral("名称"), 3).toString(), QStringLiteral("短"));
+
+  w = open(QStringLiteral("客户"));
+  typeInto(*w, 0, 2, QStringLiteral("丢弃"));
+  ui->answer(MsgAnswer::No);
+  EXPECT_TRUE(w->close());
+  EXPECT_EQ(cell(QStringLiteral("客户"), QStringLiteral("名称"), 1).toString(), QStringLiteral("甲公司"));
+}
+
+TEST_F(DataTableWindowTest, RemoveRowsDeletesEverySelectedRowOnSave) {
+  makeCustomers();
+  auto w = open(QStringLiteral("客户"));
+  w->grid()->clearSelectionBlocks();
+  w->grid()->addSelectionBlock(0, 0, 1, 3); // a range of two rows
+  w->grid()->addSelectionBlock(3, 0, 3, 3);
+  w->RemoveRows();
+  EXPECT_EQ(w->grid()->shownRowCount(), 1);
+  EXPECT_TRUE(w->DataModified);
+  EXPECT_EQ(db().scalar(QStringLiteral("SELECT COUNT(*) FROM \"资料表_客户\"")).toInt(), 4);
+  ui->answer(MsgAnswer::Ok);
+  w->execute(QStringLiteral("保存"));
+  EXPECT_EQ(ui->lastMessage().text, QStringLiteral("保存成功！"));
+  EXPECT_EQ(db().scalar(QStringLiteral("SELECT 编码 FROM \"资料表_客户\"")).toString(),
+            QStringLiteral("001"));
+  EXPECT_FALSE(w->DataModified);
+}
+
+TEST_F(DataTableWindowTest, RightsAreReadForTheSessionUserAndAnUnknownUserIsRefused) {
+  makeCustomers();
+  auto w = open(QStringLiteral("客户"));
+  ASSERT_TRUE(db().exec(QStringLiteral("UPDATE 系统登录表 SET \"资料表_删除行\" = 0")));
+  ui->answer(MsgAnswer::Ok);
+  w->grid()->addSelectionBlock(0, 0, 0, 3);
+  w->RemoveRows();
+  EXPECT_EQ(ui->lastMessage().text, QStringLiteral("用户\"系统管理员\"没有\"删除行\"权限！"));
+  EXPECT_EQ(w->grid()->shownRowCount(), 4);
+
+  data::Session::current().setUser(99, QStringLiteral("无此人"));
+  ui->answer(MsgAnswer::Ok);
+  EXPECT_TRUE(w->CheckLimit(QStringLiteral("新增行")));
+}
+
+TEST_F(DataTableWindowTest, ClassificationTreeFiltersLoadedRowsAndMovesTheGrid) {
+  makeCustomers();
+  ASSERT_TRUE(db().exec(QStringLiteral("UPDATE 资料总表 SET 分类 = -1 WHERE 列名 = '地区'")));
+  auto w = open(QStringLiteral("客户"));
+  ASSERT_TRUE(w->tree()->isVisible());
+  EXPECT_EQ(w->grid()->x(), 300); // 4500 twips
+  QTreeWidgetItem *root = w->tree()->topLevelItem(0);
+  ASSERT_NE(root, nullptr);
+  EXPECT_EQ(root->text(0), QStringLiteral("地区"));
+  ASSERT_EQ(root->childCount(), 2); // Null gives no node
+  QTreeWidgetItem *beijing =
+      root->child(0)->text(0) == QStringLiteral("北京") ? root->child(0) : root->child(1);
+  emit w->tree()->itemClicked(beijing, 0);
+  EXPECT_EQ(w->grid()->shownRowCount(), 2);
+  emit w->tree()->itemClicked(root, 0);
+  EXPECT_EQ(w->grid()->shownRowCount(), 4);
+
+  w->tabs()->setCurrentIndex(0); // 商品 has no tree
+  EXPECT_FALSE(w->tree()->isVisible());
+  EXPECT_EQ(w->grid()->x(), 4); // 60 twips
+  test::grabWidget(w.get(), QStringLiteral("datatables_window"));
+}
+
+TEST_F(DataTableWindowTest, PickingAnswersTheDoubleClickedRowsIdAndKeepsItsTable) {
+  makeCustomers();
+  ASSERT_TRUE(db().exec(QStringLiteral("UPDATE \"资料表_客户\" SET ID = 40000 WHERE 编码 = 'A02'")));
+  auto w = open(QStringLiteral("客户"), true);
+  EXPECT_EQ(w->ResultDlg, 0);
+  EXPECT_FALSE(CommandBars::itemAt(w->toolBar(), 1)->isEnabled());  // 保存
+  EXPECT_TRUE(CommandBars::itemAt(w->toolBar(), 16)->isEnabled());  // 排序
+  EXPECT_FALSE(CommandBars::itemAt(w->toolBar(), 13)->isEnabled()); // 粘贴行
+
+  ui->answer(MsgAnswer::Ok);
+  EXPECT_FALSE(w->mayClickTab(0));
+  EXPECT_EQ(ui->lastMessage().text, QStringLiteral("选择数据不能处理其他表！"));
+  EXPECT_EQ(w->currentTable(), QStringLiteral("客户"));
+
+  w->grid()->setActiveCell(3, 1); // rows come in ID order: A02 is last
+  w->onDoubleClick(-1, 1);        // on the header: the current record
+  EXPECT_EQ(w->ResultDlg, 40000);
+  EXPECT_EQ(w->result(), QDialog::Accepted);
+  EXPECT_FALSE(w->isVisible());
+  test::grabWidget(w.get(), QStringLiteral("datatables_picking"));
+}
+
+TEST_F(DataTableWindowTest, TheOpenerAnswersTheGridPickerWithThePickedId) {
+  makeCustomers();
+  registerDataTableWindows();
+  QTimer::singleShot(50, [] {
+    for (QWidget *top : QApplication::topLevelWidgets()) {
+      auto *w = qobject_cast<FrmBill_DataTables *>(top);
+      if (!w || !w->isVisible())
+        continue;
+      QApplication::processEvents();
+      if (w->tabs()->count() == 0)
+        w->LoadTableTabs();
+      test::grabWidget(w, QStringLiteral("datatables_picker_opened"));
+      w->grid()->setActiveCell(2, 1);
+      w->onDoubleClick(2, 1);
+    }
+  });
+  const QVariantMap arguments{{QStringLiteral("SelTab"), QStringLiteral("客户")},
+                              {QStringLiteral("RowNoEdit"), true}};
+  const data::OpenAnswer answer = data::Opener::instance().openDataTable(
+      QStringLiteral("Frm票据打印_资料表"), QStringLiteral("客户"), QStringLiteral("选择"), arguments);
+  ASSERT_TRUE(answer.has_value());
+  EXPECT_EQ(answer->toLongLong(), 3);
+}
+
+} // namespace
+} // namespace tq
