@@ -75,8 +75,9 @@ FrmBill_DataTableRowEditor::FrmBill_DataTableRowEditor(db::Database &db, const Q
 
 void FrmBill_DataTableRowEditor::AddField(const QString &name) {
   const int row = int(fields_.size()) + 1;
-  // The scroll height grows by one field row.
-  panel_->resize(panel_->width(), px(500 * row));
+  // The scroll height grows by one field row (the last field's lower edge
+  // and a margin below it).
+  panel_->resize(panel_->width(), px(500 * row + 250));
 
   auto *label = new QLabel(panel_);
   label->setTextFormat(Qt::PlainText);

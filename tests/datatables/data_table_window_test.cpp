@@ -10,6 +10,7 @@
 #include "data_table_fixture.h"
 
 #include <QApplication>
+#include <QHeaderView>
 #include <QTabBar>
 #include <QTest>
 #include <QTimer>
@@ -213,6 +214,14 @@ TEST_F(DataTableWindowTest, ClassificationTreeFiltersLoadedRowsAndMovesTheGrid) 
       root->child(0)->text(0) == QStringLiteral("北京") ? root->child(0) : root->child(1);
   emit w->tree()->itemClicked(beijing, 0);
   EXPECT_EQ(w->grid()->shownRowCount(), 2);
+  // The row under the mouse is highlighted; over the header none is.
+  const int header = w->grid()->horizontalHeader()->height();
+  QTest::mouseMove(w->grid()->viewport(), QPoint(40, w->grid()->rowViewportPosition(1) + 5));
+  w->onMouseMoveTwips((w->grid()->rowViewportPosition(1) + 5 + header) * 15);
+  EXPECT_EQ(w->hoverRow(), 2);
+  test::grabWidget(w.get(), QStringLiteral("datatables_window_tree"));
+  w->onMouseMoveTwips(header * 15 - 30);
+  EXPECT_EQ(w->hoverRow(), 0);
   emit w->tree()->itemClicked(root, 0);
   EXPECT_EQ(w->grid()->shownRowCount(), 4);
 

@@ -10,6 +10,7 @@
 
 #include <QApplication>
 #include <QLabel>
+#include <QScrollArea>
 #include <QTimer>
 #include <QToolBar>
 
@@ -46,6 +47,20 @@ TEST_F(RowEditorTest, FieldRowsAreLabelledAndPlacedEvery500Twips) {
   EXPECT_EQ(editor.windowTitle(), QStringLiteral("新增 - 客户"));
   editor.show();
   test::grabWidget(&editor, QStringLiteral("datatables_row_editor"));
+}
+
+TEST_F(RowEditorTest, ManyColumnsScrollWhileTheButtonsStay) {
+  QStringList cols;
+  for (int i = 1; i <= 12; ++i)
+    cols << QStringLiteral("列%1").arg(i);
+  makeTable(QStringLiteral("宽表"), cols, 1);
+  FrmBill_DataTableRowEditor editor(db(), QStringLiteral("宽表"), QStringLiteral("新增 - 宽表"), 0);
+  editor.show();
+  ASSERT_EQ(editor.fieldCount(), 12);
+  EXPECT_GT(editor.panel()->height(), editor.scroller()->viewport()->height());
+  EXPECT_LE(editor.field(12)->geometry().bottom(), editor.panel()->height());
+  EXPECT_FALSE(editor.scroller()->isAncestorOf(editor.findChild<QWidget *>(QStringLiteral("BtnOK"))));
+  test::grabWidget(&editor, QStringLiteral("datatables_row_editor_many"));
 }
 
 TEST_F(RowEditorTest, InsertAndUpdateWriteTextsAsTypedAndEmptyFieldsAsEmptyText) {
