@@ -18,7 +18,10 @@ data::OpenAnswer openDataTables(const data::OpenRequest &r) {
   if (!session.isOpen())
     return std::nullopt;
   FrmBill_DataTables window(session.db(), r.parent);
-  window.SelTab = r.arguments.value(QStringLiteral("SelTab"), r.name).toString();
+  // Only a request for a data table names one; the main page's task opens
+  // the window on its first table.
+  const QString named = r.kind == data::OpenRequest::Kind::DataTable ? r.name : QString();
+  window.SelTab = r.arguments.value(QStringLiteral("SelTab"), named).toString();
   window.RowNoEdit = r.arguments.contains(QStringLiteral("RowNoEdit"))
                          ? r.arguments.value(QStringLiteral("RowNoEdit")).toBool()
                          : r.mode == QStringLiteral("选择");

@@ -147,6 +147,19 @@ FrmBill_DataTables::FrmBill_DataTables(db::Database &db, QWidget *parent)
     FirstVisibleRow = top >= 0 ? top + 1 : 1;
   });
   connect(tabs_, &QTabBar::currentChanged, this, &FrmBill_DataTables::onTabChanged);
+  // Typing in a cell marks the data as changed before the cell is left.
+  connect(qApp, &QApplication::focusChanged, this, [this](QWidget *, QWidget *now) {
+    if (!now || !grid_ || !grid_->isAncestorOf(now) || now->property("tqWatched").toBool())
+      return;
+    const QMetaObject *mo = now->metaObject();
+    const char *signal = mo->indexOfSignal("textChanged()") >= 0         ? SIGNAL(textChanged())
+                         : mo->indexOfSignal("textEdited(QString)") >= 0 ? SIGNAL(textEdited(QString))
+                                                                         : nullptr;
+    if (!signal)
+      return;
+    now->setProperty("tqWatched", true);
+    connect(now, signal, this, SLOT(markModified()));
+  });
 
   BuildCommandBars();
 }
@@ -258,6 +271,10 @@ void FrmBill_DataTables::BuildCommandBars() {
     placeControls();
     grid_->setVisible(tabs_->count() > 0);
   });
+}
+
+void FrmBill_DataTables::markModified() {
+  DataModified = true;
 }
 
 void FrmBill_DataTables::execute(const QString &caption) {

@@ -86,6 +86,9 @@ public:
   const QSet<int> &markedColumns() const { return marks_; }
   int rowHeightTwips() const { return rowHeightTwips_; }
 
+private slots:
+  void markModified();
+
 protected:
   void resizeEvent(QResizeEvent *event) override;
   void showEvent(QShowEvent *event) override;

@@ -123,6 +123,14 @@ TEST_F(Fixture, SaveWritesOverAnotherUsersChangeAndReportsWhatItCannotWrite) {
   EXPECT_TRUE(records.lastError().contains(QStringLiteral("255")));
   EXPECT_EQ(db().scalar(QStringLiteral("SELECT COUNT(*) FROM \"资料表_客户\"")).toInt(), 1);
   EXPECT_EQ(cell(QStringLiteral("客户"), QStringLiteral("B"), id).toString(), QStringLiteral("theirs"));
+
+  // A changed row that someone else deleted cannot be written: the save
+  // fails whole and says so.
+  ASSERT_TRUE(records.recordset().setValue(0, 2, QStringLiteral("b2")));
+  ASSERT_TRUE(db().exec(QStringLiteral("DELETE FROM \"资料表_客户\" WHERE ID = ?"), {id}));
+  EXPECT_FALSE(records.saveBatch());
+  EXPECT_FALSE(records.lastError().isEmpty());
+  EXPECT_EQ(db().scalar(QStringLiteral("SELECT COUNT(*) FROM \"资料表_客户\"")).toInt(), 0);
 }
 
 } // namespace

@@ -101,6 +101,36 @@ TEST_F(DataTableWindowTest, UniqueColumnWarnsWithTheFirstOtherRowAndMarksTheChan
   EXPECT_TRUE(w->markedColumns().isEmpty());
 }
 
+TEST_F(DataTableWindowTest, RowEditingStartsOnDoubleClickAndTypingMarksTheChange) {
+  makeCustomers();
+  auto w = open(QStringLiteral("客户"));
+  w->grid()->setActiveCell(1, 2);
+  w->onDoubleClick(1, 2);
+  ASSERT_TRUE(w->rowEditing());
+  const QModelIndex index = w->grid()->model()->index(1, 2);
+  w->grid()->edit(index);
+  QApplication::processEvents();
+  QWidget *editor = QApplication::focusWidget();
+  ASSERT_NE(editor, nullptr);
+  QTest::keyClicks(editor, QStringLiteral("x"));
+  EXPECT_TRUE(w->DataModified); // before the cell is left
+
+  // Leaving the row ends row editing.
+  w->grid()->setActiveCell(2, 2);
+  EXPECT_FALSE(w->rowEditing());
+
+  // A dragged width is stored in pixels for that column.
+  w->grid()->setColumnWidthTwips(2, 3000);
+  EXPECT_EQ(
+      db().scalar(QStringLiteral("SELECT 列宽 FROM 资料总表 WHERE 表名 = '客户' AND 列名 = '名称'")).toInt(),
+      200);
+  EXPECT_EQ(
+      db().scalar(QStringLiteral("SELECT 列宽 FROM 资料总表 WHERE 表名 = '客户' AND 列名 = '编码'")).toInt(),
+      100);
+  ui->answer(MsgAnswer::No);
+  w->close();
+}
+
 TEST_F(DataTableWindowTest, RowHeightIsAskedInPixelsAppliedInTwipsAndStored) {
   makeCustomers();
   auto w = open(QStringLiteral("客户"));
@@ -275,6 +305,34 @@ TEST_F(DataTableWindowTest, TheOpenerAnswersTheGridPickerWithThePickedId) {
       QStringLiteral("Frm票据打印_资料表"), QStringLiteral("客户"), QStringLiteral("选择"), arguments);
   ASSERT_TRUE(answer.has_value());
   EXPECT_EQ(answer->toLongLong(), 3);
+}
+
+TEST_F(DataTableWindowTest, TheMainPageOpensItForEditingOnTheFirstTable) {
+  makeCustomers();
+  registerDataTableWindows();
+  QString shownTable;
+  bool picking = true;
+  QTimer::singleShot(50, [&] {
+    for (QWidget *top : QApplication::topLevelWidgets()) {
+      auto *w = qobject_cast<FrmBill_DataTables *>(top);
+      if (!w || !w->isVisible())
+        continue;
+      if (w->tabs()->count() == 0)
+        w->LoadTableTabs();
+      shownTable = w->currentTable();
+      picking = w->RowNoEdit;
+      w->close();
+    }
+  });
+  // The task hands on the gallery's selected template by name, which is no table.
+  data::OpenRequest r =
+      data::OpenRequest::forTemplate(QStringLiteral("Frm票据打印_资料表"), {}, QStringLiteral("客户"));
+  r.kind = data::OpenRequest::Kind::Dialog;
+  const data::OpenAnswer answer = data::Opener::instance().open(r);
+  EXPECT_EQ(shownTable, QStringLiteral("商品"));
+  EXPECT_FALSE(picking);
+  ASSERT_TRUE(answer.has_value());
+  EXPECT_EQ(answer->toLongLong(), 0);
 }
 
 } // namespace
