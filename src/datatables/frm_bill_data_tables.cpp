@@ -373,6 +373,9 @@ void FrmBill_DataTables::LoadTableTabs() {
 }
 
 bool FrmBill_DataTables::eventFilter(QObject *watched, QEvent *event) {
+  // While picking, the wheel may not turn to another table either.
+  if (watched == tabs_ && event->type() == QEvent::Wheel && RowNoEdit)
+    return true;
   if (watched == tabs_ && event->type() == QEvent::MouseButtonPress) {
     const auto *me = static_cast<QMouseEvent *>(event);
     const int index = tabs_->tabAt(me->position().toPoint());
@@ -431,7 +434,15 @@ void FrmBill_DataTables::onTabChanged(int index) {
   if (index < 0 || switching_)
     return;
   switching_ = true;
-  askSaveFirst(tabs_->tabText(index));
+  if (!askSaveFirst(tabs_->tabText(index))) {
+    // The changes could not be saved: they stay, and so does their table.
+    const QSignalBlocker block(tabs_);
+    for (int i = 0; i < tabs_->count(); ++i)
+      if (tabs_->tabText(i) == records_.table())
+        tabs_->setCurrentIndex(i);
+    switching_ = false;
+    return;
+  }
   records_.setFilterText(QString());
   const QString table = tabs_->tabText(index);
   const QStringList classes = datatables::DataTableStore(db_).classificationColumns(table);

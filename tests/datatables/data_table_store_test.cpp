@@ -9,9 +9,9 @@
 namespace tq::datatables {
 namespace {
 
-using Fixture = test::DataTableFixture;
+class DataTableStoreTest : public test::DataTableFixture {};
 
-TEST_F(Fixture, TablesComeInTableOrderWithoutThoseLackingATableRowOrOrder) {
+TEST_F(DataTableStoreTest, TablesComeInTableOrderWithoutThoseLackingATableRowOrOrder) {
   makeTable(QStringLiteral("乙"), {QStringLiteral("A")}, 1);
   makeTable(QStringLiteral("甲"), {QStringLiteral("A")}, 0);
   makeTable(QStringLiteral("丙"), {QStringLiteral("A")}, 2);
@@ -27,7 +27,7 @@ TEST_F(Fixture, TablesComeInTableOrderWithoutThoseLackingATableRowOrOrder) {
   EXPECT_FALSE(tables.at(0).isProtected);
 }
 
-TEST_F(Fixture, SortClauseTakesStoredKeysInOrderAndSkipsStaleOrUnsafeOnes) {
+TEST_F(DataTableStoreTest, SortClauseTakesStoredKeysInOrderAndSkipsStaleOrUnsafeOnes) {
   makeTable(QStringLiteral("客户"), {QStringLiteral("名称"), QStringLiteral("编码")});
   makeTable(QStringLiteral("其他"), {QStringLiteral("X")}, 1);
   DataTableStore store(db());
@@ -56,7 +56,7 @@ TEST_F(Fixture, SortClauseTakesStoredKeysInOrderAndSkipsStaleOrUnsafeOnes) {
   EXPECT_EQ(records.recordset().value(0, 2).toString(), QStringLiteral("002"));
 }
 
-TEST_F(Fixture, ClassificationColumnIsAddedOnlyWhenTheCatalogueLacksIt) {
+TEST_F(DataTableStoreTest, ClassificationColumnIsAddedOnlyWhenTheCatalogueLacksIt) {
   auto hasIt = [&] {
     for (const db::ColumnInfo &c : db::columns(db(), QStringLiteral("资料总表")))
       if (c.name == QStringLiteral("分类"))
@@ -76,7 +76,7 @@ TEST_F(Fixture, ClassificationColumnIsAddedOnlyWhenTheCatalogueLacksIt) {
   EXPECT_TRUE(store.classificationColumns(QStringLiteral("客户")).isEmpty());
 }
 
-TEST_F(Fixture, YesNoFlagsReadAsAnythingButZero) {
+TEST_F(DataTableStoreTest, YesNoFlagsReadAsAnythingButZero) {
   makeTable(QStringLiteral("客户"), {QStringLiteral("A"), QStringLiteral("B")});
   ASSERT_TRUE(db().exec(QStringLiteral("UPDATE 资料总表 SET 无重复 = 1, 分类 = 1 WHERE 列名 = 'B'")));
   DataTableStore store(db());
@@ -102,7 +102,7 @@ TEST(DataTableRecordsTest, DuplicateSearchFindsTheFirstOtherRowWithoutCase) {
             QStringLiteral("列【编码】已设置了无重复,【001】内容已在第3行存在！"));
 }
 
-TEST_F(Fixture, SaveWritesOverAnotherUsersChangeAndReportsWhatItCannotWrite) {
+TEST_F(DataTableStoreTest, SaveWritesOverAnotherUsersChangeAndReportsWhatItCannotWrite) {
   makeTable(QStringLiteral("客户"), {QStringLiteral("A"), QStringLiteral("B")});
   const qint64 id = addRow(QStringLiteral("客户"), {QStringLiteral("A"), QStringLiteral("B")},
                            {QStringLiteral("old"), QStringLiteral("b")});

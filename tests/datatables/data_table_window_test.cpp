@@ -197,6 +197,36 @@ TEST_F(DataTableWindowTest, ClosingWithChangesAsksAndAFailedSaveKeepsTheWindow) 
   EXPECT_EQ(cell(QStringLiteral("客户"), QStringLiteral("名称"), 1).toString(), QStringLiteral("甲公司"));
 }
 
+TEST_F(DataTableWindowTest, SwitchingTablesAsksAboutChangesAndKeepsThemWhenTheyCannotBeSaved) {
+  makeCustomers();
+  auto w = open(QStringLiteral("客户"));
+  typeInto(*w, 0, 2, QStringLiteral("改一"));
+  // No: the changes go with the reload, and the next switch asks again.
+  ui->answer(MsgAnswer::No);
+  w->tabs()->setCurrentIndex(0);
+  EXPECT_EQ(ui->lastMessage().text, QStringLiteral("商品前需保存已修改的数据,是否保存?"));
+  EXPECT_EQ(ui->lastMessage().buttons, MsgButtons::YesNo);
+  EXPECT_EQ(w->records().table(), QStringLiteral("商品"));
+  EXPECT_TRUE(w->DataModified);
+  ui->answer(MsgAnswer::Yes);
+  w->tabs()->setCurrentIndex(1);
+  EXPECT_FALSE(w->DataModified);
+  EXPECT_EQ(cell(QStringLiteral("客户"), QStringLiteral("名称"), 1).toString(), QStringLiteral("甲公司"));
+
+  // Yes with a change that cannot be written: reported, and the table
+  // stays with its change.
+  typeInto(*w, 0, 2, QString(256, QLatin1Char('x')));
+  ui->answer(MsgAnswer::Yes).answer(MsgAnswer::Ok);
+  w->tabs()->setCurrentIndex(0);
+  EXPECT_EQ(ui->lastMessage().icon, MsgIcon::Critical);
+  EXPECT_EQ(w->currentTable(), QStringLiteral("客户"));
+  EXPECT_EQ(w->records().table(), QStringLiteral("客户"));
+  EXPECT_TRUE(w->DataModified);
+  EXPECT_EQ(w->grid()->model()->index(0, 2).data().toString().size(), 256);
+  ui->answer(MsgAnswer::No);
+  w->close();
+}
+
 TEST_F(DataTableWindowTest, RemoveRowsDeletesEverySelectedRowOnSave) {
   makeCustomers();
   auto w = open(QStringLiteral("客户"));

@@ -10,9 +10,11 @@
 
 #include <QApplication>
 #include <QLabel>
+#include <QPushButton>
 #include <QScrollArea>
 #include <QTimer>
 #include <QToolBar>
+#include <functional>
 
 namespace tq {
 namespace {
@@ -21,6 +23,24 @@ using datatables::RowEditorLogic;
 
 class RowEditorTest : public test::DataTableFixture {
 protected:
+  // Runs `act` on the row editor once it shows modally.
+  static void whenEditorShows(std::function<void(FrmBill_DataTableRowEditor *)> act) {
+    auto *timer = new QTimer;
+    timer->setInterval(10);
+    QObject::connect(timer, &QTimer::timeout, [timer, act] {
+      auto *editor = qobject_cast<FrmBill_DataTableRowEditor *>(QApplication::activeModalWidget());
+      if (!editor)
+        return;
+      timer->stop();
+      timer->deleteLater();
+      act(editor);
+    });
+    timer->start();
+  }
+  static void typeInto(FrmBill_DataTables &w, int row, int column, const QString &text) {
+    QAbstractItemModel *m = w.grid()->model();
+    ASSERT_TRUE(m->setData(m->index(row, column), text));
+  }
   void SetUp() override {
     DataTableFixture::SetUp();
     makeTable(QStringLiteral("客户"), {QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C")});
@@ -115,9 +135,7 @@ TEST_F(RowEditorTest, EditModeDoubleClickOpensTheEditorAndRereadsTheTable) {
   w.LoadTableTabs();
   w.setEditMode(true);
   w.grid()->setActiveCell(0, 1);
-  QTimer::singleShot(0, [] {
-    auto *editor = qobject_cast<FrmBill_DataTableRowEditor *>(QApplication::activeModalWidget());
-    ASSERT_NE(editor, nullptr);
+  whenEditorShows([](FrmBill_DataTableRowEditor *editor) {
     EXPECT_EQ(editor->windowTitle(), QStringLiteral("修改 - 客户"));
     editor->field(1)->setText(QStringLiteral("新"));
     editor->SaveRecord();
@@ -127,14 +145,34 @@ TEST_F(RowEditorTest, EditModeDoubleClickOpensTheEditorAndRereadsTheTable) {
   EXPECT_EQ(w.grid()->model()->index(0, 1).data().toString(), QStringLiteral("新"));
   EXPECT_FALSE(w.DataModified);
 
+  // 新增行 in edit mode: Cancel leaves everything as it was; OK writes the
+  // row at once and reads the table again.
+  typeInto(w, 0, 3, QStringLiteral("未保存"));
+  w.DataModified = false;
+  whenEditorShows([](FrmBill_DataTableRowEditor *editor) {
+    EXPECT_EQ(editor->windowTitle(), QStringLiteral("新增 - 客户"));
+    editor->findChild<QPushButton *>(QStringLiteral("BtnCancel"))->click();
+  });
+  w.AddRow();
+  EXPECT_FALSE(w.DataModified);
+  EXPECT_EQ(w.grid()->model()->index(0, 3).data().toString(), QStringLiteral("未保存"));
+  whenEditorShows([](FrmBill_DataTableRowEditor *editor) {
+    editor->field(1)->setText(QStringLiteral("第二行"));
+    editor->findChild<QPushButton *>(QStringLiteral("BtnOK"))->click();
+  });
+  w.AddRow();
+  EXPECT_TRUE(w.DataModified);
+  ASSERT_EQ(w.grid()->shownRowCount(), 2);
+  EXPECT_EQ(w.grid()->model()->index(1, 1).data().toString(), QStringLiteral("第二行"));
+
   // A row added in the grid has no ID yet: the editor is not opened on it.
   w.setEditMode(false);
   w.AddRow();
   EXPECT_TRUE(w.DataModified);
   w.setEditMode(true);
-  w.grid()->setActiveCell(1, 1);
+  w.grid()->setActiveCell(2, 1);
   ui->answer(MsgAnswer::Ok);
-  w.onDoubleClick(1, 1);
+  w.onDoubleClick(2, 1);
   EXPECT_EQ(ui->lastMessage().text, QStringLiteral("该行尚未保存，请先保存后再修改！"));
   ui->answer(MsgAnswer::No);
   w.close();
