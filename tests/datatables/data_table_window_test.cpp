@@ -227,6 +227,29 @@ TEST_F(DataTableWindowTest, SwitchingTablesAsksAboutChangesAndKeepsThemWhenTheyC
   w->close();
 }
 
+TEST_F(DataTableWindowTest, CancelDropsPendingEditsAndTheTreeToggleReturnsToItsLayout) {
+  makeCustomers();
+  ASSERT_TRUE(db().exec(QStringLiteral("UPDATE 资料总表 SET 分类 = -1 WHERE 列名 = '地区'")));
+  auto w = open(QStringLiteral("客户"));
+  typeInto(*w, 0, 2, QStringLiteral("不要了"));
+  w->RemoveRows(); // nothing selected: nothing happens
+  EXPECT_EQ(w->grid()->shownRowCount(), 4);
+  ui->answer(MsgAnswer::No); // the reload asks while the mark is still set
+  w->execute(QStringLiteral("取消"));
+  EXPECT_EQ(w->grid()->model()->index(0, 2).data().toString(), QStringLiteral("甲公司"));
+  EXPECT_FALSE(w->DataModified);
+
+  ASSERT_TRUE(CommandBars::itemAt(w->toolBar(), 20)->isChecked());
+  EXPECT_EQ(w->grid()->x(), 300);
+  CommandBars::itemAt(w->toolBar(), 20)->trigger();
+  EXPECT_FALSE(w->tree()->isVisible());
+  EXPECT_EQ(w->grid()->x(), 4);
+  CommandBars::itemAt(w->toolBar(), 20)->trigger();
+  EXPECT_TRUE(w->tree()->isVisible());
+  EXPECT_EQ(w->grid()->x(), 300);
+  EXPECT_EQ(w->tree()->topLevelItem(0)->childCount(), 2);
+}
+
 TEST_F(DataTableWindowTest, RemoveRowsDeletesEverySelectedRowOnSave) {
   makeCustomers();
   auto w = open(QStringLiteral("客户"));
