@@ -5,6 +5,7 @@
 #include "app/mdi_frm.h"
 #include "app/qt_translation.h"
 #include "bill/bill_windows.h"
+#include "datatables/data_table_windows.h"
 #include "platform/ui/program_folder.h"
 #include "platform/ui/window_routines.h"
 
@@ -21,6 +22,7 @@ int runApplication(int argc, char **argv) {
   installQtTranslation();
   registerAppWindows();
   bill::registerBillWindows();
+  registerDataTableWindows();
 
   // The program starts in the login window; nothing runs before it.
   FrmLogin &login = FrmLogin::instance();

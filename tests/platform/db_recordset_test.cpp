@@ -119,6 +119,29 @@ TEST_F(RecordsetTest, ARowChangedOrDeletedByAnotherConnectionIsAConflict) {
   EXPECT_EQ(rs.conflictCount(), 1);
 }
 
+TEST_F(RecordsetTest, ResyncLetsOurValuesWinOverAnotherConnectionsChange) {
+  Recordset rs;
+  ASSERT_TRUE(rs.open(db, QStringLiteral("SELECT * FROM 凭证字 ORDER BY ID")));
+  Database other;
+  ASSERT_TRUE(other.open(path, kPassword));
+  ASSERT_TRUE(other.exec(QStringLiteral("UPDATE 凭证字 SET 项目名称 = '别人改的', 排序 = 9 WHERE ID = 1")));
+  ASSERT_TRUE(other.exec(QStringLiteral("DELETE FROM 凭证字 WHERE ID IN (3, 4)")));
+  ASSERT_TRUE(rs.setValue(0, 1, QStringLiteral("我改的")));
+  rs.deleteRow(3); // already gone: nothing left to do
+  ASSERT_FALSE(rs.updateBatch());
+  EXPECT_EQ(rs.conflictCount(), 2);
+  EXPECT_TRUE(rs.resyncConflicts());
+  EXPECT_TRUE(rs.updateBatch()) << rs.lastError().toStdString();
+  EXPECT_EQ(names(), (QStringList{"我改的:9", "收:1"}));
+
+  // A changed row deleted meanwhile cannot be found again.
+  ASSERT_TRUE(rs.setValue(2, 1, QStringLiteral("改已删的")));
+  EXPECT_FALSE(rs.updateBatch());
+  EXPECT_FALSE(rs.resyncConflicts());
+  EXPECT_FALSE(rs.updateBatch());
+  EXPECT_EQ(names(), (QStringList{"我改的:9", "收:1"}));
+}
+
 TEST_F(RecordsetTest, CancelBatchPutsEverythingBack) {
   Recordset rs;
   ASSERT_TRUE(rs.open(db, QStringLiteral("SELECT * FROM 凭证字 ORDER BY ID")));

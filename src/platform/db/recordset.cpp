@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <map>
 #include <memory>
+#include <optional>
 
 namespace tq::db {
 
@@ -335,6 +336,70 @@ bool Recordset::updateBatch() {
   }
   error_.clear();
   return true;
+}
+
+bool Recordset::resyncConflicts() {
+  if (!db_ || table_.isEmpty() || !hasKey_)
+    return conflicts_ == 0;
+  QStringList keyConds, cols;
+  QList<int> keyFields, readFields;
+  for (int i = 0; i < fieldCount(); ++i) {
+    const Field &f = fields_[size_t(i)];
+    if (f.column.isEmpty())
+      continue;
+    cols << quoteName(f.column);
+    readFields << i;
+    if (f.key) {
+      keyConds << quoteName(f.column) + QStringLiteral(" IS ?");
+      keyFields << i;
+    }
+  }
+  Statement read(*db_, QStringLiteral("SELECT %1 FROM %2 WHERE %3")
+                           .arg(cols.join(QStringLiteral(", ")), quoteName(table_),
+                                keyConds.join(QStringLiteral(" AND "))));
+  if (!read.isValid()) {
+    error_ = db_->lastError();
+    return false;
+  }
+  auto current = [&](const Row &r) -> std::optional<QVariantList> {
+    QVariantList params;
+    for (int k : keyFields)
+      params << r.original.at(k);
+    const auto rows = read.select(params);
+    if (!rows || rows->isEmpty())
+      return std::nullopt;
+    return rows->values.first();
+  };
+  int left = 0;
+  for (Row &r : rows_) {
+    if (!r.conflict)
+      continue;
+    const auto now = current(r);
+    if (!now) {
+      ++left; // deleted meanwhile: nothing to write over
+      continue;
+    }
+    for (int j = 0; j < readFields.size(); ++j)
+      r.original[readFields.at(j)] = now->at(j);
+    r.conflict = false;
+  }
+  std::vector<Row> stillDeleted;
+  for (Row &r : deleted_) {
+    if (!r.conflict) {
+      stillDeleted.push_back(std::move(r));
+      continue;
+    }
+    const auto now = current(r);
+    if (!now)
+      continue; // already gone: the delete is done
+    for (int j = 0; j < readFields.size(); ++j)
+      r.original[readFields.at(j)] = now->at(j);
+    r.conflict = false;
+    stillDeleted.push_back(std::move(r));
+  }
+  deleted_ = std::move(stillDeleted);
+  conflicts_ = left;
+  return left == 0;
 }
 
 void Recordset::cancelBatch() {

@@ -71,6 +71,12 @@ public:
   void cancelBatch();
   // Rows (visible or deleted) found in conflict by the last updateBatch().
   int conflictCount() const { return conflicts_; }
+  // Takes the values that the rows in conflict now hold in the file as
+  // their original values, keeping the pending ones, so that the next
+  // updateBatch() writes over the other user's change. A pending delete of
+  // a row already gone is dropped. Rows without a key cannot be found again
+  // and stay in conflict; false when any row stays in conflict.
+  bool resyncConflicts();
 
 private:
   struct Field {

@@ -1,0 +1,780 @@
+#include "datatables/frm_bill_data_tables.h"
+
+#include "data/check_limit.h"
+#include "data/names.h"
+#include "datatables/data_table_layout.h"
+#include "datatables/data_table_store.h"
+#include "datatables/frm_bill_data_table_row_editor.h"
+#include "platform/controls/sheet_view.h"
+#include "platform/db/database.h"
+#include "platform/db/recordset_model.h"
+#include "platform/ui/ui_service.h"
+#include "platform/ui/window_routines.h"
+
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QHeaderView>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QScrollBar>
+#include <QStyle>
+#include <QTabBar>
+#include <QTimer>
+#include <QToolBar>
+#include <QTreeWidget>
+
+#include <algorithm>
+
+namespace tq {
+
+namespace {
+
+constexpr int kMenuId = 501;
+constexpr int kProtectId = 303;
+constexpr int kClassId = 304;
+constexpr int kEditModeId = 305;
+constexpr int kBandHeight = 85;
+const QColor kHoverColor(193, 225, 248);
+
+const QString kSaveQuestionTail = QStringLiteral("前需保存已修改的数据,是否保存?");
+
+// Our own pictures for the commands, drawn from the style's set.
+QIcon commandIcon(int id) {
+  QStyle *s = QApplication::style();
+  switch (id) {
+  case 102:
+    return s->standardIcon(QStyle::SP_DialogSaveButton);
+  case 201:
+    return s->standardIcon(QStyle::SP_DialogCancelButton);
+  case 128:
+    return s->standardIcon(QStyle::SP_FileDialogContentsView);
+  case 203:
+    return s->standardIcon(QStyle::SP_FileDialogNewFolder);
+  case 208:
+    return s->standardIcon(QStyle::SP_FileDialogDetailedView);
+  case 204:
+    return s->standardIcon(QStyle::SP_TrashIcon);
+  case 205:
+    return s->standardIcon(QStyle::SP_ArrowRight);
+  case 209:
+    return s->standardIcon(QStyle::SP_FileDialogInfoView);
+  case 206:
+    return s->standardIcon(QStyle::SP_DialogDiscardButton);
+  case 127:
+    return s->standardIcon(QStyle::SP_ArrowDown);
+  case 117:
+    return s->standardIcon(QStyle::SP_DialogNoButton);
+  case 301:
+    return s->standardIcon(QStyle::SP_FileLinkIcon);
+  case 302:
+    return s->standardIcon(QStyle::SP_DialogApplyButton);
+  case 119:
+    return s->standardIcon(QStyle::SP_DialogOpenButton);
+  case 118:
+    return s->standardIcon(QStyle::SP_DriveFDIcon);
+  case 112:
+    return s->standardIcon(QStyle::SP_TitleBarShadeButton);
+  case 120:
+    return s->standardIcon(QStyle::SP_FileDialogListView);
+  case 121:
+    return s->standardIcon(QStyle::SP_FileDialogDetailedView);
+  case kProtectId:
+    return s->standardIcon(QStyle::SP_MessageBoxWarning);
+  case kClassId:
+    return s->standardIcon(QStyle::SP_DirIcon);
+  case kEditModeId:
+    return s->standardIcon(QStyle::SP_FileIcon);
+  case 113:
+    return s->standardIcon(QStyle::SP_DialogCloseButton);
+  default:
+    return {};
+  }
+}
+
+int twipsToPx(int twips) {
+  return qRound(twips / 15.0);
+}
+
+QRect twipsRect(const QRect &r) {
+  return QRect(twipsToPx(r.left()), twipsToPx(r.top()), twipsToPx(r.width()), twipsToPx(r.height()));
+}
+
+} // namespace
+
+FrmBill_DataTables::FrmBill_DataTables(db::Database &db, QWidget *parent)
+    : QDialog(parent), db_(db), records_(db) {
+  setObjectName(QStringLiteral("Frm票据打印_资料表"));
+  setWindowTitle(QStringLiteral("资料表"));
+  setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::WindowMaximizeButtonHint |
+                 Qt::WindowMinimizeButtonHint);
+  resize(918, 589);
+
+  band_ = new QWidget(this);
+  tabControl_ = new QWidget(this);
+  tabControl_->setObjectName(QStringLiteral("TabControl1"));
+  tabs_ = new QTabBar(tabControl_);
+  tabs_->setExpanding(false);
+  tabs_->setDrawBase(true);
+  tabs_->installEventFilter(this);
+  page_ = new QWidget(tabControl_);
+  page_->setAutoFillBackground(true);
+
+  tree_ = new QTreeWidget(page_);
+  tree_->setObjectName(QStringLiteral("TreeView1"));
+  tree_->setHeaderHidden(true);
+  tree_->setIconSize(QSize(16, 16));
+  tree_->setStyleSheet(QStringLiteral("QTreeView::item { height: 32px; }"));
+  tree_->hide();
+  connect(tree_, &QTreeWidget::itemClicked, this, [this](QTreeWidgetItem *item) { onTreeClicked(item); });
+
+  grid_ = new SheetView(page_);
+  grid_->setObjectName(QStringLiteral("fpSpread1"));
+  grid_->setRowSelection(true);
+  grid_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  grid_->setMouseTracking(true);
+  grid_->viewport()->setMouseTracking(true);
+  grid_->viewport()->installEventFilter(this);
+  grid_->hide();
+  connect(grid_, &SheetView::sheetDoubleClicked, this, &FrmBill_DataTables::onDoubleClick);
+  connect(grid_->horizontalHeader(), &QHeaderView::sectionResized, this,
+          [this](int logical, int, int) { onColumnWidthChanged(logical); });
+  connect(grid_->horizontalHeader(), &QHeaderView::sectionClicked, this,
+          &FrmBill_DataTables::onHeaderClicked);
+  connect(grid_->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] {
+    const int top = grid_->rowAt(0);
+    FirstVisibleRow = top >= 0 ? top + 1 : 1;
+  });
+  connect(tabs_, &QTabBar::currentChanged, this, &FrmBill_DataTables::onTabChanged);
+  // Typing in a cell marks the data as changed before the cell is left.
+  connect(qApp, &QApplication::focusChanged, this, [this](QWidget *, QWidget *now) {
+    if (!now || !grid_ || !grid_->isAncestorOf(now) || now->property("tqWatched").toBool())
+      return;
+    const QMetaObject *mo = now->metaObject();
+    const char *signal = mo->indexOfSignal("textChanged()") >= 0         ? SIGNAL(textChanged())
+                         : mo->indexOfSignal("textEdited(QString)") >= 0 ? SIGNAL(textEdited(QString))
+                                                                         : nullptr;
+    if (!signal)
+      return;
+    now->setProperty("tqWatched", true);
+    connect(now, signal, this, SLOT(markModified()));
+  });
+
+  BuildCommandBars();
+}
+
+FrmBill_DataTables::~FrmBill_DataTables() {
+  // The grid reads the rows through the recordset, which goes before the
+  // dialog's children do.
+  delete grid_;
+  grid_ = nullptr;
+}
+
+void FrmBill_DataTables::BuildCommandBars() {
+  bars_ = new CommandBars(band_);
+  QFont f = font();
+  f.setPointSize(9);
+  band_->setFont(f);
+  auto menuItem = [](const QString &caption, bool group = false) {
+    CommandItem i(caption == QStringLiteral("保护") ? kProtectId : kMenuId, caption);
+    if (group)
+      i.group();
+    return i;
+  };
+  bars_->addMenu(
+      CommandItem(0, QStringLiteral("文件(&F)"), {},
+                  {menuItem(QStringLiteral("打印")), menuItem(QStringLiteral("预览")),
+                   menuItem(QStringLiteral("页面设置"), true), menuItem(QStringLiteral("导入"), true),
+                   menuItem(QStringLiteral("导出")), menuItem(QStringLiteral("退出"), true)}));
+  bars_->addMenu(CommandItem(0, QStringLiteral("编辑(&E)"), {},
+                             {menuItem(QStringLiteral("保存")), menuItem(QStringLiteral("取消")),
+                              menuItem(QStringLiteral("查找"), true), menuItem(QStringLiteral("替换")),
+                              menuItem(QStringLiteral("排序"), true), menuItem(QStringLiteral("过滤")),
+                              menuItem(QStringLiteral("列属性"), true), menuItem(QStringLiteral("行高")),
+                              menuItem(QStringLiteral("数据优化"), true), menuItem(QStringLiteral("保护"))}));
+  bars_->addMenu(CommandItem(0, QStringLiteral("操作(&O)"), {},
+                             {menuItem(QStringLiteral("新增表")), menuItem(QStringLiteral("修改表")),
+                              menuItem(QStringLiteral("删除表")), menuItem(QStringLiteral("复制表"), true),
+                              menuItem(QStringLiteral("重排表")), menuItem(QStringLiteral("新增列"), true),
+                              menuItem(QStringLiteral("修改列")), menuItem(QStringLiteral("删除列")),
+                              menuItem(QStringLiteral("新增行"), true), menuItem(QStringLiteral("删除行")),
+                              menuItem(QStringLiteral("复制行")), menuItem(QStringLiteral("粘贴行"))}));
+
+  struct Button {
+    const char16_t *caption;
+    int id;
+    bool group;
+  };
+  const Button buttons[] = {
+      {u"保存", 102, false},       {u"取消", 201, false},      {u"替换", 128, true},
+      {u"新增表", 203, true},      {u"修改表", 208, false},    {u"删除表", 204, false},
+      {u"新增列", 205, true},      {u"修改列", 209, false},    {u"删除列", 206, false},
+      {u"新增行", 127, true},      {u"删除行", 117, false},    {u"复制行", 301, false},
+      {u"粘贴行", 302, false},     {u"导入", 119, true},       {u"导出", 118, false},
+      {u"排序", 112, true},        {u"过滤", 120, false},      {u"列属性", 121, false},
+      {u"保护", kProtectId, true}, {u"分类", kClassId, false}, {u"编辑模式", kEditModeId, false},
+      {u"退出", 113, true}};
+  QList<CommandItem> items;
+  for (const Button &b : buttons) {
+    CommandItem i(b.id, QString::fromUtf16(b.caption), commandIcon(b.id));
+    if (b.group)
+      i.group();
+    if (b.id == kClassId || b.id == kEditModeId)
+      i.check();
+    items << i;
+  }
+  toolBar_ = bars_->addToolBar(QStringLiteral("系统"), items, true);
+  toolBar_->setParent(band_);
+  toolBar_->setIconSize(QSize(32, 32));
+  toolBar_->setMovable(false);
+  for (QAction *a : toolBar_->actions())
+    if (QWidget *w = toolBar_->widgetForAction(a))
+      if (!a->isSeparator())
+        w->setFixedSize(64, 56);
+  bars_->menuBar()->setParent(band_);
+
+  connect(bars_, &CommandBars::Execute, this, [this](int, const QString &caption) { execute(caption); });
+
+  dispatcher_.on(QStringLiteral("保存"), [this] {
+    if (currentTable().isEmpty())
+      return;
+    commitEdit();
+    // Success is reported only for a save that wrote everything.
+    if (!SaveBatch())
+      return;
+    ui::info(QStringLiteral("保存成功！"));
+    if (treeShown_ && tree_->topLevelItemCount() > 0)
+      FillClassTree(tree_->topLevelItem(0)->text(0));
+    DataModified = false;
+  });
+  dispatcher_.on(QStringLiteral("取消"), [this] {
+    if (currentTable().isEmpty())
+      return;
+    grid_->hide();
+    records_.reload();
+    onTabChanged(tabs_->currentIndex());
+    if (QAction *paste = CommandBars::itemAt(toolBar_, 13))
+      paste->setEnabled(false);
+    DataModified = false;
+    grid_->show();
+  });
+  dispatcher_.on(QStringLiteral("退出"), [this] { close(); });
+  dispatcher_.on(QStringLiteral("行高"), [this] { SetRowHeight(); });
+  dispatcher_.on(QStringLiteral("新增行"), [this] { AddRow(); });
+  dispatcher_.on(QStringLiteral("删除行"), [this] { RemoveRows(); });
+  dispatcher_.on(QStringLiteral("编辑模式"), [] {}); // the button's pressed state is the mode
+  dispatcher_.on(QStringLiteral("分类"), [this] {
+    treeShown_ = !treeShown_;
+    grid_->hide();
+    tree_->setVisible(treeShown_);
+    placeControls();
+    grid_->setVisible(tabs_->count() > 0);
+  });
+}
+
+void FrmBill_DataTables::markModified() {
+  DataModified = true;
+}
+
+void FrmBill_DataTables::execute(const QString &caption) {
+  dispatcher_.dispatch(caption);
+}
+
+void FrmBill_DataTables::Load() {
+  ResultDlg = 0;
+  FirstVisibleRow = 1;
+  tabsBuilt_ = false;
+  datatables::DataTableStore(db_).ensureClassificationColumn();
+  SetFormIcon(this);
+  // Picking a row leaves the data as it is: only viewing commands stay.
+  const QStringList menuOff{QStringLiteral("导入"),     QStringLiteral("导出"), QStringLiteral("保存"),
+                            QStringLiteral("取消"),     QStringLiteral("查找"), QStringLiteral("替换"),
+                            QStringLiteral("数据优化"), QStringLiteral("保护")};
+  const QList<QAction *> menus = bars_->menuBar()->actions();
+  for (int m = 0; m < menus.size(); ++m) {
+    QMenu *menu = menus.at(m)->menu();
+    if (!menu)
+      continue;
+    for (QAction *a : menu->actions())
+      if (!a->isSeparator())
+        a->setEnabled(!RowNoEdit || (m != 2 && !menuOff.contains(a->text())));
+  }
+  for (int i = 1; i <= 22; ++i)
+    if (QAction *a = CommandBars::itemAt(toolBar_, i))
+      a->setEnabled(i == 13 ? false : (i > 15 || !RowNoEdit));
+  setEditMode(false);
+  tabs_->setFocusPolicy(RowNoEdit ? Qt::NoFocus : Qt::TabFocus);
+}
+
+bool FrmBill_DataTables::CheckLimit(const QString &L) {
+  return data::CheckLimit(data::tbl::DataTablePrefix + L, L);
+}
+
+bool FrmBill_DataTables::editMode() const {
+  QAction *a = CommandBars::itemAt(toolBar_, 21);
+  return a && a->isChecked();
+}
+
+void FrmBill_DataTables::setEditMode(bool on) {
+  if (QAction *a = CommandBars::itemAt(toolBar_, 21))
+    a->setChecked(on);
+}
+
+void FrmBill_DataTables::setClassButton(bool pressedAndEnabled) {
+  if (QAction *a = CommandBars::itemAt(toolBar_, 20)) {
+    a->setChecked(pressedAndEnabled);
+    a->setEnabled(pressedAndEnabled);
+  }
+}
+
+QString FrmBill_DataTables::currentTable() const {
+  return tabs_->count() > 0 ? tabs_->tabText(tabs_->currentIndex()) : QString();
+}
+
+void FrmBill_DataTables::showEvent(QShowEvent *event) {
+  QDialog::showEvent(event);
+  placeControls();
+  // The tabs are built once the window is up, so that the first table is
+  // laid out in the window's final size.
+  if (!tabsBuilt_)
+    QTimer::singleShot(1, this, [this] {
+      if (!tabsBuilt_)
+        LoadTableTabs();
+    });
+}
+
+void FrmBill_DataTables::LoadTableTabs() {
+  tabsBuilt_ = true;
+  {
+    const QSignalBlocker block(tabs_);
+    while (tabs_->count() > 0)
+      tabs_->removeTab(0);
+    for (const datatables::DataTableEntry &t : datatables::DataTableStore(db_).tables())
+      tabs_->addTab(t.isProtected ? commandIcon(kProtectId) : QIcon(), t.name);
+    int selected = 0;
+    if (!SelTab.isEmpty())
+      for (int i = 0; i < tabs_->count(); ++i)
+        if (tabs_->tabText(i) == SelTab) { // letter case counts
+          selected = i;
+          break;
+        }
+    if (tabs_->count() > 0)
+      tabs_->setCurrentIndex(selected);
+  }
+  if (tabs_->count() == 0) {
+    records_.clear();
+    grid_->hide();
+    tree_->hide();
+    return;
+  }
+  onTabChanged(tabs_->currentIndex());
+  grid_->show();
+}
+
+bool FrmBill_DataTables::eventFilter(QObject *watched, QEvent *event) {
+  // While picking, the wheel may not turn to another table either.
+  if (watched == tabs_ && event->type() == QEvent::Wheel && RowNoEdit)
+    return true;
+  if (watched == tabs_ && event->type() == QEvent::MouseButtonPress) {
+    const auto *me = static_cast<QMouseEvent *>(event);
+    const int index = tabs_->tabAt(me->position().toPoint());
+    if (index >= 0 && index != tabs_->currentIndex() && !mayClickTab(index))
+      return true;
+  }
+  if (grid_ && watched == grid_->viewport()) {
+    if (event->type() == QEvent::MouseMove) {
+      const auto *me = static_cast<QMouseEvent *>(event);
+      onMouseMoveTwips((qRound(me->position().y()) + grid_->horizontalHeader()->height()) * 15);
+    } else if (event->type() == QEvent::Leave) {
+      if (hoverRow_ != 0) {
+        hoverRow_ = 0;
+        grid_->viewport()->update();
+      }
+    } else if (event->type() == QEvent::Paint && hoverRow_ > 0) {
+      // The highlight goes under the cells, which draw no background.
+      const int y = grid_->rowViewportPosition(hoverRow_ - 1);
+      if (y >= 0 || y + grid_->rowHeight(hoverRow_ - 1) > 0) {
+        QPainter p(grid_->viewport());
+        p.fillRect(QRect(0, y, grid_->viewport()->width(), grid_->rowHeight(hoverRow_ - 1)), kHoverColor);
+      }
+    }
+  }
+  return QDialog::eventFilter(watched, event);
+}
+
+bool FrmBill_DataTables::mayClickTab(int index) {
+  Q_UNUSED(index);
+  if (!RowNoEdit)
+    return true;
+  ui::warn(QStringLiteral("选择数据不能处理其他表！"));
+  return false;
+}
+
+void FrmBill_DataTables::commitEdit() {
+  // The Tab key makes a cell being edited commit its text.
+  SendKeyStroke(9, false);
+  grid_->setFocus();
+}
+
+bool FrmBill_DataTables::askSaveFirst(const QString &prefix) {
+  if (!DataModified)
+    return true;
+  if (UiService::instance().messageBox(prefix + kSaveQuestionTail, MsgButtons::YesNo, MsgIcon::Question) !=
+      MsgAnswer::Yes)
+    return true;
+  commitEdit();
+  if (!SaveBatch())
+    return false;
+  DataModified = false;
+  return true;
+}
+
+void FrmBill_DataTables::onTabChanged(int index) {
+  if (index < 0 || switching_)
+    return;
+  switching_ = true;
+  if (!askSaveFirst(tabs_->tabText(index))) {
+    // The changes could not be saved: they stay, and so does their table.
+    const QSignalBlocker block(tabs_);
+    for (int i = 0; i < tabs_->count(); ++i)
+      if (tabs_->tabText(i) == records_.table())
+        tabs_->setCurrentIndex(i);
+    switching_ = false;
+    return;
+  }
+  records_.setFilterText(QString());
+  const QString table = tabs_->tabText(index);
+  const QStringList classes = datatables::DataTableStore(db_).classificationColumns(table);
+  treeShown_ = !classes.isEmpty();
+  tree_->setVisible(treeShown_);
+  placeControls();
+  setClassButton(treeShown_);
+  // The table to load is the tab's; the tree reads from it.
+  LoadTableData();
+  if (treeShown_)
+    FillClassTree(classes.first());
+  switching_ = false;
+}
+
+void FrmBill_DataTables::LoadTableData() {
+  grid_->hide();
+  classFilterValue_.reset();
+  marks_.clear();
+  hoverRow_ = 0;
+  setRowEditing(false);
+  if (!records_.load(currentTable())) {
+    ui::error(QStringLiteral("资料表【%1】无法读取：%2").arg(currentTable(), records_.lastError()));
+    model_ = grid_->showRecordset(&records_.recordset());
+    return;
+  }
+  rebindGrid();
+}
+
+void FrmBill_DataTables::rebindGrid() {
+  grid_->hide();
+  model_ = grid_->showRecordset(&records_.recordset());
+  grid_->clearRowFilter();
+  if (classFilterValue_) {
+    const int field = records_.recordset().fieldIndex(classFilterColumn_);
+    const QString value = *classFilterValue_;
+    grid_->setRowFilter([this, field, value](int row) {
+      if (field < 0)
+        return true;
+      const QVariant v = records_.recordset().value(row, field);
+      return !v.isNull() && v.toString().compare(value, Qt::CaseInsensitive) == 0;
+    });
+  }
+  connect(model_, &QAbstractItemModel::dataChanged, this, [this](const QModelIndex &tl) {
+    if (tl.isValid())
+      onCellChanged(grid_->shownRow(tl.row()), tl.column());
+  });
+  connect(grid_->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+          [this](const QModelIndex &now, const QModelIndex &before) {
+            if (now.row() != before.row())
+              setRowEditing(false); // leaving the row ends row editing
+          });
+  InitGridColumns(currentTable());
+  grid_->setVisible(tabs_->count() > 0);
+}
+
+void FrmBill_DataTables::InitGridColumns(const QString &table) {
+  Q_UNUSED(table);
+  laying_ = true;
+  const QList<datatables::DataColumn> &cols = records_.columns();
+  for (int i = 0; i < cols.size(); ++i) {
+    grid_->setColumnHidden(i, !cols.at(i).shown);
+    SheetColumnStyle style;
+    style.multiLine = true;
+    style.alignment = int(Qt::AlignLeft | Qt::AlignVCenter);
+    grid_->setColumnStyle(i, style);
+    if (cols.at(i).shown)
+      grid_->setColumnWidthTwips(i, cols.at(i).width * 15);
+  }
+  if (const auto h = datatables::DataTableStore(db_).rowHeight())
+    rowHeightTwips_ = qRound(*h * 15);
+  grid_->setDefaultRowHeightTwips(rowHeightTwips_);
+  laying_ = false;
+}
+
+void FrmBill_DataTables::FillClassTree(const QString &column) {
+  if (!treeShown_)
+    return;
+  tree_->clear();
+  QStyle *s = style();
+  auto *root = new QTreeWidgetItem(QStringList{column});
+  root->setData(0, Qt::UserRole, QStringLiteral("Parent"));
+  root->setIcon(0, s->standardIcon(QStyle::SP_DirOpenIcon));
+  tree_->addTopLevelItem(root);
+  for (const QString &v : datatables::DataTableStore(db_).distinctValues(currentTable(), column)) {
+    auto *item = new QTreeWidgetItem(root, QStringList{v});
+    item->setData(0, Qt::UserRole, QStringLiteral("R") + v);
+    QIcon icon(s->standardIcon(QStyle::SP_FileIcon));
+    icon.addPixmap(s->standardPixmap(QStyle::SP_DialogApplyButton), QIcon::Selected);
+    item->setIcon(0, icon);
+  }
+  root->setExpanded(true);
+}
+
+void FrmBill_DataTables::onTreeClicked(QTreeWidgetItem *item) {
+  if (!item)
+    return;
+  // The restriction works on the rows already loaded; nothing is read again.
+  if (item->parent()) {
+    classFilterColumn_ = item->parent()->text(0);
+    classFilterValue_ = item->text(0);
+  } else {
+    classFilterValue_.reset();
+  }
+  rebindGrid();
+}
+
+void FrmBill_DataTables::resizeEvent(QResizeEvent *event) {
+  QDialog::resizeEvent(event);
+  placeControls();
+}
+
+void FrmBill_DataTables::placeControls() {
+  const int w = width();
+  const int h = height();
+  band_->setGeometry(0, 0, w, kBandHeight);
+  QMenuBar *mb = bars_->menuBar();
+  const int mbh = mb->sizeHint().height();
+  mb->setGeometry(0, 0, w, mbh);
+  toolBar_->setGeometry(0, mbh, w, kBandHeight - mbh);
+  const datatables::DataTableLayout l = datatables::DataTableLayout::compute(w, h, treeShown_);
+  if (!l.valid)
+    return;
+  const bool wasShown = grid_->isVisible();
+  grid_->hide();
+  tabControl_->setGeometry(l.tabControl);
+  const int tabH = tabs_->sizeHint().height();
+  tabs_->setGeometry(0, 0, l.tabControl.width(), tabH);
+  page_->setGeometry(0, tabH, l.tabControl.width(), l.tabControl.height() - tabH);
+  if (treeShown_)
+    tree_->setGeometry(twipsRect(l.tree));
+  grid_->setGeometry(twipsRect(l.grid));
+  grid_->setVisible(wasShown || tabs_->count() > 0);
+}
+
+void FrmBill_DataTables::setRowEditing(bool on) {
+  rowEditing_ = on;
+  grid_->setEditTriggers(on ? QAbstractItemView::DoubleClicked | QAbstractItemView::SelectedClicked |
+                                  QAbstractItemView::EditKeyPressed | QAbstractItemView::AnyKeyPressed
+                            : QAbstractItemView::NoEditTriggers);
+  if (on && hoverRow_) {
+    hoverRow_ = 0;
+    grid_->viewport()->update();
+  }
+}
+
+QStringList FrmBill_DataTables::columnTexts(int column) const {
+  QStringList out;
+  const QAbstractItemModel *m = grid_->model();
+  for (int r = 0; r < grid_->shownRowCount(); ++r)
+    out << m->index(r, column).data(Qt::DisplayRole).toString();
+  return out;
+}
+
+void FrmBill_DataTables::onCellChanged(int row, int column) {
+  const QList<datatables::DataColumn> &cols = records_.columns();
+  if (column > 0 && column < cols.size() && row >= 0) {
+    const QString header = cols.at(column).name;
+    if (datatables::DataTableStore(db_).isUniqueColumn(currentTable(), header)) {
+      const QStringList texts = columnTexts(column);
+      const int found = datatables::DataTableRecords::findDuplicate(texts, row);
+      if (found >= 0) {
+        ui::warn(datatables::DataTableRecords::duplicateMessage(header, texts.at(row), found + 1));
+        grid_->setActiveCell(row, column);
+      }
+    }
+  }
+  DataModified = true;
+}
+
+void FrmBill_DataTables::onDoubleClick(int row, int column) {
+  Q_UNUSED(row);
+  Q_UNUSED(column);
+  if (tabs_->count() == 0)
+    return;
+  const int shown = grid_->activeRow();
+  const int record = shown >= 0 ? grid_->sourceRow(shown) : -1;
+  if (editMode()) {
+    if (CheckLimit(QStringLiteral("修改行")))
+      return;
+    FrmBill_DataTableRowEditor editor(db_, currentTable(), QStringLiteral("修改 - ") + currentTable(),
+                                      records_.idAt(record), this);
+    // A row not yet saved has no ID to change.
+    const QString refused = editor.fieldCount() == 0 ? QStringLiteral("请先建立列！")
+                            : records_.idAt(record) <= 0 ? QStringLiteral("该行尚未保存，请先保存后再修改！")
+                                                         : QString();
+    if (!refused.isEmpty()) {
+      ui::info(refused);
+      return;
+    }
+    editor.exec();
+    if (editor.DialogResult) {
+      records_.reload();
+      rebindGrid();
+    }
+    return;
+  }
+  if (RowNoEdit) {
+    if (record < 0)
+      return;
+    ResultDlg = records_.idAt(record);
+    accept();
+    return;
+  }
+  if (CheckLimit(QStringLiteral("修改行")))
+    return;
+  setRowEditing(true);
+}
+
+void FrmBill_DataTables::onColumnWidthChanged(int column) {
+  if (laying_ || column < 0 || column >= records_.columns().size() || grid_->isColumnHidden(column))
+    return;
+  datatables::DataTableStore(db_).storeColumnWidth(currentTable(), records_.columns().at(column).name,
+                                                   grid_->columnWidthTwips(column) / 15);
+}
+
+void FrmBill_DataTables::onHeaderClicked(int column) {
+  if (marks_.contains(column))
+    marks_.remove(column);
+  else
+    marks_.insert(column);
+}
+
+void FrmBill_DataTables::onMouseMoveTwips(int yTwips) {
+  if (!records_.recordset().isOpen())
+    return;
+  const int row =
+      datatables::hoverRowAt(yTwips, grid_->horizontalHeader()->height() * 15, rowHeightTwips_ - 15,
+                             grid_->shownRowCount(), FirstVisibleRow, rowEditing_);
+  if (row != hoverRow_) {
+    hoverRow_ = row;
+    grid_->viewport()->update();
+  }
+}
+
+void FrmBill_DataTables::SetRowHeight() {
+  const int current = qRound(double(rowHeightTwips_)) / 15;
+  const std::optional<QString> answer =
+      UiService::instance().inputBox(QStringLiteral("行高："), QString(), QString::number(current));
+  if (!answer)
+    return;
+  bool ok = false;
+  const double pixels = answer->trimmed().toDouble(&ok);
+  // Only a height a row can have is taken; anything else changes nothing.
+  if (!ok || !(pixels > 0) || pixels * 15 > 409 * 20)
+    return;
+  if (!datatables::DataTableStore(db_).storeRowHeight(pixels)) {
+    ui::error(QStringLiteral("行高未能保存：") + db_.lastError());
+    return;
+  }
+  rowHeightTwips_ = qRound(pixels * 15);
+  grid_->setDefaultRowHeightTwips(rowHeightTwips_);
+}
+
+bool FrmBill_DataTables::SaveBatch() {
+  const bool ok = records_.saveBatch();
+  if (model_)
+    model_->refresh();
+  if (!ok)
+    ui::error(QStringLiteral("保存失败，没有数据被写入：") + records_.lastError());
+  return ok;
+}
+
+void FrmBill_DataTables::AddRow() {
+  if (CheckLimit(QStringLiteral("新增行")))
+    return;
+  if (tabs_->count() == 0) {
+    ui::info(QStringLiteral("请先建立表！"));
+    return;
+  }
+  if (records_.recordset().fieldCount() <= 1) {
+    ui::info(QStringLiteral("请先建立列！"));
+    return;
+  }
+  SendKeyStroke(9, false);
+  if (editMode()) {
+    FrmBill_DataTableRowEditor editor(db_, currentTable(), QStringLiteral("新增 - ") + currentTable(), 0,
+                                      this);
+    editor.exec();
+    if (!editor.DialogResult)
+      return;
+    records_.reload();
+    rebindGrid();
+  } else {
+    records_.addRecord();
+    model_->refresh();
+    InitGridColumns(currentTable());
+  }
+  grid_->show();
+  DataModified = true;
+}
+
+void FrmBill_DataTables::RemoveRows() {
+  if (CheckLimit(QStringLiteral("删除行")))
+    return;
+  if (tabs_->count() == 0) {
+    ui::info(QStringLiteral("请先建立表！"));
+    return;
+  }
+  QList<int> rows = grid_->selectedSourceRows();
+  if (rows.isEmpty())
+    return;
+  // Every selected row goes, from the last up, so that the others keep
+  // their places while it runs.
+  std::sort(rows.begin(), rows.end(), std::greater<int>());
+  for (int r : rows)
+    model_->deleteRow(r);
+  DataModified = true;
+}
+
+bool FrmBill_DataTables::mayClose() {
+  if (!DataModified)
+    return true;
+  switch (UiService::instance().messageBox(QStringLiteral("是否保存对数据的更改？"), MsgButtons::YesNoCancel,
+                                           MsgIcon::Question)) {
+  case MsgAnswer::Yes:
+    commitEdit();
+    // A save that failed keeps the window and its changes.
+    if (!SaveBatch())
+      return false;
+    DataModified = false;
+    return true;
+  case MsgAnswer::No:
+    return true;
+  default:
+    return false;
+  }
+}
+
+void FrmBill_DataTables::reject() {
+  if (!mayClose())
+    return;
+  QDialog::reject();
+}
+
+} // namespace tq
