@@ -13,6 +13,9 @@
 #include "support/grab.h"
 
 #include <QApplication>
+#include <QMainWindow>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QPointer>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -32,8 +35,8 @@ protected:
     designer = new FrmBill_Designer;
     EXPECT_TRUE(designer->Load(name));
     designer->resize(1200, 800);
-    designer->Resize(); // a hidden window gets its resize event only when shown
-    designer->Activate();
+    designer->show(); // lays it out and builds the elements
+    QCoreApplication::processEvents();
     return designer;
   }
   QStringList comboItems() const {
@@ -92,11 +95,9 @@ TEST_F(DesignerWindowTest, BlankPageOpensWithItsCanvasRulersAndElementList) {
   EXPECT_EQ(int(designer->backPic()->children().size()), controls);
 
   // The rulers follow the scroll; a resize scrolls back and redraws them.
-  designer->show();
   designer->resizer1()->verticalScrollBar()->setValue(100);
   EXPECT_EQ(designer->picRulerH()->y(), 24 - 100);
   designer->resize(1100, 700);
-  designer->Resize();
   EXPECT_EQ(designer->resizer1()->verticalScrollBar()->value(), 0);
   EXPECT_EQ(designer->picRulerH()->y(), 24);
   test::grabWidget(designer, QStringLiteral("designer_blank_page"));
@@ -185,6 +186,11 @@ TEST_F(DesignerWindowTest, ChoosingANameMakesItCurrentWithoutTouchingTheSelectio
   designer->DrawSelFrames(); // the records' selection again
   EXPECT_EQ(designer->sFrame1()->items().size(), 3);
   EXPECT_EQ(designer->sFrame1()->items()[2].FrameStyle, 1);
+  for (int i : {0, 2}) {
+    const SFrame::Box h = SFrame::handleBoxes(designer->sFrame1()->items()[i]).first();
+    EXPECT_TRUE(designer->sFrame1()->isPainted(h.l, h.t)) << i;
+  }
+  test::grabWidget(designer, QStringLiteral("designer_two_selected"));
 
   // <无> with no task panel and no pressed button clears the selection.
   designer->comboBox1()->setListIndex(0);
@@ -372,6 +378,37 @@ TEST_F(DesignerWindowTest, OpeningASecondTemplateClosesTheFirstAfterItsQuestion)
   EXPECT_EQ(designer->CtlCount, 1);
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   EXPECT_TRUE(first.isNull());
+}
+
+TEST_F(DesignerWindowTest, OpensMaximisedInTheMainWindowAndAsksThroughItsFrame) {
+  addBlankTemplate(QStringLiteral("子窗口"));
+  registerDesignerWindows();
+  QMainWindow main;
+  auto *area = new QMdiArea(&main);
+  main.setCentralWidget(area);
+  main.resize(1280, 800);
+  main.show();
+  data::OpenRequest r = data::OpenRequest::forTemplate(QStringLiteral("Frm票据打印_票据设计"),
+                                                       QStringLiteral("票据设计"), QStringLiteral("子窗口"));
+  r.parent = &main;
+  ASSERT_EQ(data::Opener::instance().open(r), QVariant(true));
+  designer = FrmBill_Designer::existing();
+  ASSERT_NE(designer, nullptr);
+  auto *sub = qobject_cast<QMdiSubWindow *>(designer->parentWidget());
+  ASSERT_NE(sub, nullptr);
+  EXPECT_TRUE(sub->isMaximized());
+  EXPECT_EQ(sub->windowTitle(), QStringLiteral("票据设计 - 子窗口"));
+  EXPECT_TRUE(designer->mainPic()->isVisible()); // shown, so built
+
+  designer->Modified = -1;
+  ui->answer(MsgAnswer::Cancel);
+  EXPECT_FALSE(sub->close());
+  EXPECT_EQ(area->subWindowList().size(), 1);
+  ui->answer(MsgAnswer::No);
+  EXPECT_TRUE(sub->close());
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_TRUE(designer.isNull());
+  EXPECT_EQ(FrmBill_Designer::existing(), nullptr);
 }
 
 } // namespace

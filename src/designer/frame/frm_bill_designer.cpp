@@ -188,6 +188,9 @@ void FrmBill_Designer::Activate() {
   activated_ = true;
   LoadCtls();
   mainPic_->show();
+  // The canvas takes the focus, not the element list: the list would choose
+  // its shown name again when it loses the focus.
+  backPic_->setFocus();
 }
 
 void FrmBill_Designer::LoadCtls() {
