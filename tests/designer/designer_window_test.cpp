@@ -140,6 +140,19 @@ TEST_F(DesignerWindowTest, ATemplateWithoutElementsHasOnlyTheNoneItem) {
   EXPECT_EQ(designer->CurCtl, nullptr);
 }
 
+TEST_F(DesignerWindowTest, ASmallWindowLeavesThePanesThatDoNotFit) {
+  addBlankTemplate(QStringLiteral("小窗"));
+  open(QStringLiteral("小窗"));
+  const QRect main = designer->mainPic()->geometry(), scroll = designer->resizer1()->geometry();
+  designer->resize(600, 80); // below 87 pixels inside: nothing moves
+  QCoreApplication::processEvents();
+  EXPECT_EQ(designer->mainPic()->geometry(), main);
+  designer->resize(250, 400); // too narrow for the scroll area: the main pane only
+  QCoreApplication::processEvents();
+  EXPECT_EQ(designer->mainPic()->geometry(), QRect(0, 84, 247, 313));
+  EXPECT_EQ(designer->resizer1()->geometry(), scroll);
+}
+
 TEST_F(DesignerWindowTest, ZOrderOfTheRowsSetsTheStacking) {
   addBlankTemplate(QStringLiteral("叠放"));
   auto a = element(QStringLiteral("叠放"), QStringLiteral("A"), QStringLiteral("标签"), 10, 10, 100, 30);
