@@ -394,7 +394,17 @@ TEST_F(DesignerWindowTest, OpeningASecondTemplateClosesTheFirstAfterItsQuestion)
 }
 
 TEST_F(DesignerWindowTest, OpensMaximisedInTheMainWindowAndAsksThroughItsFrame) {
-  addBlankTemplate(QStringLiteral("子窗口"));
+  addPictureTemplate(QStringLiteral("子窗口"), 1000, 600, 100);
+  auto date = element(QStringLiteral("子窗口"), QStringLiteral("出票日期"), QStringLiteral("日期"), 360, 130,
+                      300, 28);
+  date.mt[9] = QStringLiteral("上下");
+  add(date);
+  add(element(QStringLiteral("子窗口"), QStringLiteral("金额"), QStringLiteral("金额明细"), 560, 220, 360,
+              50));
+  add(element(QStringLiteral("子窗口"), QStringLiteral("用途"), QStringLiteral("下拉框"), 120, 300, 300, 28));
+  add(element(QStringLiteral("子窗口"), QStringLiteral("复核"), QStringLiteral("检查框"), 120, 380, 40, 28));
+  add(element(QStringLiteral("子窗口"), QStringLiteral("密码"), QStringLiteral("间隔框"), 560, 380, 300, 36));
+  add(element(QStringLiteral("子窗口"), QStringLiteral("码"), QStringLiteral("二维码"), 880, 440, 90, 90));
   registerDesignerWindows();
   QMainWindow main;
   auto *area = new QMdiArea(&main);
@@ -412,6 +422,7 @@ TEST_F(DesignerWindowTest, OpensMaximisedInTheMainWindowAndAsksThroughItsFrame) 
   EXPECT_TRUE(sub->isMaximized());
   EXPECT_EQ(sub->windowTitle(), QStringLiteral("票据设计 - 子窗口"));
   EXPECT_TRUE(designer->mainPic()->isVisible()); // shown, so built
+  test::grabWidget(&main, QStringLiteral("designer_in_main_window"));
 
   designer->Modified = -1;
   ui->answer(MsgAnswer::Cancel);
