@@ -131,6 +131,25 @@ TEST_F(DesignerWindowTest, PictureBackgroundIsStretchedToTheZoomedCanvas) {
   test::grabWidget(designer, QStringLiteral("designer_picture_background"));
 }
 
+TEST_F(DesignerWindowTest, APictureFileIsDrawnWhileItExistsAndOtherwiseNothingIsSaid) {
+  const QString file = folder.write(QStringLiteral("背景.png"), formPicture(400, 200));
+  for (const QString &path : {file, folder.file(QStringLiteral("不在了.png"))}) {
+    data::TemplateHeader h;
+    h.name = QStringLiteral("文件背景");
+    h.embedded = false;
+    h.filePath = path;
+    h.pixelWidth = 400;
+    h.pixelHeight = 200;
+    h.backgroundZoom = 100;
+    ASSERT_TRUE(h.save(db()));
+    open(QStringLiteral("文件背景"));
+    EXPECT_EQ(designer->backPic()->size(), QSize(400, 200));
+    EXPECT_EQ(designer->backPic()->drawing().isNull(), path != file) << path.toStdString();
+    EXPECT_TRUE(ui->messages().empty());
+    delete designer.data();
+  }
+}
+
 TEST_F(DesignerWindowTest, ATemplateWithoutElementsHasOnlyTheNoneItem) {
   addBlankTemplate(QStringLiteral("空白"));
   open(QStringLiteral("空白"));
