@@ -150,6 +150,15 @@ TEST_F(DesignerWindowTest, APictureFileIsDrawnWhileItExistsAndOtherwiseNothingIs
   }
 }
 
+TEST_F(DesignerWindowTest, NullZoomAndNullBlankFlagOpenAsAPictureAtFullSize) {
+  addPictureTemplate(QStringLiteral("旧模板"), 1000, 600, 50);
+  ASSERT_TRUE(db().exec(QStringLiteral("UPDATE 票据模板表 SET 缩放背景 = NULL, 空白背景 = NULL")));
+  open(QStringLiteral("旧模板"));
+  EXPECT_EQ(designer->RulerUnit, 5);
+  EXPECT_EQ(designer->backPic()->geometry(), QRect(24, 24, 1000, 600));
+  EXPECT_EQ(rulerLabel(74, designer->RulerUnit, designer->RsHead.backgroundZoom), 50);
+}
+
 TEST_F(DesignerWindowTest, ATemplateWithoutElementsHasOnlyTheNoneItem) {
   addBlankTemplate(QStringLiteral("空白"));
   open(QStringLiteral("空白"));
