@@ -6,6 +6,7 @@
 #include "app/qt_translation.h"
 #include "bill/bill_windows.h"
 #include "datatables/data_table_windows.h"
+#include "designer/designer_windows.h"
 #include "platform/ui/program_folder.h"
 #include "platform/ui/window_routines.h"
 
@@ -23,6 +24,7 @@ int runApplication(int argc, char **argv) {
   registerAppWindows();
   bill::registerBillWindows();
   registerDataTableWindows();
+  designer::registerDesignerWindows();
 
   // The program starts in the login window; nothing runs before it.
   FrmLogin &login = FrmLogin::instance();

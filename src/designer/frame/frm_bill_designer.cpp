@@ -1,0 +1,469 @@
+#include "designer/frame/frm_bill_designer.h"
+
+#include "data/check_limit.h"
+#include "data/names.h"
+#include "data/opener.h"
+#include "data/session.h"
+#include "designer/frame/designer_canvas.h"
+#include "designer/frame/rulers.h"
+#include "designer/store/element_from_row.h"
+#include "elements/control_items.h"
+#include "elements/element.h"
+#include "elements/sframe.h"
+#include "elements/text/combo_box.h"
+#include "platform/controls/line_shape.h"
+#include "platform/controls/task_panel.h"
+#include "platform/db/sql_name.h"
+#include "platform/ui/ui_service.h"
+#include "platform/ui/win_color.h"
+#include "platform/ui/window_routines.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QFileInfo>
+#include <QImage>
+#include <QKeyEvent>
+#include <QScrollArea>
+#include <QScrollBar>
+
+namespace tq::designer {
+
+namespace {
+
+FrmBill_Designer *&instancePtr() {
+  static FrmBill_Designer *p = nullptr;
+  return p;
+}
+
+const QString kNone = QStringLiteral("<无>");
+
+// The window's places are kept in twips, as the system lays it out.
+constexpr int px(int twips) {
+  return twips / 15;
+}
+
+QString field(const db::Recordset &rs, int row, const QString &name) {
+  const int f = rs.fieldIndex(name);
+  return f < 0 ? QString() : rs.value(row, f).toString();
+}
+
+} // namespace
+
+FrmBill_Designer::FrmBill_Designer(QWidget *parent) : QWidget(parent) {
+  setObjectName(QStringLiteral("Frm票据打印_票据设计"));
+  setAttribute(Qt::WA_DeleteOnClose);
+  instancePtr() = this;
+  CtrlItems = new ControlItems(this);
+  buildControls();
+  // The window sees every key before the control that has the focus.
+  qApp->installEventFilter(this);
+}
+
+FrmBill_Designer::~FrmBill_Designer() {
+  qApp->removeEventFilter(this);
+  if (instancePtr() == this)
+    instancePtr() = nullptr;
+}
+
+FrmBill_Designer *FrmBill_Designer::existing() {
+  return instancePtr();
+}
+
+void FrmBill_Designer::buildControls() {
+  mainPic_ = new QWidget(this);
+  mainPic_->setObjectName(QStringLiteral("MainPic"));
+  mainPic_->setAutoFillBackground(true);
+  QPalette pal = mainPic_->palette();
+  pal.setColor(QPalette::Window, Qt::white);
+  mainPic_->setPalette(pal);
+  mainPic_->hide();
+
+  // Made from the bottom of the stack up: a later sibling lies on top.
+  resizer1_ = new QScrollArea(mainPic_);
+  resizer1_->setObjectName(QStringLiteral("Resizer1"));
+  resizer1_->setFrameShape(QFrame::NoFrame);
+  resizer1_->setWidgetResizable(false);
+  scrollSurface_ = new QWidget;
+  scrollSurface_->setAutoFillBackground(true);
+  scrollSurface_->setPalette(pal);
+  resizer1_->setWidget(scrollSurface_);
+  backPic_ = new DesignerCanvas(scrollSurface_);
+  backPic_->setObjectName(QStringLiteral("BackPic"));
+  auto *line = new LineShape(backPic_);
+  line->setObjectName(QStringLiteral("SLine1"));
+  line->setBorderColor(0x00FF0000);
+  line->hide();
+  sFrame1_ = new SFrame(scrollSurface_);
+  sFrame1_->setObjectName(QStringLiteral("SFrame1"));
+  connect(resizer1_->horizontalScrollBar(), &QScrollBar::valueChanged, this, [this] { scrolled(); });
+  connect(resizer1_->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { scrolled(); });
+
+  propertyGrid1_ = new QWidget(mainPic_);
+  propertyGrid1_->setObjectName(QStringLiteral("PropertyGrid1"));
+
+  picRulerW_ = new RulerBox(mainPic_);
+  picRulerW_->setObjectName(QStringLiteral("PicRulerW"));
+  picRulerW_->setGeometry(24, 0, 4000, 24);
+  picRulerH_ = new RulerBox(mainPic_);
+  picRulerH_->setObjectName(QStringLiteral("PicRulerH"));
+  picRulerH_->setGeometry(0, 24, 24, 2000);
+  picRulerHead_ = new RulerBox(mainPic_);
+  picRulerHead_->setObjectName(QStringLiteral("PicRulerHead"));
+  picRulerHead_->setGeometry(0, 0, 24, 24);
+
+  comboBox1_ = new SComboBox(mainPic_);
+  comboBox1_->setObjectName(QStringLiteral("ComboBox1"));
+  comboBox1_->setStatus(1); // the designer's own list, not an element of the page
+  connect(
+      comboBox1_, &SComboBox::TextChanged, this, [this] { SelectCtlByName(); }, Qt::DirectConnection);
+
+  movePic_ = new QWidget(mainPic_);
+  movePic_->setObjectName(QStringLiteral("MovePic"));
+  movePic_->setAutoFillBackground(true);
+  QPalette movePal = movePic_->palette();
+  movePal.setColor(QPalette::Window, fromWinColor(0x00FFE8D6));
+  movePic_->setPalette(movePal);
+  movePic_->hide();
+
+  taskPanel1_ = new TaskPanel(mainPic_);
+  taskPanel1_->setObjectName(QStringLiteral("TaskPanel1"));
+  taskPanel1_->hide();
+}
+
+QWidget *FrmBill_Designer::control(const QString &name) const {
+  return backPic_->findChild<QWidget *>(name, Qt::FindDirectChildrenOnly);
+}
+
+// ---- load ------------------------------------------------------------------
+
+bool FrmBill_Designer::Load(const QString &templateName) {
+  TemplateName = templateName;
+  mainPic_->hide();
+  db::Database &db = data::Session::current().db();
+  if (!data::TemplateHeader::load(db, TemplateName)) {
+    ui::warn(QStringLiteral("票据模板\"%1\"不存在！").arg(TemplateName));
+    return false;
+  }
+  // No order is asked for: the rows come as they were written.
+  if (!RsCtl.open(
+          db,
+          QStringLiteral("SELECT * FROM %1 WHERE %2 = ?")
+              .arg(db::quoteName(data::tbl::TemplateElements), db::quoteName(data::col::TemplateName)),
+          {TemplateName})) {
+    ui::error(QStringLiteral("无法读取模板的元素：") + RsCtl.lastError());
+    return false;
+  }
+  SetFormIcon(this);
+  setWindowTitle(data::templateCaption(QStringLiteral("票据设计"), TemplateName));
+  LoadTemplateBack();
+  return true;
+}
+
+void FrmBill_Designer::LoadTemplateBack() {
+  backPic_->clearDrawing();
+  if (auto h = data::TemplateHeader::load(data::Session::current().db(), TemplateName))
+    RsHead = *h;
+  page_ = DesignerPage::fromHeader(RsHead);
+  backPic_->resize(page_.width, page_.height);
+  if (!page_.blank) {
+    QImage picture;
+    if (RsHead.embedded)
+      picture = QImage::fromData(RsHead.backgroundPicture);
+    else if (!RsHead.filePath.isEmpty() && QFileInfo(RsHead.filePath).isFile())
+      picture = QImage(RsHead.filePath);
+    // A picture that is gone or unreadable leaves the canvas in its colour.
+    if (!picture.isNull())
+      backPic_->drawStretched(picture);
+  } else {
+    backPic_->setBackgroundColor(fromWinColor(RsHead.backgroundColor));
+  }
+  RulerUnit = page_.rulerUnit;
+  backPic_->setCursor(Qt::ArrowCursor);
+  MouseMode = QStringLiteral("Arrow");
+}
+
+void FrmBill_Designer::Activate() {
+  if (activated_)
+    return;
+  activated_ = true;
+  LoadCtls();
+  mainPic_->show();
+  // The canvas takes the focus, not the element list: the list would choose
+  // its shown name again when it loses the focus.
+  backPic_->setFocus();
+}
+
+void FrmBill_Designer::LoadCtls() {
+  QStringList problems;
+  if (RsCtl.recordCount() > 0) {
+    for (RsCtl.moveLast(); !RsCtl.bof(); RsCtl.movePrevious()) {
+      const LoadedControl built = LoadCtl(RsCtl, backPic_, *CtrlItems);
+      CtlFont = built.font;
+      if (!built.badSettings.isEmpty())
+        problems << QStringLiteral("%1（%2）")
+                        .arg(field(RsCtl, RsCtl.position(), QStringLiteral("控件名称")),
+                             built.badSettings.join(QStringLiteral("、")));
+    }
+  }
+  LoadCtlList();
+  // A row the designer never wrote must not stop it: the element shows with
+  // its own default for each bad setting and the user learns which rows.
+  if (!problems.isEmpty())
+    ui::warn(QStringLiteral("以下元素的设置有误，已按默认值显示：\n") + problems.join(QLatin1Char('\n')));
+}
+
+// ---- layout ----------------------------------------------------------------
+
+void FrmBill_Designer::resizeEvent(QResizeEvent *event) {
+  QWidget::resizeEvent(event);
+  Resize();
+}
+
+void FrmBill_Designer::showEvent(QShowEvent *event) {
+  QWidget::showEvent(event);
+  Activate();
+}
+
+void FrmBill_Designer::Resize() {
+  const int sw = width(), sh = height();
+  if (sh < px(1305))
+    return;
+  mainPic_->setGeometry(0, px(1260), sw - px(45), sh - px(1305));
+  const int w = mainPic_->width(), h = mainPic_->height();
+  if (w < px(4125) || h < px(360))
+    return;
+  resizer1_->setGeometry(px(360), px(360), w - px(4125), h - px(360));
+  comboBox1_->Move(w - px(3765), 0, px(3765), px(360));
+  if (w < px(3750) || h < px(375))
+    return;
+  propertyGrid1_->setGeometry(w - px(3750), px(360), px(3750), h - px(375));
+  taskPanel1_->setGeometry(propertyGrid1_->geometry());
+  movePic_->setGeometry(propertyGrid1_->x(), propertyGrid1_->y() + propertyGrid1_->height() - px(1650),
+                        propertyGrid1_->width(), px(1650));
+  const int margin = page_.margin();
+  backPic_->move(margin, margin);
+  sFrame1_->setGeometry(margin, margin, backPic_->width(), backPic_->height());
+  picRulerW_->resize(4000, 24);
+  picRulerH_->resize(24, 2000);
+  scrollSurface_->resize(page_.scrollWidth(), page_.scrollHeight());
+  resizer1_->horizontalScrollBar()->setValue(0);
+  resizer1_->verticalScrollBar()->setValue(0);
+  scrolled();
+  DrawRulers();
+}
+
+void FrmBill_Designer::DrawRulers() {
+  designer::DrawRulers(picRulerHead_, picRulerW_, picRulerH_, RulerUnit, RsHead.backgroundZoom);
+}
+
+void FrmBill_Designer::scrolled() {
+  picRulerW_->move(24 - resizer1_->horizontalScrollBar()->value(), 0);
+  picRulerH_->move(0, 24 - resizer1_->verticalScrollBar()->value());
+  // One-dimensional barcodes are drawn anew after a scroll.
+  for (int i = 0; i < CtlCount; ++i) {
+    if (CtlList.at(i).Kind != QStringLiteral("二维码"))
+      continue;
+    QWidget *ctl = control(CtlList.at(i).Name);
+    if (ctl && ctl->property("CodeType").toInt() == 1)
+      QMetaObject::invokeMethod(ctl, "Refresh");
+  }
+}
+
+// ---- element records and selection -----------------------------------------
+
+void FrmBill_Designer::LoadCtlList() {
+  records_.reset();
+  sFrame1_->hide();
+  comboBox1_->Clear();
+  comboBox1_->AddItem(kNone, 0, QString());
+  comboBox1_->setListIndex(0);
+  for (int row = 0; row < RsCtl.recordCount(); ++row) {
+    RsCtl.setPosition(row);
+    comboBox1_->AddItem(field(RsCtl, row, QStringLiteral("控件名称")), 0, QString());
+    const CtlInfo c = ElementRecords::fromRow(RsCtl, row);
+    records_.SetCtlInfo(c.Name, c.Kind, -1, c.Locked, c.Left, c.Top, c.Width, c.Height, c.IsLine, c.ZOrder);
+    if (c.ZOrder != -1) {
+      if (QWidget *ctl = control(c.Name)) {
+        if (c.ZOrder == 0)
+          ctl->raise();
+        else if (c.ZOrder == 1)
+          ctl->lower();
+      }
+    }
+    ++CtlCount;
+  }
+  RsCtl.setPosition(RsCtl.recordCount());
+}
+
+void FrmBill_Designer::SelectCtlByName() {
+  const QString t = comboBox1_->Text();
+  if (t != kNone && comboBox1_->FindItem(0, t, true) >= 0) {
+    CurCtl = control(t + QStringLiteral("_Name"));
+    if (SkipPropGrid != -1)
+      ShowCtlProperties();
+    return;
+  }
+  CurCtl = nullptr;
+  if (taskPanel1_->isHidden() && MouseIsDown != -1)
+    ClearSelection();
+}
+
+void FrmBill_Designer::ShowCtlProperties() {
+  taskPanel1_->hide();
+  const int k = comboBox1_->ListIndex();
+  if (k < 1 || k - 1 >= RsCtl.recordCount())
+    return;
+  RsCtl.setPosition(k - 1);
+  const CtlInfo c = ElementRecords::fromRow(RsCtl, k - 1);
+  sFrame1_->Clear();
+  sFrame1_->AddItem(0, c.Locked != 0, c.Left, c.Top, c.Width, c.Height, c.Kind == QStringLiteral("直线"));
+  sFrame1_->Draw();
+}
+
+void FrmBill_Designer::ClearSelection() {
+  sFrame1_->Clear();
+  records_.deselectAll();
+  sFrame1_->Draw();
+}
+
+void FrmBill_Designer::DrawSelFrames() {
+  sFrame1_->Clear();
+  for (const SFrame::FrameItem &f : records_.frames())
+    sFrame1_->AddItem(f.FrameStyle, f.Locked, f.Left, f.Top, f.Width, f.Height, f.LineStyle);
+  sFrame1_->Draw();
+  sFrame1_->show();
+}
+
+void FrmBill_Designer::RefreshSelection() {
+  sFrame1_->Clear();
+  for (const SFrame::FrameItem &f : records_.frames())
+    sFrame1_->AddItem(f.FrameStyle, f.Locked, f.Left, f.Top, f.Width, f.Height, f.LineStyle);
+  sFrame1_->Draw();
+  QString last;
+  const int n = records_.selectedCount(&last);
+  if (n == 0) {
+    taskPanel1_->hide();
+    comboBox1_->setListIndex(0);
+  } else if (n == 1) {
+    taskPanel1_->hide();
+    comboBox1_->setListIndex(comboBox1_->FindItem(0, last.left(last.size() - 5), true));
+  } else {
+    taskPanel1_->show();
+    taskPanel1_->raise();
+    comboBox1_->setListIndex(0);
+  }
+  if (sFrame1_->isHidden())
+    sFrame1_->show();
+}
+
+void FrmBill_Designer::AdjustGridColWidth(int index, double delta) {
+  if (index < 0 || index >= CtlCount || CtlList.at(index).Kind != QStringLiteral("表格"))
+    return;
+  QWidget *grid = control(CtlList.at(index).Name);
+  if (!grid)
+    return;
+  const QString s = grid->property("ColStyle").toString();
+  grid->setProperty("ColStyle", widenLastColumn(s, grid->property("Cols").toInt(), delta));
+  QMetaObject::invokeMethod(grid, "Refresh");
+}
+
+// ---- keys ------------------------------------------------------------------
+
+bool FrmBill_Designer::focusOnCanvas() const {
+  const QWidget *f = QApplication::focusWidget();
+  for (; f; f = f->parentWidget())
+    if (f == backPic_ || f == sFrame1_)
+      return true;
+  return false;
+}
+
+bool FrmBill_Designer::KeyDown(int keyCode, int shift) {
+  Q_UNUSED(shift);
+  // Delete acts on the elements only while the canvas or an element has the
+  // focus, never while a name or value is being typed elsewhere.
+  if (keyCode != 46 || !focusOnCanvas())
+    return false;
+  if (data::CheckLimit(QStringLiteral("票据设计_删除"), QStringLiteral("删除")))
+    return true;
+  if (deleteCtls)
+    deleteCtls();
+  return true;
+}
+
+bool FrmBill_Designer::eventFilter(QObject *watched, QEvent *event) {
+  if (event->type() == QEvent::KeyPress && isActiveWindow()) {
+    auto *w = qobject_cast<QWidget *>(watched);
+    if (w && (w == this || isAncestorOf(w)) && static_cast<QKeyEvent *>(event)->key() == Qt::Key_Delete)
+      return KeyDown(46, Element::shiftCode(static_cast<QKeyEvent *>(event)->modifiers()));
+  }
+  return QWidget::eventFilter(watched, event);
+}
+
+// ---- saving and closing ----------------------------------------------------
+
+bool FrmBill_Designer::SaveTemplate() {
+  db::Database &db = data::Session::current().db();
+  // The batch marks its rows written when its own part succeeds; should the
+  // whole transaction fail after that, the pending changes come back.
+  const db::Recordset before = RsCtl;
+  QString error;
+  bool ok = false;
+  {
+    db::Transaction t(db);
+    ok = t.isActive();
+    if (!ok)
+      error = db.lastError();
+    if (ok && syncQueryTables)
+      ok = syncQueryTables(&error);
+    if (ok) {
+      ok = RsCtl.updateBatch();
+      if (!ok)
+        error = RsCtl.lastError();
+    }
+    if (ok) {
+      ok = t.commit();
+      if (!ok) {
+        error = db.lastError();
+        RsCtl = before;
+      }
+    }
+  }
+  if (!ok)
+    ui::error(QStringLiteral("模板未能保存：") + error);
+  return ok;
+}
+
+bool FrmBill_Designer::QueryUnload() {
+  if (Modified != -1)
+    return true;
+  switch (UiService::instance().messageBox(QStringLiteral("是否保存对模板的更改？"), MsgButtons::YesNoCancel,
+                                           MsgIcon::Question)) {
+  case MsgAnswer::Yes:
+    // A failed save keeps the window open with its changes.
+    if (propertyGrid1_->isVisible())
+      propertyGrid1_->setFocus();
+    if (!SaveTemplate())
+      return false;
+    Modified = 0;
+    return true;
+  case MsgAnswer::No:
+    Modified = 0;
+    RsCtl.cancelBatch();
+    return true;
+  default:
+    return false;
+  }
+}
+
+void FrmBill_Designer::closeEvent(QCloseEvent *event) {
+  if (!QueryUnload()) {
+    event->ignore();
+    return;
+  }
+  event->accept();
+  // The next open makes a new designer at once, while this one goes.
+  if (instancePtr() == this)
+    instancePtr() = nullptr;
+}
+
+} // namespace tq::designer

@@ -1,0 +1,146 @@
+#pragma once
+
+#include "data/template_rows.h"
+#include "designer/frame/designer_page.h"
+#include "designer/frame/element_records.h"
+#include "platform/db/recordset.h"
+
+#include <QPointer>
+#include <QString>
+#include <QWidget>
+
+#include <functional>
+
+class QScrollArea;
+
+namespace tq {
+class ControlItems;
+class SComboBox;
+class SFrame;
+class TaskPanel;
+} // namespace tq
+
+namespace tq::designer {
+
+class DesignerCanvas;
+class RulerBox;
+
+// The template designer (Frm票据打印_票据设计): one template's page on a
+// scrollable canvas with rulers, one live control per element row, the
+// element list and the selection overlay. Every change stays in the batch
+// RsCtl until the template is saved. It exists once.
+//
+// What the commands, gestures and property grid add builds on the seams
+// here: the canvas backPic(), the records (CtlList, CtlCount), the element
+// list comboBox1(), the overlay sFrame1() and the batch RsCtl.
+class FrmBill_Designer : public QWidget {
+  Q_OBJECT
+
+public:
+  explicit FrmBill_Designer(QWidget *parent = nullptr);
+  ~FrmBill_Designer() override;
+
+  // The open designer, nullptr when there is none.
+  static FrmBill_Designer *existing();
+
+  // Reads the template's header and element rows and sizes and paints the
+  // canvas. False (the user told) when the template cannot be read.
+  bool Load(const QString &templateName);
+  // The first activation builds the element controls and shows the page.
+  void Activate();
+  // Reads the header row again and sizes and paints the canvas.
+  void LoadTemplateBack();
+  // Builds every element control from RsCtl (last row first), then the records.
+  void LoadCtls();
+  // Lays the panes out, scrolls back to the origin and redraws the rulers.
+  void Resize();
+  void DrawRulers();
+
+  // Element records and selection.
+  void LoadCtlList();
+  void SelectCtlByName();
+  void ClearSelection();
+  void DrawSelFrames();
+  void RefreshSelection();
+  void AdjustGridColWidth(int index, double delta);
+  // Hides the task panel and draws the current element's frame alone.
+  void ShowCtlProperties();
+
+  // The key handler: Delete on the canvas or an element checks the right
+  // 删除 and runs the delete command. True when the key was handled.
+  bool KeyDown(int keyCode, int shift);
+
+  // Writes every pending change of RsCtl, after the record-table step, in
+  // one transaction; on failure the user is told and the changes stay
+  // pending. False on failure.
+  bool SaveTemplate();
+  // The question on closing; true when the window may close.
+  bool QueryUnload();
+
+  // Window state.
+  QString TemplateName;
+  db::Recordset RsCtl;
+  data::TemplateHeader RsHead;
+  int RulerUnit = 4;
+  QString MouseMode = QStringLiteral("Arrow");
+  int Modified = 0;
+  ControlItems *CtrlItems = nullptr;
+  QList<CtlInfo> &CtlList = records_.CtlList;
+  int &CtlCount = records_.CtlCount;
+  QPointer<QWidget> CurCtl;
+  QFont CtlFont;
+  int SkipPropGrid = 0;
+  int MouseIsDown = 0;
+
+  // Seams for the commands that later join the window.
+  // The record-table step, run inside the save's transaction before the batch.
+  std::function<bool(QString *error)> syncQueryTables;
+  // The delete command (asks before it deletes).
+  std::function<void()> deleteCtls;
+
+  // Controls.
+  QWidget *mainPic() const { return mainPic_; }
+  DesignerCanvas *backPic() const { return backPic_; }
+  SFrame *sFrame1() const { return sFrame1_; }
+  SComboBox *comboBox1() const { return comboBox1_; }
+  TaskPanel *taskPanel1() const { return taskPanel1_; }
+  QWidget *propertyGrid1() const { return propertyGrid1_; }
+  QWidget *movePic() const { return movePic_; }
+  QScrollArea *resizer1() const { return resizer1_; }
+  RulerBox *picRulerHead() const { return picRulerHead_; }
+  RulerBox *picRulerW() const { return picRulerW_; }
+  RulerBox *picRulerH() const { return picRulerH_; }
+  const DesignerPage &page() const { return page_; }
+  // The element control of a control name (控件名称 + "_Name"), if built.
+  QWidget *control(const QString &name) const;
+
+protected:
+  void resizeEvent(QResizeEvent *event) override;
+  void showEvent(QShowEvent *event) override;
+  void closeEvent(QCloseEvent *event) override;
+  bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+  void buildControls();
+  void scrolled();
+  bool focusOnCanvas() const;
+
+  ElementRecords records_;
+  DesignerPage page_;
+  bool activated_ = false;
+
+  QWidget *mainPic_ = nullptr;
+  TaskPanel *taskPanel1_ = nullptr;
+  QWidget *movePic_ = nullptr;
+  SComboBox *comboBox1_ = nullptr;
+  RulerBox *picRulerHead_ = nullptr;
+  RulerBox *picRulerH_ = nullptr;
+  RulerBox *picRulerW_ = nullptr;
+  QWidget *propertyGrid1_ = nullptr;
+  QScrollArea *resizer1_ = nullptr;
+  QWidget *scrollSurface_ = nullptr;
+  SFrame *sFrame1_ = nullptr;
+  DesignerCanvas *backPic_ = nullptr;
+};
+
+} // namespace tq::designer
