@@ -64,11 +64,15 @@ Cell dateCell(unsigned char type, const char *text) {
   if (type == FREEXL_CELL_DATE) {
     date = QDate::fromString(s, QStringLiteral("yyyy-MM-dd"));
   } else if (type == FREEXL_CELL_DATETIME) {
-    const QDateTime dt = QDateTime::fromString(s, QStringLiteral("yyyy-MM-dd HH:mm:ss"));
-    date = dt.date();
-    time = dt.time();
-    if (!date.isValid() || !time.isValid())
-      date = QDate();
+    // Date and time apart: a wall-clock time in a daylight-saving gap of the
+    // local zone must not move.
+    const qsizetype space = s.indexOf(QLatin1Char(' '));
+    date = QDate::fromString(s.left(space), QStringLiteral("yyyy-MM-dd"));
+    time = QTime::fromString(s.mid(space + 1), QStringLiteral("HH:mm:ss"));
+    if (space < 0 || !date.isValid() || !time.isValid()) {
+      date = {};
+      time = {};
+    }
   } else {
     time = QTime::fromString(s, QStringLiteral("HH:mm:ss"));
   }
