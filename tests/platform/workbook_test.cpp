@@ -247,7 +247,7 @@ TEST(WorkbookTest, DatesOfA1904WorkbookReadBackAsTheSameDays) {
   Workbook book;
   book.dateBase = DateBase::Base1904;
   Sheet s;
-  s.setCell(0, 0, Cell::date(QDate(1904, 1, 2)));
+  s.setCell(0, 0, Cell::date(QDate(1904, 1, 1))); // serial 0, the base's first day
   s.setCell(1, 0, Cell::date(QDate(2024, 3, 15), QTime(10, 5, 7)));
   s.setNumber(2, 0, 45366); // a plain number stays a number
   book.sheets.push_back(s);
