@@ -155,17 +155,18 @@ Error readAll(const QString &path, Workbook &book) {
   if (fd < 0)
     return fail(Error::Code::OutOfMemory,
                 QStringLiteral("Not enough memory to read %1.").arg(QFileInfo(path).fileName()));
-  const std::unique_ptr<int, void (*)(int *)> closeFd(new int(fd), [](int *p) {
-    ::close(*p);
-    delete p;
-  });
+  struct FdCloser {
+    int fd;
+    ~FdCloser() { ::close(fd); }
+  } closer{fd};
   for (qsizetype done = 0; done < file.size();) {
     const ssize_t n = ::write(fd, file.constData() + done, size_t(file.size() - done));
-    if (n <= 0 && errno != EINTR)
+    if (n < 0 && errno == EINTR)
+      continue;
+    if (n <= 0)
       return fail(Error::Code::OutOfMemory,
                   QStringLiteral("Not enough memory to read %1.").arg(QFileInfo(path).fileName()));
-    if (n > 0)
-      done += n;
+    done += n;
   }
   const void *raw = nullptr;
   const int rc = freexl_open(QByteArray("/proc/self/fd/" + QByteArray::number(fd)).constData(), &raw);
