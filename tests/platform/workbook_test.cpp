@@ -3,6 +3,7 @@
 #include "platform/workbook/compound_file.h"
 #include "platform/workbook/workbook.h"
 #include "platform/workbook/workbook_reader.h"
+#include "platform/workbook/workbook_stream.h"
 #include "platform/workbook/workbook_writer.h"
 #include "support/temp_folder.h"
 
@@ -246,7 +247,7 @@ TEST(WorkbookTest, DatesOfA1904WorkbookReadBackAsTheSameDays) {
   Workbook book;
   book.dateBase = DateBase::Base1904;
   Sheet s;
-  s.setCell(0, 0, Cell::date(QDate(1904, 1, 2)));
+  s.setCell(0, 0, Cell::date(QDate(1904, 1, 1))); // serial 0, the base's first day
   s.setCell(1, 0, Cell::date(QDate(2024, 3, 15), QTime(10, 5, 7)));
   s.setNumber(2, 0, 45366); // a plain number stays a number
   book.sheets.push_back(s);
@@ -558,6 +559,73 @@ TEST(WorkbookTest, DamagedRecordsGiveAnError) {
   // A record whose length runs past the end of the stream.
   const QByteArray cut = recordStream(globals(), sheet()).chopped(5);
   EXPECT_EQ(WorkbookReader::read(writeCompound(folder, cut, "Workbook")).error.code, Error::Code::Damaged);
+}
+
+TEST(WorkbookTest, DatesComeFromTheSerialAndTheCellsOwnFormat) {
+  // Formats: 0 General, 31 the Chinese edition's yyyy"年"m"月"d"日", 22 date
+  // and time, 164 "hh:mm" of the workbook's own.
+  const auto stream = [](int dateMode) {
+    std::vector<Rec> globals = {{0x0809, le({0x0600, 0x0005, 0, 0, 0, 0, 0, 0})},
+                                {0x0022, le({dateMode})},
+                                {0x041E, le({164, 5}) + QByteArray("\x00hh:mm", 6)}};
+    for (int format : {0, 31, 22, 164})
+      globals.push_back({0x00E0, le({0, format}) + QByteArray(16, '\0')});
+    globals.push_back({0x0085, le32(0) + QByteArray("\x00\x00\x01\x00S", 5)});
+    globals.push_back({0x000A, {}});
+    const std::vector<Rec> sheet = {
+        {0x0809, le({0x0600, 0x0010, 0, 0, 0, 0, 0, 0})},
+        {0x0203, le({0, 0, 1}) + le64(45366.75)},                 // a date format shows the day only
+        {0x0203, le({0, 1, 2}) + le64(2958465.5)},                // the last day Excel has
+        {0x027E, le({0, 2, 3}) + le32((50u << 2) | 3u)},          // 0.50 as a compact number
+        {0x0203, le({0, 3, 0}) + le64(45366)},                    // General: a number
+        {0x0203, le({0, 4, 1}) + le64(-5)},                       // no day: stays a number
+        {0x0006, le({0, 5, 1}) + le64(45366) + le({0, 0, 0, 0})}, // a formula's date
+        {0x000A, {}}};
+    return recordStream(globals, sheet);
+  };
+  tq::test::TempFolder folder;
+  {
+    const auto r = WorkbookReader::read(writeCompound(folder, stream(0), "Workbook"));
+    ASSERT_TRUE(r.ok()) << r.error.message.toStdString();
+    const Sheet &s = r.workbook.sheets.at(0);
+    EXPECT_EQ(r.workbook.dateBase, DateBase::Base1900);
+    EXPECT_EQ(s.cell(0, 0), Cell::date(QDate(2024, 3, 15)));
+    EXPECT_EQ(s.cell(0, 1), Cell::date(QDate(9999, 12, 31), QTime(12, 0)));
+    EXPECT_EQ(s.cell(0, 2), Cell::date(QDate(), QTime(12, 0)));
+    EXPECT_EQ(s.cell(0, 3), Cell::number(45366));
+    EXPECT_EQ(s.cell(0, 4), Cell::number(-5));
+    EXPECT_EQ(s.cell(0, 5), Cell::date(QDate(2024, 3, 15)));
+  }
+  const auto r = WorkbookReader::read(writeCompound(folder, stream(1), "Workbook"));
+  ASSERT_TRUE(r.ok()) << r.error.message.toStdString();
+  EXPECT_EQ(r.workbook.dateBase, DateBase::Base1904);
+  EXPECT_EQ(r.workbook.sheets.at(0).cell(0, 0), Cell::date(QDate(2028, 3, 16)));
+}
+
+TEST(WorkbookTest, NumberFormatsThatShowDatesAndTimes) {
+  using K = WorkbookStream::DateKind;
+  const std::pair<const char *, std::optional<K>> cases[] = {
+      {"yyyy-mm-dd", K::Date},
+      {"m/d/yy", K::Date},
+      {"yyyy\"年\"m\"月\"d\"日\"", K::Date},
+      {"[$-804]yyyy\"年\"m\"月\"", K::Date},
+      {"mmm", K::Date},
+      {"hh:mm:ss", K::Time},
+      {"mm:ss", K::Time},
+      {"[h]:mm:ss", K::Time},
+      {"h\"时\"mm\"分\"", K::Time},
+      {"h:mm AM/PM", K::Time},
+      {"yyyy-mm-dd hh:mm", K::DateTime},
+      {"General", std::nullopt},
+      {"0.00E+00", std::nullopt},
+      {"#,##0.00_);[Red](#,##0.00)", std::nullopt},
+      {"\"days\" 0", std::nullopt},
+      {"0\\d", std::nullopt},
+      {"0;-0;\"day\"", std::nullopt},
+      {"@", std::nullopt},
+  };
+  for (const auto &[format, kind] : cases)
+    EXPECT_EQ(WorkbookStream::dateKind(QString::fromUtf8(format)), kind) << format;
 }
 
 TEST(WorkbookTest, TextsFreexlWouldMisreadAreRefused) {

@@ -55,29 +55,31 @@ struct Closer {
 };
 using Handle = std::unique_ptr<const void, Closer>;
 
-// freexl gives date cells as text in fixed forms, already counted from the
-// workbook's own date base.
-Cell dateCell(unsigned char type, const char *text) {
-  const QString s = QString::fromUtf8(text ? text : "");
-  QDate date;
-  QTime time;
-  if (type == FREEXL_CELL_DATE) {
-    date = QDate::fromString(s, QStringLiteral("yyyy-MM-dd"));
-  } else if (type == FREEXL_CELL_DATETIME) {
-    const QDateTime dt = QDateTime::fromString(s, QStringLiteral("yyyy-MM-dd HH:mm:ss"));
-    date = dt.date();
-    time = dt.time();
-    if (!date.isValid() || !time.isValid())
-      date = QDate();
-  } else {
-    time = QTime::fromString(s, QStringLiteral("HH:mm:ss"));
+// A number shown as a date, from its serial and the workbook's date base;
+// a serial outside the years 1 to 9999 stays a number.
+Cell numberCell(double value, const WorkbookStream::Layout &layout, size_t sheet, quint32 row,
+                quint32 column) {
+  if (sheet < layout.dateCells.size()) {
+    const auto kind = layout.dateCells[sheet].constFind(row << 8 | column);
+    if (kind != layout.dateCells[sheet].constEnd()) {
+      const QDateTime at = dateTimeFromSerial(value, layout.dateBase);
+      if (at.isValid()) {
+        switch (*kind) {
+        case WorkbookStream::DateKind::Date:
+          return Cell::date(at.date());
+        case WorkbookStream::DateKind::Time:
+          return Cell::date(QDate(), at.time());
+        case WorkbookStream::DateKind::DateTime:
+          return Cell::date(at.date(), at.time());
+        }
+      }
+    }
   }
-  if (!date.isValid() && !time.isValid())
-    return Cell::text(s); // a serial freexl could not place: keep what it wrote
-  return Cell::date(date, time);
+  return Cell::number(value);
 }
 
-Error readSheet(const void *handle, unsigned short index, Sheet &sheet) {
+Error readSheet(const void *handle, unsigned short index, const WorkbookStream::Layout &layout,
+                Sheet &sheet) {
   const char *name = nullptr;
   if (freexl_get_worksheet_name(handle, index, &name) != FREEXL_OK ||
       freexl_select_active_worksheet(handle, index) != FREEXL_OK)
@@ -103,20 +105,15 @@ Error readSheet(const void *handle, unsigned short index, Sheet &sheet) {
                         .arg(rc));
       switch (value.type) {
       case FREEXL_CELL_INT:
-        sheet.setCell(int(r), int(c), Cell::number(value.value.int_value));
+        sheet.setCell(int(r), int(c), numberCell(value.value.int_value, layout, index, r, c));
         break;
       case FREEXL_CELL_DOUBLE:
-        sheet.setCell(int(r), int(c), Cell::number(value.value.double_value));
+        sheet.setCell(int(r), int(c), numberCell(value.value.double_value, layout, index, r, c));
         break;
       case FREEXL_CELL_TEXT:
       case FREEXL_CELL_SST_TEXT:
         sheet.setCell(int(r), int(c),
                       Cell::text(QString::fromUtf8(value.value.text_value ? value.value.text_value : "")));
-        break;
-      case FREEXL_CELL_DATE:
-      case FREEXL_CELL_DATETIME:
-      case FREEXL_CELL_TIME:
-        sheet.setCell(int(r), int(c), dateCell(value.type, value.value.text_value));
         break;
       default:
         break; // empty
@@ -146,8 +143,10 @@ Error readAll(const QString &path, Workbook &book) {
     return named(e, path);
   file.clear();
   QByteArray clean;
-  if (Error e = WorkbookStream::rebuild(stream, clean))
+  WorkbookStream::Layout layout;
+  if (Error e = WorkbookStream::rebuild(stream, clean, layout))
     return named(e, path);
+  book.dateBase = layout.dateBase;
   stream.clear();
   if (Error e = CompoundFile::build(clean, streamName, file))
     return named(e, path);
@@ -156,17 +155,18 @@ Error readAll(const QString &path, Workbook &book) {
   if (fd < 0)
     return fail(Error::Code::OutOfMemory,
                 QStringLiteral("Not enough memory to read %1.").arg(QFileInfo(path).fileName()));
-  const std::unique_ptr<int, void (*)(int *)> closeFd(new int(fd), [](int *p) {
-    ::close(*p);
-    delete p;
-  });
+  struct FdCloser {
+    int fd;
+    ~FdCloser() { ::close(fd); }
+  } closer{fd};
   for (qsizetype done = 0; done < file.size();) {
     const ssize_t n = ::write(fd, file.constData() + done, size_t(file.size() - done));
-    if (n <= 0 && errno != EINTR)
+    if (n < 0 && errno == EINTR)
+      continue;
+    if (n <= 0)
       return fail(Error::Code::OutOfMemory,
                   QStringLiteral("Not enough memory to read %1.").arg(QFileInfo(path).fileName()));
-    if (n > 0)
-      done += n;
+    done += n;
   }
   const void *raw = nullptr;
   const int rc = freexl_open(QByteArray("/proc/self/fd/" + QByteArray::number(fd)).constData(), &raw);
@@ -180,14 +180,12 @@ Error readAll(const QString &path, Workbook &book) {
   if (freexl_get_info(raw, FREEXL_BIFF_PASSWORD, &info) == FREEXL_OK && info == FREEXL_BIFF_OBFUSCATED)
     return fail(Error::Code::Encrypted,
                 QStringLiteral("%1 is protected with a password.").arg(QFileInfo(path).fileName()));
-  if (freexl_get_info(raw, FREEXL_BIFF_DATEMODE, &info) == FREEXL_OK && info == FREEXL_BIFF_DATEMODE_1904)
-    book.dateBase = DateBase::Base1904;
   unsigned int sheets = 0;
   if (freexl_get_info(raw, FREEXL_BIFF_SHEET_COUNT, &sheets) != FREEXL_OK)
     return openError(FREEXL_BIFF_WORKBOOK_NOT_FOUND, path);
   for (unsigned int i = 0; i < sheets && i < 0xFFFF; ++i) {
     Sheet sheet;
-    if (Error e = readSheet(raw, static_cast<unsigned short>(i), sheet))
+    if (Error e = readSheet(raw, static_cast<unsigned short>(i), layout, sheet))
       return e;
     book.sheets.push_back(std::move(sheet));
   }

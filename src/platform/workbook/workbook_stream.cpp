@@ -186,6 +186,8 @@ class Rebuilder {
 public:
   explicit Rebuilder(const QByteArray &stream) : stream_(stream) {}
 
+  WorkbookStream::Layout layout_;
+
   Error run(QByteArray &out) {
     if (Error e = split())
       return e;
@@ -266,20 +268,31 @@ private:
       case RecDateMode:
         if (d.size() != 2)
           return damaged(QStringLiteral("a setting has the wrong length"));
-        keep(r.type, d);
+        if (r.type == RecDateMode)
+          layout_.dateBase = u16(d.constData()) == 1 ? DateBase::Base1904 : DateBase::Base1900;
+        else
+          keep(r.type, d);
         break;
-      case RecXf:
+      case RecXf: {
         if (d.size() < (biff8_ ? 20 : 16))
           return damaged(QStringLiteral("a cell format is cut short"));
-        keep(r.type, d);
+        xfFormats_.push_back(u16(d.constData() + 2));
+        QByteArray b = d;
+        b[2] = b[3] = 0; // General
+        keep(r.type, b);
         break;
+      }
       case RecFormat: {
         Chars s;
         if (d.size() < 2 || !readString(d, 2, biff8_, !biff8_, false, s))
           return damaged(QStringLiteral("a number format is cut short"));
-        QByteArray b = d.left(2);
-        putString(b, s, biff8_, !biff8_);
-        keep(r.type, b);
+        // Only the format's letters matter, so 8-bit text reads as Latin-1.
+        QString code;
+        for (qsizetype k = 0; s.wide && k + 1 < s.bytes.size(); k += 2)
+          code.append(QChar(u16(s.bytes.constData() + k)));
+        if (!s.wide)
+          code = QString::fromLatin1(s.bytes);
+        formats_.insert(u16(d.constData()), code);
         break;
       }
       case RecBoundSheet: {
@@ -323,10 +336,17 @@ private:
     // of (and leaks) a value given twice. Rows of numbers become single
     // numbers for that.
     std::map<quint32, std::pair<quint16, QByteArray>> cells;
+    QHash<quint32, WorkbookStream::DateKind> dates;
     int rows = 0, columns = 0;
     bool ok = false;
     const auto cell = [&](quint16 type, const QByteArray &data, int row, int column) {
-      cells[quint32(row) << 8 | quint32(column)] = {type, data};
+      const quint32 key = quint32(row) << 8 | quint32(column);
+      cells[key] = {type, data};
+      dates.remove(key);
+      if (type == RecNumber || type == RecRk) {
+        if (const auto kind = kindOfXf(u16(data.constData() + 4)))
+          dates.insert(key, *kind);
+      }
       rows = std::max(rows, row + 1);
       columns = std::max(columns, column + 1);
     };
@@ -431,6 +451,7 @@ private:
     }
     if (!ok)
       return damaged(QStringLiteral("a sheet has no end"));
+    layout_.dateCells.push_back(dates);
     out.clear();
     put16(out, RecBof);
     put16(out, quint16(records_[*it].data.size()));
@@ -464,6 +485,33 @@ private:
   QHash<qsizetype, size_t> index_;
   std::vector<Record> globals_;
   std::vector<Sheet> sheets_;
+  std::optional<WorkbookStream::DateKind> kindOfXf(quint16 xf) const {
+    if (xf >= xfFormats_.size())
+      return std::nullopt;
+    const quint16 format = xfFormats_[xf];
+    const auto own = formats_.constFind(format);
+    if (own != formats_.constEnd())
+      return WorkbookStream::dateKind(*own);
+    return builtInKind(format);
+  }
+
+  // Excel's built-in formats that show dates and times, with those of the
+  // Chinese (simplified) edition.
+  static std::optional<WorkbookStream::DateKind> builtInKind(quint16 format) {
+    using K = WorkbookStream::DateKind;
+    if ((format >= 14 && format <= 17) || (format >= 27 && format <= 31) || format == 36 ||
+        (format >= 50 && format <= 54) || format == 57 || format == 58)
+      return K::Date;
+    if ((format >= 18 && format <= 21) || (format >= 32 && format <= 35) || (format >= 45 && format <= 47) ||
+        format == 55 || format == 56)
+      return K::Time;
+    if (format == 22)
+      return K::DateTime;
+    return std::nullopt;
+  }
+
+  std::vector<quint16> xfFormats_;
+  QHash<quint16, QString> formats_;
   bool biff8_ = true;
   bool sstSeen_ = false;
   quint32 sstCount_ = 0;
@@ -471,9 +519,69 @@ private:
 
 } // namespace
 
-Error WorkbookStream::rebuild(const QByteArray &stream, QByteArray &clean) {
+Error WorkbookStream::rebuild(const QByteArray &stream, QByteArray &clean, Layout &layout) {
   clean.clear();
-  return Rebuilder(stream).run(clean);
+  Rebuilder rebuilder(stream);
+  Error e = rebuilder.run(clean);
+  layout = e ? Layout() : rebuilder.layout_;
+  return e;
+}
+
+std::optional<WorkbookStream::DateKind> WorkbookStream::dateKind(const QString &format) {
+  // Only the first section (positive numbers) counts; quoted text, escaped
+  // characters and bracketed colours, conditions and locales show nothing,
+  // but [h], [m] and [s] are elapsed times.
+  bool date = false, time = false, minutes = false;
+  bool quoted = false;
+  for (qsizetype i = 0; i < format.size(); ++i) {
+    const QChar ch = format[i];
+    if (quoted) {
+      quoted = ch != QLatin1Char('"');
+      continue;
+    }
+    if (ch == QLatin1Char('"')) {
+      quoted = true;
+    } else if (ch == QLatin1Char('\\') || ch == QLatin1Char('_') || ch == QLatin1Char('*')) {
+      ++i;
+    } else if (ch == QLatin1Char(';')) {
+      break;
+    } else if (ch == QLatin1Char('[')) {
+      const qsizetype end = format.indexOf(QLatin1Char(']'), i);
+      const QString inside = format.mid(i + 1, end < 0 ? -1 : end - i - 1).toLower();
+      if (!inside.isEmpty() && (inside.count(inside[0]) == inside.size()) &&
+          (inside[0] == QLatin1Char('h') || inside[0] == QLatin1Char('m') || inside[0] == QLatin1Char('s')))
+        time = true;
+      if (end < 0)
+        break;
+      i = end;
+    } else {
+      switch (ch.toLower().unicode()) {
+      case 'y':
+      case 'd':
+        date = true;
+        break;
+      case 'h':
+      case 's':
+        time = true;
+        break;
+      case 'm':
+        minutes = true;
+        break;
+      default:
+        break;
+      }
+    }
+  }
+  // m alone is a month; next to hours or seconds it is minutes.
+  if (minutes && !time)
+    date = true;
+  if (date && time)
+    return DateKind::DateTime;
+  if (date)
+    return DateKind::Date;
+  if (time)
+    return DateKind::Time;
+  return std::nullopt;
 }
 
 } // namespace tq::workbook

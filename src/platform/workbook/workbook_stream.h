@@ -3,6 +3,11 @@
 #include "platform/workbook/workbook.h"
 
 #include <QByteArray>
+#include <QHash>
+
+#include <optional>
+
+#include <vector>
 
 namespace tq::workbook {
 
@@ -13,9 +18,25 @@ namespace tq::workbook {
 // and the date base, each checked against its own length; every other
 // record is left out. Formula cells become the values they last showed,
 // sheet dimensions are counted from the cells.
+//
+// Dates are told apart here, not by freexl: every cell format is rebuilt
+// on the General number format, and the cells whose own format shows a
+// date or a time are listed, so the reader turns their serials into dates
+// with the workbook's date base (freexl misplaces late dates and does not
+// know the Chinese built-in date formats).
 class WorkbookStream {
 public:
-  static Error rebuild(const QByteArray &stream, QByteArray &clean);
+  enum class DateKind { Date, Time, DateTime };
+  struct Layout {
+    DateBase dateBase = DateBase::Base1900;
+    // Per sheet: row << 8 | column of each date cell.
+    std::vector<QHash<quint32, DateKind>> dateCells;
+  };
+
+  static Error rebuild(const QByteArray &stream, QByteArray &clean, Layout &layout);
+
+  // What a number format shows: a date, a time, both, or neither (nullopt).
+  static std::optional<DateKind> dateKind(const QString &format);
 };
 
 } // namespace tq::workbook

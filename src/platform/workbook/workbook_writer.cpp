@@ -287,7 +287,7 @@ Error check(const std::vector<Sheet> &sheets, const std::vector<QString> &names,
           return invalid(where + QStringLiteral(" holds a number that is not finite."));
         if (cell.type() == Cell::Type::Date && cell.hasDate()) {
           const double serial = serialFromDateTime(QDateTime(cell.dateValue(), QTime(0, 0), Qt::UTC), base);
-          if (serial < 1 || cell.dateValue().year() > 9999)
+          if (serial < (base == DateBase::Base1904 ? 0 : 1) || cell.dateValue().year() > 9999)
             return invalid(where + QStringLiteral(" holds a date before the workbook's first day."));
         }
       }
