@@ -169,3 +169,16 @@ private:
 };
 
 } // namespace tq::cashier
+
+#include <QMetaType>
+
+namespace tq::cashier {
+
+// Handed to the import dialog: it writes the sheet's rows through this.
+struct JournalImportSink {
+  std::function<ImportReport(bool overwrite, const QList<ImportRow> &rows)> import;
+};
+
+} // namespace tq::cashier
+
+Q_DECLARE_METATYPE(tq::cashier::JournalImportSink)
