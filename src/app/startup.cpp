@@ -4,6 +4,7 @@
 #include "app/frm_login.h"
 #include "app/mdi_frm.h"
 #include "app/qt_translation.h"
+#include "cashier/cashier_windows.h"
 #include "platform/ui/program_folder.h"
 #include "platform/ui/window_routines.h"
 
@@ -19,6 +20,7 @@ int runApplication(int argc, char **argv) {
   installFontSubstitutions();
   installQtTranslation();
   registerAppWindows();
+  cashier::registerCashierWindows();
 
   // The program starts in the login window; nothing runs before it.
   FrmLogin &login = FrmLogin::instance();
