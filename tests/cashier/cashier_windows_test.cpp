@@ -6,6 +6,7 @@
 #include "data/opener.h"
 #include "elements/text/stextbox.h"
 #include "platform/controls/sheet_view.h"
+#include "print/preview/preview_engine.h"
 #include "support/account_set_fixture.h"
 #include "support/grab.h"
 #include "support/scripted_ui.h"
@@ -133,6 +134,53 @@ TEST_F(CashierWindowsTest, JournalEntryWindowPlacesEditorsOverCells) {
   window.onClosed = [&closed] { closed = true; };
   EXPECT_TRUE(window.close());
   EXPECT_TRUE(closed);
+}
+
+TEST_F(CashierWindowsTest, ImportAndPrintingGoThroughTheirDialogs) {
+  ui.setToday(QDate(2017, 6, 5));
+  data::Opener &opener = data::Opener::instance();
+  QStringList targets;
+  // The import dialog writes the sheet's rows through the sink it is handed.
+  opener.registerWindow(
+      QStringLiteral("Frm公共_导入"), [&targets](const data::OpenRequest &r) -> data::OpenAnswer {
+        targets = r.arguments.value(QStringLiteral("Targets")).toStringList();
+        const auto sink = r.arguments.value(QStringLiteral("Import")).value<JournalImportSink>();
+        ImportRow row;
+        row.sheetRow = 2;
+        row.values = {{QStringLiteral("日期"), QStringLiteral("2017-07-01")},
+                      {QStringLiteral("贷方金额"), QStringLiteral("80")}};
+        return QVariant(sink.import(false, {row}).done);
+      });
+  QStringList printed;
+  bool nowPrint = false;
+  opener.registerWindow(QStringLiteral("FrmPreview"), [&](const data::OpenRequest &r) -> data::OpenAnswer {
+    const auto *engine = reinterpret_cast<const PreviewEngine *>(
+        r.arguments.value(QStringLiteral("Engine")).value<quintptr>());
+    nowPrint = r.arguments.value(QStringLiteral("NowPrint")).toBool();
+    for (const CellRecord &c : engine->cells())
+      printed << c.Text;
+    return std::nullopt;
+  });
+
+  FrmCashier_JournalEntry window(db());
+  window.openFor(QString(), QStringLiteral("现金日记账录入"), QStringLiteral("1001"), QStringLiteral("张三"));
+  ui.answer(MsgAnswer::Ok);
+  window.dispatch(QStringLiteral("打印"));
+  EXPECT_EQ(ui.lastMessage().text, QStringLiteral("没发现可打印的内容！"));
+
+  ui.answer(MsgAnswer::Ok);
+  window.dispatch(QStringLiteral("导入"));
+  EXPECT_EQ(ui.lastMessage().text, QStringLiteral("导入数据成功！"));
+  EXPECT_EQ(targets.first(), QStringLiteral("日期")); // the empty grid offers its columns after the first
+  ASSERT_EQ(window.grid()->model()->rowCount(), 1);
+  EXPECT_TRUE(window.entry().modified());
+
+  window.dispatch(QStringLiteral("打印"));
+  EXPECT_TRUE(nowPrint);
+  EXPECT_TRUE(printed.contains(QStringLiteral("80.00")));
+  EXPECT_TRUE(printed.contains(QStringLiteral("2017-07-01")));
+  ui.answer(MsgAnswer::No);
+  window.close();
 }
 
 } // namespace

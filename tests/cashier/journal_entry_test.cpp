@@ -313,6 +313,12 @@ TEST_F(JournalEntryTest, ExportAndImportRoundTrip) {
   EXPECT_FALSE(e.exportToExcel()); // cancel: no file, no message
   EXPECT_FALSE(QFile::exists(path));
   EXPECT_TRUE(ui.messages().empty());
+  // A write that fails is reported, not announced as done.
+  const QString unwritable = folder.file(QStringLiteral("missing/out.xls"));
+  ui.answerSaveFile(unwritable).answer(MsgAnswer::Ok);
+  EXPECT_FALSE(e.exportToExcel());
+  EXPECT_EQ(ui.lastMessage().icon, MsgIcon::Critical);
+  EXPECT_FALSE(QFile::exists(unwritable));
   ui.answerSaveFile(path).answer(MsgAnswer::Ok);
   ASSERT_TRUE(e.exportToExcel());
   EXPECT_EQ(ui.lastMessage().text, QStringLiteral("导出\"") + path + QStringLiteral("\"成功！"));
