@@ -3,6 +3,8 @@
 #include "elements/amount_date/date_text.h"
 #include "elements/amount_date/s_date_box.h"
 
+#include "platform/ui/window_routines.h"
+
 #include <QComboBox>
 #include <QEvent>
 #include <QGridLayout>
@@ -38,6 +40,7 @@ FrmCashier_Accounts::FrmCashier_Accounts(db::Database &db, const QString &id, co
                                          QWidget *parent)
     : QDialog(parent), editor_(db) {
   setWindowTitle(caption);
+  SetFormIcon(this);
   editor_.ID = id;
   editor_.caption = caption;
   editor_.AccItem = kind;

@@ -12,6 +12,8 @@
 #include "print/preview/my_print_set.h"
 #include "print/preview/preview_engine.h"
 
+#include "platform/ui/window_routines.h"
+
 #include <QCloseEvent>
 #include <QHeaderView>
 #include <QIcon>
@@ -51,6 +53,7 @@ const Command kCommands[] = {
 FrmCashier_JournalEntry::FrmCashier_JournalEntry(db::Database &db, QWidget *parent)
     : QMainWindow(parent), entry_(db) {
   setAttribute(Qt::WA_DeleteOnClose, false);
+  SetFormIcon(this);
   backPic_ = new QWidget(this);
   setCentralWidget(backPic_);
   grid_ = new SheetView(backPic_);

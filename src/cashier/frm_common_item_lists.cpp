@@ -1,5 +1,7 @@
 #include "cashier/frm_common_item_lists.h"
 
+#include "platform/ui/window_routines.h"
+
 #include <QCloseEvent>
 #include <QHBoxLayout>
 #include <QListWidget>
@@ -13,6 +15,7 @@ FrmCommon_ItemLists::FrmCommon_ItemLists(db::Database &db, const QString &table,
                                          QWidget *parent)
     : QDialog(parent), list_(db) {
   setWindowTitle(caption);
+  SetFormIcon(this);
   open_ = list_.open(table, caption);
 
   listBox_ = new QListWidget(this);
