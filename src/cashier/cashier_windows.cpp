@@ -51,7 +51,8 @@ void registerCashierWindows() {
         }
         window->openFor(r.arguments.value(QStringLiteral("ID")).toString(), r.caption,
                         r.arguments.value(QStringLiteral("MyAcc")).toString(), s.userName());
-        window->show();
+        window->onClosed = r.arguments.value(QStringLiteral("AddTable")).value<JournalClosedHook>().run;
+    window->show();
         window->activateWindow();
         return std::nullopt;
       });

@@ -179,6 +179,13 @@ struct JournalImportSink {
   std::function<ImportReport(bool overwrite, const QList<ImportRow> &rows)> import;
 };
 
+// Handed by the account book that opens the entry window: run when the
+// window has closed, so that the book reads its rows again.
+struct JournalClosedHook {
+  std::function<void()> run;
+};
+
 } // namespace tq::cashier
 
 Q_DECLARE_METATYPE(tq::cashier::JournalImportSink)
+Q_DECLARE_METATYPE(tq::cashier::JournalClosedHook)

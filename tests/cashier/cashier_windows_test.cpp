@@ -4,6 +4,7 @@
 #include "cashier/frm_common_item_lists.h"
 
 #include "data/opener.h"
+#include "data/session.h"
 #include "elements/text/stextbox.h"
 #include "platform/controls/sheet_view.h"
 #include "print/preview/preview_engine.h"
@@ -134,6 +135,32 @@ TEST_F(CashierWindowsTest, JournalEntryWindowPlacesEditorsOverCells) {
   window.onClosed = [&closed] { closed = true; };
   EXPECT_TRUE(window.close());
   EXPECT_TRUE(closed);
+}
+
+TEST_F(CashierWindowsTest, TheBookOpensTheSharedEntryWindowAndHearsItClose) {
+  ASSERT_TRUE(data::Session::current().openAccountSet(fx.path()));
+  registerCashierWindows();
+  int closed = 0;
+  data::OpenRequest r;
+  r.window = QStringLiteral("Frm出纳管理_数据录入");
+  r.caption = QStringLiteral("银行对账单录入");
+  r.arguments = {
+      {QStringLiteral("ID"), QString()},
+      {QStringLiteral("MyAcc"), QStringLiteral("1002")},
+      {QStringLiteral("AddTable"), QVariant::fromValue(JournalClosedHook{[&closed] { ++closed; }})}};
+  data::Opener::instance().open(r);
+  r.caption = QStringLiteral("现金日记账录入");
+  data::Opener::instance().open(r);
+  QList<FrmCashier_JournalEntry *> windows;
+  for (QWidget *w : QApplication::topLevelWidgets())
+    if (auto *j = qobject_cast<FrmCashier_JournalEntry *>(w))
+      windows << j;
+  ASSERT_EQ(windows.size(), 1);
+  EXPECT_EQ(windows.first()->windowTitle(), QStringLiteral("现金日记账录入"));
+  EXPECT_TRUE(windows.first()->close());
+  EXPECT_EQ(closed, 1);
+  delete windows.first();
+  data::Session::current().closeAccountSet();
 }
 
 TEST_F(CashierWindowsTest, ImportAndPrintingGoThroughTheirDialogs) {
