@@ -7,6 +7,7 @@
 #include "bill/bill_windows.h"
 #include "datatables/data_table_windows.h"
 #include "designer/designer_windows.h"
+#include "cashier/cashier_windows.h"
 #include "platform/ui/program_folder.h"
 #include "platform/ui/window_routines.h"
 
@@ -25,6 +26,7 @@ int runApplication(int argc, char **argv) {
   bill::registerBillWindows();
   registerDataTableWindows();
   designer::registerDesignerWindows();
+  cashier::registerCashierWindows();
 
   // The program starts in the login window; nothing runs before it.
   FrmLogin &login = FrmLogin::instance();

@@ -1,0 +1,161 @@
+#include "cashier/account_editor.h"
+
+#include "cashier/ledger.h"
+#include "data/names.h"
+#include "platform/db/database.h"
+#include "platform/ui/ui_service.h"
+
+#include <QDate>
+
+namespace tq::cashier {
+
+OpeningSums openingSums(db::Database &db, const QString &accountCode) {
+  OpeningSums s;
+  const QDate start = periodStart(db.scalar(QStringLiteral("SELECT 启用期间 FROM 账套设置")).toString());
+  if (!start.isValid())
+    return s;
+  const auto rows = db.select(
+      QStringLiteral("SELECT "
+                     "IFNULL(SUM(CASE WHEN 所属窗体='银行对账单' THEN 贷方金额 END),0) AS 银收企未收, "
+                     "IFNULL(SUM(CASE WHEN 所属窗体='银行对账单' THEN 借方金额 END),0) AS 银付企未付, "
+                     "IFNULL(SUM(CASE WHEN 所属窗体='银行日记账' THEN 借方金额 END),0) AS 企收银未收, "
+                     "IFNULL(SUM(CASE WHEN 所属窗体='银行日记账' THEN 贷方金额 END),0) AS 企付银未付 "
+                     "FROM 出纳凭证 WHERE 账户代码=? AND 日期<?"),
+      {accountCode, start.toString(Qt::ISODate)});
+  if (!rows || rows->isEmpty())
+    return s;
+  s.bankReceived = rows->value(0, 0).toDouble();
+  s.bankPaid = rows->value(0, 1).toDouble();
+  s.bookReceived = rows->value(0, 2).toDouble();
+  s.bookPaid = rows->value(0, 3).toDouble();
+  return s;
+}
+
+const QStringList &AccountEditor::currencies() {
+  static const QStringList list{QStringLiteral("人民币"), QStringLiteral("美元"), QStringLiteral("港币"),
+                                QStringLiteral("欧元"), QStringLiteral("日元")};
+  return list;
+}
+
+void AccountEditor::activate(const QString &currentPeriod) {
+  if (!ID.isEmpty()) {
+    const auto rows =
+        db_.select(QStringLiteral("SELECT 账户类别, 账户代码, 账户名称, 币别, 开户银行, 银行账号, "
+                                  "日记账启用期初余额, 对账单启用期初余额, 启用日期 "
+                                  "FROM 账户管理 WHERE ID=?"),
+                   {ID.toLongLong()});
+    if (rows && !rows->isEmpty()) {
+      AccName = rows->value(0, 2).toString();
+      AccItem = rows->value(0, 0).toString();
+      AccNo = rows->value(0, 1).toString();
+      StartDate = rows->value(0, 8).toString().left(10);
+      const QString currency = rows->value(0, 3).toString();
+      Currency = currencies().contains(currency) ? currency : QString();
+      if (!rows->value(0, 4).isNull())
+        K1 = rows->value(0, 4).toString();
+      if (!rows->value(0, 5).isNull())
+        K2 = rows->value(0, 5).toString();
+      R1 = rows->value(0, 6).toString();
+      if (isBank()) {
+        D1 = rows->value(0, 7).toString();
+        statementLeft();
+      }
+      journalLeft();
+    }
+  } else {
+    const QDate start = periodStart(currentPeriod);
+    if (start.isValid())
+      StartDate = start.toString(QStringLiteral("yyyy-MM-dd"));
+  }
+}
+
+void AccountEditor::recalc(QString &opening, QString &plus, QString &minus, QString &adjusted, bool journal) {
+  const auto value = parseNumber(opening);
+  if (!value)
+    return;
+  opening = amountText(*value);
+  if (isBank()) {
+    const OpeningSums s = openingSums(db_, AccNo);
+    plus = amountText(journal ? s.bankReceived : s.bookReceived);
+    minus = amountText(journal ? s.bankPaid : s.bookPaid);
+  }
+  const double p = parseNumber(plus).value_or(0);
+  const double m = parseNumber(minus).value_or(0);
+  adjusted = amountText(*value + p - m);
+}
+
+void AccountEditor::journalLeft() {
+  recalc(R1, R2, R3, R4, true);
+}
+
+void AccountEditor::statementLeft() {
+  recalc(D1, D2, D3, D4, false);
+}
+
+bool AccountEditor::save() {
+  auto refuse = [](const QString &text) {
+    ui::warn(text);
+    return false;
+  };
+  if (AccName.isEmpty())
+    return refuse(QStringLiteral("账户名称为空！"));
+  if (!parseNumber(AccNo))
+    return refuse(QStringLiteral("账户代码为非数字类型！"));
+  const auto journalOpening = parseNumber(R1);
+  if (!journalOpening)
+    return refuse(QStringLiteral("日记账启用期初余额为非数字类型！"));
+  // A statement opening balance that is not a number would be stored as
+  // something else; it is refused like the journal's.
+  std::optional<double> statementOpening = 0.0;
+  if (!D1.trimmed().isEmpty())
+    statementOpening = parseNumber(D1);
+  if (!statementOpening)
+    return refuse(QStringLiteral("对账单启用期初余额为非数字类型！"));
+
+  QString countSql = QStringLiteral("SELECT COUNT(*) FROM 账户管理 WHERE 账户代码=?");
+  QVariantList countParams{AccNo};
+  if (!ID.isEmpty()) {
+    countSql += QStringLiteral(" AND ID<>?");
+    countParams << ID.toLongLong();
+  }
+  if (db_.scalar(countSql, countParams).toLongLong() > 0) {
+    UiService::instance().messageBox(QStringLiteral("账户代码\"%1\"已存在！").arg(AccNo), MsgButtons::Ok,
+                                     MsgIcon::None);
+    return false;
+  }
+
+  const QVariantList values{AccItem,
+                            AccNo,
+                            AccName,
+                            Currency,
+                            K1,
+                            K2,
+                            *journalOpening,
+                            *statementOpening,
+                            parseNumber(R4).value_or(*journalOpening),
+                            parseNumber(D4).value_or(0),
+                            StartDate};
+  bool ok;
+  if (caption == QStringLiteral("新增账户")) {
+    ok = db_.exec(
+        QStringLiteral("INSERT INTO 账户管理 (账户类别, 账户代码, 账户名称, 币别, 开户银行, 银行账号, "
+                       "日记账启用期初余额, 对账单启用期初余额, 日记账调整后余额, 对账单调整后余额, "
+                       "启用日期) VALUES (?,?,?,?,?,?,?,?,?,?,?)"),
+        values);
+  } else {
+    QVariantList params = values;
+    params << ID.toLongLong();
+    ok =
+        db_.exec(QStringLiteral("UPDATE 账户管理 SET 账户类别=?, 账户代码=?, 账户名称=?, 币别=?, 开户银行=?, "
+                                "银行账号=?, 日记账启用期初余额=?, 对账单启用期初余额=?, 日记账调整后余额=?, "
+                                "对账单调整后余额=?, 启用日期=? WHERE ID=?"),
+                 params);
+  }
+  if (!ok) {
+    ui::error(QStringLiteral("保存账户失败：") + db_.lastError());
+    return false;
+  }
+  return true;
+}
+
+} // namespace tq::cashier

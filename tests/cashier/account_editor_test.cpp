@@ -1,0 +1,130 @@
+#include "cashier/account_editor.h"
+
+#include "support/account_set_fixture.h"
+#include "support/scripted_ui.h"
+
+#include <gtest/gtest.h>
+
+namespace tq::cashier {
+namespace {
+
+class AccountEditorTest : public ::testing::Test {
+protected:
+  void SetUp() override {
+    db().exec(QStringLiteral("UPDATE 账套设置 SET 启用期间='2017年03月', 当前期间='2017年05月'"));
+  }
+  db::Database &db() { return fx.db(); }
+  void addRow(const QString &window, const QString &date, QVariant debit, QVariant credit,
+              const QString &code = QStringLiteral("1002")) {
+    ASSERT_TRUE(
+        db().exec(QStringLiteral("INSERT INTO 出纳凭证 (所属窗体, 账户代码, 日期, 借方金额, 贷方金额) "
+                                 "VALUES (?,?,?,?,?)"),
+                  {window, code, date, debit, credit}));
+  }
+  qint64 addAccount(const QString &code, const QString &kind = QStringLiteral("银行存款")) {
+    db().exec(QStringLiteral("INSERT INTO 账户管理 (账户类别, 账户代码, 账户名称, 币别, 日记账启用期初余额, "
+                             "对账单启用期初余额, 启用日期) VALUES (?,?,?,?,?,?,?)"),
+              {kind, code, QStringLiteral("工行"), QStringLiteral("人民币"), 1000.0, 1150.0,
+               QStringLiteral("2017-03-01")});
+    return db().lastInsertId();
+  }
+  test::AccountSetFixture fx;
+  test::ScriptedUi ui;
+};
+
+TEST_F(AccountEditorTest, OpeningItemsGiveTheAdjustedBalancesShownAndStored) {
+  const qint64 id = addAccount(QStringLiteral("1002"));
+  addRow(QStringLiteral("银行对账单"), QStringLiteral("2017-02-10"), QVariant(), 300.0);
+  addRow(QStringLiteral("银行对账单"), QStringLiteral("2017-02-11"), 100.0, QVariant());
+  addRow(QStringLiteral("银行日记账"), QStringLiteral("2017-02-12"), 50.0, QVariant());
+  // From the start date on the rows are no opening items; another account's neither.
+  addRow(QStringLiteral("银行对账单"), QStringLiteral("2017-03-01"), QVariant(), 999.0);
+  addRow(QStringLiteral("银行日记账"), QStringLiteral("2017-02-12"), 77.0, QVariant(),
+         QStringLiteral("1003"));
+
+  AccountEditor e(db());
+  e.ID = QString::number(id);
+  e.caption = QStringLiteral("修改账户");
+  e.activate(QStringLiteral("2017年05月"));
+  EXPECT_EQ(QStringList({e.R1, e.R2, e.R3, e.R4}), QStringList({"1,000.00", "300.00", "100.00", "1,200.00"}));
+  EXPECT_EQ(QStringList({e.D1, e.D2, e.D3, e.D4}), QStringList({"1,150.00", "50.00", "0.00", "1,200.00"}));
+  EXPECT_EQ(e.StartDate, QStringLiteral("2017-03-01"));
+
+  ASSERT_TRUE(e.save());
+  const auto row =
+      db().select(QStringLiteral("SELECT 日记账调整后余额, 对账单调整后余额, 账户代码 FROM 账户管理 "
+                                 "WHERE ID=?"),
+                  {id});
+  EXPECT_DOUBLE_EQ(row->value(0, 0).toDouble(), 1200.0);
+  EXPECT_DOUBLE_EQ(row->value(0, 1).toDouble(), 1200.0);
+  EXPECT_EQ(row->value(0, 2).toString(), QStringLiteral("1002")); // its own code is no duplicate
+}
+
+TEST_F(AccountEditorTest, NewCashAccountStartsInTheCurrentPeriodAndStoresNoStatement) {
+  AccountEditor e(db());
+  e.caption = QStringLiteral("新增账户");
+  e.AccItem = QStringLiteral("现金");
+  e.activate(QStringLiteral("2017年05月"));
+  EXPECT_EQ(e.StartDate, QStringLiteral("2017-05-01"));
+  e.AccName = QStringLiteral("现金");
+  e.AccNo = QStringLiteral("1001");
+  e.R1 = QStringLiteral("1234.5");
+  e.journalLeft();
+  EXPECT_EQ(e.R1, QStringLiteral("1,234.50"));
+  EXPECT_EQ(e.R4, QStringLiteral("1,234.50"));
+  EXPECT_TRUE(e.R2.isEmpty());
+  ASSERT_TRUE(e.save());
+  const auto row =
+      db().select(QStringLiteral("SELECT 对账单启用期初余额, 对账单调整后余额, 日记账调整后余额, 启用, "
+                                 "启用日期 FROM 账户管理 WHERE 账户代码='1001'"));
+  ASSERT_EQ(row->size(), 1);
+  EXPECT_DOUBLE_EQ(row->value(0, 0).toDouble(), 0);
+  EXPECT_DOUBLE_EQ(row->value(0, 1).toDouble(), 0);
+  EXPECT_DOUBLE_EQ(row->value(0, 2).toDouble(), 1234.5);
+  EXPECT_NE(row->value(0, 3).toString(), QStringLiteral("√"));
+  EXPECT_EQ(row->value(0, 4).toString().left(10), QStringLiteral("2017-05-01"));
+}
+
+TEST_F(AccountEditorTest, RefusalsInOrderWriteNothing) {
+  addAccount(QStringLiteral("1002"));
+  const struct {
+    const char *name, *code, *r1, *d1, *message;
+  } cases[] = {
+      {"", "10a", "x", "", "账户名称为空！"},
+      {"工行", "10a", "1", "", "账户代码为非数字类型！"},
+      {"工行", "1003", "abc", "", "日记账启用期初余额为非数字类型！"},
+      {"工行", "1003", "", "", "日记账启用期初余额为非数字类型！"},
+      {"工行", "1003", "1", "abc", "对账单启用期初余额为非数字类型！"},
+      {"工行", "1002", "1", "", "账户代码\"1002\"已存在！"},
+  };
+  for (const auto &c : cases) {
+    AccountEditor e(db());
+    e.caption = QStringLiteral("新增账户");
+    e.AccItem = QStringLiteral("银行存款");
+    e.AccName = QString::fromUtf8(c.name);
+    e.AccNo = QString::fromUtf8(c.code);
+    e.R1 = QString::fromUtf8(c.r1);
+    e.D1 = QString::fromUtf8(c.d1);
+    ui.answer(MsgAnswer::Ok);
+    EXPECT_FALSE(e.save()) << c.message;
+    EXPECT_EQ(ui.lastMessage().text, QString::fromUtf8(c.message));
+  }
+  EXPECT_EQ(ui.lastMessage().icon, MsgIcon::None); // the duplicate code: OK only, no icon
+  EXPECT_EQ(db().scalar(QStringLiteral("SELECT COUNT(*) FROM 账户管理")).toInt(), 1);
+}
+
+TEST_F(AccountEditorTest, BalanceThatIsNoNumberChangesNothingWhenLeft) {
+  AccountEditor e(db());
+  e.AccItem = QStringLiteral("银行存款");
+  e.AccNo = QStringLiteral("1002");
+  e.R1 = QStringLiteral("abc");
+  e.journalLeft();
+  EXPECT_EQ(e.R1, QStringLiteral("abc"));
+  EXPECT_TRUE(e.R2.isEmpty() && e.R4.isEmpty());
+  e.D1 = QStringLiteral("5");
+  e.statementLeft(); // no opening items for this code yet
+  EXPECT_EQ(QStringList({e.D1, e.D2, e.D3, e.D4}), QStringList({"5.00", "0.00", "0.00", "5.00"}));
+}
+
+} // namespace
+} // namespace tq::cashier

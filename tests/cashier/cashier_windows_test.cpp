@@ -1,0 +1,214 @@
+#include "cashier/cashier_windows.h"
+#include "cashier/frm_cashier_accounts.h"
+#include "cashier/frm_cashier_journal_entry.h"
+#include "cashier/frm_common_item_lists.h"
+
+#include "data/opener.h"
+#include "data/session.h"
+#include "elements/text/stextbox.h"
+#include "platform/controls/sheet_view.h"
+#include "print/preview/preview_engine.h"
+#include "support/account_set_fixture.h"
+#include "support/grab.h"
+#include "support/scripted_ui.h"
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <gtest/gtest.h>
+
+namespace tq::cashier {
+namespace {
+
+class CashierWindowsTest : public ::testing::Test {
+protected:
+  db::Database &db() { return fx.db(); }
+  test::AccountSetFixture fx;
+  test::ScriptedUi ui;
+};
+
+TEST_F(CashierWindowsTest, AccountEditorShowsTheOpeningItemsOfABankAccount) {
+  db().exec(QStringLiteral("UPDATE 账套设置 SET 启用期间='2017年03月'"));
+  db().exec(QStringLiteral(
+      "INSERT INTO 账户管理 (账户类别, 账户代码, 账户名称, 币别, 开户银行, 银行账号, "
+      "日记账启用期初余额, 对账单启用期初余额, 启用日期) VALUES ('银行存款','1002','工行基本户',"
+      "'人民币','工商银行','6222 0200 1234',1000,1150,'2017-03-01')"));
+  const QString id = db().scalar(QStringLiteral("SELECT ID FROM 账户管理")).toString();
+  for (const auto &[window, debit, credit] : {std::tuple{"银行对账单", QVariant(), QVariant(300.0)},
+                                              std::tuple{"银行对账单", QVariant(100.0), QVariant()},
+                                              std::tuple{"银行日记账", QVariant(50.0), QVariant()}})
+    db().exec(QStringLiteral("INSERT INTO 出纳凭证 (所属窗体, 账户代码, 日期, 借方金额, 贷方金额) "
+                             "VALUES (?, '1002', '2017-02-20', ?, ?)"),
+              {QString::fromUtf8(window), debit, credit});
+
+  FrmCashier_Accounts dialog(db(), id, QStringLiteral("银行存款"), QStringLiteral("修改账户"),
+                             QStringLiteral("2017年05月"));
+  dialog.show();
+  QStringList shown;
+  for (QLineEdit *e : dialog.findChildren<QLineEdit *>())
+    shown << e->text();
+  for (const char *v : {"300.00", "100.00", "1,200.00", "50.00", "0.00", "工行基本户"})
+    EXPECT_TRUE(shown.contains(QString::fromUtf8(v))) << v;
+  test::grabWidget(&dialog, QStringLiteral("cashier_account_editor"));
+  dialog.accept();
+  EXPECT_TRUE(dialog.ResultDlg);
+  EXPECT_DOUBLE_EQ(db().scalar(QStringLiteral("SELECT 对账单调整后余额 FROM 账户管理")).toDouble(), 1200);
+
+  FrmCashier_Accounts cash(db(), QString(), QStringLiteral("现金"), QStringLiteral("新增账户"),
+                           QStringLiteral("2017年05月"));
+  cash.show();
+  int disabled = 0;
+  for (QLineEdit *e : cash.findChildren<QLineEdit *>())
+    disabled += e->isEnabled() ? 0 : 1;
+  EXPECT_EQ(disabled, 3); // bank, account number and statement opening
+  test::grabWidget(&cash, QStringLiteral("cashier_account_editor_cash"));
+}
+
+TEST_F(CashierWindowsTest, ItemListDialogAndItsWhitelistedTable) {
+  registerCashierWindows();
+  // A caption naming any other table opens nothing.
+  data::OpenRequest r =
+      data::OpenRequest::byCaption(QStringLiteral("Frm公共_基础资料"), QStringLiteral("系统登录表"));
+  EXPECT_FALSE(data::Opener::instance().open(r).has_value());
+
+  FrmCommon_ItemLists dialog(db(), QStringLiteral("结算方式"), QStringLiteral("结算方式"));
+  dialog.show();
+  ASSERT_TRUE(dialog.isOpen());
+  EXPECT_EQ(dialog.listBox()->count(), 12);
+  EXPECT_FALSE(dialog.button(QStringLiteral("BtnUp"))->isEnabled());
+  dialog.listBox()->setCurrentRow(2);
+  EXPECT_TRUE(dialog.button(QStringLiteral("BtnUp"))->isEnabled());
+  dialog.button(QStringLiteral("BtnUp"))->click();
+  EXPECT_EQ(dialog.listBox()->item(1)->text(), QStringLiteral("转账支票"));
+  EXPECT_EQ(dialog.listBox()->currentRow(), 1);
+  test::grabWidget(&dialog, QStringLiteral("cashier_item_lists"));
+  ui.answer(MsgAnswer::Cancel);
+  dialog.button(QStringLiteral("BtnCancel"))->click();
+  EXPECT_TRUE(dialog.isVisible()); // Cancel at the prompt keeps the dialog
+  ui.answer(MsgAnswer::No);
+  dialog.close();
+  EXPECT_FALSE(dialog.isVisible());
+  EXPECT_EQ(db().scalar(QStringLiteral("SELECT 排序 FROM 结算方式 WHERE 项目名称='转账支票'")).toInt(), 2);
+}
+
+TEST_F(CashierWindowsTest, JournalEntryWindowPlacesEditorsOverCells) {
+  ui.setToday(QDate(2017, 6, 5));
+  FrmCashier_JournalEntry window(db());
+  window.openFor(QString(), QStringLiteral("银行日记账录入"), QStringLiteral("1002"), QStringLiteral("张三"));
+  window.show();
+  test::grabWidget(&window, QStringLiteral("cashier_journal_entry_empty"));
+  window.dispatch(QStringLiteral("新增"));
+  window.dispatch(QStringLiteral("新增"));
+  ASSERT_EQ(window.grid()->model()->rowCount(), 2);
+
+  const auto col = [&](const QString &name) {
+    for (int c = 0; c < window.entry().gridColumns().size(); ++c)
+      if (window.entry().gridColumns().at(c).name == name)
+        return c;
+    return -1;
+  };
+  window.clickCell(0, col(QStringLiteral("摘要")));
+  ASSERT_EQ(window.visibleEditor(), window.textEditor());
+  const QRect cell = window.grid()->visualRect(window.grid()->model()->index(0, col(QStringLiteral("摘要"))));
+  EXPECT_EQ(window.textEditor()->size(), cell.size());
+  window.textEditor()->setText(QStringLiteral("收货款"));
+  window.clickCell(0, col(QStringLiteral("借方金额"))); // leaving the cell takes the text
+  EXPECT_EQ(window.entry().value(0, JournalEntry::Summary).toString(), QStringLiteral("收货款"));
+  window.textEditor()->setText(QStringLiteral("1234.5"));
+  window.clickCell(1, col(QStringLiteral("结算方式")));
+  EXPECT_EQ(window.grid()->model()->index(0, col(QStringLiteral("借方金额"))).data().toString(),
+            QStringLiteral("1,234.50"));
+  EXPECT_NE(window.visibleEditor(), nullptr);
+  test::grabWidget(&window, QStringLiteral("cashier_journal_entry"));
+  window.clickCell(1, col(QStringLiteral("日期")));
+  test::grabWidget(&window, QStringLiteral("cashier_journal_entry_date"));
+  window.clickCell(1, col(QStringLiteral("序号")));
+  EXPECT_EQ(window.visibleEditor(), nullptr); // whole rows, no editor
+
+  // Closing with unsaved rows asks; a refused save keeps the window open.
+  ui.answer(MsgAnswer::Yes).answer(MsgAnswer::Ok);
+  EXPECT_FALSE(window.close());
+  EXPECT_EQ(ui.lastMessage().text, QStringLiteral("第2行的借方金额和贷方金额全为空！"));
+  ui.answer(MsgAnswer::No);
+  bool closed = false;
+  window.onClosed = [&closed] { closed = true; };
+  EXPECT_TRUE(window.close());
+  EXPECT_TRUE(closed);
+}
+
+TEST_F(CashierWindowsTest, TheBookOpensTheSharedEntryWindowAndHearsItClose) {
+  ASSERT_TRUE(data::Session::current().openAccountSet(fx.path()));
+  registerCashierWindows();
+  int closed = 0;
+  data::OpenRequest r;
+  r.window = QStringLiteral("Frm出纳管理_数据录入");
+  r.caption = QStringLiteral("银行对账单录入");
+  r.arguments = {
+      {QStringLiteral("ID"), QString()},
+      {QStringLiteral("MyAcc"), QStringLiteral("1002")},
+      {QStringLiteral("AddTable"), QVariant::fromValue(JournalClosedHook{[&closed] { ++closed; }})}};
+  data::Opener::instance().open(r);
+  r.caption = QStringLiteral("现金日记账录入");
+  data::Opener::instance().open(r);
+  QList<FrmCashier_JournalEntry *> windows;
+  for (QWidget *w : QApplication::topLevelWidgets())
+    if (auto *j = qobject_cast<FrmCashier_JournalEntry *>(w))
+      windows << j;
+  ASSERT_EQ(windows.size(), 1);
+  EXPECT_EQ(windows.first()->windowTitle(), QStringLiteral("现金日记账录入"));
+  EXPECT_TRUE(windows.first()->close());
+  EXPECT_EQ(closed, 1);
+  delete windows.first();
+  data::Session::current().closeAccountSet();
+}
+
+TEST_F(CashierWindowsTest, ImportAndPrintingGoThroughTheirDialogs) {
+  ui.setToday(QDate(2017, 6, 5));
+  data::Opener &opener = data::Opener::instance();
+  QStringList targets;
+  // The import dialog writes the sheet's rows through the sink it is handed.
+  opener.registerWindow(
+      QStringLiteral("Frm公共_导入"), [&targets](const data::OpenRequest &r) -> data::OpenAnswer {
+        targets = r.arguments.value(QStringLiteral("Targets")).toStringList();
+        const auto sink = r.arguments.value(QStringLiteral("Import")).value<JournalImportSink>();
+        ImportRow row;
+        row.sheetRow = 2;
+        row.values = {{QStringLiteral("日期"), QStringLiteral("2017-07-01")},
+                      {QStringLiteral("贷方金额"), QStringLiteral("80")}};
+        return QVariant(sink.import(false, {row}).done);
+      });
+  QStringList printed;
+  bool nowPrint = false;
+  opener.registerWindow(QStringLiteral("FrmPreview"), [&](const data::OpenRequest &r) -> data::OpenAnswer {
+    const auto *engine = reinterpret_cast<const PreviewEngine *>(
+        r.arguments.value(QStringLiteral("Engine")).value<quintptr>());
+    nowPrint = r.arguments.value(QStringLiteral("NowPrint")).toBool();
+    for (const CellRecord &c : engine->cells())
+      printed << c.Text;
+    return std::nullopt;
+  });
+
+  FrmCashier_JournalEntry window(db());
+  window.openFor(QString(), QStringLiteral("现金日记账录入"), QStringLiteral("1001"), QStringLiteral("张三"));
+  ui.answer(MsgAnswer::Ok);
+  window.dispatch(QStringLiteral("打印"));
+  EXPECT_EQ(ui.lastMessage().text, QStringLiteral("没发现可打印的内容！"));
+
+  ui.answer(MsgAnswer::Ok);
+  window.dispatch(QStringLiteral("导入"));
+  EXPECT_EQ(ui.lastMessage().text, QStringLiteral("导入数据成功！"));
+  EXPECT_EQ(targets.first(), QStringLiteral("日期")); // the empty grid offers its columns after the first
+  ASSERT_EQ(window.grid()->model()->rowCount(), 1);
+  EXPECT_TRUE(window.entry().modified());
+
+  window.dispatch(QStringLiteral("打印"));
+  EXPECT_TRUE(nowPrint);
+  EXPECT_TRUE(printed.contains(QStringLiteral("80.00")));
+  EXPECT_TRUE(printed.contains(QStringLiteral("2017-07-01")));
+  ui.answer(MsgAnswer::No);
+  window.close();
+}
+
+} // namespace
+} // namespace tq::cashier
