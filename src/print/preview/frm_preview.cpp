@@ -271,7 +271,7 @@ void FrmPreview::build() {
   statusBar_->addPane(1, QStringLiteral("打印预览"), 0, true);
   statusBar_->addPane(2, QString(), 250);
   statusBar_->addPane(3, QStringLiteral("|"));
-  if (QWidget *divider = statusBar_->paneWidget(3))
+  if (QWidget *divider = statusBar_->paneWidget(2))
     divider->setStyleSheet(QStringLiteral("color: #ABABAB;"));
   statusBar_->addPane(4, controller_.zoomPane(), 250);
   layout->addWidget(statusBar_);
@@ -327,7 +327,7 @@ void FrmPreview::sync() {
   }
   pageBox_->setText(controller_.item(Ctl::PageBox).text);
   pageLabels_[2]->setText(controller_.item(Ctl::PageCountLabel).text);
-  statusBar_->setPaneText(4, controller_.zoomPane());
+  statusBar_->setPaneText(3, controller_.zoomPane());
 
   if (controller_.drawCount() != shownDraw_ && !controller_.picture().isNull()) {
     shownDraw_ = controller_.drawCount();
