@@ -208,14 +208,24 @@ protected:
                        .y = 10,
                        .Width = 4,
                        .Height = 6,
+                       .FontName = QStringLiteral("宋体"),
+                       .FontSize = 12,
                        .CtlName = QStringLiteral("金额")});
     engine.DrawText({.Text = QStringLiteral("2026"),
                      .X = 60,
                      .y = 10,
                      .Width = 20,
                      .Height = 6,
+                     .FontName = QStringLiteral("宋体"),
+                     .FontSize = 12,
                      .CtlName = QStringLiteral("日期")});
-    engine.DrawText({.Text = QStringLiteral("注"), .X = 100, .y = 50, .Width = 10, .Height = 6});
+    engine.DrawText({.Text = QStringLiteral("注"),
+                     .X = 100,
+                     .y = 50,
+                     .Width = 10,
+                     .Height = 6,
+                     .FontName = QStringLiteral("宋体"),
+                     .FontSize = 12});
     QImage stamp(20, 20, QImage::Format_RGB32);
     stamp.fill(Qt::red);
     engine.DrawPicture(stamp, 31, 40, 20, 20, 0, 0, QStringLiteral("印章"), 0);
@@ -409,6 +419,7 @@ TEST_F(PreviewWindow, ShowsTheControllerInItsThreeModes) {
   EXPECT_EQ(window.page()->x(), 40);
   window.hScroll()->setValue(30);
   EXPECT_EQ(window.page()->x(), 40 - 30);
+  test::grabWidget(&window, QStringLiteral("preview_continuous_200"));
   window.execute(QStringLiteral("退出"));
   EXPECT_FALSE(window.isVisible());
   EXPECT_FALSE(window.controller().viewReady());

@@ -201,6 +201,7 @@ void FrmPreview::build() {
       pageBox_ = new QLineEdit(t.text, toolBar_);
       pageBox_->setObjectName(QStringLiteral("PageBox"));
       pageBox_->setAlignment(Qt::AlignCenter);
+      pageBox_->setFocusPolicy(Qt::ClickFocus);
       pageBox_->setFixedWidth(t.width);
       w = pageBox_;
     } else {
@@ -325,6 +326,20 @@ void FrmPreview::sync() {
     if (a->isCheckable())
       a->setChecked(t.checked);
   }
+  // A separator shows only between shown items, so hidden groups leave no
+  // doubled bars behind.
+  const QList<QAction *> all = toolBar_->actions();
+  bool shownBefore = false;
+  for (qsizetype i = 0; i < all.size(); ++i) {
+    if (!all[i]->isSeparator()) {
+      shownBefore = shownBefore || all[i]->isVisible();
+      continue;
+    }
+    bool shownAfter = false;
+    for (qsizetype j = i + 1; j < all.size() && !all[j]->isSeparator(); ++j)
+      shownAfter = shownAfter || all[j]->isVisible();
+    all[i]->setVisible(shownBefore && shownAfter);
+  }
   pageBox_->setText(controller_.item(Ctl::PageBox).text);
   pageLabels_[2]->setText(controller_.item(Ctl::PageCountLabel).text);
   statusBar_->setPaneText(3, controller_.zoomPane());
@@ -353,6 +368,8 @@ void FrmPreview::sync() {
     shape_->setGeometry(pixels(l.shape));
     shape_->show();
     page_->raise();
+    hScroll_->raise();
+    vScroll_->raise();
   }
 
   switch (controller_.pointer()) {
