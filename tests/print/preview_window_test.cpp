@@ -3,6 +3,7 @@
 #include "print/preview/frm_preview.h"
 #include "print/preview/preview_controller.h"
 #include "support/account_set_fixture.h"
+#include "support/fake_opener.h"
 #include "support/grab.h"
 #include "support/scripted_ui.h"
 
@@ -381,6 +382,20 @@ TEST_F(AdjustMode, ABillPrintsNothingWithoutAUsableSchemeOrWhenTheSettingsAreCan
   EXPECT_FALSE(engine.PrintDlg);
 }
 
+TEST_F(AdjustMode, ThePrintSettingsDialogIsAskedForThroughTheOpener) {
+  test::FakeOpener opener; // answers nothing: the dialog was cancelled
+  engine.Caption = kBill;
+  Ctl c(engine, set.db(),
+        Ctl::Hooks{.printSettings = {}, .printDoc = [this] { return ++printed > 0; }, .pageSet = {}});
+  c.setViewSize(kView);
+  c.activate();
+  c.execute(QStringLiteral("打印"));
+  ASSERT_EQ(opener.requests().size(), 1);
+  EXPECT_EQ(opener.requests()[0].window, QStringLiteral("Frm票据打印_打印设置"));
+  EXPECT_EQ(opener.requests()[0].caption, QStringLiteral("页面设置 - 转账支票"));
+  EXPECT_EQ(printed, 0);
+}
+
 TEST_F(Preview, AReportPrintCountsOnlyWhenItPrinted) {
   printResult = false;
   Ctl &c = open(kReport);
@@ -413,6 +428,8 @@ TEST_F(PreviewWindow, ShowsTheControllerInItsThreeModes) {
   EXPECT_NEAR(page.center().x(), window.view()->width() / 2, 2);
   test::grabWidget(&window, QStringLiteral("preview_continuous"));
 
+  window.execute(QStringLiteral("放大"));
+  EXPECT_EQ(window.page()->cursor().shape(), Qt::BitmapCursor); // the program's ZoomIn.cur
   window.execute(QStringLiteral("200%"));
   EXPECT_EQ(window.statusBar()->paneText(3), QStringLiteral("显示比例:200%"));
   EXPECT_TRUE(window.hScroll()->isVisible());

@@ -143,6 +143,7 @@ FrmPreview::FrmPreview(PreviewEngine &engine, db::Database &db, QWidget *parent)
 FrmPreview::FrmPreview(PreviewEngine &engine, db::Database &db, PreviewController::Hooks hooks,
                        QWidget *parent)
     : QDialog(parent), controller_(engine, db, std::move(hooks)) {
+  controller_.setDialogParent(this);
   build();
 }
 

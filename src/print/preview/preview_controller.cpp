@@ -41,8 +41,9 @@ PreviewController::PreviewController(PreviewEngine &engine, db::Database &db, Ho
     : engine_(engine), db_(db), printer_(std::make_unique<DocumentPrinter>(engine)),
       hooks_(std::move(hooks)) {
   if (!hooks_.printSettings)
-    hooks_.printSettings = [](const QString &caption) {
+    hooks_.printSettings = [this](const QString &caption) {
       data::OpenRequest request;
+      request.parent = dialogParent_;
       request.window = QStringLiteral("Frm票据打印_打印设置");
       request.caption = caption;
       request.name = caption.mid(PrintSettings::kCaptionPrefix.size());

@@ -11,6 +11,8 @@
 #include <functional>
 #include <memory>
 
+class QWidget;
+
 namespace tq {
 
 namespace db {
@@ -100,6 +102,8 @@ public:
   PreviewController &operator=(const PreviewController &) = delete;
 
   PreviewEngine &engine() { return engine_; }
+  // The window the print settings dialog opens over.
+  void setDialogParent(QWidget *parent) { dialogParent_ = parent; }
 
   // A fresh toolbar and status for the mode, the paging buttons, the whole
   // page fitted; adjust mode off.
@@ -156,6 +160,7 @@ private:
   QSize view_;
   QSize pageSize_; // the picture's size in twips at the last layout
   Layout layout_;
+  QWidget *dialogParent_ = nullptr;
   bool viewReady_ = false;
   bool closeRequested_ = false;
   int drawCount_ = 0;
