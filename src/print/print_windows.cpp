@@ -1,6 +1,8 @@
 #include "print/print_windows.h"
 
 #include "data/opener.h"
+#include "data/session.h"
+#include "print/preview/frm_preview.h"
 #include "print/settings/frm_custom_paper.h"
 #include "print/settings/frm_print_offset.h"
 #include "print/settings/frm_print_settings.h"
@@ -25,6 +27,16 @@ void registerPrintWindows() {
         return QVariant(QVariantMap{{QStringLiteral("TopValue"), dialog.offset().TopValue},
                                     {QStringLiteral("LeftValue"), dialog.offset().LeftValue}});
       });
+  opener.registerWindow(QStringLiteral("FrmPreview"), [](const data::OpenRequest &r) -> data::OpenAnswer {
+    PreviewEngine &engine = PreviewEngine::instance();
+    if (!r.caption.isEmpty())
+      engine.Caption = r.caption;
+    FrmPreview window(engine, data::Session::current().db(), r.parent);
+    window.setWindowState(Qt::WindowMaximized);
+    window.exec();
+    return QVariant(QVariantMap{{QStringLiteral("PrintDlg"), engine.PrintDlg},
+                                {QStringLiteral("ModifyNote"), engine.ModifyNote}});
+  });
   opener.registerWindow(QStringLiteral("FrmCustomPaper"), [](const data::OpenRequest &r) -> data::OpenAnswer {
     FrmCustomPaper dialog(r.parent);
     dialog.exec();

@@ -65,7 +65,7 @@ TEST(DrawRecords, RecordsAreKeptInOrderUnvalidatedAndClearDimStartsEveryListAfre
   EXPECT_EQ(engine.AccName, QStringLiteral("账户：现金"));
   EXPECT_EQ(engine.LeftMargin, 7.0f);
   EXPECT_EQ(engine.DeviceName, QStringLiteral("P1"));
-  EXPECT_EQ(engine.SelTextIndex, 1);
+  EXPECT_EQ(engine.SelTextIndex, -1); // a pick never reaches into another document
 
   engine.DrawText({.Text = QStringLiteral("c")});
   EXPECT_EQ(engine.texts().size(), 1);

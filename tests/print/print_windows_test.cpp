@@ -24,7 +24,7 @@ namespace {
 TEST(PrintWindows, AreRegisteredWithTheOpener) {
   registerPrintWindows();
   for (const QString &name : {QStringLiteral("Frm票据打印_打印设置"), QStringLiteral("Frm票据打印_预览移动"),
-                              QStringLiteral("FrmCustomPaper")})
+                              QStringLiteral("FrmCustomPaper"), QStringLiteral("FrmPreview")})
     EXPECT_TRUE(data::Opener::instance().isRegistered(name)) << name.toStdString();
 }
 

@@ -29,6 +29,23 @@ void PreviewEngine::ClearDim() {
   colHeaders_.clear();
   PageCount = 0;
   PageNO = 0;
+  SelTextIndex = -1;
+  SelPictureIndex = -1;
+}
+
+PreviewEngine &PreviewEngine::instance() {
+  static PreviewEngine engine;
+  return engine;
+}
+
+void PreviewEngine::shiftText(qsizetype index, float dx, float dy) {
+  texts_[index].X += dx;
+  texts_[index].y += dy;
+}
+
+void PreviewEngine::shiftPicture(qsizetype index, double dx, double dy) {
+  pictures_[index].MoveX += dx;
+  pictures_[index].MoveY += dy;
 }
 
 void PreviewEngine::DrawText(const TextRecord &record) {

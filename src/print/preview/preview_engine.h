@@ -31,8 +31,12 @@ public:
 
   PreviewMode mode() const { return modeOfCaption(Caption); }
 
-  // Empties all six lists and sets PageCount and PageNO to 0; every other
-  // variable (ModifyNote, printer, margins, report settings, the pick) stays.
+  // The document the preview window shows; its callers fill this one.
+  static PreviewEngine &instance();
+
+  // Empties all six lists, sets PageCount and PageNO to 0 and drops the
+  // adjust-mode pick, which named records of the old lists; every other
+  // variable (ModifyNote, printer, margins, report settings) stays.
   void ClearDim();
 
   // Each appends one record at the end of its list, stored as given: nothing
@@ -53,9 +57,15 @@ public:
   void DrawColHeader(const QString &Text, float ColWidth, std::int32_t PageNum);
 
   // The report pagination numbers the pages of the records as they stand;
-  // nothing else about a record changes after it was appended.
+  // adjust mode shifts bill records; nothing else about a record changes
+  // after it was appended.
   void setColHeaderPage(qsizetype index, std::int32_t page) { colHeaders_[index].PageNum = page; }
   void setCellPage(qsizetype index, std::int32_t page) { cells_[index].PageNum = page; }
+  // Adjust mode: shifts a record by dx, dy mm. A text moves its X and y; a
+  // picture, whose position is whole millimetres, takes the shift into its
+  // MoveX and MoveY so that it moves by exactly the step.
+  void shiftText(qsizetype index, float dx, float dy);
+  void shiftPicture(qsizetype index, double dx, double dy);
 
   // The list report's opening steps in one call, so that no report caller
   // can leave out the account line and print the previous report's:
