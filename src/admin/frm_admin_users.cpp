@@ -11,12 +11,30 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPainter>
 #include <QPushButton>
 #include <QStyle>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
 namespace tq::admin {
+
+namespace {
+
+// The user picture of the list: a head over shoulders.
+QIcon userIcon() {
+  QPixmap pm(16, 16);
+  pm.fill(Qt::transparent);
+  QPainter p(&pm);
+  p.setRenderHint(QPainter::Antialiasing);
+  p.setPen(Qt::NoPen);
+  p.setBrush(QColor(0x3d, 0x7a, 0xb8));
+  p.drawEllipse(QRectF(5, 1, 6, 6));
+  p.drawRoundedRect(QRectF(2, 8.5, 12, 7), 3.5, 3.5);
+  return QIcon(pm);
+}
+
+} // namespace
 
 FrmAdmin_UserEdit::FrmAdmin_UserEdit(UserAdmin::Mode mode, const QString &user, QWidget *parent)
     : QDialog(parent), mode_(mode), user_(user) {
@@ -109,7 +127,7 @@ QString FrmAdmin_Users::selectedUser() const {
 
 void FrmAdmin_Users::LoadList() {
   tree_->clear();
-  const QIcon icon = style()->standardIcon(QStyle::SP_DirHomeIcon);
+  const QIcon icon = userIcon();
   for (const QString &name : UserAdmin(data::Session::current().db()).names()) {
     auto *item = new QTreeWidgetItem(tree_, {name});
     item->setIcon(0, icon);

@@ -22,9 +22,10 @@ void failed(db::Database &db) {
 } // namespace
 
 QStringList UserAdmin::names() const {
+  // In the order the users were made: the built-in user comes first.
   QStringList out;
-  const auto rows =
-      db_.select(QStringLiteral("SELECT %1 FROM %2").arg(q(data::col::UserName), q(data::tbl::Users)));
+  const auto rows = db_.select(QStringLiteral("SELECT %1 FROM %2 ORDER BY %3")
+                                   .arg(q(data::col::UserName), q(data::tbl::Users), q(data::col::ID)));
   if (rows)
     for (int i = 0; i < rows->size(); ++i)
       out << rows->value(i, 0).toString();
