@@ -121,11 +121,12 @@ TEST_F(BackupTest, CommandProposesTheNameInTheBackupFolderAndRecordsTheDay) {
 }
 
 TEST_F(BackupTest, BackupOntoTheOpenAccountSetIsRefused) {
-  const QByteArray before = readFile(path);
+  const auto before = test::dump(db());
   QString error;
   EXPECT_FALSE(writeBackup(db(), path, &error));
   EXPECT_FALSE(error.isEmpty());
-  EXPECT_EQ(readFile(path), before);
+  EXPECT_EQ(test::dump(db()), before);
+  EXPECT_EQ(value(QStringLiteral("PRAGMA integrity_check")).toString(), QStringLiteral("ok"));
 }
 
 using RestoreTest = test::AdminFixture;
@@ -195,7 +196,9 @@ TEST_F(RestoreTest, ForeignContentIsRefused) {
   const QString target = folder.file(QStringLiteral("t.P17"));
   QByteArray jet(4096, '\0');
   jet.replace(0, 19, QByteArray("\x00\x01\x00\x00Standard Jet DB", 19));
-  QByteArray otherSqlite = readFile(path);
+  const QString snapshot = folder.file(QStringLiteral("snapshot.P17"));
+  ASSERT_TRUE(db().copyTo(snapshot));
+  QByteArray otherSqlite = readFile(snapshot);
   otherSqlite.replace(100, 50, QByteArray(50, '\x7f')); // a SQLite header over a damaged body
   const std::pair<const char *, QByteArray> cases[] = {
       {"jet", jet}, {"text", QByteArray("plain text, not a database")}, {"damaged", otherSqlite}};
@@ -221,10 +224,10 @@ TEST_F(RestoreTest, TheOpenAccountSetIsNeverTheTarget) {
     QString error;
     ASSERT_TRUE(writeBackup(o, backup, &error));
   }
-  const QByteArray before = readFile(path);
+  const auto before = test::dump(db());
   QString error;
   EXPECT_EQ(restoreBackup(backup, path, password(), &error), RestoreResult::Refused);
-  EXPECT_EQ(readFile(path), before);
+  EXPECT_EQ(test::dump(db()), before);
   EXPECT_EQ(value(QStringLiteral("SELECT 单位名称 FROM 账套设置")).toString(), QStringLiteral("本单位"));
 }
 
