@@ -2,16 +2,16 @@
 
 #include "admin/tick_tree_view.h"
 #include "data/session.h"
+#include "elements/amount_date/s_date_box.h"
+#include "elements/text/stextbox.h"
 #include "platform/ui/settings.h"
 #include "platform/ui/ui_service.h"
 #include "platform/ui/window_routines.h"
 
-#include <QDateEdit>
 #include <QFileInfo>
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
-#include <QLineEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -23,10 +23,21 @@ FrmAdmin_NewAccountSet::FrmAdmin_NewAccountSet(QWidget *parent)
   SetFormIcon(this);
   auto *layout = new QVBoxLayout(this);
   auto *form = new QFormLayout;
-  companyName_ = new QLineEdit(this);
-  period_ = new QDateEdit(QDate(2017, 3, 1), this);
-  period_->setDisplayFormat(QStringLiteral("yyyy年MM月"));
-  period_->setCalendarPopup(true);
+  companyName_ = new STextBox(this);
+  companyName_->setStatus(1);
+  companyName_->setMinimumSize(200, 22);
+  period_ = new SDateBox(this);
+  period_->setStatus(1);
+  period_->setFixedSize(120, 22);
+  period_->setDateStyle(20);
+  period_->setLabelWidth(0); // the characters side by side
+  QFont font(QStringLiteral("宋体"));
+  font.setPointSize(9);
+  companyName_->setElementFont(font);
+  period_->setElementFont(font);
+  period_->setFormatStr(QStringLiteral("yyyy年MM月"));
+  // A fixed first choice, not this month.
+  period_->setValue(QStringLiteral("2017-03-01"));
   form->addRow(QStringLiteral("单位名称："), companyName_);
   form->addRow(QStringLiteral("启用期间："), period_);
   layout->addLayout(form);
@@ -52,11 +63,11 @@ FrmAdmin_NewAccountSet::FrmAdmin_NewAccountSet(QWidget *parent)
 }
 
 QString FrmAdmin_NewAccountSet::startPeriodText() const {
-  return period_->date().isValid() ? period_->date().toString(QStringLiteral("yyyy年MM月")) : QString();
+  return period_->Text();
 }
 
 void FrmAdmin_NewAccountSet::BtnOK_Click() {
-  if (companyName_->text().isEmpty()) {
+  if (companyName_->Text().isEmpty()) {
     ui::warn(QStringLiteral("单位名称不能为空！"));
     return;
   }
@@ -71,7 +82,7 @@ void FrmAdmin_NewAccountSet::BtnOK_Click() {
   if (QFileInfo(path).suffix().isEmpty())
     path += QStringLiteral(".P17");
   QString error;
-  if (!logic_.create(path, companyName_->text(), startPeriodText(), Settings::current().accountSetPassword,
+  if (!logic_.create(path, companyName_->Text(), startPeriodText(), Settings::current().accountSetPassword,
                      &error)) {
     ui::error(error);
     return;

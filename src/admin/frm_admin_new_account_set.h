@@ -4,8 +4,10 @@
 
 #include <QDialog>
 
-class QDateEdit;
-class QLineEdit;
+namespace tq {
+class SDateBox;
+class STextBox;
+} // namespace tq
 
 namespace tq::admin {
 
@@ -19,8 +21,8 @@ class FrmAdmin_NewAccountSet : public QDialog {
 public:
   explicit FrmAdmin_NewAccountSet(QWidget *parent = nullptr);
 
-  QLineEdit *CompanyName() const { return companyName_; }
-  QDateEdit *SDateBox1() const { return period_; }
+  STextBox *CompanyName() const { return companyName_; }
+  SDateBox *SDateBox1() const { return period_; }
   TickTreeView *TreeView1() const { return view_; }
   NewAccountSet &logic() { return logic_; }
   // The start period as the field shows it: "yyyy年MM月".
@@ -34,8 +36,8 @@ public:
 
 private:
   NewAccountSet logic_;
-  QLineEdit *companyName_;
-  QDateEdit *period_;
+  STextBox *companyName_;
+  SDateBox *period_;
   TickTreeView *view_;
   bool result_ = false;
   QString newPath_;

@@ -3,6 +3,7 @@
 #include "admin/frm_admin_user_rights.h"
 #include "data/names.h"
 #include "data/session.h"
+#include "elements/text/stextbox.h"
 #include "platform/ui/window_routines.h"
 
 #include <QApplication>
@@ -20,6 +21,19 @@
 namespace tq::admin {
 
 namespace {
+
+// A text element in fill-in mode, as the dialogs of the system use them.
+STextBox *textField(QWidget *parent, bool password) {
+  auto *e = new STextBox(parent);
+  e->setStatus(1);
+  e->setMinimumSize(180, 22);
+  QFont font(QStringLiteral("宋体"));
+  font.setPointSize(9);
+  e->setElementFont(font);
+  if (password)
+    e->setPasswordChar(QStringLiteral("*"));
+  return e;
+}
 
 // The user picture of the list: a head over shoulders.
 QIcon userIcon() {
@@ -42,11 +56,9 @@ FrmAdmin_UserEdit::FrmAdmin_UserEdit(UserAdmin::Mode mode, const QString &user, 
   auto *layout = new QVBoxLayout(this);
   auto *form = new QFormLayout;
   lblName_ = new QLabel(QStringLiteral("用户名称："), this);
-  useName_ = new QLineEdit(this);
-  newPsw_ = new QLineEdit(this);
-  conFirmPsw_ = new QLineEdit(this);
-  newPsw_->setEchoMode(QLineEdit::Password);
-  conFirmPsw_->setEchoMode(QLineEdit::Password);
+  useName_ = textField(this, false);
+  newPsw_ = textField(this, true);
+  conFirmPsw_ = textField(this, true);
   auto *label2 = new QLabel(QStringLiteral("新 密 码："), this);
   auto *label3 = new QLabel(QStringLiteral("确认密码："), this);
   form->addRow(lblName_, useName_);
@@ -73,15 +85,18 @@ FrmAdmin_UserEdit::FrmAdmin_UserEdit(UserAdmin::Mode mode, const QString &user, 
     break;
   case UserAdmin::Mode::Rename:
     setWindowTitle(QStringLiteral("修改用户 - ") + user);
+    useName_->setValue(user);
     useName_->setText(user);
-    for (QWidget *w : {static_cast<QWidget *>(label2), static_cast<QWidget *>(label3),
-                       static_cast<QWidget *>(newPsw_), static_cast<QWidget *>(conFirmPsw_)})
-      w->setEnabled(false);
+    label2->setEnabled(false);
+    label3->setEnabled(false);
+    newPsw_->setEnabledProp(false);
+    conFirmPsw_->setEnabledProp(false);
     break;
   case UserAdmin::Mode::ChangePassword:
     setWindowTitle(QStringLiteral("修改密码 - ") + user);
     lblName_->setText(QStringLiteral("旧 密 码："));
-    useName_->setEchoMode(QLineEdit::Password);
+    useName_->setPasswordChar(QStringLiteral("*"));
+    useName_->Refresh();
     break;
   }
   resize(320, sizeHint().height());
@@ -89,7 +104,7 @@ FrmAdmin_UserEdit::FrmAdmin_UserEdit(UserAdmin::Mode mode, const QString &user, 
 
 void FrmAdmin_UserEdit::BtnOK_Click() {
   UserAdmin users(data::Session::current().db());
-  if (!users.ok(mode_, user_, useName_->text(), newPsw_->text(), conFirmPsw_->text()))
+  if (!users.ok(mode_, user_, useName_->Text(), newPsw_->Text(), conFirmPsw_->Text()))
     return;
   result_ = mode_ != UserAdmin::Mode::ChangePassword;
   accept();

@@ -5,9 +5,12 @@
 #include <QDialog>
 
 class QLabel;
-class QLineEdit;
 class QPushButton;
 class QTreeWidget;
+
+namespace tq {
+class STextBox;
+}
 
 namespace tq::admin {
 
@@ -19,9 +22,9 @@ public:
   // `user`: the user to rename or whose password changes (empty for a new user).
   FrmAdmin_UserEdit(UserAdmin::Mode mode, const QString &user, QWidget *parent = nullptr);
 
-  QLineEdit *UseName() const { return useName_; }
-  QLineEdit *NewPsw() const { return newPsw_; }
-  QLineEdit *ConFirmPsw() const { return conFirmPsw_; }
+  STextBox *UseName() const { return useName_; }
+  STextBox *NewPsw() const { return newPsw_; }
+  STextBox *ConFirmPsw() const { return conFirmPsw_; }
   QLabel *LblName() const { return lblName_; }
   bool ResultDlg() const { return result_; }
 
@@ -31,9 +34,9 @@ private:
   UserAdmin::Mode mode_;
   QString user_;
   QLabel *lblName_;
-  QLineEdit *useName_;
-  QLineEdit *newPsw_;
-  QLineEdit *conFirmPsw_;
+  STextBox *useName_;
+  STextBox *newPsw_;
+  STextBox *conFirmPsw_;
   bool result_ = false;
 };
 

@@ -6,11 +6,11 @@
 #include "admin_fixture.h"
 #include "data/names.h"
 #include "data/user_password.h"
+#include "elements/amount_date/s_date_box.h"
+#include "elements/text/stextbox.h"
 #include "support/grab.h"
 
-#include <QDateEdit>
 #include <QFileInfo>
-#include <QLineEdit>
 
 using namespace tq;
 using namespace tq::admin;
@@ -180,8 +180,13 @@ TEST_F(NewAccountSetTest, DialogAsksForTheFileAndHandsItBack) {
   ui.answer(MsgAnswer::Ok);
   dialog.BtnOK_Click();
   EXPECT_EQ(ui.lastMessage().text, QStringLiteral("单位名称不能为空！"));
-  dialog.CompanyName()->setText(QStringLiteral(" "));
-  dialog.SDateBox1()->setDate(QDate(2024, 5, 20));
+  dialog.CompanyName()->setValue(QStringLiteral(" "));
+  dialog.SDateBox1()->setValue(QString()); // the field cleared
+  ui.answer(MsgAnswer::Ok);
+  dialog.BtnOK_Click();
+  EXPECT_EQ(ui.lastMessage().text, QStringLiteral("启用期间不能为空！"));
+  dialog.SDateBox1()->setValue(QStringLiteral("2024-05-20 10:11:12")); // as the calendar stores a day
+  EXPECT_EQ(dialog.startPeriodText(), QStringLiteral("2024年05月"));
   ui.answerSaveFile(QString()); // cancelled: nothing made, the dialog stays
   dialog.BtnOK_Click();
   EXPECT_FALSE(dialog.ResultDlg());

@@ -5,6 +5,7 @@
 #include "admin_fixture.h"
 #include "data/names.h"
 #include "data/user_password.h"
+#include "elements/text/stextbox.h"
 #include "support/grab.h"
 
 #include <QLabel>
@@ -143,13 +144,14 @@ TEST_F(UsersTest, ListSelectsTheFirstUserAndGuardsTheAdministrator) {
   test::grabWidget(&add, QStringLiteral("admin_user_new"));
   FrmAdmin_UserEdit rename(Mode::Rename, QStringLiteral("Alice"));
   EXPECT_EQ(rename.windowTitle(), QStringLiteral("修改用户 - Alice"));
-  EXPECT_FALSE(rename.NewPsw()->isEnabled());
+  EXPECT_FALSE(rename.NewPsw()->Enabled());
+  EXPECT_EQ(rename.UseName()->Text(), QStringLiteral("Alice"));
   test::grabWidget(&rename, QStringLiteral("admin_user_rename"));
   FrmAdmin_UserEdit password(Mode::ChangePassword, QStringLiteral("Alice"));
   EXPECT_EQ(password.LblName()->text(), QStringLiteral("旧 密 码："));
-  password.UseName()->setText(QStringLiteral("plain"));
-  password.NewPsw()->setText(QStringLiteral("x"));
-  password.ConFirmPsw()->setText(QStringLiteral("x"));
+  password.UseName()->setValue(QStringLiteral("plain"));
+  password.NewPsw()->setValue(QStringLiteral("x"));
+  password.ConFirmPsw()->setValue(QStringLiteral("x"));
   test::grabWidget(&password, QStringLiteral("admin_user_password"));
   ui.answer(MsgAnswer::Ok);
   password.BtnOK_Click();
