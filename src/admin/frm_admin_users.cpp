@@ -41,7 +41,7 @@ QIcon userIcon() {
   pm.fill(Qt::transparent);
   QPainter p(&pm);
   p.setRenderHint(QPainter::Antialiasing);
-  p.setPen(Qt::NoPen);
+  p.setPen(QPen(Qt::white, 1)); // stays visible on a selected row
   p.setBrush(QColor(0x3d, 0x7a, 0xb8));
   p.drawEllipse(QRectF(5, 1, 6, 6));
   p.drawRoundedRect(QRectF(2, 8.5, 12, 7), 3.5, 3.5);
