@@ -603,16 +603,18 @@ void MainFrm::buildCommands() {
   on(QStringLiteral("新建账套"),
      [this] { guarded(QStringLiteral("新建账套"), [this] { newAccountSet(); }); });
   on(QStringLiteral("账套恢复"), [this] {
-    guarded(QStringLiteral("账套恢复"), [this] {
-      openWindow(QStringLiteral("RestoreAcc"));
-      reconnectAndRedraw(false);
-    });
+    guarded(QStringLiteral("账套恢复"), [this] { loginTo(openForPath(QStringLiteral("RestoreAcc"))); });
   });
   on(QStringLiteral("账套备份"), [this] { BackUpAcc(); });
   on(QStringLiteral("账套整理"),
      [this] { guarded(QStringLiteral("账套整理"), [this] { openWindow(QStringLiteral("CompactAcc")); }); });
   on(QStringLiteral("账套设置"), [this] {
-    guarded(QStringLiteral("账套设置"), [this] { openWindow(QStringLiteral("Frm系统管理_账套设置")); });
+    guarded(QStringLiteral("账套设置"), [this] {
+      // A save puts the company name into the status bar at once.
+      if (openWindow(QStringLiteral("Frm系统管理_账套设置")))
+        if (MDIFrm *main = MDIFrm::existing())
+          main->StatusBar()->setPaneText(MDIFrm::PaneCompany, data::Session::current().company());
+    });
   });
   on(QStringLiteral("在线升级"), [] {
     if (data::CheckLimit(QStringLiteral("在线升级")))
@@ -660,9 +662,24 @@ void MainFrm::openAccountSet() {
 }
 
 void MainFrm::newAccountSet() {
-  if (!openWindow(QStringLiteral("Frm系统管理_新建账套")))
+  loginTo(openForPath(QStringLiteral("Frm系统管理_新建账套")));
+}
+
+QString MainFrm::openForPath(const QString &window) {
+  data::OpenRequest r;
+  r.window = window;
+  r.arguments.insert(QStringLiteral("Modal"), true);
+  r.parent = MDIFrm::existing() ? static_cast<QWidget *>(MDIFrm::existing()) : this;
+  const data::OpenAnswer answer = data::Opener::instance().open(r);
+  return answer ? answer->toString() : QString();
+}
+
+void MainFrm::loginTo(const QString &path) {
+  if (path.isEmpty())
     return;
+  // The login opens the file the caller made, not the one of Login.ini.
   if (MDIFrm *main = MDIFrm::existing(); main && FrmLogin::instance().Load() == FrmLogin::LoadResult::Shown) {
+    FrmLogin::instance().setAccountText(path);
     FrmLogin::instance().setAccountFixed(false);
     FrmLogin::instance().showModalOver(main);
   }

@@ -131,6 +131,10 @@ private:
   bool openRequest(data::OpenRequest request, bool modal = true);
   void openAccountSet();
   void newAccountSet();
+  // Opens a window that answers a file path (empty: none).
+  QString openForPath(const QString &window);
+  // Lets the user log in to the account set at path (nothing when empty).
+  void loginTo(const QString &path);
   void accountBook(const QString &caption);
   void reconnectAndRedraw(bool rebuildTabs);
   void billAccountCommand(const QString &caption);

@@ -1,5 +1,6 @@
 #include "app/startup.h"
 
+#include "admin/admin_windows.h"
 #include "app/app_windows.h"
 #include "app/frm_login.h"
 #include "app/mdi_frm.h"
@@ -27,6 +28,7 @@ int runApplication(int argc, char **argv) {
   registerDataTableWindows();
   designer::registerDesignerWindows();
   cashier::registerCashierWindows();
+  admin::registerAdminWindows();
 
   // The program starts in the login window; nothing runs before it.
   FrmLogin &login = FrmLogin::instance();

@@ -6,17 +6,17 @@
 #include "app/main_frm.h"
 #include "app/mdi_frm.h"
 #include "data/session.h"
+#include "elements/element.h"
 #include "elements/sdrawpic.h"
-#include "platform/controls/skin.h"
 #include "platform/controls/folder_tab_bar.h"
 #include "platform/controls/sheet_view.h"
+#include "platform/controls/skin.h"
 #include "platform/controls/task_panel.h"
 #include "platform/ui/settings.h"
+#include "support/account_set_fixture.h"
 #include "support/fake_opener.h"
 #include "support/grab.h"
 
-#include <QStyleOptionSlider>
-#include <QScrollBar>
 #include <QAbstractButton>
 #include <QApplication>
 #include <QEventLoop>
@@ -27,6 +27,8 @@
 #include <QMenuBar>
 #include <QMouseEvent>
 #include <QProxyStyle>
+#include <QScrollBar>
+#include <QStyleOptionSlider>
 #include <QTest>
 #include <QTimer>
 #include <gtest/gtest.h>
@@ -577,6 +579,36 @@ TEST_F(MainFrmTest, OpenAccountSetCancelledStillReconnectsAndRedraws) {
   EXPECT_TRUE(data::Session::current().isOpen());
   EXPECT_EQ(data::Session::current().accountSetPath(), accountSet());
   EXPECT_EQ(m->tabControl()->count(), 1);
+}
+
+TEST_F(MainFrmTest, NewAccountSetAndRestoreHandTheirFileToTheLogin) {
+  test::FakeOpener opener;
+  MDIFrm &main = MDIFrm::instance();
+  main.setCnDataSource(accountSet());
+  main.Load();
+  MainFrm *m = MainFrm::existing();
+  ASSERT_NE(m, nullptr);
+  // Login.ini names the first account set; the login must offer the new one.
+  writeLoginIni(accountSet());
+  for (const QString &command : {QStringLiteral("新建账套"), QStringLiteral("账套恢复")}) {
+    SCOPED_TRACE(command.toStdString());
+    const QString made = test::makeAccountSet(folder_, command + QStringLiteral(".P17"));
+    opener.queueAnswer(QVariant(made));
+    QString offered;
+    bool enabled = false;
+    QTimer::singleShot(0, [&] {
+      if (FrmLogin *login = FrmLogin::existing()) {
+        offered = login->accountText();
+        enabled = login->AccName()->property("Enabled").toBool();
+        login->reject();
+      }
+    });
+    m->runCommand(command);
+    EXPECT_EQ(offered, made);
+    EXPECT_TRUE(enabled);
+    // A cancelled login keeps the account set that was open.
+    EXPECT_EQ(data::Session::current().accountSetPath(), accountSet());
+  }
 }
 
 TEST_F(MainFrmTest, TaskPanelGroupsAndTheSearchBoxFitThePanel) {

@@ -20,6 +20,8 @@ const char *kindName(ScriptedUi::Kind kind) {
     return "open-file dialog";
   case ScriptedUi::Kind::SaveFile:
     return "save-file dialog";
+  case ScriptedUi::Kind::Folder:
+    return "folder dialog";
   case ScriptedUi::Kind::Color:
     return "colour dialog";
   case ScriptedUi::Kind::Font:
@@ -59,6 +61,10 @@ ScriptedUi &ScriptedUi::answerOpenFile(const QString &path) {
 }
 ScriptedUi &ScriptedUi::answerSaveFile(const QString &path) {
   queue_.emplace_back(FileAnswer{Kind::SaveFile, path});
+  return *this;
+}
+ScriptedUi &ScriptedUi::answerFolder(const QString &path) {
+  queue_.emplace_back(FileAnswer{Kind::Folder, path});
   return *this;
 }
 ScriptedUi &ScriptedUi::answerColor(std::optional<QColor> color) {
@@ -173,6 +179,7 @@ std::optional<ScriptedUi::Answer> ScriptedUi::take(Kind kind, const QString &wha
     break;
   case Kind::OpenFile:
   case Kind::SaveFile:
+  case Kind::Folder:
     fits = std::holds_alternative<FileAnswer>(a) && std::get<FileAnswer>(a).kind == kind;
     break;
   case Kind::Color:
@@ -255,6 +262,18 @@ QString ScriptedUi::saveFileName(const QString &title, const QString &filter, co
                          {},
                          {}});
   if (auto a = take(Kind::SaveFile, title))
+    return std::get<FileAnswer>(*a).path;
+  return QString();
+}
+
+QString ScriptedUi::chooseFolder(const QString &title, const QString &initialDir) {
+  Shown shown{};
+  shown.kind = Kind::Folder;
+  shown.title = title;
+  shown.buttons = MsgButtons::OkCancel;
+  shown.initialPath = initialDir;
+  shown_.push_back(shown);
+  if (auto a = take(Kind::Folder, title))
     return std::get<FileAnswer>(*a).path;
   return QString();
 }

@@ -26,7 +26,7 @@ namespace tq::test {
 // they were meant for never showed.
 class ScriptedUi : public UiService {
 public:
-  enum class Kind { Message, Input, OpenFile, SaveFile, Color, Font, Print, PageSetup };
+  enum class Kind { Message, Input, OpenFile, SaveFile, Folder, Color, Font, Print, PageSetup };
 
   // One dialog as it was shown.
   struct Shown {
@@ -66,6 +66,7 @@ public:
   ScriptedUi &answerInput(std::optional<QString> text); // nullopt = cancel
   ScriptedUi &answerOpenFile(const QString &path);      // empty = cancel
   ScriptedUi &answerSaveFile(const QString &path);      // empty = cancel
+  ScriptedUi &answerFolder(const QString &path);        // empty = cancel
   ScriptedUi &answerColor(std::optional<QColor> color);
   ScriptedUi &answerFont(std::optional<QFont> font);
   // The print and page set-up dialogs' choices; nullopt = cancel.
@@ -111,6 +112,7 @@ public:
                                   bool masked) override;
   QString openFileName(const QString &title, const QString &filter, const QString &initialDir) override;
   QString saveFileName(const QString &title, const QString &filter, const QString &initialPath) override;
+  QString chooseFolder(const QString &title, const QString &initialDir) override;
   std::optional<QColor> chooseColor(const QColor &initial) override;
   std::optional<QFont> chooseFont(const QFont &initial) override;
   QDate today() override;

@@ -149,6 +149,18 @@ public:
     return askFileName(QFileDialog::AcceptSave, titleOr(title), initialPath, toQtFileFilter(filter));
   }
 
+  QString chooseFolder(const QString &title, const QString &initialDir) override {
+    NameIconProvider icons;
+    QFileDialog dialog(dialogParent(), titleOr(title), initialDir);
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    dialog.setIconProvider(&icons);
+    dialog.setFileMode(QFileDialog::Directory);
+    dialog.setOption(QFileDialog::ShowDirsOnly);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+      return {};
+    return dialog.selectedFiles().constFirst();
+  }
+
   // Qt's own dialog, with icons and types from names only: the stock icon
   // provider (and a native dialog) reads files to guess their type.
   QString askFileName(QFileDialog::AcceptMode mode, const QString &title, const QString &path,

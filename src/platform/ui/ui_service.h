@@ -57,6 +57,9 @@ public:
   virtual QString saveFileName(const QString &title, const QString &filter,
                                const QString &initialPath = QString()) = 0;
 
+  // A folder browser opened at initialDir; empty on cancel.
+  virtual QString chooseFolder(const QString &title, const QString &initialDir = QString()) = 0;
+
   // Colour and font dialogs; nullopt when cancelled.
   virtual std::optional<QColor> chooseColor(const QColor &initial) = 0;
   virtual std::optional<QFont> chooseFont(const QFont &initial) = 0;

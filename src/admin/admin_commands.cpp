@@ -1,0 +1,98 @@
+#include "admin/admin_commands.h"
+
+#include "admin/account_set_backup.h"
+#include "data/names.h"
+#include "data/session.h"
+#include "platform/db/sql_name.h"
+#include "platform/ui/settings.h"
+#include "platform/ui/ui_service.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+namespace tq::admin {
+
+namespace {
+
+QString backupFolder(db::Database &db) {
+  return db
+      .scalar(QStringLiteral("SELECT %1 FROM %2")
+                  .arg(db::quoteName(QStringLiteral("备份路径")), db::quoteName(data::tbl::Settings)))
+      .toString();
+}
+
+// The save dialog adds the default extension when the user typed none.
+QString withExtension(const QString &path, const QString &extension) {
+  return QFileInfo(path).suffix().isEmpty() ? path + QLatin1Char('.') + extension : path;
+}
+
+} // namespace
+
+bool BackUpAcc() {
+  data::Session &session = data::Session::current();
+  if (!session.isOpen())
+    return false;
+  db::Database &db = session.db();
+  const QString folder = backupFolder(db);
+  const QString name = defaultBackupName(session.accountSetPath(), ui::today());
+  const QString proposal = folder.isEmpty() ? name : QDir(folder).filePath(name);
+  QString path = UiService::instance().saveFileName(QStringLiteral("账套备份"),
+                                                    QStringLiteral("账套备份文件(*.B17)|*.B17"), proposal);
+  if (path.isEmpty())
+    return false;
+  path = withExtension(path, QStringLiteral("B17"));
+  QString error;
+  if (!writeBackup(db, path, &error)) {
+    ui::error(QStringLiteral("账套备份失败！\n") + error);
+    return false;
+  }
+  if (!db.exec(QStringLiteral("UPDATE %1 SET %2 = ?")
+                   .arg(db::quoteName(data::tbl::Settings), db::quoteName(data::col::LastBackupDate)),
+               {ui::today().toString(QStringLiteral("yyyy-MM-dd"))})) {
+    ui::error(QStringLiteral("备份文件已写入，但无法记录备份日期：\n") + db.lastError());
+    return true;
+  }
+  ui::info(QStringLiteral("备份成功！"));
+  return true;
+}
+
+QString RestoreAcc() {
+  data::Session &session = data::Session::current();
+  const QString folder = session.isOpen() ? backupFolder(session.db()) : QString();
+  const QString source = UiService::instance().openFileName(
+      QStringLiteral("选择备份账套"),
+      QStringLiteral("2017账套备份文件(*.B17)|*.B17|2016账套备份文件(*.PIB)|*.PIB"), folder);
+  if (source.isEmpty())
+    return {};
+  QString target = UiService::instance().saveFileName(
+      QStringLiteral("恢复到..."), QStringLiteral("账套文件(*.P17)|*.P17"), proposedRestoreTarget(source));
+  if (target.isEmpty())
+    return {};
+  target = withExtension(target, QStringLiteral("P17"));
+  QString error;
+  switch (restoreBackup(source, target, Settings::current().accountSetPassword, &error)) {
+  case RestoreResult::Refused:
+    ui::error(QStringLiteral("账套恢复失败！\n") + error);
+    return {};
+  case RestoreResult::OtherVersion:
+    return {};
+  case RestoreResult::Restored:
+    break;
+  }
+  ui::info(QStringLiteral("恢复成功！"));
+  return target;
+}
+
+bool CompactAcc() {
+  data::Session &session = data::Session::current();
+  if (!session.isOpen())
+    return false;
+  if (!session.db().compact()) {
+    ui::error(QStringLiteral("账套整理失败！\n") + session.db().lastError());
+    return false;
+  }
+  ui::info(QStringLiteral("账套整理成功！"));
+  return true;
+}
+
+} // namespace tq::admin

@@ -1,0 +1,19 @@
+#pragma once
+
+#include <QString>
+
+namespace tq::admin {
+
+// The main page's maintenance commands on the open account set of the
+// session. The caller has checked the right.
+
+// Asks for the backup file, writes it, records the day and tells the outcome.
+// True when a backup was written.
+bool BackUpAcc();
+// Asks for a backup and a target, restores and, for a current account set,
+// says "恢复成功！". Returns the target path then, otherwise an empty text.
+QString RestoreAcc();
+// Rewrites the open account set without its free space.
+bool CompactAcc();
+
+} // namespace tq::admin

@@ -1,0 +1,148 @@
+#include "admin/user_admin.h"
+
+#include "data/names.h"
+#include "data/user_name.h"
+#include "data/user_password.h"
+#include "platform/db/database.h"
+#include "platform/db/sql_name.h"
+#include "platform/ui/ui_service.h"
+
+namespace tq::admin {
+
+namespace {
+
+QString q(const QString &n) {
+  return db::quoteName(n);
+}
+
+void failed(db::Database &db) {
+  ui::error(QStringLiteral("无法保存用户：") + db.lastError());
+}
+
+} // namespace
+
+QStringList UserAdmin::names() const {
+  // In the order the users were made: the built-in user comes first.
+  QStringList out;
+  const auto rows = db_.select(QStringLiteral("SELECT %1 FROM %2 ORDER BY %3")
+                                   .arg(q(data::col::UserName), q(data::tbl::Users), q(data::col::ID)));
+  if (rows)
+    for (int i = 0; i < rows->size(); ++i)
+      out << rows->value(i, 0).toString();
+  return out;
+}
+
+qint64 UserAdmin::idOf(const QString &name) const {
+  const QVariant id = db_.scalar(QStringLiteral("SELECT %1 FROM %2 WHERE %3 = ?")
+                                     .arg(q(data::col::ID), q(data::tbl::Users), q(data::col::UserName)),
+                                 {name});
+  return id.isValid() ? id.toLongLong() : 0;
+}
+
+qint64 UserAdmin::clash(const QString &name, qint64 exceptId) const {
+  // Read from the file, not from the list on the screen: two users whose
+  // names differ only in letter case could not be told apart at the login.
+  const auto rows = db_.select(QStringLiteral("SELECT %1, %2 FROM %3")
+                                   .arg(q(data::col::ID), q(data::col::UserName), q(data::tbl::Users)));
+  if (!rows)
+    return -1;
+  for (int i = 0; i < rows->size(); ++i)
+    if (rows->value(i, 0).toLongLong() != exceptId &&
+        rows->value(i, 1).toString().compare(name, Qt::CaseInsensitive) == 0)
+      return rows->value(i, 0).toLongLong();
+  return 0;
+}
+
+bool UserAdmin::ok(Mode mode, const QString &user, const QString &name, const QString &newPassword,
+                   const QString &confirmation) {
+  if (newPassword != confirmation) {
+    ui::warn(QStringLiteral("新密码与确认密码不符！"));
+    return false;
+  }
+  if (mode == Mode::ChangePassword)
+    return changePassword(user, name, newPassword);
+  if (name.isEmpty()) {
+    ui::warn(QStringLiteral("用户名称不能为空！"));
+    return false;
+  }
+  if (!data::isValidUserName(name)) {
+    ui::warn(data::invalidUserNameMessage());
+    return false;
+  }
+  const qint64 self = mode == Mode::Rename ? idOf(user) : 0;
+  if (mode == Mode::Rename && (self == 0 || user == data::kAdministrator)) {
+    ui::warn(user == data::kAdministrator ? QStringLiteral("不能修改\"系统管理员\"的名称！")
+                                          : QStringLiteral("用户\"%1\"不存在！").arg(user));
+    return false;
+  }
+  const qint64 other = clash(name, self);
+  if (other != 0) {
+    if (other < 0)
+      failed(db_);
+    else
+      ui::warn(QStringLiteral("用户\"%1\"已存在！").arg(name));
+    return false;
+  }
+  if (mode == Mode::NewUser) {
+    if (!db_.exec(QStringLiteral("INSERT INTO %1 (%2, %3) VALUES (?, ?)")
+                      .arg(q(data::tbl::Users), q(data::col::UserName), q(data::col::UserPassword)),
+                  {name, data::UserPassword::hash(newPassword)})) {
+      failed(db_);
+      return false;
+    }
+    ui::info(QStringLiteral("新增用户成功！"));
+    return true;
+  }
+  if (!db_.exec(QStringLiteral("UPDATE %1 SET %2 = ? WHERE %3 = ?")
+                    .arg(q(data::tbl::Users), q(data::col::UserName), q(data::col::ID)),
+                {name, self})) {
+    failed(db_);
+    return false;
+  }
+  ui::info(QStringLiteral("修改用户成功！"));
+  return true;
+}
+
+bool UserAdmin::changePassword(const QString &user, const QString &oldPassword, const QString &newPassword) {
+  const auto rows = db_.select(
+      QStringLiteral("SELECT %1, %2 FROM %3 WHERE %4 = ?")
+          .arg(q(data::col::ID), q(data::col::UserPassword), q(data::tbl::Users), q(data::col::UserName)),
+      {user});
+  if (!rows || rows->isEmpty()) {
+    ui::warn(QStringLiteral("用户\"%1\"不存在！").arg(user));
+    return false;
+  }
+  const QString stored = rows->value(0, 1).toString();
+  if (const QString why = data::UserPassword::refusal(stored); !why.isEmpty()) {
+    ui::warn(why);
+    return false;
+  }
+  if (!data::UserPassword::matches(stored, oldPassword)) {
+    ui::warn(QStringLiteral("旧密码错误！"));
+    return false;
+  }
+  QString error;
+  if (!data::UserPassword::store(db_, rows->value(0, 0).toLongLong(), newPassword, &error)) {
+    ui::error(QStringLiteral("无法修改密码：") + error);
+    return false;
+  }
+  ui::info(QStringLiteral("修改密码成功！"));
+  return true;
+}
+
+bool UserAdmin::remove(const QString &user) {
+  if (user == data::kAdministrator)
+    return false;
+  if (UiService::instance().messageBox(QStringLiteral("确定删除用户\"%1\"吗？").arg(user),
+                                       MsgButtons::OkCancel, MsgIcon::Question) != MsgAnswer::Ok)
+    return false;
+  if (!db_.exec(
+          QStringLiteral("DELETE FROM %1 WHERE %2 = ?").arg(q(data::tbl::Users), q(data::col::UserName)),
+          {user})) {
+    ui::error(QStringLiteral("无法删除用户：") + db_.lastError());
+    return false;
+  }
+  return true;
+}
+
+} // namespace tq::admin

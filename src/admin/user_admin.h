@@ -1,0 +1,42 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+namespace tq::db {
+class Database;
+}
+
+namespace tq::admin {
+
+// The users of an account set (rows of 系统登录表) as the user list and the
+// user dialog change them. Messages go through the UI service; every
+// refusal leaves the rows as they were.
+class UserAdmin {
+public:
+  explicit UserAdmin(db::Database &db) : db_(db) {}
+
+  // The user names in the order the table returns them.
+  QStringList names() const;
+
+  enum class Mode { NewUser, Rename, ChangePassword };
+  // The dialog's OK: `user` is the user of the caption (rename, change
+  // password); `name` the text of the name field (the old password in
+  // change-password mode). True when the dialog closes.
+  bool ok(Mode mode, const QString &user, const QString &name, const QString &newPassword,
+          const QString &confirmation);
+
+  // Deletes a user after the question; false when declined or refused.
+  bool remove(const QString &user);
+
+private:
+  // The ID of another row whose name equals `name` without regard to
+  // letter case; 0 when none.
+  qint64 clash(const QString &name, qint64 exceptId) const;
+  qint64 idOf(const QString &name) const;
+  bool changePassword(const QString &user, const QString &oldPassword, const QString &newPassword);
+
+  db::Database &db_;
+};
+
+} // namespace tq::admin

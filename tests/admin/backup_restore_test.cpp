@@ -1,0 +1,399 @@
+// Backup files, restore into a checked temporary file, the upgrade of a
+// previous-version account set, and what a kill in the middle leaves.
+#include "admin/account_set_backup.h"
+#include "admin/admin_commands.h"
+#include "admin_fixture.h"
+#include "data/names.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QRandomGenerator>
+#include <QThread>
+#include <zlib.h>
+
+using namespace tq;
+using namespace tq::admin;
+
+namespace {
+
+QByteArray readFile(const QString &path) {
+  QFile f(path);
+  return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+void writeFile(const QString &path, const QByteArray &bytes) {
+  QFile f(path);
+  ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+  f.write(bytes);
+}
+
+QString password() {
+  return test::accountSetPassword();
+}
+
+// Some rows in the account set so that a copy has something to lose.
+void addRows(db::Database &d, int blobs = 3) {
+  ASSERT_TRUE(d.exec(QStringLiteral("INSERT INTO 票据种类表 (票据种类, 排序) VALUES ('支票', 2)")));
+  ASSERT_TRUE(d.exec(QStringLiteral("CREATE TABLE [资料表_大] (ID INTEGER PRIMARY KEY, x BLOB)")));
+  for (int i = 0; i < blobs; ++i) {
+    QByteArray b(64 * 1024, Qt::Uninitialized);
+    QRandomGenerator::global()->fillRange(reinterpret_cast<quint32 *>(b.data()), b.size() / 4);
+    ASSERT_TRUE(d.exec(QStringLiteral("INSERT INTO [资料表_大] (x) VALUES (?)"), {b}));
+  }
+}
+
+// Makes the open account set look like one of the previous version: "2016"
+// and without the five printer-scheme columns.
+void makeVersion2016(db::Database &d) {
+  ASSERT_TRUE(d.exec(QStringLiteral("INSERT INTO 打印方案表 (打印机名称) VALUES ('A'), ('B')")));
+  for (const char *c : {"纸张编号", "进纸方向", "进纸位置", "档板位置", "份数"})
+    ASSERT_TRUE(db::dropColumn(d, data::tbl::PrinterSchemes, QString::fromUtf8(c)))
+        << d.lastError().toStdString();
+  ASSERT_TRUE(d.exec(QStringLiteral("UPDATE VER SET Ver = '2016'")));
+}
+
+using BackupTest = test::AdminFixture;
+
+TEST_F(BackupTest, FileIsLengthThenOneLevel2ZlibStreamOfTheSnapshot) {
+  addRows(db());
+  const QString backup = folder.file(QStringLiteral("b.B17"));
+  QString error;
+  ASSERT_TRUE(writeBackup(db(), backup, &error)) << error.toStdString();
+  const QByteArray file = readFile(backup);
+  ASSERT_GT(file.size(), 6);
+  const auto *b = reinterpret_cast<const unsigned char *>(file.constData());
+  const quint32 length = b[0] | b[1] << 8 | b[2] << 16 | quint32(b[3]) << 24;
+  EXPECT_EQ(b[4], 0x78);
+  EXPECT_EQ(b[5], 0x5E);
+  // zlib itself gives back the snapshot, byte for byte.
+  QByteArray plain(length, Qt::Uninitialized);
+  uLongf size = length;
+  ASSERT_EQ(uncompress(reinterpret_cast<Bytef *>(plain.data()), &size,
+                       reinterpret_cast<const Bytef *>(file.constData() + 4), uLong(file.size() - 4)),
+            Z_OK);
+  EXPECT_EQ(size, length);
+  const QString snapshot = folder.file(QStringLiteral("snapshot.P17"));
+  ASSERT_TRUE(db().copyTo(snapshot));
+  EXPECT_EQ(plain, readFile(snapshot));
+}
+
+TEST(BackupNames, ProposalsFollowThePathRules) {
+  const QDate day(2017, 3, 5);
+  EXPECT_EQ(defaultBackupName(QStringLiteral("D:\\票据\\公司.P17"), day),
+            QStringLiteral("公司(2017-03-05).B17"));
+  EXPECT_EQ(defaultBackupName(QStringLiteral("/home/会计/票据/公司.P17"), day),
+            QStringLiteral("公司(2017-03-05).B17"));
+  EXPECT_EQ(defaultBackupName(QStringLiteral("公司.P17"), day), QStringLiteral("公司(2017-03-05).B17"));
+
+  const std::pair<const char *, const char *> targets[] = {
+      {"E:\\备份\\公司(2017-03-05).B17", "E:\\备份\\公司(2017-03-05).P17"},
+      {"/备份/x.PIB", "/备份/x.P17"},
+      {"/备份/x.b17", "/备份/x.b17"}, // the replacement keeps to letter case
+  };
+  for (const auto &[in, out] : targets)
+    EXPECT_EQ(proposedRestoreTarget(QString::fromUtf8(in)), QString::fromUtf8(out)) << in;
+}
+
+TEST_F(BackupTest, CommandProposesTheNameInTheBackupFolderAndRecordsTheDay) {
+  const QString backups = folder.file(QStringLiteral("备份"));
+  ASSERT_TRUE(QDir().mkpath(backups));
+  ASSERT_TRUE(
+      db().exec(QStringLiteral("UPDATE 账套设置 SET 备份路径 = ?, 最后备份日期 = '2000-01-01'"), {backups}));
+  ui.setToday(QDate(2017, 3, 5));
+  // Cancel: no file, no date, nothing shown.
+  ui.answerSaveFile(QString());
+  EXPECT_FALSE(BackUpAcc());
+  EXPECT_EQ(value(QStringLiteral("SELECT 最后备份日期 FROM 账套设置")).toString(),
+            QStringLiteral("2000-01-01"));
+  EXPECT_TRUE(ui.messageTexts().isEmpty());
+
+  ui.answerSaveFile(QDir(backups).filePath(QStringLiteral("月末")))
+      .answer(MsgAnswer::Ok); // typed without extension
+  EXPECT_TRUE(BackUpAcc());
+  EXPECT_EQ(ui.shown().front().initialPath, QDir(backups).filePath(QStringLiteral("公司(2017-03-05).B17")));
+  EXPECT_EQ(ui.shown().front().filter, QStringLiteral("账套备份文件(*.B17)|*.B17"));
+  EXPECT_TRUE(QFileInfo::exists(QDir(backups).filePath(QStringLiteral("月末.B17"))));
+  EXPECT_EQ(value(QStringLiteral("SELECT 最后备份日期 FROM 账套设置")).toString(),
+            QStringLiteral("2017-03-05"));
+  EXPECT_EQ(ui.lastMessage().text, QStringLiteral("备份成功！"));
+}
+
+TEST_F(BackupTest, BackupOntoTheOpenAccountSetIsRefused) {
+  const auto before = test::dump(db());
+  QString error;
+  EXPECT_FALSE(writeBackup(db(), path, &error));
+  EXPECT_FALSE(error.isEmpty());
+  EXPECT_EQ(test::dump(db()), before);
+  EXPECT_EQ(value(QStringLiteral("PRAGMA integrity_check")).toString(), QStringLiteral("ok"));
+}
+
+using RestoreTest = test::AdminFixture;
+
+TEST_F(RestoreTest, RestoredAccountSetEqualsTheBackedUpOne) {
+  addRows(db());
+  const auto expected = test::dump(db());
+  const QString backup = folder.file(QStringLiteral("公司(2017-03-05).B17"));
+  QString error;
+  ASSERT_TRUE(writeBackup(db(), backup, &error));
+  // The command: open dialog, then the target proposed from the backup's name.
+  const QString target = folder.file(QStringLiteral("恢复.P17"));
+  ui.answerOpenFile(backup).answerSaveFile(target).answer(MsgAnswer::Ok);
+  EXPECT_EQ(RestoreAcc(), target);
+  EXPECT_EQ(ui.shown().at(1).initialPath, folder.file(QStringLiteral("公司(2017-03-05).P17")));
+  EXPECT_EQ(ui.lastMessage().text, QStringLiteral("恢复成功！"));
+  db::Database restored;
+  ASSERT_TRUE(restored.open(target, password()));
+  EXPECT_EQ(test::dump(restored), expected);
+  EXPECT_EQ(restored.scalar(QStringLiteral("PRAGMA integrity_check")).toString(), QStringLiteral("ok"));
+  // Nothing of the work is left beside the target.
+  EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden).filter(QStringLiteral("恢复-")).size(),
+            0);
+}
+
+TEST_F(RestoreTest, DamagedBackupIsRefusedAndTheTargetUntouched) {
+  const QString backup = folder.file(QStringLiteral("b.B17"));
+  QString error;
+  ASSERT_TRUE(writeBackup(db(), backup, &error));
+  const QByteArray good = readFile(backup);
+  const QString target = test::makeAccountSet(folder, QStringLiteral("目标.P17"));
+  const QByteArray targetBefore = readFile(target);
+
+  QByteArray flipped = good;
+  flipped[good.size() / 2] = char(flipped[good.size() / 2] ^ 0x55);
+  QByteArray longer = good;
+  longer[0] = char(longer[0] + 1); // a length the stream does not have
+  QByteArray notZlib = good.left(4) + QByteArray(200, 'x');
+  const std::pair<const char *, QByteArray> cases[] = {
+      {"truncated", good.left(good.size() / 2)},
+      {"cut at the checksum", good.left(good.size() - 2)},
+      {"flipped byte", flipped},
+      {"wrong length", longer},
+      {"three bytes", good.left(3)},
+      {"not zlib", notZlib},
+      {"empty", QByteArray()},
+  };
+  for (const auto &[what, bytes] : cases) {
+    SCOPED_TRACE(what);
+    writeFile(backup, bytes);
+    error.clear();
+    EXPECT_EQ(restoreBackup(backup, target, password(), &error), RestoreResult::Refused);
+    EXPECT_FALSE(error.isEmpty());
+    EXPECT_EQ(readFile(target), targetBefore);
+  }
+  // The command says so and hands no file to the login.
+  ui.answerOpenFile(backup).answerSaveFile(target).answer(MsgAnswer::Ok);
+  EXPECT_EQ(RestoreAcc(), QString());
+  EXPECT_TRUE(ui.lastMessage().text.startsWith(QStringLiteral("账套恢复失败！")));
+  EXPECT_EQ(ui.lastMessage().icon, MsgIcon::Critical);
+  EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden).filter(QStringLiteral("恢复-")).size(),
+            0);
+}
+
+TEST_F(RestoreTest, ForeignContentIsRefused) {
+  const QString backup = folder.file(QStringLiteral("b.B17"));
+  const QString target = folder.file(QStringLiteral("t.P17"));
+  QByteArray jet(4096, '\0');
+  jet.replace(0, 19, QByteArray("\x00\x01\x00\x00Standard Jet DB", 19));
+  const QString snapshot = folder.file(QStringLiteral("snapshot.P17"));
+  ASSERT_TRUE(db().copyTo(snapshot));
+  QByteArray otherSqlite = readFile(snapshot);
+  otherSqlite.replace(100, 50, QByteArray(50, '\x7f')); // a SQLite header over a damaged body
+  const std::pair<const char *, QByteArray> cases[] = {
+      {"jet", jet}, {"text", QByteArray("plain text, not a database")}, {"damaged", otherSqlite}};
+  for (const auto &[what, content] : cases) {
+    SCOPED_TRACE(what);
+    writeFile(backup, backup_format::pack(content));
+    QString error;
+    EXPECT_EQ(restoreBackup(backup, target, password(), &error), RestoreResult::Refused);
+    EXPECT_FALSE(QFileInfo::exists(target));
+    if (QByteArray(what) == "jet") {
+      EXPECT_TRUE(error.contains(QStringLiteral("旧版本"))) << error.toStdString();
+    }
+  }
+}
+
+TEST_F(RestoreTest, TheOpenAccountSetIsNeverTheTarget) {
+  const QString backup = folder.file(QStringLiteral("b.B17"));
+  const QString other = test::makeAccountSet(folder, QStringLiteral("其他.P17"));
+  {
+    db::Database o;
+    ASSERT_TRUE(o.open(other, password()));
+    ASSERT_TRUE(o.exec(QStringLiteral("UPDATE 账套设置 SET 单位名称 = '其他'")));
+    QString error;
+    ASSERT_TRUE(writeBackup(o, backup, &error));
+  }
+  const auto before = test::dump(db());
+  QString error;
+  EXPECT_EQ(restoreBackup(backup, path, password(), &error), RestoreResult::Refused);
+  EXPECT_EQ(test::dump(db()), before);
+  EXPECT_EQ(value(QStringLiteral("SELECT 单位名称 FROM 账套设置")).toString(), QStringLiteral("本单位"));
+}
+
+TEST_F(RestoreTest, PreviousVersionIsUpgradedOtherVersionsWrittenSilently) {
+  makeVersion2016(db());
+  const QString backup = folder.file(QStringLiteral("2016.PIB"));
+  QString error;
+  ASSERT_TRUE(writeBackup(db(), backup, &error));
+  const QString target = folder.file(QStringLiteral("2016.P17"));
+  EXPECT_EQ(restoreBackup(backup, target, password(), &error), RestoreResult::Restored)
+      << error.toStdString();
+  {
+    db::Database r;
+    ASSERT_TRUE(r.open(target, password()));
+    EXPECT_EQ(r.scalar(QStringLiteral("SELECT Ver FROM VER")).toString(), QStringLiteral("2017"));
+    const auto rows =
+        r.select(QStringLiteral("SELECT 纸张编号, 进纸方向, 进纸位置, 档板位置, 份数 FROM 打印方案表"));
+    ASSERT_TRUE(rows);
+    ASSERT_EQ(rows->size(), 2);
+    for (const QVariantList &row : rows->values)
+      EXPECT_EQ(row, (QVariantList{9, QStringLiteral("正向"), QStringLiteral("靠左"), 10.0, 1}));
+  }
+
+  ASSERT_TRUE(db().exec(QStringLiteral("UPDATE VER SET Ver = '2015'")));
+  ASSERT_TRUE(writeBackup(db(), backup, &error));
+  const QString target2015 = folder.file(QStringLiteral("2015.P17"));
+  ui.answerOpenFile(backup).answerSaveFile(target2015);
+  EXPECT_EQ(RestoreAcc(), QString());
+  EXPECT_TRUE(ui.messageTexts().isEmpty());
+  EXPECT_TRUE(QFileInfo::exists(target2015));
+}
+
+TEST_F(RestoreTest, UpdataAccTakesExactly2016And2017) {
+  makeVersion2016(db());
+  const auto before = test::dump(db());
+  for (const char *v : {"2015", "", "2016 ", " 2016", "2017 "}) {
+    EXPECT_FALSE(UpdataAcc(db(), QString::fromUtf8(v))) << v;
+    EXPECT_EQ(test::dump(db()), before) << v;
+  }
+  EXPECT_TRUE(UpdataAcc(db(), QStringLiteral("2017"))); // taken at its word: nothing changes
+  EXPECT_EQ(test::dump(db()), before);
+  EXPECT_TRUE(UpdataAcc(db(), QStringLiteral("2016")));
+  EXPECT_EQ(value(QStringLiteral("SELECT Ver FROM VER")).toString(), QStringLiteral("2017"));
+  EXPECT_EQ(
+      value(QStringLiteral("SELECT count(*) FROM 打印方案表 WHERE 纸张编号 = 9 AND 进纸方向 = '正向' AND "
+                           "进纸位置 = '靠左' AND 档板位置 = 10 AND 份数 = 1"))
+          .toInt(),
+      2);
+  // A second run fails whole: the columns are there, the version stays.
+  ASSERT_TRUE(db().exec(QStringLiteral("UPDATE VER SET Ver = '2016'")));
+  QString error;
+  EXPECT_FALSE(UpdataAcc(db(), QStringLiteral("2016"), &error));
+  EXPECT_FALSE(error.isEmpty());
+  EXPECT_EQ(value(QStringLiteral("SELECT Ver FROM VER")).toString(), QStringLiteral("2016"));
+}
+
+TEST_F(RestoreTest, CompactionKeepsTheData) {
+  addRows(db(), 20);
+  ASSERT_TRUE(db().exec(QStringLiteral("DELETE FROM [资料表_大] WHERE ID > 2")));
+  const auto before = test::dump(db());
+  EXPECT_GT(value(QStringLiteral("PRAGMA freelist_count")).toInt(), 0);
+  ui.answer(MsgAnswer::Ok);
+  EXPECT_TRUE(CompactAcc());
+  EXPECT_EQ(ui.lastMessage().text, QStringLiteral("账套整理成功！"));
+  EXPECT_EQ(value(QStringLiteral("PRAGMA freelist_count")).toInt(), 0);
+  EXPECT_EQ(test::dump(db()), before);
+}
+
+// ---- a kill in the middle ---------------------------------------------------
+
+// Run by the tests below in a child process: backs up or restores in a loop
+// until it is killed. Skipped in an ordinary run.
+TEST(AdminKillChild, Loop) {
+  const QString mode = qEnvironmentVariable("TQ_ADMIN_CHILD");
+  if (mode.isEmpty())
+    GTEST_SKIP() << "runs only as the child of the kill tests";
+  const QString source = qEnvironmentVariable("TQ_ADMIN_SOURCE");
+  const QString backup = qEnvironmentVariable("TQ_ADMIN_BACKUP");
+  const QString target = qEnvironmentVariable("TQ_ADMIN_TARGET");
+  const QString ready = qEnvironmentVariable("TQ_ADMIN_READY");
+  db::Database d;
+  ASSERT_TRUE(d.open(source, password()));
+  for (int round = 0;; ++round) {
+    QString error;
+    if (mode == QStringLiteral("backup"))
+      ASSERT_TRUE(writeBackup(d, backup, &error)) << error.toStdString();
+    else
+      ASSERT_EQ(restoreBackup(backup, target, password(), &error), RestoreResult::Restored)
+          << error.toStdString();
+    if (round == 0)
+      (void)QFile(ready).open(QIODevice::WriteOnly);
+  }
+}
+
+struct KillTest : ::testing::Test {
+  test::TempFolder folder;
+  QString source = test::makeAccountSet(folder, QStringLiteral("公司.P17"));
+  QString backup = folder.file(QStringLiteral("公司.B17"));
+  QString target = folder.file(QStringLiteral("目标.P17"));
+
+  void SetUp() override {
+    db::Database d;
+    ASSERT_TRUE(d.open(source, password()));
+    addRows(d, 60);
+  }
+
+  QMap<QString, QList<QVariantList>> contents(const QString &file) {
+    db::Database d;
+    EXPECT_TRUE(d.open(file, password())) << d.lastError().toStdString();
+    EXPECT_EQ(d.scalar(QStringLiteral("PRAGMA integrity_check")).toString(), QStringLiteral("ok"));
+    return test::dump(d);
+  }
+
+  // Starts the child, lets it finish its first round, kills it after `ms`.
+  void runAndKill(const QString &mode, int ms) {
+    const QString ready = folder.file(QStringLiteral("ready"));
+    QFile::remove(ready);
+    QProcess child;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("TQ_ADMIN_CHILD"), mode);
+    env.insert(QStringLiteral("TQ_ADMIN_SOURCE"), source);
+    env.insert(QStringLiteral("TQ_ADMIN_BACKUP"), backup);
+    env.insert(QStringLiteral("TQ_ADMIN_TARGET"), target);
+    env.insert(QStringLiteral("TQ_ADMIN_READY"), ready);
+    child.setProcessEnvironment(env);
+    child.start(QCoreApplication::applicationFilePath(),
+                {QStringLiteral("--gtest_filter=AdminKillChild.Loop")});
+    ASSERT_TRUE(child.waitForStarted());
+    for (int i = 0; i < 600 && !QFileInfo::exists(ready); ++i) {
+      ASSERT_EQ(child.state(), QProcess::Running) << child.readAllStandardOutput().toStdString();
+      QThread::msleep(50);
+    }
+    ASSERT_TRUE(QFileInfo::exists(ready));
+    QThread::msleep(ms);
+    child.kill(); // SIGKILL
+    ASSERT_TRUE(child.waitForFinished());
+    EXPECT_EQ(child.exitStatus(), QProcess::CrashExit);
+  }
+};
+
+TEST_F(KillTest, KilledBackupLeavesAccountSetAndBackupWhole) {
+  const auto expected = contents(source);
+  for (int ms : {0, 7, 23, 61}) {
+    SCOPED_TRACE(ms);
+    runAndKill(QStringLiteral("backup"), ms);
+    EXPECT_EQ(contents(source), expected);
+    QString error;
+    const auto bytes = backup_format::unpack(readFile(backup), &error);
+    ASSERT_TRUE(bytes) << error.toStdString();
+  }
+}
+
+TEST_F(KillTest, KilledRestoreLeavesTargetWhole) {
+  {
+    db::Database d;
+    ASSERT_TRUE(d.open(source, password()));
+    QString error;
+    ASSERT_TRUE(writeBackup(d, backup, &error));
+  }
+  const auto expected = contents(source);
+  for (int ms : {0, 5, 19, 47}) {
+    SCOPED_TRACE(ms);
+    runAndKill(QStringLiteral("restore"), ms);
+    EXPECT_EQ(contents(source), expected);
+    EXPECT_EQ(contents(target), expected);
+  }
+}
+
+} // namespace

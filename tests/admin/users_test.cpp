@@ -1,0 +1,162 @@
+// Users: the dialog's checks in their order, names unique without letter
+// case, hashed passwords replacing plain ones, and the user list.
+#include "admin/frm_admin_users.h"
+#include "admin/user_admin.h"
+#include "admin_fixture.h"
+#include "data/names.h"
+#include "data/user_password.h"
+#include "elements/text/stextbox.h"
+#include "support/grab.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTreeWidget>
+
+using namespace tq;
+using namespace tq::admin;
+using Mode = UserAdmin::Mode;
+
+namespace {
+
+struct UsersTest : test::AdminFixture {
+  void SetUp() override {
+    AdminFixture::SetUp();
+    ASSERT_TRUE(
+        db().exec(QStringLiteral("INSERT INTO 系统登录表 (用户名称, 用户密码) VALUES ('Alice', 'plain')")));
+  }
+  QString stored(const QString &user) {
+    return value(QStringLiteral("SELECT 用户密码 FROM 系统登录表 WHERE 用户名称 = ?"), {user}).toString();
+  }
+  QStringList names() { return UserAdmin(db()).names(); }
+};
+
+TEST_F(UsersTest, RefusalsComeInOrderAndWriteNothing) {
+  struct Case {
+    const char *what;
+    Mode mode;
+    const char *user, *name, *pw, *confirm;
+    const char *message;
+  };
+  const Case cases[] = {
+      {"password first", Mode::NewUser, "", "", "a", "b", "新密码与确认密码不符！"},
+      {"empty name", Mode::NewUser, "", "", "", "", "用户名称不能为空！"},
+      {"taken", Mode::NewUser, "", "Alice", "", "", "用户\"Alice\"已存在！"},
+      {"taken in other case", Mode::NewUser, "", "ALICE", "", "", "用户\"ALICE\"已存在！"},
+      {"rename onto another", Mode::Rename, "Alice", "系统管理员", "", "", "用户\"系统管理员\"已存在！"},
+      {"rename the administrator", Mode::Rename, "系统管理员", "Boss", "", "",
+       "不能修改\"系统管理员\"的名称！"},
+  };
+  const auto before = test::dump(db());
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.what);
+    ui.answer(MsgAnswer::Ok);
+    EXPECT_FALSE(UserAdmin(db()).ok(c.mode, QString::fromUtf8(c.user), QString::fromUtf8(c.name),
+                                    QString::fromUtf8(c.pw), QString::fromUtf8(c.confirm)));
+    EXPECT_EQ(ui.lastMessage().text, QString::fromUtf8(c.message));
+    EXPECT_EQ(ui.lastMessage().icon, MsgIcon::Exclamation);
+  }
+  // A name that shows like another (an invisible character) is refused too.
+  ui.answer(MsgAnswer::Ok);
+  EXPECT_FALSE(UserAdmin(db()).ok(Mode::NewUser, {}, QStringLiteral("Ali\u200Bce"), {}, {}));
+  EXPECT_EQ(test::dump(db()), before);
+}
+
+TEST_F(UsersTest, AddRenameAndDelete) {
+  ui.answer(MsgAnswer::Ok);
+  ASSERT_TRUE(UserAdmin(db()).ok(Mode::NewUser, {}, QStringLiteral("出纳"), {}, {}));
+  EXPECT_EQ(ui.lastMessage().text, QStringLiteral("新增用户成功！"));
+  // The empty password is stored hashed too; rights take their defaults.
+  EXPECT_NE(stored(QStringLiteral("出纳")), QString());
+  EXPECT_TRUE(data::UserPassword::matches(stored(QStringLiteral("出纳")), QString()));
+  EXPECT_EQ(value(QStringLiteral("SELECT 账套设置 FROM 系统登录表 WHERE 用户名称 = '出纳'")).toInt(), 0);
+
+  const qint64 id = value(QStringLiteral("SELECT ID FROM 系统登录表 WHERE 用户名称 = 'Alice'")).toLongLong();
+  for (const char *to : {"Alice", "alice", "会计"}) { // the unchanged name and a change of case are accepted
+    ui.answer(MsgAnswer::Ok);
+    const QString from =
+        value(QStringLiteral("SELECT 用户名称 FROM 系统登录表 WHERE ID = ?"), {id}).toString();
+    EXPECT_TRUE(UserAdmin(db()).ok(Mode::Rename, from, QString::fromUtf8(to), {}, {})) << to;
+    EXPECT_EQ(ui.lastMessage().text, QStringLiteral("修改用户成功！"));
+  }
+  // The row keeps its ID and password.
+  EXPECT_EQ(value(QStringLiteral("SELECT 用户密码 FROM 系统登录表 WHERE ID = ?"), {id}).toString(),
+            QStringLiteral("plain"));
+  EXPECT_EQ(value(QStringLiteral("SELECT 用户名称 FROM 系统登录表 WHERE ID = ?"), {id}).toString(),
+            QStringLiteral("会计"));
+
+  ui.answer(MsgAnswer::Cancel);
+  EXPECT_FALSE(UserAdmin(db()).remove(QStringLiteral("会计")));
+  EXPECT_EQ(ui.lastMessage().text, QStringLiteral("确定删除用户\"会计\"吗？"));
+  ui.answer(MsgAnswer::Ok);
+  EXPECT_TRUE(UserAdmin(db()).remove(QStringLiteral("会计")));
+  EXPECT_EQ(names(), (QStringList{data::kAdministrator, QStringLiteral("出纳")}));
+  EXPECT_FALSE(UserAdmin(db()).remove(data::kAdministrator));
+  EXPECT_TRUE(names().contains(data::kAdministrator));
+}
+
+TEST_F(UsersTest, ChangingAPlainPasswordStoresItsHash) {
+  const QString alice = QStringLiteral("Alice");
+  for (const char *wrong : {"Plain", "plain ", ""}) { // compared exactly, with letter case
+    ui.answer(MsgAnswer::Ok);
+    EXPECT_FALSE(UserAdmin(db()).ok(Mode::ChangePassword, alice, QString::fromUtf8(wrong),
+                                    QStringLiteral("新"), QStringLiteral("新")));
+    EXPECT_EQ(ui.lastMessage().text, QStringLiteral("旧密码错误！"));
+    EXPECT_EQ(stored(alice), QStringLiteral("plain"));
+  }
+  ui.answer(MsgAnswer::Ok);
+  EXPECT_TRUE(UserAdmin(db()).ok(Mode::ChangePassword, alice, QStringLiteral("plain"), QStringLiteral("新"),
+                                 QStringLiteral("新")));
+  EXPECT_EQ(ui.lastMessage().text, QStringLiteral("修改密码成功！"));
+  EXPECT_FALSE(data::UserPassword::needsRehash(stored(alice)));
+  EXPECT_TRUE(data::UserPassword::matches(stored(alice), QStringLiteral("新")));
+  ui.answer(MsgAnswer::Ok);
+  EXPECT_FALSE(UserAdmin(db()).ok(Mode::ChangePassword, alice, QStringLiteral("plain"), {}, {}));
+  EXPECT_EQ(ui.lastMessage().text, QStringLiteral("旧密码错误！"));
+  // A user deleted meanwhile.
+  ui.answer(MsgAnswer::Ok);
+  EXPECT_FALSE(UserAdmin(db()).ok(Mode::ChangePassword, QStringLiteral("无此人"), {}, {}, {}));
+}
+
+TEST_F(UsersTest, ListSelectsTheFirstUserAndGuardsTheAdministrator) {
+  FrmAdmin_Users list;
+  list.show();
+  QTreeWidget *tree = list.TreeView1();
+  ASSERT_EQ(tree->topLevelItemCount(), 2);
+  EXPECT_EQ(list.selectedUser(), data::kAdministrator);
+  EXPECT_FALSE(list.BtnModify()->isEnabled());
+  EXPECT_FALSE(list.BtnDel()->isEnabled());
+  EXPECT_TRUE(list.BtnSet()->isEnabled());
+  tree->setCurrentItem(tree->topLevelItem(1));
+  EXPECT_TRUE(list.BtnModify()->isEnabled());
+  EXPECT_TRUE(list.BtnDel()->isEnabled());
+  test::grabWidget(&list, QStringLiteral("admin_users"));
+  tree->setCurrentItem(tree->topLevelItem(0));
+  EXPECT_FALSE(list.BtnDel()->isEnabled());
+  // A declined delete still reloads the list and selects the first user.
+  tree->setCurrentItem(tree->topLevelItem(1));
+  ui.answer(MsgAnswer::Cancel);
+  list.BtnDel_Click();
+  EXPECT_EQ(tree->topLevelItemCount(), 2);
+  EXPECT_EQ(list.selectedUser(), data::kAdministrator);
+
+  FrmAdmin_UserEdit add(Mode::NewUser, {});
+  test::grabWidget(&add, QStringLiteral("admin_user_new"));
+  FrmAdmin_UserEdit rename(Mode::Rename, QStringLiteral("Alice"));
+  EXPECT_EQ(rename.windowTitle(), QStringLiteral("修改用户 - Alice"));
+  EXPECT_FALSE(rename.NewPsw()->Enabled());
+  EXPECT_EQ(rename.UseName()->Text(), QStringLiteral("Alice"));
+  test::grabWidget(&rename, QStringLiteral("admin_user_rename"));
+  FrmAdmin_UserEdit password(Mode::ChangePassword, QStringLiteral("Alice"));
+  EXPECT_EQ(password.LblName()->text(), QStringLiteral("旧 密 码："));
+  password.UseName()->setValue(QStringLiteral("plain"));
+  password.NewPsw()->setValue(QStringLiteral("x"));
+  password.ConFirmPsw()->setValue(QStringLiteral("x"));
+  test::grabWidget(&password, QStringLiteral("admin_user_password"));
+  ui.answer(MsgAnswer::Ok);
+  password.BtnOK_Click();
+  EXPECT_FALSE(password.ResultDlg()); // change password is not read by its opener
+  EXPECT_TRUE(data::UserPassword::matches(stored(QStringLiteral("Alice")), QStringLiteral("x")));
+}
+
+} // namespace
