@@ -15,6 +15,7 @@
 #include "platform/ui/program_folder.h"
 #include "support/account_set_fixture.h"
 #include "support/grab.h"
+#include "support/wait.h"
 
 #include <QApplication>
 #include <QDir>
@@ -214,8 +215,8 @@ TEST_F(FrmLoginTest, ThePasswordBoxMasksOnFocusAndEnterActsAsOk) {
   QApplication::setActiveWindow(&login);
   ASSERT_TRUE(QTest::qWaitForWindowActive(&login));
   EXPECT_TRUE(login.fadeRunning());
-  QTest::qWait(600); // the fade-in runs to the end and stops
-  EXPECT_FALSE(login.fadeRunning());
+  // the fade-in runs to the end and stops
+  EXPECT_TRUE(test::waitUntil([&] { return !login.fadeRunning(); }));
   EXPECT_DOUBLE_EQ(login.windowOpacity(), 1.0);
 
   auto *edit = login.UserPsw()->findChild<QPlainTextEdit *>();
@@ -495,7 +496,9 @@ TEST_F(FrmLoginTest, TheSwitchUserWindowFadesInToFullyOpaque) {
   QTimer::singleShot(800, [&] {
     FrmLogin *w = FrmLogin::existing();
     ASSERT_NE(w, nullptr);
-    stopped = !w->fadeRunning();
+    // A loaded machine may run the fade's steps late: wait for its end.
+    stopped = test::waitUntil([&] { return !w->fadeRunning(); });
+    QApplication::processEvents();
     opacity = w->windowHandle() ? w->windowHandle()->opacity() : -1;
     onServer = serverOpacity(w);
     test::grabWidget(w, QStringLiteral("login_switch_user"));

@@ -3,6 +3,7 @@
 #include "elements/picture_code/s_code.h"
 #include "support/grab.h"
 #include "support/scripted_ui.h"
+#include "support/wait.h"
 #include "zbar_reader.h"
 
 #include <gtest/gtest.h>
@@ -243,14 +244,13 @@ TEST(SCode, HoverFrameInFillInModeOnly) {
   QCursor::setPos(code->mapToGlobal(QPoint(30, 30)));
   QTest::mouseMove(code->PicSource(), QPoint(28, 28));
   ASSERT_TRUE(code->hoverWatchRunning());
-  QTest::qWait(40);
-  EXPECT_GE(enters, 1); // raised while disabled, without the lit ring
+  EXPECT_TRUE(test::waitUntil([&] { return enters >= 1; })); // raised while disabled, without the lit ring
   EXPECT_NE(QColor(code->grab().toImage().pixel(0, 0)), QColor(133, 228, 255));
   code->setProperty("Enabled", true);
-  QTest::qWait(30);
-  EXPECT_EQ(QColor(code->grab().toImage().pixel(0, 0)), QColor(133, 228, 255));
+  EXPECT_TRUE(
+      test::waitUntil([&] { return QColor(code->grab().toImage().pixel(0, 0)) == QColor(133, 228, 255); }));
   QCursor::setPos(code->mapToGlobal(QPoint(250, 30)));
-  QTest::qWait(40);
+  EXPECT_TRUE(test::waitUntil([&] { return leaves >= 1; }));
   EXPECT_EQ(leaves, 1);
   EXPECT_FALSE(code->hoverWatchRunning());
 }
