@@ -8,6 +8,8 @@
 #include "support/grab.h"
 #include "support/template_rows_fixture.h"
 
+#include <QBuffer>
+#include <QImage>
 #include <QLabel>
 
 using namespace tq;
@@ -495,4 +497,83 @@ TEST_F(BillRecordsTest, AfterPrintSavesAndAppendsEachGroupOnce) {
   setValue(QStringLiteral("账号"), QStringLiteral("623"));
   form->AfterPrintSave();
   EXPECT_EQ(db().scalar(QStringLiteral("SELECT COUNT(*) FROM \"资料表_单位\"")).toInt(), 3);
+}
+
+// Each kind writes what its column can hold, pictures by their rule, and
+// loading gives pictures back by path or by the record's bytes.
+TEST_F(BillRecordsTest, ValuesFollowTheirKindAndPicturesTheirRule) {
+  // Stored bytes are embedded pictures (MT5 1).
+  auto picture = [&](const QString &name, const char *mt6, int y) {
+    addElement(T, name, QStringLiteral("图片"), QRect(300, y, 40, 40), [&](data::TemplateElement &e) {
+      e.mt[4] = QStringLiteral("1");
+      e.mt[5] = QString::fromUtf8(mt6);
+    });
+  };
+  addElement(T, QStringLiteral("说明"), QStringLiteral("标签"), QRect(20, 20, 100, 20),
+             [](data::TemplateElement &e) { e.mt[8] = QStringLiteral("1"); });
+  addElement(T, QStringLiteral("标题"), QStringLiteral("标签"), QRect(20, 50, 100, 20));
+  addElement(T, QStringLiteral("时间"), QStringLiteral("日期"), QRect(20, 80, 150, 24));
+  addElement(T, QStringLiteral("明细"), QStringLiteral("表格"), QRect(20, 110, 200, 80));
+  picture(QStringLiteral("链接图"), "1", 20);
+  picture(QStringLiteral("嵌入图"), "1", 70);
+  picture(QStringLiteral("模板图"), "1", 120);
+  picture(QStringLiteral("不存图"), "0", 170);
+  const db::ColumnType blob = db::columnType(db::JetType::Binary);
+  makeTable({{QStringLiteral("说明"), db::columnType(db::JetType::Double)},
+             {QStringLiteral("标题"), db::textType(255)},
+             {QStringLiteral("时间"), db::textType(255)},
+             {QStringLiteral("明细"), db::columnType(db::JetType::Memo)},
+             {QStringLiteral("链接图"), blob},
+             {QStringLiteral("嵌入图"), blob},
+             {QStringLiteral("模板图"), blob},
+             {QStringLiteral("不存图"), blob}},
+            true);
+  const qint64 id = addRecord({{QStringLiteral("标题"), QStringLiteral("旧标题")},
+                               {QStringLiteral("模板图"), QByteArray("OLD")},
+                               {QStringLiteral("不存图"), QByteArray("KEEP")}});
+  QImage dot(4, 4, QImage::Format_RGB32);
+  dot.fill(Qt::red);
+  QByteArray png;
+  {
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    dot.save(&buffer, "PNG");
+  }
+  const QString file = folder.write(QStringLiteral("dot.png"), png);
+
+  FakeQuery query(db(), QStringLiteral("票据管理"), T, Table);
+  openForm();
+  setValue(QStringLiteral("说明"), QStringLiteral("abc"));
+  setValue(QStringLiteral("标题"), QStringLiteral("新标题"));
+  QObject *time = form->element(QStringLiteral("时间"));
+  time->setProperty("DateStyle", 4);
+  setValue(QStringLiteral("时间"), QStringLiteral("2024-05-06 14:03:09"));
+  QObject *grid = form->element(QStringLiteral("明细"));
+  grid->setProperty("GridValue", QStringLiteral("1;1:甲|2;1:乙"));
+  QObject *linked = form->element(QStringLiteral("链接图"));
+  linked->setProperty("Embed", 0);
+  linked->setProperty("FilePath", file);
+  QObject *embedded = form->element(QStringLiteral("嵌入图"));
+  embedded->setProperty("Embed", 1);
+  embedded->setProperty("FilePath", file);
+  form->element(QStringLiteral("模板图"))->setProperty("FilePath", QStringLiteral("嵌入图片"));
+  form->element(QStringLiteral("不存图"))->setProperty("FilePath", file);
+  ASSERT_TRUE(form->Save());
+
+  EXPECT_TRUE(stored(id, QStringLiteral("说明")).isNull());          // not a number
+  EXPECT_EQ(stored(id, QStringLiteral("标题")), QStringLiteral("旧标题")); // MT9 not 1
+  EXPECT_EQ(stored(id, QStringLiteral("时间")), QStringLiteral("14:03:09"));
+  EXPECT_EQ(stored(id, QStringLiteral("明细")), grid->property("GridValue").toString());
+  EXPECT_EQ(stored(id, QStringLiteral("链接图")).toString(), file);
+  EXPECT_EQ(stored(id, QStringLiteral("嵌入图")).toByteArray(), png);
+  EXPECT_EQ(stored(id, QStringLiteral("模板图")).toByteArray(), QByteArray("OLD")); // no template bytes
+  EXPECT_EQ(stored(id, QStringLiteral("不存图")).toByteArray(), QByteArray("KEEP"));
+
+  // Loaded again: the path to the linked picture, the bytes to the embedded one.
+  linked->setProperty("FilePath", QString());
+  embedded->setProperty("ImageStream", QByteArray());
+  query.addTable();
+  form->LoadNote();
+  EXPECT_EQ(linked->property("FilePath").toString(), file);
+  EXPECT_EQ(embedded->property("ImageStream").toByteArray(), png);
 }
