@@ -290,13 +290,16 @@ TEST_F(BillRecordsTest, LoadFillsTheBillAndStampsIt) {
   addElement(T, QStringLiteral("收款人"), QStringLiteral("编辑框"), QRect(20, 130, 200, 24));
   addElement(T, QStringLiteral("用途"), QStringLiteral("编辑框"), QRect(20, 160, 200, 24));
   addElement(T, QStringLiteral("金额"), QStringLiteral("金额明细"), QRect(240, 130, 260, 40));
+  addElement(T, QStringLiteral("银行"), QStringLiteral("下拉框"), QRect(20, 190, 200, 24));
   makeTable({{QStringLiteral("收款人"), db::textType(255)},
              {QStringLiteral("用途"), db::textType(255)},
-             {QStringLiteral("金额"), db::columnType(db::JetType::Double)}},
+             {QStringLiteral("金额"), db::columnType(db::JetType::Double)},
+             {QStringLiteral("银行"), db::textType(255)}},
             true);
   addRecord({{QStringLiteral("收款人"), QStringLiteral("甲")},
              {QStringLiteral("票据号码"), QStringLiteral("A001")}});
   addRecord({{QStringLiteral("收款人"), QStringLiteral("乙")},
+             {QStringLiteral("银行"), QStringLiteral("工行")},
              {QStringLiteral("金额"), 1234.5},
              {QStringLiteral("票据号码"), QStringLiteral("A002")},
              {QStringLiteral("出票"), QStringLiteral("√")},
@@ -304,7 +307,10 @@ TEST_F(BillRecordsTest, LoadFillsTheBillAndStampsIt) {
   FakeQuery query(db(), QStringLiteral("票据管理"), T, Table);
   openForm();
   setValue(QStringLiteral("用途"), QStringLiteral("left from before"));
+  form->element(QStringLiteral("银行"))->setProperty("TipText", QStringLiteral("请选择"));
   form->LoadNote();
+  EXPECT_EQ(value(QStringLiteral("银行")), QStringLiteral("工行"));
+  EXPECT_EQ(form->element(QStringLiteral("银行"))->property("TipText").toString(), QString());
   EXPECT_EQ(value(QStringLiteral("收款人")), QStringLiteral("乙"));
   EXPECT_EQ(value(QStringLiteral("用途")), QString()); // Null empties the element
   EXPECT_EQ(value(QStringLiteral("金额")), QStringLiteral("1234.50"));
@@ -560,7 +566,7 @@ TEST_F(BillRecordsTest, ValuesFollowTheirKindAndPicturesTheirRule) {
   form->element(QStringLiteral("不存图"))->setProperty("FilePath", file);
   ASSERT_TRUE(form->Save());
 
-  EXPECT_TRUE(stored(id, QStringLiteral("说明")).isNull());          // not a number
+  EXPECT_TRUE(stored(id, QStringLiteral("说明")).isNull());                // not a number
   EXPECT_EQ(stored(id, QStringLiteral("标题")), QStringLiteral("旧标题")); // MT9 not 1
   EXPECT_EQ(stored(id, QStringLiteral("时间")), QStringLiteral("14:03:09"));
   EXPECT_EQ(stored(id, QStringLiteral("明细")), grid->property("GridValue").toString());

@@ -5,6 +5,7 @@
 #include "data/names.h"
 #include "data/opener.h"
 #include "data/query_window_state.h"
+#include "elements/amount_date/date_value.h"
 #include "platform/db/database.h"
 #include "platform/db/record_table_name.h"
 #include "platform/db/schema.h"
@@ -76,20 +77,22 @@ int number(const ElementRow &row, const QString &column) {
 
 // The value of a date element formatted by its style.
 QVariant dateValue(QObject *e, db::ColumnKind kind) {
-  const QDateTime when = db::readDateTime(dateOf(text(e, "Value")));
-  if (!when.isValid())
+  const QString value = text(e, "Value");
+  const auto when = datevalue::parse(value);
+  if (!when)
     return QVariant();
   const int style = e->property("DateStyle").toInt();
-  QString format = QStringLiteral("yyyy-MM-dd");
+  QString shown;
   if (style == 5)
-    format = text(e, "FormatStr");
+    shown = datevalue::formatValue(value, text(e, "FormatStr"));
   else if (style == 4)
-    format = QStringLiteral("hh:mm:ss");
-  const QString shown = when.toString(format);
+    shown = when->toString(QStringLiteral("hh:mm:ss"));
+  else
+    shown = when->toString(QStringLiteral("yyyy-MM-dd"));
   if (kind == db::ColumnKind::Date) {
     // A style the column cannot read back keeps the date itself.
     const QVariant v = dateOf(shown);
-    return v.isNull() ? dateOf(when.toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"))) : v;
+    return v.isNull() ? dateOf(datevalue::writeDateTime(*when)) : v;
   }
   return typed(shown, kind);
 }
