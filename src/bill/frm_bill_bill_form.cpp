@@ -4,6 +4,14 @@
 #include "bill/bill_layout.h"
 #include "bill/bill_mode.h"
 #include "bill/query_window_link.h"
+#include "bill/records/after_print.h"
+#include "bill/records/bill_stamp.h"
+#include "bill/records/new_bill.h"
+#include "bill/records/record_load.h"
+#include "bill/records/record_save.h"
+#include "bill/records/serial_numbers.h"
+#include "data/names.h"
+#include "data/query_window_state.h"
 #include "data/session.h"
 #include "elements/control_items.h"
 #include "elements/element_registry.h"
@@ -15,11 +23,14 @@
 #include <QEvent>
 #include <QFileInfo>
 #include <QFontDatabase>
+#include <QLabel>
 #include <QMainWindow>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QScrollArea>
 #include <QScrollBar>
+
+#include <array>
 
 namespace tq::bill {
 
@@ -152,7 +163,131 @@ void FrmBill_BillForm::LoadBackPic() {
 }
 
 void FrmBill_BillForm::AddCtl() {
+  // A continuous number starts after the largest stored number of its
+  // shape (a text maximum would put 9 above 10); one that remembers its
+  // last value keeps it.
+  QStringList exhausted;
+  elements_->serialNumber = [&](Element *e, const ElementRow &row) {
+    if (row.kind() != QStringLiteral("编辑框") || e->property("FormatType").toInt() != 10 ||
+        row.value(QStringLiteral("MT13")).toString().trimmed() == QStringLiteral("1"))
+      return;
+    data::Session &session = data::Session::current();
+    if (!session.isOpen())
+      return;
+    const QString shown = e->property("Value").toString();
+    const auto largest =
+        SerialNumbers::largestStored(session.db(), data::tbl::QueryPrefix + templateName_, row.name(), shown);
+    if (!largest)
+      return;
+    const QString next = SerialNumbers::RunNo(*largest);
+    e->setProperty("Value", next);
+    if (SerialNumbers::isExhausted(next))
+      exhausted << RecordSave::exhaustedText(row.name());
+  };
   elements_->AddCtl(rows_);
+  elements_->serialNumber = nullptr;
+  for (const QString &text : exhausted)
+    ui::warn(text);
+}
+
+bool FrmBill_BillForm::Save() {
+  data::Session &session = data::Session::current();
+  if (!session.isOpen())
+    return false;
+  return RecordSave::Save(*this, session.db(), data::QueryWindowState::current());
+}
+
+void FrmBill_BillForm::LoadNote() {
+  data::Session &session = data::Session::current();
+  if (!session.isOpen())
+    return;
+  RecordLoad::LoadNote(*this, session.db(), data::QueryWindowState::current());
+}
+
+void FrmBill_BillForm::SetNavButtons() {
+  if (!batchPrt_)
+    return;
+  data::QueryWindowState *q = data::QueryWindowState::current();
+  RecordLoad::Navigation n;
+  if (q && q->listsRecordsOf(templateName_)) {
+    q->setRowMode();
+    n = RecordLoad::navigation(q->recordCount(), q->myRow());
+  }
+  setCommandEnabled(QStringLiteral("最前"), n.first);
+  setCommandEnabled(QStringLiteral("上一"), n.previous);
+  setCommandEnabled(QStringLiteral("下一"), n.next);
+  setCommandEnabled(QStringLiteral("最后"), n.last);
+}
+
+void FrmBill_BillForm::NewNote() {
+  data::Session &session = data::Session::current();
+  if (session.isOpen())
+    NewBill::NewNote(*this, session.db());
+}
+
+void FrmBill_BillForm::AutoNumber() {
+  data::Session &session = data::Session::current();
+  if (session.isOpen())
+    NewBill::AutoNumber(*this, session.db());
+}
+
+void FrmBill_BillForm::AfterPrintSave() {
+  data::Session &session = data::Session::current();
+  if (session.isOpen())
+    AfterPrint::AfterPrintSave(*this, session.db());
+}
+
+QString FrmBill_BillForm::RunNo(const QString &myString) const {
+  return SerialNumbers::RunNo(myString);
+}
+
+void FrmBill_BillForm::saveCommand() {
+  if (!Save())
+    return;
+  modified_ = false;
+  ui::info(QStringLiteral("保存成功！"));
+  RunFormula();
+  AutoNumber();
+}
+
+void FrmBill_BillForm::navigate(const QString &caption) {
+  static const QStringList events{QStringLiteral("FirstButtonClick"), QStringLiteral("PreviousButtonClick"),
+                                  QStringLiteral("NextButtonClick"), QStringLiteral("LastButtonClick")};
+  const int which = int(navigationCommands().indexOf(caption));
+  if (which < 0 || !commandEnabled(caption))
+    return;
+  commitInput();
+  if (modified_ && ui::ask(QStringLiteral("数据已修改,是否保存？")))
+    Save();
+  data::QueryWindowState *q = data::QueryWindowState::current();
+  // The query window may have turned to another template meanwhile.
+  if (!q || !q->listsRecordsOf(templateName_) || q->recordCount() == 0)
+    return;
+  const int rows = q->recordCount();
+  const int row = std::array<int, 4>{1, q->myRow() - 1, q->myRow() + 1, rows}[size_t(which)];
+  q->setMyRow(qBound(1, row, rows));
+  LoadNote();
+  MyCode(events.at(which), header_.code);
+}
+
+void FrmBill_BillForm::commitInput() {
+  SendKeyStroke(9, false);
+}
+
+void FrmBill_BillForm::showStamp(const QString &number, const QString &status) {
+  if (!mbox_)
+    return;
+  auto *face = mbox_->findChild<QLabel *>();
+  if (!face)
+    face = new QLabel(mbox_);
+  face->setTextFormat(Qt::PlainText);
+  face->setGeometry(0, 0, BillStamp::kSize, BillStamp::kSize);
+  face->setPixmap(QPixmap::fromImage(BillStamp::draw(number, status)));
+  mbox_->setAttribute(Qt::WA_TranslucentBackground);
+  // 1060 twips down the form, 1800 twips square.
+  mbox_->setGeometry(0, int(roundHalfEven(twipsToPixels(1060))), BillStamp::kSize, BillStamp::kSize);
+  mbox_->show();
+  mbox_->raise();
 }
 
 QWidget *FrmBill_BillForm::element(const QString &elementName) const {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "bill/records/bill_host.h"
 #include "data/template_rows.h"
 #include "elements/element_row.h"
 #include "elements/row_elements.h"
@@ -29,7 +30,7 @@ class BillCanvas;
 // The window keeps the name of its template in a member, set once when it
 // is made; nothing it does later reads the name back from a caption, so a
 // window can never work on one template under another's name.
-class FrmBill_BillForm : public QWidget {
+class FrmBill_BillForm : public QWidget, public BillHost {
   Q_OBJECT
   Q_PROPERTY(bool BatchPrt READ BatchPrt WRITE setBatchPrt)
   Q_PROPERTY(bool CreatNew READ CreatNew WRITE setCreatNew)
@@ -97,12 +98,31 @@ public:
   // first: the query window may have turned to another template meanwhile.
   bool queryWindowShowsThisTemplate() const;
 
-  // Steps of the set-up whose subjects live elsewhere (associations, records,
+  // The bill record: saving it, loading the query window's current record,
+  // the navigation over the query window's records, serial numbers, the
+  // new-bill reset and the step after printing.
+  Q_INVOKABLE bool Save();
+  virtual void LoadNote();
+  void SetNavButtons();
+  void NewNote();
+  void AutoNumber();
+  void AfterPrintSave();
+  Q_INVOKABLE QString RunNo(const QString &myString) const;
+  // 最前, 上一, 下一, 最后: moves the query window and loads its record.
+  void navigate(const QString &caption);
+  // The command 保存: the save, then its message, formula and numbering.
+  void saveCommand();
+  // The ID of the stored record the bill shows; 0 for a new bill.
+  qint64 recordId() const { return recordId_; }
+  // Unsaved changes of the bill.
+  bool isModified() const { return modified_; }
+  void setModified(bool v) { modified_ = v; }
+
+  // Steps of the set-up whose subjects live elsewhere (associations,
   // scripts and the formula); each does nothing until its subject is kept.
   // MyCode runs a procedure of a script text and answers whether it
   // cancelled.
   virtual void AddRelationMenu() {}
-  virtual void LoadNote() {}
   virtual void FillNewData() {}
   virtual void RunFormula() {}
   virtual bool MyCode(const QString &procedure, const QString &script);
@@ -110,6 +130,22 @@ public:
 protected:
   void resizeEvent(QResizeEvent *event) override;
   void changeEvent(QEvent *event) override;
+
+  // BillHost
+  QString hostTemplate() const override { return templateName_; }
+  const QList<ElementRow> &hostRows() const override { return rows_; }
+  QObject *hostElement(const QString &elementName) const override { return element(elementName); }
+  bool hostBatchPrt() const override { return batchPrt_; }
+  bool hostSqlForm() const override { return sqlForm_; }
+  qint64 hostRecordId() const override { return recordId_; }
+  void setHostRecordId(qint64 id) override { recordId_ = id; }
+  bool runTemplateEvent(const QString &procedure) override { return MyCode(procedure, header_.code); }
+  void commitInput() override;
+  void hostSetNavButtons() override { SetNavButtons(); }
+  void hostRunFormula() override { RunFormula(); }
+  bool hostSave() override { return Save(); }
+  void clearModified() override { modified_ = false; }
+  void showStamp(const QString &number, const QString &status) override;
 
 private:
   void LoadBackPic();
@@ -133,6 +169,8 @@ private:
   bool printBackPic_ = false;
   bool printMoveSet_ = false;
   bool cancelCode_ = false;
+  bool modified_ = false;
+  qint64 recordId_ = 0;
 };
 
 } // namespace tq::bill

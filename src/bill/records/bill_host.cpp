@@ -1,0 +1,7 @@
+#include "bill/records/bill_host.h"
+
+namespace tq::bill {
+
+BillHost::~BillHost() = default;
+
+} // namespace tq::bill

@@ -1,0 +1,92 @@
+#include "bill/records/record_load.h"
+
+#include "bill/records/bill_host.h"
+#include "data/names.h"
+#include "data/query_window_state.h"
+#include "platform/db/database.h"
+#include "platform/db/sql_name.h"
+
+#include <QMetaObject>
+
+namespace tq::bill {
+
+RecordLoad::Navigation RecordLoad::navigation(int recordCount, int myRow) {
+  Navigation n{true, true, true, true};
+  if (recordCount <= 1)
+    return Navigation{};
+  if (myRow <= 1)
+    n.first = n.previous = false;
+  else if (myRow >= recordCount)
+    n.next = n.last = false;
+  return n;
+}
+
+QString RecordLoad::stampStatus(const QVariant &issued, const QVariant &claimed, const QVariant &settled,
+                                const QVariant &voided) {
+  const std::pair<const QVariant *, const char16_t *> statuses[] = {
+      {&issued, u"已出票"}, {&claimed, u"已报销"}, {&settled, u"已核销"}, {&voided, u"已作废"}};
+  for (const auto &[v, shown] : statuses)
+    if (!v->isNull() && !v->toString().isEmpty())
+      return QString::fromUtf16(shown);
+  return QStringLiteral("空白票");
+}
+
+void RecordLoad::LoadNote(BillHost &host, db::Database &db, data::QueryWindowState *query) {
+  host.hostSetNavButtons();
+  const QString name = host.hostTemplate();
+  if (!query || !query->listsRecordsOf(name) || query->recordCount() == 0 || query->currentRecordId() <= 0)
+    return;
+  const qint64 id = query->currentRecordId();
+  host.setHostRecordId(id);
+  if (host.hostSqlForm())
+    host.showStamp(query->currentValue(QStringLiteral("票据号码")).toString(),
+                   stampStatus(query->currentValue(QStringLiteral("出票")),
+                               query->currentValue(QStringLiteral("报销")),
+                               query->currentValue(QStringLiteral("核销")),
+                               query->currentValue(QStringLiteral("作废"))));
+
+  const QString table = data::tbl::QueryPrefix + name;
+  for (const QString &header : query->columnHeaders()) {
+    const ElementRow *row = nullptr;
+    for (const ElementRow &r : host.hostRows())
+      if (r.name() == header) {
+        row = &r;
+        break;
+      }
+    if (!row)
+      continue;
+    QObject *e = host.hostElement(header);
+    if (!e)
+      continue;
+    const QVariant v = query->currentValue(header);
+    const QString kind = row->kind();
+    if (kind == QStringLiteral("图片")) {
+      if (v.isNull()) {
+        QMetaObject::invokeMethod(e, "Cls");
+        continue;
+      }
+      if (e->property("Embed").toInt() == 0) {
+        e->setProperty("FilePath", v.toString());
+      } else if (db::isValidName(table) && db::isValidName(header)) {
+        // The grid holds no bytes; read them afresh by the record's own ID.
+        const QVariant bytes =
+            db.scalar(QStringLiteral("SELECT %1 FROM %2 WHERE %3 = ?")
+                          .arg(db::quoteName(header), db::quoteName(table), db::quoteName(data::col::ID)),
+                      {id});
+        e->setProperty("ImageStream", bytes.toByteArray());
+      }
+      QMetaObject::invokeMethod(e, "Refresh");
+    } else if (kind == QStringLiteral("表格")) {
+      e->setProperty("GridValue", v.isNull() ? QString() : v.toString());
+      QMetaObject::invokeMethod(e, "Refresh");
+    } else {
+      e->setProperty("Value", v.isNull() ? QString() : v.toString());
+      if (kind == QStringLiteral("下拉框") && !e->property("TipText").toString().isEmpty()) {
+        e->setProperty("TipText", QString());
+        QMetaObject::invokeMethod(e, "Refresh");
+      }
+    }
+  }
+}
+
+} // namespace tq::bill

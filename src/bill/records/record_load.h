@@ -1,0 +1,42 @@
+#pragma once
+
+#include <QString>
+#include <QVariant>
+
+namespace tq::db {
+class Database;
+}
+namespace tq::data {
+class QueryWindowState;
+}
+
+namespace tq::bill {
+
+class BillHost;
+
+// Loads the query window's current record into the bill form and decides
+// the navigation commands for its place among the records.
+class RecordLoad {
+public:
+  // Which of 最前, 上一, 下一, 最后 may run.
+  struct Navigation {
+    bool first = false, previous = false, next = false, last = false;
+    bool operator==(const Navigation &) const = default;
+  };
+  // One record (or none) leaves nothing to move to; on the first row there
+  // is no going back, on the last no going on.
+  static Navigation navigation(int recordCount, int myRow);
+
+  // Fills the elements from the current record when the query window lists
+  // this template's records; in bill management it also draws the stamp.
+  // A record from another template's table, or no record at all, loads
+  // nothing. The form keeps the record's ID as the bill's own.
+  static void LoadNote(BillHost &host, db::Database &db, data::QueryWindowState *query);
+
+  // The status a stamp shows: the first of 出票, 报销, 核销, 作废 that holds
+  // a value, else "空白票".
+  static QString stampStatus(const QVariant &issued, const QVariant &claimed, const QVariant &settled,
+                             const QVariant &voided);
+};
+
+} // namespace tq::bill

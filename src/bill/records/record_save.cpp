@@ -1,0 +1,323 @@
+#include "bill/records/record_save.h"
+
+#include "bill/records/bill_host.h"
+#include "bill/records/serial_numbers.h"
+#include "data/names.h"
+#include "data/opener.h"
+#include "data/query_window_state.h"
+#include "elements/amount_date/date_value.h"
+#include "platform/db/database.h"
+#include "platform/db/record_table_name.h"
+#include "platform/db/schema.h"
+#include "platform/db/sql_name.h"
+#include "platform/ui/ui_service.h"
+
+#include <QFile>
+#include <QHash>
+#include <QRegularExpression>
+
+namespace tq::bill {
+
+namespace {
+
+// Columns the bill never writes: the key and the columns of bill management.
+bool isReserved(const QString &column) {
+  static const QStringList reserved{QStringLiteral("ID"),   QStringLiteral("票据号码"),
+                                    QStringLiteral("出票"), QStringLiteral("报销"),
+                                    QStringLiteral("核销"), QStringLiteral("作废")};
+  for (const QString &r : reserved)
+    if (column.compare(r, Qt::CaseInsensitive) == 0)
+      return true;
+  return false;
+}
+
+// A number as a user writes it: sign, thousands separators, a point and an
+// exponent; the empty text is none.
+std::optional<double> readNumber(const QString &text) {
+  static const QRegularExpression re(QStringLiteral("^[+-]?(\\d+\\.?\\d*|\\.\\d+)([eE][+-]?\\d+)?$"));
+  QString t = text.trimmed();
+  t.remove(QLatin1Char(','));
+  if (!re.match(t).hasMatch())
+    return std::nullopt;
+  bool ok = false;
+  const double d = t.toDouble(&ok);
+  return ok ? std::optional<double>(d) : std::nullopt;
+}
+
+QVariant dateOf(const QString &text) {
+  bool ok = false;
+  const QVariant v = db::toStored(db::ColumnKind::Date, text, &ok);
+  return ok ? v : QVariant();
+}
+
+// The typed rule: the value when the column can hold it, Null otherwise.
+QVariant typed(const QString &value, db::ColumnKind kind) {
+  switch (kind) {
+  case db::ColumnKind::Number:
+    if (const auto n = readNumber(value))
+      return *n;
+    return QVariant();
+  case db::ColumnKind::Date:
+    return dateOf(value);
+  case db::ColumnKind::Text:
+  case db::ColumnKind::LongText:
+    return value;
+  default:
+    return QVariant();
+  }
+}
+
+QString text(QObject *e, const char *property) {
+  return e->property(property).toString();
+}
+
+int number(const ElementRow &row, const QString &column) {
+  return row.value(column).toString().trimmed().toInt();
+}
+
+// The value of a date element formatted by its style.
+QVariant dateValue(QObject *e, db::ColumnKind kind) {
+  const QString value = text(e, "Value");
+  const auto when = datevalue::parse(value);
+  if (!when)
+    return QVariant();
+  const int style = e->property("DateStyle").toInt();
+  QString shown;
+  if (style == 5)
+    shown = datevalue::formatValue(value, text(e, "FormatStr"));
+  else if (style == 4)
+    shown = when->toString(QStringLiteral("hh:mm:ss"));
+  else
+    shown = when->toString(QStringLiteral("yyyy-MM-dd"));
+  if (kind == db::ColumnKind::Date) {
+    // A style the column cannot read back keeps the date itself.
+    const QVariant v = dateOf(shown);
+    return v.isNull() ? dateOf(datevalue::writeDateTime(*when)) : v;
+  }
+  return typed(shown, kind);
+}
+
+struct Pending {
+  QList<QPair<QString, QVariant>> values;
+  void set(const QString &column, const QVariant &v) {
+    for (auto &p : values)
+      if (p.first.compare(column, Qt::CaseInsensitive) == 0) {
+        p.second = v;
+        return;
+      }
+    values << qMakePair(column, v);
+  }
+};
+
+struct Serial {
+  QString element;
+  QString column;
+  QObject *control;
+};
+
+} // namespace
+
+bool RecordSave::Save(BillHost &host, db::Database &db, data::QueryWindowState *query) {
+  host.commitInput();
+  const QString name = host.hostTemplate();
+
+  // Overwriting needs the bill's own record in this template's record table;
+  // a query window that turned to another template or table offers no Cover.
+  const bool tied = host.hostBatchPrt() && host.hostRecordId() > 0 && query && query->listsRecordsOf(name);
+  Mode mode = Mode::New;
+  if (tied && host.hostSqlForm()) {
+    mode = Mode::Cover;
+  } else if (tied) {
+    // A fresh answer each time; a box closed without a button is Close.
+    const data::OpenAnswer answer = data::Opener::instance().openDialog(
+        dialogName(), {{QStringLiteral("Value"), questionText()},
+                       {QStringLiteral("BtnNew"), QStringLiteral("新增")},
+                       {QStringLiteral("BtnCover"), QStringLiteral("覆盖")}});
+    const QString a = answer ? answer->toString() : QString();
+    if (a == QStringLiteral("New")) {
+      if (host.runTemplateEvent(QStringLiteral("BeforeNew")))
+        return false;
+      mode = Mode::New;
+    } else if (a == QStringLiteral("Cover")) {
+      if (host.runTemplateEvent(QStringLiteral("BeforeCover")))
+        return false;
+      mode = Mode::Cover;
+    } else {
+      return false;
+    }
+  } else {
+    if (host.runTemplateEvent(QStringLiteral("BeforeSave")))
+      return false;
+  }
+
+  if (const QString problem = db::prefixedNameProblem(data::tbl::QueryPrefix, name); !problem.isEmpty()) {
+    ui::warn(problem);
+    return false;
+  }
+  const QString table = data::tbl::QueryPrefix + name;
+  QHash<QString, db::ColumnInfo> columns;
+  for (const db::ColumnInfo &c : db::columns(db, table))
+    columns.insert(c.name.toLower(), c);
+  if (columns.isEmpty()) {
+    ui::warn(QStringLiteral("找不到票据记录表[%1]！").arg(table));
+    return false;
+  }
+
+  // The values of the row, element by element in the form's row order; the
+  // first empty required element stops the save before anything is written.
+  Pending row;
+  QList<Serial> serials;
+  for (const ElementRow &r : host.hostRows()) {
+    QObject *e = host.hostElement(r.name());
+    if (!e)
+      continue;
+    const QString kind = r.kind();
+    if (kind == QStringLiteral("编辑框") || kind == QStringLiteral("下拉框")) {
+      if (e->property("Required").toBool() && text(e, "Text").isEmpty()) {
+        ui::warn(requiredText(e->objectName().remove(QStringLiteral("_Name"))));
+        return false;
+      }
+    }
+    const auto column = columns.constFind(r.name().toLower());
+    if (column == columns.constEnd() || isReserved(r.name()))
+      continue;
+    const db::ColumnKind ck = column->kind();
+    const QString col = column->name;
+    if (kind == QStringLiteral("标签")) {
+      if (number(r, QStringLiteral("MT9")) != 1)
+        continue;
+      const QString v = text(e, "Value");
+      row.set(col, ck == db::ColumnKind::Date ? QVariant() : typed(v, ck));
+    } else if (kind == QStringLiteral("日期")) {
+      row.set(col, dateValue(e, ck));
+    } else if (kind == QStringLiteral("编辑框") || kind == QStringLiteral("下拉框") ||
+               kind == QStringLiteral("金额明细") || kind == QStringLiteral("间隔框") ||
+               kind == QStringLiteral("检查框") || kind == QStringLiteral("二维码")) {
+      row.set(col, typed(text(e, "Value"), ck));
+      if (kind == QStringLiteral("编辑框") && e->property("FormatType").toInt() == 10)
+        serials << Serial{e->objectName().remove(QStringLiteral("_Name")), col, e};
+    } else if (kind == QStringLiteral("图片")) {
+      if (number(r, QStringLiteral("MT6")) != 1)
+        continue;
+      const QString path = text(e, "FilePath");
+      if (path == QStringLiteral("嵌入图片")) {
+        // The template's own picture; without stored bytes the column is left alone.
+        const QVariant bytes = r.value(QStringLiteral("MImage"));
+        if (!bytes.isNull())
+          row.set(col, bytes.toByteArray());
+      } else if (path.isEmpty()) {
+        row.set(col, QVariant());
+      } else if (e->property("Embed").toInt() == 0) {
+        row.set(col, path);
+      } else {
+        QFile f(path);
+        if (!f.open(QIODevice::ReadOnly)) {
+          ui::warn(QStringLiteral("图片文件\"%1\"无法读取：%2").arg(path, f.errorString()));
+          return false;
+        }
+        row.set(col, f.readAll());
+      }
+    } else if (kind == QStringLiteral("表格")) {
+      row.set(col, text(e, "GridValue"));
+    }
+  }
+
+  // A serial number that ran out is never stored as asterisks.
+  for (const Serial &s : serials)
+    if (SerialNumbers::isExhausted(text(s.control, "Value"))) {
+      ui::warn(exhaustedText(s.element));
+      return false;
+    }
+
+  db::Transaction transaction(db);
+  if (!transaction.isActive()) {
+    ui::warn(db.lastError());
+    return false;
+  }
+  const QString quotedTable = db::quoteName(table);
+  const QString idColumn = db::quoteName(data::col::ID);
+  QStringList told;
+  if (mode == Mode::New) {
+    // Another bill may have taken the number since the form showed it: step
+    // past the largest stored number of its shape, inside this transaction.
+    for (const Serial &s : serials) {
+      const QString shown = text(s.control, "Value");
+      if (shown.isEmpty() || !SerialNumbers::isStored(db, table, s.column, shown))
+        continue;
+      const QString next =
+          SerialNumbers::RunNo(SerialNumbers::largestStored(db, table, s.column, shown).value_or(shown));
+      if (SerialNumbers::isExhausted(next) || next == shown) {
+        transaction.rollback();
+        ui::warn(exhaustedText(s.element));
+        return false;
+      }
+      s.control->setProperty("Value", next);
+      row.set(s.column, next);
+      told << numberTakenText(shown, next);
+    }
+  } else {
+    const QVariant found = db.scalar(
+        QStringLiteral("SELECT 1 FROM %1 WHERE %2 = ?").arg(quotedTable, idColumn), {host.hostRecordId()});
+    if (!found.isValid()) {
+      transaction.rollback();
+      ui::warn(deletedText());
+      return false;
+    }
+  }
+
+  QStringList names;
+  QVariantList params;
+  for (const auto &p : row.values) {
+    names << db::quoteName(p.first);
+    params << p.second;
+  }
+  bool ok = false;
+  if (mode == Mode::New) {
+    if (names.isEmpty()) {
+      ok = db.exec(QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(quotedTable));
+    } else {
+      QStringList marks;
+      for (qsizetype i = 0; i < names.size(); ++i)
+        marks << QStringLiteral("?");
+      ok = db.exec(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                       .arg(quotedTable, names.join(u','), marks.join(u',')),
+                   params);
+    }
+  } else {
+    ok = true;
+    if (!names.isEmpty()) {
+      QStringList sets;
+      for (const QString &n : names)
+        sets << n + QStringLiteral(" = ?");
+      params << host.hostRecordId();
+      ok =
+          db.exec(QStringLiteral("UPDATE %1 SET %2 WHERE %3 = ?").arg(quotedTable, sets.join(u','), idColumn),
+                  params);
+    }
+  }
+  const qint64 newId = mode == Mode::New ? db.lastInsertId() : 0;
+  if (!ok || !transaction.commit()) {
+    const QString error = db.lastError();
+    transaction.rollback();
+    ui::warn(error);
+    return false;
+  }
+  for (const QString &t : told)
+    ui::info(t);
+
+  if (mode == Mode::New && tied) {
+    query->addTable();
+    query->setMyRow(query->recordCount());
+    host.setHostRecordId(newId);
+    host.hostSetNavButtons();
+    host.runTemplateEvent(QStringLiteral("AfterNew"));
+  } else if (mode == Mode::New) {
+    host.runTemplateEvent(QStringLiteral("AfterSave"));
+  } else {
+    query->addTable();
+    host.runTemplateEvent(QStringLiteral("AfterCover"));
+  }
+  return true;
+}
+
+} // namespace tq::bill

@@ -1,0 +1,42 @@
+#pragma once
+
+#include <QString>
+
+namespace tq::db {
+class Database;
+}
+namespace tq::data {
+class QueryWindowState;
+}
+
+namespace tq::bill {
+
+class BillHost;
+
+// Stores the filled bill as one row of the template's record table
+// 票据查询_<template>: a new row, or over the stored record the form shows.
+class RecordSave {
+public:
+  enum class Mode { New, Cover };
+
+  // True when the row was written. Refusals (an empty required element, a
+  // cancelled event, a record deleted meanwhile, a serial number that ran
+  // out) write nothing.
+  static bool Save(BillHost &host, db::Database &db, data::QueryWindowState *query);
+
+  static QString dialogName() { return QStringLiteral("Frm公共_消息框"); }
+  static QString questionText() { return QStringLiteral("选择票据数据保存类型？"); }
+  static QString requiredText(const QString &elementName) {
+    return QStringLiteral("[") + elementName + QStringLiteral("]已设置了必填,请输入数据！");
+  }
+  static QString deletedText() { return QStringLiteral("当前票据已被删除，无法覆盖！"); }
+  static QString numberTakenText(const QString &taken, const QString &given) {
+    return QStringLiteral("编号") + taken + QStringLiteral("已被使用，本票据改用编号") + given +
+           QStringLiteral("。");
+  }
+  static QString exhaustedText(const QString &elementName) {
+    return QStringLiteral("[") + elementName + QStringLiteral("]编号累加超过上限,请修改编号！");
+  }
+};
+
+} // namespace tq::bill

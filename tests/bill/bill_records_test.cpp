@@ -1,0 +1,585 @@
+#include "bill/bill_windows.h"
+#include "bill/frm_bill_bill_form.h"
+#include "bill/query_window_link.h"
+#include "bill/records/record_load.h"
+#include "data/query_window_state.h"
+#include "platform/db/schema.h"
+#include "support/fake_opener.h"
+#include "support/grab.h"
+#include "support/template_rows_fixture.h"
+
+#include <QBuffer>
+#include <QImage>
+#include <QLabel>
+
+using namespace tq;
+using namespace tq::bill;
+
+namespace {
+
+const QString T = QStringLiteral("T");
+const QString Table = QStringLiteral("票据查询_T");
+
+// The query window as both windows share it: its caption, and a grid over
+// a table's rows in ID order standing on one of them.
+class FakeQuery : public QueryWindowLink, public data::QueryWindowState {
+public:
+  FakeQuery(db::Database &db, const QString &mode, const QString &templateName, const QString &table)
+      : db_(db), mode_(mode), template_(templateName), table_(table) {
+    QueryWindowLink::setCurrent(this);
+    data::QueryWindowState::setCurrent(this);
+    addTable();
+    row_ = rows_.size();
+  }
+  ~FakeQuery() override { data::QueryWindowState::clear(this); }
+
+  QString caption() const override { return mode_ + QStringLiteral(" - ") + template_; }
+  QString templateName() const override { return template_; }
+  QString mode() const override { return mode_; }
+  QString tableName() const override { return table_; }
+  int recordCount() const override { return int(rows_.size()); }
+  int myRow() const override { return row_; }
+  void setMyRow(int row) override { row_ = row; }
+  QStringList columnHeaders() const override { return rows_.columns; }
+  QVariant currentValue(const QString &field) const override {
+    return row_ >= 1 && row_ <= rows_.size() ? rows_.value(row_ - 1, field) : QVariant();
+  }
+  qint64 currentRecordId() const override { return currentValue(QStringLiteral("ID")).toLongLong(); }
+  void addTable() override {
+    ++refreshes;
+    rows_ = *db_.select(QStringLiteral("SELECT * FROM \"%1\" ORDER BY ID").arg(table_));
+  }
+  int refreshes = 0;
+
+private:
+  db::Database &db_;
+  QString mode_, template_, table_;
+  db::Rows rows_;
+  int row_ = 0;
+};
+
+// The bill form with its template events recorded; the ones in `cancel`
+// cancel.
+class RecordingForm : public FrmBill_BillForm {
+public:
+  using FrmBill_BillForm::FrmBill_BillForm;
+  bool MyCode(const QString &procedure, const QString &) override {
+    events << procedure;
+    return cancel.contains(procedure);
+  }
+  void RunFormula() override { ++formulas; }
+  QStringList events;
+  QStringList cancel;
+  int formulas = 0;
+};
+
+class BillRecordsTest : public test::TemplateRowsFixture {
+protected:
+  void SetUp() override {
+    TemplateRowsFixture::SetUp();
+    addTemplate(T, 210, 99);
+  }
+  void TearDown() override {
+    delete form;
+    TemplateRowsFixture::TearDown();
+  }
+
+  // The record table with the columns given (ID first).
+  void makeTable(const QList<db::ColumnDef> &columns, bool management = false) {
+    QList<db::ColumnDef> all{{QStringLiteral("ID"), db::columnType(db::JetType::Counter)}};
+    all << columns;
+    if (management)
+      for (const char *c : {"票据号码", "出票", "报销", "核销", "作废"})
+        all << db::ColumnDef(QString::fromUtf8(c), db::textType(255));
+    ASSERT_TRUE(db::createTable(db(), db::TableDef(Table, all))) << db().lastError().toStdString();
+  }
+  qint64 addRecord(const QVariantMap &values) {
+    QStringList names, marks;
+    QVariantList params;
+    for (auto it = values.begin(); it != values.end(); ++it) {
+      names << db::quoteName(it.key());
+      marks << QStringLiteral("?");
+      params << it.value();
+    }
+    EXPECT_TRUE(db().exec(
+        QStringLiteral("INSERT INTO \"%1\" (%2) VALUES (%3)").arg(Table, names.join(','), marks.join(',')),
+        params))
+        << db().lastError().toStdString();
+    return db().lastInsertId();
+  }
+  RecordingForm *openForm() {
+    form = new RecordingForm(T);
+    EXPECT_TRUE(form->Load());
+    form->resize(900, 500);
+    form->MyShow();
+    return form;
+  }
+  QString value(const QString &element) const { return form->element(element)->property("Value").toString(); }
+  void setValue(const QString &element, const QString &v) { form->element(element)->setProperty("Value", v); }
+  QVariant stored(qint64 id, const QString &column) {
+    return db().scalar(QStringLiteral("SELECT %1 FROM \"%2\" WHERE ID = ?").arg(db::quoteName(column), Table),
+                       {id});
+  }
+  int recordCount() { return db().scalar(QStringLiteral("SELECT COUNT(*) FROM \"%1\"").arg(Table)).toInt(); }
+  void setSetting(const QString &column, bool on) {
+    ASSERT_TRUE(db().exec(QStringLiteral("UPDATE \"账套设置\" SET %1 = ?").arg(db::quoteName(column)),
+                          {on ? -1 : 0}));
+  }
+  qint64 addSerial(const QString &name, const QString &preset) {
+    return addElement(T, name, QStringLiteral("编辑框"), QRect(20, 20, 150, 24),
+                      [&](data::TemplateElement &e) {
+                        e.presetData = preset;
+                        e.mt[0] = QStringLiteral("10");
+                      });
+  }
+
+  RecordingForm *form = nullptr;
+};
+
+} // namespace
+
+// A bill saved as new, then opened from the query window and saved over:
+// the record reads back with each value in its column's type.
+TEST_F(BillRecordsTest, SavedNewThenCoverReadsBack) {
+  addElement(T, QStringLiteral("收款人"), QStringLiteral("编辑框"), QRect(20, 20, 150, 24));
+  addElement(T, QStringLiteral("金额"), QStringLiteral("编辑框"), QRect(20, 50, 150, 24));
+  addElement(T, QStringLiteral("日期"), QStringLiteral("日期"), QRect(20, 80, 150, 24));
+  addElement(T, QStringLiteral("小写"), QStringLiteral("金额明细"), QRect(20, 110, 200, 24));
+  addElement(T, QStringLiteral("线"), QStringLiteral("直线"), QRect(0, 0, 100, 0));
+  makeTable({{QStringLiteral("收款人"), db::textType(255)},
+             {QStringLiteral("金额"), db::columnType(db::JetType::Double)},
+             {QStringLiteral("日期"), db::columnType(db::JetType::DateTime)},
+             {QStringLiteral("小写"), db::columnType(db::JetType::Double)}});
+
+  openForm();
+  setValue(QStringLiteral("收款人"), QStringLiteral("张三's \"公司\""));
+  setValue(QStringLiteral("金额"), QStringLiteral("1,234.50"));
+  setValue(QStringLiteral("日期"), QStringLiteral("2024-05-06"));
+  setValue(QStringLiteral("小写"), QString());
+  ASSERT_TRUE(form->Save());
+  EXPECT_EQ(form->events, QStringList({"Form_Activate", "BeforeSave", "AfterSave"}));
+  ASSERT_EQ(recordCount(), 1);
+  const qint64 id = db().scalar(QStringLiteral("SELECT MAX(ID) FROM \"票据查询_T\"")).toLongLong();
+  EXPECT_EQ(stored(id, QStringLiteral("收款人")), QStringLiteral("张三's \"公司\""));
+  EXPECT_DOUBLE_EQ(stored(id, QStringLiteral("金额")).toDouble(), 1234.5);
+  EXPECT_EQ(stored(id, QStringLiteral("日期")), QStringLiteral("2024-05-06"));
+  EXPECT_TRUE(stored(id, QStringLiteral("小写")).isNull()); // an empty amount is Null, not 0
+  delete form;
+  form = nullptr;
+
+  // Opened on that record from the query window: loaded, then saved over.
+  test::FakeOpener opener;
+  FakeQuery query(db(), QStringLiteral("票据查询"), T, Table);
+  openForm();
+  EXPECT_TRUE(form->BatchPrt());
+  EXPECT_EQ(form->recordId(), id);
+  EXPECT_EQ(value(QStringLiteral("收款人")), QStringLiteral("张三's \"公司\""));
+  EXPECT_EQ(value(QStringLiteral("金额")), QStringLiteral("1234.5"));
+  setValue(QStringLiteral("金额"), QStringLiteral("not a number"));
+  setValue(QStringLiteral("收款人"), QStringLiteral("李四"));
+  opener.queueAnswer(QVariant(QStringLiteral("Cover")));
+  ASSERT_TRUE(form->Save());
+  ASSERT_EQ(opener.requests().size(), 1);
+  const data::OpenRequest &box = opener.requests().first();
+  EXPECT_EQ(box.window, QStringLiteral("Frm公共_消息框"));
+  EXPECT_EQ(box.arguments.value("Value"), QStringLiteral("选择票据数据保存类型？"));
+  EXPECT_EQ(box.arguments.value("BtnNew"), QStringLiteral("新增"));
+  EXPECT_EQ(box.arguments.value("BtnCover"), QStringLiteral("覆盖"));
+  EXPECT_EQ(recordCount(), 1);
+  EXPECT_EQ(stored(id, QStringLiteral("收款人")), QStringLiteral("李四"));
+  EXPECT_TRUE(stored(id, QStringLiteral("金额")).isNull());
+  EXPECT_EQ(form->events.mid(form->events.size() - 2), QStringList({"BeforeCover", "AfterCover"}));
+
+  // New: a second row; the query window stands on it and navigation follows.
+  opener.queueAnswer(QVariant(QStringLiteral("New")));
+  ASSERT_TRUE(form->Save());
+  EXPECT_EQ(recordCount(), 2);
+  EXPECT_EQ(query.myRow(), 2);
+  EXPECT_NE(form->recordId(), id);
+  EXPECT_TRUE(form->commandEnabled(QStringLiteral("最前")));
+  EXPECT_FALSE(form->commandEnabled(QStringLiteral("最后")));
+  EXPECT_EQ(form->events.mid(form->events.size() - 2), QStringList({"BeforeNew", "AfterNew"}));
+
+  // A box closed without an answer, or answered Close, writes nothing.
+  opener.queueAnswer(QVariant(QStringLiteral("Close")));
+  EXPECT_FALSE(form->Save());
+  EXPECT_FALSE(form->Save()); // no answer queued: closed with the window's button
+  EXPECT_EQ(recordCount(), 2);
+}
+
+// Refusals write nothing: an empty required element (named in row order, a
+// drop-down judged by its Text), a cancelled Before event, a record deleted
+// meanwhile.
+TEST_F(BillRecordsTest, RefusalsWriteNothing) {
+  addElement(T, QStringLiteral("收款人"), QStringLiteral("编辑框"), QRect(20, 20, 150, 24));
+  const qint64 bank = addElement(T, QStringLiteral("银行"), QStringLiteral("下拉框"), QRect(20, 50, 150, 24));
+  setColumn(bank, QStringLiteral("M必填"), 1);
+  makeTable({{QStringLiteral("收款人"), db::textType(255)}, {QStringLiteral("银行"), db::textType(255)}});
+  openForm();
+  setValue(QStringLiteral("收款人"), QStringLiteral("张三"));
+  ui.answer(MsgAnswer::Ok);
+  EXPECT_FALSE(form->Save());
+  EXPECT_EQ(ui.lastMessage().text, QStringLiteral("[银行]已设置了必填,请输入数据！"));
+  EXPECT_EQ(ui.lastMessage().icon, MsgIcon::Exclamation);
+  EXPECT_EQ(recordCount(), 0);
+  EXPECT_FALSE(form->events.contains(QStringLiteral("AfterSave")));
+
+  form->element(QStringLiteral("银行"))->setProperty("Text", QStringLiteral("工行"));
+  form->cancel << QStringLiteral("BeforeSave");
+  ui.clearRecords();
+  EXPECT_FALSE(form->Save());
+  EXPECT_TRUE(ui.messages().empty());
+  EXPECT_EQ(recordCount(), 0);
+  delete form;
+  form = nullptr;
+
+  const qint64 id = addRecord({{QStringLiteral("收款人"), QStringLiteral("甲")}});
+  test::FakeOpener opener;
+  FakeQuery query(db(), QStringLiteral("票据管理"), T, Table);
+  openForm();
+  ASSERT_TRUE(form->SqlForm());
+  form->element(QStringLiteral("银行"))->setProperty("Text", QStringLiteral("工行"));
+  ASSERT_TRUE(db().exec(QStringLiteral("DELETE FROM \"票据查询_T\" WHERE ID = ?"), {id}));
+  ui.answer(MsgAnswer::Ok);
+  EXPECT_FALSE(form->Save());
+  EXPECT_EQ(ui.lastMessage().text, QStringLiteral("当前票据已被删除，无法覆盖！"));
+  EXPECT_EQ(recordCount(), 0);
+  EXPECT_TRUE(opener.requests().isEmpty()); // management overwrites without asking
+}
+
+// Bill management overwrites the bill's own record even after the query
+// window went back to its first record, and never offers Cover when the
+// window lists another table.
+TEST_F(BillRecordsTest, CoverReachesTheBillsOwnRecordOnly) {
+  addElement(T, QStringLiteral("收款人"), QStringLiteral("编辑框"), QRect(20, 20, 150, 24));
+  makeTable({{QStringLiteral("收款人"), db::textType(255)}}, true);
+  const qint64 first = addRecord({{QStringLiteral("收款人"), QStringLiteral("甲")}});
+  const qint64 second = addRecord({{QStringLiteral("收款人"), QStringLiteral("乙")}});
+  {
+    test::FakeOpener opener;
+    FakeQuery query(db(), QStringLiteral("票据管理"), T, Table);
+    openForm();
+    setValue(QStringLiteral("收款人"), QStringLiteral("乙一"));
+    ASSERT_TRUE(form->Save());
+    query.setMyRow(1); // the refresh reopened the list on its first record
+    setValue(QStringLiteral("收款人"), QStringLiteral("乙二"));
+    ASSERT_TRUE(form->Save());
+    EXPECT_EQ(stored(first, QStringLiteral("收款人")), QStringLiteral("甲"));
+    EXPECT_EQ(stored(second, QStringLiteral("收款人")), QStringLiteral("乙二"));
+    EXPECT_EQ(form->events.count(QStringLiteral("BeforeCover")), 0);
+    EXPECT_EQ(form->events.count(QStringLiteral("AfterCover")), 2);
+    EXPECT_TRUE(opener.requests().isEmpty());
+  }
+  delete form;
+  form = nullptr;
+
+  // The window on this template turned to its batch-print table: a plain new bill.
+  ASSERT_TRUE(db::copyTable(db(), Table, QStringLiteral("批量套打_T")));
+  test::FakeOpener opener;
+  FakeQuery query(db(), QStringLiteral("票据查询"), T, QStringLiteral("批量套打_T"));
+  openForm();
+  ASSERT_TRUE(form->Save());
+  EXPECT_TRUE(opener.requests().isEmpty());
+  EXPECT_EQ(recordCount(), 3);
+  EXPECT_EQ(stored(second, QStringLiteral("收款人")), QStringLiteral("乙二"));
+}
+
+// Loading: the record's values, its stamp in management, and navigation by
+// the record's place.
+TEST_F(BillRecordsTest, LoadFillsTheBillAndStampsIt) {
+  addElement(T, QStringLiteral("收款人"), QStringLiteral("编辑框"), QRect(20, 130, 200, 24));
+  addElement(T, QStringLiteral("用途"), QStringLiteral("编辑框"), QRect(20, 160, 200, 24));
+  addElement(T, QStringLiteral("金额"), QStringLiteral("金额明细"), QRect(240, 130, 260, 40));
+  addElement(T, QStringLiteral("银行"), QStringLiteral("下拉框"), QRect(20, 190, 200, 24));
+  makeTable({{QStringLiteral("收款人"), db::textType(255)},
+             {QStringLiteral("用途"), db::textType(255)},
+             {QStringLiteral("金额"), db::columnType(db::JetType::Double)},
+             {QStringLiteral("银行"), db::textType(255)}},
+            true);
+  addRecord({{QStringLiteral("收款人"), QStringLiteral("甲")},
+             {QStringLiteral("票据号码"), QStringLiteral("A001")}});
+  addRecord({{QStringLiteral("收款人"), QStringLiteral("乙")},
+             {QStringLiteral("银行"), QStringLiteral("工行")},
+             {QStringLiteral("金额"), 1234.5},
+             {QStringLiteral("票据号码"), QStringLiteral("A002")},
+             {QStringLiteral("出票"), QStringLiteral("√")},
+             {QStringLiteral("作废"), QStringLiteral("√")}});
+  FakeQuery query(db(), QStringLiteral("票据管理"), T, Table);
+  openForm();
+  setValue(QStringLiteral("用途"), QStringLiteral("left from before"));
+  form->element(QStringLiteral("银行"))->setProperty("TipText", QStringLiteral("请选择"));
+  form->LoadNote();
+  EXPECT_EQ(value(QStringLiteral("银行")), QStringLiteral("工行"));
+  EXPECT_EQ(form->element(QStringLiteral("银行"))->property("TipText").toString(), QString());
+  EXPECT_EQ(value(QStringLiteral("收款人")), QStringLiteral("乙"));
+  EXPECT_EQ(value(QStringLiteral("用途")), QString()); // Null empties the element
+  EXPECT_EQ(value(QStringLiteral("金额")), QStringLiteral("1234.50"));
+  ASSERT_TRUE(form->Mbox1());
+  EXPECT_TRUE(form->Mbox1()->isVisible() || !form->isVisible());
+  EXPECT_EQ(form->Mbox1()->geometry(), QRect(0, 71, 120, 120));
+  // On the last of two records.
+  EXPECT_TRUE(form->commandEnabled(QStringLiteral("最前")));
+  EXPECT_TRUE(form->commandEnabled(QStringLiteral("上一")));
+  EXPECT_FALSE(form->commandEnabled(QStringLiteral("下一")));
+  EXPECT_FALSE(form->commandEnabled(QStringLiteral("最后")));
+  form->show();
+  test::grabWidget(form, QStringLiteral("bill_form_loaded_record_with_stamp"));
+
+  form->navigate(QStringLiteral("最前"));
+  EXPECT_EQ(query.myRow(), 1);
+  EXPECT_EQ(value(QStringLiteral("收款人")), QStringLiteral("甲"));
+  EXPECT_EQ(value(QStringLiteral("金额")), QString());
+  EXPECT_FALSE(form->commandEnabled(QStringLiteral("上一")));
+  EXPECT_TRUE(form->commandEnabled(QStringLiteral("下一")));
+  EXPECT_EQ(form->events.last(), QStringLiteral("FirstButtonClick"));
+}
+
+TEST(BillRecordsLogicTest, StampStatusAndNavigation) {
+  const QVariant tick(QStringLiteral("√")), empty(QStringLiteral("")), null;
+  EXPECT_EQ(RecordLoad::stampStatus(tick, null, null, tick), QStringLiteral("已出票"));
+  EXPECT_EQ(RecordLoad::stampStatus(empty, null, tick, null), QStringLiteral("已核销"));
+  EXPECT_EQ(RecordLoad::stampStatus(null, empty, null, null), QStringLiteral("空白票"));
+
+  using N = RecordLoad::Navigation;
+  EXPECT_EQ(RecordLoad::navigation(1, 1), N{});
+  EXPECT_EQ(RecordLoad::navigation(0, 0), N{});
+  EXPECT_EQ(RecordLoad::navigation(3, 1), (N{false, false, true, true}));
+  EXPECT_EQ(RecordLoad::navigation(3, 2), (N{true, true, true, true}));
+  EXPECT_EQ(RecordLoad::navigation(3, 3), (N{true, true, false, false}));
+}
+
+TEST_F(BillRecordsTest, OneRecordDisablesAllNavigation) {
+  addElement(T, QStringLiteral("收款人"), QStringLiteral("编辑框"), QRect(20, 20, 150, 24));
+  makeTable({{QStringLiteral("收款人"), db::textType(255)}});
+  addRecord({{QStringLiteral("收款人"), QStringLiteral("甲")}});
+  FakeQuery query(db(), QStringLiteral("票据查询"), T, Table);
+  openForm();
+  for (const char *c : {"最前", "上一", "下一", "最后"})
+    EXPECT_FALSE(form->commandEnabled(QString::fromUtf8(c))) << c;
+  EXPECT_EQ(value(QStringLiteral("收款人")), QStringLiteral("甲"));
+  EXPECT_FALSE(form->Mbox1()); // no stamp outside bill management
+}
+
+// Serial numbers seed from the largest stored number of their shape, step
+// after a save, step past a number taken meanwhile and never run out silently.
+TEST_F(BillRecordsTest, SerialNumbersSeedStepAndNeverRepeat) {
+  addSerial(QStringLiteral("编号"), QStringLiteral("NO0001"));
+  makeTable({{QStringLiteral("编号"), db::textType(255)}});
+  addRecord({{QStringLiteral("编号"), QStringLiteral("NO0009")}});
+  addRecord({{QStringLiteral("编号"), QStringLiteral("NO0010")}});
+  openForm();
+  EXPECT_EQ(value(QStringLiteral("编号")), QStringLiteral("NO0011"));
+
+  // Another user stores NO0011 meanwhile: the save takes NO0012 and says so.
+  addRecord({{QStringLiteral("编号"), QStringLiteral("NO0011")}});
+  ui.answer(MsgAnswer::Ok);
+  ASSERT_TRUE(form->Save());
+  EXPECT_EQ(ui.lastMessage().text, QStringLiteral("编号NO0011已被使用，本票据改用编号NO0012。"));
+  EXPECT_EQ(
+      db().scalar(QStringLiteral("SELECT COUNT(*) FROM \"票据查询_T\" WHERE \"编号\" = 'NO0012'")).toInt(),
+      1);
+  EXPECT_EQ(value(QStringLiteral("编号")), QStringLiteral("NO0012"));
+
+  // After the save: stepped once; 新开票 leaves an unstored number alone.
+  form->AutoNumber();
+  EXPECT_EQ(value(QStringLiteral("编号")), QStringLiteral("NO0013"));
+  form->NewNote();
+  EXPECT_EQ(value(QStringLiteral("编号")), QStringLiteral("NO0013"));
+  // A stored number shown again is stepped by 新开票.
+  setValue(QStringLiteral("编号"), QStringLiteral("NO0012"));
+  form->NewNote();
+  EXPECT_EQ(value(QStringLiteral("编号")), QStringLiteral("NO0013"));
+
+  // Setting off: no step after a save, but the formula still runs.
+  setSetting(QStringLiteral("保存后自动编号累加1"), false);
+  const int formulas = form->formulas;
+  form->AutoNumber();
+  EXPECT_EQ(value(QStringLiteral("编号")), QStringLiteral("NO0013"));
+  EXPECT_EQ(form->formulas, formulas + 1);
+}
+
+TEST_F(BillRecordsTest, ARunOutSerialIsToldAndNeverStored) {
+  addSerial(QStringLiteral("编号"), QStringLiteral("NO0001"));
+  makeTable({{QStringLiteral("编号"), db::textType(255)}});
+  addRecord({{QStringLiteral("编号"), QStringLiteral("NO9999")}});
+  ui.answer(MsgAnswer::Ok).answer(MsgAnswer::Ok).answer(MsgAnswer::Ok);
+  openForm();
+  EXPECT_EQ(value(QStringLiteral("编号")), QStringLiteral("NO****"));
+  EXPECT_EQ(ui.lastMessage().text, QStringLiteral("[编号]编号累加超过上限,请修改编号！"));
+  EXPECT_FALSE(form->Save());
+  EXPECT_EQ(recordCount(), 1);
+
+  // 新开票 on a full width: the system's message, value unchanged.
+  setValue(QStringLiteral("编号"), QStringLiteral("NO9999"));
+  form->NewNote();
+  EXPECT_EQ(ui.lastMessage().text, QStringLiteral("编号累加超过上限"));
+  EXPECT_EQ(value(QStringLiteral("编号")), QStringLiteral("NO9999"));
+}
+
+// 新开票 resets flagged elements by kind and leaves the others.
+TEST_F(BillRecordsTest, NewNoteResetsFlaggedElementsByKind) {
+  addElement(T, QStringLiteral("收款人"), QStringLiteral("编辑框"), QRect(20, 20, 150, 24),
+             [](data::TemplateElement &e) { e.presetData = QStringLiteral("预置"); });
+  addElement(T, QStringLiteral("备注"), QStringLiteral("编辑框"), QRect(20, 50, 150, 24),
+             [](data::TemplateElement &e) { e.resetOnNewBill = 0; });
+  addElement(T, QStringLiteral("时间"), QStringLiteral("日期"), QRect(20, 80, 150, 24),
+             [](data::TemplateElement &e) { e.mt[7] = QStringLiteral("1"); });
+  addElement(T, QStringLiteral("选中"), QStringLiteral("检查框"), QRect(20, 110, 20, 20),
+             [](data::TemplateElement &e) { e.mt[2] = QStringLiteral("1"); });
+  makeTable({{QStringLiteral("收款人"), db::textType(255)}});
+  openForm();
+  setValue(QStringLiteral("收款人"), QStringLiteral("张三"));
+  setValue(QStringLiteral("备注"), QStringLiteral("留着"));
+  setValue(QStringLiteral("选中"), QStringLiteral("0"));
+  ui.setNow(QDateTime(QDate(2024, 5, 6), QTime(14, 3, 9)));
+  form->NewNote();
+  EXPECT_EQ(value(QStringLiteral("收款人")), QStringLiteral("预置"));
+  EXPECT_EQ(value(QStringLiteral("备注")), QStringLiteral("留着"));
+  EXPECT_TRUE(value(QStringLiteral("时间")).startsWith(QStringLiteral("2024-05-06")));
+  EXPECT_EQ(value(QStringLiteral("选中")), QStringLiteral("1"));
+  EXPECT_EQ(form->formulas, 1);
+}
+
+// After printing: an automatic save when asked for, and each linked group
+// appended to its data table once.
+TEST_F(BillRecordsTest, AfterPrintSavesAndAppendsEachGroupOnce) {
+  auto linked = [&](const QString &name, const QString &table, const QString &column, const QString &group,
+                    const QString &saveMode, int y) {
+    addElement(T, name, QStringLiteral("编辑框"), QRect(20, y, 150, 24), [&](data::TemplateElement &e) {
+      e.linkTable = table;
+      e.linkColumn = column;
+      e.group = group;
+      e.mt[9] = saveMode;
+    });
+  };
+  linked(QStringLiteral("收款人"), QStringLiteral("单位"), QStringLiteral("名称"), QStringLiteral("1"), "2",
+         20);
+  linked(QStringLiteral("账号"), QStringLiteral("单位"), QStringLiteral("账号"), QStringLiteral("1"), "2",
+         50);
+  linked(QStringLiteral("付款人"), QStringLiteral("单位"), QStringLiteral("名称"), QStringLiteral("2"), "2",
+         80);
+  linked(QStringLiteral("手动"), QStringLiteral("单位"), QStringLiteral("名称"), QStringLiteral("3"), "1",
+         110);
+  linked(QStringLiteral("外表"), QStringLiteral("未登记"), QStringLiteral("名称"), QStringLiteral("1"), "2",
+         140);
+  makeTable({{QStringLiteral("收款人"), db::textType(255)}});
+  ASSERT_TRUE(
+      db::createTable(db(), db::TableDef(QStringLiteral("资料表_单位"),
+                                         {{QStringLiteral("ID"), db::columnType(db::JetType::Counter)},
+                                          {QStringLiteral("名称"), db::textType(255)},
+                                          {QStringLiteral("账号"), db::textType(255)}})));
+  ASSERT_TRUE(
+      db::createTable(db(), db::TableDef(QStringLiteral("资料表_未登记"),
+                                         {{QStringLiteral("ID"), db::columnType(db::JetType::Counter)},
+                                          {QStringLiteral("名称"), db::textType(255)}})));
+  for (const char *c : {"名称", "账号"})
+    ASSERT_TRUE(db().exec(QStringLiteral("INSERT INTO \"资料总表\" (\"表名\", \"列名\") VALUES (?, ?)"),
+                          {QStringLiteral("单位"), QString::fromUtf8(c)}));
+  setSetting(QStringLiteral("打印后自动保存票据"), true);
+  openForm();
+  setValue(QStringLiteral("收款人"), QStringLiteral("O'Brien \"甲\""));
+  setValue(QStringLiteral("账号"), QStringLiteral("622"));
+  setValue(QStringLiteral("付款人"), QStringLiteral("乙"));
+  setValue(QStringLiteral("手动"), QStringLiteral("丙"));
+  setValue(QStringLiteral("外表"), QStringLiteral("丁"));
+  form->setModified(true);
+  form->AfterPrintSave();
+  EXPECT_EQ(recordCount(), 1);
+  EXPECT_FALSE(form->isModified());
+  const auto rows = db().select(QStringLiteral("SELECT \"名称\", \"账号\" FROM \"资料表_单位\" ORDER BY ID"));
+  ASSERT_TRUE(rows);
+  ASSERT_EQ(rows->size(), 2); // group 3 saves by hand only
+  EXPECT_EQ(rows->value(0, 0), QStringLiteral("O'Brien \"甲\""));
+  EXPECT_EQ(rows->value(0, 1), QStringLiteral("622"));
+  EXPECT_EQ(rows->value(1, 0), QStringLiteral("乙"));
+  EXPECT_TRUE(rows->value(1, 1).isNull());
+  EXPECT_EQ(db().scalar(QStringLiteral("SELECT COUNT(*) FROM \"资料表_未登记\"")).toInt(), 0);
+
+  // Printed again: equal rows are not added; a changed value is.
+  setSetting(QStringLiteral("打印后自动保存票据"), false);
+  form->AfterPrintSave();
+  EXPECT_EQ(db().scalar(QStringLiteral("SELECT COUNT(*) FROM \"资料表_单位\"")).toInt(), 2);
+  EXPECT_EQ(recordCount(), 1);
+  setValue(QStringLiteral("账号"), QStringLiteral("623"));
+  form->AfterPrintSave();
+  EXPECT_EQ(db().scalar(QStringLiteral("SELECT COUNT(*) FROM \"资料表_单位\"")).toInt(), 3);
+}
+
+// Each kind writes what its column can hold, pictures by their rule, and
+// loading gives pictures back by path or by the record's bytes.
+TEST_F(BillRecordsTest, ValuesFollowTheirKindAndPicturesTheirRule) {
+  // Stored bytes are embedded pictures (MT5 1).
+  auto picture = [&](const QString &name, const char *mt6, int y) {
+    addElement(T, name, QStringLiteral("图片"), QRect(300, y, 40, 40), [&](data::TemplateElement &e) {
+      e.mt[4] = QStringLiteral("1");
+      e.mt[5] = QString::fromUtf8(mt6);
+    });
+  };
+  addElement(T, QStringLiteral("说明"), QStringLiteral("标签"), QRect(20, 20, 100, 20),
+             [](data::TemplateElement &e) { e.mt[8] = QStringLiteral("1"); });
+  addElement(T, QStringLiteral("标题"), QStringLiteral("标签"), QRect(20, 50, 100, 20));
+  addElement(T, QStringLiteral("时间"), QStringLiteral("日期"), QRect(20, 80, 150, 24));
+  addElement(T, QStringLiteral("明细"), QStringLiteral("表格"), QRect(20, 110, 200, 80));
+  picture(QStringLiteral("链接图"), "1", 20);
+  picture(QStringLiteral("嵌入图"), "1", 70);
+  picture(QStringLiteral("模板图"), "1", 120);
+  picture(QStringLiteral("不存图"), "0", 170);
+  const db::ColumnType blob = db::columnType(db::JetType::Binary);
+  makeTable({{QStringLiteral("说明"), db::columnType(db::JetType::Double)},
+             {QStringLiteral("标题"), db::textType(255)},
+             {QStringLiteral("时间"), db::textType(255)},
+             {QStringLiteral("明细"), db::columnType(db::JetType::Memo)},
+             {QStringLiteral("链接图"), blob},
+             {QStringLiteral("嵌入图"), blob},
+             {QStringLiteral("模板图"), blob},
+             {QStringLiteral("不存图"), blob}},
+            true);
+  const qint64 id = addRecord({{QStringLiteral("标题"), QStringLiteral("旧标题")},
+                               {QStringLiteral("模板图"), QByteArray("OLD")},
+                               {QStringLiteral("不存图"), QByteArray("KEEP")}});
+  QImage dot(4, 4, QImage::Format_RGB32);
+  dot.fill(Qt::red);
+  QByteArray png;
+  {
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    dot.save(&buffer, "PNG");
+  }
+  const QString file = folder.write(QStringLiteral("dot.png"), png);
+
+  FakeQuery query(db(), QStringLiteral("票据管理"), T, Table);
+  openForm();
+  setValue(QStringLiteral("说明"), QStringLiteral("abc"));
+  setValue(QStringLiteral("标题"), QStringLiteral("新标题"));
+  QObject *time = form->element(QStringLiteral("时间"));
+  time->setProperty("DateStyle", 4);
+  setValue(QStringLiteral("时间"), QStringLiteral("2024-05-06 14:03:09"));
+  QObject *grid = form->element(QStringLiteral("明细"));
+  grid->setProperty("GridValue", QStringLiteral("1;1:甲|2;1:乙"));
+  QObject *linked = form->element(QStringLiteral("链接图"));
+  linked->setProperty("Embed", 0);
+  linked->setProperty("FilePath", file);
+  QObject *embedded = form->element(QStringLiteral("嵌入图"));
+  embedded->setProperty("Embed", 1);
+  embedded->setProperty("FilePath", file);
+  form->element(QStringLiteral("模板图"))->setProperty("FilePath", QStringLiteral("嵌入图片"));
+  form->element(QStringLiteral("不存图"))->setProperty("FilePath", file);
+  ASSERT_TRUE(form->Save());
+
+  EXPECT_TRUE(stored(id, QStringLiteral("说明")).isNull());                // not a number
+  EXPECT_EQ(stored(id, QStringLiteral("标题")), QStringLiteral("旧标题")); // MT9 not 1
+  EXPECT_EQ(stored(id, QStringLiteral("时间")), QStringLiteral("14:03:09"));
+  EXPECT_EQ(stored(id, QStringLiteral("明细")), grid->property("GridValue").toString());
+  EXPECT_EQ(stored(id, QStringLiteral("链接图")).toString(), file);
+  EXPECT_EQ(stored(id, QStringLiteral("嵌入图")).toByteArray(), png);
+  EXPECT_EQ(stored(id, QStringLiteral("模板图")).toByteArray(), QByteArray("OLD")); // no template bytes
+  EXPECT_EQ(stored(id, QStringLiteral("不存图")).toByteArray(), QByteArray("KEEP"));
+
+  // Loaded again: the path to the linked picture, the bytes to the embedded one.
+  linked->setProperty("FilePath", QString());
+  embedded->setProperty("ImageStream", QByteArray());
+  query.addTable();
+  form->LoadNote();
+  EXPECT_EQ(linked->property("FilePath").toString(), file);
+  EXPECT_EQ(embedded->property("ImageStream").toByteArray(), png);
+}
