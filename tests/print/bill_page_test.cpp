@@ -336,5 +336,212 @@ TEST_F(BillPageTest, DatePartsGoIntoTheirOwnWidthsWithTheCaptionGapsBetween) {
   EXPECT_FLOAT_EQ(flatParts[2].X, 60);
 }
 
+TEST_F(BillPageTest, AmountDigitsFillTheBoxBelowTheCaptionBandAndTheYenTakesMingLiUWhereInstalled) {
+  setScheme(QStringLiteral("正向"));
+  // A 60-pixel-high element with a 20-pixel caption band, printed 12 mm high.
+  add(QStringLiteral("金额"), QStringLiteral("金额明细"), {0, 0, 220, 60}, {40, 20, 55, 12},
+      [](data::TemplateElement &e) {
+        e.mt[1] = QStringLiteral("20");
+        e.printCharSpace = 5;
+      });
+  const qint64 flat = add(QStringLiteral("扁"), QStringLiteral("金额明细"), {0, 80, 220, 0}, {40, 40, 55, 12},
+                          [](data::TemplateElement &e) { e.printCharSpace = 5; });
+  build();
+  element(QStringLiteral("金额")).setProperty("Text", QStringLiteral("   ￥1234500"));
+  element(QStringLiteral("扁")).setProperty("Text", QStringLiteral("12"));
+  setColumn(flat, QStringLiteral("M高度"), 0);
+  bill.rows = *readElementRows(db(), kTemplate);
+
+  for (const bool mingLiU : {false, true}) {
+    SCOPED_TRACE(mingLiU);
+    bill.sysFont = mingLiU;
+    ASSERT_EQ(draw(), BillPage::Result::Drawn);
+    const QList<TextRecord> r = textsOf(QStringLiteral("金额"));
+    ASSERT_EQ(r.size(), 11); // blanks print too
+    for (int k = 0; k < 11; ++k) {
+      EXPECT_EQ(r[k].Text, QStringLiteral("   ￥1234500").mid(k, 1));
+      EXPECT_FLOAT_EQ(r[k].X, 40 + 5 * k);
+      EXPECT_FLOAT_EQ(r[k].y, 24);
+      EXPECT_FLOAT_EQ(r[k].Width, 5);
+      EXPECT_FLOAT_EQ(r[k].Height, 8);
+      EXPECT_EQ(r[k].AlignVertical, 2);
+      EXPECT_EQ(r[k].AlignHorizontal, 2);
+      EXPECT_EQ(r[k].TextStyle, 1);
+      EXPECT_EQ(r[k].FontName, k == 3 && mingLiU ? QStringLiteral("MingLiU") : QStringLiteral("宋体"));
+    }
+    // No screen height: no band, rather than a division by zero.
+    const QList<TextRecord> f = textsOf(QStringLiteral("扁"));
+    ASSERT_EQ(f.size(), 2);
+    EXPECT_FLOAT_EQ(f[1].y, 40);
+    EXPECT_FLOAT_EQ(f[1].Height, 12);
+  }
+}
+
+TEST_F(BillPageTest, SpacingBoxCellsStepByCellAndGapAndTheSealIsEnlargedInACircle) {
+  setScheme(QStringLiteral("正向"));
+  // 200 pixels for 50 mm: a 20-pixel label gap is 5 mm, each cell 4 mm.
+  const auto box = [](const char *style, const char *gap, const QString &font) {
+    return [=](data::TemplateElement &e) {
+      e.mt[0] = QString::fromLatin1(style);
+      e.mt[6] = QString::fromLatin1(gap);
+      e.printCharSpace = 4;
+      e.printFont = font;
+      e.printForeColor = 0x0000FF;
+    };
+  };
+  add(QStringLiteral("大写"), QStringLiteral("间隔框"), {0, 0, 200, 30}, {10, 10, 50, 6},
+      box("0", "20", printFont(QStringLiteral("10.5"), true)));
+  add(QStringLiteral("小字"), QStringLiteral("间隔框"), {0, 40, 200, 30}, {10, 20, 50, 6},
+      box("0", "0", printFont(QStringLiteral("9"))));
+  add(QStringLiteral("号码"), QStringLiteral("间隔框"), {0, 80, 200, 30}, {10, 30, 50, 6},
+      box("1", "0", printFont(QStringLiteral("10.5"))));
+  const qint64 flat = add(QStringLiteral("无宽"), QStringLiteral("间隔框"), {0, 120, 0, 30}, {10, 40, 50, 6},
+                          box("0", "20", printFont(QStringLiteral("9"))));
+  build();
+  element(QStringLiteral("大写")).setProperty("Text", QStringLiteral("×12"));
+  element(QStringLiteral("小字")).setProperty("Text", QStringLiteral("×￥3"));
+  element(QStringLiteral("号码")).setProperty("Text", QStringLiteral("×7"));
+  element(QStringLiteral("无宽")).setProperty("Text", QStringLiteral("×7"));
+  setColumn(flat, QStringLiteral("M宽度"), 0);
+  bill.rows = *readElementRows(db(), kTemplate);
+  bill.sysFont = true;
+
+  ASSERT_EQ(draw(), BillPage::Result::Drawn);
+  const QList<TextRecord> big = textsOf(QStringLiteral("大写"));
+  ASSERT_EQ(big.size(), 3);
+  EXPECT_EQ(big[0].FontSize, 13); // 10.5 x 1.2 = 12.6
+  EXPECT_EQ(big[1].FontSize, 10);
+  for (int k = 0; k < 3; ++k) {
+    EXPECT_FLOAT_EQ(big[k].X, 10 + 9 * k);
+    EXPECT_FLOAT_EQ(big[k].Width, 4);
+    EXPECT_FLOAT_EQ(big[k].Height, 6);
+  }
+  const QList<TextRecord> small = textsOf(QStringLiteral("小字"));
+  ASSERT_EQ(small.size(), 3);
+  EXPECT_EQ(small[0].FontSize, 11);                     // 9 x 1.2 = 10.8
+  EXPECT_FLOAT_EQ(small[2].X, 18);                      // no gap: cells exactly 4 mm apart
+  EXPECT_EQ(small[1].FontName, QStringLiteral("宋体")); // the yen of a spacing box keeps the print font
+
+  ASSERT_EQ(engine.circles().size(), 2);
+  const CircleRecord &c = engine.circles()[0];
+  EXPECT_EQ(QRectF(QPointF(c.X1, c.Y1), QPointF(c.X2, c.Y2)), QRectF(10, 10, 4, 6));
+  EXPECT_FLOAT_EQ(c.FontSize, 11.55f);
+  EXPECT_TRUE(c.FontBold);
+  EXPECT_EQ(c.PenColor, 0x0000FF);
+  EXPECT_EQ(c.CtlName, QStringLiteral("大写"));
+  EXPECT_FLOAT_EQ(engine.circles()[1].FontSize, 9.9f);
+  EXPECT_FALSE(engine.circles()[1].FontBold);
+
+  // A code style prints the cross as it is; no screen width prints nothing.
+  const QList<TextRecord> code = textsOf(QStringLiteral("号码"));
+  ASSERT_EQ(code.size(), 2);
+  EXPECT_EQ(code[0].FontSize, 10);
+  EXPECT_TRUE(textsOf(QStringLiteral("无宽")).isEmpty());
+}
+
+TEST_F(BillPageTest, LinesAndRectanglesComeFromThePrintColumnsAndPicturesFromThePrintBox) {
+  setScheme(QStringLiteral("正向"));
+  const auto pen = [](const char *style) {
+    return [=](data::TemplateElement &e) {
+      e.mt[0] = QString::fromLatin1(style);
+      e.mt[1] = QStringLiteral("2");
+      e.mt[2] = QStringLiteral("255");
+    };
+  };
+  add(QStringLiteral("线"), QStringLiteral("直线"), {0, 0, 100, 50}, {5, 6, 95, 6}, pen("5"));
+  add(QStringLiteral("框"), QStringLiteral("矩形"), {0, 0, 100, 50}, {5, 6, 95, 6}, pen("1"));
+  add(QStringLiteral("码"), QStringLiteral("二维码"), {0, 60, 80, 80}, {15.4, 60.6, 20, 20});
+  build();
+  element(QStringLiteral("码")).setProperty("Value", QStringLiteral("TQ-0001"));
+
+  ASSERT_EQ(draw(), BillPage::Result::Drawn);
+  ASSERT_EQ(engine.lines().size(), 2);
+  const LineRecord &l = engine.lines()[0];
+  const LineRecord &r = engine.lines()[1];
+  EXPECT_EQ(QRectF(l.X1, l.Y1, l.X2, l.Y2), QRectF(5, 6, 95, 6));
+  EXPECT_EQ(l.PenStyle, 4); // dash-dot-dot
+  EXPECT_EQ(r.PenStyle, 0); // solid
+  EXPECT_EQ(l.PenWidth, 2);
+  EXPECT_EQ(l.PenColor, 255);
+  EXPECT_FALSE(l.Rectangle);
+  EXPECT_TRUE(r.Rectangle);
+  EXPECT_EQ(QRectF(r.X1, r.Y1, r.X2, r.Y2), QRectF(l.X1, l.Y1, l.X2, l.Y2));
+  EXPECT_EQ(l.CtlName, QStringLiteral("线"));
+
+  ASSERT_EQ(engine.pictures().size(), 1);
+  const PictureRecord &p = engine.pictures()[0];
+  EXPECT_FALSE(p.Image.isNull());
+  EXPECT_EQ(p.Image, element(QStringLiteral("码")).property("Image").value<QImage>());
+  EXPECT_EQ(QRect(p.X, p.y, p.Width, p.Height), QRect(15, 61, 20, 20)); // whole millimetres
+  EXPECT_EQ(p.CtlName, QStringLiteral("码"));
+}
+
+TEST_F(BillPageTest, GridCellsAreScaledFromTheirScreenGeometryToThePrintBox) {
+  setScheme(QStringLiteral("正向"));
+  // 400 x 200 pixels printed 100 x 40 mm: 0.25 mm per pixel across, 0.2 down.
+  add(QStringLiteral("明细"), QStringLiteral("表格"), {0, 0, 400, 200}, {20, 50, 100, 40},
+      [](data::TemplateElement &e) {
+        e.mt[0] = QStringLiteral("2");
+        e.mt[1] = QStringLiteral("3");
+      });
+  const qint64 flat = add(QStringLiteral("无宽"), QStringLiteral("表格"), {0, 220, 400, 200},
+                          {20, 100, 100, 40}, [](data::TemplateElement &e) {
+                            e.mt[0] = QStringLiteral("1");
+                            e.mt[1] = QStringLiteral("1");
+                          });
+  build();
+  setColumn(flat, QStringLiteral("M宽度"), 0);
+  bill.rows = *readElementRows(db(), kTemplate);
+  auto &g = static_cast<SGrid &>(element(QStringLiteral("明细")));
+  g.setCellClass(1, QStringLiteral("编辑框"));
+  g.setCellClass(2, QStringLiteral("下拉框"));
+  g.setCellClass(3, QStringLiteral("金额明细"));
+  g.setSpaceWidth(3, 150); // 10 pixels a digit
+  g.setAlignV(1, 1);
+  g.setAlignH(2, 2);
+  g.setTextStyle(1, 2);
+  for (int r = 1; r <= 2; ++r)
+    for (int j = 1; j <= 3; ++j) {
+      g.setCellLeft(r, j, 1500 * (j - 1)); // 100 pixels a column
+      g.setCellTop(r, j, 750 * (r - 1));   // 50 pixels a row
+      g.setCellWidth(r, j, 1500);
+      g.setCellHeight(r, j, 750);
+      g.setCellText(r, j,
+                    j == 3 ? (r == 1 ? QStringLiteral("￥12") : QString())
+                           : QStringLiteral("%1%2").arg(r).arg(j));
+    }
+  auto &noWidth = static_cast<SGrid &>(element(QStringLiteral("无宽")));
+  noWidth.setCellClass(1, QStringLiteral("编辑框"));
+  noWidth.setCellText(1, 1, QStringLiteral("x"));
+
+  ASSERT_EQ(draw(), BillPage::Result::Drawn);
+  const QList<TextRecord> cells = textsOf(QStringLiteral("明细"));
+  // Two edit cells a row, three digits in the first row's amount cell, none
+  // for the empty one.
+  ASSERT_EQ(cells.size(), 7);
+  const QStringList order{"11", "12", "￥", "1", "2", "21", "22"};
+  for (int i = 0; i < 7; ++i)
+    EXPECT_EQ(cells[i].Text, order[i]);
+  EXPECT_FLOAT_EQ(cells[0].X, 20);
+  EXPECT_FLOAT_EQ(cells[1].X, 45); // 1500 twips = 100 pixels = 25 mm
+  EXPECT_FLOAT_EQ(cells[1].Width, 25);
+  EXPECT_FLOAT_EQ(cells[5].y, 60); // 750 twips = 50 pixels = 10 mm
+  EXPECT_FLOAT_EQ(cells[5].Height, 10);
+  EXPECT_EQ(cells[0].AlignVertical, 1);
+  EXPECT_EQ(cells[0].TextStyle, 2);
+  EXPECT_EQ(cells[1].AlignHorizontal, 2);
+  // Digits start where the column starts across and are as wide as the
+  // vertical scale makes 10 pixels.
+  for (int k = 0; k < 3; ++k) {
+    EXPECT_FLOAT_EQ(cells[2 + k].X, 70 + 2 * k);
+    EXPECT_FLOAT_EQ(cells[2 + k].Width, 2);
+    EXPECT_EQ(cells[2 + k].AlignHorizontal, 2);
+    EXPECT_EQ(cells[2 + k].TextStyle, 1);
+    EXPECT_EQ(cells[2 + k].FontName, QStringLiteral("宋体"));
+  }
+  // A grid without a screen width has no scale and prints nothing.
+  EXPECT_TRUE(textsOf(QStringLiteral("无宽")).isEmpty());
+}
+
 } // namespace
 } // namespace tq
