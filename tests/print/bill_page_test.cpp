@@ -2,9 +2,12 @@
 #include "elements/element_row.h"
 #include "elements/grid/sgrid.h"
 #include "elements/row_elements.h"
+#include "platform/printing/paper_forms.h"
+#include "platform/printing/printers.h"
 #include "print/composition/bill_page.h"
 #include "print/composition/bill_page_source.h"
 #include "print/composition/print_font_parts.h"
+#include "print/preview/current_printer.h"
 #include "print/preview/preview_engine.h"
 #include "print/settings/printer_schemes.h"
 #include "support/template_rows_fixture.h"
@@ -541,6 +544,57 @@ TEST_F(BillPageTest, GridCellsAreScaledFromTheirScreenGeometryToThePrintBox) {
   }
   // A grid without a screen width has no scale and prints nothing.
   EXPECT_TRUE(textsOf(QStringLiteral("无宽")).isEmpty());
+}
+
+TEST_F(BillPageTest, PaperHelpersWorkOnTheBillsTemplateAndTheCurrentPrinter) {
+  printing::PrinterInfo dotMatrix;
+  dotMatrix.name = QStringLiteral("LQ");
+  dotMatrix.isDefault = true;
+  dotMatrix.paperSizes = {QPageSize(QPageSize::A4), QPageSize(QPageSize::Letter)};
+  dotMatrix.defaultPaper = QPageSize(QPageSize::A4);
+  ui.addPrinter(dotMatrix);
+  ui.addPdfPrinter(QStringLiteral("Wide"), folder.file(QStringLiteral("wide.pdf")), false); // offers A3
+  CurrentPrinter narrow;
+  CurrentPrinter wide;
+  ASSERT_TRUE(wide.select(QStringLiteral("Wide")));
+  printing::FormRegistry::instance().clear();
+
+  struct Case {
+    CurrentPrinter *printer;
+    QString position;
+    int offset;
+  };
+  const Case cases[] = {
+      {&narrow, QStringLiteral("靠左"), 110}, {&narrow, QStringLiteral("居中"), 55},
+      {&narrow, QStringLiteral("靠右"), 0},   {&wide, QStringLiteral("靠左"), 197},
+      {&wide, QStringLiteral("居中"), 98},    {&wide, QStringLiteral("靠右"), 0},
+  };
+  for (const Case &c : cases) {
+    ASSERT_TRUE(
+        db().exec(QStringLiteral("UPDATE 票据模板表 SET 进纸位置 = ?, 页高 = 100 WHERE 票据模板名称 = ?"),
+                  {c.position, kTemplate}));
+    build();
+    BillPage page(bill, db());
+    page.usePrinter(*c.printer);
+    // The name scripts pass is not what counts: the current printer is asked.
+    EXPECT_EQ(page.MovePaperWidth(QStringLiteral("Wide")), c.offset)
+        << c.position.toStdString() << " " << c.printer->DeviceName().toStdString();
+  }
+
+  // The paper form named after the template, as continuous printing adds it.
+  BillPage page(bill, db());
+  page.usePrinter(narrow);
+  EXPECT_EQ(page.NumberPrt(kTemplate), 0);
+  printing::FormRegistry::instance().add(dotMatrix, kTemplate, 210000, 101600);
+  const std::int16_t at = page.NumberPrt(kTemplate);
+  EXPECT_GT(at, 2);
+  EXPECT_EQ(page.NumberPrt(QStringLiteral("A4")), 1);
+  page.DelPrtForm(true); // a query window open keeps it
+  EXPECT_EQ(page.NumberPrt(kTemplate), at);
+  page.DelPrtForm(false);
+  EXPECT_EQ(page.NumberPrt(kTemplate), 0);
+  EXPECT_TRUE(ui.messages().empty());
+  printing::FormRegistry::instance().clear();
 }
 
 } // namespace
