@@ -231,7 +231,7 @@ TEST_F(BillPageTest, TextElementsPrintWhatTheyShowWithAnglesAndSpacingByKind) {
     };
   };
   add(QStringLiteral("竖排"), QStringLiteral("标签"), {0, 0, 100, 30}, {10, 10, 40, 8},
-      withMt({{4, "1"}, {5, "2"}, {7, "2"}, {12, "90"}}, spaced));
+      withMt({{4, "1"}, {5, "2"}, {7, "2"}, {12, "90.5"}}, spaced));
   const qint64 level = add(QStringLiteral("横排"), QStringLiteral("标签"), {0, 40, 100, 30}, {10, 20, 40, 8});
   add(QStringLiteral("编辑"), QStringLiteral("编辑框"), {0, 80, 100, 30}, {10, 30, 40, 8},
       withMt({{4, "2"}, {5, "1"}, {7, "1"}, {12, "45"}}, spaced));
@@ -255,7 +255,7 @@ TEST_F(BillPageTest, TextElementsPrintWhatTheyShowWithAnglesAndSpacingByKind) {
     float rowSpace, colSpace;
   };
   const Expect expects[] = {
-      {QStringLiteral("竖排"), 90, 1, 2, 2, 2, 1.5f},
+      {QStringLiteral("竖排"), 90, 1, 2, 2, 2, 1.5f}, // 90.5 degrees: halves go to the even neighbour
       {QStringLiteral("横排"), 0, 2, 0, 0, 0, 0},
       {QStringLiteral("编辑"), 0, 2, 1, 1, 2, 1.5f},
       // A drop-down's MT12 is its prompt: level text, spacing from MT15 and MT16.
