@@ -1,0 +1,73 @@
+#include "print/composition/cell_element_layout.h"
+
+#include "platform/ui/units.h"
+#include "print/composition/layout_step.h"
+#include "print/preview/preview_engine.h"
+
+namespace tq {
+
+namespace {
+
+const QChar kYen(0xFFE5);
+const QChar kSeal(0x00D7);
+
+TextRecord cellRecord(const LayoutStep &step, QChar c, double x, double y, double width, double height) {
+  TextRecord r = step.textRecord(QString(c), x, y, width, height);
+  r.AlignVertical = 2;
+  r.AlignHorizontal = 2;
+  r.TextStyle = 1;
+  return r;
+}
+
+} // namespace
+
+void CellElementLayout::amountDetail(const LayoutStep &step) {
+  const QString text = step.text("Text");
+  const double left = step.real("PrtLeft");
+  const double top = step.real("PrtTop");
+  const double height = step.real("PrtHeight");
+  const double pitch = step.real("PrtChrSpace");
+  // The band of unit captions, scaled to the print box; without a screen
+  // height there is no band to scale, and the digits fill the box.
+  const double screenHeight = step.number(QStringLiteral("M高度")).value_or(0);
+  const double band =
+      screenHeight > 0 ? height * step.number(QStringLiteral("MT2")).value_or(0) / screenHeight : 0;
+  for (qsizetype k = 0; k < text.size(); ++k) {
+    TextRecord r = cellRecord(step, text.at(k), left + double(k) * pitch, top + band, pitch, height - band);
+    // The yen sign reads best in MingLiU where it is installed.
+    if (text.at(k) == kYen && step.sysFont)
+      r.FontName = QStringLiteral("MingLiU");
+    step.engine.DrawText(r);
+  }
+}
+
+void CellElementLayout::spacingBox(const LayoutStep &step) {
+  const double screenWidth = step.number(QStringLiteral("M宽度")).value_or(0);
+  if (screenWidth <= 0)
+    return;
+  const QString text = step.text("Text");
+  const double left = step.real("PrtLeft");
+  const double top = step.real("PrtTop");
+  const double width = step.real("PrtWidth");
+  const double height = step.real("PrtHeight");
+  const double cell = step.real("PrtChrSpace");
+  // The print cell plus the screen gap of the unit labels, scaled.
+  const double pitch = cell + step.number(QStringLiteral("MT7")).value_or(0) * width / screenWidth;
+  const bool amountStyle = step.integer(QStringLiteral("MT1"), -1) == 0;
+  const std::int32_t colour = step.integer(QStringLiteral("P字体颜色"));
+  for (qsizetype k = 0; k < text.size(); ++k) {
+    const double x = left + double(k) * pitch;
+    TextRecord r = cellRecord(step, text.at(k), x, top, cell, height);
+    if (amountStyle && text.at(k) == kSeal) {
+      // The seal's cross is a size larger and sits in a circle.
+      r.FontSize = float(roundHalfEven(step.font.size * 1.2));
+      step.engine.DrawText(r);
+      step.engine.DrawCircle(float(x), float(top), float(x + cell), float(top + height),
+                             float(step.font.size * 1.1), step.font.FontBold, colour, 0, 0, step.name(), 0);
+      continue;
+    }
+    step.engine.DrawText(r);
+  }
+}
+
+} // namespace tq

@@ -1,0 +1,54 @@
+#pragma once
+
+#include "print/composition/print_font_parts.h"
+#include "print/preview/draw_records.h"
+
+#include <QString>
+#include <QVariant>
+
+#include <optional>
+
+class QObject;
+
+namespace tq {
+
+class ElementRow;
+class PreviewEngine;
+
+// One element's turn in laying out a bill page: its row, its live element,
+// its print font, and the document the records go to. The kind layouts
+// read settings through it so that every kind reads them alike.
+class LayoutStep {
+public:
+  LayoutStep(const ElementRow &row, QObject &element, const PrtFontParts &font, PreviewEngine &engine,
+             bool sysFont)
+      : row(row), element(element), font(font), engine(engine), sysFont(sysFont) {}
+
+  // A row setting as a number: a number as stored, or a text read with "."
+  // as the point; nullopt for Null, an empty text or words.
+  std::optional<double> number(const QString &column) const;
+  // A row setting as a whole number (halves to even); `otherwise` when it
+  // holds none.
+  int integer(const QString &column, int otherwise = 0) const;
+  // Whether a row setting is Null or an empty text.
+  bool blank(const QString &column) const;
+
+  // Members of the live element.
+  QString text(const char *member) const;
+  double real(const char *member) const;
+  QVariant member(const char *name) const;
+
+  // A text record carrying the element's print font, colour and name, page
+  // 0, no shift, no angle, top-left, wrapping, no spacing.
+  TextRecord textRecord(const QString &text, double x, double y, double width, double height) const;
+
+  QString name() const;
+
+  const ElementRow &row;
+  QObject &element;
+  const PrtFontParts &font;
+  PreviewEngine &engine;
+  const bool sysFont;
+};
+
+} // namespace tq

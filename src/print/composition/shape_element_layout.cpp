@@ -1,0 +1,102 @@
+#include "print/composition/shape_element_layout.h"
+
+#include "print/composition/layout_step.h"
+#include "print/preview/preview_engine.h"
+
+#include <QImage>
+#include <QMetaObject>
+#include <QObject>
+
+namespace tq {
+
+namespace {
+
+constexpr double kTwipsPerPixel = 15;
+
+// Members of the grid that take a column, or a row and a column (b); the
+// empty value when the element has no such member.
+int gridInt(QObject &o, const char *member, int a, int b = -1) {
+  int v = 0;
+  if (b < 0)
+    QMetaObject::invokeMethod(&o, member, Qt::DirectConnection, Q_RETURN_ARG(int, v), Q_ARG(int, a));
+  else
+    QMetaObject::invokeMethod(&o, member, Qt::DirectConnection, Q_RETURN_ARG(int, v), Q_ARG(int, a),
+                              Q_ARG(int, b));
+  return v;
+}
+QString gridText(QObject &o, const char *member, int a, int b = -1) {
+  QString v;
+  if (b < 0)
+    QMetaObject::invokeMethod(&o, member, Qt::DirectConnection, Q_RETURN_ARG(QString, v), Q_ARG(int, a));
+  else
+    QMetaObject::invokeMethod(&o, member, Qt::DirectConnection, Q_RETURN_ARG(QString, v), Q_ARG(int, a),
+                              Q_ARG(int, b));
+  return v;
+}
+double gridReal(QObject &o, const char *member, int col) {
+  double v = 0;
+  QMetaObject::invokeMethod(&o, member, Qt::DirectConnection, Q_RETURN_ARG(double, v), Q_ARG(int, col));
+  return v;
+}
+
+} // namespace
+
+void ShapeElementLayout::line(const LayoutStep &step, bool rectangle) {
+  // For a line the four columns hold its end points; for a rectangle its
+  // left, top, width and height.
+  step.engine.DrawLine(float(step.number(QStringLiteral("p左边距")).value_or(0)),
+                       float(step.number(QStringLiteral("p顶边距")).value_or(0)),
+                       float(step.number(QStringLiteral("p宽度")).value_or(0)),
+                       float(step.number(QStringLiteral("p高度")).value_or(0)),
+                       step.integer(QStringLiteral("MT3")), step.integer(QStringLiteral("MT1"), 1) - 1,
+                       step.integer(QStringLiteral("MT2")), rectangle, 0, 0, step.name(), 0);
+}
+
+void ShapeElementLayout::picture(const LayoutStep &step) {
+  const QImage image = step.member("Image").value<QImage>();
+  step.engine.DrawPicture(image, float(step.real("PrtLeft")), float(step.real("PrtTop")),
+                          float(step.real("PrtWidth")), float(step.real("PrtHeight")), 0, 0, step.name(), 0);
+}
+
+void ShapeElementLayout::grid(const LayoutStep &step) {
+  const double screenWidth = step.number(QStringLiteral("M宽度")).value_or(0);
+  const double screenHeight = step.number(QStringLiteral("M高度")).value_or(0);
+  // Without a screen size there is no scale to carry the cells to paper.
+  if (screenWidth <= 0 || screenHeight <= 0)
+    return;
+  const double left = step.number(QStringLiteral("p左边距")).value_or(0);
+  const double top = step.number(QStringLiteral("p顶边距")).value_or(0);
+  const double sx = step.number(QStringLiteral("p宽度")).value_or(0) / screenWidth;
+  const double sy = step.number(QStringLiteral("p高度")).value_or(0) / screenHeight;
+  const int rows = step.member("Rows").toInt();
+  const int cols = step.member("Cols").toInt();
+  QObject &g = step.element;
+  for (int r = 1; r <= rows; ++r)
+    for (int j = 1; j <= cols; ++j) {
+      const QString kind = gridText(g, "CellClass", j);
+      const double x = left + gridInt(g, "CellLeft", r, j) / kTwipsPerPixel * sx;
+      const double y = top + gridInt(g, "CellTop", r, j) / kTwipsPerPixel * sy;
+      const double h = gridInt(g, "CellHeight", r, j) / kTwipsPerPixel * sy;
+      const QString text = gridText(g, "CellText", r, j);
+      if (kind == QStringLiteral("编辑框") || kind == QStringLiteral("下拉框")) {
+        TextRecord rec = step.textRecord(text, x, y, gridInt(g, "CellWidth", r, j) / kTwipsPerPixel * sx, h);
+        rec.AlignVertical = gridInt(g, "AlignV", j);
+        rec.AlignHorizontal = gridInt(g, "AlignH", j);
+        rec.TextStyle = gridInt(g, "TextStyle", j);
+        step.engine.DrawText(rec);
+      } else if (kind == QStringLiteral("金额明细")) {
+        // Digit cells keep their shape: their width follows the vertical
+        // scale, while where they start follows the horizontal one.
+        const double w = gridReal(g, "SpaceWidth", j) / kTwipsPerPixel * sy;
+        for (qsizetype k = 0; k < text.size(); ++k) {
+          TextRecord rec = step.textRecord(QString(text.at(k)), x + double(k) * w, y, w, h);
+          rec.AlignVertical = 2;
+          rec.AlignHorizontal = 2;
+          rec.TextStyle = 1;
+          step.engine.DrawText(rec);
+        }
+      }
+    }
+}
+
+} // namespace tq

@@ -1,0 +1,161 @@
+#include "bill_page_fixture.h"
+#include "pdf_words.h"
+
+#include "elements/control_items.h"
+#include "elements/element_row.h"
+#include "elements/row_elements.h"
+#include "platform/printing/printers.h"
+#include "print/composition/bill_page.h"
+#include "print/composition/bill_page_source.h"
+#include "print/preview/current_printer.h"
+#include "print/preview/document_printer.h"
+#include "print/preview/preview_engine.h"
+#include "print/settings/printer_schemes.h"
+#include "support/template_rows_fixture.h"
+
+#include <QPrinter>
+#include <QWidget>
+
+#include <memory>
+
+namespace tq {
+namespace {
+
+class StoredBill : public BillPageSource {
+public:
+  QString templateName() const override { return head.name; }
+  const data::TemplateHeader &header() const override { return head; }
+  const QList<ElementRow> &elementRows() const override { return rows; }
+  QObject *liveElement(const QString &elementName) const override { return live->control(elementName); }
+  bool SysFont() const override { return false; }
+  bool CheckDate() override { return false; }
+
+  data::TemplateHeader head;
+  QList<ElementRow> rows;
+  std::unique_ptr<QWidget> canvas;
+  std::unique_ptr<ControlItems> items;
+  std::unique_ptr<RowElements> live;
+};
+
+// A cheque laid out, looked at in the preview and printed: where the words
+// land on paper is where the records put them.
+class BillPagePaper : public test::TemplateRowsFixture {
+protected:
+  void SetUp() override {
+    TemplateRowsFixture::SetUp();
+    ui.addPdfPrinter(QStringLiteral("Bills"), folder.file(QStringLiteral("bills.pdf")));
+    const QString name = QStringLiteral("支票");
+    addTemplate(name, 180, 80);
+    PrinterScheme s = PrinterScheme::standard(QStringLiteral("Bills"));
+    s.paperNumber = 9;
+    ASSERT_TRUE(PrinterSchemes(db()).applyDefault(s));
+
+    const auto print = [](QRectF box, std::function<void(data::TemplateElement &)> more = {}) {
+      return [=](data::TemplateElement &e) {
+        e.printLeft = box.x();
+        e.printTop = box.y();
+        e.printWidth = box.width();
+        e.printHeight = box.height();
+        e.printFont =
+            QStringLiteral("Bold=False,Underline=False,Strikethrough=False,Italic=False,Name=Arial,Size=11");
+        if (more)
+          more(e);
+      };
+    };
+    addElement(name, QStringLiteral("收款人"), QStringLiteral("编辑框"), {0, 0, 300, 30},
+               print({20, 12, 80, 8}, [](data::TemplateElement &e) {
+                 e.mt[3] = QStringLiteral("0");
+                 e.mt[4] = QStringLiteral("0");
+                 e.presetData = QStringLiteral("Northwind");
+               }));
+    const qint64 date = addElement(name, QStringLiteral("出票日期"), QStringLiteral("日期"), {0, 40, 200, 30},
+                                   print({100, 12, 50, 8}, [](data::TemplateElement &e) {
+                                     e.mt[5] = QStringLiteral("0");
+                                     e.mt[6] = QStringLiteral("20");
+                                   }));
+    setColumn(date, QStringLiteral("p字符间隔"), QStringLiteral("20,10,10"));
+    addElement(name, QStringLiteral("金额"), QStringLiteral("金额明细"), {0, 80, 220, 60},
+               print({100, 30, 55, 12}, [](data::TemplateElement &e) {
+                 e.mt[1] = QStringLiteral("20");
+                 e.printCharSpace = 5;
+               }));
+    addElement(name, QStringLiteral("大写"), QStringLiteral("间隔框"), {0, 150, 200, 30},
+               print({20, 50, 50, 7}, [](data::TemplateElement &e) {
+                 e.mt[0] = QStringLiteral("0");
+                 e.mt[6] = QStringLiteral("20");
+                 e.printCharSpace = 4;
+               }));
+    addElement(name, QStringLiteral("线"), QStringLiteral("直线"), {0, 190, 300, 2},
+               print({20, 22, 140, 22}));
+
+    bill.head = *data::TemplateHeader::load(db(), name);
+    bill.rows = *readElementRows(db(), name);
+    bill.canvas = std::make_unique<QWidget>();
+    bill.canvas->resize(800, 400);
+    bill.items = std::make_unique<ControlItems>();
+    bill.live = std::make_unique<RowElements>(bill.canvas.get(), bill.items.get());
+    bill.live->AddCtl(bill.rows);
+    bill.live->control(QStringLiteral("出票日期"))->setProperty("Text", QStringLiteral("2024,05,17,"));
+    bill.live->control(QStringLiteral("金额"))->setProperty("Text", QStringLiteral("    1234500"));
+    bill.live->control(QStringLiteral("大写"))->setProperty("Text", QStringLiteral("×31"));
+    ASSERT_EQ(BillPage(bill, db()).DrawPrt(engine), BillPage::Result::Drawn);
+  }
+
+  StoredBill bill;
+  PreviewEngine engine;
+};
+
+TEST_F(BillPagePaper, ThePreviewShowsTheRecordsAndThePaperCarriesThemWhereTheyLie) {
+  // The preview picture at actual size.
+  QImage page = test::renderPage(engine, false, engine.PageWidth, engine.PageHeight);
+  if (const QByteArray dir = qgetenv("TQ_GRAB_DIR"); !dir.isEmpty())
+    page.save(QString::fromLocal8Bit(dir) + QStringLiteral("/bill_page_preview.png"));
+  const QRect ink = test::inkBounds(page);
+  // Ink from the payee's left edge (20 mm) to the amount's last digit
+  // (100 + 10 x 5 + 5 mm).
+  EXPECT_NEAR(ink.left(), BillPageRenderer::px(20), 4);
+  EXPECT_NEAR(ink.right(), BillPageRenderer::px(155), 8);
+
+  CurrentPrinter printer;
+  DocumentPrinter out(engine, printer);
+  ASSERT_TRUE(out.PrintDoc());
+  ASSERT_EQ(ui.printJobs().size(), 1u);
+  const auto &job = ui.printJobs().front();
+  QPrinter probe(QPrinter::HighResolution);
+  probe.setOutputFormat(QPrinter::PdfFormat);
+  printing::applySetup(probe, job.setup);
+  const QPointF origin = probe.pageLayout().paintRect(QPageLayout::Millimeter).topLeft();
+  const QPointF shift = origin + QPointF(engine.LeftMargin, engine.TopMargin);
+
+  const QList<test::PdfWord> words = test::pdfWords(job.outputPath);
+  const auto find = [&](const QString &text, double nearX) -> const test::PdfWord * {
+    const test::PdfWord *best = nullptr;
+    for (const test::PdfWord &w : words)
+      if (w.text == text && (!best || std::abs(w.left - nearX) < std::abs(best->left - nearX)))
+        best = &w;
+    return best;
+  };
+  // Every record's text is on paper, centred where its box is centred
+  // (the payee is left-aligned, so its left edge counts).
+  for (const TextRecord &r : engine.texts()) {
+    if (r.Text.trimmed().isEmpty())
+      continue;
+    SCOPED_TRACE(r.CtlName.toStdString() + " " + r.Text.toStdString());
+    const double boxLeft = shift.x() + r.X;
+    const test::PdfWord *w = find(r.Text, boxLeft);
+    ASSERT_TRUE(w);
+    if (r.AlignHorizontal == 0)
+      EXPECT_NEAR(w->left, boxLeft, 0.6);
+    else
+      EXPECT_NEAR((w->left + w->right) / 2, boxLeft + r.Width / 2, 0.6);
+    EXPECT_NEAR((w->top + w->bottom) / 2, shift.y() + r.y + r.Height / 2, r.AlignVertical == 2 ? 1.2 : 6);
+  }
+  // The date parts themselves: 100, 125 and 140 mm across.
+  const test::PdfWord *year = find(QStringLiteral("2024"), shift.x() + 100);
+  const test::PdfWord *month = find(QStringLiteral("05"), shift.x() + 125);
+  ASSERT_TRUE(year && month);
+  EXPECT_NEAR((month->left + month->right) / 2 - (year->left + year->right) / 2, 25 + 5 - 10, 0.6);
+}
+
+} // namespace
+} // namespace tq
