@@ -4,6 +4,11 @@
 #include "bill/bill_layout.h"
 #include "bill/bill_mode.h"
 #include "bill/query_window_link.h"
+#include "bill/script/element_events.h"
+#include "bill/script/required_fields.h"
+#include "bill/script/script_host.h"
+#include "bill/script/template_formula.h"
+#include "data/check_limit.h"
 #include "data/session.h"
 #include "elements/control_items.h"
 #include "elements/element_registry.h"
@@ -12,6 +17,8 @@
 #include "platform/ui/win_color.h"
 #include "platform/ui/window_routines.h"
 
+#include <QApplication>
+#include <QCloseEvent>
 #include <QEvent>
 #include <QFileInfo>
 #include <QFontDatabase>
@@ -60,6 +67,8 @@ FrmBill_BillForm::FrmBill_BillForm(const QString &templateName, QWidget *parent)
   resizer_->setWidget(scrollContent_);
   resizer_->hide(); // not set up yet
   elements_ = std::make_unique<RowElements>(canvas_, items_);
+  host_ = std::make_unique<ScriptHost>(this, &cancelCode_);
+  events_ = new ElementEvents(this);
 
   // Navigation starts disabled; a record of the query window enables it.
   for (const QString &c : navigationCommands())
@@ -160,9 +169,50 @@ QWidget *FrmBill_BillForm::element(const QString &elementName) const {
 }
 
 bool FrmBill_BillForm::MyCode(const QString &procedure, const QString &script) {
-  Q_UNUSED(procedure);
-  Q_UNUSED(script);
-  return false;
+  return host_->MyCode(script, procedure);
+}
+
+bool FrmBill_BillForm::MyCode(const QVariant &F, const QVariant &s) {
+  return MyCode(s.toString(), F.toString());
+}
+
+QObject *FrmBill_BillForm::Controls(const QString &controlName) const {
+  for (QWidget *c : elements_->controls())
+    if (c && c->objectName() == controlName)
+      return c;
+  return nullptr;
+}
+
+void FrmBill_BillForm::RunFormula() {
+  TemplateFormula::run(host_->engine(), header_.formula, rows_,
+                       [this](const QString &name) -> QObject * { return element(name); });
+}
+
+bool FrmBill_BillForm::CheckDate() {
+  return RequiredFields::CheckDate(rows_, [this](const QString &name) -> QObject * { return element(name); });
+}
+
+bool FrmBill_BillForm::CheckLimit(const QString &L) {
+  return data::CheckLimit(L);
+}
+
+QString FrmBill_BillForm::FocusedElement() const {
+  return events_->FocusedElement();
+}
+
+void FrmBill_BillForm::Form_Unload() {
+  if (unloaded_)
+    return;
+  unloaded_ = true;
+  // The focused element commits its input (and its LostFocus runs) first.
+  if (QWidget *focus = QApplication::focusWidget(); focus && isAncestorOf(focus))
+    SendKeyStroke(9, false);
+  data::Session &session = data::Session::current();
+  if (session.isOpen() &&
+      !RequiredFields::storeRememberedValues(session.db(), templateName_, rows_,
+                                             [this](const QString &name) -> QObject * { return element(name); }))
+    ui::warn(session.db().lastError());
+  creatNew_ = false;
 }
 
 void FrmBill_BillForm::setCommandEnabled(const QString &caption, bool enabled) {
@@ -182,6 +232,7 @@ void FrmBill_BillForm::MyShow() {
   settingUp_ = true;
   AddRelationMenu();
   AddCtl();
+  events_->watchKeys();
   if (const QString problems = elements_->problemsMessage(); !problems.isEmpty())
     ui::warn(problems);
 
@@ -242,6 +293,11 @@ void FrmBill_BillForm::layOut() {
 void FrmBill_BillForm::resizeEvent(QResizeEvent *event) {
   QWidget::resizeEvent(event);
   layOut();
+}
+
+void FrmBill_BillForm::closeEvent(QCloseEvent *event) {
+  Form_Unload();
+  QWidget::closeEvent(event);
 }
 
 void FrmBill_BillForm::changeEvent(QEvent *event) {

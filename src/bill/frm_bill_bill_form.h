@@ -21,6 +21,8 @@ class ControlItems;
 namespace tq::bill {
 
 class BillCanvas;
+class ElementEvents;
+class ScriptHost;
 
 // The bill window (Frm票据打印_票据打印): one template as a live bill. Below
 // the bars lies a scroll container (Resizer1) holding the canvas (BackPic)
@@ -97,22 +99,44 @@ public:
   // first: the query window may have turned to another template meanwhile.
   bool queryWindowShowsThisTemplate() const;
 
-  // Steps of the set-up whose subjects live elsewhere (associations, records,
-  // scripts and the formula); each does nothing until its subject is kept.
-  // MyCode runs a procedure of a script text and answers whether it
-  // cancelled.
+  // Steps of the set-up whose subjects live elsewhere (associations and
+  // records); each does nothing until its subject is kept.
   virtual void AddRelationMenu() {}
   virtual void LoadNote() {}
   virtual void FillNewData() {}
-  virtual void RunFormula() {}
+
+  // Evaluates the template formula over the elements' current values.
+  virtual void RunFormula();
+  // Runs the procedure of a script text in the window's engine; true when
+  // the script cancelled (My.CancelCode) or failed (the error has been
+  // shown). Note the order: the procedure first.
   virtual bool MyCode(const QString &procedure, const QString &script);
+  // The same for scripts, in their order: My.MyCode(F, s).
+  Q_INVOKABLE bool MyCode(const QVariant &F, const QVariant &s);
+  // The control of a control name (element name + "_Name"), for scripts as
+  // My.Controls("金额_Name"); Nothing when there is none.
+  Q_INVOKABLE QObject *Controls(const QString &controlName) const;
+  // True when a required text field or drop-down list is empty (named in a
+  // message); callers stop their command.
+  Q_INVOKABLE bool CheckDate();
+  // True when the logged-in user lacks the right L (told so); callers stop
+  // their command.
+  Q_INVOKABLE bool CheckLimit(const QString &L);
+  // The element that last received the focus, by element name.
+  QString FocusedElement() const;
+  ScriptHost &scriptHost() { return *host_; }
+  ElementEvents *elementEvents() const { return events_; }
 
 protected:
   void resizeEvent(QResizeEvent *event) override;
   void changeEvent(QEvent *event) override;
+  void closeEvent(QCloseEvent *event) override;
 
 private:
   void LoadBackPic();
+  // Hands the focused element's input on, stores remembered values; never
+  // refuses the close.
+  void Form_Unload();
   void layOut();
 
   QString templateName_;
@@ -133,6 +157,9 @@ private:
   bool printBackPic_ = false;
   bool printMoveSet_ = false;
   bool cancelCode_ = false;
+  std::unique_ptr<ScriptHost> host_;
+  ElementEvents *events_ = nullptr;
+  bool unloaded_ = false;
 };
 
 } // namespace tq::bill
