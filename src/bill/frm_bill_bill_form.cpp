@@ -208,9 +208,9 @@ void FrmBill_BillForm::Form_Unload() {
   if (QWidget *focus = QApplication::focusWidget(); focus && isAncestorOf(focus))
     SendKeyStroke(9, false);
   data::Session &session = data::Session::current();
-  if (session.isOpen() &&
-      !RequiredFields::storeRememberedValues(session.db(), templateName_, rows_,
-                                             [this](const QString &name) -> QObject * { return element(name); }))
+  if (session.isOpen() && !RequiredFields::storeRememberedValues(
+                              session.db(), templateName_, rows_,
+                              [this](const QString &name) -> QObject * { return element(name); }))
     ui::warn(session.db().lastError());
   creatNew_ = false;
 }

@@ -93,9 +93,10 @@ void ElementEvents::DblClick(ControlItem *item) {
   if (!picture)
     return;
   const data::OpenAnswer answer = data::Opener::instance().openDialog(
-      QStringLiteral("Frm公共_消息框"), {{QStringLiteral("Value"), QStringLiteral("选择更新\"%1\"中的图片！").arg(name)},
-                                         {QStringLiteral("BtnNew"), QStringLiteral("加载图片")},
-                                         {QStringLiteral("BtnCover"), QStringLiteral("清除图片")}});
+      QStringLiteral("Frm公共_消息框"),
+      {{QStringLiteral("Value"), QStringLiteral("选择更新\"%1\"中的图片！").arg(name)},
+       {QStringLiteral("BtnNew"), QStringLiteral("加载图片")},
+       {QStringLiteral("BtnCover"), QStringLiteral("清除图片")}});
   const QString choice = answer ? answer->toString() : QString();
   if (choice == QStringLiteral("New")) {
     const QString path = UiService::instance().openFileName(QStringLiteral("加载图片"), QString());
@@ -152,12 +153,14 @@ void ElementEvents::clearGroup(ControlItem *item) {
   if (!session.isOpen())
     return;
   // Every value is bound: names and groups are the template's own text.
-  const QString sql = QStringLiteral("SELECT %1 FROM %2 WHERE %3 = ? AND %1 <> ? AND %4 = ? AND %5 = ?")
-                          .arg(db::quoteName(QStringLiteral("控件名称")), db::quoteName(data::tbl::TemplateElements),
-                               db::quoteName(QStringLiteral("票据模板名称")),
-                               db::quoteName(QStringLiteral("M控件类型")), db::quoteName(QStringLiteral("MT2")));
-  const auto rows = session.db().select(sql, {window_->templateName(), elementName(control),
-                                              QStringLiteral("检查框"), control->property("GroupString").toString()});
+  const QString sql =
+      QStringLiteral("SELECT %1 FROM %2 WHERE %3 = ? AND %1 <> ? AND %4 = ? AND %5 = ?")
+          .arg(db::quoteName(QStringLiteral("控件名称")), db::quoteName(data::tbl::TemplateElements),
+               db::quoteName(QStringLiteral("票据模板名称")), db::quoteName(QStringLiteral("M控件类型")),
+               db::quoteName(QStringLiteral("MT2")));
+  const auto rows =
+      session.db().select(sql, {window_->templateName(), elementName(control), QStringLiteral("检查框"),
+                                control->property("GroupString").toString()});
   if (!rows) {
     ui::warn(session.db().lastError());
     return;
@@ -176,10 +179,10 @@ void ElementEvents::runButton(ControlItem *item) {
   if (!session.isOpen())
     return;
   // The code is read afresh at every click.
-  const QString sql = QStringLiteral("SELECT %1 FROM %2 WHERE %3 = ? AND %4 = ?")
-                          .arg(db::quoteName(QStringLiteral("运行代码")), db::quoteName(data::tbl::TemplateElements),
-                               db::quoteName(QStringLiteral("票据模板名称")),
-                               db::quoteName(QStringLiteral("控件名称")));
+  const QString sql =
+      QStringLiteral("SELECT %1 FROM %2 WHERE %3 = ? AND %4 = ?")
+          .arg(db::quoteName(QStringLiteral("运行代码")), db::quoteName(data::tbl::TemplateElements),
+               db::quoteName(QStringLiteral("票据模板名称")), db::quoteName(QStringLiteral("控件名称")));
   const auto rows = session.db().select(sql, {window_->templateName(), name});
   if (!rows) {
     ui::warn(session.db().lastError());
@@ -202,7 +205,8 @@ void ElementEvents::CtlGotFocus(ControlItem *item) {
   bool linked = false;
   for (const ElementRow &row : rows) {
     if (row.name() == focused_) {
-      linked = linkedName(row.value(QStringLiteral("关联表名"))) && linkedName(row.value(QStringLiteral("关联列名")));
+      linked = linkedName(row.value(QStringLiteral("关联表名"))) &&
+               linkedName(row.value(QStringLiteral("关联列名")));
       break;
     }
   }
@@ -222,9 +226,9 @@ bool ElementEvents::enterPressed() {
   QList<ElementRow> rows = window_->elementRows();
   std::stable_sort(rows.begin(), rows.end(),
                    [](const ElementRow &a, const ElementRow &b) { return tabOf(a) < tabOf(b); });
-  static const QStringList targets{QStringLiteral("按钮"),     QStringLiteral("编辑框"), QStringLiteral("日期"),
-                                   QStringLiteral("下拉框"),   QStringLiteral("金额明细"), QStringLiteral("间隔框"),
-                                   QStringLiteral("检查框")};
+  static const QStringList targets{
+      QStringLiteral("按钮"),     QStringLiteral("编辑框"), QStringLiteral("日期"),  QStringLiteral("下拉框"),
+      QStringLiteral("金额明细"), QStringLiteral("间隔框"), QStringLiteral("检查框")};
   bool passed = false;
   bool swallow = false;
   QString target;

@@ -28,10 +28,10 @@ bool RequiredFields::storeRememberedValues(db::Database &db, const QString &temp
                                            const QList<ElementRow> &rows, const ElementLookup &element) {
   static const QStringList remembering{QStringLiteral("编辑框"), QStringLiteral("下拉框"),
                                        QStringLiteral("检查框")};
-  const QString sql = QStringLiteral("UPDATE %1 SET %2 = ? WHERE %3 = ? AND %4 = ?")
-                          .arg(db::quoteName(data::tbl::TemplateElements), db::quoteName(QStringLiteral("MT14")),
-                               db::quoteName(QStringLiteral("模板明细ID")),
-                               db::quoteName(QStringLiteral("票据模板名称")));
+  const QString sql =
+      QStringLiteral("UPDATE %1 SET %2 = ? WHERE %3 = ? AND %4 = ?")
+          .arg(db::quoteName(data::tbl::TemplateElements), db::quoteName(QStringLiteral("MT14")),
+               db::quoteName(QStringLiteral("模板明细ID")), db::quoteName(QStringLiteral("票据模板名称")));
   bool ok = true;
   for (const ElementRow &row : rows) {
     if (!remembering.contains(row.kind()))

@@ -31,8 +31,8 @@ public:
   // mark whose MT13 is 1 into MT14 of its row, so that the next bill of the
   // template starts with it. Each value is written by itself, in place; a
   // value written before a failure stays written. False when a write failed.
-  static bool storeRememberedValues(db::Database &db, const QString &templateName, const QList<ElementRow> &rows,
-                                    const ElementLookup &element);
+  static bool storeRememberedValues(db::Database &db, const QString &templateName,
+                                    const QList<ElementRow> &rows, const ElementLookup &element);
 };
 
 } // namespace tq::bill

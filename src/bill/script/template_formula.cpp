@@ -30,8 +30,8 @@ As writtenAs(const ElementRow &row) {
     return (category == 0 || category == 13) ? As::Text : As::Number;
   if (kind == QStringLiteral("编辑框"))
     return (category == 0 || category == 10 || category == 13) ? As::Text : As::Number;
-  if (kind == QStringLiteral("日期") || kind == QStringLiteral("下拉框") || kind == QStringLiteral("检查框") ||
-      kind == QStringLiteral("二维码"))
+  if (kind == QStringLiteral("日期") || kind == QStringLiteral("下拉框") ||
+      kind == QStringLiteral("检查框") || kind == QStringLiteral("二维码"))
     return As::Text;
   if (kind == QStringLiteral("金额明细"))
     return As::Number;
@@ -137,7 +137,8 @@ TemplateFormula::Text TemplateFormula::build(const QString &formula, const QList
             out.prefix += textLine(var, value, true);
             break;
           case As::Number:
-            out.prefix += numberLine(var, grid->CellClass(c) == grid::kTypeAmount ? amountCellValue(value) : value);
+            out.prefix +=
+                numberLine(var, grid->CellClass(c) == grid::kTypeAmount ? amountCellValue(value) : value);
             break;
           default:
             continue;
