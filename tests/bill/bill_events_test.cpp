@@ -185,6 +185,7 @@ TEST_F(BillEventsTest, FocusSwitchesSaveDataAndLeavingRunsTheFormulaBeforeLostFo
   EXPECT_FALSE(w->commandEnabled(QStringLiteral("保存资料"))); // 关联列名 <无>
   EXPECT_EQ(value(w, QStringLiteral("合计")), QStringLiteral("42"));
   EXPECT_EQ(value(w, QStringLiteral("记录")), QStringLiteral("42"));
+  test::grabWidget(w, QStringLiteral("bill_formula_after_leaving"));
 }
 
 TEST_F(BillEventsTest, EachElementsChangeRunsItsOwnProcedure) {
