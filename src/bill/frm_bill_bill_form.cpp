@@ -176,6 +176,12 @@ bool FrmBill_BillForm::MyCode(const QVariant &F, const QVariant &s) {
   return MyCode(s.toString(), F.toString());
 }
 
+void FrmBill_BillForm::setCaption(const QString &caption) {
+  setWindowTitle(caption);
+  if (auto *sub = qobject_cast<QMdiSubWindow *>(parentWidget()))
+    sub->setWindowTitle(caption);
+}
+
 QObject *FrmBill_BillForm::Controls(const QString &controlName) const {
   for (QWidget *c : elements_->controls())
     if (c && c->objectName() == controlName)

@@ -39,6 +39,9 @@ class FrmBill_BillForm : public QWidget {
   Q_PROPERTY(bool PrintBackPic MEMBER printBackPic_)
   Q_PROPERTY(bool PrintMoveSet MEMBER printMoveSet_)
   Q_PROPERTY(bool CancelCode MEMBER cancelCode_)
+  // The caption, as scripts read and set it (My.Caption); the window keeps
+  // its template name apart, so a changed caption changes nothing else.
+  Q_PROPERTY(QString Caption READ windowTitle WRITE setCaption)
 
 public:
   static QString windowName() { return QStringLiteral("Frm票据打印_票据打印"); }
@@ -77,6 +80,7 @@ public:
   void setCreatNew(bool v) { creatNew_ = v; }
   bool SqlForm() const { return sqlForm_; }
   void setSqlForm(bool v) { sqlForm_ = v; }
+  void setCaption(const QString &caption);
 
   const QList<ElementRow> &elementRows() const { return rows_; }
   const data::TemplateHeader &header() const { return header_; }

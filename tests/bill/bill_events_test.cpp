@@ -144,8 +144,9 @@ TEST_F(BillEventsTest, EnterWalksInTabOrderForElementsSetToDoSo) {
   EXPECT_TRUE(holdsFocus(w, QStringLiteral("停留"))) << "label, hidden field skipped; TAB 4 before 5";
 
   // Without the setting the key reaches the element and the focus stays.
-  EXPECT_FALSE(events->enterPressed());
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
   EXPECT_TRUE(holdsFocus(w, QStringLiteral("停留")));
+  EXPECT_EQ(value(w, QStringLiteral("记录")), QStringLiteral("起停")); // once, though the key passes on
 
   // The last element in TAB order: swallowed, no wrap-around.
   focus(w, QStringLiteral("日期"));

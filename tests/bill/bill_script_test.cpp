@@ -146,6 +146,11 @@ TEST_F(BillScriptTest, ScriptsCallMyCodeWithTheTextFirst) {
           .arg(inner);
   EXPECT_FALSE(w->MyCode(QStringLiteral("BeforeNew"), code));
   EXPECT_EQ(value(w, QStringLiteral("备注")), QStringLiteral("内"));
+  // The window's caption is one of its members for scripts; its template stays.
+  EXPECT_FALSE(w->MyCode(QStringLiteral("AfterNew"),
+                         QStringLiteral("Sub AfterNew()\n My.Caption = My.Caption & \" *\"\nEnd Sub")));
+  EXPECT_EQ(w->windowTitle(), QStringLiteral("票据打印 - 进账单 *"));
+  EXPECT_EQ(w->templateName(), QStringLiteral("进账单"));
 }
 
 // --- the template formula ---

@@ -11,6 +11,7 @@
 #include "platform/db/sql_name.h"
 #include "platform/ui/ui_service.h"
 
+#include <QApplication>
 #include <QKeyEvent>
 #include <QMainWindow>
 
@@ -70,7 +71,10 @@ void ElementEvents::watchKeys() {
 bool ElementEvents::eventFilter(QObject *watched, QEvent *event) {
   if (event->type() == QEvent::KeyPress) {
     const auto *key = static_cast<QKeyEvent *>(event);
-    if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter)
+    // Only where the key arrives: an editor that ignores Enter passes the
+    // event on to its element, which must not handle it a second time.
+    if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) &&
+        watched == QApplication::focusWidget())
       return enterPressed();
   }
   return QObject::eventFilter(watched, event);
