@@ -213,6 +213,9 @@ TEST_F(BillEventsTest, ButtonCodeReachesElementsThroughMy) {
   add(QStringLiteral("填写"), QStringLiteral("按钮"),
       [](data::TemplateElement &e) { e.code = QStringLiteral("My.Controls(\"金额_Name\").Value = 100"); });
   add(QStringLiteral("空白"), QStringLiteral("按钮"));
+  add(QStringLiteral("出错"), QStringLiteral("按钮"), [](data::TemplateElement &e) {
+    e.code = QStringLiteral("x = 1\ny = 1 / 0\nMy.Controls(\"金额_Name\").Value = 5");
+  });
   FrmBill_BillForm *w = openBill();
   ASSERT_TRUE(w);
   const auto button = [&](const QString &n) {
@@ -223,6 +226,12 @@ TEST_F(BillEventsTest, ButtonCodeReachesElementsThroughMy) {
   button(QStringLiteral("空白"))->click();
   EXPECT_EQ(value(w, QStringLiteral("金额")), QString());
   button(QStringLiteral("填写"))->click();
+  EXPECT_EQ(value(w, QStringLiteral("金额")), QStringLiteral("100"));
+  // Failing code is abandoned where it fails and named with its own line.
+  ui.answer(MsgAnswer::Ok);
+  button(QStringLiteral("出错"))->click();
+  EXPECT_TRUE(ui.lastMessage().text.startsWith(QStringLiteral("按钮\"出错\"的代码第2行出错")))
+      << ui.lastMessage().text.toStdString();
   EXPECT_EQ(value(w, QStringLiteral("金额")), QStringLiteral("100"));
 }
 

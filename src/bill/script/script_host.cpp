@@ -41,7 +41,7 @@ bool ScriptHost::runButtonCode(const QString &buttonName, const QString &code) {
   // The line of the button's own code: the procedure header comes first.
   ui::warn(QStringLiteral("按钮\"%1\"的代码第%2行出错，错误类型为：%3,请检查！")
                .arg(buttonName)
-               .arg(qMax(1, e.line - 1))
+               .arg(e.line > 1 ? e.line - 1 : e.line)
                .arg(e.description));
   return false;
 }
