@@ -77,6 +77,10 @@ FrmBill_BillForm::FrmBill_BillForm(const QString &templateName, QWidget *parent)
 }
 
 FrmBill_BillForm::~FrmBill_BillForm() {
+  // Elements going away may still report events; none may reach the
+  // engine once it is gone.
+  delete events_;
+  events_ = nullptr;
   registry().removeAll(this);
 }
 
@@ -203,7 +207,7 @@ bool FrmBill_BillForm::CheckLimit(const QString &L) {
 }
 
 QString FrmBill_BillForm::FocusedElement() const {
-  return events_->FocusedElement();
+  return events_ ? events_->FocusedElement() : QString();
 }
 
 void FrmBill_BillForm::Form_Unload() {
