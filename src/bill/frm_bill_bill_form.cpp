@@ -12,6 +12,11 @@
 #include "bill/records/serial_numbers.h"
 #include "data/names.h"
 #include "data/query_window_state.h"
+#include "bill/script/element_events.h"
+#include "bill/script/required_fields.h"
+#include "bill/script/script_host.h"
+#include "bill/script/template_formula.h"
+#include "data/check_limit.h"
 #include "data/session.h"
 #include "elements/control_items.h"
 #include "elements/element_registry.h"
@@ -20,6 +25,8 @@
 #include "platform/ui/win_color.h"
 #include "platform/ui/window_routines.h"
 
+#include <QApplication>
+#include <QCloseEvent>
 #include <QEvent>
 #include <QFileInfo>
 #include <QFontDatabase>
@@ -71,6 +78,8 @@ FrmBill_BillForm::FrmBill_BillForm(const QString &templateName, QWidget *parent)
   resizer_->setWidget(scrollContent_);
   resizer_->hide(); // not set up yet
   elements_ = std::make_unique<RowElements>(canvas_, items_);
+  host_ = std::make_unique<ScriptHost>(this, &cancelCode_);
+  events_ = new ElementEvents(this);
 
   // Navigation starts disabled; a record of the query window enables it.
   for (const QString &c : navigationCommands())
@@ -79,6 +88,10 @@ FrmBill_BillForm::FrmBill_BillForm(const QString &templateName, QWidget *parent)
 }
 
 FrmBill_BillForm::~FrmBill_BillForm() {
+  // Elements going away may still report events; none may reach the
+  // engine once it is gone.
+  delete events_;
+  events_ = nullptr;
   registry().removeAll(this);
 }
 
@@ -295,9 +308,56 @@ QWidget *FrmBill_BillForm::element(const QString &elementName) const {
 }
 
 bool FrmBill_BillForm::MyCode(const QString &procedure, const QString &script) {
-  Q_UNUSED(procedure);
-  Q_UNUSED(script);
-  return false;
+  return host_->MyCode(script, procedure);
+}
+
+bool FrmBill_BillForm::MyCode(const QVariant &F, const QVariant &s) {
+  return MyCode(s.toString(), F.toString());
+}
+
+void FrmBill_BillForm::setCaption(const QString &caption) {
+  setWindowTitle(caption);
+  if (auto *sub = qobject_cast<QMdiSubWindow *>(parentWidget()))
+    sub->setWindowTitle(caption);
+}
+
+QObject *FrmBill_BillForm::Controls(const QString &controlName) const {
+  for (QWidget *c : elements_->controls())
+    if (c && c->objectName() == controlName)
+      return c;
+  return nullptr;
+}
+
+void FrmBill_BillForm::RunFormula() {
+  TemplateFormula::run(host_->engine(), header_.formula, rows_,
+                       [this](const QString &name) -> QObject * { return element(name); });
+}
+
+bool FrmBill_BillForm::CheckDate() {
+  return RequiredFields::CheckDate(rows_, [this](const QString &name) -> QObject * { return element(name); });
+}
+
+bool FrmBill_BillForm::CheckLimit(const QString &L) {
+  return data::CheckLimit(L);
+}
+
+QString FrmBill_BillForm::FocusedElement() const {
+  return events_ ? events_->FocusedElement() : QString();
+}
+
+void FrmBill_BillForm::Form_Unload() {
+  if (unloaded_)
+    return;
+  unloaded_ = true;
+  // The focused element commits its input (and its LostFocus runs) first.
+  if (QWidget *focus = QApplication::focusWidget(); focus && isAncestorOf(focus))
+    SendKeyStroke(9, false);
+  data::Session &session = data::Session::current();
+  if (session.isOpen() && !RequiredFields::storeRememberedValues(
+                              session.db(), templateName_, rows_,
+                              [this](const QString &name) -> QObject * { return element(name); }))
+    ui::warn(session.db().lastError());
+  creatNew_ = false;
 }
 
 void FrmBill_BillForm::setCommandEnabled(const QString &caption, bool enabled) {
@@ -317,6 +377,7 @@ void FrmBill_BillForm::MyShow() {
   settingUp_ = true;
   AddRelationMenu();
   AddCtl();
+  events_->watchKeys();
   if (const QString problems = elements_->problemsMessage(); !problems.isEmpty())
     ui::warn(problems);
 
@@ -377,6 +438,11 @@ void FrmBill_BillForm::layOut() {
 void FrmBill_BillForm::resizeEvent(QResizeEvent *event) {
   QWidget::resizeEvent(event);
   layOut();
+}
+
+void FrmBill_BillForm::closeEvent(QCloseEvent *event) {
+  Form_Unload();
+  QWidget::closeEvent(event);
 }
 
 void FrmBill_BillForm::changeEvent(QEvent *event) {

@@ -22,6 +22,8 @@ class ControlItems;
 namespace tq::bill {
 
 class BillCanvas;
+class ElementEvents;
+class ScriptHost;
 
 // The bill window (Frm票据打印_票据打印): one template as a live bill. Below
 // the bars lies a scroll container (Resizer1) holding the canvas (BackPic)
@@ -38,6 +40,9 @@ class FrmBill_BillForm : public QWidget, public BillHost {
   Q_PROPERTY(bool PrintBackPic MEMBER printBackPic_)
   Q_PROPERTY(bool PrintMoveSet MEMBER printMoveSet_)
   Q_PROPERTY(bool CancelCode MEMBER cancelCode_)
+  // The caption, as scripts read and set it (My.Caption); the window keeps
+  // its template name apart, so a changed caption changes nothing else.
+  Q_PROPERTY(QString Caption READ windowTitle WRITE setCaption)
 
 public:
   static QString windowName() { return QStringLiteral("Frm票据打印_票据打印"); }
@@ -76,6 +81,7 @@ public:
   void setCreatNew(bool v) { creatNew_ = v; }
   bool SqlForm() const { return sqlForm_; }
   void setSqlForm(bool v) { sqlForm_ = v; }
+  void setCaption(const QString &caption);
 
   const QList<ElementRow> &elementRows() const { return rows_; }
   const data::TemplateHeader &header() const { return header_; }
@@ -118,18 +124,37 @@ public:
   bool isModified() const { return modified_; }
   void setModified(bool v) { modified_ = v; }
 
-  // Steps of the set-up whose subjects live elsewhere (associations,
-  // scripts and the formula); each does nothing until its subject is kept.
-  // MyCode runs a procedure of a script text and answers whether it
-  // cancelled.
+  // Steps of the set-up whose subjects live elsewhere (associations); each does nothing until its subject is
+  // kept.
   virtual void AddRelationMenu() {}
   virtual void FillNewData() {}
-  virtual void RunFormula() {}
+
+  // Evaluates the template formula over the elements' current values.
+  virtual void RunFormula();
+  // Runs the procedure of a script text in the window's engine; true when
+  // the script cancelled (My.CancelCode) or failed (the error has been
+  // shown). Note the order: the procedure first.
   virtual bool MyCode(const QString &procedure, const QString &script);
+  // The same for scripts, in their order: My.MyCode(F, s).
+  Q_INVOKABLE bool MyCode(const QVariant &F, const QVariant &s);
+  // The control of a control name (element name + "_Name"), for scripts as
+  // My.Controls("金额_Name"); Nothing when there is none.
+  Q_INVOKABLE QObject *Controls(const QString &controlName) const;
+  // True when a required text field or drop-down list is empty (named in a
+  // message); callers stop their command.
+  Q_INVOKABLE bool CheckDate();
+  // True when the logged-in user lacks the right L (told so); callers stop
+  // their command.
+  Q_INVOKABLE bool CheckLimit(const QString &L);
+  // The element that last received the focus, by element name.
+  QString FocusedElement() const;
+  ScriptHost &scriptHost() { return *host_; }
+  ElementEvents *elementEvents() const { return events_; }
 
 protected:
   void resizeEvent(QResizeEvent *event) override;
   void changeEvent(QEvent *event) override;
+  void closeEvent(QCloseEvent *event) override;
 
   // BillHost
   QString hostTemplate() const override { return templateName_; }
@@ -149,6 +174,9 @@ protected:
 
 private:
   void LoadBackPic();
+  // Hands the focused element's input on, stores remembered values; never
+  // refuses the close.
+  void Form_Unload();
   void layOut();
 
   QString templateName_;
@@ -171,6 +199,9 @@ private:
   bool cancelCode_ = false;
   bool modified_ = false;
   qint64 recordId_ = 0;
+  std::unique_ptr<ScriptHost> host_;
+  ElementEvents *events_ = nullptr;
+  bool unloaded_ = false;
 };
 
 } // namespace tq::bill

@@ -1,0 +1,217 @@
+#include "bill/script/template_formula.h"
+
+#include "bill/script/script_host.h"
+#include "elements/grid/col_style.h"
+#include "elements/grid/sgrid.h"
+#include "platform/ui/ui_service.h"
+#include "platform/vbscript/engine.h"
+#include "platform/vbscript/script_literal.h"
+
+#include <QObject>
+#include <QRegularExpression>
+
+namespace tq::bill {
+
+namespace {
+
+enum class As { None, Text, Number, Grid };
+
+int mt1(const ElementRow &row) {
+  bool ok = false;
+  const int v = row.value(QStringLiteral("MT1")).toString().trimmed().toInt(&ok);
+  return ok ? v : -1;
+}
+
+// How a row's element is written into the script.
+As writtenAs(const ElementRow &row) {
+  const QString kind = row.kind();
+  const int category = mt1(row);
+  if (kind == QStringLiteral("标签"))
+    return (category == 0 || category == 13) ? As::Text : As::Number;
+  if (kind == QStringLiteral("编辑框"))
+    return (category == 0 || category == 10 || category == 13) ? As::Text : As::Number;
+  if (kind == QStringLiteral("日期") || kind == QStringLiteral("下拉框") ||
+      kind == QStringLiteral("检查框") || kind == QStringLiteral("二维码"))
+    return As::Text;
+  if (kind == QStringLiteral("金额明细"))
+    return As::Number;
+  if (kind == QStringLiteral("间隔框"))
+    return category != 0 ? As::Text : As::Number;
+  if (kind == QStringLiteral("表格"))
+    return As::Grid;
+  return As::None;
+}
+
+bool takesPart(const ElementRow &row) {
+  // A "]" would end the bracketed name early and let the rest of the name
+  // stand as script text.
+  return writtenAs(row) != As::None && !row.name().isEmpty() && !row.name().contains(QLatin1Char(']'));
+}
+
+bool isTextCategoryField(const ElementRow &row) {
+  const int category = mt1(row);
+  return row.kind() == QStringLiteral("编辑框") && (category == 0 || category == 10 || category == 13);
+}
+
+QString variable(const QString &name) {
+  return QLatin1Char('[') + name + QLatin1Char(']');
+}
+
+QString cellVariable(const QString &name, int r, int c) {
+  return QStringLiteral("[%1.(%2,%3)]").arg(name).arg(r).arg(c);
+}
+
+QString textLine(const QString &var, const QString &value, bool markLineBreaks) {
+  QString v = value;
+  if (markLineBreaks)
+    v.replace(QStringLiteral("\r\n"), TemplateFormula::lineBreakMarker());
+  return var + QLatin1Char('=') + vbscript::stringLiteral(v) + QLatin1Char('\n');
+}
+
+QString numberLine(const QString &var, const QString &value) {
+  if (value.isEmpty())
+    return var + QStringLiteral("=0\n");
+  if (TemplateFormula::isPlainNumber(value))
+    return var + QLatin1Char('=') + value + QLatin1Char('\n');
+  return textLine(var, value, true);
+}
+
+// How a grid cell of column c is written; None for a column of no class.
+As cellAs(const SGrid &grid, int c) {
+  const QString cls = grid.CellClass(c);
+  if (cls == grid::kTypeEditBox) {
+    const auto code = grid::ColStyle(grid.ColStyle()).find(c, QStringLiteral("15"));
+    return (code && *code == QStringLiteral("0")) ? As::Text : As::Number;
+  }
+  if (cls == grid::kTypeDropDown)
+    return As::Text;
+  if (cls == grid::kTypeAmount)
+    return As::Number;
+  return As::None;
+}
+
+QString amountCellValue(const QString &value) {
+  bool ok = false;
+  const double d = value.trimmed().toDouble(&ok);
+  return (value.trimmed().isEmpty() || (ok && d == 0.0)) ? QStringLiteral("0") : value;
+}
+
+QString decoded(QString text) {
+  return text.replace(TemplateFormula::lineBreakMarker(), QStringLiteral("\r\n"));
+}
+
+void report(const vbscript::Engine &engine, int lineOffset) {
+  const auto &e = engine.error();
+  ui::warn(ScriptHost::formulaErrorText(e.line > lineOffset ? e.line - lineOffset : e.line, e.description));
+}
+
+} // namespace
+
+bool TemplateFormula::isPlainNumber(const QString &value) {
+  static const QRegularExpression re(QStringLiteral("^-?(\\d+(\\.\\d*)?|\\.\\d+)$"));
+  return re.match(value).hasMatch();
+}
+
+TemplateFormula::Text TemplateFormula::build(const QString &formula, const QList<ElementRow> &rows,
+                                             const ElementLookup &element) {
+  Text out;
+  out.formula = formula;
+  for (const ElementRow &row : rows) {
+    if (!takesPart(row))
+      continue;
+    QObject *o = element(row.name());
+    if (!o)
+      continue;
+    const QString name = row.name();
+    const As as = writtenAs(row);
+    if (as == As::Grid) {
+      const auto *grid = qobject_cast<const SGrid *>(o);
+      if (!grid)
+        continue;
+      for (int r = 1; r <= grid->Rows(); ++r) {
+        for (int c = 1; c <= grid->Cols(); ++c) {
+          const QString var = cellVariable(name, r, c);
+          const QString value = grid->CellValue(r, c);
+          switch (cellAs(*grid, c)) {
+          case As::Text:
+            out.prefix += textLine(var, value, true);
+            break;
+          case As::Number:
+            out.prefix +=
+                numberLine(var, grid->CellClass(c) == grid::kTypeAmount ? amountCellValue(value) : value);
+            break;
+          default:
+            continue;
+          }
+          ++out.prefixLines;
+        }
+      }
+      continue;
+    }
+    const QString value = o->property("Value").toString();
+    if (as == As::Text)
+      out.prefix += textLine(variable(name), value, row.kind() != QStringLiteral("间隔框"));
+    else
+      out.prefix += numberLine(variable(name), value);
+    ++out.prefixLines;
+    if (value.isEmpty() && isTextCategoryField(row)) {
+      // An empty text field reads as 0 in expressions; "[name]=" stays the
+      // variable, so that assigning to it still reaches the element.
+      const QString marked = QLatin1Char('[') + name + QStringLiteral("~]");
+      out.formula.replace(variable(name), marked);
+      out.formula.replace(QStringLiteral("~]="), QStringLiteral("]="));
+      out.formula.replace(marked, QStringLiteral("0"));
+    }
+  }
+  return out;
+}
+
+bool TemplateFormula::run(vbscript::Engine &engine, const QString &formula, const QList<ElementRow> &rows,
+                          const ElementLookup &element) {
+  if (formula.isEmpty())
+    return true;
+  const Text text = build(formula, rows, element);
+  if (!engine.addCode(text.prefix + text.formula)) {
+    report(engine, text.prefixLines);
+    return false;
+  }
+  for (const ElementRow &row : rows) {
+    if (!takesPart(row))
+      continue;
+    QObject *o = element(row.name());
+    if (!o)
+      continue;
+    bool ok = true;
+    if (writtenAs(row) == As::Grid) {
+      auto *grid = qobject_cast<SGrid *>(o);
+      if (!grid)
+        continue;
+      for (int r = 1; r <= grid->Rows(); ++r) {
+        for (int c = 1; c <= grid->Cols(); ++c) {
+          if (cellAs(*grid, c) == As::None)
+            continue; // not written, so nothing to read back
+          const QString v = decoded(engine.evalText(cellVariable(row.name(), r, c), &ok));
+          if (!ok) {
+            report(engine, 0);
+            return false;
+          }
+          // A cell computed as 0 keeps what it holds.
+          if (v != grid->CellValue(r, c) && v != QStringLiteral("0"))
+            grid->setCellValue(r, c, v);
+        }
+      }
+      grid->Refresh();
+      continue;
+    }
+    const QString v = decoded(engine.evalText(variable(row.name()), &ok));
+    if (!ok) {
+      report(engine, 0);
+      return false;
+    }
+    if (v != o->property("Value").toString())
+      o->setProperty("Value", v);
+  }
+  return true;
+}
+
+} // namespace tq::bill

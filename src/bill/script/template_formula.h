@@ -1,0 +1,57 @@
+#pragma once
+
+#include "elements/element_row.h"
+
+#include <QList>
+#include <QString>
+
+#include <functional>
+
+class QObject;
+
+namespace tq::vbscript {
+class Engine;
+}
+
+namespace tq::bill {
+
+// The template formula: VBScript that computes element values from others,
+// with element values as bracketed variables ("[金额]", a grid cell
+// "[明细.(1,2)]"). An evaluation writes every taking-part element's value into
+// the script as an assignment line, adds those lines followed by the formula
+// to the engine, then reads every variable back into its element where the
+// text differs.
+//
+// Values are written as literals that no value can break out of (quotes
+// doubled, line breaks and control characters coded); a line break pair of a
+// text still reaches the formula as the marker "&vbCrLf&", which turns back
+// into a line break when read back. Names holding "]" cannot be written as a
+// variable and never take part.
+class TemplateFormula {
+public:
+  using ElementLookup = std::function<QObject *(const QString &elementName)>;
+
+  // The marker a text's line break pair stands as inside the formula.
+  static QString lineBreakMarker() { return QStringLiteral("&vbCrLf&"); }
+
+  struct Text {
+    QString prefix;  // the assignment lines, each ended by a line feed
+    QString formula; // the formula after the empty-text-field rule
+    int prefixLines = 0;
+  };
+  // Builds the text an evaluation adds, from the elements' current values.
+  static Text build(const QString &formula, const QList<ElementRow> &rows, const ElementLookup &element);
+
+  // One evaluation. Does nothing for an empty formula. On an error it stops
+  // and shows "模板公式第<line>行…", the line counted within the formula
+  // itself; values written back before the error keep their new values.
+  // False after an error.
+  static bool run(vbscript::Engine &engine, const QString &formula, const QList<ElementRow> &rows,
+                  const ElementLookup &element);
+
+  // Whether a value is written as a number: an optional minus sign, digits
+  // and at most one decimal point.
+  static bool isPlainNumber(const QString &value);
+};
+
+} // namespace tq::bill

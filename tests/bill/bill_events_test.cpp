@@ -1,0 +1,278 @@
+#include "bill/frm_bill_bill_form.h"
+#include "bill/script/element_events.h"
+#include "elements/control_items.h"
+#include "elements/element.h"
+#include "platform/controls/status_bar.h"
+#include "support/fake_opener.h"
+#include "support/grab.h"
+#include "support/template_rows_fixture.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QMainWindow>
+#include <QMdiArea>
+#include <QTest>
+
+using namespace tq;
+using namespace tq::bill;
+
+namespace {
+
+class BillEventsTest : public test::TemplateRowsFixture {
+protected:
+  void TearDown() override {
+    for (FrmBill_BillForm *w : FrmBill_BillForm::openWindows())
+      delete w;
+    TemplateRowsFixture::TearDown();
+  }
+  void addBill(const QString &formula = QString()) {
+    data::TemplateHeader h = addTemplate(name);
+    h.formula = formula.isNull() ? QLatin1String("") : formula;
+    ASSERT_TRUE(h.save(db()));
+  }
+  qint64 add(const QString &element, const QString &kind,
+             const std::function<void(data::TemplateElement &)> &adjust = {}) {
+    return addElement(name, element, kind, QRect(10, 10 + 40 * count++, 150, 30), adjust);
+  }
+  FrmBill_BillForm *openBill() {
+    FrmBill_BillForm *w = FrmBill_BillForm::open(name);
+    if (w) {
+      w->activateWindow();
+      EXPECT_TRUE(QTest::qWaitForWindowActive(w));
+    }
+    return w;
+  }
+  static ControlItem *itemOf(FrmBill_BillForm *w, QObject *control) {
+    for (ControlItem *i : w->CtrlItems()->findChildren<ControlItem *>())
+      if (i->Ctrl() == control || i->CtlButton() == control)
+        return i;
+    return nullptr;
+  }
+  static QString value(FrmBill_BillForm *w, const QString &e) {
+    return w->element(e)->property("Value").toString();
+  }
+  // Gives an element the focus as the user does, and lets its events run.
+  static void focus(FrmBill_BillForm *w, const QString &e) {
+    w->element(e)->setFocus(Qt::MouseFocusReason);
+    QApplication::processEvents();
+  }
+  static bool holdsFocus(FrmBill_BillForm *w, const QString &e) {
+    QWidget *f = QApplication::focusWidget();
+    return f && (f == w->element(e) || w->element(e)->isAncestorOf(f));
+  }
+
+  const QString name = QStringLiteral("收据");
+  int count = 0;
+};
+
+TEST_F(BillEventsTest, CheckMarksOfOneGroupExcludeEachOther) {
+  addBill();
+  const struct {
+    const char *name;
+    QVariant group;
+  } marks[] = {{"甲1", QStringLiteral("付'款")},
+               {"甲2", QStringLiteral("付'款")},
+               {"甲3", QStringLiteral("付'款")},
+               {"乙", QStringLiteral("收款")},
+               {"空1", QStringLiteral("")},
+               {"空2", QStringLiteral("")},
+               {"无组", QVariant()}};
+  for (const auto &m : marks) {
+    const qint64 id = add(QString::fromUtf8(m.name), QStringLiteral("检查框"));
+    setColumn(id, QStringLiteral("MT2"), m.group);
+  }
+  ui.answer(MsgAnswer::Ok); // the Null group is told as a skipped setting
+  FrmBill_BillForm *w = openBill();
+  ASSERT_TRUE(w);
+  const auto setAll = [&] {
+    for (const auto &m : marks)
+      w->element(QString::fromUtf8(m.name))->setProperty("Value", QStringLiteral("1"));
+  };
+  const auto click = [&](const char *n) {
+    short u = 0;
+    emit w->CtrlItems()->CtlClick(itemOf(w, w->element(QString::fromUtf8(n))), u);
+  };
+  setAll();
+  click("甲1");
+  EXPECT_EQ(value(w, QStringLiteral("甲1")), QStringLiteral("1"));
+  EXPECT_EQ(value(w, QStringLiteral("甲2")), QStringLiteral("0"));
+  EXPECT_EQ(value(w, QStringLiteral("甲3")), QStringLiteral("0"));
+  EXPECT_EQ(value(w, QStringLiteral("乙")), QStringLiteral("1"));
+  EXPECT_EQ(value(w, QStringLiteral("空1")), QStringLiteral("1"));
+
+  setAll();
+  click("空2"); // the empty group is a group; a Null one is none
+  EXPECT_EQ(value(w, QStringLiteral("空1")), QStringLiteral("0"));
+  EXPECT_EQ(value(w, QStringLiteral("无组")), QStringLiteral("1"));
+  EXPECT_EQ(value(w, QStringLiteral("甲1")), QStringLiteral("1"));
+}
+
+TEST_F(BillEventsTest, EnterWalksInTabOrderForElementsSetToDoSo) {
+  addBill();
+  const QString mark = QStringLiteral("Sub KeyReturnDown()\n My.Controls(\"记录_Name\").Value = "
+                                      "My.Controls(\"记录_Name\").Value & \"%1\"\nEnd Sub");
+  add(QStringLiteral("记录"), QStringLiteral("编辑框"), [](data::TemplateElement &e) { e.tab = -1; });
+  add(QStringLiteral("起点"), QStringLiteral("编辑框"), [&](data::TemplateElement &e) {
+    e.tab = 1;
+    e.enterToNext = 1;
+    e.code = mark.arg(QStringLiteral("起"));
+  });
+  add(QStringLiteral("说明"), QStringLiteral("标签"), [](data::TemplateElement &e) { e.tab = 2; });
+  add(QStringLiteral("隐藏"), QStringLiteral("编辑框"), [](data::TemplateElement &e) {
+    e.tab = 3;
+    e.visible = 0;
+  });
+  add(QStringLiteral("日期"), QStringLiteral("日期"), [&](data::TemplateElement &e) {
+    e.tab = 5;
+    e.enterToNext = 1;
+    e.code = mark.arg(QStringLiteral("末"));
+  });
+  add(QStringLiteral("停留"), QStringLiteral("编辑框"), [&](data::TemplateElement &e) {
+    e.tab = 4;
+    e.code = mark.arg(QStringLiteral("停"));
+  });
+  FrmBill_BillForm *w = openBill();
+  ASSERT_TRUE(w);
+  ElementEvents *events = w->elementEvents();
+
+  EXPECT_FALSE(events->enterPressed()); // nothing had the focus yet
+  EXPECT_EQ(value(w, QStringLiteral("记录")), QString());
+
+  focus(w, QStringLiteral("起点"));
+  EXPECT_EQ(w->FocusedElement(), QStringLiteral("起点"));
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+  EXPECT_TRUE(holdsFocus(w, QStringLiteral("停留"))) << "label, hidden field skipped; TAB 4 before 5";
+
+  // Without the setting the key reaches the element and the focus stays.
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+  EXPECT_TRUE(holdsFocus(w, QStringLiteral("停留")));
+  EXPECT_EQ(value(w, QStringLiteral("记录")), QStringLiteral("起停")); // once, though the key passes on
+
+  // The last element in TAB order: swallowed, no wrap-around.
+  focus(w, QStringLiteral("日期"));
+  EXPECT_TRUE(events->enterPressed());
+  EXPECT_TRUE(holdsFocus(w, QStringLiteral("日期")));
+  EXPECT_EQ(value(w, QStringLiteral("记录")), QStringLiteral("起停末"));
+
+  // A target a script disabled keeps the focus where it is.
+  focus(w, QStringLiteral("起点"));
+  w->element(QStringLiteral("停留"))->setEnabled(false);
+  EXPECT_TRUE(events->enterPressed());
+  EXPECT_TRUE(holdsFocus(w, QStringLiteral("起点")));
+}
+
+TEST_F(BillEventsTest, FocusSwitchesSaveDataAndLeavingRunsTheFormulaBeforeLostFocus) {
+  addBill(QStringLiteral("[合计]=[数量]*2"));
+  add(QStringLiteral("数量"), QStringLiteral("编辑框"), [](data::TemplateElement &e) {
+    e.mt[0] = QStringLiteral("11");
+    e.linkTable = QStringLiteral("客户");
+    e.linkColumn = QStringLiteral("名称");
+    e.code = QStringLiteral(
+        "Sub GotFocus()\n My.Controls(\"记录_Name\").Value = \"进\"\nEnd Sub\n"
+        "Sub LostFocus()\n My.Controls(\"记录_Name\").Value = My.Controls(\"合计_Name\").Value\n"
+        "End Sub");
+  });
+  add(QStringLiteral("合计"), QStringLiteral("编辑框"),
+      [](data::TemplateElement &e) { e.mt[0] = QStringLiteral("11"); });
+  add(QStringLiteral("记录"), QStringLiteral("编辑框"));
+  FrmBill_BillForm *w = openBill();
+  ASSERT_TRUE(w);
+  focus(w, QStringLiteral("数量"));
+  EXPECT_TRUE(w->commandEnabled(QStringLiteral("保存资料")));
+  EXPECT_EQ(value(w, QStringLiteral("记录")), QStringLiteral("进"));
+
+  w->element(QStringLiteral("数量"))->setProperty("Value", QStringLiteral("21"));
+  focus(w, QStringLiteral("记录"));
+  EXPECT_FALSE(w->commandEnabled(QStringLiteral("保存资料"))); // 关联列名 <无>
+  EXPECT_EQ(value(w, QStringLiteral("合计")), QStringLiteral("42"));
+  EXPECT_EQ(value(w, QStringLiteral("记录")), QStringLiteral("42"));
+  test::grabWidget(w, QStringLiteral("bill_formula_after_leaving"));
+}
+
+TEST_F(BillEventsTest, EachElementsChangeRunsItsOwnProcedure) {
+  addBill();
+  const QString change = QStringLiteral("Sub Change()\n My.Controls(\"记录_Name\").Value = \"%1\"\nEnd Sub");
+  add(QStringLiteral("甲"), QStringLiteral("编辑框"),
+      [&](data::TemplateElement &e) { e.code = change.arg("甲变"); });
+  add(QStringLiteral("乙"), QStringLiteral("编辑框"),
+      [&](data::TemplateElement &e) { e.code = change.arg("乙变"); });
+  add(QStringLiteral("记录"), QStringLiteral("编辑框"));
+  FrmBill_BillForm *w = openBill();
+  ASSERT_TRUE(w);
+  for (const QString &e : {QStringLiteral("乙"), QStringLiteral("甲")}) {
+    short u = 0;
+    emit w->CtrlItems()->Change(itemOf(w, w->element(e)), u);
+    EXPECT_EQ(value(w, QStringLiteral("记录")), e + QStringLiteral("变"));
+  }
+}
+
+TEST_F(BillEventsTest, ButtonCodeReachesElementsThroughMy) {
+  addBill();
+  add(QStringLiteral("金额"), QStringLiteral("编辑框"),
+      [](data::TemplateElement &e) { e.mt[0] = QStringLiteral("11"); });
+  add(QStringLiteral("填写"), QStringLiteral("按钮"),
+      [](data::TemplateElement &e) { e.code = QStringLiteral("My.Controls(\"金额_Name\").Value = 100"); });
+  add(QStringLiteral("空白"), QStringLiteral("按钮"));
+  add(QStringLiteral("出错"), QStringLiteral("按钮"), [](data::TemplateElement &e) {
+    e.code = QStringLiteral("x = 1\ny = 1 / 0\nMy.Controls(\"金额_Name\").Value = 5");
+  });
+  FrmBill_BillForm *w = openBill();
+  ASSERT_TRUE(w);
+  const auto button = [&](const QString &n) {
+    ControlItem *i = itemOf(w, w->element(n));
+    return i ? i->CtlButton() : qobject_cast<QAbstractButton *>(w->element(n));
+  };
+  ASSERT_TRUE(button(QStringLiteral("空白")));
+  button(QStringLiteral("空白"))->click();
+  EXPECT_EQ(value(w, QStringLiteral("金额")), QString());
+  button(QStringLiteral("填写"))->click();
+  EXPECT_EQ(value(w, QStringLiteral("金额")), QStringLiteral("100"));
+  // Failing code is abandoned where it fails and named with its own line.
+  ui.answer(MsgAnswer::Ok);
+  button(QStringLiteral("出错"))->click();
+  EXPECT_TRUE(ui.lastMessage().text.startsWith(QStringLiteral("按钮\"出错\"的代码第2行出错")))
+      << ui.lastMessage().text.toStdString();
+  EXPECT_EQ(value(w, QStringLiteral("金额")), QStringLiteral("100"));
+}
+
+TEST_F(BillEventsTest, PicturesAreClearedOrKeptOnDoubleClickAndTheMouseNamesTheElement) {
+  addBill();
+  add(QStringLiteral("印章"), QStringLiteral("图片"));
+  add(QStringLiteral("备注"), QStringLiteral("编辑框"));
+  QMainWindow main;
+  auto *bar = new StatusBar(&main);
+  bar->addPane(1, QString(), 0, true);
+  main.setStatusBar(bar);
+  main.setCentralWidget(new QMdiArea);
+  main.show();
+  FrmBill_BillForm *w = FrmBill_BillForm::open(name, false, &main);
+  ASSERT_TRUE(w);
+  test::FakeOpener opener;
+  QWidget *picture = w->element(QStringLiteral("印章"));
+  picture->setProperty("FilePath", QStringLiteral("/nowhere/a.png"));
+
+  emit w->CtrlItems()->DblClick(itemOf(w, w->element(QStringLiteral("备注"))));
+  EXPECT_TRUE(opener.requests().isEmpty()); // a text field: nothing happens
+
+  opener.queueAnswer(QVariant(QStringLiteral("New")));
+  ui.answerOpenFile(QString()); // cancelled
+  emit w->CtrlItems()->DblClick(itemOf(w, picture));
+  ASSERT_EQ(opener.requests().size(), 1);
+  EXPECT_EQ(opener.requests().at(0).arguments.value(QStringLiteral("Value")).toString(),
+            QStringLiteral("选择更新\"印章\"中的图片！"));
+  EXPECT_EQ(opener.requests().at(0).arguments.value(QStringLiteral("BtnCover")).toString(),
+            QStringLiteral("清除图片"));
+  EXPECT_EQ(picture->property("FilePath").toString(), QStringLiteral("/nowhere/a.png"));
+
+  opener.queueAnswer(QVariant(QStringLiteral("Cover")));
+  emit w->CtrlItems()->DblClick(itemOf(w, picture));
+  EXPECT_EQ(picture->property("FilePath").toString(), QString());
+
+  short b = 0, s = 0, u = 0;
+  float x = 0, y = 0;
+  emit w->CtrlItems()->MouseMove(itemOf(w, w->element(QStringLiteral("备注"))), b, s, x, y, u);
+  EXPECT_EQ(bar->paneText(0), QStringLiteral("备注"));
+  delete w;
+}
+
+} // namespace
