@@ -157,7 +157,9 @@ TEST_F(BillRecordsTest, SavedNewThenCoverReadsBack) {
   setValue(QStringLiteral("日期"), QStringLiteral("2024-05-06"));
   setValue(QStringLiteral("小写"), QString());
   ASSERT_TRUE(form->Save());
-  EXPECT_EQ(form->events, QStringList({"Form_Activate", "BeforeSave", "AfterSave"}));
+  QStringList templateEvents = form->events;
+  templateEvents.removeAll(QStringLiteral("Change")); // the elements' own code as values were typed
+  EXPECT_EQ(templateEvents, QStringList({"Form_Activate", "BeforeSave", "AfterSave"}));
   ASSERT_EQ(recordCount(), 1);
   const qint64 id = db().scalar(QStringLiteral("SELECT MAX(ID) FROM \"票据查询_T\"")).toLongLong();
   EXPECT_EQ(stored(id, QStringLiteral("收款人")), QStringLiteral("张三's \"公司\""));
