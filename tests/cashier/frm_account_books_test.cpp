@@ -1,15 +1,23 @@
+#include "cashier/cashier_windows.h"
 #include "cashier/frm_cashier_account_books.h"
 #include "cashier/frm_cashier_book_filter.h"
 
+#include "data/opener.h"
+#include "data/session.h"
 #include "platform/controls/sheet_view.h"
+#include "print/preview/current_printer.h"
+#include "print/preview/frm_preview.h"
+#include "print/preview/preview_engine.h"
 #include "support/account_set_fixture.h"
 #include "support/grab.h"
 #include "support/scripted_ui.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QComboBox>
 #include <QHeaderView>
 #include <QSpinBox>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 namespace tq::cashier {
@@ -135,6 +143,58 @@ TEST_F(FrmAccountBooksTest, FilterDialogsHandOverTheirFields) {
     EXPECT_EQ(q.BeginDate, kind == BookFilter::Kind::Journal ? QStringLiteral("2017-05-01")
                                                              : QStringLiteral("2017年05月"));
   }
+}
+
+TEST_F(FrmAccountBooksTest, ReportFilterOpensTheSharedBookWindow) {
+  ASSERT_TRUE(data::Session::current().openAccountSet(fx.path()));
+  data::Session::current().setCurrentPeriod(QStringLiteral("2017年05月"));
+  registerCashierWindows();
+  // Confirm the modal filter as the user would.
+  QTimer::singleShot(0, [] {
+    for (QWidget *w : QApplication::topLevelWidgets())
+      if (auto *f = qobject_cast<FrmCashier_BookFilter *>(w); f && f->isVisible())
+        f->ok();
+  });
+  data::OpenRequest r;
+  r.window = QStringLiteral("Frm出纳管理_长期未达账过滤");
+  r.mode = QStringLiteral("长期未达账");
+  const data::OpenAnswer answer = data::Opener::instance().open(r);
+  ASSERT_TRUE(answer && answer->toBool());
+  // The journal opener then shows the book by its caption in the same window.
+  data::Opener::instance().open(
+      data::OpenRequest::byCaption(QStringLiteral("Frm出纳管理_账表"), QStringLiteral("银行对账单")));
+  QList<FrmCashier_AccountBooks *> windows;
+  for (QWidget *w : QApplication::topLevelWidgets())
+    if (auto *b = qobject_cast<FrmCashier_AccountBooks *>(w))
+      windows << b;
+  ASSERT_EQ(windows.size(), 1);
+  FrmCashier_AccountBooks *books = windows.first();
+  EXPECT_EQ(books->windowTitle(), QStringLiteral("银行对账单"));
+  EXPECT_EQ(books->params().MyAcc, QStringLiteral("1002"));
+  EXPECT_EQ(books->params().EndDate, QStringLiteral("0"));
+  books->setAttribute(Qt::WA_DeleteOnClose, false);
+  books->close();
+  delete books;
+  data::Session::current().closeAccountSet();
+}
+
+TEST_F(FrmAccountBooksTest, PreviewOfTheAdjustmentStatement) {
+  AccountBooks b(db());
+  b.caption = QStringLiteral("银行存款余额调节表");
+  b.params.MyAcc = QStringLiteral("1002");
+  b.params.AccName = QStringLiteral("1002 - 基本户");
+  b.params.BeginDate = QStringLiteral("2017-05-31");
+  b.params.c1 = QStringLiteral("TRUE");
+  ASSERT_TRUE(b.AddTable());
+  PreviewEngine engine;
+  CurrentPrinter printer;
+  ASSERT_TRUE(b.drawGrid(engine, printer));
+  EXPECT_EQ(engine.colHeaders().at(0).Text, QStringLiteral("企业未达账"));
+  EXPECT_EQ(engine.colHeaders().at(1).Text, QStringLiteral("企业日期"));
+  FrmPreview preview(engine, db());
+  preview.resize(1000, 760);
+  preview.show();
+  test::grabWidget(&preview, QStringLiteral("cashier_books_preview_调节表"));
 }
 
 } // namespace
