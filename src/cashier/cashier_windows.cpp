@@ -74,10 +74,23 @@ void registerCashierWindows() {
                           dialog.exec();
                           return QVariant(dialog.ResultDlg());
                         });
-  opener.registerWindow(QStringLiteral("Frm出纳管理_账表"),
-                        [](const data::OpenRequest &r) -> data::OpenAnswer {
-                          return openBooks(r.caption.isEmpty() ? r.mode : r.caption, r.parent);
-                        });
+  opener.registerWindow(
+      QStringLiteral("Frm出纳管理_账表"), [](const data::OpenRequest &r) -> data::OpenAnswer {
+        const QString caption = r.caption.isEmpty() ? r.mode : r.caption;
+        if (caption == QStringLiteral("企业期初未达账") || caption == QStringLiteral("银行期初未达账")) {
+          // Each opening-items book is a window of its own on one account; the
+          // shared window's account follows the last one opened.
+          const QString account = r.arguments.value(QStringLiteral("MyAcc")).toString();
+          sharedBookParams().MyAcc = account;
+          auto *window = new FrmCashier_AccountBooks(data::Session::current().db(), nullptr, r.parent);
+          window->setWindowFlag(Qt::Window);
+          window->params().MyAcc = account;
+          window->setWindowTitle(caption);
+          window->show();
+          return std::nullopt;
+        }
+        return openBooks(caption, r.parent);
+      });
   for (BookFilter::Kind kind : {BookFilter::Kind::Journal, BookFilter::Kind::Daily, BookFilter::Kind::Monthly,
                                 BookFilter::Kind::Adjustment, BookFilter::Kind::LongOutstanding})
     opener.registerWindow(BookFilter::windowName(kind),

@@ -115,7 +115,10 @@ FrmCashier_AccountBooks::FrmCashier_AccountBooks(db::Database &db, BookParams *p
   });
 }
 
-FrmCashier_AccountBooks::~FrmCashier_AccountBooks() = default;
+FrmCashier_AccountBooks::~FrmCashier_AccountBooks() {
+  // The grid's header reads the books, which go before the child widgets.
+  delete grid_;
+}
 
 void FrmCashier_AccountBooks::buildCommandBars() {
   QMenu *file = menuBar()->addMenu(QStringLiteral("文件"));

@@ -169,6 +169,24 @@ TEST_F(FrmAccountBooksTest, ReportFilterOpensTheSharedBookWindow) {
       windows << b;
   ASSERT_EQ(windows.size(), 1);
   FrmCashier_AccountBooks *books = windows.first();
+
+  // Opening items: a window of their own each; the shared one follows the account.
+  data::OpenRequest items =
+      data::OpenRequest::byCaption(QStringLiteral("Frm出纳管理_账表"), QStringLiteral("企业期初未达账"));
+  items.arguments = {{QStringLiteral("MyAcc"), QStringLiteral("1002")}};
+  data::Opener::instance().open(items);
+  data::Opener::instance().open(items);
+  QList<FrmCashier_AccountBooks *> own;
+  for (QWidget *w : QApplication::topLevelWidgets())
+    if (auto *b = qobject_cast<FrmCashier_AccountBooks *>(w); b && b != books)
+      own << b;
+  for (FrmCashier_AccountBooks *b : own) {
+    EXPECT_EQ(b->windowTitle(), QStringLiteral("企业期初未达账"));
+    EXPECT_EQ(b->params().MyAcc, QStringLiteral("1002"));
+    b->setAttribute(Qt::WA_DeleteOnClose, false);
+    delete b;
+  }
+  EXPECT_EQ(own.size(), 2);
   EXPECT_EQ(books->windowTitle(), QStringLiteral("银行对账单"));
   EXPECT_EQ(books->params().MyAcc, QStringLiteral("1002"));
   EXPECT_EQ(books->params().EndDate, QStringLiteral("0"));
