@@ -163,6 +163,16 @@ TEST_F(AccountBooksTest, JournalTotalsOrderAndYearToDate) {
   EXPECT_EQ(col(t, QStringLiteral("余额")), QStringLiteral("110.00|110.00"));
 }
 
+TEST_F(AccountBooksTest, OctoberPeriodTotalsEndOnTheLastOfOctober) {
+  // 会计期间 2017.1 is October, not January.
+  row(QStringLiteral("银行日记账"), QStringLiteral("1002"), QStringLiteral("2017-10-15"), 9, 0);
+  const AccountBooks b =
+      load(QStringLiteral("银行日记账"), journal(QStringLiteral("1002"), QStringLiteral("2017-10-05"),
+                                                 QStringLiteral("2017-10-20"), QStringLiteral("FFTT")));
+  EXPECT_EQ(col(b, QStringLiteral("日期")), QStringLiteral("2017-10-05|2017-10-31|2017-10-31"));
+  EXPECT_EQ(col(b, QStringLiteral("借方金额")), QStringLiteral("|9.00|9.00"));
+}
+
 TEST_F(AccountBooksTest, DailyReportsCountTheDay) {
   account(QStringLiteral("现金"), QStringLiteral("1003"), QStringLiteral("停用户"), 0, 0, QString());
   row(QStringLiteral("现金日记账"), QStringLiteral("1001"), QStringLiteral("2017-05-04"), 100, 0);
