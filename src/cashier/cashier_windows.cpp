@@ -1,5 +1,7 @@
 #include "cashier/cashier_windows.h"
 
+#include "cashier/book_filter.h"
+#include "cashier/frm_cashier_account_books.h"
 #include "cashier/frm_cashier_accounts.h"
 #include "cashier/frm_cashier_journal_entry.h"
 #include "cashier/frm_common_item_lists.h"
@@ -10,6 +12,38 @@
 #include <QPointer>
 
 namespace tq::cashier {
+
+namespace {
+
+// The values the filter dialogs hand to the shared account-book window;
+// they are written before the window is first shown.
+BookParams &sharedBookParams() {
+  static BookParams params;
+  return params;
+}
+
+QPointer<FrmCashier_AccountBooks> &sharedBooksWindow() {
+  static QPointer<FrmCashier_AccountBooks> window;
+  return window;
+}
+
+data::OpenAnswer openBooks(const QString &caption, QWidget *parent) {
+  QPointer<FrmCashier_AccountBooks> &window = sharedBooksWindow();
+  if (!window) {
+    window = new FrmCashier_AccountBooks(data::Session::current().db(), &sharedBookParams(), parent);
+    window->setWindowFlag(Qt::Window);
+  }
+  const bool changed = window->windowTitle() != caption;
+  window->setWindowTitle(caption);
+  window->show();
+  window->raise();
+  window->activateWindow();
+  if (changed)
+    window->AddTable();
+  return std::nullopt;
+}
+
+} // namespace
 
 void registerCashierWindows() {
   data::Opener &opener = data::Opener::instance();
@@ -41,6 +75,44 @@ void registerCashierWindows() {
                           return QVariant(dialog.ResultDlg());
                         });
   opener.registerWindow(
+      QStringLiteral("Frm出纳管理_账表"), [](const data::OpenRequest &r) -> data::OpenAnswer {
+        const QString caption = r.caption.isEmpty() ? r.mode : r.caption;
+        if (caption == QStringLiteral("企业期初未达账") || caption == QStringLiteral("银行期初未达账")) {
+          // Each opening-items book is a window of its own on one account; the
+          // shared window's account follows the last one opened.
+          const QString account = r.arguments.value(QStringLiteral("MyAcc")).toString();
+          sharedBookParams().MyAcc = account;
+          auto *window = new FrmCashier_AccountBooks(data::Session::current().db(), nullptr, r.parent);
+          window->setWindowFlag(Qt::Window);
+          window->params().MyAcc = account;
+          window->setWindowTitle(caption);
+          window->show();
+          return std::nullopt;
+        }
+        return openBooks(caption, r.parent);
+      });
+  for (BookFilter::Kind kind : {BookFilter::Kind::Journal, BookFilter::Kind::Daily, BookFilter::Kind::Monthly,
+                                BookFilter::Kind::Adjustment, BookFilter::Kind::LongOutstanding})
+    opener.registerWindow(BookFilter::windowName(kind),
+                          [kind](const data::OpenRequest &r) -> data::OpenAnswer {
+                            QString book = r.arguments.value(QStringLiteral("Caption")).toString();
+                            if (book.isEmpty())
+                              book = r.caption.isEmpty() ? r.mode : r.caption;
+                            if (kind == BookFilter::Kind::Adjustment)
+                              book = QStringLiteral("银行存款余额调节表");
+                            else if (kind == BookFilter::Kind::LongOutstanding)
+                              book = QStringLiteral("长期未达账");
+                            if (BookFilter::kindOfBook(book) != kind)
+                              return QVariant(false);
+                            if (!FrmCashier_AccountBooks::showFilter(book, sharedBookParams(), r.parent))
+                              return QVariant(false);
+                            // The journals' opener shows the book itself; the reports' opener
+                            // only asks for the filter, so the book is shown from here.
+                            if (kind != BookFilter::Kind::Journal)
+                              openBooks(book, r.parent);
+                            return QVariant(true);
+                          });
+  opener.registerWindow(
       QStringLiteral("Frm出纳管理_数据录入"), [](const data::OpenRequest &r) -> data::OpenAnswer {
         // One shared window, as the account books use it.
         static QPointer<FrmCashier_JournalEntry> window;
@@ -52,7 +124,7 @@ void registerCashierWindows() {
         window->openFor(r.arguments.value(QStringLiteral("ID")).toString(), r.caption,
                         r.arguments.value(QStringLiteral("MyAcc")).toString(), s.userName());
         window->onClosed = r.arguments.value(QStringLiteral("AddTable")).value<JournalClosedHook>().run;
-    window->show();
+        window->show();
         window->activateWindow();
         return std::nullopt;
       });

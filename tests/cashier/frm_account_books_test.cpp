@@ -1,0 +1,219 @@
+#include "cashier/cashier_windows.h"
+#include "cashier/frm_cashier_account_books.h"
+#include "cashier/frm_cashier_book_filter.h"
+
+#include "data/opener.h"
+#include "data/session.h"
+#include "platform/controls/sheet_view.h"
+#include "print/preview/current_printer.h"
+#include "print/preview/frm_preview.h"
+#include "print/preview/preview_engine.h"
+#include "support/account_set_fixture.h"
+#include "support/grab.h"
+#include "support/scripted_ui.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QHeaderView>
+#include <QSpinBox>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+namespace tq::cashier {
+namespace {
+
+class FrmAccountBooksTest : public ::testing::Test {
+protected:
+  void SetUp() override {
+    db().exec(QStringLiteral("UPDATE 账套设置 SET 启用期间='2017年03月'"));
+    db().exec(QStringLiteral("INSERT INTO 账户管理 (账户类别, 账户代码, 账户名称, 开户银行, 银行账号, "
+                             "日记账启用期初余额, 对账单启用期初余额, "
+                             "启用日期, 启用) VALUES ('银行存款','1002','基本户','工商银行','6222 "
+                             "0200',1000,1150,'2017-03-01','√'),"
+                             "('现金','1001','现金','','',200,0,'2017-03-01','√')"));
+    int n = 0;
+    for (const auto &[window, date, debit, credit, summary] :
+         {std::tuple{"银行日记账", "2017-05-03", 500.0, 0.0, "收货款"},
+          std::tuple{"银行日记账", "2017-05-08", 0.0, 120.0, "付运费"},
+          std::tuple{"银行对账单", "2017-05-04", 0.0, 500.0, "货款"},
+          std::tuple{"银行对账单", "2017-05-20", 30.0, 0.0, "手续费"},
+          std::tuple{"现金日记账", "2017-05-03", 80.0, 0.0, "备用金"}})
+      db().exec(
+          QStringLiteral(
+              "INSERT INTO 出纳凭证 (所属窗体, 账户代码, 会计期间, 日期, 凭证字, 凭证号, 摘要, 借方金额, "
+              "贷方金额) VALUES (?, ?, 2017.05, ?, '记', ?, ?, ?, ?)"),
+          {QString::fromUtf8(window),
+           QString::fromUtf8(window) == QStringLiteral("现金日记账") ? QStringLiteral("1001")
+                                                                     : QStringLiteral("1002"),
+           QString::fromUtf8(date), ++n, QString::fromUtf8(summary), debit ? QVariant(debit) : QVariant(),
+           credit ? QVariant(credit) : QVariant()});
+  }
+  db::Database &db() { return fx.db(); }
+  test::AccountSetFixture fx;
+  test::ScriptedUi ui;
+};
+
+TEST_F(FrmAccountBooksTest, ShowsEachBookWithItsCommandsAndHeaders) {
+  BookParams params;
+  params.MyAcc = QStringLiteral("1002");
+  params.AccName = QStringLiteral("1002 - 基本户");
+  params.BeginDate = QStringLiteral("2017-05-01");
+  params.EndDate = QStringLiteral("2017-05-31");
+  params.c1 = params.C2 = params.C3 = params.C4 = QStringLiteral("TRUE");
+  FrmCashier_AccountBooks w(db(), &params);
+  w.setAttribute(Qt::WA_DeleteOnClose, false);
+  struct Book {
+    QString caption, begin;
+    QString c1;
+    int rows;
+  } books[] = {
+      {QStringLiteral("银行日记账"), QStringLiteral("2017-05-01"), QStringLiteral("TRUE"), 7},
+      {QStringLiteral("银行存款日报表"), QStringLiteral("2017-05-03"), {}, 1},
+      {QStringLiteral("银行存款余额调节表"), QStringLiteral("2017-05-31"), QStringLiteral("TRUE"), 6},
+      {QStringLiteral("出纳初始数据"), {}, {}, 1},
+  };
+  for (const Book &b : books) {
+    params.BeginDate = b.begin.isEmpty() ? params.BeginDate : b.begin;
+    params.c1 = b.c1.isEmpty() ? params.c1 : b.c1;
+    w.setWindowTitle(b.caption);
+    w.show();
+    w.AddTable();
+    EXPECT_EQ(w.grid()->model()->rowCount(), b.rows) << b.caption.toStdString();
+    EXPECT_TRUE(w.grid()->isColumnHidden(0));
+    test::grabWidget(&w, QStringLiteral("cashier_books_") + b.caption);
+  }
+  // The account list: no 编辑 commands, the category box; bank accounts
+  // offer their opening items.
+  EXPECT_FALSE(w.command(QStringLiteral("过滤"))->isVisible());
+  EXPECT_FALSE(w.command(QStringLiteral("银行未达"))->isVisible());
+  w.categoryBox()->setCurrentIndex(1);
+  EXPECT_TRUE(w.command(QStringLiteral("银行未达"))->isVisible());
+  EXPECT_FALSE(w.grid()->isColumnHidden(4));
+  test::grabWidget(&w, QStringLiteral("cashier_books_出纳初始数据_银行存款"));
+
+  // A journal again: its commands come back.
+  w.setWindowTitle(QStringLiteral("现金日记账"));
+  params.MyAcc = QStringLiteral("1001");
+  params.BeginDate = QStringLiteral("2017-05-01");
+  w.AddTable();
+  EXPECT_TRUE(w.command(QStringLiteral("审核"))->isVisible());
+  EXPECT_FALSE(w.command(QStringLiteral("启用"))->isVisible());
+  EXPECT_EQ(w.grid()->sheet()->text(0, 5), QStringLiteral("年初余额"));
+
+  // A width dragged by the user is stored.
+  w.grid()->horizontalHeader()->resizeSection(2, 120);
+  EXPECT_NEAR(
+      db().scalar(QStringLiteral("SELECT 列宽 FROM 列属性 WHERE 所属窗体='现金日记账' AND 列名='过账'"))
+              .toDouble() *
+          15,
+      w.grid()->columnWidthTwips(2), 1e-6);
+}
+
+TEST_F(FrmAccountBooksTest, FilterDialogsHandOverTheirFields) {
+  FrmCashier_BookFilter f(db(), BookFilter::Kind::LongOutstanding, QString());
+  ASSERT_TRUE(f.start(QStringLiteral("2017年05月")));
+  f.show();
+  test::grabWidget(&f, QStringLiteral("cashier_filter_长期未达账"));
+  f.findChild<QSpinBox *>()->setValue(-1);
+  ui.answer(MsgAnswer::Ok);
+  f.ok();
+  EXPECT_FALSE(f.ResultDlg);
+  EXPECT_EQ(ui.lastMessage().text, QStringLiteral("未达天数不能小于零！"));
+  f.findChild<QSpinBox *>()->setValue(30);
+  f.ok();
+  EXPECT_TRUE(f.ResultDlg);
+  BookParams p;
+  ASSERT_TRUE(f.filter().accept(p));
+  EXPECT_EQ(p.EndDate, QStringLiteral("30"));
+  EXPECT_EQ(p.BeginDate, QStringLiteral("2017-05-31"));
+  EXPECT_EQ(p.MyAcc, QStringLiteral("1002"));
+
+  for (BookFilter::Kind kind : {BookFilter::Kind::Journal, BookFilter::Kind::Monthly}) {
+    FrmCashier_BookFilter d(db(), kind,
+                            kind == BookFilter::Kind::Journal ? QStringLiteral("银行日记账")
+                                                              : QStringLiteral("资金月报表"));
+    ASSERT_TRUE(d.start(QStringLiteral("2017年05月")));
+    d.show();
+    test::grabWidget(&d, QStringLiteral("cashier_filter_") + d.windowTitle());
+    d.ok();
+    EXPECT_TRUE(d.ResultDlg);
+    BookParams q;
+    ASSERT_TRUE(d.filter().accept(q));
+    EXPECT_EQ(q.BeginDate, kind == BookFilter::Kind::Journal ? QStringLiteral("2017-05-01")
+                                                             : QStringLiteral("2017年05月"));
+  }
+}
+
+TEST_F(FrmAccountBooksTest, ReportFilterOpensTheSharedBookWindow) {
+  ASSERT_TRUE(data::Session::current().openAccountSet(fx.path()));
+  data::Session::current().setCurrentPeriod(QStringLiteral("2017年05月"));
+  registerCashierWindows();
+  // Confirm the modal filter as the user would.
+  QTimer::singleShot(0, [] {
+    for (QWidget *w : QApplication::topLevelWidgets())
+      if (auto *f = qobject_cast<FrmCashier_BookFilter *>(w); f && f->isVisible())
+        f->ok();
+  });
+  data::OpenRequest r;
+  r.window = QStringLiteral("Frm出纳管理_长期未达账过滤");
+  r.mode = QStringLiteral("长期未达账");
+  const data::OpenAnswer answer = data::Opener::instance().open(r);
+  ASSERT_TRUE(answer && answer->toBool());
+  // The journal opener then shows the book by its caption in the same window.
+  data::Opener::instance().open(
+      data::OpenRequest::byCaption(QStringLiteral("Frm出纳管理_账表"), QStringLiteral("银行对账单")));
+  QList<FrmCashier_AccountBooks *> windows;
+  for (QWidget *w : QApplication::topLevelWidgets())
+    if (auto *b = qobject_cast<FrmCashier_AccountBooks *>(w))
+      windows << b;
+  ASSERT_EQ(windows.size(), 1);
+  FrmCashier_AccountBooks *books = windows.first();
+
+  // Opening items: a window of their own each; the shared one follows the account.
+  data::OpenRequest items =
+      data::OpenRequest::byCaption(QStringLiteral("Frm出纳管理_账表"), QStringLiteral("企业期初未达账"));
+  items.arguments = {{QStringLiteral("MyAcc"), QStringLiteral("1002")}};
+  data::Opener::instance().open(items);
+  data::Opener::instance().open(items);
+  QList<FrmCashier_AccountBooks *> own;
+  for (QWidget *w : QApplication::topLevelWidgets())
+    if (auto *b = qobject_cast<FrmCashier_AccountBooks *>(w); b && b != books)
+      own << b;
+  for (FrmCashier_AccountBooks *b : own) {
+    EXPECT_EQ(b->windowTitle(), QStringLiteral("企业期初未达账"));
+    EXPECT_EQ(b->params().MyAcc, QStringLiteral("1002"));
+    b->setAttribute(Qt::WA_DeleteOnClose, false);
+    delete b;
+  }
+  EXPECT_EQ(own.size(), 2);
+  EXPECT_EQ(books->windowTitle(), QStringLiteral("银行对账单"));
+  EXPECT_EQ(books->params().MyAcc, QStringLiteral("1002"));
+  EXPECT_EQ(books->params().EndDate, QStringLiteral("0"));
+  books->setAttribute(Qt::WA_DeleteOnClose, false);
+  books->close();
+  delete books;
+  data::Session::current().closeAccountSet();
+}
+
+TEST_F(FrmAccountBooksTest, PreviewOfTheAdjustmentStatement) {
+  AccountBooks b(db());
+  b.caption = QStringLiteral("银行存款余额调节表");
+  b.params.MyAcc = QStringLiteral("1002");
+  b.params.AccName = QStringLiteral("1002 - 基本户");
+  b.params.BeginDate = QStringLiteral("2017-05-31");
+  b.params.c1 = QStringLiteral("TRUE");
+  ASSERT_TRUE(b.AddTable());
+  PreviewEngine engine;
+  CurrentPrinter printer;
+  ASSERT_TRUE(b.drawGrid(engine, printer));
+  EXPECT_EQ(engine.colHeaders().at(0).Text, QStringLiteral("企业未达账"));
+  EXPECT_EQ(engine.colHeaders().at(1).Text, QStringLiteral("企业日期"));
+  FrmPreview preview(engine, db());
+  preview.resize(1000, 760);
+  preview.show();
+  test::grabWidget(&preview, QStringLiteral("cashier_books_preview_调节表"));
+}
+
+} // namespace
+} // namespace tq::cashier
