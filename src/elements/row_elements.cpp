@@ -3,8 +3,9 @@
 #include "elements/control_items.h"
 #include "elements/element.h"
 #include "elements/element_registry.h"
-#include "platform/controls/line_control.h"
-#include "platform/controls/shape_control.h"
+#include "platform/controls/line_shape.h"
+#include "platform/controls/push_button.h"
+#include "platform/controls/rectangle_shape.h"
 #include "platform/ui/font_text.h"
 #include "platform/ui/ui_service.h"
 #include "platform/ui/units.h"
@@ -12,9 +13,7 @@
 #include <QFileInfo>
 #include <QImage>
 #include <QMetaProperty>
-#include <QPixmap>
 #include <QSet>
-#include <QToolButton>
 #include <QWidget>
 
 #include <algorithm>
@@ -333,24 +332,14 @@ void setUpRectangle(RowSetter &s) {
 }
 
 void setUpButton(RowSetter &s) {
-  auto *b = static_cast<QToolButton *>(s.target());
   s.visible();
   s.take("enabled", QStringLiteral("M启用"));
   s.tab();
-  const QVariant caption = s.row().value(QStringLiteral("M预置数据"));
-  if (caption.isNull())
-    s.note(QStringLiteral("M预置数据"));
-  else
-    b->setText(caption.toString());
-  // 1 puts the picture above the caption; otherwise it stands left of it.
-  const auto relation = integerOf(s.row().value(QStringLiteral("MT2")));
-  b->setProperty("TextImageRelation", int(relation.value_or(3)));
-  b->setToolButtonStyle(relation.value_or(3) == 1 ? Qt::ToolButtonTextUnderIcon
-                                                  : Qt::ToolButtonTextBesideIcon);
-  if (const auto image = s.picture(QStringLiteral("MImage")); image && !image->isNull()) {
-    b->setIcon(QIcon(QPixmap::fromImage(*image)));
-    b->setIconSize(image->size().boundedTo(QSize(32, 32)));
-  }
+  s.take("Caption", QStringLiteral("M预置数据"), Empty::TakeText);
+  // An empty arrangement puts the picture before the caption.
+  s.take("TextImageRelation", QStringLiteral("MT2"), Empty::Default, 3);
+  if (const auto image = s.picture(QStringLiteral("MImage")); image && !image->isNull())
+    s.target()->setProperty("Picture", *image);
   s.move();
 }
 
@@ -648,11 +637,11 @@ void RowElements::buildRow(const ElementRow &row) {
 
   QWidget *w = nullptr;
   if (kind == kLine)
-    w = new LineControl(canvas_);
+    w = new LineShape(canvas_);
   else if (kind == kRectangle)
-    w = new ShapeControl(canvas_);
+    w = new RectangleShape(canvas_);
   else if (kind == kButton)
-    w = new QToolButton(canvas_);
+    w = new PushButton(canvas_);
   else
     w = ElementRegistry::instance().create(ElementRegistry::fullClassName(cls), canvas_, controlName);
   if (!w) {
