@@ -135,6 +135,20 @@ TEST_F(CanvasDragTest, PressesSelectAndTheLassoReplacesTheSelection) {
   press(600, 600);
   release();
   EXPECT_EQ(states(), (QList<int>{-1, -1, -1}));
+
+  // Drawing with the line tool: the preview is red while straight.
+  designer->ToolType = QStringLiteral("直线");
+  designer->MouseMode = QStringLiteral("Cross");
+  hover(500, 500);
+  press(500, 500);
+  EXPECT_TRUE(designer->sLine1()->isVisible());
+  drag(600, 500);
+  EXPECT_EQ(designer->sLine1()->property("BorderColor").toInt(), 0x0000FF);
+  drag(600, 540);
+  EXPECT_EQ(designer->sLine1()->property("BorderColor").toInt(), 0xFF0000);
+  EXPECT_EQ(designer->sLine1()->property("X2").toInt(), 600);
+  release();
+  EXPECT_FALSE(designer->sLine1()->isVisible());
 }
 
 TEST_F(CanvasDragTest, ResizesAndLineEndsKeepControlRecordAndRowEqual) {
