@@ -1,11 +1,11 @@
 // Mouse gestures on the designer's canvas: a drag moves, resizes and
 // splits elements and the release writes their rows in the batch.
-#include "designer/frame/designer_canvas.h"
 #include "designer/frame/drag_overlay.h"
 #include "designer/frame/frm_bill_designer.h"
 #include "designer_fixture.h"
 #include "elements/sframe.h"
 #include "elements/text/combo_box.h"
+#include "platform/controls/page_canvas.h"
 #include "platform/controls/task_panel.h"
 #include "support/grab.h"
 

@@ -5,7 +5,6 @@
 #include "data/opener.h"
 #include "data/session.h"
 #include "designer/frame/canvas_gestures.h"
-#include "designer/frame/designer_canvas.h"
 #include "designer/frame/drag_overlay.h"
 #include "designer/frame/rulers.h"
 #include "designer/store/element_from_row.h"
@@ -14,6 +13,7 @@
 #include "elements/sframe.h"
 #include "elements/text/combo_box.h"
 #include "platform/controls/line_shape.h"
+#include "platform/controls/page_canvas.h"
 #include "platform/controls/task_panel.h"
 #include "platform/db/sql_name.h"
 #include "platform/ui/ui_service.h"
@@ -103,8 +103,9 @@ void FrmBill_Designer::buildControls() {
   scrollSurface_->setAutoFillBackground(true);
   scrollSurface_->setPalette(pal);
   resizer1_->setWidget(scrollSurface_);
-  backPic_ = new DesignerCanvas(scrollSurface_);
+  backPic_ = new PageCanvas(scrollSurface_);
   backPic_->setObjectName(QStringLiteral("BackPic"));
+  backPic_->setFocusPolicy(Qt::ClickFocus); // the Delete key acts on the canvas
   auto *line = new LineShape(backPic_);
   line->setObjectName(QStringLiteral("SLine1"));
   line->setBorderColor(0x00FF0000);
@@ -192,7 +193,7 @@ bool FrmBill_Designer::Load(const QString &templateName) {
 }
 
 void FrmBill_Designer::LoadTemplateBack() {
-  backPic_->clearDrawing();
+  backPic_->clearPicture();
   if (auto h = data::TemplateHeader::load(data::Session::current().db(), TemplateName))
     RsHead = *h;
   page_ = DesignerPage::fromHeader(RsHead);
@@ -206,9 +207,9 @@ void FrmBill_Designer::LoadTemplateBack() {
       picture = QImage(RsHead.filePath);
     // A picture that is gone or unreadable leaves the canvas in its colour.
     if (!picture.isNull())
-      backPic_->drawStretched(picture);
+      backPic_->setPicture(picture);
   } else {
-    backPic_->setBackgroundColor(fromWinColor(RsHead.backgroundColor));
+    backPic_->setBackColor(fromWinColor(RsHead.backgroundColor));
   }
   RulerUnit = page_.rulerUnit;
   backPic_->setCursor(Qt::ArrowCursor);

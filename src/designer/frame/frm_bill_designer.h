@@ -18,13 +18,13 @@ namespace tq {
 class ControlItem;
 class ControlItems;
 class SComboBox;
+class PageCanvas;
 class SFrame;
 class TaskPanel;
 } // namespace tq
 
 namespace tq::designer {
 
-class DesignerCanvas;
 class DragOverlay;
 class RulerBox;
 
@@ -125,7 +125,7 @@ public:
 
   // Controls.
   QWidget *mainPic() const { return mainPic_; }
-  DesignerCanvas *backPic() const { return backPic_; }
+  PageCanvas *backPic() const { return backPic_; }
   SFrame *sFrame1() const { return sFrame1_; }
   SComboBox *comboBox1() const { return comboBox1_; }
   TaskPanel *taskPanel1() const { return taskPanel1_; }
@@ -173,7 +173,7 @@ private:
   QScrollArea *resizer1_ = nullptr;
   QWidget *scrollSurface_ = nullptr;
   SFrame *sFrame1_ = nullptr;
-  DesignerCanvas *backPic_ = nullptr;
+  PageCanvas *backPic_ = nullptr;
   DragOverlay *dragOverlay_ = nullptr;
   QWidget *sLine1_ = nullptr;
 };
