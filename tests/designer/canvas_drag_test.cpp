@@ -16,20 +16,8 @@
 namespace tq::designer {
 namespace {
 
-class CanvasDragTest : public test::DesignerFixture {
+class CanvasDragTest : public test::OpenDesignerFixture {
 protected:
-  void TearDown() override {
-    delete designer.data();
-    DesignerFixture::TearDown();
-  }
-  FrmBill_Designer *open(const QString &name) {
-    designer = new FrmBill_Designer;
-    EXPECT_TRUE(designer->Load(name));
-    designer->resize(1200, 800);
-    designer->show();
-    QCoreApplication::processEvents();
-    return designer;
-  }
   // A gesture through the canvas handlers, in canvas pixels.
   void hover(int x, int y) { designer->BackPic_MouseMove(0, 0, float(x), float(y)); }
   void press(int x, int y, int shift = 0) { designer->BackPic_MouseDown(1, shift, float(x), float(y)); }
@@ -51,7 +39,6 @@ protected:
   }
 
   const QString kTemplate = QStringLiteral("手势");
-  QPointer<FrmBill_Designer> designer;
 };
 
 TEST_F(CanvasDragTest, DraggingOneOfTwoSelectedElementsMovesBothInTheirRows) {

@@ -24,21 +24,8 @@
 namespace tq::designer {
 namespace {
 
-class DesignerWindowTest : public test::DesignerFixture {
+class DesignerWindowTest : public test::OpenDesignerFixture {
 protected:
-  void TearDown() override {
-    delete designer.data();
-    DesignerFixture::TearDown();
-  }
-  // Opens the designer on a template at a usual size, elements built.
-  FrmBill_Designer *open(const QString &name) {
-    designer = new FrmBill_Designer;
-    EXPECT_TRUE(designer->Load(name));
-    designer->resize(1200, 800);
-    designer->show(); // lays it out and builds the elements
-    QCoreApplication::processEvents();
-    return designer;
-  }
   QStringList comboItems() const {
     QStringList out;
     for (int i = 0; i < designer->comboBox1()->ListCount(); ++i)
@@ -49,8 +36,6 @@ protected:
     for (int i : indexes)
       designer->CtlList[i].SelState = i == current ? 0 : 1;
   }
-
-  QPointer<FrmBill_Designer> designer;
 };
 
 TEST_F(DesignerWindowTest, BlankPageOpensWithItsCanvasRulersAndElementList) {

@@ -539,25 +539,6 @@ int twipsToPixels(float twips) {
   return int(qint64(roundHalfEven(double(twips))) / 15);
 }
 
-Qt::CursorShape cursorShape(int pointer) {
-  switch (pointer) {
-  case 2:
-    return Qt::CrossCursor;
-  case 5:
-    return Qt::SizeAllCursor;
-  case 6:
-    return Qt::SizeBDiagCursor;
-  case 7:
-    return Qt::SizeVerCursor;
-  case 8:
-    return Qt::SizeFDiagCursor;
-  case 9:
-    return Qt::SizeHorCursor;
-  default:
-    return Qt::ArrowCursor;
-  }
-}
-
 bool isResizeRight(const QString &mode) {
   return mode == QLatin1String("MouseSizeRight") || mode == QLatin1String("MouseSizeTopRight") ||
          mode == QLatin1String("MouseSizeBottomRight");
@@ -596,7 +577,7 @@ void FrmBill_Designer::forwardElementMouse(int kind, ControlItem *item, int butt
 }
 
 void FrmBill_Designer::setPointer(int backShape, int frameShape, bool frameToo) {
-  backPic_->setCursor(cursorShape(backShape));
+  backPic_->setCursor(SFrame::cursorFor(backShape));
   if (frameToo)
     sFrame1_->setMousePointer(frameShape);
 }
