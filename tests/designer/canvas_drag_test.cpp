@@ -146,8 +146,11 @@ TEST_F(CanvasDragTest, ResizesAndLineEndsKeepControlRecordAndRowEqual) {
   designer->CtlList[0].SelState = 0;
   designer->RefreshSelection();
 
-  hover(181, 110);
+  // Over the selection overlay: its twips reach the canvas as pixels.
+  QTest::mouseMove(designer->sFrame1(), QPoint(181, 110));
+  EXPECT_EQ(designer->CurX, 181);
   EXPECT_EQ(designer->MouseMode, QStringLiteral("MouseSizeRight"));
+  EXPECT_EQ(designer->sFrame1()->MousePointer(), 9);
   EXPECT_EQ(designer->backPic()->cursor().shape(), Qt::SizeHorCursor);
   press(181, 110);
   drag(95, 110); // the width falls to -6
