@@ -459,11 +459,7 @@ void setUpPicture(RowSetter &s, RowElements &owner) {
   s.take("ScaleLocal", QStringLiteral("MT3"));
   s.take("ScaleRate", QStringLiteral("MT4"));
   s.take("Embed", QStringLiteral("MT5"));
-  // Embedded bytes go straight to the element, never through a file.
-  const QVariant bytes = s.row().value(QStringLiteral("MImage"));
-  if (!bytes.isNull() && !s.target()->property("FilePath").toString().isEmpty() &&
-      s.target()->property("Embed").toInt() == 1)
-    s.target()->setProperty("ImageStream", bytes.toByteArray());
+  rowvalue::embedPicture(s.target(), s.row().value(QStringLiteral("MImage")));
   // Only a number moves or turns the picture.
   for (const auto &[prop, column] :
        {std::pair{"Rotate", "MT8"}, std::pair{"SetX", "MT9"}, std::pair{"SetY", "MT10"}})

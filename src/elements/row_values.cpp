@@ -124,6 +124,14 @@ std::optional<QImage> picture(const QVariant &raw) {
   return QImage::fromData(raw.toByteArray());
 }
 
+bool embedPicture(QObject *picture, const QVariant &bytes) {
+  if (bytes.isNull() || picture->property("FilePath").toString().isEmpty() ||
+      picture->property("Embed").toInt() != 1)
+    return false;
+  picture->setProperty("ImageStream", bytes.toByteArray());
+  return true;
+}
+
 std::optional<int> dateButtonStyle(const QString &mt10) {
   if (mt10.isEmpty())
     return 0;

@@ -35,6 +35,11 @@ Write write(QObject *target, const char *property, const QVariant &raw);
 // bytes that hold no picture.
 std::optional<QImage> picture(const QVariant &raw);
 
+// Hands a picture element the embedded bytes of its row (MImage) straight
+// from memory, never through a file: only when it names a picture and is
+// set to embed it. False when nothing was handed.
+bool embedPicture(QObject *picture, const QVariant &bytes);
+
 // The date element's button of MT10: "<无>" none (0), "下拉" the drop button
 // (1), "上下" the spin buttons (2), a number as it is; the empty text is
 // none. nullopt when the text is none of these.

@@ -257,13 +257,9 @@ public:
         bad(s.column);
       break;
     }
-    case EmbedPicture: {
-      const QVariant v = column(s.column);
-      if (!v.isNull() && !ctl_->property("FilePath").toString().isEmpty() &&
-          ctl_->property("Embed").toInt() == 1)
-        set(s.column, s.property, v.toByteArray());
+    case EmbedPicture:
+      rowvalue::embedPicture(ctl_, column(s.column));
       break;
-    }
     case Appearance:
     case AppearanceNoBackStyle:
       set(u"M背景颜色", "BackColor", column(u"M背景颜色"));
