@@ -608,6 +608,7 @@ void FrmBill_Designer::BackPic_MouseDown(int Button, int Shift, float X, float y
   MouseIsDown = -1;
   FocusShown = 0;
   dragOverlay_->clearRects();
+  dragOverlay_->raise(); // above elements placed since the page was built
   DownX = CurX = canvasPixel(X);
   DownY = CurY = canvasPixel(y);
   taskPanel1_->hide();
