@@ -1,15 +1,13 @@
 #pragma once
 
-#include <QColor>
-#include <QImage>
-#include <QWidget>
+#include "platform/controls/page_canvas.h"
 
 namespace tq::bill {
 
 // The bill's canvas (BackPic): the template page with its background picture
 // stretched over it, or a blank page in the background colour. Every live
 // element lies on it.
-class BillCanvas : public QWidget {
+class BillCanvas : public PageCanvas {
   Q_OBJECT
 
 public:
@@ -17,16 +15,6 @@ public:
 
   // Clears the picture and the colour.
   void Cls();
-  void setPicture(const QImage &picture);
-  const QImage &picture() const { return picture_; }
-  void setBackColor(const QColor &colour);
-
-protected:
-  void paintEvent(QPaintEvent *event) override;
-
-private:
-  QImage picture_;
-  QColor back_ = Qt::white;
 };
 
 } // namespace tq::bill

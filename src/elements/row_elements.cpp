@@ -3,8 +3,7 @@
 #include "elements/control_items.h"
 #include "elements/element.h"
 #include "elements/element_registry.h"
-#include "platform/controls/line_control.h"
-#include "platform/controls/shape_control.h"
+#include "elements/row_values.h"
 #include "platform/ui/font_text.h"
 #include "platform/ui/ui_service.h"
 #include "platform/ui/units.h"
@@ -12,9 +11,7 @@
 #include <QFileInfo>
 #include <QImage>
 #include <QMetaProperty>
-#include <QPixmap>
 #include <QSet>
-#include <QToolButton>
 #include <QWidget>
 
 #include <algorithm>
@@ -24,96 +21,6 @@
 namespace tq {
 
 namespace {
-
-const QString kLine = QStringLiteral("直线");
-const QString kRectangle = QStringLiteral("矩形");
-const QString kButton = QStringLiteral("按钮");
-
-// The number a stored value spells: numbers as they are, texts read with "."
-// as the point whatever the locale.
-std::optional<double> numberOf(const QVariant &v) {
-  if (v.isNull())
-    return std::nullopt;
-  switch (v.typeId()) {
-  case QMetaType::Int:
-  case QMetaType::LongLong:
-  case QMetaType::UInt:
-  case QMetaType::ULongLong:
-  case QMetaType::Double:
-  case QMetaType::Float:
-  case QMetaType::Bool:
-    return v.toDouble();
-  default:
-    break;
-  }
-  bool ok = false;
-  const double d = parseStoredNumber(v.toString().trimmed(), &ok);
-  if (!ok || v.toString().trimmed().isEmpty())
-    return std::nullopt;
-  return d;
-}
-
-// A Boolean as the settings give it: a number (0 false, anything else true)
-// or the words True and False.
-std::optional<bool> booleanOf(const QVariant &v) {
-  if (v.isNull())
-    return std::nullopt;
-  const QString t = v.toString().trimmed();
-  if (t.compare(QLatin1String("True"), Qt::CaseInsensitive) == 0)
-    return true;
-  if (t.compare(QLatin1String("False"), Qt::CaseInsensitive) == 0)
-    return false;
-  if (const auto n = numberOf(v))
-    return *n != 0;
-  return std::nullopt;
-}
-
-std::optional<qint64> integerOf(const QVariant &v) {
-  const QString t = v.toString().trimmed();
-  // The words True and False count as the numbers -1 and 0.
-  if (!v.isNull() && t.compare(QLatin1String("True"), Qt::CaseInsensitive) == 0)
-    return -1;
-  if (!v.isNull() && t.compare(QLatin1String("False"), Qt::CaseInsensitive) == 0)
-    return 0;
-  if (const auto n = numberOf(v))
-    return qint64(roundHalfEven(*n));
-  return std::nullopt;
-}
-
-// The stored value converted to the property's type; nullopt when it cannot be.
-std::optional<QVariant> convertTo(const QVariant &raw, int typeId) {
-  if (raw.isNull())
-    return std::nullopt;
-  switch (typeId) {
-  case QMetaType::Bool:
-    if (const auto b = booleanOf(raw))
-      return QVariant(*b);
-    return std::nullopt;
-  case QMetaType::Short:
-    if (const auto i = integerOf(raw); i && *i >= -32768 && *i <= 32767)
-      return QVariant::fromValue(short(*i));
-    return std::nullopt;
-  case QMetaType::Int:
-    if (const auto i = integerOf(raw); i && *i >= INT_MIN && *i <= INT_MAX)
-      return QVariant(int(*i));
-    return std::nullopt;
-  case QMetaType::LongLong:
-    if (const auto i = integerOf(raw))
-      return QVariant(*i);
-    return std::nullopt;
-  case QMetaType::Double:
-  case QMetaType::Float:
-    if (const auto n = numberOf(raw))
-      return QVariant(*n);
-    return std::nullopt;
-  case QMetaType::QString:
-    if (raw.typeId() == QMetaType::Double)
-      return QVariant(formatStoredNumber(raw.toDouble()));
-    return QVariant(raw.toString());
-  default:
-    return std::nullopt;
-  }
-}
 
 QString nullOrBadText() {
   return QStringLiteral("值为空或无效");
@@ -166,16 +73,16 @@ public:
 
   // Writes a value through the property's own type.
   void write(const char *property, const QVariant &raw, const QString &column) {
-    const QMetaObject *mo = target_->metaObject();
-    const int index = mo->indexOfProperty(property);
-    if (index < 0) {
+    switch (rowvalue::write(target_, property, raw)) {
+    case rowvalue::Write::Done:
+      break;
+    case rowvalue::Write::NoSuchSetting:
       owner_.note(row_, column, QStringLiteral("元素没有此设置"));
-      return;
-    }
-    const QMetaProperty p = mo->property(index);
-    const auto value = convertTo(raw, p.metaType().id());
-    if (!value || !p.write(target_, *value))
+      break;
+    case rowvalue::Write::Bad:
       owner_.note(row_, column, nullOrBadText());
+      break;
+    }
   }
 
   void font() {
@@ -192,7 +99,7 @@ public:
 
   void visible() {
     const QString column = QStringLiteral("M可见");
-    const auto b = booleanOf(row_.value(column));
+    const auto b = rowvalue::boolean(row_.value(column));
     if (!b) {
       owner_.note(row_, column, nullOrBadText());
       return;
@@ -203,7 +110,7 @@ public:
   // -1: no tab stop; any other value: the position in the tab order.
   void tab() {
     const QString column = QStringLiteral("TAB");
-    const auto i = integerOf(row_.value(column));
+    const auto i = rowvalue::integer(row_.value(column));
     if (!i || *i < -32768 || *i > 32767) {
       owner_.note(row_, column, nullOrBadText());
       return;
@@ -239,7 +146,7 @@ public:
     const QVariant flag = row_.value(QStringLiteral("MT13"));
     if (flag.isNull())
       return; // counts as no
-    const auto n = numberOf(flag);
+    const auto n = rowvalue::number(flag);
     if (!n) {
       owner_.note(row_, QStringLiteral("MT13"), nullOrBadText());
       return;
@@ -268,7 +175,7 @@ public:
                               QStringLiteral("M高度")};
     int v[4];
     for (int i = 0; i < 4; ++i) {
-      const auto n = integerOf(row_.value(columns[i]));
+      const auto n = rowvalue::integer(row_.value(columns[i]));
       if (!n || *n < INT_MIN || *n > INT_MAX) {
         owner_.note(row_, columns[i], nullOrBadText());
         return std::nullopt;
@@ -291,11 +198,8 @@ public:
   // Picture bytes of a column as a picture; nullopt for a Null column,
   // a null image (noted) for bytes that hold no picture.
   std::optional<QImage> picture(const QString &column) {
-    const QVariant raw = row_.value(column);
-    if (raw.isNull())
-      return std::nullopt;
-    QImage image = QImage::fromData(raw.toByteArray());
-    if (image.isNull())
+    const auto image = rowvalue::picture(row_.value(column));
+    if (image && image->isNull())
       owner_.note(row_, column, QStringLiteral("不是可读的图片"));
     return image;
   }
@@ -333,24 +237,14 @@ void setUpRectangle(RowSetter &s) {
 }
 
 void setUpButton(RowSetter &s) {
-  auto *b = static_cast<QToolButton *>(s.target());
   s.visible();
   s.take("enabled", QStringLiteral("M启用"));
   s.tab();
-  const QVariant caption = s.row().value(QStringLiteral("M预置数据"));
-  if (caption.isNull())
-    s.note(QStringLiteral("M预置数据"));
-  else
-    b->setText(caption.toString());
-  // 1 puts the picture above the caption; otherwise it stands left of it.
-  const auto relation = integerOf(s.row().value(QStringLiteral("MT2")));
-  b->setProperty("TextImageRelation", int(relation.value_or(3)));
-  b->setToolButtonStyle(relation.value_or(3) == 1 ? Qt::ToolButtonTextUnderIcon
-                                                  : Qt::ToolButtonTextBesideIcon);
-  if (const auto image = s.picture(QStringLiteral("MImage")); image && !image->isNull()) {
-    b->setIcon(QIcon(QPixmap::fromImage(*image)));
-    b->setIconSize(image->size().boundedTo(QSize(32, 32)));
-  }
+  s.take("Caption", QStringLiteral("M预置数据"), Empty::TakeText);
+  // An empty arrangement puts the picture before the caption.
+  s.take("TextImageRelation", QStringLiteral("MT2"), Empty::Default, 3);
+  if (const auto image = s.picture(QStringLiteral("MImage")); image && !image->isNull())
+    s.target()->setProperty("Picture", *image);
   s.move();
 }
 
@@ -457,11 +351,10 @@ void dropButtonStyle(RowSetter &s) {
     s.note(column);
     return;
   }
-  QString t = raw.toString();
-  t.replace(QStringLiteral("<无>"), QStringLiteral("0"));
-  t.replace(QStringLiteral("下拉"), QStringLiteral("1"));
-  t.replace(QStringLiteral("上下"), QStringLiteral("2"));
-  s.write("DropButtonStyle", t.isEmpty() ? QVariant(0) : QVariant(t), column);
+  if (const auto style = rowvalue::dateButtonStyle(raw.toString()))
+    s.write("DropButtonStyle", *style, column);
+  else
+    s.note(column);
 }
 
 void setUpDate(RowSetter &s) {
@@ -566,15 +459,11 @@ void setUpPicture(RowSetter &s, RowElements &owner) {
   s.take("ScaleLocal", QStringLiteral("MT3"));
   s.take("ScaleRate", QStringLiteral("MT4"));
   s.take("Embed", QStringLiteral("MT5"));
-  // Embedded bytes go straight to the element, never through a file.
-  const QVariant bytes = s.row().value(QStringLiteral("MImage"));
-  if (!bytes.isNull() && !s.target()->property("FilePath").toString().isEmpty() &&
-      s.target()->property("Embed").toInt() == 1)
-    s.target()->setProperty("ImageStream", bytes.toByteArray());
+  rowvalue::embedPicture(s.target(), s.row().value(QStringLiteral("MImage")));
   // Only a number moves or turns the picture.
   for (const auto &[prop, column] :
        {std::pair{"Rotate", "MT8"}, std::pair{"SetX", "MT9"}, std::pair{"SetY", "MT10"}})
-    if (numberOf(s.row().value(QLatin1String(column))))
+    if (rowvalue::number(s.row().value(QLatin1String(column))))
       s.take(prop, QLatin1String(column));
   s.colours(true, false);
   s.print(false);
@@ -646,35 +535,27 @@ void RowElements::buildRow(const ElementRow &row) {
   const QString elementName = row.name();
   const QString controlName = ElementRegistry::controlNameFor(elementName);
 
-  QWidget *w = nullptr;
-  if (kind == kLine)
-    w = new LineControl(canvas_);
-  else if (kind == kRectangle)
-    w = new ShapeControl(canvas_);
-  else if (kind == kButton)
-    w = new QToolButton(canvas_);
-  else
-    w = ElementRegistry::instance().create(ElementRegistry::fullClassName(cls), canvas_, controlName);
+  short itemKind = 0;
+  QWidget *w = rowvalue::createControl(kind, canvas_, controlName, &itemKind);
   if (!w) {
     note(row, QString(), QStringLiteral("无法创建元素"));
     return;
   }
-  w->setObjectName(controlName);
   w->hide(); // until its row says whether it shows
   controls_ << w;
 
   RowSetter s(*this, row, w);
-  if (kind == kLine) {
+  if (rowvalue::isLine(kind)) {
     setUpLine(s);
     return;
   }
-  if (kind == kRectangle) {
+  if (rowvalue::isRectangle(kind)) {
     setUpRectangle(s);
     return;
   }
-  if (kind == kButton) {
+  if (rowvalue::isButton(kind)) {
     setUpButton(s);
-    registerControl(w, 1);
+    registerControl(w, itemKind);
     return;
   }
   if (cls == QLatin1String("SLabel"))
@@ -700,11 +581,6 @@ void RowElements::buildRow(const ElementRow &row) {
   registerControl(w, 0);
 }
 
-bool RowElements::isKind(const QString &kind) {
-  return !ElementRegistry::classForKind(kind).isEmpty() || kind == kLine || kind == kRectangle ||
-         kind == kButton;
-}
-
 void RowElements::AddCtl(const QList<ElementRow> &rows) {
   if (rows.isEmpty())
     return;
@@ -715,7 +591,7 @@ void RowElements::AddCtl(const QList<ElementRow> &rows) {
   QSet<QString> names;
   for (qsizetype i = rows.size() - 1; i >= 0; --i) {
     const ElementRow &row = rows.at(i);
-    if (!isKind(row.kind()))
+    if (!rowvalue::isKind(row.kind()))
       continue; // not one of the kinds: nothing is made
     const QString name = row.name();
     if (name.isEmpty())
@@ -734,9 +610,9 @@ void RowElements::AddCtl(const QList<ElementRow> &rows) {
   const auto tabKey = [&](qsizetype i) -> qint64 {
     const QString kind = rows.at(i).kind();
     const QString cls = ElementRegistry::classForKind(kind);
-    const bool takesTab = kind == kButton ||
+    const bool takesTab = rowvalue::isButton(kind) ||
                           (!cls.isEmpty() && cls != QLatin1String("SLabel") && cls != QLatin1String("SGrid"));
-    const auto tab = takesTab ? integerOf(rows.at(i).value(QStringLiteral("TAB"))) : std::nullopt;
+    const auto tab = takesTab ? rowvalue::integer(rows.at(i).value(QStringLiteral("TAB"))) : std::nullopt;
     return tab && *tab >= 0 ? *tab : std::numeric_limits<qint64>::max();
   };
   QList<qsizetype> creation = walk;
@@ -766,7 +642,7 @@ void RowElements::AddCtl(const QList<ElementRow> &rows) {
     QWidget *w = made.value(i);
     if (!w)
       continue;
-    const auto z = integerOf(rows.at(i).value(column));
+    const auto z = rowvalue::integer(rows.at(i).value(column));
     if (!z || (*z != -1 && *z != 0 && *z != 1)) {
       note(rows.at(i), column, nullOrBadText());
       continue;

@@ -75,7 +75,6 @@ private:
   void buildRow(const ElementRow &row);
   void note(const ElementRow &row, const QString &column, const QString &reason);
   void registerControl(QObject *control, short kind);
-  static bool isKind(const QString &kind);
 
   QWidget *canvas_;
   ControlItems *items_;

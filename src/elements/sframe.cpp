@@ -13,7 +13,16 @@ namespace {
 // so the surface background is a colour no mark uses.
 const QRgb kSurface = qRgb(0x01, 0x02, 0x03);
 
-Qt::CursorShape cursorFor(int pointer) {
+void roundedBox(QPainter &p, const SFrame::Box &b, int corner) {
+  const QRect r(b.l, b.t, b.r - b.l - 1, b.b - b.t - 1);
+  if (corner <= 0)
+    p.drawRect(r);
+  else
+    p.drawRoundedRect(r, corner / 2.0, corner / 2.0);
+}
+} // namespace
+
+Qt::CursorShape SFrame::cursorFor(int pointer) {
   switch (pointer) {
   case 2:
     return Qt::CrossCursor;
@@ -38,15 +47,6 @@ Qt::CursorShape cursorFor(int pointer) {
     return Qt::ArrowCursor;
   }
 }
-
-void roundedBox(QPainter &p, const SFrame::Box &b, int corner) {
-  const QRect r(b.l, b.t, b.r - b.l - 1, b.b - b.t - 1);
-  if (corner <= 0)
-    p.drawRect(r);
-  else
-    p.drawRoundedRect(r, corner / 2.0, corner / 2.0);
-}
-} // namespace
 
 SFrame::SFrame(QWidget *parent) : QWidget(parent) {
   setObjectName(QStringLiteral("SFrame1"));
@@ -101,12 +101,14 @@ QList<SFrame::Box> SFrame::handleBoxes(const FrameItem &it) {
   const int X = it.Left, Y = it.Top, W = it.Width, H = it.Height;
   if (!it.LineStyle) {
     const int R = X + W, B = Y + H;
-    boxes << Box{X - 4, Y - 4, X + 3, Y + 3} << Box{R - 1, B - 1, R + 6, B + 6} << Box{R - 1, Y - 4, R + 6, Y + 3}
-          << Box{X - 4, B - 1, X + 3, B + 6};
+    boxes << Box{X - 4, Y - 4, X + 3, Y + 3} << Box{R - 1, B - 1, R + 6, B + 6}
+          << Box{R - 1, Y - 4, R + 6, Y + 3} << Box{X - 4, B - 1, X + 3, B + 6};
     if (W > 28)
-      boxes << Box{X + W / 2 - 2, Y - 4, X + W / 2 + 5, Y + 3} << Box{X + W / 2 - 2, B - 1, X + W / 2 + 5, B + 6};
+      boxes << Box{X + W / 2 - 2, Y - 4, X + W / 2 + 5, Y + 3}
+            << Box{X + W / 2 - 2, B - 1, X + W / 2 + 5, B + 6};
     if (H > 28)
-      boxes << Box{X - 4, Y + H / 2 - 2, X + 3, Y + H / 2 + 5} << Box{R - 1, Y + H / 2 - 2, R + 6, Y + H / 2 + 5};
+      boxes << Box{X - 4, Y + H / 2 - 2, X + 3, Y + H / 2 + 5}
+            << Box{R - 1, Y + H / 2 - 2, R + 6, Y + H / 2 + 5};
     return boxes;
   }
   const int X1 = it.Left, Y1 = it.Top, X2 = it.Width, Y2 = it.Height;
@@ -119,7 +121,8 @@ QList<SFrame::Box> SFrame::handleBoxes(const FrameItem &it) {
     boxes << Box{X1 - 5, Y1 - 5, X1 + 2, Y1 + 2} << Box{MX - 4, MY - 4, MX + 3, MY + 3}
           << Box{X2 - 2, Y2 - 2, X2 + 5, Y2 + 5};
   else
-    boxes << Box{X1, Y1 - 5, X1 + 7, Y1 + 2} << Box{MX, MY - 4, MX + 7, MY + 3} << Box{X2 - 2, Y2 - 2, X2 + 5, Y2 + 5};
+    boxes << Box{X1, Y1 - 5, X1 + 7, Y1 + 2} << Box{MX, MY - 4, MX + 7, MY + 3}
+          << Box{X2 - 2, Y2 - 2, X2 + 5, Y2 + 5};
   return boxes;
 }
 
@@ -231,11 +234,19 @@ void SFrame::raiseMouse(int kind, QMouseEvent *event) {
     emit MouseUp(button, shift, x, y);
 }
 
-void SFrame::mousePressEvent(QMouseEvent *event) { raiseMouse(0, event); }
-void SFrame::mouseMoveEvent(QMouseEvent *event) { raiseMouse(1, event); }
-void SFrame::mouseReleaseEvent(QMouseEvent *event) { raiseMouse(2, event); }
+void SFrame::mousePressEvent(QMouseEvent *event) {
+  raiseMouse(0, event);
+}
+void SFrame::mouseMoveEvent(QMouseEvent *event) {
+  raiseMouse(1, event);
+}
+void SFrame::mouseReleaseEvent(QMouseEvent *event) {
+  raiseMouse(2, event);
+}
 
-void SFrame::WriteProperties(PropertyBag &bag) const { bag.WriteProperty(QStringLiteral("MousePointer"), mousePointer_, 1); }
+void SFrame::WriteProperties(PropertyBag &bag) const {
+  bag.WriteProperty(QStringLiteral("MousePointer"), mousePointer_, 1);
+}
 void SFrame::ReadProperties(const PropertyBag &bag) {
   mousePointer_ = bag.ReadProperty(QStringLiteral("MousePointer"), 1).toInt();
   setCursor(cursorFor(mousePointer_));

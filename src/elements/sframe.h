@@ -31,11 +31,15 @@ public:
 
   explicit SFrame(QWidget *parent = nullptr);
 
-  Q_INVOKABLE QVariant AddItem(short FrameStyle, bool Locked, short Left, short Top, short Width, short Height,
-                               bool LineStyle);
+  Q_INVOKABLE QVariant AddItem(short FrameStyle, bool Locked, short Left, short Top, short Width,
+                               short Height, bool LineStyle);
   Q_INVOKABLE QVariant Clear();
   Q_INVOKABLE void Draw();
   Q_INVOKABLE void Cls();
+
+  // The pointer shape of a MousePointer number (1 arrow, 2 cross, 5 move,
+  // 6 to 9 the two-headed arrows, ...).
+  static Qt::CursorShape cursorFor(int pointer);
 
   int MousePointer() const { return mousePointer_; }
   void setMousePointer(int v);

@@ -2,13 +2,16 @@
 // An account set with templates to open in the designer.
 #include "data/session.h"
 #include "data/template_rows.h"
+#include "designer/frame/frm_bill_designer.h"
 #include "support/account_set_fixture.h"
 #include "support/scripted_ui.h"
 #include "support/temp_folder.h"
 
 #include <QBuffer>
+#include <QCoreApplication>
 #include <QImage>
 #include <QPainter>
+#include <QPointer>
 
 #include <gtest/gtest.h>
 
@@ -211,6 +214,26 @@ protected:
 
   TempFolder folder;
   std::unique_ptr<ScriptedUi> ui;
+};
+
+// The same with the designer window open on a template.
+class OpenDesignerFixture : public DesignerFixture {
+protected:
+  void TearDown() override {
+    delete designer.data();
+    DesignerFixture::TearDown();
+  }
+  // Opens the designer on a template at a usual size, elements built.
+  designer::FrmBill_Designer *open(const QString &name) {
+    designer = new designer::FrmBill_Designer;
+    EXPECT_TRUE(designer->Load(name));
+    designer->resize(1200, 800);
+    designer->show(); // lays it out and builds the elements
+    QCoreApplication::processEvents();
+    return designer;
+  }
+
+  QPointer<designer::FrmBill_Designer> designer;
 };
 
 } // namespace tq::test

@@ -2,13 +2,13 @@
 // the Delete key and the question on closing.
 #include "data/opener.h"
 #include "designer/designer_windows.h"
-#include "designer/frame/designer_canvas.h"
 #include "designer/frame/frm_bill_designer.h"
 #include "designer/frame/rulers.h"
 #include "designer_fixture.h"
 #include "elements/sframe.h"
 #include "elements/text/combo_box.h"
 #include "elements/text/combo_parts.h"
+#include "platform/controls/page_canvas.h"
 #include "platform/controls/task_panel.h"
 #include "support/grab.h"
 
@@ -24,21 +24,8 @@
 namespace tq::designer {
 namespace {
 
-class DesignerWindowTest : public test::DesignerFixture {
+class DesignerWindowTest : public test::OpenDesignerFixture {
 protected:
-  void TearDown() override {
-    delete designer.data();
-    DesignerFixture::TearDown();
-  }
-  // Opens the designer on a template at a usual size, elements built.
-  FrmBill_Designer *open(const QString &name) {
-    designer = new FrmBill_Designer;
-    EXPECT_TRUE(designer->Load(name));
-    designer->resize(1200, 800);
-    designer->show(); // lays it out and builds the elements
-    QCoreApplication::processEvents();
-    return designer;
-  }
   QStringList comboItems() const {
     QStringList out;
     for (int i = 0; i < designer->comboBox1()->ListCount(); ++i)
@@ -49,8 +36,6 @@ protected:
     for (int i : indexes)
       designer->CtlList[i].SelState = i == current ? 0 : 1;
   }
-
-  QPointer<FrmBill_Designer> designer;
 };
 
 TEST_F(DesignerWindowTest, BlankPageOpensWithItsCanvasRulersAndElementList) {
@@ -68,7 +53,7 @@ TEST_F(DesignerWindowTest, BlankPageOpensWithItsCanvasRulersAndElementList) {
   EXPECT_EQ(designer->resizer1()->widget()->size(), QSize(878, 1226));
   EXPECT_EQ(designer->RulerUnit, 4);
   EXPECT_EQ(designer->MouseMode, QStringLiteral("Arrow"));
-  EXPECT_EQ(designer->backPic()->backgroundColor(), QColor(0xFF, 0xFF, 0xF0));
+  EXPECT_EQ(designer->backPic()->backColor(), QColor(0xFF, 0xFF, 0xF0));
   // Panes: the element list over the right end of the top ruler, the grid below it.
   const int w = designer->mainPic()->width();
   EXPECT_EQ(designer->comboBox1()->geometry(), QRect(w - 251, 0, 251, 24));

@@ -1,7 +1,7 @@
 #include "designer/frame/element_records.h"
 
+#include "elements/row_values.h"
 #include "platform/db/recordset.h"
-#include "platform/ui/units.h"
 
 #include <limits>
 #include <optional>
@@ -9,16 +9,11 @@
 namespace tq::designer {
 
 std::optional<short> canvasValue(const QVariant &v) {
-  if (v.isNull())
+  // Read as every reader of element rows reads a whole number.
+  const auto i = rowvalue::integer(v);
+  if (!i || *i < std::numeric_limits<short>::min() || *i > std::numeric_limits<short>::max())
     return std::nullopt;
-  bool ok = false;
-  const double d = v.typeId() == QMetaType::QString ? v.toString().trimmed().toDouble(&ok) : v.toDouble(&ok);
-  if (!ok)
-    return std::nullopt;
-  const double r = roundHalfEven(d);
-  if (r < std::numeric_limits<short>::min() || r > std::numeric_limits<short>::max())
-    return std::nullopt;
-  return short(r);
+  return short(*i);
 }
 
 void ElementRecords::reset() {

@@ -6,6 +6,7 @@
 #include "platform/db/recordset.h"
 
 #include <QPointer>
+#include <QRect>
 #include <QString>
 #include <QWidget>
 
@@ -14,15 +15,17 @@
 class QScrollArea;
 
 namespace tq {
+class ControlItem;
 class ControlItems;
 class SComboBox;
+class PageCanvas;
 class SFrame;
 class TaskPanel;
 } // namespace tq
 
 namespace tq::designer {
 
-class DesignerCanvas;
+class DragOverlay;
 class RulerBox;
 
 // The template designer (Frm票据打印_票据设计): one template's page on a
@@ -66,6 +69,17 @@ public:
   // Hides the task panel and draws the current element's frame alone.
   void ShowCtlProperties();
 
+  // Canvas gestures, in canvas pixels: Button 1 left, 2 right; Shift the
+  // sum of 1 (Shift), 2 (Ctrl), 4 (Alt). Events of the canvas, of the
+  // selection overlay and of every element end here.
+  void BackPic_MouseDown(int Button, int Shift, float X, float y);
+  void BackPic_MouseMove(int Button, int Shift, float X, float y);
+  void BackPic_MouseUp(int Button, int Shift, float X, float y);
+  // Sets MouseMode, CurIndex and the pointer shapes for CurX, CurY.
+  void HitTestMouse();
+  // One step of a drag from DownX, DownY to CurX, CurY.
+  void TrackMouseDrag();
+
   // The key handler: Delete on the canvas or an element checks the right
   // 删除 and runs the delete command. True when the key was handled.
   bool KeyDown(int keyCode, int shift);
@@ -91,16 +105,27 @@ public:
   QFont CtlFont;
   int SkipPropGrid = 0;
   int MouseIsDown = 0;
+  QString ToolType; // the toolbox kind chosen; empty for the pointer
+  int DownX = 0, DownY = 0, CurX = 0, CurY = 0;
+  QRect CanvasRect; // the canvas on the screen, taken at each press
+  int RubberBandOn = 0;
+  int FocusShown = 0;
+  int CurIndex = -1;
 
   // Seams for the commands that later join the window.
   // The record-table step, run inside the save's transaction before the batch.
   std::function<bool(QString *error)> syncQueryTables;
   // The delete command (asks before it deletes).
   std::function<void()> deleteCtls;
+  // Places a new element of ToolType in the rectangle drawn from DownX,
+  // DownY to CurX, CurY.
+  std::function<void()> addNewCtl;
+  // Pops the canvas's context menu up at the pointer.
+  std::function<void()> popupContextMenu;
 
   // Controls.
   QWidget *mainPic() const { return mainPic_; }
-  DesignerCanvas *backPic() const { return backPic_; }
+  PageCanvas *backPic() const { return backPic_; }
   SFrame *sFrame1() const { return sFrame1_; }
   SComboBox *comboBox1() const { return comboBox1_; }
   TaskPanel *taskPanel1() const { return taskPanel1_; }
@@ -113,6 +138,9 @@ public:
   const DesignerPage &page() const { return page_; }
   // The element control of a control name (控件名称 + "_Name"), if built.
   QWidget *control(const QString &name) const;
+  // The focus rectangles and rubber band of a gesture in progress.
+  DragOverlay *dragOverlay() const { return dragOverlay_; }
+  QWidget *sLine1() const { return sLine1_; }
 
 protected:
   void resizeEvent(QResizeEvent *event) override;
@@ -124,6 +152,11 @@ private:
   void buildControls();
   void scrolled();
   bool focusOnCanvas() const;
+  void forwardElementMouse(int kind, ControlItem *item, int button, int shift, float x, float y, int u);
+  void selectOnPress(int shift);
+  void commitDrag();
+  void setPointer(int backShape, int frameShape, bool frameToo);
+  QRect focusRectOf(const CtlInfo &c) const;
 
   ElementRecords records_;
   DesignerPage page_;
@@ -140,7 +173,9 @@ private:
   QScrollArea *resizer1_ = nullptr;
   QWidget *scrollSurface_ = nullptr;
   SFrame *sFrame1_ = nullptr;
-  DesignerCanvas *backPic_ = nullptr;
+  PageCanvas *backPic_ = nullptr;
+  DragOverlay *dragOverlay_ = nullptr;
+  QWidget *sLine1_ = nullptr;
 };
 
 } // namespace tq::designer

@@ -4,9 +4,7 @@
 #include "elements/control_items.h"
 #include "elements/element.h"
 #include "elements/element_registry.h"
-#include "platform/controls/line_shape.h"
-#include "platform/controls/push_button.h"
-#include "platform/controls/rectangle_shape.h"
+#include "elements/row_values.h"
 #include "platform/db/recordset.h"
 #include "platform/ui/font_text.h"
 #include "platform/ui/units.h"
@@ -187,63 +185,6 @@ bool isEmpty(const QVariant &v) {
   return v.isNull() || (v.typeId() == QMetaType::QString && v.toString().isEmpty());
 }
 
-std::optional<double> numberOf(const QVariant &v) {
-  if (v.isNull())
-    return std::nullopt;
-  bool ok = false;
-  const double d = v.typeId() == QMetaType::QString ? parseStoredNumber(v.toString(), &ok) : v.toDouble(&ok);
-  if (!ok)
-    return std::nullopt;
-  return d;
-}
-
-// The value a column gives a property of this type, converted as the
-// system converts a setting; nullopt when it does not convert.
-std::optional<QVariant> convertTo(const QMetaProperty &mp, const QVariant &v) {
-  switch (mp.metaType().id()) {
-  case QMetaType::Short: {
-    const auto d = numberOf(v);
-    if (!d || roundHalfEven(*d) < std::numeric_limits<short>::min() ||
-        roundHalfEven(*d) > std::numeric_limits<short>::max())
-      return std::nullopt;
-    return QVariant::fromValue(short(roundHalfEven(*d)));
-  }
-  case QMetaType::Int: {
-    // Colours come as unsigned values too (system colours above 2^31).
-    const auto d = numberOf(v);
-    if (!d || roundHalfEven(*d) < std::numeric_limits<int>::min() ||
-        roundHalfEven(*d) > double(std::numeric_limits<quint32>::max()))
-      return std::nullopt;
-    return QVariant(int(qint64(roundHalfEven(*d))));
-  }
-  case QMetaType::Double: {
-    const auto d = numberOf(v);
-    return d ? std::optional<QVariant>(QVariant(*d)) : std::nullopt;
-  }
-  case QMetaType::Bool: {
-    if (v.typeId() == QMetaType::QString) {
-      const QString t = v.toString().trimmed();
-      if (t.compare(QLatin1String("True"), Qt::CaseInsensitive) == 0)
-        return QVariant(true);
-      if (t.compare(QLatin1String("False"), Qt::CaseInsensitive) == 0)
-        return QVariant(false);
-    }
-    const auto d = numberOf(v);
-    return d ? std::optional<QVariant>(QVariant(*d != 0)) : std::nullopt;
-  }
-  case QMetaType::QString:
-    if (v.isNull())
-      return std::nullopt;
-    if (v.typeId() == QMetaType::Double)
-      return QVariant(formatStoredNumber(v.toDouble()));
-    return QVariant(v.toString());
-  case QMetaType::QByteArray:
-    return v.isNull() ? std::nullopt : std::optional<QVariant>(QVariant(v.toByteArray()));
-  default:
-    return std::nullopt;
-  }
-}
-
 class Builder {
 public:
   Builder(const db::Recordset &rs, QWidget *control, LoadedControl &out)
@@ -262,12 +203,7 @@ public:
 
   // column -> property; a control without that member takes nothing.
   void set(const char16_t *col, const char *property, const QVariant &value) {
-    const int i = ctl_->metaObject()->indexOfProperty(property);
-    if (i < 0)
-      return;
-    const QMetaProperty mp = ctl_->metaObject()->property(i);
-    const auto converted = convertTo(mp, value);
-    if (!converted || !mp.write(ctl_, *converted))
+    if (rowvalue::write(ctl_, property, value) == rowvalue::Write::Bad)
       bad(col);
   }
 
@@ -297,7 +233,7 @@ public:
       set(s.column, s.property, isEmpty(column(s.column)) ? QVariant(3) : column(s.column));
       break;
     case IfNumeric:
-      if (numberOf(column(s.column)))
+      if (rowvalue::number(column(s.column)))
         set(s.column, s.property, column(s.column));
       break;
     case Picture: {
@@ -305,29 +241,25 @@ public:
       if (v.isNull())
         break;
       // The picture comes straight from the row's bytes.
-      const QImage image = QImage::fromData(v.toByteArray());
-      if (image.isNull())
+      const auto image = rowvalue::picture(v);
+      if (image->isNull())
         bad(s.column);
       else
-        ctl_->setProperty(s.property, image);
+        ctl_->setProperty(s.property, *image);
       break;
     }
     case DateButton: {
       const QVariant v = column(s.column);
-      const auto style = v.isNull() ? std::nullopt : dateButtonStyle(v.toString());
+      const auto style = v.isNull() ? std::nullopt : rowvalue::dateButtonStyle(v.toString());
       if (style)
         set(s.column, s.property, *style);
       else
         bad(s.column);
       break;
     }
-    case EmbedPicture: {
-      const QVariant v = column(s.column);
-      if (!v.isNull() && !ctl_->property("FilePath").toString().isEmpty() &&
-          ctl_->property("Embed").toInt() == 1)
-        set(s.column, s.property, v.toByteArray());
+    case EmbedPicture:
+      rowvalue::embedPicture(ctl_, column(s.column));
       break;
-    }
     case Appearance:
     case AppearanceNoBackStyle:
       set(u"M背景颜色", "BackColor", column(u"M背景颜色"));
@@ -377,21 +309,6 @@ bool fontTextComplete(const QString &text) {
 
 } // namespace
 
-std::optional<int> dateButtonStyle(const QString &mt10) {
-  if (mt10.isEmpty())
-    return 0;
-  // The element's numbering: 1 the drop button, 2 the spin buttons.
-  QString t = mt10;
-  t.replace(QStringLiteral("<无>"), QStringLiteral("0"));
-  t.replace(QStringLiteral("下拉"), QStringLiteral("1"));
-  t.replace(QStringLiteral("上下"), QStringLiteral("2"));
-  bool ok = false;
-  const double d = parseStoredNumber(t, &ok);
-  if (!ok)
-    return std::nullopt;
-  return int(roundHalfEven(d));
-}
-
 QList<int> ctlSplitWidths(const QString &ctlSplit) {
   QList<int> out;
   for (const QString &part : ctlSplit.split(QLatin1Char(','))) {
@@ -423,29 +340,18 @@ LoadedControl LoadCtl(const db::Recordset &rs, QWidget *backPic, ControlItems &i
     return out;
 
   const QString controlName = ElementRegistry::controlNameFor(value(QStringLiteral("控件名称")).toString());
-  QWidget *ctl = nullptr;
   short itemKind = 0;
-  if (kind == QStringLiteral("直线")) {
-    ctl = new LineShape(backPic);
-  } else if (kind == QStringLiteral("矩形")) {
-    ctl = new RectangleShape(backPic);
-  } else if (kind == QStringLiteral("按钮")) {
-    ctl = new PushButton(backPic);
-    itemKind = 1;
-  } else {
-    ctl = ElementRegistry::instance().create(
-        ElementRegistry::fullClassName(ElementRegistry::classForKind(kind)), backPic, controlName);
-    if (!ctl)
-      return out;
-  }
-  ctl->setObjectName(controlName);
+  bool registered = false;
+  QWidget *ctl = rowvalue::createControl(kind, backPic, controlName, &itemKind, &registered);
+  if (!ctl)
+    return out;
   out.control = ctl;
 
   Builder b(rs, ctl, out);
   for (const Step &s : found->steps)
     b.run(s);
 
-  if (kind != QStringLiteral("直线") && kind != QStringLiteral("矩形"))
+  if (registered)
     items.Add(ctl, itemKind);
   return out;
 }

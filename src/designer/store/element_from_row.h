@@ -1,5 +1,7 @@
 #pragma once
 
+#include "elements/row_values.h"
+
 #include <QFont>
 #include <QList>
 #include <QString>
@@ -35,10 +37,9 @@ struct LoadedControl {
 // A setting that does not convert never stops the build.
 LoadedControl LoadCtl(const db::Recordset &rs, QWidget *backPic, ControlItems &items);
 
-// The date element's button of a row's MT10: "<无>" none (0), "下拉" the
-// drop button (1), "上下" the spin buttons (2), a digit as it is; the empty
-// text is none. nullopt when the text is none of these.
-std::optional<int> dateButtonStyle(const QString &mt10);
+// The date element's button of a row's MT10, read as every reader of
+// element rows reads it.
+using rowvalue::dateButtonStyle;
 
 // The widths of a date's parts (CtlSplit, a comma list); a part that is no
 // number counts as 0.

@@ -1,0 +1,50 @@
+#include "elements/row_values.h"
+
+#include <gtest/gtest.h>
+
+using namespace tq;
+
+namespace {
+
+TEST(RowValues, StoredValuesConvertToThePropertyTypeOrNotAtAll) {
+  struct Case {
+    QVariant raw;
+    int type;
+    QVariant expected; // invalid: does not convert
+  };
+  const Case cases[] = {
+      {QStringLiteral(" 12 "), QMetaType::Short, QVariant::fromValue(short(12))},
+      {QStringLiteral("2.5"), QMetaType::Short, QVariant::fromValue(short(2))}, // half to even
+      {QStringLiteral("3.5"), QMetaType::Int, 4},
+      {QStringLiteral("40000"), QMetaType::Short, QVariant()},
+      // A system colour stored unsigned keeps its bits.
+      {QStringLiteral("2147483653"), QMetaType::Int, int(0x80000005u)},
+      {QStringLiteral("4294967296"), QMetaType::Int, QVariant()},
+      {QStringLiteral("True"), QMetaType::Int, -1},
+      {QStringLiteral("false"), QMetaType::Bool, false},
+      {QStringLiteral("2"), QMetaType::Bool, true},
+      {QStringLiteral("abc"), QMetaType::Double, QVariant()},
+      {QStringLiteral(""), QMetaType::Int, QVariant()},
+      {QVariant(), QMetaType::QString, QVariant()},
+      {QVariant(1.5), QMetaType::QString, QStringLiteral("1.5")},
+  };
+  for (const Case &c : cases) {
+    const auto got = rowvalue::convert(c.raw, c.type);
+    SCOPED_TRACE(c.raw.toString().toStdString());
+    ASSERT_EQ(got.has_value(), c.expected.isValid());
+    if (got) {
+      EXPECT_EQ(got->typeId(), c.type);
+      EXPECT_EQ(*got, c.expected);
+    }
+  }
+}
+
+TEST(RowValues, DateButtonWordsAndPicturesFromBytes) {
+  EXPECT_EQ(rowvalue::dateButtonStyle(QStringLiteral("下拉")), 1);
+  EXPECT_EQ(rowvalue::dateButtonStyle(QStringLiteral(" 2 ")), 2);
+  EXPECT_EQ(rowvalue::dateButtonStyle(QStringLiteral("下拉框")), std::nullopt);
+  EXPECT_EQ(rowvalue::picture(QVariant()), std::nullopt);
+  EXPECT_TRUE(rowvalue::picture(QByteArray("not a picture"))->isNull());
+}
+
+} // namespace
