@@ -181,3 +181,5 @@ private:
 };
 
 } // namespace tq
+
+Q_DECLARE_METATYPE(tq::PropItem *)
