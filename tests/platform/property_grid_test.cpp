@@ -10,6 +10,7 @@
 #include <QAbstractItemView>
 #include <QComboBox>
 #include <QSignalSpy>
+#include <QTest>
 #include <QTreeView>
 #include <gtest/gtest.h>
 
@@ -128,6 +129,16 @@ TEST_F(PropertyGridView, ClicksReachTheOwner) {
   grid.activateValue(colour);
   EXPECT_EQ(colour->value.toLongLong(), 0x302010);
   EXPECT_EQ(changed.count(), 1);
+}
+
+TEST_F(PropertyGridView, KeysReachTheOwner) {
+  QSignalSpy keys(&grid, &PropertyGrid::keyDown);
+  grid.activateWindow();
+  grid.view()->setFocus();
+  QTest::keyClick(grid.view(), Qt::Key_Delete, Qt::ShiftModifier);
+  ASSERT_GE(keys.count(), 1);
+  EXPECT_EQ(keys.back()[0].toInt(), int(Qt::Key_Delete));
+  EXPECT_EQ(keys.back()[1].toInt(), 1);
 }
 
 TEST_F(PropertyGridView, ChoiceEditorWritesTheStoredValue) {

@@ -10,11 +10,13 @@
 #include <QWidget>
 
 #include <functional>
+#include <memory>
 
 class QScrollArea;
 
 namespace tq {
 class ControlItems;
+class PropertyGrid;
 class SComboBox;
 class SFrame;
 class TaskPanel;
@@ -23,6 +25,7 @@ class TaskPanel;
 namespace tq::designer {
 
 class DesignerCanvas;
+class PropertyBuilder;
 class RulerBox;
 
 // The template designer (Frm票据打印_票据设计): one template's page on a
@@ -63,8 +66,12 @@ public:
   void DrawSelFrames();
   void RefreshSelection();
   void AdjustGridColWidth(int index, double delta);
-  // Hides the task panel and draws the current element's frame alone.
+  // Hides the task panel and builds the property grid again for the element
+  // the list names (empty for "<无>"), with that element's frame alone.
+  // RsCtl is left on the element's row.
   void ShowCtlProperties();
+  // The grid's key handler: Delete on a picture item empties the picture.
+  void PropertyGrid1_KeyDown(int keyCode, int shift);
 
   // The key handler: Delete on the canvas or an element checks the right
   // 删除 and runs the delete command. True when the key was handled.
@@ -104,7 +111,8 @@ public:
   SFrame *sFrame1() const { return sFrame1_; }
   SComboBox *comboBox1() const { return comboBox1_; }
   TaskPanel *taskPanel1() const { return taskPanel1_; }
-  QWidget *propertyGrid1() const { return propertyGrid1_; }
+  PropertyGrid *propertyGrid1() const { return propertyGrid1_; }
+  PropertyBuilder &propertyBuilder() { return *propertyBuilder_; }
   QWidget *movePic() const { return movePic_; }
   QScrollArea *resizer1() const { return resizer1_; }
   RulerBox *picRulerHead() const { return picRulerHead_; }
@@ -136,7 +144,8 @@ private:
   RulerBox *picRulerHead_ = nullptr;
   RulerBox *picRulerH_ = nullptr;
   RulerBox *picRulerW_ = nullptr;
-  QWidget *propertyGrid1_ = nullptr;
+  PropertyGrid *propertyGrid1_ = nullptr;
+  std::unique_ptr<PropertyBuilder> propertyBuilder_;
   QScrollArea *resizer1_ = nullptr;
   QWidget *scrollSurface_ = nullptr;
   SFrame *sFrame1_ = nullptr;
