@@ -92,8 +92,11 @@ TEST_F(PropertyGridFrameTest, DeleteOnTheButtonPictureAsksThenEmptiesIt) {
   EXPECT_FALSE(column(QStringLiteral("MImage")).isNull());
   EXPECT_EQ(designer->Modified, 0);
 
+  // The key as the user presses it, with the grid focused.
   ui->answer(MsgAnswer::Ok);
-  designer->PropertyGrid1_KeyDown(46, 0);
+  designer->activateWindow();
+  designer->propertyGrid1()->view()->setFocus();
+  QTest::keyClick(designer->propertyGrid1()->view(), Qt::Key_Delete);
   EXPECT_EQ(ui->messages().back().text, QStringLiteral("确定删除按钮图像吗?"));
   EXPECT_TRUE(column(QStringLiteral("MImage")).isNull());
   EXPECT_EQ(designer->Modified, -1);
