@@ -6,6 +6,7 @@
 #include "elements/text/combo_box.h"
 #include "platform/controls/property_grid.h"
 #include "platform/controls/task_panel.h"
+#include "platform/db/recordset.h"
 #include "support/grab.h"
 
 #include <QBuffer>
@@ -102,6 +103,37 @@ TEST_F(PropertyGridFrameTest, DeleteOnTheButtonPictureAsksThenEmptiesIt) {
   EXPECT_EQ(designer->Modified, -1);
   EXPECT_TRUE(grid().findItem(QStringLiteral("按钮图像"))->picture.isNull()); // built again
   EXPECT_TRUE(designer->control(QStringLiteral("打印钮_Name"))->property("Picture").value<QImage>().isNull());
+}
+
+// A grid's column picture is emptied in place: the column's code 26 entry
+// becomes 0, the row's MImage Null, and the template counts as changed.
+TEST_F(PropertyGridFrameTest, DeleteOnAGridColumnPictureMarksTheTemplateChanged) {
+  addBlankTemplate(QStringLiteral("表格票"));
+  auto e =
+      element(QStringLiteral("表格票"), QStringLiteral("明细"), QStringLiteral("表格"), 10, 10, 300, 100);
+  e.image = icon();
+  e.memo = QStringLiteral("1;2:下拉框|1;26:1|2;2:下拉框|2;26:1");
+  add(e);
+  db::Recordset rows;
+  ASSERT_TRUE(rows.open(db(), QStringLiteral("SELECT * FROM 模板明细表 WHERE 票据模板名称 = ?"),
+                        {QStringLiteral("表格票")}));
+  PropertyGridModel grid;
+  PropCategory *show = grid.addCategory(QStringLiteral("显示"));
+  for (const char *c : {"  名称", "  行", "  列"})
+    show->addItem(PropKind::Text, QString::fromUtf8(c), QString());
+  show->addItem(PropKind::Choice, QStringLiteral("  列属性"), QStringLiteral("2"));
+  PropItem *picture = show->addItem(PropKind::Picture, QStringLiteral("  列按钮图像"), QString());
+  picture->picture = QImage(8, 8, QImage::Format_RGB32);
+  grid.setSelectedItem(picture);
+
+  int changed = 0;
+  ui->answer(MsgAnswer::Ok);
+  EXPECT_EQ(PictureDelete::run(grid, rows, 0, nullptr, 46, &changed), PictureDelete::Outcome::InPlace);
+  EXPECT_EQ(changed, -1);
+  EXPECT_TRUE(rows.value(0, rows.fieldIndex(QStringLiteral("MImage"))).isNull());
+  EXPECT_EQ(rows.value(0, rows.fieldIndex(QStringLiteral("Mmemo"))).toString(),
+            QStringLiteral("1;2:下拉框|1;26:1|2;2:下拉框|2;26:0"));
+  EXPECT_TRUE(picture->picture.isNull());
 }
 
 TEST(PictureDeleteColStyle, ReplacesOnlyTheEntryOfTheColumnAndCode) {
