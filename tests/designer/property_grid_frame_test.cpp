@@ -68,6 +68,13 @@ TEST_F(PropertyGridFrameTest, TheListChoosesWhatTheGridShows) {
 
   designer->comboBox1()->setListIndex(0);
   EXPECT_EQ(grid().categoryCount(), 0);
+
+  // The row is the one of that name, wherever the list has the name.
+  designer->comboBox1()->RemoveItem(1);
+  designer->comboBox1()->AddItem(QStringLiteral("框"));
+  designer->comboBox1()->setListIndex(2);
+  EXPECT_EQ(designer->RsCtl.position(), 0);
+  EXPECT_EQ(grid().category(2)->caption, QStringLiteral("位置"));
 }
 
 TEST_F(PropertyGridFrameTest, DeleteOnTheButtonPictureAsksThenEmptiesIt) {
