@@ -88,6 +88,8 @@ TEST_F(PropertyGridFrameTest, DeleteOnTheButtonPictureAsksThenEmptiesIt) {
   PropItem *picture = grid().findItem(QStringLiteral("按钮图像"));
   ASSERT_TRUE(picture);
   EXPECT_FALSE(picture->picture.isNull());
+  designer->propertyGrid1()->selectItem(picture);
+  test::grabWidget(designer->propertyGrid1(), QStringLiteral("property_grid_button"));
 
   // Delete on another item does nothing and asks nothing.
   designer->propertyGrid1()->selectItem(grid().findItem(QStringLiteral("文本")));

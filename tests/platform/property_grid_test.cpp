@@ -88,6 +88,8 @@ protected:
     type = show->addItem(PropKind::Choice, QStringLiteral("  线型"), 1);
     type->addChoice(QStringLiteral("实线"), 1);
     type->addChoice(QStringLiteral("虚线"), 2);
+    code = show->addItem(PropKind::Text, QStringLiteral("  运行代码"), QStringLiteral("MsgBox 1"));
+    code->editStyle = PropEditStyle::DialogText;
     PropItem *hidden = show->addItem(PropKind::Text, QStringLiteral("  隐藏"), QStringLiteral("x"));
     hidden->hidden = true;
     PropCategory *misc = grid.model().addCategory(QStringLiteral("杂项"));
@@ -98,7 +100,8 @@ protected:
 
   test::ScriptedUi ui;
   PropertyGrid grid;
-  PropItem *name = nullptr, *tick = nullptr, *untick = nullptr, *colour = nullptr, *type = nullptr;
+  PropItem *name = nullptr, *tick = nullptr, *untick = nullptr, *colour = nullptr, *type = nullptr,
+           *code = nullptr;
 };
 
 TEST_F(PropertyGridView, IconsAreMaskedAndShowTheTickState) {
@@ -110,7 +113,7 @@ TEST_F(PropertyGridView, IconsAreMaskedAndShowTheTickState) {
   const QImage shot = grid.grab().toImage();
   EXPECT_FALSE(shot.isNull());
   // The hidden item keeps its row in the view but is not shown.
-  EXPECT_TRUE(grid.view()->isRowHidden(5, grid.view()->model()->index(0, 0)));
+  EXPECT_TRUE(grid.view()->isRowHidden(6, grid.view()->model()->index(0, 0)));
 }
 
 TEST_F(PropertyGridView, ClicksReachTheOwner) {
@@ -120,6 +123,14 @@ TEST_F(PropertyGridView, ClicksReachTheOwner) {
   ASSERT_EQ(clicked.count(), 1);
   EXPECT_EQ(clicked[0][0].value<PropItem *>(), tick);
   EXPECT_EQ(clicked[0][1].toInt(), 1);
+
+  // The "…" of a dialog item, at the right end of its value.
+  grid.selectItem(code);
+  const QRect cell = grid.view()->visualRect(grid.view()->currentIndex().siblingAtColumn(1));
+  QTest::mouseClick(grid.view()->viewport(), Qt::LeftButton, {}, QPoint(cell.right() - 8, cell.center().y()));
+  ASSERT_EQ(clicked.count(), 2);
+  EXPECT_EQ(clicked[1][0].value<PropItem *>(), code);
+  EXPECT_EQ(clicked[1][1].toInt(), 0);
 
   // Colours are asked for through the UI service and stored as 0x00BBGGRR.
   ui.answerColor(QColor(0x10, 0x20, 0x30));

@@ -12,6 +12,7 @@
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QSpinBox>
+#include <QStyleOptionButton>
 #include <QToolButton>
 
 #include <climits>
@@ -39,6 +40,10 @@ public:
   }
   QLineEdit *edit;
 };
+
+QRect dialogButtonRect(const QRect &cell) {
+  return QRect(cell.right() - 19, cell.top() + 1, 19, cell.height() - 2);
+}
 
 bool hasChoiceList(const PropItem *item) {
   return item->kind == PropKind::Choice || item->editStyle == PropEditStyle::EditableList ||
@@ -112,11 +117,22 @@ void PropertyGridDelegate::paint(QPainter *painter, const QStyleOptionViewItem &
     painter->drawText(r, Qt::AlignVCenter | Qt::AlignLeft,
                       QStringLiteral("%1, %2pt").arg(f.family()).arg(f.pointSizeF()));
   } else {
+    QRect textRect = r;
+    if (item->editStyle == PropEditStyle::DialogText) {
+      // The "…" button that opens the item's dialog.
+      const QRect button = dialogButtonRect(option.rect);
+      QStyleOptionButton b;
+      b.rect = button;
+      b.text = QStringLiteral("…");
+      b.state = QStyle::State_Enabled | QStyle::State_Raised;
+      QApplication::style()->drawControl(QStyle::CE_PushButton, &b, painter, opt.widget);
+      textRect.setRight(button.left() - 2);
+    }
     QString text = item->displayText();
     if (item->kind == PropKind::MultiLine)
       text = text.section(QLatin1Char('\n'), 0, 0);
-    painter->drawText(r, Qt::AlignVCenter | Qt::AlignLeft | Qt::TextSingleLine,
-                      option.fontMetrics.elidedText(text, Qt::ElideRight, r.width()));
+    painter->drawText(textRect, Qt::AlignVCenter | Qt::AlignLeft | Qt::TextSingleLine,
+                      option.fontMetrics.elidedText(text, Qt::ElideRight, textRect.width()));
   }
   painter->restore();
 }
@@ -128,6 +144,12 @@ bool PropertyGridDelegate::editorEvent(QEvent *event, QAbstractItemModel *model,
       static_cast<QMouseEvent *>(event)->button() == Qt::LeftButton &&
       (item->isCheckItem() || item->kind == PropKind::Color || item->kind == PropKind::Font)) {
     grid_->activateValue(item);
+    return true;
+  }
+  if (item && index.column() == 1 && item->editStyle == PropEditStyle::DialogText &&
+      event->type() == QEvent::MouseButtonRelease &&
+      dialogButtonRect(option.rect).contains(static_cast<QMouseEvent *>(event)->position().toPoint())) {
+    grid_->model().clickButton(item, 0);
     return true;
   }
   return QStyledItemDelegate::editorEvent(event, model, option, index);
