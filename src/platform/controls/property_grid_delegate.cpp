@@ -247,7 +247,8 @@ void PropertyGridDelegate::setModelData(QWidget *editor, QAbstractItemModel *,
   } else if (auto *line = qobject_cast<QLineEdit *>(editor)) {
     value = line->text();
   }
-  if (value.toString() == item->value.toString() && value.typeId() == item->value.typeId())
+  // Leaving an editor unchanged is no edit ("1" stored, 1 from the spin box).
+  if (value.toString() == item->value.toString() && value.isNull() == item->value.isNull())
     return;
   grid_->model().commitValue(item, value);
 }
