@@ -9,6 +9,7 @@
 #include "elements/text/combo_box.h"
 #include "elements/text/combo_parts.h"
 #include "platform/controls/page_canvas.h"
+#include "platform/controls/property_grid.h"
 #include "platform/controls/task_panel.h"
 #include "support/grab.h"
 

@@ -2,6 +2,7 @@
 #include "elements/element_registry.h"
 #include "fake_element.h"
 #include "support/grab.h"
+#include "support/wait.h"
 
 #include <QCursor>
 #include <QImage>
@@ -120,8 +121,7 @@ TEST(Element, HoverFramePaintsTheRingAndRaisesEnterAndLeave) {
   QCursor::setPos(inside);
   QTest::mouseMove(&e, QPoint(30, 20));
   ASSERT_TRUE(e.hoverWatchRunning());
-  QTest::qWait(30);
-  EXPECT_GE(e.enters, 1);
+  EXPECT_TRUE(test::waitUntil([&] { return e.enters >= 1; }));
   EXPECT_EQ(e.hoverRingColor(), QColor(0x85, 0xE4, 0xFF)); // 0xFFE485 as BGR
   QImage shot = e.grab().toImage();
   EXPECT_EQ(QColor(shot.pixel(0, 0)), QColor(0x85, 0xE4, 0xFF));
@@ -129,11 +129,10 @@ TEST(Element, HoverFramePaintsTheRingAndRaisesEnterAndLeave) {
   test::grabWidget(&window, "element_hover");
 
   const int entersBefore = e.enters;
-  QTest::qWait(30);
-  EXPECT_GT(e.enters, entersBefore); // raised at every tick while inside
+  EXPECT_TRUE(test::waitUntil([&] { return e.enters > entersBefore; })); // raised at every tick while inside
 
   QCursor::setPos(e.mapToGlobal(QPoint(200, 20)));
-  QTest::qWait(30);
+  EXPECT_TRUE(test::waitUntil([&] { return e.leaves >= 1; }));
   EXPECT_EQ(e.leaves, 1);
   EXPECT_FALSE(e.hoverWatchRunning());
   EXPECT_EQ(e.hoverRingColor(), QColor(0xD9, 0xF8, 0xFF)); // 0xFFF8D9 at rest

@@ -7,6 +7,8 @@
 #include "designer/frame/canvas_gestures.h"
 #include "designer/frame/drag_overlay.h"
 #include "designer/frame/rulers.h"
+#include "designer/property_grid/picture_delete.h"
+#include "designer/property_grid/property_builder.h"
 #include "designer/store/element_from_row.h"
 #include "elements/control_items.h"
 #include "elements/element.h"
@@ -14,8 +16,10 @@
 #include "elements/text/combo_box.h"
 #include "platform/controls/line_shape.h"
 #include "platform/controls/page_canvas.h"
+#include "platform/controls/property_grid.h"
 #include "platform/controls/task_panel.h"
 #include "platform/db/sql_name.h"
+#include "platform/ui/program_folder.h"
 #include "platform/ui/ui_service.h"
 #include "platform/ui/units.h"
 #include "platform/ui/win_color.h"
@@ -131,8 +135,11 @@ void FrmBill_Designer::buildControls() {
   connect(resizer1_->horizontalScrollBar(), &QScrollBar::valueChanged, this, [this] { scrolled(); });
   connect(resizer1_->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { scrolled(); });
 
-  propertyGrid1_ = new QWidget(mainPic_);
+  propertyGrid1_ = new PropertyGrid(mainPic_);
   propertyGrid1_->setObjectName(QStringLiteral("PropertyGrid1"));
+  propertyBuilder_ = std::make_unique<PropertyBuilder>(propertyGrid1_->model(), RsCtl);
+  connect(propertyGrid1_, &PropertyGrid::keyDown, this,
+          [this](int key, int shift) { PropertyGrid1_KeyDown(key == Qt::Key_Delete ? 46 : key, shift); });
 
   picRulerW_ = new RulerBox(mainPic_);
   picRulerW_->setObjectName(QStringLiteral("PicRulerW"));
@@ -342,20 +349,51 @@ void FrmBill_Designer::SelectCtlByName() {
     return;
   }
   CurCtl = nullptr;
+  propertyGrid1_->model().clear();
+  propertyGrid1_->model().notifyChanged();
   if (taskPanel1_->isHidden() && MouseIsDown != -1)
     ClearSelection();
 }
 
 void FrmBill_Designer::ShowCtlProperties() {
   taskPanel1_->hide();
-  const int k = comboBox1_->ListIndex();
-  if (k < 1 || k - 1 >= RsCtl.recordCount())
-    return;
-  RsCtl.setPosition(k - 1);
-  const CtlInfo c = ElementRecords::fromRow(RsCtl, k - 1);
-  sFrame1_->Clear();
-  sFrame1_->AddItem(0, c.Locked != 0, c.Left, c.Top, c.Width, c.Height, c.Kind == QStringLiteral("直线"));
-  sFrame1_->Draw();
+  propertyGrid1_->loadIcons(ProgramFolder::resolve(QStringLiteral("Bin\\CheckImage.bmp")));
+  // The row is found by the element's name: the list and the batch may
+  // differ in order once rows are added or removed.
+  int row = -1;
+  const QString name = comboBox1_->Text();
+  if (comboBox1_->ListIndex() >= 1) {
+    const int nameField = RsCtl.fieldIndex(QStringLiteral("控件名称"));
+    for (int r = 0; r < RsCtl.recordCount() && nameField >= 0; ++r) {
+      if (RsCtl.value(r, nameField).toString() == name) {
+        row = r;
+        break;
+      }
+    }
+  }
+  if (row >= 0) {
+    RsCtl.setPosition(row);
+    const CtlInfo c = ElementRecords::fromRow(RsCtl, row);
+    sFrame1_->Clear();
+    sFrame1_->AddItem(0, c.Locked != 0, c.Left, c.Top, c.Width, c.Height, c.Kind == QStringLiteral("直线"));
+    sFrame1_->Draw();
+  }
+  propertyBuilder_->setCanvasTwips(backPic_->width() * 15.0, backPic_->height() * 15.0);
+  propertyBuilder_->setViewMetrics(propertyGrid1_->height(), propertyGrid1_->descriptionHeight(),
+                                   propertyGrid1_->captionShare());
+  propertyBuilder_->build(row, name);
+}
+
+void FrmBill_Designer::PropertyGrid1_KeyDown(int keyCode, int shift) {
+  Q_UNUSED(shift);
+  const int row = RsCtl.position();
+  const QString name = row >= 0 && row < RsCtl.recordCount()
+                           ? RsCtl.value(row, RsCtl.fieldIndex(QStringLiteral("控件名称"))).toString()
+                           : QString();
+  QWidget *element = name.isEmpty() ? nullptr : control(name + QStringLiteral("_Name"));
+  if (PictureDelete::run(propertyGrid1_->model(), RsCtl, row, element, keyCode, &Modified) ==
+      PictureDelete::Outcome::Rebuild)
+    ShowCtlProperties();
 }
 
 void FrmBill_Designer::ClearSelection() {

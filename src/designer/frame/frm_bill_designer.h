@@ -11,12 +11,14 @@
 #include <QWidget>
 
 #include <functional>
+#include <memory>
 
 class QScrollArea;
 
 namespace tq {
 class ControlItem;
 class ControlItems;
+class PropertyGrid;
 class SComboBox;
 class PageCanvas;
 class SFrame;
@@ -26,6 +28,7 @@ class TaskPanel;
 namespace tq::designer {
 
 class DragOverlay;
+class PropertyBuilder;
 class RulerBox;
 
 // The template designer (Frm票据打印_票据设计): one template's page on a
@@ -66,8 +69,12 @@ public:
   void DrawSelFrames();
   void RefreshSelection();
   void AdjustGridColWidth(int index, double delta);
-  // Hides the task panel and draws the current element's frame alone.
+  // Hides the task panel and builds the property grid again for the element
+  // the list names (empty for "<无>"), with that element's frame alone.
+  // RsCtl is left on the element's row.
   void ShowCtlProperties();
+  // The grid's key handler: Delete on a picture item empties the picture.
+  void PropertyGrid1_KeyDown(int keyCode, int shift);
 
   // Canvas gestures, in canvas pixels: Button 1 left, 2 right; Shift the
   // sum of 1 (Shift), 2 (Ctrl), 4 (Alt). Events of the canvas, of the
@@ -129,7 +136,8 @@ public:
   SFrame *sFrame1() const { return sFrame1_; }
   SComboBox *comboBox1() const { return comboBox1_; }
   TaskPanel *taskPanel1() const { return taskPanel1_; }
-  QWidget *propertyGrid1() const { return propertyGrid1_; }
+  PropertyGrid *propertyGrid1() const { return propertyGrid1_; }
+  PropertyBuilder &propertyBuilder() { return *propertyBuilder_; }
   QWidget *movePic() const { return movePic_; }
   QScrollArea *resizer1() const { return resizer1_; }
   RulerBox *picRulerHead() const { return picRulerHead_; }
@@ -169,7 +177,8 @@ private:
   RulerBox *picRulerHead_ = nullptr;
   RulerBox *picRulerH_ = nullptr;
   RulerBox *picRulerW_ = nullptr;
-  QWidget *propertyGrid1_ = nullptr;
+  PropertyGrid *propertyGrid1_ = nullptr;
+  std::unique_ptr<PropertyBuilder> propertyBuilder_;
   QScrollArea *resizer1_ = nullptr;
   QWidget *scrollSurface_ = nullptr;
   SFrame *sFrame1_ = nullptr;

@@ -1,0 +1,203 @@
+#include "platform/controls/property_grid.h"
+
+#include "platform/controls/property_grid_delegate.h"
+#include "platform/ui/ui_service.h"
+#include "platform/ui/win_color.h"
+
+#include <QHeaderView>
+#include <QImage>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QStandardItemModel>
+#include <QTreeView>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+namespace tq {
+
+PropertyGrid::PropertyGrid(QWidget *parent)
+    : QWidget(parent), model_(new PropertyGridModel(this)), rows_(new QStandardItemModel(this)),
+      view_(new QTreeView(this)), description_(new QLabel(this)) {
+  auto *layout = new QVBoxLayout(this);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->setSpacing(0);
+  layout->addWidget(view_, 1);
+  layout->addWidget(description_);
+
+  view_->setModel(rows_);
+  view_->setItemDelegate(new PropertyGridDelegate(this));
+  view_->setHeaderHidden(true);
+  view_->setRootIsDecorated(true);
+  view_->setIndentation(12);
+  view_->setUniformRowHeights(false);
+  view_->setAlternatingRowColors(false);
+  view_->setEditTriggers(QAbstractItemView::SelectedClicked | QAbstractItemView::DoubleClicked |
+                         QAbstractItemView::EditKeyPressed | QAbstractItemView::AnyKeyPressed);
+  view_->setSelectionBehavior(QAbstractItemView::SelectRows);
+  view_->header()->setStretchLastSection(true);
+  view_->installEventFilter(this);
+
+  description_->setWordWrap(true);
+  description_->setTextFormat(Qt::PlainText);
+  description_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+  description_->setMargin(4);
+  description_->setFixedHeight(60);
+  description_->setFrameShape(QFrame::StyledPanel);
+
+  connect(model_, &PropertyGridModel::changed, this, &PropertyGrid::rebuild);
+  connect(view_->selectionModel(), &QItemSelectionModel::currentChanged, this, [this] {
+    model_->setSelectedItem(selectedItem());
+    showDescription();
+  });
+  // An edit of one value repaints only its row.
+  connect(model_, &PropertyGridModel::valueChanged, view_->viewport(), qOverload<>(&QWidget::update));
+}
+
+PropertyGrid::~PropertyGrid() = default;
+
+bool PropertyGrid::loadIcons(const QString &path, QColor mask) {
+  QImage image(path);
+  icons_[0] = icons_[1] = QPixmap();
+  if (image.isNull())
+    return false;
+  image = image.convertToFormat(QImage::Format_ARGB32);
+  const QRgb key = mask.rgb();
+  for (int y = 0; y < image.height(); ++y) {
+    auto *line = reinterpret_cast<QRgb *>(image.scanLine(y));
+    for (int x = 0; x < image.width(); ++x)
+      if ((line[x] & 0x00FFFFFF) == (key & 0x00FFFFFF))
+        line[x] = 0;
+  }
+  const int side = image.height();
+  for (int i = 0; i < 2 && (i + 1) * side <= image.width(); ++i)
+    icons_[i] = QPixmap::fromImage(image.copy(i * side, 0, side, side));
+  return !icons_[1].isNull();
+}
+
+QPixmap PropertyGrid::icon(int index) const {
+  return index >= 0 && index < 2 ? icons_[index] : QPixmap();
+}
+
+int PropertyGrid::descriptionHeight() const {
+  return description_->height();
+}
+
+double PropertyGrid::captionShare() const {
+  const int w = width();
+  return w > 0 ? std::clamp(double(view_->columnWidth(0)) / w, 0.0, 1.0) : 0.5;
+}
+
+PropItem *PropertyGrid::selectedItem() const {
+  return PropertyGridDelegate::itemAt(view_->currentIndex());
+}
+
+void PropertyGrid::selectItem(PropItem *item) {
+  std::function<QModelIndex(const QModelIndex &)> find = [&](const QModelIndex &parent) -> QModelIndex {
+    for (int r = 0; r < rows_->rowCount(parent); ++r) {
+      const QModelIndex i = rows_->index(r, 0, parent);
+      if (PropertyGridDelegate::itemAt(i) == item)
+        return i;
+      const QModelIndex sub = find(i);
+      if (sub.isValid())
+        return sub;
+    }
+    return QModelIndex();
+  };
+  view_->setCurrentIndex(item ? find(QModelIndex()) : QModelIndex());
+  model_->setSelectedItem(selectedItem());
+}
+
+void PropertyGrid::activateValue(PropItem *item) {
+  if (!item)
+    return;
+  if (item->isCheckItem()) {
+    model_->clickButton(item, 1);
+    view_->viewport()->update();
+    return;
+  }
+  if (item->readOnly)
+    return;
+  if (item->kind == PropKind::Color) {
+    const QColor initial = item->value.isNull() ? QColor(Qt::black) : fromWinColor(item->value.toLongLong());
+    if (auto chosen = UiService::instance().chooseColor(initial))
+      model_->commitValue(item, qint64(toWinColor(*chosen)));
+  } else if (item->kind == PropKind::Font) {
+    if (auto chosen = UiService::instance().chooseFont(item->value.value<QFont>()))
+      model_->commitValue(item, *chosen);
+  } else {
+    selectItem(item);
+    view_->edit(view_->currentIndex().siblingAtColumn(1));
+  }
+}
+
+void PropertyGrid::addRows(QStandardItem *parent, PropItem *item) {
+  auto *caption = new QStandardItem(item->caption);
+  auto *value = new QStandardItem();
+  for (QStandardItem *cell : {caption, value}) {
+    cell->setData(QVariant::fromValue<void *>(item), PropertyGridDelegate::ItemRole);
+    cell->setToolTip(item->description);
+  }
+  caption->setEditable(false);
+  value->setEditable(!item->readOnly);
+  parent->appendRow({caption, value});
+  for (int i = 1; i <= item->childCount(); ++i)
+    addRows(caption, item->child(i));
+}
+
+void PropertyGrid::rebuild() {
+  rows_->clear();
+  rows_->setColumnCount(2);
+  QFont bold = font();
+  bold.setBold(true);
+  for (int c = 1; c <= model_->categoryCount(); ++c) {
+    PropCategory *cat = model_->category(c);
+    auto *head = new QStandardItem(cat->caption);
+    head->setFont(bold);
+    head->setEditable(false);
+    head->setBackground(palette().color(QPalette::Button));
+    auto *filler = new QStandardItem();
+    filler->setEditable(false);
+    filler->setBackground(palette().color(QPalette::Button));
+    rows_->appendRow({head, filler});
+    for (int i = 1; i <= cat->itemCount(); ++i)
+      addRows(head, cat->item(i));
+  }
+  // Hidden items keep their row and position; they are only not shown.
+  for (int c = 1; c <= model_->categoryCount(); ++c) {
+    const QModelIndex head = rows_->index(c - 1, 0);
+    PropCategory *cat = model_->category(c);
+    view_->setExpanded(head, cat->expanded);
+    for (int i = 1; i <= cat->itemCount(); ++i)
+      view_->setRowHidden(i - 1, head, cat->item(i)->hidden);
+  }
+  view_->setColumnWidth(0, width() / 2);
+  description_->clear();
+}
+
+void PropertyGrid::showDescription() {
+  const PropItem *item = selectedItem();
+  description_->setText(item ? item->name() + QLatin1Char('\n') + item->description : QString());
+}
+
+bool PropertyGrid::eventFilter(QObject *watched, QEvent *event) {
+  if (watched == view_ && event->type() == QEvent::KeyPress) {
+    auto *key = static_cast<QKeyEvent *>(event);
+    int shift = 0;
+    if (key->modifiers() & Qt::ShiftModifier)
+      shift |= 1;
+    if (key->modifiers() & Qt::ControlModifier)
+      shift |= 2;
+    if (key->modifiers() & Qt::AltModifier)
+      shift |= 4;
+    emit keyDown(key->key(), shift);
+  }
+  return QWidget::eventFilter(watched, event);
+}
+
+void PropertyGrid::resizeEvent(QResizeEvent *event) {
+  QWidget::resizeEvent(event);
+  view_->setColumnWidth(0, width() / 2);
+}
+
+} // namespace tq

@@ -1,0 +1,171 @@
+// The property grid: its model (positions, captions, dump) and the view's
+// tick buttons, choosers and editors.
+#include "platform/controls/property_grid.h"
+#include "platform/controls/property_grid_delegate.h"
+#include "platform/ui/program_folder.h"
+#include "platform/ui/win_color.h"
+#include "support/grab.h"
+#include "support/scripted_ui.h"
+
+#include <QAbstractItemView>
+#include <QComboBox>
+#include <QSignalSpy>
+#include <QTest>
+#include <QTreeView>
+#include <gtest/gtest.h>
+
+namespace tq {
+namespace {
+
+TEST(PropertyGridModel, ItemsByCaptionAndPosition) {
+  PropertyGridModel m;
+  PropCategory *show = m.addCategory(QStringLiteral("显示"));
+  for (const char *c : {"  名称", "  a", "  b", "  c"})
+    show->addItem(PropKind::Text, QString::fromUtf8(c), QString());
+  PropItem *font =
+      m.addCategory(QStringLiteral("打印"))->addItem(PropKind::Font, QStringLiteral("  打印字体"), QFont());
+  PropItem *width = font->addChild(PropKind::Double, QStringLiteral("  字符宽度"), 0);
+
+  // Insert position 3 puts an item fourth; hidden items keep their place.
+  PropItem *inserted = show->insertItem(3, PropKind::Double, QStringLiteral("  间隔"), 0);
+  EXPECT_EQ(m.item(1, 4), inserted);
+  m.item(1, 2)->hidden = true;
+  EXPECT_EQ(m.item(1, 2)->name(), QStringLiteral("a"));
+  show->removeItem(2);
+  EXPECT_EQ(m.item(1, 2)->name(), QStringLiteral("b"));
+  show->removeItem(99); // out of range: nothing
+  EXPECT_EQ(show->itemCount(), 4);
+
+  EXPECT_EQ(m.findItem(QStringLiteral("字符宽度")), width);
+  EXPECT_EQ(m.findItem(QStringLiteral("  字符宽度")), width);
+  EXPECT_EQ(m.findItem(QStringLiteral(" 字符宽度")), nullptr);
+  EXPECT_EQ(width->parent(), font);
+  EXPECT_EQ(m.indexOf(m.findCategory(QStringLiteral("打印"))), 2);
+  EXPECT_EQ(m.item(3, 1), nullptr);
+  EXPECT_EQ(m.rowCount(), 2 + 4 + 1);
+}
+
+TEST(PropertyGridModel, ChoicesShowTheirTextAndReadOnlyRefusesEdits) {
+  PropertyGridModel m;
+  PropItem *item = m.addCategory(QStringLiteral("显示"))
+                       ->addItem(PropKind::Choice, QStringLiteral("  线型"), QStringLiteral("2"));
+  item->addChoice(QStringLiteral("实线"), 1);
+  item->addChoice(QStringLiteral("虚线"), 2);
+  item->addChoice(QStringLiteral("点线"), 3);
+  EXPECT_EQ(item->displayText(), QStringLiteral("虚线"));
+  item->value = QVariant();
+  EXPECT_EQ(item->displayText(), QString()); // Null matches no choice
+  item->removeChoice(2);
+  EXPECT_EQ(item->choices.size(), 2u);
+  EXPECT_EQ(item->choices[1].text, QStringLiteral("点线"));
+
+  QSignalSpy changed(&m, &PropertyGridModel::valueChanged);
+  item->readOnly = true;
+  m.commitValue(item, 3);
+  EXPECT_EQ(changed.count(), 0);
+  item->readOnly = false;
+  m.commitValue(item, 3);
+  ASSERT_EQ(changed.count(), 1);
+  EXPECT_EQ(item->displayText(), QStringLiteral("点线"));
+}
+
+class PropertyGridView : public ::testing::Test {
+protected:
+  void SetUp() override {
+    grid.resize(250, 320);
+    ASSERT_TRUE(grid.loadIcons(ProgramFolder::resolve(QStringLiteral("Bin\\CheckImage.bmp"))));
+    PropCategory *show = grid.model().addCategory(QStringLiteral("显示"));
+    show->expanded = true;
+    name = show->addItem(PropKind::Text, QStringLiteral("  名称"), QStringLiteral("线1"));
+    name->description = QStringLiteral("标识该控件的名称。");
+    tick = show->addItem(PropKind::Text, QStringLiteral("  是否打印"), QString());
+    tick->editStyle = PropEditStyle::NoEdit;
+    tick->buttons.push_back(PropButton{1, true, true, 0, 100, 1});
+    untick = show->addItem(PropKind::Text, QStringLiteral("  加锁"), QString());
+    untick->editStyle = PropEditStyle::NoEdit;
+    untick->buttons.push_back(PropButton{1, true, true, 0, 100, 0});
+    colour = show->addItem(PropKind::Color, QStringLiteral("  颜色"), qint64(winRgb(200, 30, 30)));
+    type = show->addItem(PropKind::Choice, QStringLiteral("  线型"), 1);
+    type->addChoice(QStringLiteral("实线"), 1);
+    type->addChoice(QStringLiteral("虚线"), 2);
+    code = show->addItem(PropKind::Text, QStringLiteral("  运行代码"), QStringLiteral("MsgBox 1"));
+    code->editStyle = PropEditStyle::DialogText;
+    PropItem *hidden = show->addItem(PropKind::Text, QStringLiteral("  隐藏"), QStringLiteral("x"));
+    hidden->hidden = true;
+    PropCategory *misc = grid.model().addCategory(QStringLiteral("杂项"));
+    misc->addItem(PropKind::Number, QStringLiteral("  TAB键顺序"), 3);
+    grid.model().notifyChanged();
+    grid.show();
+  }
+
+  test::ScriptedUi ui;
+  PropertyGrid grid;
+  PropItem *name = nullptr, *tick = nullptr, *untick = nullptr, *colour = nullptr, *type = nullptr,
+           *code = nullptr;
+};
+
+TEST_F(PropertyGridView, IconsAreMaskedAndShowTheTickState) {
+  // Magenta is transparent; the two icons differ.
+  EXPECT_EQ(grid.icon(0).toImage().pixelColor(0, 0).alpha(), 0);
+  EXPECT_NE(grid.icon(0).toImage(), grid.icon(1).toImage());
+  grid.selectItem(colour);
+  test::grabWidget(&grid, QStringLiteral("property_grid"));
+  const QImage shot = grid.grab().toImage();
+  EXPECT_FALSE(shot.isNull());
+  // The hidden item keeps its row in the view but is not shown.
+  EXPECT_TRUE(grid.view()->isRowHidden(6, grid.view()->model()->index(0, 0)));
+}
+
+TEST_F(PropertyGridView, ClicksReachTheOwner) {
+  QSignalSpy clicked(&grid.model(), &PropertyGridModel::buttonClicked);
+  QSignalSpy changed(&grid.model(), &PropertyGridModel::valueChanged);
+  grid.activateValue(tick);
+  ASSERT_EQ(clicked.count(), 1);
+  EXPECT_EQ(clicked[0][0].value<PropItem *>(), tick);
+  EXPECT_EQ(clicked[0][1].toInt(), 1);
+
+  // The "…" of a dialog item, at the right end of its value.
+  grid.selectItem(code);
+  const QRect cell = grid.view()->visualRect(grid.view()->currentIndex().siblingAtColumn(1));
+  QTest::mouseClick(grid.view()->viewport(), Qt::LeftButton, {}, QPoint(cell.right() - 8, cell.center().y()));
+  ASSERT_EQ(clicked.count(), 2);
+  EXPECT_EQ(clicked[1][0].value<PropItem *>(), code);
+  EXPECT_EQ(clicked[1][1].toInt(), 0);
+
+  // Colours are asked for through the UI service and stored as 0x00BBGGRR.
+  ui.answerColor(QColor(0x10, 0x20, 0x30));
+  grid.activateValue(colour);
+  EXPECT_EQ(colour->value.toLongLong(), 0x302010);
+  ui.answerColor(std::nullopt);
+  grid.activateValue(colour);
+  EXPECT_EQ(colour->value.toLongLong(), 0x302010);
+  EXPECT_EQ(changed.count(), 1);
+}
+
+TEST_F(PropertyGridView, KeysReachTheOwner) {
+  QSignalSpy keys(&grid, &PropertyGrid::keyDown);
+  grid.activateWindow();
+  grid.view()->setFocus();
+  QTest::keyClick(grid.view(), Qt::Key_Delete, Qt::ShiftModifier);
+  ASSERT_GE(keys.count(), 1);
+  EXPECT_EQ(keys.back()[0].toInt(), int(Qt::Key_Delete));
+  EXPECT_EQ(keys.back()[1].toInt(), 1);
+}
+
+TEST_F(PropertyGridView, ChoiceEditorWritesTheStoredValue) {
+  grid.selectItem(type);
+  EXPECT_EQ(grid.selectedItem(), type);
+  EXPECT_EQ(grid.model().selectedItem(), type);
+  const QModelIndex at = grid.view()->currentIndex().siblingAtColumn(1);
+  grid.view()->edit(at);
+  auto *combo = grid.view()->findChild<QComboBox *>();
+  ASSERT_TRUE(combo);
+  EXPECT_FALSE(combo->isEditable());
+  EXPECT_EQ(combo->currentText(), QStringLiteral("实线"));
+  combo->setCurrentIndex(1);
+  grid.view()->itemDelegate()->setModelData(combo, grid.view()->model(), at);
+  EXPECT_EQ(type->value.toInt(), 2);
+}
+
+} // namespace
+} // namespace tq
