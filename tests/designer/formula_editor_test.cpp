@@ -7,11 +7,16 @@
 #include "designer_fixture.h"
 #include "support/grab.h"
 
+#include "data/opener.h"
+#include "designer/designer_windows.h"
+
+#include <QApplication>
 #include <QFile>
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
+#include <QTimer>
 
 namespace tq::designer {
 namespace {
@@ -212,6 +217,26 @@ TEST_F(FormulaEditorTest, ExportProposesTheCaptionAndImportReadsItBack) {
   w.popupCommand(QStringLiteral("导入"));
   EXPECT_EQ(w.richTextBox1()->toPlainText(), QStringLiteral("[金额] = 1\n[大写] = \"壹\""));
   EXPECT_TRUE(w.changed());
+}
+
+TEST_F(FormulaEditorTest, OpenerAnswersWhetherAndWhatWasSaved) {
+  registerDesignerWindows();
+  add(element(T, QStringLiteral("金额"), QStringLiteral("标签"), 10, 100, 80, 20));
+  QTimer::singleShot(0, [] {
+    auto *w = qobject_cast<FrmTemplateFormula *>(QApplication::activeModalWidget());
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(w->richTextBox1()->toPlainText(), QStringLiteral("old"));
+    w->richTextBox1()->setPlainText(QStringLiteral("end"));
+    w->ok();
+  });
+  data::OpenRequest r = data::OpenRequest::forTemplate(QStringLiteral("Frm票据打印_模板公式"), QString(), T);
+  r.caption = QStringLiteral("运行代码 - 金额");
+  r.arguments.insert(QStringLiteral("text"), QStringLiteral("old"));
+  const auto answer = data::Opener::instance().open(r);
+  ASSERT_TRUE(answer);
+  const QVariantMap m = answer->toMap();
+  EXPECT_TRUE(m.value(QStringLiteral("DialogResult")).toBool());
+  EXPECT_EQ(m.value(QStringLiteral("ResultDlg")).toString(), QStringLiteral("End"));
 }
 
 } // namespace

@@ -12,6 +12,7 @@
 #include "platform/ui/settings.h"
 #include "support/grab.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QFile>
 #include <QGroupBox>
@@ -19,6 +20,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
+#include <QTimer>
 
 namespace tq::designer {
 namespace {
@@ -266,6 +268,21 @@ TEST_F(TemplatePropertiesTest, OpenerMakesANewTemplateByCaption) {
   data::OpenRequest r = data::OpenRequest::forTemplate(QStringLiteral("Frm票据打印_模板属性"),
                                                        QStringLiteral("新建票据"), QStringLiteral("x]"));
   EXPECT_EQ(data::Opener::instance().open(r), std::optional<QVariant>(QVariant(false)));
+
+  QTimer::singleShot(0, [] {
+    auto *w = qobject_cast<FrmTemplateProperties *>(QApplication::activeModalWidget());
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(w->windowTitle(), QStringLiteral("新建票据 - 发票A"));
+    w->radioButton1(1)->click();
+    w->btnOK()->click();
+  });
+  r = data::OpenRequest::forTemplate(QStringLiteral("Frm票据打印_模板属性"), QStringLiteral("新建票据"),
+                                     QStringLiteral("发票A"));
+  r.arguments.insert(QStringLiteral("folder"), QStringLiteral("常用票据"));
+  EXPECT_EQ(data::Opener::instance().open(r), std::optional<QVariant>(QVariant(true)));
+  EXPECT_EQ(headerValue(QStringLiteral("发票A"), QStringLiteral("票据种类")).toString(),
+            QStringLiteral("常用票据"));
+  EXPECT_TRUE(db::hasTable(db(), QStringLiteral("票据查询_发票A")));
 }
 
 } // namespace
