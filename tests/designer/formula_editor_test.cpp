@@ -13,6 +13,7 @@
 #include <QApplication>
 #include <QFile>
 #include <QListWidget>
+#include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
@@ -217,6 +218,28 @@ TEST_F(FormulaEditorTest, ExportProposesTheCaptionAndImportReadsItBack) {
   w.popupCommand(QStringLiteral("导入"));
   EXPECT_EQ(w.richTextBox1()->toPlainText(), QStringLiteral("[金额] = 1\n[大写] = \"壹\""));
   EXPECT_TRUE(w.changed());
+}
+
+TEST_F(FormulaEditorTest, RightClickOnTheTextOffersItsFiveItems) {
+  FrmTemplateFormula w(QStringLiteral("模板公式"), T);
+  w.show();
+  w.richTextBox1()->setPlainText(QStringLiteral("abc"));
+  w.richTextBox1()->selectAll();
+  QStringList captions;
+  QTimer::singleShot(0, [&captions] {
+    auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+    ASSERT_NE(menu, nullptr);
+    for (QAction *a : menu->actions())
+      captions << (a->isSeparator() ? QStringLiteral("|") : a->text());
+    menu->setActiveAction(menu->actions().at(0)); // 剪切
+    QTest::keyClick(menu, Qt::Key_Return);
+  });
+  emit w.richTextBox1()->customContextMenuRequested(QPoint(5, 5));
+  EXPECT_EQ(captions, (QStringList{QStringLiteral("剪切"), QStringLiteral("复制"), QStringLiteral("粘贴"),
+                                   QStringLiteral("|"), QStringLiteral("导入"), QStringLiteral("导出")}));
+  EXPECT_EQ(w.richTextBox1()->toPlainText(), QString());
+  w.popupCommand(QStringLiteral("粘贴"));
+  EXPECT_EQ(w.richTextBox1()->toPlainText(), QStringLiteral("abc"));
 }
 
 TEST_F(FormulaEditorTest, OpenerAnswersWhetherAndWhatWasSaved) {

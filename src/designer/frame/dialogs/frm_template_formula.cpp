@@ -7,7 +7,6 @@
 
 #include <QApplication>
 #include <QClipboard>
-#include <QContextMenuEvent>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -45,8 +44,12 @@ FrmTemplateFormula::FrmTemplateFormula(const QString &caption, const QString &te
   text_ = new QPlainTextEdit(this);
   text_->setObjectName(QStringLiteral("RichTextBox1"));
   text_->setFont(songTi());
-  text_->setContextMenuPolicy(Qt::NoContextMenu); // the window's own popup serves it
-  text_->setTabChangesFocus(false);
+  // The window's own popup serves the text box.
+  text_->setContextMenuPolicy(Qt::CustomContextMenu);
+  connect(text_, &QPlainTextEdit::customContextMenuRequested, this,
+          [this](const QPoint &pos) { popup(text_->viewport()->mapToGlobal(pos)); });
+  // Tab goes on to the element list, as the list's Tab comes back here.
+  text_->setTabChangesFocus(true);
 
   auto *ops = new QGroupBox(QStringLiteral("运算符"), this);
   ops->setObjectName(QStringLiteral("GroupBox1"));
@@ -148,18 +151,14 @@ void FrmTemplateFormula::pushButtonClick(int index) {
   text_->setFocus();
 }
 
-void FrmTemplateFormula::contextMenuEvent(QContextMenuEvent *event) {
-  if (!text_->geometry().contains(event->pos())) {
-    QDialog::contextMenuEvent(event);
-    return;
-  }
+void FrmTemplateFormula::popup(const QPoint &globalPos) {
   QMenu menu(this);
   for (const QString &caption : {QStringLiteral("剪切"), QStringLiteral("复制"), QStringLiteral("粘贴")})
     menu.addAction(caption);
   menu.addSeparator();
   menu.addAction(QStringLiteral("导入"));
   menu.addAction(QStringLiteral("导出"));
-  if (QAction *chosen = menu.exec(event->globalPos()))
+  if (QAction *chosen = menu.exec(globalPos))
     popupCommand(chosen->text());
 }
 

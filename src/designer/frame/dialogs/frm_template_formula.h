@@ -41,10 +41,9 @@ public:
 
   void reject() override;
 
-protected:
-  void contextMenuEvent(QContextMenuEvent *event) override;
-
 private:
+  // The text box's popup menu at a place on the screen.
+  void popup(const QPoint &globalPos);
   bool saveText();
 
   FormulaEditor editor_;
