@@ -1,6 +1,8 @@
 #include "designer/designer_windows.h"
 
 #include "data/opener.h"
+#include "designer/frame/dialogs/frm_template_formula.h"
+#include "designer/frame/dialogs/frm_template_properties.h"
 #include "designer/frame/frm_bill_designer.h"
 
 #include <QMdiArea>
@@ -50,10 +52,38 @@ data::OpenAnswer openDesigner(const data::OpenRequest &r) {
   return QVariant(true);
 }
 
+// The properties dialog: caption "模板属性 - name" (or the request's name in
+// mode 模板属性) edits, "新建票据 - name" makes the template in the folder of
+// the argument "folder". Answers whether this opening created the template.
+data::OpenAnswer openProperties(const data::OpenRequest &r) {
+  const QString caption =
+      !r.caption.isEmpty()
+          ? r.caption
+          : data::templateCaption(r.mode.isEmpty() ? QStringLiteral("模板属性") : r.mode, r.name);
+  FrmTemplateProperties dialog(r.parent);
+  if (!dialog.open(caption, r.arguments.value(QStringLiteral("folder")).toString()))
+    return QVariant(false);
+  dialog.exec();
+  return QVariant(dialog.ResultDlg());
+}
+
+// The formula and code editor: the caption (or mode) "模板公式", "模板代码" or an
+// element's code item ("运行代码 - name", its code in the argument "text") on
+// the template in the request's name. Answers DialogResult and ResultDlg.
+data::OpenAnswer openFormula(const data::OpenRequest &r) {
+  const QString caption = !r.caption.isEmpty() ? r.caption : r.mode;
+  FrmTemplateFormula dialog(caption, r.name, r.arguments.value(QStringLiteral("text")).toString(), r.parent);
+  dialog.exec();
+  return QVariant(QVariantMap{{QStringLiteral("DialogResult"), dialog.DialogResult()},
+                              {QStringLiteral("ResultDlg"), dialog.ResultDlg()}});
+}
+
 } // namespace
 
 void registerDesignerWindows() {
   data::Opener::instance().registerWindow(QStringLiteral("Frm票据打印_票据设计"), openDesigner);
+  data::Opener::instance().registerWindow(QStringLiteral("Frm票据打印_模板属性"), openProperties);
+  data::Opener::instance().registerWindow(QStringLiteral("Frm票据打印_模板公式"), openFormula);
 }
 
 } // namespace tq::designer
