@@ -287,3 +287,93 @@ TEST_F(DataTableLinksTest, APickedRowFillsTheWholeGroup) {
   EXPECT_TRUE(ui.lastMessage().text.contains(QStringLiteral("权限")));
   EXPECT_EQ(form->events.size(), 3);
 }
+
+// A group saved as a new data-table row: once, refused as a duplicate,
+// appended again once a compared value differs; a Null never equals an
+// empty value.
+TEST_F(DataTableLinksTest, AGroupIsSavedAsANewRowOnce) {
+  makeDataTable(Unit, {QStringLiteral("名称"), QStringLiteral("账号"), QStringLiteral("地址")},
+                {QStringLiteral("名称"), QStringLiteral("账号")});
+  linked(QStringLiteral("收款人"), QStringLiteral("编辑框"), Unit, QStringLiteral("名称"),
+         QStringLiteral("1"), 20);
+  linked(QStringLiteral("账号"), QStringLiteral("编辑框"), Unit, QStringLiteral("账号"), QStringLiteral("1"),
+         50);
+  linked(QStringLiteral("电话"), QStringLiteral("编辑框"), Unit, QStringLiteral("电话"), QStringLiteral("1"),
+         80);
+  addElement(T, QStringLiteral("无链"), QStringLiteral("编辑框"), QRect(20, 110, 180, 24));
+  openForm();
+  const auto rows = [&] {
+    QStringList out;
+    const auto stored =
+        db().select(QStringLiteral("SELECT \"名称\", \"账号\", \"地址\" FROM \"资料表_单位\" ORDER BY ID"));
+    for (const QVariantList &r : stored->values)
+      out << QStringLiteral("%1,%2,%3")
+                 .arg(r.at(0).isNull() ? "Null" : r.at(0).toString(),
+                      r.at(1).isNull() ? "Null" : r.at(1).toString(),
+                      r.at(2).isNull() ? "Null" : r.at(2).toString());
+    return out.join(u'|').toStdString();
+  };
+  const QString empty = QStringLiteral("所有关联资料表的控件数值为空，不能保存空数据！");
+  const QString duplicate = QStringLiteral("【资料表_单位】已存在该记录,不能重复保存！");
+  const QString saved = QStringLiteral("保存资料成功！");
+
+  // Nothing linked holds a value: refused even for the unlinked button.
+  ui.answer(MsgAnswer::Ok).answer(MsgAnswer::Ok);
+  raise(QStringLiteral("收款人"), "SaveClick");
+  raise(QStringLiteral("无链"), "SaveClick");
+  EXPECT_EQ(ui.messageTexts(), (QStringList{empty, empty}));
+  EXPECT_TRUE(form->events.isEmpty());
+
+  el(QStringLiteral("收款人"))->setProperty("Value", QStringLiteral("O'Brien"));
+  el(QStringLiteral("电话"))->setProperty("Value", QStringLiteral("不在表中"));
+  ui.clearRecords();
+  ui.answer(MsgAnswer::Ok).answer(MsgAnswer::Ok);
+  raise(QStringLiteral("收款人"), "SaveClick");
+  raise(QStringLiteral("收款人"), "SaveClick");
+  EXPECT_EQ(ui.messageTexts(), (QStringList{saved, duplicate}));
+  EXPECT_EQ(ui.messages()[0].icon, MsgIcon::Information);
+  EXPECT_EQ(ui.messages()[1].icon, MsgIcon::Exclamation);
+  EXPECT_EQ(rows(), "O'Brien,,Null");
+  EXPECT_EQ(form->events, QStringList{QStringLiteral("SaveClick")});
+
+  // A stored Null is not the bill's empty text; a differing value is new.
+  ASSERT_TRUE(db().exec(QStringLiteral("UPDATE \"资料表_单位\" SET \"账号\" = NULL")));
+  ui.answer(MsgAnswer::Ok).answer(MsgAnswer::Ok);
+  raise(QStringLiteral("账号"), "SaveClick");
+  el(QStringLiteral("账号"))->setProperty("Value", QStringLiteral("6222"));
+  raise(QStringLiteral("账号"), "SaveClick");
+  EXPECT_EQ(rows(), "O'Brien,Null,Null|O'Brien,,Null|O'Brien,6222,Null");
+
+  // An element without a link: nothing written, nothing told, its code runs.
+  ui.clearRecords();
+  form->events.clear();
+  raise(QStringLiteral("无链"), "SaveClick");
+  EXPECT_TRUE(ui.messageTexts().isEmpty());
+  EXPECT_EQ(form->events, QStringList{QStringLiteral("SaveClick")});
+}
+
+// 保存资料 saves the group of the element that last had the focus; before
+// any element had it, nothing.
+TEST_F(DataTableLinksTest, SaveDataSavesTheFocusedElementsGroup) {
+  makeDataTable(Unit, {QStringLiteral("名称"), QStringLiteral("账号")},
+                {QStringLiteral("名称"), QStringLiteral("账号")});
+  linked(QStringLiteral("收款人"), QStringLiteral("编辑框"), Unit, QStringLiteral("名称"),
+         QStringLiteral("1"), 20);
+  linked(QStringLiteral("付款人"), QStringLiteral("下拉框"), Unit, QStringLiteral("名称"),
+         QStringLiteral("2"), 50);
+  linked(QStringLiteral("无名"), QStringLiteral("编辑框"), Unit, QStringLiteral("<无>"), QStringLiteral("2"),
+         80);
+  openForm();
+  el(QStringLiteral("收款人"))->setProperty("Value", QStringLiteral("甲"));
+  el(QStringLiteral("付款人"))->setProperty("Value", QStringLiteral("乙"));
+  form->SaveData();
+  EXPECT_TRUE(ui.messageTexts().isEmpty());
+  raise(QStringLiteral("付款人"), "CtlGotFocus");
+  ui.answer(MsgAnswer::Ok);
+  form->SaveData();
+  EXPECT_EQ(ui.messageTexts(), QStringList{QStringLiteral("保存资料成功！")});
+  const auto stored = db().select(QStringLiteral("SELECT \"名称\", \"账号\" FROM \"资料表_单位\""));
+  ASSERT_EQ(stored->size(), 1);
+  EXPECT_EQ(stored->value(0, 0).toString(), QStringLiteral("乙"));
+  EXPECT_TRUE(stored->value(0, 1).isNull());
+}
