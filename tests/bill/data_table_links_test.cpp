@@ -1,6 +1,7 @@
 #include "bill/frm_bill_bill_form.h"
 #include "elements/element.h"
 #include "elements/text/combo_box.h"
+#include "elements/text/dropdown_window.h"
 #include "platform/db/schema.h"
 #include "support/fake_opener.h"
 #include "support/grab.h"
@@ -235,7 +236,16 @@ TEST_F(DataTableLinksTest, AChoiceFillsItsGroupFromTheRow) {
   EXPECT_EQ(value(QStringLiteral("账号")), QString());
   EXPECT_TRUE(form->events.isEmpty());
 
-  raise(QStringLiteral("收款人"), "DropDownClose", {int(row)});
+  // The user opens the list and chooses the row's item.
+  SComboBox *payee = combo(QStringLiteral("收款人"));
+  payee->setAutoFilter(false);
+  payee->OpenCombo();
+  ASSERT_EQ(payee->ListCount(), 1);
+  auto *list = payee->findChild<DropDownWindow *>();
+  ASSERT_TRUE(list);
+  emit list->rowPressed(0);
+  EXPECT_EQ(value(QStringLiteral("收款人")), QStringLiteral("甲公司"));
+  EXPECT_EQ(payee->ID_Click(), QString::number(row));
   EXPECT_EQ(value(QStringLiteral("账号")), QStringLiteral("6222"));
   EXPECT_EQ(value(QStringLiteral("开户行")), QString());
   EXPECT_EQ(el(QStringLiteral("开户行"))->property("ID_Click").toString(), QStringLiteral("7"));

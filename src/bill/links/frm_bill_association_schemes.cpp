@@ -80,7 +80,6 @@ FrmBill_AssociationSchemes::FrmBill_AssociationSchemes(db::Database &db, const Q
   label(this, QStringLiteral("Label4"), QStringLiteral("已关联票据："), QRect(16, 80, 100, 22));
   ListBox1 = new QListWidget(this);
   ListBox1->setObjectName(QStringLiteral("ListBox1"));
-  ListBox1->setGeometry(16, 104, 60 + 5, 0); // sized below
 
   MSHFlexGrid1 = new QTableWidget(1, 2, this);
   MSHFlexGrid1->setObjectName(QStringLiteral("MSHFlexGrid1"));
@@ -95,7 +94,7 @@ FrmBill_AssociationSchemes::FrmBill_AssociationSchemes(db::Database &db, const Q
   for (int c = 0; c < 2; ++c) {
     auto *item = new QTableWidgetItem(headers[c]);
     item->setTextAlignment(Qt::AlignCenter);
-    item->setBackground(palette().button());
+    item->setBackground(QColor(236, 236, 236));
     MSHFlexGrid1->setItem(0, c, item);
   }
   const QString fix = ProgramFolder::resolve(QStringLiteral("Bin/FixImage.jpg"));
@@ -209,6 +208,8 @@ void FrmBill_AssociationSchemes::setCell(int row, int column, const QString &tex
   if (row < 1 || row >= MSHFlexGrid1->rowCount() || column < 0 || column > 1)
     return;
   MSHFlexGrid1->setItem(row, column, new QTableWidgetItem(text));
+  if (row == editRow_ && column == editColumn_ && SComboBox1->Text() != text)
+    SComboBox1->setValue(text);
   changed_ = true;
 }
 
