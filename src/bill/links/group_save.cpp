@@ -68,7 +68,9 @@ GroupSave::Outcome GroupSave::save(BillHost &host, db::Database &db, const QStri
   QList<QPair<QString, QString>> conditions; // column, value
   QList<QPair<QString, QString>> written;
   for (const DataTableLinks::Member &m : DataTableLinks::group(db, host.hostTemplate(), table, groupName)) {
-    if (m.column == data::kNone || !tableColumns.contains(m.column.toLower()) || !db::isValidName(m.column))
+    // A picture or grid has no single value to store: it takes no part.
+    if (m.column == data::kNone || !DataTableLinks::holdsValue(m.kind) ||
+        !tableColumns.contains(m.column.toLower()) || !db::isValidName(m.column))
       continue;
     QObject *e = host.hostElement(m.name);
     const QString value = e ? e->property("Value").toString() : QString();
