@@ -3,6 +3,7 @@
 #include "bill/bill_canvas.h"
 #include "bill/bill_layout.h"
 #include "bill/bill_mode.h"
+#include "bill/links/bill_form_links.h"
 #include "bill/query_window_link.h"
 #include "bill/records/after_print.h"
 #include "bill/records/bill_stamp.h"
@@ -80,6 +81,7 @@ FrmBill_BillForm::FrmBill_BillForm(const QString &templateName, QWidget *parent)
   elements_ = std::make_unique<RowElements>(canvas_, items_);
   host_ = std::make_unique<ScriptHost>(this, &cancelCode_);
   events_ = new ElementEvents(this);
+  links_ = new BillFormLinks(this);
 
   // Navigation starts disabled; a record of the query window enables it.
   for (const QString &c : navigationCommands())
@@ -103,7 +105,8 @@ QList<FrmBill_BillForm *> FrmBill_BillForm::openWindows() {
   return out;
 }
 
-FrmBill_BillForm *FrmBill_BillForm::open(const QString &templateName, bool creatNew, QWidget *parent) {
+FrmBill_BillForm *FrmBill_BillForm::open(const QString &templateName, bool creatNew, QWidget *parent,
+                                         const QVariantList &rsnewdata) {
   if (!creatNew) {
     for (FrmBill_BillForm *w : openWindows()) {
       if (w->templateName() == templateName && !w->CreatNew()) {
@@ -118,6 +121,8 @@ FrmBill_BillForm *FrmBill_BillForm::open(const QString &templateName, bool creat
   }
   auto *w = new FrmBill_BillForm(templateName);
   w->setCreatNew(creatNew);
+  if (creatNew)
+    w->links_->setHandOver(rsnewdata);
   if (!w->Load()) {
     delete w;
     return nullptr;
@@ -410,6 +415,44 @@ void FrmBill_BillForm::MyShow() {
   settingUp_ = false;
   resizer_->show();
   layOut();
+}
+
+void FrmBill_BillForm::reloadRows() {
+  data::Session &session = data::Session::current();
+  if (!session.isOpen())
+    return;
+  if (const auto rows = readElementRows(session.db(), templateName_))
+    rows_ = *rows;
+  if (const auto header = data::TemplateHeader::load(session.db(), templateName_))
+    header_ = *header;
+}
+
+void FrmBill_BillForm::AddRelationMenu() {
+  links_->AddRelationMenu();
+}
+
+void FrmBill_BillForm::FillNewData() {
+  links_->FillNewData();
+}
+
+const QList<CommandItem> &FrmBill_BillForm::relationMenu() const {
+  return links_->relationMenu();
+}
+
+void FrmBill_BillForm::relationEntryChosen(const QVariant &data) {
+  links_->relationEntryChosen(data);
+}
+
+void FrmBill_BillForm::CreateRelationNote(const QString &name) {
+  links_->CreateRelationNote(name);
+}
+
+void FrmBill_BillForm::SaveData() {
+  links_->SaveData();
+}
+
+void FrmBill_BillForm::SetAssociations() {
+  links_->SetAssociations();
 }
 
 bool FrmBill_BillForm::SysFont() const {

@@ -4,6 +4,7 @@
 #include "data/template_rows.h"
 #include "elements/element_row.h"
 #include "elements/row_elements.h"
+#include "platform/controls/command_bars.h"
 
 #include <QList>
 #include <QPointer>
@@ -24,6 +25,7 @@ namespace tq::bill {
 class BillCanvas;
 class ElementEvents;
 class ScriptHost;
+class BillFormLinks;
 
 // The bill window (Frm票据打印_票据打印): one template as a live bill. Below
 // the bars lies a scroll container (Resizer1) holding the canvas (BackPic)
@@ -58,8 +60,10 @@ public:
   // elements under another's name. A parent that is a main window with a
   // multiple-document area takes the window as a child window. nullptr when
   // the template does not exist (the user has been told).
-  static FrmBill_BillForm *open(const QString &templateName, bool creatNew = false,
-                                QWidget *parent = nullptr);
+  // An associated bill (creatNew) takes the hand-over of its source bill
+  // (rsnewdata) before it loads.
+  static FrmBill_BillForm *open(const QString &templateName, bool creatNew = false, QWidget *parent = nullptr,
+                                const QVariantList &rsnewdata = {});
   // The bill windows open now, oldest first.
   static QList<FrmBill_BillForm *> openWindows();
 
@@ -124,10 +128,20 @@ public:
   bool isModified() const { return modified_; }
   void setModified(bool v) { modified_ = v; }
 
-  // Steps of the set-up whose subjects live elsewhere (associations); each does nothing until its subject is
-  // kept.
-  virtual void AddRelationMenu() {}
-  virtual void FillNewData() {}
+  // Data-table links and associated bills: the entries of the 生成票据
+  // lists (each carries its template in its data; an entry chosen goes to
+  // relationEntryChosen), the pre-fill of an associated bill, 保存资料 and
+  // 设置关联.
+  virtual void AddRelationMenu();
+  virtual void FillNewData();
+  const QList<CommandItem> &relationMenu() const;
+  void relationEntryChosen(const QVariant &data);
+  void CreateRelationNote(const QString &name);
+  void SaveData();
+  void SetAssociations();
+  BillFormLinks *links() const { return links_; }
+  // Reads the element rows and the template header again.
+  void reloadRows();
 
   // Evaluates the template formula over the elements' current values.
   virtual void RunFormula();
@@ -186,6 +200,7 @@ private:
   QWidget *scrollContent_ = nullptr;
   BillCanvas *canvas_ = nullptr;
   ControlItems *items_ = nullptr;
+  BillFormLinks *links_ = nullptr;
   std::unique_ptr<RowElements> elements_;
   QWidget *mbox_ = nullptr;
   QSet<QString> disabled_;
