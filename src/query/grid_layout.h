@@ -21,7 +21,7 @@ namespace tq::query {
 struct ElementColumn {
   QString name;
   QString kind; // M控件类型
-  QString mt1, mt2, mt5, mt6, mt7;
+  QString mt1 = {}, mt2 = {}, mt5 = {}, mt6 = {}, mt7 = {};
   bool shown = true;
   double widthPx = 100;
 };

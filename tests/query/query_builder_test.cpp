@@ -41,10 +41,12 @@ TEST(QueryBuilder, TableQueryJoinsFilterTreeAndOrder) {
   EXPECT_EQ(s(QueryBuilder::tableQuery(QueryMode::Query, "T", none, tree, order).sql),
             "SELECT * FROM [票据查询_T] WHERE [收款人] = ? ORDER BY ID ASC");
   const SqlText both = QueryBuilder::tableQuery(QueryMode::Query, "T", filter, tree, order);
-  EXPECT_EQ(s(both.sql), "SELECT * FROM [票据查询_T] WHERE ([金额] > ? OR [金额] < ?) AND [收款人] = ? ORDER BY ID ASC");
+  EXPECT_EQ(s(both.sql),
+            "SELECT * FROM [票据查询_T] WHERE ([金额] > ? OR [金额] < ?) AND [收款人] = ? ORDER BY ID ASC");
   EXPECT_EQ(both.params, (QVariantList{1000, 100, QStringLiteral("甲公司")}));
   EXPECT_EQ(s(QueryBuilder::managementQuery("T", {"金额", "收款人"}, filter, order).sql),
-            "SELECT ID,票据号码,出票,报销,核销,作废,[金额],[收款人] FROM [票据查询_T] WHERE [金额] > ? OR [金额] < ? "
+            "SELECT ID,票据号码,出票,报销,核销,作废,[金额],[收款人] FROM [票据查询_T] WHERE [金额] > ? OR "
+            "[金额] < ? "
             "ORDER BY ID ASC");
 }
 
@@ -52,7 +54,8 @@ TEST(QueryBuilder, FilterAndTreeNamesMustBeColumnsAndValuesAreBound) {
   const QStringList columns{"ID", "金额", "收款人"};
   QString problem;
   const auto ok = QueryBuilder::filterCondition(
-      {{"AND", "金额", ">", 1000}, {"or", "收款人", "like", QStringLiteral("甲' OR 1=1 --")}}, columns, &problem);
+      {{"AND", "金额", ">", 1000}, {"or", "收款人", "like", QStringLiteral("甲' OR 1=1 --")}}, columns,
+      &problem);
   ASSERT_TRUE(ok);
   EXPECT_EQ(s(ok->sql), "[金额] > ? OR [收款人] LIKE ?");
   EXPECT_EQ(ok->params.at(1).toString(), QStringLiteral("甲' OR 1=1 --"));
@@ -69,19 +72,20 @@ TEST(QueryBuilder, FilterAndTreeNamesMustBeColumnsAndValuesAreBound) {
 class QueryBuilderDb : public test::QueryFixture {};
 
 TEST_F(QueryBuilderDb, SortRowsOfDeletedElementsAreSkipped) {
-  ASSERT_TRUE(db().exec("INSERT INTO 查询排序 (票据模板名称,控件名称ID,排序) VALUES ('支票',?,'DESC')", {ids.at(1)}));
-  // A file written without the cascade can keep a sort row of a deleted element.
-  ASSERT_TRUE(db().exec("PRAGMA foreign_keys=OFF"));
-  ASSERT_TRUE(db().exec("INSERT INTO 查询排序 (票据模板名称,控件名称ID,排序) VALUES ('支票',99999,'ASC')"));
-  ASSERT_TRUE(db().exec("PRAGMA foreign_keys=ON"));
-  ASSERT_TRUE(db().exec("INSERT INTO 查询排序 (票据模板名称,控件名称ID,排序) VALUES ('支票',?,'ASC')", {ids.at(2)}));
+  ASSERT_TRUE(
+      db().exec("INSERT INTO 查询排序 (票据模板名称,控件名称ID,排序) VALUES ('支票',?,'DESC')", {ids.at(1)}));
+  // A sort row whose element is gone finds no name.
+  ASSERT_TRUE(db().exec("INSERT INTO 查询排序 (票据模板名称,控件名称ID,排序) VALUES ('支票',NULL,'ASC')"));
+  ASSERT_TRUE(
+      db().exec("INSERT INTO 查询排序 (票据模板名称,控件名称ID,排序) VALUES ('支票',?,'ASC')", {ids.at(2)}));
   EXPECT_EQ(s(QueryBuilder::orderClause(QueryBuilder::readSortRows(db(), "支票"))),
             " ORDER BY [金额] DESC,[日期] ASC");
 }
 
 TEST_F(QueryBuilderDb, FilterWithOrAndTreeNodeListsOnlyTheirRows) {
   const QStringList columns = QueryBuilder::tableColumns(db(), "票据查询_支票");
-  const auto filter = QueryBuilder::filterCondition({{"AND", "金额", ">", 1000}, {"OR", "金额", "<", 100}}, columns);
+  const auto filter =
+      QueryBuilder::filterCondition({{"AND", "金额", ">", 1000}, {"OR", "金额", "<", 100}}, columns);
   const auto tree = QueryBuilder::treeCondition("收款人", QStringLiteral("甲公司"), columns);
   ASSERT_TRUE(filter && tree);
   const SqlText q = QueryBuilder::tableQuery(QueryMode::Query, "支票", *filter, *tree, " ORDER BY ID ASC");
