@@ -110,13 +110,13 @@ FrmBill_Query::FrmBill_Query(const QString &caption, db::Database &db, QWidget *
   QueryBuilder::ensureClassificationColumn(db_);
   SetFormIcon(this);
 
-  commandBars_ = std::make_unique<CommandBars>(this);
-  bars_ = std::make_unique<QueryCommandBars>(commandBars_.get());
+  commandBars_ = new CommandBars(this);
+  bars_ = std::make_unique<QueryCommandBars>(commandBars_);
   bars_->build(mode_);
   toolbar_ = bars_->toolbar();
   commands_ = std::make_unique<CommandDispatcher>();
   registerCommands();
-  connect(commandBars_.get(), &CommandBars::Execute, this,
+  connect(commandBars_, &CommandBars::Execute, this,
           [this](int, const QString &caption) { execute(caption); });
 
   tree_ = new QTreeWidget(this);
@@ -159,6 +159,11 @@ FrmBill_Query::FrmBill_Query(const QString &caption, db::Database &db, QWidget *
 
 FrmBill_Query::~FrmBill_Query() {
   data::QueryWindowState::clear(this);
+  // The grid's model reads the record set, a member that goes before the
+  // child widgets do.
+  grid_->setSourceModel(nullptr);
+  delete model_;
+  model_ = nullptr;
 }
 
 void FrmBill_Query::registerCommands() {
@@ -422,10 +427,12 @@ void FrmBill_Query::ShowBillStatus() {
 }
 
 void FrmBill_Query::clickCell(int row, int column) {
-  Q_UNUSED(column);
   addressedRow_ = row;
-  if (row >= 1 && row <= recordCount())
+  if (row >= 1 && row <= recordCount()) {
     rs_.setPosition(row - 1);
+    if (grid_->sourceRow(grid_->activeRow()) != row - 1)
+      grid_->setActiveCell(grid_->shownRow(row - 1), std::max(column - 1, 0));
+  }
   ShowBillStatus();
 }
 

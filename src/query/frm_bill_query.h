@@ -109,7 +109,7 @@ private:
   QueryMode mode_;
   QString caption_;
   db::Recordset rs_;
-  std::unique_ptr<CommandBars> commandBars_;
+  CommandBars *commandBars_ = nullptr; // a child: its actions outlive the toolbar's hiding
   std::unique_ptr<QueryCommandBars> bars_;
   std::unique_ptr<CommandDispatcher> commands_;
   QToolBar *toolbar_ = nullptr;
