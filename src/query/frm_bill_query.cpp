@@ -67,9 +67,11 @@ FrmBill_Query *FrmBill_Query::open(const QString &caption, QWidget *parent, bool
         w = p;
   }
   if (w && w->windowTitle() != caption) {
-    // The shared window takes the new caption: mode and template follow it.
+    // The shared window takes the new caption as a new instance; unsaved
+    // edits the user keeps (Cancel) keep the old one up instead.
     QWidget *frame = w->parentWidget() ? w->parentWidget() : w;
-    frame->close();
+    if (!frame->close())
+      return w;
     w = nullptr;
   }
   if (!w) {
@@ -308,7 +310,7 @@ void FrmBill_Query::prepareQuery() {
 }
 
 void FrmBill_Query::fillClassTree(const QString &column) {
-  if (tree_->isHidden() && !isHidden())
+  if (tree_->isHidden())
     return;
   tree_->clear();
   auto *root = new QTreeWidgetItem(tree_, {column});

@@ -1,6 +1,7 @@
 #include "data/opener.h"
 #include "data/query_window_state.h"
 #include "platform/controls/sheet_view.h"
+#include "platform/ui/program_folder.h"
 #include "platform/ui/win_color.h"
 #include "query/frm_bill_query.h"
 #include "query/query_command_bars.h"
@@ -11,6 +12,9 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QBuffer>
+#include <QFile>
+#include <QImage>
 #include <QTreeWidget>
 #include <gtest/gtest.h>
 
@@ -246,6 +250,48 @@ TEST_F(QueryWindow, BatchAndSummaryModes) {
   EXPECT_EQ(window->recordCount(), 3);
   EXPECT_EQ(window->templateName(), QString());
   grab("linked_mode");
+}
+
+} // namespace
+} // namespace tq::query
+
+namespace tq::query {
+namespace {
+
+TEST_F(QueryWindow, PictureColumnsReadTheirPicturesInMemory) {
+  QImage red(8, 8, QImage::Format_RGB32);
+  red.fill(Qt::red);
+  QByteArray png;
+  QBuffer buffer(&png);
+  buffer.open(QIODevice::WriteOnly);
+  red.save(&buffer, "PNG");
+  folder.write("pics/a.png", png);
+  folder.write("Bin/表格.png", png);
+  ProgramFolder::setPath(folder.path());
+
+  addElement("支票", "照片", "图片", {0, 0, 50, 50}, [](data::TemplateElement &e) {
+    e.queryOrder = 6;
+    e.mt[4] = "0"; // a path in the record
+    e.mt[5] = "1";
+    e.mt[6] = "1"; // shown live
+  });
+  addElement("支票", "明细", "表格", {0, 0, 50, 50}, [](data::TemplateElement &e) { e.queryOrder = 7; });
+  ASSERT_TRUE(db().exec("ALTER TABLE [票据查询_支票] ADD COLUMN [照片] TEXT(255)"));
+  ASSERT_TRUE(db().exec("ALTER TABLE [票据查询_支票] ADD COLUMN [明细] TEXT"));
+  ASSERT_TRUE(db().exec("UPDATE [票据查询_支票] SET 照片=? WHERE ID=1", {folder.file("pics/a.png")}));
+  ASSERT_TRUE(db().exec("UPDATE [票据查询_支票] SET 照片=? WHERE ID=2", {folder.file("pics/none.png")}));
+
+  openWindow(QStringLiteral("票据查询 - 支票"));
+  QueryGridModel *m = window->gridModel();
+  const int photo = m->columnOf("照片");
+  EXPECT_EQ(window->grid()->columnStyle(photo)->kind, SheetCellKind::Picture);
+  EXPECT_EQ(m->data(m->index(0, photo), Qt::EditRole).toByteArray(), png);
+  // A path that names no file shows no picture and breaks nothing.
+  EXPECT_EQ(m->data(m->index(1, photo), Qt::EditRole).toString(), folder.file("pics/none.png"));
+  EXPECT_FALSE(window->grid()->columnStyle(m->columnOf("明细"))->picture.isNull());
+  EXPECT_FALSE(QFile::exists(QStringLiteral("Tmp")));
+  grab("picture_columns");
+  ProgramFolder::setPath(QString());
 }
 
 } // namespace
