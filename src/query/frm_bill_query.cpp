@@ -75,9 +75,12 @@ FrmBill_Query *FrmBill_Query::open(const QString &caption, QWidget *parent, bool
     w = nullptr;
   }
   if (!w) {
+    data::QueryWindowState *before = data::QueryWindowState::current();
     w = new FrmBill_Query(caption, data::Session::current().db());
     if (!newInstance)
       shared() << w;
+    else // a summary window is not the one the bill form follows
+      data::QueryWindowState::setCurrent(before);
     QMdiArea *area = nullptr;
     if (auto *main = qobject_cast<QMainWindow *>(parent))
       area = main->findChild<QMdiArea *>();

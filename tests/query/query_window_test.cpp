@@ -15,6 +15,9 @@
 #include <QBuffer>
 #include <QFile>
 #include <QImage>
+#include <QMainWindow>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QTreeWidget>
 #include <gtest/gtest.h>
 
@@ -292,6 +295,46 @@ TEST_F(QueryWindow, PictureColumnsReadTheirPicturesInMemory) {
   EXPECT_FALSE(QFile::exists(QStringLiteral("Tmp")));
   grab("picture_columns");
   ProgramFolder::setPath(QString());
+}
+
+} // namespace
+} // namespace tq::query
+
+namespace tq::query {
+namespace {
+
+TEST_F(QueryWindow, OpenedInTheMainWindowItQueriesAgainOnEachActivation) {
+  registerQueryWindows();
+  QMainWindow main;
+  auto *area = new QMdiArea(&main);
+  main.setCentralWidget(area);
+  main.resize(1000, 600);
+  main.show();
+  data::OpenRequest r = data::OpenRequest::forTemplate(FrmBill_Query::windowName(), "票据查询", "支票");
+  r.parent = &main;
+  ASSERT_TRUE(data::Opener::instance().open(r));
+  auto *q = dynamic_cast<FrmBill_Query *>(data::QueryWindowState::current());
+  ASSERT_NE(q, nullptr);
+  EXPECT_EQ(q->windowTitle(), QStringLiteral("票据查询 - 支票"));
+  EXPECT_EQ(q->recordCount(), 3);
+  QMdiSubWindow *querySub = area->activeSubWindow();
+  QMdiSubWindow *other = area->addSubWindow(new QWidget);
+  other->show();
+  area->setActiveSubWindow(other);
+  addBill(QStringLiteral("丁公司"), 7, QStringLiteral("2024-05-01"), QStringLiteral("0004"), {});
+  area->setActiveSubWindow(querySub);
+  EXPECT_EQ(q->recordCount(), 4);
+
+  // A summary window is a further instance and leaves the shared one current.
+  data::OpenRequest s = data::OpenRequest::byCaption(FrmBill_Query::windowName(), "单票汇总 - 支票");
+  s.parent = &main;
+  s.arguments = {{"newInstance", true},
+                 {"MySum", "SELECT 收款人 FROM [票据查询_支票] GROUP BY 收款人"},
+                 {"MyGroup", "收款人"}};
+  ASSERT_TRUE(data::Opener::instance().open(s));
+  EXPECT_EQ(data::QueryWindowState::current(), q);
+  EXPECT_EQ(area->subWindowList().size(), 3);
+  area->closeAllSubWindows();
 }
 
 } // namespace
