@@ -17,6 +17,7 @@
 #include <QFile>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QItemSelectionModel>
 #include <QMainWindow>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -361,6 +362,12 @@ void FrmBill_Query::bind(const SqlText &sql) {
   model_ = new QueryGridModel(&rs_, this);
   connect(model_, &QueryGridModel::edited, this, [this] { dataChanged_ = true; });
   grid_->setSourceModel(model_);
+  // The record set's current record follows the grid's active row.
+  connect(grid_->selectionModel(), &QItemSelectionModel::currentRowChanged, model_,
+          [this](const QModelIndex &current) {
+            if (current.isValid())
+              rs_.setPosition(grid_->sourceRow(current.row()));
+          });
   initGridColumns();
 }
 
