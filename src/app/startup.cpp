@@ -6,16 +6,32 @@
 #include "app/mdi_frm.h"
 #include "app/qt_translation.h"
 #include "bill/bill_windows.h"
+#include "bill/query_window_link.h"
+#include "cashier/cashier_windows.h"
+#include "data/opener.h"
+#include "data/query_window_state.h"
 #include "datatables/data_table_windows.h"
 #include "designer/designer_windows.h"
-#include "cashier/cashier_windows.h"
 #include "platform/ui/program_folder.h"
 #include "platform/ui/window_routines.h"
+#include "query/query_windows.h"
 
 #include <QApplication>
 #include <QIcon>
 
 namespace tq {
+
+namespace {
+// The bill form reads the query window's caption through its own link; the
+// query window publishes its state in data/, so the caption is made from it.
+class QueryCaptionLink : public bill::QueryWindowLink {
+public:
+  QString caption() const override {
+    const data::QueryWindowState *q = data::QueryWindowState::current();
+    return q ? data::templateCaption(q->mode(), q->templateName()) : QString();
+  }
+};
+} // namespace
 
 int runApplication(int argc, char **argv) {
   QApplication app(argc, argv);
@@ -29,6 +45,9 @@ int runApplication(int argc, char **argv) {
   designer::registerDesignerWindows();
   cashier::registerCashierWindows();
   admin::registerAdminWindows();
+  query::registerQueryWindows();
+  static QueryCaptionLink queryCaption;
+  bill::QueryWindowLink::setCurrent(&queryCaption);
 
   // The program starts in the login window; nothing runs before it.
   FrmLogin &login = FrmLogin::instance();

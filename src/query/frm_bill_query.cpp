@@ -1,0 +1,506 @@
+#include "query/frm_bill_query.h"
+
+#include "data/names.h"
+#include "data/session.h"
+#include "platform/controls/command_bars.h"
+#include "platform/controls/sheet_view.h"
+#include "platform/db/database.h"
+#include "platform/ui/ui_service.h"
+#include "platform/ui/win_color.h"
+#include "platform/ui/window_routines.h"
+#include "query/bill_status.h"
+#include "query/grid_layout.h"
+#include "query/query_command_bars.h"
+#include "query/query_grid_model.h"
+
+#include <QCloseEvent>
+#include <QFile>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QItemSelectionModel>
+#include <QMainWindow>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenuBar>
+#include <QPainter>
+#include <QScrollBar>
+#include <QToolBar>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+namespace tq::query {
+
+namespace {
+
+constexpr int kTwips = 15;
+
+QList<QPointer<FrmBill_Query>> &shared() {
+  static QList<QPointer<FrmBill_Query>> windows;
+  return windows;
+}
+
+QIcon nodeIcon(int picture) {
+  QPixmap pm(16, 16);
+  pm.fill(Qt::transparent);
+  QPainter p(&pm);
+  p.setRenderHint(QPainter::Antialiasing);
+  const QColor c = picture == 1   ? QColor(0xd9, 0xa4, 0x41)
+                   : picture == 3 ? QColor(0x5b, 0x8d, 0xd6)
+                                  : QColor(0x2e, 0x9e, 0x5b);
+  p.setBrush(c);
+  p.setPen(c.darker(150));
+  if (picture == 1)
+    p.drawRect(QRectF(1.5, 3.5, 13, 10));
+  else
+    p.drawEllipse(QRectF(3.5, 3.5, 9, 9));
+  return QIcon(pm);
+}
+
+} // namespace
+
+FrmBill_Query *FrmBill_Query::open(const QString &caption, QWidget *parent, bool newInstance) {
+  if (!data::Session::current().isOpen())
+    return nullptr;
+  FrmBill_Query *w = nullptr;
+  if (!newInstance) {
+    for (const auto &p : shared())
+      if (p)
+        w = p;
+  }
+  if (w && w->windowTitle() != caption) {
+    // The shared window takes the new caption as a new instance; unsaved
+    // edits the user keeps (Cancel) keep the old one up instead.
+    QWidget *frame = w->parentWidget() ? w->parentWidget() : w;
+    if (!frame->close())
+      return w;
+    w = nullptr;
+  }
+  if (!w) {
+    data::QueryWindowState *before = data::QueryWindowState::current();
+    w = new FrmBill_Query(caption, data::Session::current().db());
+    if (!newInstance)
+      shared() << w;
+    else // a summary window is not the one the bill form follows
+      data::QueryWindowState::setCurrent(before);
+    QMdiArea *area = nullptr;
+    if (auto *main = qobject_cast<QMainWindow *>(parent))
+      area = main->findChild<QMdiArea *>();
+    if (area) {
+      QMdiSubWindow *sub = area->addSubWindow(w);
+      sub->setAttribute(Qt::WA_DeleteOnClose);
+      sub->setWindowTitle(caption);
+      sub->setWindowIcon(w->windowIcon());
+      QObject::connect(area, &QMdiArea::subWindowActivated, w, [w, sub](QMdiSubWindow *active) {
+        if (active == sub)
+          w->addTable();
+      });
+      sub->showMaximized();
+      return w;
+    }
+    w->resize(1000, 700);
+  }
+  QWidget *frame = w->parentWidget() ? w->parentWidget() : w;
+  frame->show();
+  frame->raise();
+  frame->activateWindow();
+  return w;
+}
+
+FrmBill_Query::FrmBill_Query(const QString &caption, db::Database &db, QWidget *parent)
+    : QWidget(parent), db_(db), mode_(queryModeOf(caption)), caption_(caption) {
+  setObjectName(windowName());
+  setAttribute(Qt::WA_DeleteOnClose);
+  setWindowTitle(caption);
+
+  // Older account sets lack the classification column; add it once.
+  QueryBuilder::ensureClassificationColumn(db_);
+  SetFormIcon(this);
+
+  commandBars_ = new CommandBars(this);
+  bars_ = std::make_unique<QueryCommandBars>(commandBars_);
+  bars_->build(mode_);
+  toolbar_ = bars_->toolbar();
+  commands_ = std::make_unique<CommandDispatcher>();
+  registerCommands();
+  connect(commandBars_, &CommandBars::Execute, this,
+          [this](int, const QString &caption) { execute(caption); });
+
+  tree_ = new QTreeWidget(this);
+  tree_->setObjectName(QStringLiteral("TreeView1"));
+  tree_->setHeaderHidden(true);
+  tree_->setFixedWidth(4455 / kTwips);
+  tree_->hide();
+  connect(tree_, &QTreeWidget::itemClicked, this, [this](QTreeWidgetItem *item) {
+    if (!item->parent())
+      chooseTreeNode(0);
+    else
+      chooseTreeNode(item->parent()->indexOfChild(item) + 1);
+  });
+
+  grid_ = new SheetView(this);
+  grid_->setObjectName(QStringLiteral("fpSpread1"));
+  grid_->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
+                         QAbstractItemView::AnyKeyPressed);
+  connect(grid_, &QAbstractItemView::clicked, this,
+          [this](const QModelIndex &i) { clickCell(grid_->sourceRow(i.row()) + 1, i.column() + 1); });
+  connect(grid_->horizontalHeader(), &QHeaderView::sectionClicked, this,
+          [this](int column) { clickCell(0, column + 1); });
+  connect(grid_->verticalScrollBar(), &QScrollBar::valueChanged, this,
+          [this] { topShownRow_ = grid_->rowAt(0) + 1; });
+
+  auto *layout = new QVBoxLayout(this);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->setSpacing(0);
+  layout->setMenuBar(commandBars_->menuBar());
+  layout->addWidget(toolbar_);
+  auto *body = new QHBoxLayout;
+  body->setContentsMargins(4, 4, 4, 4);
+  body->setSpacing(3);
+  body->addWidget(tree_);
+  body->addWidget(grid_, 1);
+  layout->addLayout(body, 1);
+
+  data::QueryWindowState::setCurrent(this);
+}
+
+FrmBill_Query::~FrmBill_Query() {
+  data::QueryWindowState::clear(this);
+  // The grid's model reads the record set, a member that goes before the
+  // child widgets do.
+  grid_->setSourceModel(nullptr);
+  delete model_;
+  model_ = nullptr;
+}
+
+void FrmBill_Query::registerCommands() {
+  commands_->on(QStringLiteral("退出"), [this] { close(); });
+  commands_->on(QStringLiteral("保存"), [this] {
+    grid_->setFocus();
+    SendKeyStroke(Qt::Key_Tab, false);
+    if (!SaveBatch()) {
+      ui::error(QStringLiteral("保存失败：") + rs_.lastError());
+      return;
+    }
+    ui::info(QStringLiteral("保存成功！"));
+    dataChanged_ = false;
+  });
+  commands_->on(QStringLiteral("取消"), [this] {
+    rs_.cancelBatch();
+    addTable();
+    dataChanged_ = false;
+  });
+  commands_->on(QStringLiteral("复制行"), [this] {
+    copiedRows_ = grid_->selectedSourceRows();
+    if (QAction *paste = bars_->button(17))
+      paste->setEnabled(!copiedRows_.isEmpty());
+  });
+  for (const QString &s : BillStatus::fields()) {
+    commands_->on(s, [this, s] { statusCommand(s); });
+    const QString undo = QStringLiteral("反") + s;
+    commands_->on(undo, [this, undo] { statusCommand(undo); });
+  }
+}
+
+bool FrmBill_Query::execute(const QString &caption) {
+  if (commands_->dispatch(caption))
+    return true;
+  // Commands of other windows open through the opener once they exist.
+  ui::info(QStringLiteral("该功能尚未提供"));
+  return false;
+}
+
+QString FrmBill_Query::templateName() const {
+  return showsSum(mode_) && mode_ != QueryMode::SingleSummary ? QString() : templateOfCaption(windowTitle());
+}
+
+QString FrmBill_Query::tableName() const {
+  if (!listsTable(mode_))
+    return QString();
+  return QueryBuilder::tableFor(mode_, templateName());
+}
+
+int FrmBill_Query::recordCount() const {
+  return rs_.isOpen() ? rs_.recordCount() : 0;
+}
+
+void FrmBill_Query::setMyRow(int row) {
+  const int count = recordCount();
+  // A remembered row past the end of a narrower list stands on the last record.
+  myRow_ = count == 0 ? 0 : std::clamp(row, 0, count);
+  if (myRow_ > 0) {
+    rs_.setPosition(myRow_ - 1);
+    grid_->setRowSelection(false);
+    grid_->selectRow(grid_->shownRow(myRow_ - 1));
+  }
+}
+
+QStringList FrmBill_Query::columnHeaders() const {
+  QStringList out;
+  if (model_)
+    for (int c = 0; c < model_->columnCount(); ++c)
+      out << model_->fieldOf(c);
+  return out;
+}
+
+QVariant FrmBill_Query::currentValue(const QString &field) const {
+  if (!rs_.isOpen() || rs_.bof() || rs_.eof())
+    return {};
+  const int f = rs_.fieldIndex(field);
+  if (f < 0)
+    return {};
+  const QVariant v = rs_.value(rs_.position(), f);
+  return v.isNull() ? QVariant() : v;
+}
+
+qint64 FrmBill_Query::currentRecordId() const {
+  return currentValue(QStringLiteral("ID")).toLongLong();
+}
+
+void FrmBill_Query::setRowMode() {
+  grid_->setRowSelection(false);
+}
+
+void FrmBill_Query::setFilter(const QList<FilterCondition> &conditions) {
+  filter_ = conditions;
+}
+
+void FrmBill_Query::addTable() {
+  grid_->hide();
+  topShownRow_ = 1;
+  error_.clear();
+  const QString t = templateName();
+  if (mode_ == QueryMode::Query || mode_ == QueryMode::Batch || mode_ == QueryMode::Manage) {
+    prepareQuery();
+    const QString table = QueryBuilder::tableFor(mode_, t);
+    const QStringList columns = QueryBuilder::tableColumns(db_, table);
+    SqlText filter;
+    if (!filter_.isEmpty()) {
+      const auto f = QueryBuilder::filterCondition(filter_, columns, &error_);
+      if (!f) {
+        // A filter naming a column that is gone lists nothing rather than failing.
+        grid_->show();
+        ui::warn(error_);
+        return;
+      }
+      filter = *f;
+    }
+    if (mode_ == QueryMode::Manage) {
+      const QStringList elems = QueryBuilder::elementColumns(db_, t, data::tbl::BatchPrefix + t);
+      QStringList listed;
+      const QStringList queryColumns = QueryBuilder::tableColumns(db_, data::tbl::QueryPrefix + t);
+      for (const QString &e : elems)
+        if (queryColumns.contains(e))
+          listed << e;
+      bind(QueryBuilder::managementQuery(t, listed, filter, orderStr_));
+    } else {
+      bind(QueryBuilder::tableQuery(mode_, t, filter, treeFilter_, orderStr_));
+      if (myRow_ > 0)
+        setMyRow(myRow_);
+    }
+  } else if (showsSum(mode_) && !MySum.isEmpty()) {
+    bind(SqlText{MySum, {}});
+  }
+  grid_->show();
+}
+
+void FrmBill_Query::prepareQuery() {
+  const QStringList classes = QueryBuilder::classificationElements(db_, templateName());
+  tree_->setVisible(!classes.isEmpty());
+  if (!classes.isEmpty())
+    fillClassTree(classes.first());
+  else
+    treeFilter_ = {};
+  orderStr_ = QueryBuilder::orderClause(QueryBuilder::readSortRows(db_, templateName()));
+}
+
+void FrmBill_Query::fillClassTree(const QString &column) {
+  if (tree_->isHidden())
+    return;
+  tree_->clear();
+  auto *root = new QTreeWidgetItem(tree_, {column});
+  root->setData(0, Qt::UserRole, QStringLiteral("Parent"));
+  root->setIcon(0, nodeIcon(1));
+  const QString table = QueryBuilder::tableFor(mode_, templateName());
+  for (const QVariant &v : QueryBuilder::distinctValues(db_, table, column)) {
+    auto *node = new QTreeWidgetItem(root, {v.toString()});
+    node->setData(0, Qt::UserRole, QStringLiteral("R") + v.toString());
+    node->setData(0, Qt::UserRole + 1, v);
+    node->setIcon(0, nodeIcon(3));
+  }
+  root->setExpanded(true);
+}
+
+void FrmBill_Query::chooseTreeNode(int position) {
+  QTreeWidgetItem *root = tree_->topLevelItem(0);
+  if (!root)
+    return;
+  QTreeWidgetItem *node = position > 0 ? root->child(position - 1) : root;
+  treeFilter_ = {};
+  if (node && node != root) {
+    const QStringList columns =
+        QueryBuilder::tableColumns(db_, QueryBuilder::tableFor(mode_, templateName()));
+    if (auto c = QueryBuilder::treeCondition(root->text(0), node->data(0, Qt::UserRole + 1), columns))
+      treeFilter_ = *c;
+  }
+  addTable();
+  if (QTreeWidgetItem *again = tree_->topLevelItem(0)) {
+    QTreeWidgetItem *n = position > 0 ? again->child(position - 1) : again;
+    tree_->setCurrentItem(n ? n : again);
+  }
+}
+
+void FrmBill_Query::bind(const SqlText &sql) {
+  lastSql_ = sql;
+  grid_->setSourceModel(nullptr);
+  delete model_;
+  model_ = nullptr;
+  rs_.close();
+  if (!rs_.open(db_, sql.sql, sql.params)) {
+    error_ = rs_.lastError();
+    return;
+  }
+  model_ = new QueryGridModel(&rs_, this);
+  connect(model_, &QueryGridModel::edited, this, [this] { dataChanged_ = true; });
+  grid_->setSourceModel(model_);
+  // The record set's current record follows the grid's active row.
+  connect(grid_->selectionModel(), &QItemSelectionModel::currentRowChanged, model_,
+          [this](const QModelIndex &current) {
+            if (current.isValid())
+              rs_.setPosition(grid_->sourceRow(current.row()));
+          });
+  initGridColumns();
+}
+
+void FrmBill_Query::initGridColumns() {
+  const GridLayout layout = GridLayoutBuilder::build(db_, mode_, templateName(), rs_, !MyGroup.isEmpty());
+  QStringList fields;
+  for (const GridColumn &c : layout.columns)
+    fields << c.field;
+  model_->bindFields(fields);
+  for (int i = 0; i < layout.columns.size(); ++i) {
+    const GridColumn &c = layout.columns.at(i);
+    grid_->setColumnHidden(i, c.hidden);
+    grid_->setColumnWidthTwips(i, (c.widthPx >= 0 ? c.widthPx : 120) * kTwips);
+    if (c.type.set)
+      grid_->setColumnStyle(i, c.type.style);
+    model_->setLocked(i, c.locked);
+    if (c.type.pictures == PictureSource::Path) {
+      const int f = rs_.fieldIndex(c.field);
+      for (int r = 0; r < rs_.recordCount(); ++r) {
+        const QVariant v = rs_.value(r, f);
+        if (v.isNull())
+          continue;
+        QFile file(v.toString());
+        if (file.open(QIODevice::ReadOnly))
+          model_->setCellPicture(r, i, file.readAll());
+      }
+    }
+  }
+  if (layout.rowHeightPx > 0)
+    grid_->setDefaultRowHeightTwips(layout.rowHeightPx * kTwips);
+  grid_->setFrozenColumns(std::min<int>(layout.frozen, int(layout.columns.size())));
+  if (mode_ == QueryMode::Batch)
+    formulaStr_ = layout.formula;
+  if (mode_ == QueryMode::Manage) {
+    for (int i = 0; i < layout.statusColours.size() && i < 6; ++i)
+      statusColor_[i + 1] = layout.statusColours.at(i);
+    addressedRow_ = -1;
+    ShowBillStatus();
+  }
+  if (rs_.recordCount() > 0)
+    rs_.moveFirst();
+}
+
+QStringList FrmBill_Query::statusTexts(int row) const {
+  QStringList out;
+  for (int c = 3; c <= 6; ++c)
+    out << (model_ ? model_->cellText(row - 1, c - 1) : QString());
+  return out;
+}
+
+void FrmBill_Query::ShowBillStatus() {
+  if (mode_ != QueryMode::Manage || !model_)
+    return;
+  if (addressedRow_ >= 1) {
+    const int active =
+        grid_->currentIndex().isValid() ? grid_->sourceRow(grid_->currentIndex().row()) + 1 : addressedRow_;
+    const int first = BillStatus::firstStatus(statusTexts(active));
+    const QStringList bar = BillStatus::toolbarEnabled(first);
+    const QStringList menu = BillStatus::menuEnabled(first);
+    for (int p = 2; p <= 5; ++p)
+      bars_->button(p)->setEnabled(bar.contains(bars_->button(p)->text()));
+    for (int p = 2; p <= 9; ++p)
+      bars_->menuItem(4, p)->setEnabled(menu.contains(bars_->menuItem(4, p)->text()));
+  }
+  for (int r = 1; r <= model_->rowCount(); ++r) {
+    model_->setRowColor(r - 1, fromWinColor(statusColor_[BillStatus::colourEntry(statusTexts(r))]));
+    addressedRow_ = r;
+  }
+}
+
+void FrmBill_Query::clickCell(int row, int column) {
+  addressedRow_ = row;
+  if (row >= 1 && row <= recordCount()) {
+    rs_.setPosition(row - 1);
+    if (grid_->sourceRow(grid_->activeRow()) != row - 1)
+      grid_->setActiveCell(grid_->shownRow(row - 1), std::max(column - 1, 0));
+  }
+  ShowBillStatus();
+}
+
+void FrmBill_Query::statusCommand(const QString &caption) {
+  if (recordCount() == 0 || rs_.bof() || rs_.eof())
+    return;
+  const int row = rs_.position();
+  QStringList texts = statusTexts(row + 1);
+  // The enabling keeps a bill on its path; the command checks it again so
+  // that no other way in can skip a step.
+  if (!BillStatus::apply(caption, texts))
+    return;
+  for (int i = 0; i < 4; ++i) {
+    const int column = model_->columnOf(BillStatus::fields().at(i));
+    if (column >= 0)
+      model_->setData(model_->index(row, column), texts.at(i).isEmpty() ? QVariant() : QVariant(texts.at(i)));
+  }
+  addressedRow_ = row + 1;
+  ShowBillStatus();
+  dataChanged_ = true;
+}
+
+bool FrmBill_Query::SaveBatch() {
+  if (!rs_.isOpen())
+    return true;
+  if (rs_.updateBatch())
+    return true;
+  // Conflicting rows take the table's current values underneath and go again.
+  if (rs_.conflictCount() > 0 && rs_.resyncConflicts())
+    return rs_.updateBatch();
+  return false;
+}
+
+void FrmBill_Query::closeEvent(QCloseEvent *event) {
+  if (dataChanged_) {
+    const MsgAnswer a = UiService::instance().messageBox(QStringLiteral("是否保存对数据的更改？"),
+                                                         MsgButtons::YesNoCancel, MsgIcon::Question);
+    if (a == MsgAnswer::Cancel) {
+      event->ignore();
+      return;
+    }
+    if (a == MsgAnswer::Yes) {
+      grid_->setFocus();
+      SendKeyStroke(Qt::Key_Tab, false);
+      SaveBatch();
+    }
+    dataChanged_ = false;
+  }
+  data::QueryWindowState::clear(this);
+  event->accept();
+}
+
+bool FrmBill_Query::event(QEvent *e) {
+  if (e->type() == QEvent::WindowActivate && !parentWidget())
+    addTable();
+  return QWidget::event(e);
+}
+
+} // namespace tq::query

@@ -1,0 +1,134 @@
+#pragma once
+
+#include "data/query_window_state.h"
+#include "platform/db/recordset.h"
+#include "query/query_builder.h"
+#include "query/query_mode.h"
+
+#include <QList>
+#include <QPointer>
+#include <QWidget>
+
+#include <memory>
+
+class QToolBar;
+class QTreeWidget;
+class QTreeWidgetItem;
+
+namespace tq {
+class CommandBars;
+class CommandDispatcher;
+class SheetView;
+namespace db {
+class Database;
+}
+} // namespace tq
+
+namespace tq::query {
+
+class QueryCommandBars;
+class QueryGridModel;
+
+// The query window: one template's stored bills (or a summary or linked
+// query) in a grid bound to a client-side record set. It learns its mode
+// and template from its caption; edits stay in the record set until saved.
+class FrmBill_Query : public QWidget, public data::QueryWindowState {
+  Q_OBJECT
+
+public:
+  static QString windowName() { return QStringLiteral("Frm票据打印_票据查询"); }
+  // Opens (or brings up) the shared window with a caption; summary windows
+  // are further instances.
+  static FrmBill_Query *open(const QString &caption, QWidget *parent, bool newInstance = false);
+
+  FrmBill_Query(const QString &caption, db::Database &db, QWidget *parent = nullptr);
+  ~FrmBill_Query() override;
+
+  QueryMode queryMode() const { return mode_; }
+
+  // Public members other windows set.
+  QString MySum, MyGroup, MostFiledset, MyFiledSet;
+  // The filter: structured comparisons whose columns are checked against
+  // the listed table and whose values are bound.
+  void setFilter(const QList<FilterCondition> &conditions);
+  int TopShownRow() const { return topShownRow_; }
+  bool DataChanged() const { return dataChanged_; }
+  QString OrderStr() const { return orderStr_; }
+  QString FormulaStr() const { return formulaStr_; }
+  QString lastSql() const { return lastSql_.sql; }
+  QVariantList lastParams() const { return lastSql_.params; }
+  QString lastError() const { return error_; }
+
+  // QueryWindowState
+  QString templateName() const override;
+  QString mode() const override { return modeText(mode_); }
+  QString tableName() const override;
+  int recordCount() const override;
+  int myRow() const override { return myRow_; }
+  void setMyRow(int row) override;
+  QStringList columnHeaders() const override;
+  QVariant currentValue(const QString &field) const override;
+  qint64 currentRecordId() const override;
+  void addTable() override;
+  void setRowMode() override;
+
+  // Parts a test or a neighbour looks at.
+  SheetView *grid() const { return grid_; }
+  QueryGridModel *gridModel() const { return model_; }
+  QTreeWidget *tree() const { return tree_; }
+  QueryCommandBars *commandBars() const { return bars_.get(); }
+  db::Recordset &recordset() { return rs_; }
+  qint64 statusColor(int entry) const { return statusColor_[entry]; }
+
+  // Runs a command by its caption, as a click on a menu item or button does.
+  bool execute(const QString &caption);
+  // A click on a grid cell (row 0: the header); runs the status display.
+  void clickCell(int row, int column);
+  // Chooses the tree node at a position (0 the root, 1.. the values).
+  void chooseTreeNode(int position);
+  // The status display of bill management: row colours and the status
+  // commands the active bill allows.
+  void ShowBillStatus();
+  // Writes the pending edits; true when all reached the account set.
+  bool SaveBatch();
+
+protected:
+  void closeEvent(QCloseEvent *event) override;
+  bool event(QEvent *event) override;
+
+private:
+  void registerCommands();
+  void prepareQuery();
+  void fillClassTree(const QString &column);
+  void bind(const SqlText &sql);
+  void initGridColumns();
+  void statusCommand(const QString &caption);
+  QStringList statusTexts(int row) const;
+
+  db::Database &db_;
+  QueryMode mode_;
+  QString caption_;
+  db::Recordset rs_;
+  CommandBars *commandBars_ = nullptr; // a child: its actions outlive the toolbar's hiding
+  std::unique_ptr<QueryCommandBars> bars_;
+  std::unique_ptr<CommandDispatcher> commands_;
+  QToolBar *toolbar_ = nullptr;
+  QTreeWidget *tree_ = nullptr;
+  SheetView *grid_ = nullptr;
+  QueryGridModel *model_ = nullptr;
+
+  QList<FilterCondition> filter_;
+  SqlText treeFilter_;
+  SqlText lastSql_;
+  QString orderStr_;
+  QString formulaStr_;
+  QString error_;
+  int myRow_ = 0;
+  int topShownRow_ = 1;
+  int addressedRow_ = -1;
+  bool dataChanged_ = false;
+  qint64 statusColor_[7] = {0, 0, 0, 0, 0, 0, 0};
+  QList<int> copiedRows_;
+};
+
+} // namespace tq::query

@@ -1,0 +1,128 @@
+#include "query/query_grid_model.h"
+
+#include "platform/db/recordset.h"
+
+namespace tq::query {
+
+namespace {
+quint64 key(int row, int column) {
+  return (quint64(quint32(row)) << 32) | quint32(column);
+}
+} // namespace
+
+QueryGridModel::QueryGridModel(db::Recordset *rs, QObject *parent) : QAbstractTableModel(parent), rs_(rs) {
+  for (int i = 0; i < rs_->fieldCount(); ++i)
+    fieldIndex_ << i;
+}
+
+void QueryGridModel::bindFields(const QStringList &fields) {
+  beginResetModel();
+  fieldIndex_.clear();
+  for (const QString &f : fields)
+    fieldIndex_ << rs_->fieldIndex(f);
+  locked_.clear();
+  rowBack_.clear();
+  pictures_.clear();
+  endResetModel();
+}
+
+QString QueryGridModel::fieldOf(int column) const {
+  const int f = fieldIndex_.value(column, -1);
+  return f >= 0 ? rs_->fieldName(f) : QString();
+}
+
+int QueryGridModel::columnOf(const QString &field) const {
+  for (int c = 0; c < fieldIndex_.size(); ++c)
+    if (fieldOf(c) == field)
+      return c;
+  return -1;
+}
+
+void QueryGridModel::setLocked(int column, bool locked) {
+  if (locked)
+    locked_.insert(column);
+  else
+    locked_.remove(column);
+  if (rowCount() > 0)
+    emit dataChanged(index(0, column), index(rowCount() - 1, column));
+}
+
+void QueryGridModel::setRowColor(int row, const QColor &color) {
+  rowBack_.insert(row, color);
+  emit dataChanged(index(row, 0), index(row, columnCount() - 1), {Qt::BackgroundRole});
+}
+
+void QueryGridModel::setCellPicture(int row, int column, const QByteArray &bytes) {
+  pictures_.insert(key(row, column), bytes);
+}
+
+QString QueryGridModel::cellText(int row, int column) const {
+  const int f = fieldIndex_.value(column, -1);
+  if (f < 0 || row < 0 || row >= rs_->recordCount())
+    return QString();
+  return rs_->value(row, f).toString();
+}
+
+int QueryGridModel::rowCount(const QModelIndex &parent) const {
+  return parent.isValid() ? 0 : rs_->recordCount();
+}
+
+int QueryGridModel::columnCount(const QModelIndex &parent) const {
+  return parent.isValid() ? 0 : int(fieldIndex_.size());
+}
+
+QVariant QueryGridModel::data(const QModelIndex &index, int role) const {
+  if (!index.isValid())
+    return {};
+  const int f = fieldIndex_.value(index.column(), -1);
+  if (role == Qt::BackgroundRole) {
+    if (locked_.contains(index.column()))
+      return lockedColor();
+    const auto it = rowBack_.find(index.row());
+    return it == rowBack_.end() ? QVariant() : QVariant(*it);
+  }
+  if (role != Qt::DisplayRole && role != Qt::EditRole)
+    return {};
+  const auto pic = pictures_.find(key(index.row(), index.column()));
+  if (pic != pictures_.end())
+    return *pic;
+  if (f < 0)
+    return {};
+  return rs_->value(index.row(), f);
+}
+
+bool QueryGridModel::setData(const QModelIndex &index, const QVariant &value, int role) {
+  if (!index.isValid() || role != Qt::EditRole || locked_.contains(index.column()))
+    return false;
+  const int f = fieldIndex_.value(index.column(), -1);
+  if (f < 0 || !rs_->setValue(index.row(), f, value))
+    return false;
+  emit dataChanged(index, index);
+  emit edited(index.row(), index.column());
+  return true;
+}
+
+QVariant QueryGridModel::headerData(int section, Qt::Orientation orientation, int role) const {
+  if (role != Qt::DisplayRole)
+    return {};
+  if (orientation == Qt::Vertical)
+    return section + 1;
+  return fieldOf(section);
+}
+
+Qt::ItemFlags QueryGridModel::flags(const QModelIndex &index) const {
+  if (!index.isValid())
+    return Qt::NoItemFlags;
+  Qt::ItemFlags f = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
+  const int field = fieldIndex_.value(index.column(), -1);
+  if (!locked_.contains(index.column()) && field >= 0 && rs_->isUpdatable(field))
+    f |= Qt::ItemIsEditable;
+  return f;
+}
+
+void QueryGridModel::refresh() {
+  beginResetModel();
+  endResetModel();
+}
+
+} // namespace tq::query

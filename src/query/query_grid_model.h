@@ -1,0 +1,63 @@
+#pragma once
+
+#include <QAbstractTableModel>
+#include <QByteArray>
+#include <QColor>
+#include <QHash>
+#include <QSet>
+#include <QStringList>
+
+namespace tq::db {
+class Recordset;
+}
+
+namespace tq::query {
+
+// The query grid's cells over the window's record set: grid column n shows
+// the field bound to it (in the layout's order, whatever the record set's
+// field order), rows take their status colour, locked columns take no edits
+// and show the locked colour. Edits stay pending in the record set.
+class QueryGridModel : public QAbstractTableModel {
+  Q_OBJECT
+
+public:
+  explicit QueryGridModel(db::Recordset *rs, QObject *parent = nullptr);
+
+  // Binds grid columns to fields by name, in this order.
+  void bindFields(const QStringList &fields);
+  QString fieldOf(int column) const;
+  int columnOf(const QString &field) const;
+
+  void setLocked(int column, bool locked);
+  bool isLocked(int column) const { return locked_.contains(column); }
+  void setRowColor(int row, const QColor &color);
+  QColor rowColor(int row) const { return rowBack_.value(row); }
+  // A picture read for a cell (a path column), shown in place of its text.
+  void setCellPicture(int row, int column, const QByteArray &bytes);
+
+  QString cellText(int row, int column) const;
+
+  int rowCount(const QModelIndex &parent = {}) const override;
+  int columnCount(const QModelIndex &parent = {}) const override;
+  QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
+  bool setData(const QModelIndex &index, const QVariant &value, int role = Qt::EditRole) override;
+  QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
+  Qt::ItemFlags flags(const QModelIndex &index) const override;
+
+  // Call after changing the record set behind the model's back.
+  void refresh();
+
+  static QColor lockedColor() { return QColor(245, 245, 220); }
+
+signals:
+  void edited(int row, int column);
+
+private:
+  db::Recordset *rs_;
+  QList<int> fieldIndex_;
+  QSet<int> locked_;
+  QHash<int, QColor> rowBack_;
+  QHash<quint64, QByteArray> pictures_;
+};
+
+} // namespace tq::query
