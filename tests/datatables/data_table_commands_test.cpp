@@ -229,6 +229,7 @@ TEST_F(DataTableCommandsTest, ReplaceWritesPendingValuesAndRefusesResultsPastThe
   for (int r = 0; r < 3; ++r)
     EXPECT_EQ(text(*w, r, 3), QStringLiteral("无"));
   EXPECT_TRUE(w->isMarked(w->grid()->sourceRow(2), 3));
+  test::grabWidget(w.get(), QStringLiteral("datatables_after_replace"));
 
   // 取消 brings the stored values back.
   w->execute(QStringLiteral("取消"));
