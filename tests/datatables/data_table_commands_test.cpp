@@ -29,9 +29,11 @@ class DataTableCommandsTest : public test::DataTableFixture {
 protected:
   void SetUp() override {
     test::DataTableFixture::SetUp();
-    for (const db::ColumnInfo &c : db::columns(db(), QStringLiteral("系统登录表")))
-      if (c.name.startsWith(QStringLiteral("资料表_")))
+    for (const db::ColumnInfo &c : db::columns(db(), QStringLiteral("系统登录表"))) {
+      if (c.name.startsWith(QStringLiteral("资料表_"))) {
         ASSERT_TRUE(db().exec(QStringLiteral("UPDATE 系统登录表 SET \"%1\" = -1").arg(c.name)));
+      }
+    }
     makeTable(QStringLiteral("客户"),
               {QStringLiteral("编码"), QStringLiteral("名称"), QStringLiteral("备注")}, 0);
     makeTable(QStringLiteral("商品"), {QStringLiteral("品名")}, 1);
@@ -176,6 +178,31 @@ TEST_F(DataTableCommandsTest, TableCommandsFollowTheAccountSetAndARenamedTableSa
             QStringLiteral("表\"顾客\"已设置了保护,请在操作菜单中点击去掉表的保护属性后再删除！"));
   EXPECT_EQ(w->tabs()->count(), 2);
   test::grabWidget(w.get(), QStringLiteral("datatables_after_table_commands"));
+}
+
+TEST_F(DataTableCommandsTest, DeletingEveryTableLeavesOnlyTheTableCommandsThatNeedNone) {
+  auto w = open();
+  for (int i = 0; i < 2; ++i) {
+    ui->answer(MsgAnswer::Ok);
+    w->execute(QStringLiteral("删除表"));
+  }
+  EXPECT_EQ(w->tabs()->count(), 0);
+  EXPECT_FALSE(w->grid()->isVisible());
+  EXPECT_EQ(db().scalar(QStringLiteral("SELECT count(*) FROM 资料总表")).toInt(), 0);
+  ui->clearRecords();
+  ui->answer(MsgAnswer::Ok);
+  w->execute(QStringLiteral("新增列"));
+  w->execute(QStringLiteral("修改表"));
+  w->execute(QStringLiteral("查找"));
+  EXPECT_EQ(ui->messageTexts(), QStringList{QStringLiteral("请先建立表！")});
+
+  // A new table gets the place after the tabs there are and is shown.
+  ui->answerInput(QStringLiteral("新表"));
+  w->execute(QStringLiteral("新增表"));
+  EXPECT_EQ(w->currentTable(), QStringLiteral("新表"));
+  EXPECT_TRUE(w->grid()->isVisible());
+  EXPECT_EQ(w->records().recordset().fieldCount(), 1);
+  EXPECT_EQ(db().scalar(QStringLiteral("SELECT 表排序 FROM 资料总表 WHERE 表名 = '新表'")).toInt(), 0);
 }
 
 TEST_F(DataTableCommandsTest, FindMarksEveryMatchWithLetterCaseCountingAndHiddenColumnsLeftOut) {
