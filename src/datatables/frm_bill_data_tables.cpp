@@ -991,9 +991,12 @@ void FrmBill_DataTables::RenameTable() {
     tabs_->setTabText(index, name);
   }
   // The rows are read again under the new name, so that later saves reach
-  // the renamed table; changes the user chose not to save go.
-  DataModified = false;
-  reloadAfterStructure();
+  // the renamed table; edits left unsaved come along.
+  grid_->hide();
+  if (!records_.loadRenamed(name))
+    ui::error(QStringLiteral("资料表【%1】无法读取：%2").arg(name, records_.lastError()));
+  marks_.clear();
+  rebindGrid();
 }
 
 void FrmBill_DataTables::CopyTable() {

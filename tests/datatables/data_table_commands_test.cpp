@@ -140,11 +140,15 @@ TEST_F(DataTableCommandsTest, DeleteColumnTestsEveryMarkedColumnBeforeDroppingAn
 
 TEST_F(DataTableCommandsTest, TableCommandsFollowTheAccountSetAndARenamedTableSavesUnderItsNewName) {
   auto w = open();
-  ui->answerInput(QStringLiteral("顾客"));
+  // An edit left unsaved by No goes along with the rename.
+  ASSERT_TRUE(w->grid()->model()->setData(w->grid()->model()->index(2, 2), QStringLiteral("丁公司")));
+  ui->answer(MsgAnswer::No).answerInput(QStringLiteral("顾客"));
   w->execute(QStringLiteral("修改表"));
+  EXPECT_EQ(ui->messages().front().text, QStringLiteral("客户前需保存已修改的数据,是否保存?"));
   EXPECT_EQ(w->currentTable(), QStringLiteral("顾客"));
   EXPECT_EQ(w->records().table(), QStringLiteral("顾客"));
-  ASSERT_TRUE(w->grid()->model()->setData(w->grid()->model()->index(2, 2), QStringLiteral("丁公司")));
+  EXPECT_EQ(text(*w, 2, 2), QStringLiteral("丁公司"));
+  EXPECT_TRUE(w->DataModified);
   ui->answer(MsgAnswer::Ok);
   w->execute(QStringLiteral("保存"));
   EXPECT_EQ(cell(QStringLiteral("顾客"), QStringLiteral("名称"), 3).toString(), QStringLiteral("丁公司"));
