@@ -332,6 +332,39 @@ TEST_F(DataTableCommandsTest, ExportWritesTheShownColumnsAtTheirWidthsReadableBy
   EXPECT_EQ(ui->shown().front().initialPath, QStringLiteral("资料表 - a_b"));
 }
 
+TEST_F(DataTableCommandsTest, GridDialogsAreAskedForByTheTablesKeyAndTheirAnswersApplied) {
+  test::FakeOpener opener;
+  auto w = open();
+  opener.queueAnswer(QVariant(QVariantMap{{QStringLiteral("DialogResult"), true},
+                                          {QStringLiteral("SqlResult"), QStringLiteral("[编码] = 'A02'")}}));
+  w->execute(QStringLiteral("过滤"));
+  EXPECT_EQ(w->records().filterText(), QStringLiteral(" WHERE [编码] = 'A02'"));
+  EXPECT_EQ(w->grid()->shownRowCount(), 1);
+  opener.queueAnswer(QVariant(true));
+  w->execute(QStringLiteral("排序")); // the filter stays
+  EXPECT_EQ(w->grid()->shownRowCount(), 1);
+  w->execute(QStringLiteral("列属性")); // no answer: nothing changes
+  ASSERT_EQ(opener.requests().size(), 3);
+  const QStringList windows{QStringLiteral("Frm公共_过滤"), QStringLiteral("Frm公共_排序"),
+                            QStringLiteral("Frm公共_列属性")};
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_EQ(opener.requests().at(i).window, windows.at(i));
+    EXPECT_EQ(opener.requests().at(i).caption, QStringLiteral("资料表 - 客户"));
+    EXPECT_EQ(opener.requests().at(i).setsLoadCaption, i != 1);
+  }
+  // An import that made a new table shows it.
+  ASSERT_TRUE(
+      db().exec(QStringLiteral("INSERT INTO 资料总表 (表名, 列名, 表排序) VALUES ('导入表', 'ID', 2)")));
+  ASSERT_TRUE(
+      db().exec(QStringLiteral("CREATE TABLE \"资料表_导入表\" (ID INTEGER PRIMARY KEY AUTOINCREMENT)")));
+  opener.queueAnswer(QVariant(QVariantMap{{QStringLiteral("CreatNew"), QStringLiteral("导入表")}}));
+  w->execute(QStringLiteral("导入"));
+  EXPECT_EQ(opener.requests().last().arguments.value(QStringLiteral("ActForm")).toString(),
+            QStringLiteral("资料表"));
+  EXPECT_EQ(w->currentTable(), QStringLiteral("导入表"));
+  EXPECT_EQ(w->tabs()->count(), 3);
+}
+
 TEST_F(DataTableCommandsTest, PrintHandsThePreviewEveryColumnButTheKey) {
   ASSERT_TRUE(db().exec(QStringLiteral("UPDATE 资料总表 SET 显示 = 0 WHERE 列名 = '备注'")));
   test::FakeOpener opener;
