@@ -1,10 +1,13 @@
 #include "datatables/data_table_records.h"
 
+#include <QHash>
+
 #include "data/names.h"
 #include "platform/db/database.h"
 #include "platform/db/schema.h"
 #include "platform/db/sql_name.h"
 
+#include <QHash>
 #include <QSet>
 
 namespace tq::datatables {
@@ -16,6 +19,33 @@ void DataTableRecords::clear() {
   table_.clear();
   columns_.clear();
   sortClause_.clear();
+}
+
+bool DataTableRecords::loadRenamed(const QString &table) {
+  const db::Recordset before = rs_;
+  if (!load(table))
+    return false;
+  if (before.fieldCount() != rs_.fieldCount())
+    return true;
+  QHash<qint64, int> byId;
+  for (int r = 0; r < rs_.recordCount(); ++r)
+    byId.insert(rs_.value(r, 0).toLongLong(), r);
+  for (int r = 0; r < before.recordCount(); ++r) {
+    const db::Recordset::RowState state = before.rowState(r);
+    if (state == db::Recordset::RowState::Unchanged)
+      continue;
+    int target = -1;
+    if (state == db::Recordset::RowState::Added)
+      target = rs_.addRow();
+    else
+      target = byId.value(before.value(r, 0).toLongLong(), -1);
+    if (target < 0)
+      continue;
+    for (int f = 1; f < before.fieldCount(); ++f)
+      if (state == db::Recordset::RowState::Added || before.value(r, f) != before.originalValue(r, f))
+        rs_.setValue(target, f, before.value(r, f));
+  }
+  return true;
 }
 
 bool DataTableRecords::load(const QString &table) {

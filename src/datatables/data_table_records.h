@@ -26,6 +26,10 @@ public:
   bool load(const QString &table);
   // Reads the same table again with the same filter and sort.
   bool reload();
+  // Reads the table under the name it was just renamed to, keeping the
+  // pending edits and added rows (not pending deletions) of the rows loaded
+  // under the old name.
+  bool loadRenamed(const QString &table);
   void clear();
 
   QString table() const { return table_; }

@@ -3,6 +3,7 @@
 #include "data/opener.h"
 #include "data/session.h"
 #include "datatables/frm_bill_data_tables.h"
+#include "datatables/frm_bill_reorder_folders.h"
 
 #include <QGuiApplication>
 #include <QScreen>
@@ -38,10 +39,27 @@ data::OpenAnswer openDataTables(const data::OpenRequest &r) {
   return QVariant(window.ResultDlg);
 }
 
+// The reorder dialog for whoever asks: the caption names its mode, given as
+// the request's caption or, from the main page's task, as its command.
+data::OpenAnswer openReorder(const data::OpenRequest &r) {
+  data::Session &session = data::Session::current();
+  if (!session.isOpen())
+    return std::nullopt;
+  QString caption = r.caption;
+  if (caption.isEmpty())
+    caption =
+        r.arguments.value(QStringLiteral("Caption"), r.arguments.value(QStringLiteral("Command"))).toString();
+  FrmBill_ReorderFolders dialog(session.db(), caption.isEmpty() ? QStringLiteral("重排票夹") : caption,
+                                r.parent);
+  dialog.exec();
+  return QVariant(dialog.DialogResult() && !dialog.ResultItem().isEmpty());
+}
+
 } // namespace
 
 void registerDataTableWindows() {
   data::Opener::instance().registerWindow(kWindow, openDataTables);
+  data::Opener::instance().registerWindow(QStringLiteral("Frm票据打印_重排票夹"), openReorder);
 }
 
 } // namespace tq

@@ -1,9 +1,11 @@
 #pragma once
 
+#include "datatables/data_table_cell_search.h"
 #include "datatables/data_table_records.h"
 #include "platform/controls/command_bars.h"
 
 #include <QDialog>
+#include <QMap>
 #include <QSet>
 #include <QString>
 
@@ -18,6 +20,7 @@ class QWidget;
 namespace tq {
 
 class SheetView;
+class MarkedCells;
 
 namespace db {
 class Database;
@@ -57,6 +60,33 @@ public:
   bool SaveBatch();
   void AddRow();
   void RemoveRows();
+  void ImportData();
+  // Writes the shown columns to an Excel 97-2003 workbook the user names.
+  void ExportToExcel();
+  // Prints (NowPrint) or previews the grid through the report preview.
+  void DrawGrid(bool NowPrint);
+
+  // The structural commands: each asks, checks and then changes the account
+  // set in one transaction; the window follows only when it succeeded.
+  void NewTable();
+  void RenameTable();
+  void CopyTable();
+  void DeleteTable();
+  void NewColumn();
+  void RenameColumn();
+  void DeleteColumn();
+
+  // 查找 and 替换 with the dialog's answer; 复制行 and 粘贴行.
+  void FindCells(const QString &findText, bool exact);
+  void ReplaceCells(const datatables::ReplaceOptions &options);
+  void CopyRows();
+  void PasteRows();
+  // The texts of the last 复制行, taken when copied: field name -> text.
+  const QList<QMap<QString, QString>> &copiedRows() const { return copied_; }
+  QString CopyFirstRow;
+  QString CopyLastRow;
+  // The red marks of find and replace: by record and field.
+  bool isMarked(int record, int field) const;
   // Runs a command by its caption, as the menus and the toolbar do.
   void execute(const QString &caption);
 
@@ -105,6 +135,19 @@ private:
   bool mayClose();
   void rebindGrid();
   void onTreeClicked(QTreeWidgetItem *item);
+  bool needTable();
+  QStringList shownHeaders() const;
+  QList<int> shownFields() const;
+  QList<int> shownRecords() const;
+  void clearMarks();
+  void selectTab(int index);
+  void reloadAfterStructure();
+  void runReorder();
+  void pageSetup();
+  void protectTable();
+  void openSearchDialog(bool replace);
+  void openSortOrFilter(const QString &caption);
+  int selectionTop() const;
   QStringList columnTexts(int column) const;
 
   db::Database &db_;
@@ -119,6 +162,8 @@ private:
   SheetView *grid_ = nullptr;
   QTreeWidget *tree_ = nullptr;
   db::RecordsetModel *model_ = nullptr;
+  MarkedCells *marked_ = nullptr;
+  QList<QMap<QString, QString>> copied_;
   bool treeShown_ = false;
   bool rowEditing_ = false;
   bool laying_ = false;

@@ -234,7 +234,7 @@ TEST_F(DataTableWindowTest, CancelDropsPendingEditsAndTheTreeToggleReturnsToItsL
   typeInto(*w, 0, 2, QStringLiteral("不要了"));
   w->RemoveRows(); // nothing selected: nothing happens
   EXPECT_EQ(w->grid()->shownRowCount(), 4);
-  ui->answer(MsgAnswer::No); // the reload asks while the mark is still set
+  // The changes are being dropped: the reload does not offer to save them.
   w->execute(QStringLiteral("取消"));
   EXPECT_EQ(w->grid()->model()->index(0, 2).data().toString(), QStringLiteral("甲公司"));
   EXPECT_FALSE(w->DataModified);

@@ -23,4 +23,15 @@ QString nameProblem(const QString &name) {
   return {};
 }
 
+QString userNameProblem(const QString &name) {
+  if (QString problem = nameProblem(name); !problem.isEmpty())
+    return problem;
+  if (name.front().isSpace())
+    return QStringLiteral("名称不能以空格开头！");
+  for (const QChar c : name)
+    if (c == QLatin1Char('.') || c == QLatin1Char('!') || c == QLatin1Char('`'))
+      return QStringLiteral("名称不能包含字符 . ! `！");
+  return {};
+}
+
 } // namespace tq::db

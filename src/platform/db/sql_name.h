@@ -19,4 +19,9 @@ inline bool isValidName(const QString &name) {
   return nameProblem(name).isEmpty();
 }
 
+// The stricter test for a name a user gives a data table or a column: on
+// top of nameProblem, no ". ! `" and no leading blank, the characters the
+// system's files never took in a name.
+QString userNameProblem(const QString &name);
+
 } // namespace tq::db
