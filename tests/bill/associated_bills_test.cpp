@@ -46,7 +46,8 @@ class RecordingForm : public FrmBill_BillForm {
 public:
   using FrmBill_BillForm::FrmBill_BillForm;
   bool MyCode(const QString &procedure, const QString &) override {
-    events << procedure;
+    if (procedure != QStringLiteral("Change")) // each element's own code as values are set
+      events << procedure;
     return cancel.contains(procedure);
   }
   QStringList events, cancel;
