@@ -392,6 +392,8 @@ TEST(VbLanguage, CostlyLibraryWorkCountsAgainstTheStepBudget) {
 TEST(VbLanguage, MemoryBudgetEndsRunsThatHoardMemory) {
   Engine e;
   e.setMemoryBudget(Engine::kDefaultMemoryBudget);
+  // Room enough in steps that each script meets the memory budget first.
+  e.setStepBudget(50'000'000);
   const char *scripts[] = {
       "Dim a(9999999)",
       "ReDim a(999999): ReDim b(100)\nFor i = 0 To 100: b(i) = a: Next",

@@ -1052,6 +1052,9 @@ Value Interpreter::callNamed(const QString &name, const std::vector<ExprPtr> &ar
 }
 
 Value Interpreter::evalIdent(const IdentExpr *id) {
+  // A variable the name found before and still finds: no search.
+  if (knownVariable(id))
+    return *id->slot;
   static const std::vector<ExprPtr> none;
   bool found = false;
   Value v = callNamed(id->name, none, &found, false, id);

@@ -36,6 +36,10 @@ Rank rankOf(const Value &v) {
   }
 }
 
+bool isWhole(Value::Type t) {
+  return t == Value::Integer || t == Value::Long;
+}
+
 Value fitInteger(qint64 r, Rank rank) {
   if (rank == RByte && r >= 0 && r <= 255)
     return Value::byte(int(r));
@@ -200,6 +204,10 @@ Value plainValue(const Value &v) {
 }
 
 bool compare(const Value &av, const Value &bv, int *result, bool textCompare) {
+  if (isWhole(av.type()) && isWhole(bv.type())) {
+    *result = av.rawInt() < bv.rawInt() ? -1 : (av.rawInt() > bv.rawInt() ? 1 : 0);
+    return true;
+  }
   Value ta, tb;
   const Value &a = operand(av, ta);
   const Value &b = operand(bv, tb);
@@ -287,7 +295,59 @@ Value logicalNot(const Value &av) {
   return Value(int(qint32(~x)));
 }
 
+namespace {
+// Integer and Long operands, by far the most common (counters, amounts in
+// cents), take a short way with the same results as the general one.
+bool wholeBinary(BinOp op, const Value &a, const Value &b, Value *out) {
+  const qint64 x = a.rawInt();
+  const qint64 y = b.rawInt();
+  const Rank rank = (a.type() == Value::Long || b.type() == Value::Long) ? RLong : RInteger;
+  switch (op) {
+  case BinOp::Add:
+    *out = fitInteger(x + y, rank);
+    return true;
+  case BinOp::Sub:
+    *out = fitInteger(x - y, rank);
+    return true;
+  case BinOp::Mul:
+    *out = fitInteger(x * y, rank);
+    return true;
+  case BinOp::Mod:
+  case BinOp::IntDiv:
+    if (y == 0)
+      raise(kErrDivByZero);
+    *out = fitInteger(op == BinOp::Mod ? x % y : x / y, rank);
+    return true;
+  case BinOp::Eq:
+    *out = Value(x == y);
+    return true;
+  case BinOp::Ne:
+    *out = Value(x != y);
+    return true;
+  case BinOp::Lt:
+    *out = Value(x < y);
+    return true;
+  case BinOp::Gt:
+    *out = Value(x > y);
+    return true;
+  case BinOp::Le:
+    *out = Value(x <= y);
+    return true;
+  case BinOp::Ge:
+    *out = Value(x >= y);
+    return true;
+  default:
+    return false;
+  }
+}
+} // namespace
+
 Value binary(BinOp op, const Value &av, const Value &bv) {
+  if (isWhole(av.type()) && isWhole(bv.type())) {
+    Value r;
+    if (wholeBinary(op, av, bv, &r))
+      return r;
+  }
   if (op == BinOp::Is) {
     if (!av.isObject() || !bv.isObject())
       raise(kErrObjectRequired);

@@ -5,6 +5,7 @@
 #include <QVariant>
 #include <QVector>
 
+#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -36,11 +37,61 @@ public:
   Value(bool b) : type_(Boolean) { n_.b = b; }
   Value(int i) : type_(Long) { n_.i = i; }
   Value(double d) : type_(Double) { n_.d = d; }
-  Value(const QString &s) : type_(String), s_(s) {}
-  Value(const char16_t *s) : type_(String), s_(QString::fromUtf16(s)) {}
+  Value(const QString &s) : type_(String) { new (&n_.s) QString(s); }
+  Value(QString &&s) : type_(String) { new (&n_.s) QString(std::move(s)); }
+  Value(const char16_t *s) : type_(String) { new (&n_.s) QString(QString::fromUtf16(s)); }
   Value(const char *) = delete; // would silently become a Boolean
-  Value(std::shared_ptr<ScriptObject> o) : type_(Object), o_(std::move(o)) {}
-  Value(std::shared_ptr<ArrayData> a) : type_(Array), a_(std::move(a)) {}
+  Value(std::shared_ptr<ScriptObject> o) : type_(Object) { new (&n_.o) std::shared_ptr<ScriptObject>(std::move(o)); }
+  Value(std::shared_ptr<ArrayData> a) : type_(Array) { new (&n_.a) std::shared_ptr<ArrayData>(std::move(a)); }
+
+  // Numbers are copied as they are; only texts, objects and arrays have
+  // anything to share or free, which keeps the interpreter's many
+  // temporaries cheap.
+  Value(const Value &o) : type_(o.type_) {
+    if (o.holdsShared())
+      constructFrom(o);
+    else
+      n_.c = o.n_.c;
+  }
+  Value(Value &&o) noexcept : type_(o.type_) {
+    if (o.holdsShared()) {
+      moveFrom(o);
+    } else {
+      n_.c = o.n_.c;
+    }
+  }
+  Value &operator=(const Value &o) {
+    if (!holdsShared() && !o.holdsShared()) {
+      type_ = o.type_;
+      n_.c = o.n_.c;
+      return *this;
+    }
+    if (this != &o) {
+      Value copy(o); // o may live inside what this holds
+      *this = std::move(copy);
+    }
+    return *this;
+  }
+  Value &operator=(Value &&o) noexcept {
+    if (!holdsShared() && !o.holdsShared()) {
+      type_ = o.type_;
+      n_.c = o.n_.c;
+      return *this;
+    }
+    if (this != &o) {
+      Value old(std::move(*this)); // freed last: o may live inside it
+      type_ = o.type_;
+      if (o.holdsShared())
+        moveFrom(o);
+      else
+        n_.c = o.n_.c;
+    }
+    return *this;
+  }
+  ~Value() {
+    if (holdsShared())
+      release();
+  }
 
   static Value null();
   static Value integer(int i); // VBScript Integer (16 bits)
@@ -58,7 +109,7 @@ public:
   bool isString() const { return type_ == String; }
   bool isObject() const { return type_ == Object; }
   bool isArray() const { return type_ == Array; }
-  bool isNothing() const { return type_ == Object && !o_; }
+  bool isNothing() const { return type_ == Object && !n_.o; }
   // Integer, Long, Single, Double, Currency, Byte, Boolean, Date, Empty.
   bool isNumericType() const;
 
@@ -67,12 +118,15 @@ public:
   qint32 rawInt() const { return n_.i; }
   qint64 rawCurrency() const { return n_.c; }
   double rawDouble() const { return n_.d; }
-  const QString &rawString() const { return s_; }
-  const std::shared_ptr<ScriptObject> &object() const { return o_; }
-  const std::shared_ptr<ArrayData> &array() const { return a_; }
+  const QString &rawString() const { return type_ == String ? n_.s : noText(); }
+  const std::shared_ptr<ScriptObject> &object() const { return type_ == Object ? n_.o : noObject(); }
+  const std::shared_ptr<ArrayData> &array() const { return type_ == Array ? n_.a : noArray(); }
   // Appends to a String in place (the text grows without being copied
   // when nothing else shares it).
-  void appendText(const QString &s) { s_ += s; }
+  void appendText(const QString &s) {
+    if (type_ == String)
+      n_.s += s;
+  }
 
   // Conversions with VBScript's rules; they raise script errors (13 type
   // mismatch, 94 invalid use of Null, 6 overflow).
@@ -105,16 +159,47 @@ public:
   static double dateTimeToSerial(const QDateTime &dt);
 
 private:
+  bool holdsShared() const { return type_ == String || type_ == Object || type_ == Array; }
+  // For a value of the same type_ whose payload is not yet constructed.
+  void constructFrom(const Value &o) {
+    if (type_ == String)
+      new (&n_.s) QString(o.n_.s);
+    else if (type_ == Object)
+      new (&n_.o) std::shared_ptr<ScriptObject>(o.n_.o);
+    else
+      new (&n_.a) std::shared_ptr<ArrayData>(o.n_.a);
+  }
+  // Takes o's payload; o is left Empty. Texts and shared pointers do not
+  // care where they live, so the payload moves as bytes.
+  void moveFrom(Value &o) noexcept {
+    std::memcpy(static_cast<void *>(&n_), static_cast<const void *>(&o.n_), sizeof(n_));
+    o.type_ = Empty;
+    o.n_.c = 0;
+  }
+  void release() noexcept {
+    if (type_ == String)
+      n_.s.~QString();
+    else if (type_ == Object)
+      n_.o.~shared_ptr();
+    else
+      n_.a.~shared_ptr();
+  }
+  static const QString &noText();
+  static const std::shared_ptr<ScriptObject> &noObject();
+  static const std::shared_ptr<ArrayData> &noArray();
+
   Type type_ = Empty;
-  union {
+  union Payload {
     bool b;
     qint32 i;
     qint64 c;
     double d;
-  } n_{};
-  QString s_;
-  std::shared_ptr<ScriptObject> o_;
-  std::shared_ptr<ArrayData> a_;
+    QString s;
+    std::shared_ptr<ScriptObject> o;
+    std::shared_ptr<ArrayData> a;
+    Payload() : c(0) {}
+    ~Payload() {}
+  } n_;
 };
 
 // A VBScript array: any number of dimensions with their own lower and upper
