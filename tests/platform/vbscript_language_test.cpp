@@ -274,21 +274,22 @@ TEST(VbLanguage, RunPassesArgumentsByReference) {
 TEST(VbLanguage, StepBudgetStopsEndlessLoops) {
   Engine e;
   e.setStepBudget(20000);
-  for (const char *script : {"Do: Loop", "On Error Resume Next\nDo\nx = 1 / 0\nLoop", "While True: Wend",
-                             "Sub s()\ns\nEnd Sub\nOn Error Resume Next\nDo: s: Loop",
-                             // Few statements, but each over a huge text or array: the
-                             // work counts, not only the statements.
-                             "big = Space(1000000)\nFor i = 1 To 1000: x = UCase(big): Next",
-                             "ReDim a(100000)\nFor i = 1 To 1000: b = a: Next",
-                             "big = Space(1000000)\nFor i = 1 To 1000: t = big & \"x\": Next",
-                             // Library loops count too: matches, parts, filtered texts.
-                             "Set re = New RegExp: re.Pattern = \".\": re.Global = True\n"
-                             "Set m = re.Execute(Space(100000))",
-                             "parts = Split(Space(100000), \" \")",
-                             "big = Space(1000000): ReDim b(10): For i = 0 To 10: b(i) = big: Next\n"
-                             "For i = 1 To 100: c = Filter(b, \"x\"): Next",
-                             "Set d = CreateObject(\"Scripting.Dictionary\")\nFor i = 1 To 5000: d.Add i, i: Next\n"
-                             "For i = 1 To 2000: d.Remove 1: d.Add 1, 1: Next"}) {
+  for (const char *script :
+       {"Do: Loop", "On Error Resume Next\nDo\nx = 1 / 0\nLoop", "While True: Wend",
+        "Sub s()\ns\nEnd Sub\nOn Error Resume Next\nDo: s: Loop",
+        // Few statements, but each over a huge text or array: the
+        // work counts, not only the statements.
+        "big = Space(1000000)\nFor i = 1 To 1000: x = UCase(big): Next",
+        "ReDim a(100000)\nFor i = 1 To 1000: b = a: Next",
+        "big = Space(1000000)\nFor i = 1 To 1000: t = big & \"x\": Next",
+        // Library loops count too: matches, parts, filtered texts.
+        "Set re = New RegExp: re.Pattern = \".\": re.Global = True\n"
+        "Set m = re.Execute(Space(100000))",
+        "parts = Split(Space(100000), \" \")",
+        "big = Space(1000000): ReDim b(10): For i = 0 To 10: b(i) = big: Next\n"
+        "For i = 1 To 100: c = Filter(b, \"x\"): Next",
+        "Set d = CreateObject(\"Scripting.Dictionary\")\nFor i = 1 To 5000: d.Add i, i: Next\n"
+        "For i = 1 To 2000: d.Remove 1: d.Add 1, 1: Next"}) {
     EXPECT_FALSE(e.addCode(u(script))) << script;
     EXPECT_EQ(e.error().number, tq::vbscript::kErrStepBudget) << script;
   }

@@ -543,6 +543,20 @@ Interpreter::Flow Interpreter::exec(const Stmt *s) {
   switch (s->kind) {
   case Stmt::Assign: {
     auto a = static_cast<const AssignStmt *>(s);
+    if (!a->isSet &&
+        !(a->value->kind == Expr::Binary &&
+          static_cast<const BinaryExpr *>(a->value.get())->op == BinOp::Concat) &&
+        writableVariable(a->target.get())) {
+      // A plain value into a variable assigned before: straight into its
+      // place.
+      Value v = evaluate(a->value.get());
+      if (!v.isObject() && !v.isArray() && writableVariable(a->target.get())) {
+        *static_cast<const IdentExpr *>(a->target.get())->slot = std::move(v);
+        return Flow::Normal;
+      }
+      assign(a->target.get(), std::move(v), false);
+      return Flow::Normal;
+    }
     if (!a->isSet && appendInPlace(a))
       return Flow::Normal;
     assign(a->target.get(), evaluate(a->value.get()), a->isSet);
@@ -672,6 +686,14 @@ Interpreter::Flow Interpreter::exec(const Stmt *s) {
         break;
       if (flow == Flow::ExitProc || flow == Flow::ExitDo)
         return flow;
+      if (writableVariable(f->var.get())) {
+        // The counter where it is, as the assignment below would.
+        Value &counter = *static_cast<const IdentExpr *>(f->var.get())->slot;
+        if (!counter.isObject()) {
+          counter = binary(BinOp::Add, counter, stepBy);
+          continue;
+        }
+      }
       Value counter;
       assign(f->var.get(), binary(BinOp::Add, operandRef(f->var.get(), counter), stepBy), false);
     }
@@ -1110,6 +1132,8 @@ Value Interpreter::evaluate(const Expr *e) {
   case Expr::Literal:
     return static_cast<const LiteralExpr *>(e)->value;
   case Expr::Ident:
+    if (knownVariable(e))
+      return *static_cast<const IdentExpr *>(e)->slot;
     return evalIdent(static_cast<const IdentExpr *>(e));
   case Expr::Member:
     return evalMember(static_cast<const MemberExpr *>(e));
@@ -1132,7 +1156,9 @@ Value Interpreter::evaluate(const Expr *e) {
     const Value &r = operandRef(b->rhs.get(), rt);
     charge(l);
     charge(r);
-    return charged(binary(b->op, l, r));
+    Value result = binary(b->op, l, r);
+    charge(result);
+    return result;
   }
   case Expr::Missing:
     return Value();

@@ -197,6 +197,11 @@ private:
     auto id = static_cast<const ast::IdentExpr *>(e);
     return id->slotFrame == current_->serial && id->slotEpoch == scopeEpoch_;
   }
+  // A name of the code that an assignment found as a variable of the
+  // running frame and still finds (assigning it calls nothing).
+  bool writableVariable(const ast::Expr *e) const {
+    return knownVariable(e) && static_cast<const ast::IdentExpr *>(e)->slotWritable;
+  }
   Value *varForWriteOf(const ast::IdentExpr *id);
   // A scope gained a name: what names found before may be hidden now.
   void scopesChanged() { ++scopeEpoch_; }

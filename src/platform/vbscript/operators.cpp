@@ -40,7 +40,7 @@ bool isWhole(Value::Type t) {
   return t == Value::Integer || t == Value::Long;
 }
 
-Value fitInteger(qint64 r, Rank rank) {
+inline Value fitInteger(qint64 r, Rank rank) {
   if (rank == RByte && r >= 0 && r <= 255)
     return Value::byte(int(r));
   if (rank <= RInteger && r >= -32768 && r <= 32767)
@@ -298,55 +298,48 @@ Value logicalNot(const Value &av) {
 namespace {
 // Integer and Long operands, by far the most common (counters, amounts in
 // cents), take a short way with the same results as the general one.
-bool wholeBinary(BinOp op, const Value &a, const Value &b, Value *out) {
-  const qint64 x = a.rawInt();
-  const qint64 y = b.rawInt();
-  const Rank rank = (a.type() == Value::Long || b.type() == Value::Long) ? RLong : RInteger;
+Value wholeArith(BinOp op, qint64 x, qint64 y, Rank rank) {
   switch (op) {
   case BinOp::Add:
-    *out = fitInteger(x + y, rank);
-    return true;
+    return fitInteger(x + y, rank);
   case BinOp::Sub:
-    *out = fitInteger(x - y, rank);
-    return true;
+    return fitInteger(x - y, rank);
   case BinOp::Mul:
-    *out = fitInteger(x * y, rank);
-    return true;
-  case BinOp::Mod:
-  case BinOp::IntDiv:
+    return fitInteger(x * y, rank);
+  default:
     if (y == 0)
       raise(kErrDivByZero);
-    *out = fitInteger(op == BinOp::Mod ? x % y : x / y, rank);
-    return true;
-  case BinOp::Eq:
-    *out = Value(x == y);
-    return true;
-  case BinOp::Ne:
-    *out = Value(x != y);
-    return true;
-  case BinOp::Lt:
-    *out = Value(x < y);
-    return true;
-  case BinOp::Gt:
-    *out = Value(x > y);
-    return true;
-  case BinOp::Le:
-    *out = Value(x <= y);
-    return true;
-  case BinOp::Ge:
-    *out = Value(x >= y);
-    return true;
-  default:
-    return false;
+    return fitInteger(op == BinOp::Mod ? x % y : x / y, rank);
   }
 }
 } // namespace
 
 Value binary(BinOp op, const Value &av, const Value &bv) {
   if (isWhole(av.type()) && isWhole(bv.type())) {
-    Value r;
-    if (wholeBinary(op, av, bv, &r))
-      return r;
+    const qint64 x = av.rawInt();
+    const qint64 y = bv.rawInt();
+    switch (op) {
+    case BinOp::Add:
+    case BinOp::Sub:
+    case BinOp::Mul:
+    case BinOp::Mod:
+    case BinOp::IntDiv:
+      return wholeArith(op, x, y, (av.type() == Value::Long || bv.type() == Value::Long) ? RLong : RInteger);
+    case BinOp::Eq:
+      return Value(x == y);
+    case BinOp::Ne:
+      return Value(x != y);
+    case BinOp::Lt:
+      return Value(x < y);
+    case BinOp::Gt:
+      return Value(x > y);
+    case BinOp::Le:
+      return Value(x <= y);
+    case BinOp::Ge:
+      return Value(x >= y);
+    default:
+      break;
+    }
   }
   if (op == BinOp::Is) {
     if (!av.isObject() || !bv.isObject())

@@ -57,20 +57,6 @@ Value Value::null() {
   return v;
 }
 
-Value Value::integer(int i) {
-  Value v;
-  v.type_ = Integer;
-  v.n_.i = i;
-  return v;
-}
-
-Value Value::byte(int i) {
-  Value v;
-  v.type_ = Byte;
-  v.n_.i = i;
-  return v;
-}
-
 Value Value::single(double d) {
   Value v;
   v.type_ = Single;

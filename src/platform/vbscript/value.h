@@ -41,7 +41,9 @@ public:
   Value(QString &&s) : type_(String) { new (&n_.s) QString(std::move(s)); }
   Value(const char16_t *s) : type_(String) { new (&n_.s) QString(QString::fromUtf16(s)); }
   Value(const char *) = delete; // would silently become a Boolean
-  Value(std::shared_ptr<ScriptObject> o) : type_(Object) { new (&n_.o) std::shared_ptr<ScriptObject>(std::move(o)); }
+  Value(std::shared_ptr<ScriptObject> o) : type_(Object) {
+    new (&n_.o) std::shared_ptr<ScriptObject>(std::move(o));
+  }
   Value(std::shared_ptr<ArrayData> a) : type_(Array) { new (&n_.a) std::shared_ptr<ArrayData>(std::move(a)); }
 
   // Numbers are copied as they are; only texts, objects and arrays have
@@ -94,8 +96,18 @@ public:
   }
 
   static Value null();
-  static Value integer(int i); // VBScript Integer (16 bits)
-  static Value byte(int i);
+  static Value integer(int i) { // VBScript Integer (16 bits)
+    Value v;
+    v.type_ = Integer;
+    v.n_.i = i;
+    return v;
+  }
+  static Value byte(int i) {
+    Value v;
+    v.type_ = Byte;
+    v.n_.i = i;
+    return v;
+  }
   static Value single(double d);
   static Value currency(qint64 scaled); // value times 10000
   static Value currencyFromDouble(double d);
