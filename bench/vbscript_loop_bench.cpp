@@ -60,14 +60,15 @@ void runJs(benchmark::State &state, const QString &text) {
 #endif
 
 // Prints as the console does and, at the end, each workload's time over
-// QJSEngine's from this same run.
+// QJSEngine's from this same run (processor time: the machine may be
+// busy with other work).
 class RatioReporter : public benchmark::ConsoleReporter {
 public:
   void ReportRuns(const std::vector<Run> &runs) override {
     ConsoleReporter::ReportRuns(runs);
     for (const Run &r : runs) {
       if (!r.error_occurred && r.run_type == Run::RT_Iteration)
-        seconds_[r.benchmark_name()] = r.GetAdjustedRealTime();
+        seconds_[r.benchmark_name()] = r.GetAdjustedCPUTime();
     }
   }
   void Finalize() override {

@@ -1148,17 +1148,19 @@ Value Interpreter::evaluate(const Expr *e) {
   }
   case Expr::Binary: {
     auto b = static_cast<const BinaryExpr *>(e);
-    // A variable on the left is read in place only when nothing on the
-    // right can change it (a literal or a variable, no call).
-    Value lt, rt;
-    const bool rightIsPlain = b->rhs->kind == Expr::Literal || knownVariable(b->rhs.get());
-    const Value &l = rightIsPlain ? operandRef(b->lhs.get(), lt) : (lt = evaluate(b->lhs.get()));
-    const Value &r = operandRef(b->rhs.get(), rt);
-    charge(l);
-    charge(r);
-    Value result = binary(b->op, l, r);
-    charge(result);
-    return result;
+    // Literals and variables are read where they are. A variable on the
+    // left is read in place only when nothing on the right can change it
+    // (a literal or a variable, no call).
+    if (const Value *r = inPlace(b->rhs.get())) {
+      if (const Value *l = inPlace(b->lhs.get()))
+        return binaryCharged(b->op, *l, *r);
+    }
+    const Value l = evaluate(b->lhs.get());
+    // Looked at after the left side ran: it may have changed scopes.
+    if (const Value *r = inPlace(b->rhs.get()))
+      return binaryCharged(b->op, l, *r);
+    const Value r = evaluate(b->rhs.get());
+    return binaryCharged(b->op, l, r);
   }
   case Expr::Missing:
     return Value();

@@ -189,6 +189,22 @@ private:
     tmp = evaluate(e);
     return tmp;
   }
+  // The value of a literal or of a variable found before that holds no
+  // object, where it is; else null.
+  const Value *inPlace(const ast::Expr *e) const {
+    if (e->kind == ast::Expr::Literal)
+      return &static_cast<const ast::LiteralExpr *>(e)->value;
+    if (knownVariable(e) && !static_cast<const ast::IdentExpr *>(e)->slot->isObject())
+      return static_cast<const ast::IdentExpr *>(e)->slot;
+    return nullptr;
+  }
+  Value binaryCharged(BinOp op, const Value &l, const Value &r) {
+    charge(l);
+    charge(r);
+    Value result = binary(op, l, r);
+    charge(result);
+    return result;
+  }
   // A name of the code that was found as a variable of the running frame
   // and still is one (reading it calls nothing).
   bool knownVariable(const ast::Expr *e) const {

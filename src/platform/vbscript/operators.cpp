@@ -295,52 +295,7 @@ Value logicalNot(const Value &av) {
   return Value(int(qint32(~x)));
 }
 
-namespace {
-// Integer and Long operands, by far the most common (counters, amounts in
-// cents), take a short way with the same results as the general one.
-Value wholeArith(BinOp op, qint64 x, qint64 y, Rank rank) {
-  switch (op) {
-  case BinOp::Add:
-    return fitInteger(x + y, rank);
-  case BinOp::Sub:
-    return fitInteger(x - y, rank);
-  case BinOp::Mul:
-    return fitInteger(x * y, rank);
-  default:
-    if (y == 0)
-      raise(kErrDivByZero);
-    return fitInteger(op == BinOp::Mod ? x % y : x / y, rank);
-  }
-}
-} // namespace
-
-Value binary(BinOp op, const Value &av, const Value &bv) {
-  if (isWhole(av.type()) && isWhole(bv.type())) {
-    const qint64 x = av.rawInt();
-    const qint64 y = bv.rawInt();
-    switch (op) {
-    case BinOp::Add:
-    case BinOp::Sub:
-    case BinOp::Mul:
-    case BinOp::Mod:
-    case BinOp::IntDiv:
-      return wholeArith(op, x, y, (av.type() == Value::Long || bv.type() == Value::Long) ? RLong : RInteger);
-    case BinOp::Eq:
-      return Value(x == y);
-    case BinOp::Ne:
-      return Value(x != y);
-    case BinOp::Lt:
-      return Value(x < y);
-    case BinOp::Gt:
-      return Value(x > y);
-    case BinOp::Le:
-      return Value(x <= y);
-    case BinOp::Ge:
-      return Value(x >= y);
-    default:
-      break;
-    }
-  }
+Value binaryGeneral(BinOp op, const Value &av, const Value &bv) {
   if (op == BinOp::Is) {
     if (!av.isObject() || !bv.isObject())
       raise(kErrObjectRequired);

@@ -36,6 +36,39 @@ int digitsOf(const QString &s, qsizetype *pos) {
 
 } // namespace
 
+void Value::constructFrom(const Value &o) {
+  if (type_ == String)
+    new (&n_.s) QString(o.n_.s);
+  else if (type_ == Object)
+    new (&n_.o) std::shared_ptr<ScriptObject>(o.n_.o);
+  else
+    new (&n_.a) std::shared_ptr<ArrayData>(o.n_.a);
+}
+
+void Value::assignShared(const Value &o) {
+  if (this == &o)
+    return;
+  Value copy(o); // o may live inside what this holds
+  *this = std::move(copy);
+}
+
+void Value::moveAssignShared(Value &o) noexcept {
+  if (this == &o)
+    return;
+  Value old(std::move(*this)); // freed last: o may live inside it
+  type_ = o.type_;
+  takeBytes(o);
+}
+
+void Value::release() noexcept {
+  if (type_ == String)
+    n_.s.~QString();
+  else if (type_ == Object)
+    n_.o.~shared_ptr();
+  else
+    n_.a.~shared_ptr();
+}
+
 const QString &Value::noText() {
   static const QString none;
   return none;

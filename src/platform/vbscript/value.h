@@ -48,49 +48,34 @@ public:
 
   // Numbers are copied as they are; only texts, objects and arrays have
   // anything to share or free, which keeps the interpreter's many
-  // temporaries cheap.
-  Value(const Value &o) : type_(o.type_) {
+  // temporaries cheap. Texts and shared pointers do not care where they
+  // live, so a move takes the payload as bytes.
+  Q_ALWAYS_INLINE Value(const Value &o) : type_(o.type_) {
     if (o.holdsShared())
       constructFrom(o);
     else
       n_.c = o.n_.c;
   }
-  Value(Value &&o) noexcept : type_(o.type_) {
-    if (o.holdsShared()) {
-      moveFrom(o);
+  Q_ALWAYS_INLINE Value(Value &&o) noexcept : type_(o.type_) { takeBytes(o); }
+  Q_ALWAYS_INLINE Value &operator=(const Value &o) {
+    if (holdsShared() || o.holdsShared()) {
+      assignShared(o);
     } else {
-      n_.c = o.n_.c;
-    }
-  }
-  Value &operator=(const Value &o) {
-    if (!holdsShared() && !o.holdsShared()) {
       type_ = o.type_;
       n_.c = o.n_.c;
-      return *this;
-    }
-    if (this != &o) {
-      Value copy(o); // o may live inside what this holds
-      *this = std::move(copy);
     }
     return *this;
   }
-  Value &operator=(Value &&o) noexcept {
-    if (!holdsShared() && !o.holdsShared()) {
+  Q_ALWAYS_INLINE Value &operator=(Value &&o) noexcept {
+    if (holdsShared()) {
+      moveAssignShared(o);
+    } else {
       type_ = o.type_;
-      n_.c = o.n_.c;
-      return *this;
-    }
-    if (this != &o) {
-      Value old(std::move(*this)); // freed last: o may live inside it
-      type_ = o.type_;
-      if (o.holdsShared())
-        moveFrom(o);
-      else
-        n_.c = o.n_.c;
+      takeBytes(o);
     }
     return *this;
   }
-  ~Value() {
+  Q_ALWAYS_INLINE ~Value() {
     if (holdsShared())
       release();
   }
@@ -173,29 +158,16 @@ public:
 private:
   bool holdsShared() const { return type_ == String || type_ == Object || type_ == Array; }
   // For a value of the same type_ whose payload is not yet constructed.
-  void constructFrom(const Value &o) {
-    if (type_ == String)
-      new (&n_.s) QString(o.n_.s);
-    else if (type_ == Object)
-      new (&n_.o) std::shared_ptr<ScriptObject>(o.n_.o);
-    else
-      new (&n_.a) std::shared_ptr<ArrayData>(o.n_.a);
-  }
-  // Takes o's payload; o is left Empty. Texts and shared pointers do not
-  // care where they live, so the payload moves as bytes.
-  void moveFrom(Value &o) noexcept {
+  void constructFrom(const Value &o);
+  // Takes o's payload (this has none alive); o is left Empty.
+  Q_ALWAYS_INLINE void takeBytes(Value &o) noexcept {
     std::memcpy(static_cast<void *>(&n_), static_cast<const void *>(&o.n_), sizeof(n_));
-    o.type_ = Empty;
-    o.n_.c = 0;
+    if (o.holdsShared())
+      o.type_ = Empty;
   }
-  void release() noexcept {
-    if (type_ == String)
-      n_.s.~QString();
-    else if (type_ == Object)
-      n_.o.~shared_ptr();
-    else
-      n_.a.~shared_ptr();
-  }
+  void assignShared(const Value &o);
+  void moveAssignShared(Value &o) noexcept;
+  void release() noexcept;
   static const QString &noText();
   static const std::shared_ptr<ScriptObject> &noObject();
   static const std::shared_ptr<ArrayData> &noArray();
