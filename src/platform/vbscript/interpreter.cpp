@@ -26,14 +26,6 @@ using namespace ast;
 
 namespace {
 
-// Restores the current frame when a call or an Eval scope ends.
-struct FrameSwitch {
-  FrameSwitch(Frame *&slot, Frame *next) : slot(slot), saved(slot) { slot = next; }
-  ~FrameSwitch() { slot = saved; }
-  Frame *&slot;
-  Frame *saved;
-};
-
 // Bytes the program has taken from the heap and not given back.
 qint64 liveHeapBytes() {
 #ifdef TQ_VBSCRIPT_ASAN
@@ -200,6 +192,14 @@ void ErrObject::fill(const ScriptError &e) {
 
 Interpreter::Interpreter() : err_(std::make_shared<ErrObject>()) {}
 
+Interpreter::FrameSwitch::FrameSwitch(Interpreter &in, Frame *next) : in(in), saved(in.current_) {
+  in.enterFrame(next);
+}
+
+Interpreter::FrameSwitch::~FrameSwitch() {
+  in.enterFrame(saved);
+}
+
 Interpreter::~Interpreter() {
   // Objects the script still holds end with it: their Class_Terminate runs
   // while the engine can still run it (an error there ends only that one).
@@ -303,7 +303,7 @@ void Interpreter::defineProcedures(Program &prog) {
 }
 
 void Interpreter::runTopLevel(Program &prog) {
-  FrameSwitch sw(current_, &global_);
+  FrameSwitch sw(*this, &global_);
   const bool savedExplicit = global_.explicitNames;
   const bool savedResume = global_.resumeNext;
   global_.explicitNames = isOptionExplicit(prog);
@@ -351,7 +351,7 @@ Value Interpreter::eval(const QString &expression, Frame *scope) {
   Nesting nesting(*this);
   chargeParse(expression);
   ExprPtr e = parseExpression(expression);
-  FrameSwitch sw(current_, scope ? scope : &global_);
+  FrameSwitch sw(*this, scope ? scope : &global_);
   return evaluate(e.get());
 }
 
@@ -1401,7 +1401,7 @@ Value Interpreter::callProcedure(const Procedure &proc, const std::vector<ExprPt
     frame.locals.try_emplace(proc.name);
   for (const QString &name : proc.dimNames)
     frame.locals.try_emplace(name);
-  FrameSwitch sw(current_, &frame);
+  FrameSwitch sw(*this, &frame);
   execBlock(proc.body);
   if (!proc.isFunction)
     return Value();

@@ -208,11 +208,23 @@ private:
   // A name of the code that was found as a variable of the running frame
   // and still is one (reading it calls nothing).
   bool knownVariable(const ast::Expr *e) const {
-    if (e->kind != ast::Expr::Ident || current_->selfObject)
+    if (e->kind != ast::Expr::Ident)
       return false;
     auto id = static_cast<const ast::IdentExpr *>(e);
-    return id->slotFrame == current_->serial && id->slotEpoch == scopeEpoch_;
+    return id->slotFrame == plainSerial_ && id->slotEpoch == scopeEpoch_;
   }
+  // Makes next the running frame; restores the one before when it ends.
+  struct FrameSwitch {
+    FrameSwitch(Interpreter &in, Frame *next);
+    ~FrameSwitch();
+    Interpreter &in;
+    Frame *saved;
+  };
+  void enterFrame(Frame *f) {
+    current_ = f;
+    plainSerial_ = f->selfObject ? kNoSerial : f->serial;
+  }
+  static constexpr quint64 kNoSerial = ~quint64(0);
   // A name of the code that an assignment found as a variable of the
   // running frame and still finds (assigning it calls nothing).
   bool writableVariable(const ast::Expr *e) const {
@@ -251,6 +263,9 @@ private:
 
   Frame global_;
   Frame *current_ = &global_;
+  // The running frame's serial when reading its variables calls nothing
+  // (no object's code runs in it), else kNoSerial.
+  quint64 plainSerial_ = 1;
   std::unordered_map<QString, std::shared_ptr<ast::Procedure>> procs_;
   std::unordered_map<QString, std::shared_ptr<const ast::ClassDef>> classes_;
   std::vector<std::weak_ptr<ClassInstance>> instances_;
