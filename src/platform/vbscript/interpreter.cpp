@@ -675,10 +675,16 @@ Interpreter::Flow Interpreter::exec(const Stmt *s) {
     assign(f->var.get(), from, false);
     while (true) {
       step(s->line);
-      Value held;
-      const Value &cur = operandRef(f->var.get(), held);
+      const Value *now = inPlace(f->var.get());
       int c = 0;
-      compare(cur, to, &c);
+      // Whole-number counters, the usual ones, compare without a call.
+      if (now && (now->type() == Value::Long || now->type() == Value::Integer) &&
+          (to.type() == Value::Long || to.type() == Value::Integer)) {
+        c = now->rawInt() < to.rawInt() ? -1 : (now->rawInt() > to.rawInt() ? 1 : 0);
+      } else {
+        Value held;
+        compare(operandRef(f->var.get(), held), to, &c);
+      }
       if (down ? c < 0 : c > 0)
         break;
       const Flow flow = execBlock(f->body);
