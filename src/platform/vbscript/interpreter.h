@@ -156,7 +156,11 @@ private:
   // of an array, so that a few statements over huge texts or arrays cannot
   // run far past the budget.
   void charge(const Value &v) {
-    if (v.isString() || v.isArray()) // numbers cost nothing beyond their step
+    // Numbers cost nothing beyond their step. String and Array share a bit
+    // that no number type has, so numbers leave after one test.
+    static_assert((Value::String & 8) && (Value::Array & 8) && !(Value::Integer & 8) && !(Value::Long & 8) &&
+                  !(Value::Double & 8));
+    if ((v.type() & 8) && (v.isString() || v.isArray()))
       chargeHeld(v);
   }
   void chargeHeld(const Value &v);
