@@ -1,12 +1,38 @@
 // Compiled-code speed of the script engine: a million-round arithmetic
 // loop and 20,000 appends to one text, each as one addCode of the engine.
+// Where Qt's JavaScript engine is at hand, the same workloads run there
+// too and the run ends with how many times slower ours is.
 #include "platform/vbscript/engine.h"
 
 #include <benchmark/benchmark.h>
 
+#ifdef TQ_BENCH_WITH_QJSENGINE
+#include <QCoreApplication>
+#include <QJSEngine>
+#endif
+
+#include <cstdio>
+#include <map>
+#include <string>
+
 using tq::vbscript::Engine;
 
 namespace {
+
+const QString kLoop = QStringLiteral("s = 0\nFor i = 1 To 1000000\n s = s + i * 2 Mod 7\nNext");
+const QString kAppends = QStringLiteral("s = \"\"\nFor i = 1 To 20000\n s = s & \"x\"\nNext");
+// The same work in JavaScript, top-level code as the scripts above are.
+const QString kLoopJs =
+    QStringLiteral("var s = 0;\nfor (var i = 1; i <= 1000000; i++)\n s = s + i * 2 % 7;\ns");
+const QString kAppendsJs =
+    QStringLiteral("var s = \"\";\nfor (var i = 1; i <= 20000; i++)\n s = s + \"x\";\ns.length");
+// The loop over a procedure's local variables, where JavaScript is at its
+// fastest.
+const QString kLocalLoop = QStringLiteral("Function Run()\n Dim s, i\n s = 0\n For i = 1 To 1000000\n  s = s "
+                                          "+ i * 2 Mod 7\n Next\n Run = s\nEnd Function\n"
+                                          "x = Run()");
+const QString kLocalLoopJs = QStringLiteral("(function () {\n var s = 0;\n for (var i = 1; i <= 1000000; "
+                                            "i++)\n  s = s + i * 2 % 7;\n return s;\n})()");
 
 void runScript(benchmark::State &state, const QString &text) {
   Engine engine;
@@ -19,16 +45,89 @@ void runScript(benchmark::State &state, const QString &text) {
   }
 }
 
+#ifdef TQ_BENCH_WITH_QJSENGINE
+void runJs(benchmark::State &state, const QString &text) {
+  QJSEngine engine;
+  for (auto _ : state) {
+    const QJSValue r = engine.evaluate(text);
+    if (r.isError()) {
+      state.SkipWithError("script failed");
+      break;
+    }
+    benchmark::DoNotOptimize(r.toNumber());
+  }
+}
+#endif
+
+// Prints as the console does and, at the end, each workload's time over
+// QJSEngine's from this same run (processor time: the machine may be
+// busy with other work).
+class RatioReporter : public benchmark::ConsoleReporter {
+public:
+  void ReportRuns(const std::vector<Run> &runs) override {
+    ConsoleReporter::ReportRuns(runs);
+    for (const Run &r : runs) {
+      if (!r.error_occurred && r.run_type == Run::RT_Iteration)
+        seconds_[r.benchmark_name()] = r.GetAdjustedCPUTime();
+    }
+  }
+  void Finalize() override {
+    ConsoleReporter::Finalize();
+    for (const char *name : {"MillionRoundLoop", "LocalMillionRoundLoop", "TwentyThousandAppends"}) {
+      const auto ours = seconds_.find(std::string("BM_") + name);
+      const auto js = seconds_.find(std::string("BM_Js") + name);
+      if (ours != seconds_.end() && js != seconds_.end() && js->second > 0)
+        std::printf("%s: %.2f times QJSEngine's time\n", name, ours->second / js->second);
+    }
+  }
+
+private:
+  std::map<std::string, double> seconds_;
+};
+
 } // namespace
 
 static void BM_MillionRoundLoop(benchmark::State &state) {
-  runScript(state, QStringLiteral("s = 0\nFor i = 1 To 1000000\n s = s + i * 2 Mod 7\nNext"));
+  runScript(state, kLoop);
 }
 BENCHMARK(BM_MillionRoundLoop)->Unit(benchmark::kMillisecond);
 
 static void BM_TwentyThousandAppends(benchmark::State &state) {
-  runScript(state, QStringLiteral("s = \"\"\nFor i = 1 To 20000\n s = s & \"x\"\nNext"));
+  runScript(state, kAppends);
 }
 BENCHMARK(BM_TwentyThousandAppends)->Unit(benchmark::kMillisecond);
 
-BENCHMARK_MAIN();
+static void BM_LocalMillionRoundLoop(benchmark::State &state) {
+  runScript(state, kLocalLoop);
+}
+BENCHMARK(BM_LocalMillionRoundLoop)->Unit(benchmark::kMillisecond);
+
+#ifdef TQ_BENCH_WITH_QJSENGINE
+static void BM_JsLocalMillionRoundLoop(benchmark::State &state) {
+  runJs(state, kLocalLoopJs);
+}
+BENCHMARK(BM_JsLocalMillionRoundLoop)->Unit(benchmark::kMillisecond);
+
+static void BM_JsMillionRoundLoop(benchmark::State &state) {
+  runJs(state, kLoopJs);
+}
+BENCHMARK(BM_JsMillionRoundLoop)->Unit(benchmark::kMillisecond);
+
+static void BM_JsTwentyThousandAppends(benchmark::State &state) {
+  runJs(state, kAppendsJs);
+}
+BENCHMARK(BM_JsTwentyThousandAppends)->Unit(benchmark::kMillisecond);
+#endif
+
+int main(int argc, char **argv) {
+#ifdef TQ_BENCH_WITH_QJSENGINE
+  QCoreApplication app(argc, argv); // QJSEngine wants one
+#endif
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv))
+    return 1;
+  RatioReporter reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  benchmark::Shutdown();
+  return 0;
+}

@@ -103,6 +103,14 @@ TEST(VbLanguage, OperatorsPrecedenceAndCoercions) {
       {"5 \\ 0", "#11", -1},
       {"\"x\" * 2", "#13", -1},
       {"32767 * 100000 * 1000", "3276700000000", 5},
+      // whole numbers widen as far as the result needs, and no further
+      {"CInt(200) * CInt(200)", "40000", 3},
+      {"CInt(-32768) \\ -1", "32768", 3},
+      {"CInt(7) Mod CLng(4)", "3", 3},
+      {"CLng(-2147483647) - 2", "-2147483649", 5},
+      {"&H80000000 \\ -1", "2147483648", 5},
+      {"5 Mod 0", "#11", -1},
+      {"CLng(3) >= CInt(4)", "False", 11},
       {"1 +", "#1023", -1},
       {"(1 + 2", "#1006", -1},
       {"\"abc", "#1033", -1},
@@ -139,6 +147,19 @@ TEST(VbLanguage, Statements) {
       {"For i = 10 To 1 Step -3\ns = s & i & \",\"\nNext i", "s", "10,7,4,1,"},
       {"For i = 1 To 0: s = \"ran\": Next", "IsEmpty(s)", "True"},
       {"For i = 0 To 1 Step 0.5: n = n + 1: Next", "n", "3"},
+      // a counter the body changes: the loop goes on from its new value
+      {"For i = 1 To 5: i = i & \"\": n = n + 1: Next", "n & TypeName(i)", "5Double"},
+      {"For i = 1 To 9: i = i * 2: n = n + 1: Next", "n & i", "315"},
+      // a name that comes to mean another variable while a loop uses it
+      {"x = 0\nFunction f()\n For k = 1 To 2\n  x = k * 10\n  If k = 1 Then Execute \"Dim x\"\n Next\n f = "
+       "x\n"
+       "End Function",
+       "f() & \"|\" & x", "20|10"},
+      {"g = 1\nFunction f()\n For k = 1 To 2\n  t = t + g\n  If k = 1 Then Execute \"Dim g: g = 100\"\n "
+       "Next\n f = t\n"
+       "End Function",
+       "f()", "101"},
+      {"a = \"x\": b = a: b = b & \"y\": c = b: b = b + \"z\"", "a & b & c", "xxyzxy"},
       {"Dim a(2): a(0) = \"x\": a(1) = \"y\": a(2) = \"z\"\nFor Each v In a: s = s & v: Next", "s", "xyz"},
       {"Do While i < 3: i = i + 1: Loop", "i", "3"},
       {"Do Until i >= 3: i = i + 1: Loop", "i", "3"},
@@ -274,21 +295,22 @@ TEST(VbLanguage, RunPassesArgumentsByReference) {
 TEST(VbLanguage, StepBudgetStopsEndlessLoops) {
   Engine e;
   e.setStepBudget(20000);
-  for (const char *script : {"Do: Loop", "On Error Resume Next\nDo\nx = 1 / 0\nLoop", "While True: Wend",
-                             "Sub s()\ns\nEnd Sub\nOn Error Resume Next\nDo: s: Loop",
-                             // Few statements, but each over a huge text or array: the
-                             // work counts, not only the statements.
-                             "big = Space(1000000)\nFor i = 1 To 1000: x = UCase(big): Next",
-                             "ReDim a(100000)\nFor i = 1 To 1000: b = a: Next",
-                             "big = Space(1000000)\nFor i = 1 To 1000: t = big & \"x\": Next",
-                             // Library loops count too: matches, parts, filtered texts.
-                             "Set re = New RegExp: re.Pattern = \".\": re.Global = True\n"
-                             "Set m = re.Execute(Space(100000))",
-                             "parts = Split(Space(100000), \" \")",
-                             "big = Space(1000000): ReDim b(10): For i = 0 To 10: b(i) = big: Next\n"
-                             "For i = 1 To 100: c = Filter(b, \"x\"): Next",
-                             "Set d = CreateObject(\"Scripting.Dictionary\")\nFor i = 1 To 5000: d.Add i, i: Next\n"
-                             "For i = 1 To 2000: d.Remove 1: d.Add 1, 1: Next"}) {
+  for (const char *script :
+       {"Do: Loop", "On Error Resume Next\nDo\nx = 1 / 0\nLoop", "While True: Wend",
+        "Sub s()\ns\nEnd Sub\nOn Error Resume Next\nDo: s: Loop",
+        // Few statements, but each over a huge text or array: the
+        // work counts, not only the statements.
+        "big = Space(1000000)\nFor i = 1 To 1000: x = UCase(big): Next",
+        "ReDim a(100000)\nFor i = 1 To 1000: b = a: Next",
+        "big = Space(1000000)\nFor i = 1 To 1000: t = big & \"x\": Next",
+        // Library loops count too: matches, parts, filtered texts.
+        "Set re = New RegExp: re.Pattern = \".\": re.Global = True\n"
+        "Set m = re.Execute(Space(100000))",
+        "parts = Split(Space(100000), \" \")",
+        "big = Space(1000000): ReDim b(10): For i = 0 To 10: b(i) = big: Next\n"
+        "For i = 1 To 100: c = Filter(b, \"x\"): Next",
+        "Set d = CreateObject(\"Scripting.Dictionary\")\nFor i = 1 To 5000: d.Add i, i: Next\n"
+        "For i = 1 To 2000: d.Remove 1: d.Add 1, 1: Next"}) {
     EXPECT_FALSE(e.addCode(u(script))) << script;
     EXPECT_EQ(e.error().number, tq::vbscript::kErrStepBudget) << script;
   }
@@ -392,6 +414,8 @@ TEST(VbLanguage, CostlyLibraryWorkCountsAgainstTheStepBudget) {
 TEST(VbLanguage, MemoryBudgetEndsRunsThatHoardMemory) {
   Engine e;
   e.setMemoryBudget(Engine::kDefaultMemoryBudget);
+  // Room enough in steps that each script meets the memory budget first.
+  e.setStepBudget(50'000'000);
   const char *scripts[] = {
       "Dim a(9999999)",
       "ReDim a(999999): ReDim b(100)\nFor i = 0 To 100: b(i) = a: Next",

@@ -26,14 +26,6 @@ using namespace ast;
 
 namespace {
 
-// Restores the current frame when a call or an Eval scope ends.
-struct FrameSwitch {
-  FrameSwitch(Frame *&slot, Frame *next) : slot(slot), saved(slot) { slot = next; }
-  ~FrameSwitch() { slot = saved; }
-  Frame *&slot;
-  Frame *saved;
-};
-
 // Bytes the program has taken from the heap and not given back.
 qint64 liveHeapBytes() {
 #ifdef TQ_VBSCRIPT_ASAN
@@ -200,6 +192,14 @@ void ErrObject::fill(const ScriptError &e) {
 
 Interpreter::Interpreter() : err_(std::make_shared<ErrObject>()) {}
 
+Interpreter::FrameSwitch::FrameSwitch(Interpreter &in, Frame *next) : in(in), saved(in.current_) {
+  in.enterFrame(next);
+}
+
+Interpreter::FrameSwitch::~FrameSwitch() {
+  in.enterFrame(saved);
+}
+
 Interpreter::~Interpreter() {
   // Objects the script still holds end with it: their Class_Terminate runs
   // while the engine can still run it (an error there ends only that one).
@@ -303,7 +303,7 @@ void Interpreter::defineProcedures(Program &prog) {
 }
 
 void Interpreter::runTopLevel(Program &prog) {
-  FrameSwitch sw(current_, &global_);
+  FrameSwitch sw(*this, &global_);
   const bool savedExplicit = global_.explicitNames;
   const bool savedResume = global_.resumeNext;
   global_.explicitNames = isOptionExplicit(prog);
@@ -351,7 +351,7 @@ Value Interpreter::eval(const QString &expression, Frame *scope) {
   Nesting nesting(*this);
   chargeParse(expression);
   ExprPtr e = parseExpression(expression);
-  FrameSwitch sw(current_, scope ? scope : &global_);
+  FrameSwitch sw(*this, scope ? scope : &global_);
   return evaluate(e.get());
 }
 
@@ -543,6 +543,20 @@ Interpreter::Flow Interpreter::exec(const Stmt *s) {
   switch (s->kind) {
   case Stmt::Assign: {
     auto a = static_cast<const AssignStmt *>(s);
+    if (!a->isSet &&
+        !(a->value->kind == Expr::Binary &&
+          static_cast<const BinaryExpr *>(a->value.get())->op == BinOp::Concat) &&
+        writableVariable(a->target.get())) {
+      // A plain value into a variable assigned before: straight into its
+      // place.
+      Value v = evaluate(a->value.get());
+      if (!v.isObject() && !v.isArray() && writableVariable(a->target.get())) {
+        *static_cast<const IdentExpr *>(a->target.get())->slot = std::move(v);
+        return Flow::Normal;
+      }
+      assign(a->target.get(), std::move(v), false);
+      return Flow::Normal;
+    }
     if (!a->isSet && appendInPlace(a))
       return Flow::Normal;
     assign(a->target.get(), evaluate(a->value.get()), a->isSet);
@@ -661,10 +675,16 @@ Interpreter::Flow Interpreter::exec(const Stmt *s) {
     assign(f->var.get(), from, false);
     while (true) {
       step(s->line);
-      Value held;
-      const Value &cur = operandRef(f->var.get(), held);
+      const Value *now = inPlace(f->var.get());
       int c = 0;
-      compare(cur, to, &c);
+      // Whole-number counters, the usual ones, compare without a call.
+      if (now && (now->type() == Value::Long || now->type() == Value::Integer) &&
+          (to.type() == Value::Long || to.type() == Value::Integer)) {
+        c = now->rawInt() < to.rawInt() ? -1 : (now->rawInt() > to.rawInt() ? 1 : 0);
+      } else {
+        Value held;
+        compare(operandRef(f->var.get(), held), to, &c);
+      }
       if (down ? c < 0 : c > 0)
         break;
       const Flow flow = execBlock(f->body);
@@ -672,6 +692,14 @@ Interpreter::Flow Interpreter::exec(const Stmt *s) {
         break;
       if (flow == Flow::ExitProc || flow == Flow::ExitDo)
         return flow;
+      if (writableVariable(f->var.get())) {
+        // The counter where it is, as the assignment below would.
+        Value &counter = *static_cast<const IdentExpr *>(f->var.get())->slot;
+        if (!counter.isObject()) {
+          counter = binary(BinOp::Add, counter, stepBy);
+          continue;
+        }
+      }
       Value counter;
       assign(f->var.get(), binary(BinOp::Add, operandRef(f->var.get(), counter), stepBy), false);
     }
@@ -1052,6 +1080,9 @@ Value Interpreter::callNamed(const QString &name, const std::vector<ExprPtr> &ar
 }
 
 Value Interpreter::evalIdent(const IdentExpr *id) {
+  // A variable the name found before and still finds: no search.
+  if (knownVariable(id))
+    return *id->slot;
   static const std::vector<ExprPtr> none;
   bool found = false;
   Value v = callNamed(id->name, none, &found, false, id);
@@ -1107,6 +1138,8 @@ Value Interpreter::evaluate(const Expr *e) {
   case Expr::Literal:
     return static_cast<const LiteralExpr *>(e)->value;
   case Expr::Ident:
+    if (knownVariable(e))
+      return *static_cast<const IdentExpr *>(e)->slot;
     return evalIdent(static_cast<const IdentExpr *>(e));
   case Expr::Member:
     return evalMember(static_cast<const MemberExpr *>(e));
@@ -1121,15 +1154,19 @@ Value Interpreter::evaluate(const Expr *e) {
   }
   case Expr::Binary: {
     auto b = static_cast<const BinaryExpr *>(e);
-    // A variable on the left is read in place only when nothing on the
-    // right can change it (a literal or a variable, no call).
-    Value lt, rt;
-    const bool rightIsPlain = b->rhs->kind == Expr::Literal || knownVariable(b->rhs.get());
-    const Value &l = rightIsPlain ? operandRef(b->lhs.get(), lt) : (lt = evaluate(b->lhs.get()));
-    const Value &r = operandRef(b->rhs.get(), rt);
-    charge(l);
-    charge(r);
-    return charged(binary(b->op, l, r));
+    // Literals and variables are read where they are. A variable on the
+    // left is read in place only when nothing on the right can change it
+    // (a literal or a variable, no call).
+    if (const Value *r = inPlace(b->rhs.get())) {
+      if (const Value *l = inPlace(b->lhs.get()))
+        return binaryCharged(b->op, *l, *r);
+    }
+    const Value l = evaluate(b->lhs.get());
+    // Looked at after the left side ran: it may have changed scopes.
+    if (const Value *r = inPlace(b->rhs.get()))
+      return binaryCharged(b->op, l, *r);
+    const Value r = evaluate(b->rhs.get());
+    return binaryCharged(b->op, l, r);
   }
   case Expr::Missing:
     return Value();
@@ -1370,7 +1407,7 @@ Value Interpreter::callProcedure(const Procedure &proc, const std::vector<ExprPt
     frame.locals.try_emplace(proc.name);
   for (const QString &name : proc.dimNames)
     frame.locals.try_emplace(name);
-  FrameSwitch sw(current_, &frame);
+  FrameSwitch sw(*this, &frame);
   execBlock(proc.body);
   if (!proc.isFunction)
     return Value();

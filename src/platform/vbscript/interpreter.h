@@ -156,7 +156,11 @@ private:
   // of an array, so that a few statements over huge texts or arrays cannot
   // run far past the budget.
   void charge(const Value &v) {
-    if (v.isString() || v.isArray()) // numbers cost nothing beyond their step
+    // Numbers cost nothing beyond their step. String and Array share a bit
+    // that no number type has, so numbers leave after one test.
+    static_assert((Value::String & 8) && (Value::Array & 8) && !(Value::Integer & 8) && !(Value::Long & 8) &&
+                  !(Value::Double & 8));
+    if ((v.type() & 8) && (v.isString() || v.isArray()))
       chargeHeld(v);
   }
   void chargeHeld(const Value &v);
@@ -189,13 +193,46 @@ private:
     tmp = evaluate(e);
     return tmp;
   }
+  // The value of a literal or of a variable found before that holds no
+  // object, where it is; else null.
+  const Value *inPlace(const ast::Expr *e) const {
+    if (e->kind == ast::Expr::Literal)
+      return &static_cast<const ast::LiteralExpr *>(e)->value;
+    if (knownVariable(e) && !static_cast<const ast::IdentExpr *>(e)->slot->isObject())
+      return static_cast<const ast::IdentExpr *>(e)->slot;
+    return nullptr;
+  }
+  Value binaryCharged(BinOp op, const Value &l, const Value &r) {
+    charge(l);
+    charge(r);
+    Value result = binary(op, l, r);
+    charge(result);
+    return result;
+  }
   // A name of the code that was found as a variable of the running frame
   // and still is one (reading it calls nothing).
   bool knownVariable(const ast::Expr *e) const {
-    if (e->kind != ast::Expr::Ident || current_->selfObject)
+    if (e->kind != ast::Expr::Ident)
       return false;
     auto id = static_cast<const ast::IdentExpr *>(e);
-    return id->slotFrame == current_->serial && id->slotEpoch == scopeEpoch_;
+    return id->slotFrame == plainSerial_ && id->slotEpoch == scopeEpoch_;
+  }
+  // Makes next the running frame; restores the one before when it ends.
+  struct FrameSwitch {
+    FrameSwitch(Interpreter &in, Frame *next);
+    ~FrameSwitch();
+    Interpreter &in;
+    Frame *saved;
+  };
+  void enterFrame(Frame *f) {
+    current_ = f;
+    plainSerial_ = f->selfObject ? kNoSerial : f->serial;
+  }
+  static constexpr quint64 kNoSerial = ~quint64(0);
+  // A name of the code that an assignment found as a variable of the
+  // running frame and still finds (assigning it calls nothing).
+  bool writableVariable(const ast::Expr *e) const {
+    return knownVariable(e) && static_cast<const ast::IdentExpr *>(e)->slotWritable;
   }
   Value *varForWriteOf(const ast::IdentExpr *id);
   // A scope gained a name: what names found before may be hidden now.
@@ -230,6 +267,9 @@ private:
 
   Frame global_;
   Frame *current_ = &global_;
+  // The running frame's serial when reading its variables calls nothing
+  // (no object's code runs in it), else kNoSerial.
+  quint64 plainSerial_ = 1;
   std::unordered_map<QString, std::shared_ptr<ast::Procedure>> procs_;
   std::unordered_map<QString, std::shared_ptr<const ast::ClassDef>> classes_;
   std::vector<std::weak_ptr<ClassInstance>> instances_;

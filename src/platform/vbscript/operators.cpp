@@ -36,7 +36,11 @@ Rank rankOf(const Value &v) {
   }
 }
 
-Value fitInteger(qint64 r, Rank rank) {
+bool isWhole(Value::Type t) {
+  return t == Value::Integer || t == Value::Long;
+}
+
+inline Value fitInteger(qint64 r, Rank rank) {
   if (rank == RByte && r >= 0 && r <= 255)
     return Value::byte(int(r));
   if (rank <= RInteger && r >= -32768 && r <= 32767)
@@ -200,6 +204,10 @@ Value plainValue(const Value &v) {
 }
 
 bool compare(const Value &av, const Value &bv, int *result, bool textCompare) {
+  if (isWhole(av.type()) && isWhole(bv.type())) {
+    *result = av.rawInt() < bv.rawInt() ? -1 : (av.rawInt() > bv.rawInt() ? 1 : 0);
+    return true;
+  }
   Value ta, tb;
   const Value &a = operand(av, ta);
   const Value &b = operand(bv, tb);
@@ -287,7 +295,7 @@ Value logicalNot(const Value &av) {
   return Value(int(qint32(~x)));
 }
 
-Value binary(BinOp op, const Value &av, const Value &bv) {
+Value binaryGeneral(BinOp op, const Value &av, const Value &bv) {
   if (op == BinOp::Is) {
     if (!av.isObject() || !bv.isObject())
       raise(kErrObjectRequired);

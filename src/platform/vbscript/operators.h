@@ -29,7 +29,60 @@ enum class BinOp {
   Imp
 };
 
-Value binary(BinOp op, const Value &a, const Value &b);
+Value binaryGeneral(BinOp op, const Value &a, const Value &b);
+
+// Integer and Long operands, which a script's counters and sums mostly
+// are, take a short way here with the results of the general one.
+inline Value binary(BinOp op, const Value &a, const Value &b) {
+  const Value::Type ta = a.type();
+  const Value::Type tb = b.type();
+  if ((ta != Value::Integer && ta != Value::Long) || (tb != Value::Integer && tb != Value::Long))
+    return binaryGeneral(op, a, b);
+  const qint64 x = a.rawInt();
+  const qint64 y = b.rawInt();
+  qint64 r = 0;
+  switch (op) {
+  case BinOp::Add:
+    r = x + y;
+    break;
+  case BinOp::Sub:
+    r = x - y;
+    break;
+  case BinOp::Mul:
+    r = x * y;
+    break;
+  case BinOp::Mod:
+    if (y == 0)
+      return binaryGeneral(op, a, b); // raises
+    r = x % y;
+    break;
+  case BinOp::IntDiv:
+    if (y == 0)
+      return binaryGeneral(op, a, b);
+    r = x / y;
+    break;
+  case BinOp::Eq:
+    return Value(x == y);
+  case BinOp::Ne:
+    return Value(x != y);
+  case BinOp::Lt:
+    return Value(x < y);
+  case BinOp::Gt:
+    return Value(x > y);
+  case BinOp::Le:
+    return Value(x <= y);
+  case BinOp::Ge:
+    return Value(x >= y);
+  default:
+    return binaryGeneral(op, a, b);
+  }
+  // The narrower type that holds the result, as the general way widens.
+  if (ta == Value::Integer && tb == Value::Integer && r >= -32768 && r <= 32767)
+    return Value::integer(int(r));
+  if (r >= -2147483648LL && r <= 2147483647LL)
+    return Value(int(r));
+  return Value(double(r));
+}
 Value negate(const Value &a);
 Value logicalNot(const Value &a);
 

@@ -36,23 +36,57 @@ int digitsOf(const QString &s, qsizetype *pos) {
 
 } // namespace
 
+void Value::constructFrom(const Value &o) {
+  if (type_ == String)
+    new (&n_.s) QString(o.n_.s);
+  else if (type_ == Object)
+    new (&n_.o) std::shared_ptr<ScriptObject>(o.n_.o);
+  else
+    new (&n_.a) std::shared_ptr<ArrayData>(o.n_.a);
+}
+
+void Value::assignShared(const Value &o) {
+  if (this == &o)
+    return;
+  Value copy(o); // o may live inside what this holds
+  *this = std::move(copy);
+}
+
+void Value::moveAssignShared(Value &o) noexcept {
+  if (this == &o)
+    return;
+  Value old(std::move(*this)); // freed last: o may live inside it
+  type_ = o.type_;
+  takeBytes(o);
+}
+
+void Value::release() noexcept {
+  if (type_ == String)
+    n_.s.~QString();
+  else if (type_ == Object)
+    n_.o.~shared_ptr();
+  else
+    n_.a.~shared_ptr();
+}
+
+const QString &Value::noText() {
+  static const QString none;
+  return none;
+}
+
+const std::shared_ptr<ScriptObject> &Value::noObject() {
+  static const std::shared_ptr<ScriptObject> none;
+  return none;
+}
+
+const std::shared_ptr<ArrayData> &Value::noArray() {
+  static const std::shared_ptr<ArrayData> none;
+  return none;
+}
+
 Value Value::null() {
   Value v;
   v.type_ = Null;
-  return v;
-}
-
-Value Value::integer(int i) {
-  Value v;
-  v.type_ = Integer;
-  v.n_.i = i;
-  return v;
-}
-
-Value Value::byte(int i) {
-  Value v;
-  v.type_ = Byte;
-  v.n_.i = i;
   return v;
 }
 
@@ -126,7 +160,7 @@ double Value::toDouble() const {
     return double(n_.c) / 10000.0;
   case String: {
     double d = 0;
-    if (!parseNumber(s_, &d))
+    if (!parseNumber(n_.s, &d))
       raise(kErrTypeMismatch);
     return d;
   }
@@ -159,11 +193,11 @@ bool Value::toBool() const {
     return n_.b;
   case String: {
     // "#TRUE#" and "#FALSE#" are how Booleans are written to files.
-    if (s_.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0 ||
-        s_.compare(QLatin1String("#true#"), Qt::CaseInsensitive) == 0)
+    if (n_.s.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0 ||
+        n_.s.compare(QLatin1String("#true#"), Qt::CaseInsensitive) == 0)
       return true;
-    if (s_.compare(QLatin1String("false"), Qt::CaseInsensitive) == 0 ||
-        s_.compare(QLatin1String("#false#"), Qt::CaseInsensitive) == 0)
+    if (n_.s.compare(QLatin1String("false"), Qt::CaseInsensitive) == 0 ||
+        n_.s.compare(QLatin1String("#false#"), Qt::CaseInsensitive) == 0)
       return false;
     return toDouble() != 0;
   }
@@ -221,7 +255,7 @@ QString Value::toString() const {
   case Date:
     return dateText(n_.d);
   case String:
-    return s_;
+    return n_.s;
   case Object:
     return defaultMember(*this).toString();
   default:
@@ -241,9 +275,9 @@ double Value::toDate() const {
     return n_.d;
   case String: {
     double d = 0;
-    if (parseDate(s_, &d))
+    if (parseDate(n_.s, &d))
       return d;
-    if (parseNumber(s_, &d))
+    if (parseNumber(n_.s, &d))
       return date(d).n_.d;
     raise(kErrTypeMismatch);
   }
@@ -431,14 +465,14 @@ QVariant Value::toVariant() const {
   case Date:
     return serialToDateTime(n_.d);
   case String:
-    return s_;
+    return n_.s;
   case Object:
-    if (o_ && !bridgedQObject(*o_))
-      return QVariant::fromValue(o_);
-    return QVariant::fromValue(o_ ? bridgedQObject(*o_) : nullptr);
+    if (n_.o && !bridgedQObject(*n_.o))
+      return QVariant::fromValue(n_.o);
+    return QVariant::fromValue(n_.o ? bridgedQObject(*n_.o) : nullptr);
   case Array: {
     QVariantList list;
-    for (const Value &v : a_->items)
+    for (const Value &v : n_.a->items)
       list << v.toVariant();
     return list;
   }
@@ -506,8 +540,8 @@ Value Value::fromVariant(const QVariant &v) {
 Value Value::copied() const {
   if (type_ != Array)
     return *this;
-  reserveScriptMemory(qint64(a_->items.size()) * qint64(sizeof(Value)));
-  auto a = std::make_shared<ArrayData>(*a_);
+  reserveScriptMemory(qint64(n_.a->items.size()) * qint64(sizeof(Value)));
+  auto a = std::make_shared<ArrayData>(*n_.a);
   a->fixed = false;
   for (Value &v : a->items)
     if (v.isArray())

@@ -5,6 +5,7 @@
 #include <QVariant>
 #include <QVector>
 
+#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -36,15 +37,62 @@ public:
   Value(bool b) : type_(Boolean) { n_.b = b; }
   Value(int i) : type_(Long) { n_.i = i; }
   Value(double d) : type_(Double) { n_.d = d; }
-  Value(const QString &s) : type_(String), s_(s) {}
-  Value(const char16_t *s) : type_(String), s_(QString::fromUtf16(s)) {}
+  Value(const QString &s) : type_(String) { new (&n_.s) QString(s); }
+  Value(QString &&s) : type_(String) { new (&n_.s) QString(std::move(s)); }
+  Value(const char16_t *s) : type_(String) { new (&n_.s) QString(QString::fromUtf16(s)); }
   Value(const char *) = delete; // would silently become a Boolean
-  Value(std::shared_ptr<ScriptObject> o) : type_(Object), o_(std::move(o)) {}
-  Value(std::shared_ptr<ArrayData> a) : type_(Array), a_(std::move(a)) {}
+  Value(std::shared_ptr<ScriptObject> o) : type_(Object) {
+    new (&n_.o) std::shared_ptr<ScriptObject>(std::move(o));
+  }
+  Value(std::shared_ptr<ArrayData> a) : type_(Array) { new (&n_.a) std::shared_ptr<ArrayData>(std::move(a)); }
+
+  // Numbers are copied as they are; only texts, objects and arrays have
+  // anything to share or free, which keeps the interpreter's many
+  // temporaries cheap. Texts and shared pointers do not care where they
+  // live, so a move takes the payload as bytes.
+  Q_ALWAYS_INLINE Value(const Value &o) : type_(o.type_) {
+    if (o.holdsShared())
+      constructFrom(o);
+    else
+      n_.c = o.n_.c;
+  }
+  Q_ALWAYS_INLINE Value(Value &&o) noexcept : type_(o.type_) { takeBytes(o); }
+  Q_ALWAYS_INLINE Value &operator=(const Value &o) {
+    if (holdsShared() || o.holdsShared()) {
+      assignShared(o);
+    } else {
+      type_ = o.type_;
+      n_.c = o.n_.c;
+    }
+    return *this;
+  }
+  Q_ALWAYS_INLINE Value &operator=(Value &&o) noexcept {
+    if (holdsShared()) {
+      moveAssignShared(o);
+    } else {
+      type_ = o.type_;
+      takeBytes(o);
+    }
+    return *this;
+  }
+  Q_ALWAYS_INLINE ~Value() {
+    if (holdsShared())
+      release();
+  }
 
   static Value null();
-  static Value integer(int i); // VBScript Integer (16 bits)
-  static Value byte(int i);
+  static Value integer(int i) { // VBScript Integer (16 bits)
+    Value v;
+    v.type_ = Integer;
+    v.n_.i = i;
+    return v;
+  }
+  static Value byte(int i) {
+    Value v;
+    v.type_ = Byte;
+    v.n_.i = i;
+    return v;
+  }
   static Value single(double d);
   static Value currency(qint64 scaled); // value times 10000
   static Value currencyFromDouble(double d);
@@ -58,7 +106,7 @@ public:
   bool isString() const { return type_ == String; }
   bool isObject() const { return type_ == Object; }
   bool isArray() const { return type_ == Array; }
-  bool isNothing() const { return type_ == Object && !o_; }
+  bool isNothing() const { return type_ == Object && !n_.o; }
   // Integer, Long, Single, Double, Currency, Byte, Boolean, Date, Empty.
   bool isNumericType() const;
 
@@ -67,12 +115,15 @@ public:
   qint32 rawInt() const { return n_.i; }
   qint64 rawCurrency() const { return n_.c; }
   double rawDouble() const { return n_.d; }
-  const QString &rawString() const { return s_; }
-  const std::shared_ptr<ScriptObject> &object() const { return o_; }
-  const std::shared_ptr<ArrayData> &array() const { return a_; }
+  const QString &rawString() const { return type_ == String ? n_.s : noText(); }
+  const std::shared_ptr<ScriptObject> &object() const { return type_ == Object ? n_.o : noObject(); }
+  const std::shared_ptr<ArrayData> &array() const { return type_ == Array ? n_.a : noArray(); }
   // Appends to a String in place (the text grows without being copied
   // when nothing else shares it).
-  void appendText(const QString &s) { s_ += s; }
+  void appendText(const QString &s) {
+    if (type_ == String)
+      n_.s += s;
+  }
 
   // Conversions with VBScript's rules; they raise script errors (13 type
   // mismatch, 94 invalid use of Null, 6 overflow).
@@ -105,16 +156,34 @@ public:
   static double dateTimeToSerial(const QDateTime &dt);
 
 private:
+  bool holdsShared() const { return type_ == String || type_ == Object || type_ == Array; }
+  // For a value of the same type_ whose payload is not yet constructed.
+  void constructFrom(const Value &o);
+  // Takes o's payload (this has none alive); o is left Empty.
+  Q_ALWAYS_INLINE void takeBytes(Value &o) noexcept {
+    std::memcpy(static_cast<void *>(&n_), static_cast<const void *>(&o.n_), sizeof(n_));
+    if (o.holdsShared())
+      o.type_ = Empty;
+  }
+  void assignShared(const Value &o);
+  void moveAssignShared(Value &o) noexcept;
+  void release() noexcept;
+  static const QString &noText();
+  static const std::shared_ptr<ScriptObject> &noObject();
+  static const std::shared_ptr<ArrayData> &noArray();
+
   Type type_ = Empty;
-  union {
+  union Payload {
     bool b;
     qint32 i;
     qint64 c;
     double d;
-  } n_{};
-  QString s_;
-  std::shared_ptr<ScriptObject> o_;
-  std::shared_ptr<ArrayData> a_;
+    QString s;
+    std::shared_ptr<ScriptObject> o;
+    std::shared_ptr<ArrayData> a;
+    Payload() : c(0) {}
+    ~Payload() {}
+  } n_;
 };
 
 // A VBScript array: any number of dimensions with their own lower and upper
