@@ -3,7 +3,9 @@
 #include "cashier/book_filter.h"
 #include "cashier/frm_cashier_account_books.h"
 #include "cashier/frm_cashier_accounts.h"
+#include "cashier/frm_cashier_cash_count.h"
 #include "cashier/frm_cashier_journal_entry.h"
+#include "cashier/frm_cashier_period_closing.h"
 #include "cashier/frm_common_item_lists.h"
 #include "cashier/ledger.h"
 #include "data/opener.h"
@@ -47,6 +49,18 @@ data::OpenAnswer openBooks(const QString &caption, QWidget *parent) {
 
 void registerCashierWindows() {
   data::Opener &opener = data::Opener::instance();
+  opener.registerWindow(QStringLiteral("Frm出纳管理_出纳结账"),
+                        [](const data::OpenRequest &r) -> data::OpenAnswer {
+                          FrmCashier_PeriodClosing dialog(data::Session::current().db(), r.parent);
+                          dialog.exec();
+                          return std::nullopt;
+                        });
+  opener.registerWindow(QStringLiteral("Frm出纳管理_现金盘点"),
+                        [](const data::OpenRequest &r) -> data::OpenAnswer {
+                          FrmCashier_CashCount dialog(data::Session::current().db(), r.parent);
+                          dialog.exec();
+                          return std::nullopt;
+                        });
   opener.registerWindow(QStringLiteral("Frm出纳管理_账户管理"),
                         [](const data::OpenRequest &r) -> data::OpenAnswer {
                           data::Session &s = data::Session::current();
