@@ -31,7 +31,10 @@ FrmCashier_BankReconciliation::FrmCashier_BankReconciliation(db::Database &db, Q
     if (c == QStringLiteral("取消") || c == QStringLiteral("过滤") || c == QStringLiteral("设置") ||
         c == QStringLiteral("退出"))
       toolBar_->addSeparator();
-    actions_.insert(c, toolBar_->addAction(c, this, [this, c] { runCommand(c); }));
+    QAction *a = toolBar_->addAction(c, this, [this, c] { runCommand(c); });
+    actions_.insert(c, a);
+    if (QWidget *button = toolBar_->widgetForAction(a))
+      button->setFixedSize(68, 56);
   }
   auto *central = new QWidget(this);
   setCentralWidget(central);
