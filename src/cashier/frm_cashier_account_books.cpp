@@ -11,6 +11,7 @@
 #include "print/preview/preview_engine.h"
 
 #include <QComboBox>
+
 #include <QEvent>
 #include <QHeaderView>
 #include <QLabel>
@@ -18,6 +19,7 @@
 #include <QPainter>
 #include <QPointer>
 #include <QToolBar>
+#include <algorithm>
 
 namespace tq::cashier {
 
@@ -209,6 +211,14 @@ void FrmCashier_AccountBooks::fillGrid() {
   grid_->horizontalHeader()->viewport()->update();
 }
 
+void FrmCashier_AccountBooks::refillInPlace() {
+  // The grid shows the changed cells and keeps the user's place.
+  const int row = grid_->activeRow(), column = grid_->activeColumn();
+  fillGrid();
+  if (row >= 0)
+    grid_->setActiveCell(row, std::max(column, 0));
+}
+
 int FrmCashier_AccountBooks::activeRow() const {
   if (books_.rowCount() == 0 || grid_->activeRow() < 0)
     return -1;
@@ -339,7 +349,7 @@ void FrmCashier_AccountBooks::BooksCommand(const QString &caption) {
     books_.category = category_->currentText();
     const int row = activeRow();
     if (caption == QStringLiteral("启用") ? books_.enableAccount(row) : books_.disableAccount(row))
-      fillGrid();
+      refillInPlace();
   } else if (caption == QStringLiteral("企业未达") || caption == QStringLiteral("银行未达")) {
     openOpeningItems(caption == QStringLiteral("企业未达") ? QStringLiteral("企业期初未达账")
                                                            : QStringLiteral("银行期初未达账"));
@@ -348,10 +358,10 @@ void FrmCashier_AccountBooks::BooksCommand(const QString &caption) {
   } else if (caption == QStringLiteral("审核") || caption == QStringLiteral("过账") ||
              caption == QStringLiteral("反审核") || caption == QStringLiteral("反过账")) {
     if (books_.markRow(activeRow(), caption))
-      fillGrid();
+      refillInPlace();
   } else if (caption.startsWith(QStringLiteral("全部"))) {
     if (books_.markAll(caption.mid(2)))
-      fillGrid();
+      refillInPlace();
   } else if (caption == QStringLiteral("退出")) {
     close();
   }

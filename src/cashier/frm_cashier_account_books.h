@@ -62,6 +62,7 @@ private:
   void columnProperties();
   // The model row of the active grid row; -1 without rows.
   int activeRow() const;
+  void refillInPlace();
 
   AccountBooks books_;
   BookParams own_;
