@@ -4,6 +4,7 @@
 
 #include "data/session.h"
 #include "support/account_set_fixture.h"
+#include "support/grab.h"
 #include "support/scripted_ui.h"
 
 #include <QRadioButton>
@@ -97,6 +98,7 @@ TEST_F(PeriodClosingTest, DialogClosesWithTheMessageAndHandsTheNewPeriodOn) {
   FrmCashier_PeriodClosing dialog(db());
   EXPECT_TRUE(dialog.closingOption()->isChecked());
   dialog.show();
+  test::grabWidget(&dialog, QStringLiteral("cashier_period_closing"));
   ui.answer(MsgAnswer::Ok);
   dialog.start();
   EXPECT_EQ(ui.lastMessage().text, QStringLiteral("结账成功！"));
