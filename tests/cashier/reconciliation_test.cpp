@@ -96,6 +96,12 @@ TEST_F(ReconciliationTest, GridsShowTheRangeWithTheirFields) {
   EXPECT_EQ(r.text(G::Journal, 1, 2), QString());
   r.toggleMark(G::Journal, 1);
   EXPECT_EQ(r.text(G::Journal, 1, 2), QStringLiteral("*"));
+  // A width dragged to 1200 twips is stored as 80 for the column's field.
+  ASSERT_TRUE(r.setColumnWidth(G::Statement, 3, 1200));
+  EXPECT_EQ(db().scalar(QStringLiteral(
+                            "SELECT 列宽 FROM 列属性 WHERE 所属窗体='银行对账单 - 银行对账' AND 列名='日期'"))
+                .toDouble(),
+            80);
 }
 
 TEST_F(ReconciliationTest, AutomaticMatchingTicksRowsWithOneCandidateEachOnItsOwn) {
