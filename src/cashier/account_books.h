@@ -108,6 +108,24 @@ public:
   QSet<QString> operations() const;
   bool offersModify() const { return toolbar().contains(QStringLiteral("修改")); }
 
+  // The commands on rows (rows counted from 0). Each asks and tells through
+  // the UI service; true when the command changed data.
+  // The guard of 修改 and 删除: false (after the message) when the row is
+  // an enabled account or an audited (or, in the statement, ticked) row.
+  bool mayChange(int row, bool forDelete);
+  // Asks, then deletes the account or the cashier row of the row.
+  bool deleteRow(int row);
+  // 启用 and 停用 of the account list; the row's 启用 cell follows.
+  bool enableAccount(int row);
+  bool disableAccount(int row);
+  // 审核, 过账, 反审核, 反过账 of the row; the row's cell follows where the
+  // book shows that column.
+  bool markRow(int row, const QString &command);
+  // The same for every detail row shown, in one transaction.
+  bool markAll(const QString &command);
+  // The account code of a row of the account list, blanks removed.
+  QString accountCode(int row) const;
+
   // A width the user dragged: stored for the column's 列属性 row.
   bool setColumnWidth(int gridColumn, double twips);
 

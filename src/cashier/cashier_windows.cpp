@@ -3,7 +3,11 @@
 #include "cashier/book_filter.h"
 #include "cashier/frm_cashier_account_books.h"
 #include "cashier/frm_cashier_accounts.h"
+#include "cashier/frm_cashier_bank_reconciliation.h"
+#include "cashier/frm_cashier_cash_count.h"
 #include "cashier/frm_cashier_journal_entry.h"
+#include "cashier/frm_cashier_period_closing.h"
+#include "cashier/frm_cashier_reconcile_dialogs.h"
 #include "cashier/frm_common_item_lists.h"
 #include "cashier/ledger.h"
 #include "data/opener.h"
@@ -43,10 +47,66 @@ data::OpenAnswer openBooks(const QString &caption, QWidget *parent) {
   return std::nullopt;
 }
 
+// The reconciliation window exists once; the filter writes into it.
+QPointer<FrmCashier_BankReconciliation> &reconciliationWindow() {
+  static QPointer<FrmCashier_BankReconciliation> window;
+  return window;
+}
+
+ReconcileParams &reconcileParams() {
+  static ReconcileParams params;
+  return params;
+}
+
 } // namespace
 
 void registerCashierWindows() {
   data::Opener &opener = data::Opener::instance();
+  opener.registerWindow(QStringLiteral("Frm出纳管理_对账过滤"),
+                        [](const data::OpenRequest &r) -> data::OpenAnswer {
+                          FrmCashier_ReconcileFilter filter(data::Session::current().db(), r.parent);
+                          if (!filter.start())
+                            return QVariant(false);
+                          filter.exec();
+                          if (!filter.ResultDlg)
+                            return QVariant(false);
+                          reconcileParams() = filter.result();
+                          // An open window takes the new values at once.
+                          if (FrmCashier_BankReconciliation *w = reconciliationWindow()) {
+                            w->params() = filter.result();
+                            w->loadGrids();
+                            w->raise();
+                            w->activateWindow();
+                          }
+                          return QVariant(true);
+                        });
+  opener.registerWindow(QStringLiteral("Frm出纳管理_银行对账"),
+                        [](const data::OpenRequest &r) -> data::OpenAnswer {
+                          QPointer<FrmCashier_BankReconciliation> &w = reconciliationWindow();
+                          if (!w) {
+                            w = new FrmCashier_BankReconciliation(data::Session::current().db(), r.parent);
+                            w->setWindowFlag(Qt::Window);
+                            w->setAttribute(Qt::WA_DeleteOnClose);
+                            w->params() = reconcileParams();
+                            w->loadGrids();
+                          }
+                          w->show();
+                          w->raise();
+                          w->activateWindow();
+                          return std::nullopt;
+                        });
+  opener.registerWindow(QStringLiteral("Frm出纳管理_出纳结账"),
+                        [](const data::OpenRequest &r) -> data::OpenAnswer {
+                          FrmCashier_PeriodClosing dialog(data::Session::current().db(), r.parent);
+                          dialog.exec();
+                          return std::nullopt;
+                        });
+  opener.registerWindow(QStringLiteral("Frm出纳管理_现金盘点"),
+                        [](const data::OpenRequest &r) -> data::OpenAnswer {
+                          FrmCashier_CashCount dialog(data::Session::current().db(), r.parent);
+                          dialog.exec();
+                          return std::nullopt;
+                        });
   opener.registerWindow(QStringLiteral("Frm出纳管理_账户管理"),
                         [](const data::OpenRequest &r) -> data::OpenAnswer {
                           data::Session &s = data::Session::current();

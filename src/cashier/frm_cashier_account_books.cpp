@@ -11,6 +11,7 @@
 #include "print/preview/preview_engine.h"
 
 #include <QComboBox>
+
 #include <QEvent>
 #include <QHeaderView>
 #include <QLabel>
@@ -18,6 +19,7 @@
 #include <QPainter>
 #include <QPointer>
 #include <QToolBar>
+#include <algorithm>
 
 namespace tq::cashier {
 
@@ -209,11 +211,87 @@ void FrmCashier_AccountBooks::fillGrid() {
   grid_->horizontalHeader()->viewport()->update();
 }
 
+void FrmCashier_AccountBooks::refillInPlace() {
+  // The grid shows the changed cells and keeps the user's place.
+  const int row = grid_->activeRow(), column = grid_->activeColumn();
+  fillGrid();
+  if (row >= 0)
+    grid_->setActiveCell(row, std::max(column, 0));
+}
+
+int FrmCashier_AccountBooks::activeRow() const {
+  if (books_.rowCount() == 0 || grid_->activeRow() < 0)
+    return -1;
+  return grid_->sourceRow(grid_->activeRow());
+}
+
+void FrmCashier_AccountBooks::newRow() {
+  const QString c = books_.caption;
+  if (c == QStringLiteral("出纳初始数据")) {
+    data::OpenRequest r;
+    r.window = QStringLiteral("Frm出纳管理_账户管理");
+    r.caption = QStringLiteral("新增账户");
+    r.parent = this;
+    r.arguments = {{QStringLiteral("ID"), QString()}, {QStringLiteral("AccItem"), category_->currentText()}};
+    if (data::Opener::instance().open(r).value_or(false).toBool())
+      AddTable();
+    return;
+  }
+  openEntry(QString());
+}
+
+void FrmCashier_AccountBooks::openEntry(const QString &id) {
+  JournalClosedHook hook;
+  QPointer<FrmCashier_AccountBooks> self(this);
+  hook.run = [self] {
+    if (self)
+      self->AddTable();
+  };
+  data::OpenRequest r;
+  r.window = QStringLiteral("Frm出纳管理_数据录入");
+  r.caption = books_.caption + QStringLiteral("录入");
+  r.parent = this;
+  r.arguments = {{QStringLiteral("ID"), id},
+                 {QStringLiteral("MyAcc"), params_->MyAcc},
+                 {QStringLiteral("AddTable"), QVariant::fromValue(hook)}};
+  data::Opener::instance().open(r);
+}
+
+void FrmCashier_AccountBooks::openOpeningItems(const QString &bookCaption) {
+  if (books_.caption != QStringLiteral("出纳初始数据"))
+    return;
+  const int row = activeRow();
+  if (row < 0)
+    return;
+  const QString code = books_.accountCode(row);
+  params_->MyAcc = code;
+  data::OpenRequest r;
+  r.window = QStringLiteral("Frm出纳管理_账表");
+  r.caption = bookCaption;
+  r.parent = this;
+  r.arguments = {{QStringLiteral("MyAcc"), code}};
+  data::Opener::instance().open(r);
+}
+
+void FrmCashier_AccountBooks::columnProperties() {
+  data::OpenRequest r;
+  r.window = QStringLiteral("Frm公共_列属性");
+  r.caption = books_.caption;
+  r.setsLoadCaption = true;
+  r.parent = this;
+  // The books address columns by position, so the order stays as it is.
+  r.arguments = {{QStringLiteral("HideOrderButtons"), true}};
+  if (data::Opener::instance().open(r).value_or(false).toBool())
+    AddTable();
+}
+
 void FrmCashier_AccountBooks::modifyRow(int row) {
   if (row < 0 || row >= books_.rowCount())
     return;
   const qint64 id = books_.rowId(row);
-  if (id <= 0)
+  if (id <= 0 && books_.caption != QStringLiteral("出纳初始数据"))
+    return;
+  if (!books_.mayChange(row, false))
     return;
   const QString c = books_.caption;
   if (c == QStringLiteral("出纳初始数据")) {
@@ -227,20 +305,7 @@ void FrmCashier_AccountBooks::modifyRow(int row) {
       AddTable();
     return;
   }
-  JournalClosedHook hook;
-  QPointer<FrmCashier_AccountBooks> self(this);
-  hook.run = [self] {
-    if (self)
-      self->AddTable();
-  };
-  data::OpenRequest r;
-  r.window = QStringLiteral("Frm出纳管理_数据录入");
-  r.caption = c + QStringLiteral("录入");
-  r.parent = this;
-  r.arguments = {{QStringLiteral("ID"), QString::number(id)},
-                 {QStringLiteral("MyAcc"), params_->MyAcc},
-                 {QStringLiteral("AddTable"), QVariant::fromValue(hook)}};
-  data::Opener::instance().open(r);
+  openEntry(QString::number(id));
 }
 
 bool FrmCashier_AccountBooks::showFilter(const QString &bookCaption, BookParams &params, QWidget *parent) {
@@ -272,7 +337,31 @@ void FrmCashier_AccountBooks::BooksCommand(const QString &caption) {
     if (!loading_)
       AddTable();
   } else if (caption == QStringLiteral("修改")) {
-    modifyRow(grid_->activeRow() >= 0 ? grid_->sourceRow(grid_->activeRow()) : -1);
+    modifyRow(activeRow());
+  } else if (caption == QStringLiteral("新增")) {
+    newRow();
+  } else if (caption == QStringLiteral("删除")) {
+    if (books_.deleteRow(activeRow()))
+      AddTable();
+  } else if (caption == QStringLiteral("启用") || caption == QStringLiteral("停用")) {
+    if (books_.caption != QStringLiteral("出纳初始数据"))
+      return;
+    books_.category = category_->currentText();
+    const int row = activeRow();
+    if (caption == QStringLiteral("启用") ? books_.enableAccount(row) : books_.disableAccount(row))
+      refillInPlace();
+  } else if (caption == QStringLiteral("企业未达") || caption == QStringLiteral("银行未达")) {
+    openOpeningItems(caption == QStringLiteral("企业未达") ? QStringLiteral("企业期初未达账")
+                                                           : QStringLiteral("银行期初未达账"));
+  } else if (caption == QStringLiteral("列属性")) {
+    columnProperties();
+  } else if (caption == QStringLiteral("审核") || caption == QStringLiteral("过账") ||
+             caption == QStringLiteral("反审核") || caption == QStringLiteral("反过账")) {
+    if (books_.markRow(activeRow(), caption))
+      refillInPlace();
+  } else if (caption.startsWith(QStringLiteral("全部"))) {
+    if (books_.markAll(caption.mid(2)))
+      refillInPlace();
   } else if (caption == QStringLiteral("退出")) {
     close();
   }

@@ -56,6 +56,13 @@ private:
   void showCommands();
   void fillGrid();
   void modifyRow(int row);
+  void newRow();
+  void openEntry(const QString &id);
+  void openOpeningItems(const QString &bookCaption);
+  void columnProperties();
+  // The model row of the active grid row; -1 without rows.
+  int activeRow() const;
+  void refillInPlace();
 
   AccountBooks books_;
   BookParams own_;

@@ -425,5 +425,138 @@ TEST_F(AccountBooksTest, ExportIsReadableWithMergedHeaders) {
   EXPECT_TRUE(out.at(3).contains(QStringLiteral("|年初余额|"))) << out.at(3).toStdString();
 }
 
+// The row of a book whose 摘要 is the text.
+static int rowWith(const AccountBooks &b, const QString &summary) {
+  const int c = b.columnOf(QStringLiteral("摘要"));
+  for (int r = 0; r < b.rowCount(); ++r)
+    if (b.text(r, c) == summary)
+      return r;
+  return -1;
+}
+
+TEST_F(AccountBooksTest, DeleteAndChangeGuardsKeepAuditedRows) {
+  const QString cash = QStringLiteral("现金日记账");
+  row(cash, QStringLiteral("1001"), QStringLiteral("2017-05-02"), 10, 0, QStringLiteral("done"));
+  row(cash, QStringLiteral("1001"), QStringLiteral("2017-05-03"), 20, 0, QStringLiteral("open"));
+  row(cash, QStringLiteral("1001"), QStringLiteral("2017-05-04"), 30, 0, QStringLiteral("late"));
+  db().exec(QStringLiteral("UPDATE 出纳凭证 SET 审核='√' WHERE 摘要='done'"));
+  AccountBooks b =
+      load(cash, journal(QStringLiteral("1001"), QStringLiteral("2017-05-01"), QStringLiteral("2017-05-31")));
+  const auto count = [this] { return db().scalar(QStringLiteral("SELECT COUNT(*) FROM 出纳凭证")).toInt(); };
+
+  ui.answer(MsgAnswer::Ok);
+  EXPECT_FALSE(b.mayChange(rowWith(b, QStringLiteral("done")), false));
+  EXPECT_EQ(ui.lastMessage().text, QStringLiteral("凭证已审核，不能修改！"));
+  ui.answer(MsgAnswer::Ok);
+  EXPECT_FALSE(b.deleteRow(rowWith(b, QStringLiteral("done"))));
+  EXPECT_EQ(ui.lastMessage().text, QStringLiteral("凭证已审核，不能删除！"));
+  EXPECT_FALSE(b.deleteRow(0)); // the opening row: nothing, no question
+  ui.answer(MsgAnswer::Cancel);
+  EXPECT_FALSE(b.deleteRow(rowWith(b, QStringLiteral("open"))));
+  EXPECT_EQ(count(), 3);
+  ui.answer(MsgAnswer::Ok);
+  EXPECT_TRUE(b.deleteRow(rowWith(b, QStringLiteral("open"))));
+  EXPECT_EQ(ui.lastMessage().text, QStringLiteral("确定删除该记录吗？"));
+  EXPECT_EQ(count(), 2);
+  // Audited in another window since the load: the delete leaves it.
+  db().exec(QStringLiteral("UPDATE 出纳凭证 SET 审核='√' WHERE 摘要='late'"));
+  ui.answer(MsgAnswer::Ok);
+  b.deleteRow(rowWith(b, QStringLiteral("late")));
+  EXPECT_EQ(count(), 2);
+}
+
+TEST_F(AccountBooksTest, MarkCommandsChangeTheRowsShown) {
+  const QString bank = QStringLiteral("银行日记账");
+  row(bank, QStringLiteral("1002"), QStringLiteral("2017-05-02"), 10, 0, QStringLiteral("a"));
+  row(bank, QStringLiteral("1002"), QStringLiteral("2017-05-03"), 20, 0, QStringLiteral("b"));
+  row(bank, QStringLiteral("1002"), QStringLiteral("2017-06-03"), 20, 0, QStringLiteral("june"));
+  AccountBooks b =
+      load(bank, journal(QStringLiteral("1002"), QStringLiteral("2017-05-01"), QStringLiteral("2017-05-31")));
+  const auto marks = [this](const QString &column) {
+    QStringList out;
+    const auto rows = db().select(QStringLiteral("SELECT %1 FROM 出纳凭证 ORDER BY ID").arg(column));
+    for (const auto &v : rows->values)
+      out << v.at(0).toString();
+    return out.join(QLatin1Char('|'));
+  };
+  ASSERT_TRUE(b.markRow(rowWith(b, QStringLiteral("a")), QStringLiteral("过账")));
+  EXPECT_EQ(b.text(rowWith(b, QStringLiteral("a")), b.columnOf(QStringLiteral("过账"))), QStringLiteral("√"));
+  EXPECT_FALSE(b.markRow(0, QStringLiteral("审核")));
+  EXPECT_EQ(marks(QStringLiteral("过账")), QStringLiteral("√||"));
+  ASSERT_TRUE(b.markAll(QStringLiteral("审核")));
+  EXPECT_EQ(marks(QStringLiteral("审核")), QStringLiteral("√|√|")); // June is not shown
+  ASSERT_TRUE(b.markAll(QStringLiteral("反过账")));
+  EXPECT_EQ(marks(QStringLiteral("过账")), QStringLiteral("||"));
+
+  // Without detail rows nothing changes; the statement keeps its grid.
+  AccountBooks t = load(bank, journal(QStringLiteral("1002"), QStringLiteral("2017-05-01"),
+                                      QStringLiteral("2017-05-31"), QStringLiteral("FFTF")));
+  ASSERT_TRUE(t.markAll(QStringLiteral("过账")));
+  EXPECT_EQ(marks(QStringLiteral("过账")), QStringLiteral("||"));
+  row(QStringLiteral("银行对账单"), QStringLiteral("1002"), QStringLiteral("2017-05-04"), 5, 0,
+      QStringLiteral("s"));
+  AccountBooks s =
+      load(QStringLiteral("银行对账单"),
+           journal(QStringLiteral("1002"), QStringLiteral("2017-05-01"), QStringLiteral("2017-05-31")));
+  const QStringList before = [&] {
+    QStringList out;
+    for (int c = 1; c <= s.columnCount(); ++c)
+      out << s.text(rowWith(s, QStringLiteral("s")), c);
+    return out;
+  }();
+  ASSERT_TRUE(s.markRow(rowWith(s, QStringLiteral("s")), QStringLiteral("审核")));
+  EXPECT_EQ(db().scalar(QStringLiteral("SELECT 审核 FROM 出纳凭证 WHERE 摘要='s'")).toString(),
+            QStringLiteral("√"));
+  for (int c = 1; c <= s.columnCount(); ++c)
+    EXPECT_EQ(s.text(rowWith(s, QStringLiteral("s")), c), before.at(c - 1));
+}
+
+TEST_F(AccountBooksTest, EnableComparesTheBankAdjustedBalances) {
+  AccountBooks b(db());
+  b.caption = QStringLiteral("出纳初始数据");
+  db().exec(QStringLiteral("UPDATE 账户管理 SET 启用=''"));
+  account(QStringLiteral("银行存款"), QStringLiteral("1003"), QStringLiteral("平衡户"), 1000, 1000,
+          QString());
+  b.category = QStringLiteral("银行存款");
+  ASSERT_TRUE(b.AddTable());
+  ASSERT_EQ(b.rowCount(), 2);
+  const int enabled = b.columnOf(QStringLiteral("启用"));
+  ui.answer(MsgAnswer::Ok);
+  EXPECT_FALSE(b.enableAccount(0)); // 0.00 against 1,000.00
+  EXPECT_EQ(ui.lastMessage().text, QStringLiteral("日记账和对账单调整后余额不平衡，不能启用！"));
+  ui.answer(MsgAnswer::Ok);
+  EXPECT_TRUE(b.enableAccount(1));
+  EXPECT_EQ(ui.lastMessage().text, QStringLiteral("启用成功！"));
+  EXPECT_EQ(b.text(1, enabled), QStringLiteral("√"));
+  EXPECT_EQ(db().scalar(QStringLiteral("SELECT 启用 FROM 账户管理 WHERE 账户代码='1003'")).toString(),
+            QStringLiteral("√"));
+  ui.answer(MsgAnswer::Ok);
+  EXPECT_FALSE(b.enableAccount(1));
+  EXPECT_EQ(ui.lastMessage().text, QStringLiteral("账户代码\"1003\"已启用！"));
+  ui.answer(MsgAnswer::Ok);
+  EXPECT_FALSE(b.deleteRow(1));
+  EXPECT_EQ(ui.lastMessage().text, QStringLiteral("账户已启用，不能删除！"));
+  ui.answer(MsgAnswer::Ok).answer(MsgAnswer::Ok);
+  EXPECT_TRUE(b.disableAccount(1));
+  EXPECT_EQ(ui.messageTexts().at(ui.messageTexts().size() - 2),
+            QStringLiteral("确定停用账户代码\"1003\"吗？"));
+  EXPECT_EQ(b.text(1, enabled), QString());
+  // A deleted account leaves its rows.
+  row(QStringLiteral("银行日记账"), QStringLiteral("1003"), QStringLiteral("2017-05-02"), 10, 0);
+  ui.answer(MsgAnswer::Ok);
+  EXPECT_TRUE(b.deleteRow(1));
+  EXPECT_EQ(ui.lastMessage().text, QStringLiteral("确定删除账户代码为\"1003\"的账户吗？"));
+  EXPECT_EQ(db().scalar(QStringLiteral("SELECT COUNT(*) FROM 账户管理 WHERE 账户代码='1003'")).toInt(), 0);
+  EXPECT_EQ(db().scalar(QStringLiteral("SELECT COUNT(*) FROM 出纳凭证 WHERE 账户代码='1003'")).toInt(), 1);
+
+  // A cash account is enabled without any comparison.
+  b.category = QStringLiteral("现金");
+  db().exec(
+      QStringLiteral("UPDATE 账户管理 SET 日记账启用期初余额=5, 对账单启用期初余额=7 WHERE 账户代码='1001'"));
+  ASSERT_TRUE(b.AddTable());
+  ui.answer(MsgAnswer::Ok);
+  EXPECT_TRUE(b.enableAccount(0));
+}
+
 } // namespace
 } // namespace tq::cashier

@@ -1,6 +1,8 @@
 #include "cashier/cashier_windows.h"
 #include "cashier/frm_cashier_accounts.h"
+#include "cashier/frm_cashier_bank_reconciliation.h"
 #include "cashier/frm_cashier_journal_entry.h"
+#include "cashier/frm_cashier_reconcile_dialogs.h"
 #include "cashier/frm_common_item_lists.h"
 
 #include "data/opener.h"
@@ -16,6 +18,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 namespace tq::cashier {
@@ -208,6 +211,35 @@ TEST_F(CashierWindowsTest, ImportAndPrintingGoThroughTheirDialogs) {
   EXPECT_TRUE(printed.contains(QStringLiteral("2017-07-01")));
   ui.answer(MsgAnswer::No);
   window.close();
+}
+
+TEST_F(CashierWindowsTest, MainPageNamesOpenReconciliationCashCountAndClosing) {
+  ASSERT_TRUE(data::Session::current().openAccountSet(fx.path()));
+  registerCashierWindows();
+  for (const char *name :
+       {"Frm出纳管理_现金盘点", "Frm出纳管理_对账过滤", "Frm出纳管理_银行对账", "Frm出纳管理_出纳结账"})
+    EXPECT_TRUE(data::Opener::instance().isRegistered(QString::fromUtf8(name))) << name;
+  data::Session::current().db().exec(
+      QStringLiteral("INSERT INTO 账户管理 (账户类别, 账户代码, 账户名称, 日记账启用期初余额, "
+                     "对账单启用期初余额, 启用日期, 启用) "
+                     "VALUES ('银行存款', '1002', '基本户', 0, 0, '2017-01-01', '√')"));
+  // The filter answers OK; the window then opens on its account.
+  QTimer::singleShot(0, [] {
+    if (auto *f = qobject_cast<FrmCashier_ReconcileFilter *>(QApplication::activeModalWidget()))
+      if (f->confirm())
+        f->accept();
+  });
+  EXPECT_TRUE(data::Opener::instance().openDialog(QStringLiteral("Frm出纳管理_对账过滤"))->toBool());
+  data::Opener::instance().openDialog(QStringLiteral("Frm出纳管理_银行对账"));
+  FrmCashier_BankReconciliation *w = nullptr;
+  for (QWidget *top : QApplication::topLevelWidgets())
+    if (auto *r = qobject_cast<FrmCashier_BankReconciliation *>(top))
+      w = r;
+  ASSERT_TRUE(w);
+  EXPECT_EQ(w->params().MyAcc, QStringLiteral("1002"));
+  EXPECT_EQ(w->params().c1, QStringLiteral("TRUE"));
+  w->close(); // deletes itself
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
 } // namespace

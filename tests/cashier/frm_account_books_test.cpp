@@ -9,6 +9,7 @@
 #include "print/preview/frm_preview.h"
 #include "print/preview/preview_engine.h"
 #include "support/account_set_fixture.h"
+#include "support/fake_opener.h"
 #include "support/grab.h"
 #include "support/scripted_ui.h"
 
@@ -213,6 +214,56 @@ TEST_F(FrmAccountBooksTest, PreviewOfTheAdjustmentStatement) {
   preview.resize(1000, 760);
   preview.show();
   test::grabWidget(&preview, QStringLiteral("cashier_books_preview_调节表"));
+}
+
+TEST_F(FrmAccountBooksTest, CommandsOpenTheirWindowsAndMarkInPlace) {
+  test::FakeOpener opener;
+  BookParams params;
+  params.MyAcc = QStringLiteral("1002");
+  params.BeginDate = QStringLiteral("2017-05-01");
+  params.EndDate = QStringLiteral("2017-05-31");
+  params.c1 = params.C2 = params.C3 = params.C4 = QStringLiteral("TRUE");
+  FrmCashier_AccountBooks w(db(), &params);
+  w.setAttribute(Qt::WA_DeleteOnClose, false);
+  w.setWindowTitle(QStringLiteral("银行日记账"));
+  w.show();
+  w.AddTable();
+  // The first detail row (after the opening row) is audited in place.
+  w.grid()->setActiveCell(1, 5);
+  w.BooksCommand(QStringLiteral("审核"));
+  EXPECT_EQ(w.grid()->sheet()->text(1, 1), QStringLiteral("√"));
+  EXPECT_EQ(db().scalar(QStringLiteral("SELECT COUNT(*) FROM 出纳凭证 WHERE 审核='√'")).toInt(), 1);
+  ui.answer(MsgAnswer::Ok);
+  w.BooksCommand(QStringLiteral("修改"));
+  EXPECT_EQ(ui.lastMessage().text, QStringLiteral("凭证已审核，不能修改！"));
+  w.BooksCommand(QStringLiteral("全部过账"));
+  EXPECT_EQ(db().scalar(QStringLiteral("SELECT COUNT(*) FROM 出纳凭证 WHERE 过账='√'")).toInt(), 2);
+  w.BooksCommand(QStringLiteral("新增"));
+  ASSERT_EQ(opener.requests().size(), 1);
+  EXPECT_EQ(opener.requests().at(0).window, QStringLiteral("Frm出纳管理_数据录入"));
+  EXPECT_EQ(opener.requests().at(0).caption, QStringLiteral("银行日记账录入"));
+  EXPECT_EQ(opener.requests().at(0).arguments.value(QStringLiteral("ID")).toString(), QString());
+
+  // 企业未达 on the bank account opens that account's opening items.
+  w.setWindowTitle(QStringLiteral("出纳初始数据"));
+  w.categoryBox()->setCurrentIndex(1);
+  w.AddTable();
+  w.grid()->setActiveCell(0, 2);
+  w.BooksCommand(QStringLiteral("企业未达"));
+  ASSERT_EQ(opener.requests().size(), 2);
+  EXPECT_EQ(opener.requests().at(1).window, QStringLiteral("Frm出纳管理_账表"));
+  EXPECT_EQ(opener.requests().at(1).caption, QStringLiteral("企业期初未达账"));
+  EXPECT_EQ(opener.requests().at(1).arguments.value(QStringLiteral("MyAcc")).toString(),
+            QStringLiteral("1002"));
+  EXPECT_EQ(params.MyAcc, QStringLiteral("1002"));
+  ui.answer(MsgAnswer::Ok).answer(MsgAnswer::Ok);
+  w.BooksCommand(QStringLiteral("停用"));
+  EXPECT_EQ(ui.lastMessage().text, QStringLiteral("停用成功！"));
+  EXPECT_EQ(w.grid()->sheet()->text(0, w.books().columnOf(QStringLiteral("启用")) - 1), QString());
+  w.BooksCommand(QStringLiteral("列属性"));
+  ASSERT_EQ(opener.requests().size(), 3);
+  EXPECT_EQ(opener.requests().at(2).window, QStringLiteral("Frm公共_列属性"));
+  EXPECT_TRUE(opener.requests().at(2).arguments.value(QStringLiteral("HideOrderButtons")).toBool());
 }
 
 } // namespace

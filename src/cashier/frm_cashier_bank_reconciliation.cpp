@@ -1,0 +1,191 @@
+#include "cashier/frm_cashier_bank_reconciliation.h"
+
+#include "cashier/frm_cashier_reconcile_dialogs.h"
+#include "platform/controls/sheet_view.h"
+#include "platform/db/database.h"
+#include "platform/ui/ui_service.h"
+
+#include <QEvent>
+#include <QGroupBox>
+#include <QHeaderView>
+#include <QToolBar>
+
+namespace tq::cashier {
+
+namespace {
+int px(int twips) {
+  return twips / 15;
+}
+} // namespace
+
+FrmCashier_BankReconciliation::FrmCashier_BankReconciliation(db::Database &db, QWidget *parent)
+    : QMainWindow(parent), db_(db), logic_(db) {
+  setWindowTitle(QStringLiteral("银行对账"));
+  toolBar_ = addToolBar(QStringLiteral("系统"));
+  toolBar_->setMovable(false);
+  toolBar_->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+  toolBar_->setIconSize(QSize(32, 32));
+  for (const QString &c :
+       {QStringLiteral("自动"), QStringLiteral("手工"), QStringLiteral("取消"), QStringLiteral("全消"),
+        QStringLiteral("过滤"), QStringLiteral("设置"), QStringLiteral("退出")}) {
+    if (c == QStringLiteral("取消") || c == QStringLiteral("过滤") || c == QStringLiteral("设置") ||
+        c == QStringLiteral("退出"))
+      toolBar_->addSeparator();
+    QAction *a = toolBar_->addAction(c, this, [this, c] { runCommand(c); });
+    actions_.insert(c, a);
+    if (QWidget *button = toolBar_->widgetForAction(a))
+      button->setFixedSize(68, 56);
+  }
+  auto *central = new QWidget(this);
+  setCentralWidget(central);
+  const QString titles[2] = {QStringLiteral("银行对账单"), QStringLiteral("银行日记账")};
+  for (int k = 0; k < 2; ++k) {
+    boxes_[k] = new QGroupBox(titles[k], central);
+    grids_[k] = new SheetView(boxes_[k]);
+    grids_[k]->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    grids_[k]->verticalHeader()->hide();
+    grids_[k]->installEventFilter(this);
+    const auto kind = Reconciliation::GridKind(k);
+    connect(grids_[k], &SheetView::sheetDoubleClicked, this, [this, kind](int row, int) {
+      if (row >= 0)
+        toggleMark(kind, row);
+    });
+    connect(grids_[k]->horizontalHeader(), &QHeaderView::sectionResized, this,
+            [this, kind](int column, int, int) {
+              if (!filling_)
+                logic_.setColumnWidth(kind, column + 1, grids_[kind]->columnWidthTwips(column));
+            });
+  }
+  resize(1000, 600);
+}
+
+void FrmCashier_BankReconciliation::loadGrids() {
+  logic_.load();
+  fillGrid(Reconciliation::Statement);
+  fillGrid(Reconciliation::Journal);
+}
+
+void FrmCashier_BankReconciliation::fillGrid(Reconciliation::GridKind kind) {
+  filling_ = true;
+  SheetView *view = grids_[kind];
+  SheetModel *m = view->sheet();
+  const Reconciliation::Grid &g = logic_.grid(kind);
+  view->hide();
+  m->clearRows();
+  m->setColumnCount(int(g.columns.size()));
+  for (int c = 0; c < g.columns.size(); ++c) {
+    const auto &col = g.columns.at(c);
+    m->setColumnType(c, SheetCellType::Text);
+    m->setHeaderText(c, col.name);
+    Qt::Alignment a = Qt::AlignVCenter;
+    if (col.type == QStringLiteral("日期") || col.type == QStringLiteral("是/否"))
+      a |= Qt::AlignHCenter;
+    else if (col.type == QStringLiteral("实数") || col.type == QStringLiteral("整数"))
+      a |= Qt::AlignRight;
+    else
+      a |= Qt::AlignLeft;
+    m->setColumnAlignment(c, a);
+    m->setColumnForeColor(c, c == 1 ? QColor(255, 0, 0) : QColor());
+    view->setColumnHidden(c, c == 0 || !col.shown);
+    if (c > 0 && col.shown)
+      view->setColumnWidthTwips(c, int(col.widthTwips));
+  }
+  m->setRowCount(int(g.rows.size()));
+  for (int r = 0; r < g.rows.size(); ++r)
+    for (int c = 0; c < g.rows.at(r).size(); ++c)
+      m->setValue(r, c, g.rows.at(r).at(c));
+  view->show();
+  filling_ = false;
+}
+
+void FrmCashier_BankReconciliation::toggleMark(Reconciliation::GridKind kind, int row) {
+  const int source = grids_[kind]->sourceRow(row);
+  logic_.toggleMark(kind, source);
+  grids_[kind]->sheet()->setValue(source, 1, logic_.text(kind, source, 2));
+}
+
+void FrmCashier_BankReconciliation::arrange() {
+  const bool side = ReconcileSettings::read(db_).sideBySide;
+  // The table of positions counts from the window's inner top; the toolbar
+  // stands in the first 1315 twips.
+  const QWidget *central = centralWidget();
+  const int W = width() * 15, H = height() * 15;
+  const auto r = Reconciliation::layout(W, H, side);
+  if (!r)
+    return;
+  const int shift = central->y();
+  for (int k = 0; k < 2; ++k) {
+    const QRect b = r->at(k);
+    boxes_[k]->setGeometry(px(b.x()), px(b.y()) - shift, px(b.width()), px(b.height()));
+    const QRect g = r->at(2 + k);
+    grids_[k]->setGeometry(px(g.x()), px(g.y()), px(g.width()), px(g.height()));
+  }
+}
+
+void FrmCashier_BankReconciliation::runCommand(const QString &caption) {
+  if (caption == QStringLiteral("自动")) {
+    if (!logic_.autoMatch())
+      ui::error(QStringLiteral("自动对账失败：") + db_.lastError());
+    loadGrids();
+  } else if (caption == QStringLiteral("手工")) {
+    const QString mismatch = logic_.manualMismatch();
+    if (!mismatch.isEmpty()) {
+      ui::warn(mismatch);
+      return;
+    }
+    if (UiService::instance().messageBox(QStringLiteral("确定进行手工对账吗？"), MsgButtons::OkCancel,
+                                         MsgIcon::Question) != MsgAnswer::Ok)
+      return;
+    if (!logic_.tickMarked())
+      ui::error(QStringLiteral("手工对账失败：") + db_.lastError());
+    loadGrids();
+  } else if (caption == QStringLiteral("取消")) {
+    if (UiService::instance().messageBox(QStringLiteral("确定取消所选已勾对的记录？"), MsgButtons::OkCancel,
+                                         MsgIcon::Question) != MsgAnswer::Ok)
+      return;
+    if (!logic_.untickMarked())
+      ui::error(QStringLiteral("取消勾对失败：") + db_.lastError());
+    loadGrids();
+  } else if (caption == QStringLiteral("全消")) {
+    if (UiService::instance().messageBox(QStringLiteral("确定取消当前所有已勾对的记录？"),
+                                         MsgButtons::OkCancel, MsgIcon::Question) != MsgAnswer::Ok)
+      return;
+    if (!logic_.untickAll())
+      ui::error(QStringLiteral("取消勾对失败：") + db_.lastError());
+    loadGrids();
+  } else if (caption == QStringLiteral("过滤")) {
+    FrmCashier_ReconcileFilter filter(db_, this);
+    if (!filter.start())
+      return;
+    filter.exec();
+    if (!filter.ResultDlg)
+      return;
+    logic_.params = filter.result();
+    loadGrids();
+  } else if (caption == QStringLiteral("设置")) {
+    FrmCashier_ReconcileSettings settings(db_, this);
+    settings.exec();
+    if (settings.ResultDlg)
+      arrange();
+  } else if (caption == QStringLiteral("退出")) {
+    close();
+  }
+}
+
+void FrmCashier_BankReconciliation::resizeEvent(QResizeEvent *event) {
+  QMainWindow::resizeEvent(event);
+  arrange();
+}
+
+bool FrmCashier_BankReconciliation::eventFilter(QObject *watched, QEvent *event) {
+  if (event->type() == QEvent::FocusIn) {
+    const bool statement = watched == grids_[0];
+    if (statement || watched == grids_[1]) {
+      boxes_[0]->setStyleSheet(statement ? QStringLiteral("QGroupBox { color: red; }") : QString());
+      boxes_[1]->setStyleSheet(statement ? QString() : QStringLiteral("QGroupBox { color: red; }"));
+    }
+  }
+  return QMainWindow::eventFilter(watched, event);
+}
+
+} // namespace tq::cashier

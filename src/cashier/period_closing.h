@@ -1,0 +1,37 @@
+#pragma once
+
+#include <QString>
+
+#include <functional>
+
+namespace tq::db {
+class Database;
+}
+
+namespace tq::cashier {
+
+// 出纳结账: moves the cashier's current period of the settings row one month
+// forward (closing) or back (reverse closing). The periods are read from the
+// database each time, never from what a window shows.
+class PeriodClosing {
+public:
+  enum class Operation { Close, Reverse };
+  struct Result {
+    bool done = false;
+    QString message;   // what the user is told
+    QString newPeriod; // "yyyy年MM月" when done
+  };
+
+  explicit PeriodClosing(db::Database &db) : db_(db) {}
+
+  // Runs before the operation when the settings ask for a backup; the
+  // operation goes on whatever it did.
+  std::function<void()> backUp;
+
+  Result run(Operation operation);
+
+private:
+  db::Database &db_;
+};
+
+} // namespace tq::cashier
