@@ -581,7 +581,12 @@ void MainFrm::buildCommands() {
     });
   });
   on(QStringLiteral("出纳结账"), [this] {
-    guarded(QStringLiteral("出纳结账"), [this] { openWindow(QStringLiteral("Frm出纳管理_出纳结账")); });
+    guarded(QStringLiteral("出纳结账"), [this] {
+      openWindow(QStringLiteral("Frm出纳管理_出纳结账"));
+      // Closing moves the session's period on: the status bar shows it.
+      if (MDIFrm *main = MDIFrm::existing(); main && main->StatusBar())
+        main->StatusBar()->setPaneText(MDIFrm::PanePeriod, data::Session::current().currentPeriod());
+    });
   });
 
   // Page icons of the system-management page.

@@ -11,6 +11,7 @@
 #include "platform/controls/folder_tab_bar.h"
 #include "platform/controls/sheet_view.h"
 #include "platform/controls/skin.h"
+#include "platform/controls/status_bar.h"
 #include "platform/controls/task_panel.h"
 #include "platform/ui/settings.h"
 #include "support/account_set_fixture.h"
@@ -706,6 +707,24 @@ TEST_F(MainFrmTest, SmallMainWindowsStillReachEveryPageAndTheChildRestoresToAUsa
   EXPECT_GE(sub->widget()->width(), m->minimumWidth());
   EXPECT_GE(sub->widget()->height(), m->minimumHeight());
   test::grabWidget(&main, QStringLiteral("main_window_child_restored"));
+}
+
+// Closing the cashier period moves the session on; the status bar follows.
+TEST_F(MainFrmTest, PeriodClosingShowsTheNewPeriodInTheStatusBar) {
+  struct ClosingOpener : test::FakeOpener {
+    data::OpenAnswer openWindow(const data::OpenRequest &request) override {
+      if (request.window == QStringLiteral("Frm出纳管理_出纳结账"))
+        data::Session::current().setCurrentPeriod(QStringLiteral("2018年01月"));
+      return test::FakeOpener::openWindow(request);
+    }
+  } opener;
+  MDIFrm &main = MDIFrm::instance();
+  main.setCnDataSource(accountSet());
+  main.Load();
+  MainFrm *m = MainFrm::existing();
+  ASSERT_NE(m, nullptr);
+  ASSERT_TRUE(m->runCommand(QStringLiteral("出纳结账")));
+  EXPECT_EQ(main.StatusBar()->paneText(MDIFrm::PanePeriod), QStringLiteral("2018年01月"));
 }
 
 } // namespace
