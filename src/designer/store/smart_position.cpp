@@ -19,6 +19,18 @@ QString mm(double v) {
 }
 } // namespace
 
+QString printDateParts(const QString &mt5, double sx) {
+  QStringList out;
+  for (const QString &p : mt5.split(QLatin1Char(','))) {
+    bool ok = false;
+    const double v = p.trimmed().toDouble(&ok);
+    if (!ok)
+      return {};
+    out << mm(v / sx);
+  }
+  return out.join(QLatin1Char(','));
+}
+
 bool SmartPosition(db::Recordset &rows, const data::TemplateHeader &head, const QString &name) {
   int row = -1;
   for (int r = 0; r < rows.recordCount(); ++r)
@@ -46,16 +58,9 @@ bool SmartPosition(db::Recordset &rows, const data::TemplateHeader &head, const 
   QString spacing;
   double width = num(u"M宽度") / sx;
   if (kind == u"日期") {
-    const QStringList parts = get(u"MT5").toString().split(QLatin1Char(','));
-    QStringList out;
-    for (const QString &p : parts) {
-      bool ok = false;
-      const double v = p.trimmed().toDouble(&ok);
-      if (!ok)
-        return false;
-      out << mm(v / sx);
-    }
-    spacing = out.join(QLatin1Char(','));
+    spacing = printDateParts(get(u"MT5").toString(), sx);
+    if (spacing.isNull())
+      return false;
   } else if (kind == u"金额明细") {
     const int cells = int(num(u"MT4") - num(u"MT3") + 1);
     if (cells <= 0)

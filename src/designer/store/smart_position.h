@@ -14,6 +14,10 @@ namespace tq::designer {
 // Two decimals, halves to the even digit.
 double roundMm(double v);
 
+// A date's part widths in millimetres from its pixel widths (MT5) at a
+// scale; a null text when a part is no number.
+QString printDateParts(const QString &mt5, double sx);
+
 // Derives the print font and the print geometry in millimetres of the element
 // named `name` from its screen geometry and the page's scale, on its row of
 // `rows` (left current). False, with the print columns unchanged, when it
