@@ -340,25 +340,10 @@ bool DesignerCommands::CheckLimit(const QString &shortName) {
   return data::CheckLimit(QStringLiteral("票据设计_") + column, shortName);
 }
 
-bool DesignerCommands::gridChecked() const {
-  return CommandBars::itemAt(sysBar_, 7)->isChecked();
-}
-
 void DesignerCommands::CommandBars_Execute(const QString &caption) {
-  // A click on a checkable item has already flipped its mark; the marks
-  // follow the commands alone.
-  const bool gridWas = gridChecked();
-  QList<bool> toolsWere;
-  for (int i = 1; i <= 14; ++i)
-    toolsWere << CommandBars::itemAt(toolMenu_, i)->isChecked();
-  const auto restoreMarks = [&] {
-    CommandBars::itemAt(sysBar_, 7)->setChecked(gridWas);
-    for (int i = 1; i <= 14; ++i) {
-      CommandBars::itemAt(toolMenu_, i)->setChecked(toolsWere.at(i - 1));
-      CommandBars::itemAt(sysBar_, i + 7)->setChecked(toolsWere.at(i - 1));
-    }
-  };
-  restoreMarks();
+  // A click on a checkable item has already flipped its own mark; the
+  // marks follow the commands alone.
+  showMarks();
 
   if (caption == u"模板属性") {
     if (!CheckLimit(caption) && templateProperties)
@@ -400,6 +385,14 @@ void DesignerCommands::CommandBars_Execute(const QString &caption) {
   }
 }
 
+void DesignerCommands::showMarks() {
+  CommandBars::itemAt(sysBar_, 7)->setChecked(gridOn_);
+  for (int i = 1; i <= 14; ++i) {
+    CommandBars::itemAt(toolMenu_, i)->setChecked(i == tool_ + 1);
+    CommandBars::itemAt(sysBar_, i + 7)->setChecked(i == tool_ + 1);
+  }
+}
+
 void DesignerCommands::TaskPanel1_ItemClick(const QString &caption) {
   if (kFormatCaptions.contains(caption)) {
     if (arrangeCtls)
@@ -413,10 +406,8 @@ void DesignerCommands::TaskPanel1_ItemClick(const QString &caption) {
 }
 
 void DesignerCommands::pointer() {
-  for (int i = 1; i <= 14; ++i) {
-    CommandBars::itemAt(toolMenu_, i)->setChecked(i == 1);
-    CommandBars::itemAt(sysBar_, i + 7)->setChecked(i == 1);
-  }
+  tool_ = 0;
+  showMarks();
   w_.backPic()->setCursor(Qt::ArrowCursor);
   w_.MouseMode = QStringLiteral("Arrow");
   w_.ToolType.clear();
@@ -428,11 +419,8 @@ void DesignerCommands::chooseTool(const QString &kind) {
   const bool refusedNew = CheckLimit(QStringLiteral("新增"));
   if (refusedKind || refusedNew)
     return;
-  const int n = int(toolKinds().indexOf(kind)) + 1;
-  for (int i = 1; i <= 14; ++i) {
-    CommandBars::itemAt(toolMenu_, i)->setChecked(i == n + 1);
-    CommandBars::itemAt(sysBar_, i + 7)->setChecked(i == n + 1);
-  }
+  tool_ = int(toolKinds().indexOf(kind)) + 1;
+  showMarks();
   w_.backPic()->setCursor(Qt::CrossCursor);
   w_.MouseMode = QStringLiteral("Cross");
   w_.ToolType = kind;
@@ -472,8 +460,8 @@ void DesignerCommands::zOrder(bool front) {
 }
 
 void DesignerCommands::grid() {
-  QAction *item = CommandBars::itemAt(sysBar_, 7);
-  item->setChecked(!item->isChecked());
+  gridOn_ = !gridOn_;
+  showMarks();
   // Lines go onto the page itself; reading the page again clears them.
   PageCanvas *canvas = w_.backPic();
   QImage img;

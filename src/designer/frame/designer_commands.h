@@ -56,7 +56,7 @@ public:
   QMenu *toolMenu() const { return toolMenu_; }
   QMenu *contextMenu() const { return contextMenu_; }
   bool copyReady() const { return copyReady_; }
-  bool gridChecked() const;
+  bool gridChecked() const { return gridOn_; }
 
   // Commands whose windows and actions live elsewhere in the designer.
   std::function<void()> templateProperties;                   // 模板属性
@@ -71,6 +71,7 @@ private:
   void zOrder(bool front);
   void grid();
   void copy();
+  void showMarks();
 
   FrmBill_Designer &w_;
   CommandBars *bars_ = nullptr;
@@ -78,6 +79,8 @@ private:
   QMenu *toolMenu_ = nullptr;
   QMenu *contextMenu_ = nullptr;
   bool copyReady_ = false;
+  bool gridOn_ = false;
+  int tool_ = 0; // the tool ticked: 0 the pointer, else the tool number
 };
 
 } // namespace tq::designer
