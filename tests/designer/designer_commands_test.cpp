@@ -121,7 +121,7 @@ TEST_F(DesignerCommandsTest, DrawingWithAToolPlacesOneElementAndReturnsToThePoin
   draw(500, 100, 580, 180);
   EXPECT_EQ(row(QStringLiteral("二维码0"), QStringLiteral("M预置数据")).toString(),
             QStringLiteral("Quorvex2016"));
-  designer->show();
+  designer->resize(1500, 800);
   grabWidget(designer, QStringLiteral("designer_commands_new_elements"));
 }
 
@@ -201,6 +201,46 @@ TEST_F(DesignerCommandsTest, GuardedCommandsCheckTheUsersRights) {
                                             QStringLiteral("用户\"系统管理员\"没有\"新增\"权限！")}));
   EXPECT_EQ(designer->MouseMode, QStringLiteral("Arrow"));
   EXPECT_EQ(ticked(cmd().sysBar(), 22), QList<int>{8});
+}
+
+TEST_F(DesignerCommandsTest, SmartPositioningNamesTheElementsItSkips) {
+  addBlankTemplate(kT);
+  add(element(kT, QStringLiteral("E"), QStringLiteral("编辑框"), 80, 40, 160, 20));
+  auto date = element(kT, QStringLiteral("M"), QStringLiteral("日期"), 0, 0, 240, 30);
+  date.mt[4] = QStringLiteral("50,,50"); // a part without a width
+  add(date);
+  open(kT);
+
+  // Nothing selected: it still asks and reports.
+  ui->answer(MsgAnswer::Ok).answer(MsgAnswer::Ok);
+  run(QStringLiteral("智能定位"));
+  EXPECT_EQ(messages(), (QStringList{QStringLiteral("确定对选择的控件进行智能定位吗?"),
+                                     QStringLiteral("智能定位成功！")}));
+
+  ui->answer(MsgAnswer::Ok).answer(MsgAnswer::Ok);
+  run(QStringLiteral("定位"));
+  EXPECT_EQ(row(QStringLiteral("E"), QStringLiteral("p左边距")).toDouble(), 20);
+  EXPECT_TRUE(ui->lastMessage().text.contains(QStringLiteral("M")));
+  EXPECT_NE(ui->lastMessage().text, QStringLiteral("全部智能定位成功！"));
+
+  // Cancel stops before any change.
+  designer->Modified = 0;
+  ui->answer(MsgAnswer::Cancel);
+  run(QStringLiteral("全部智能定位"));
+  EXPECT_EQ(designer->Modified, 0);
+}
+
+TEST_F(DesignerCommandsTest, AStraightLineSnapsAOnePixelStray) {
+  addBlankTemplate(kT);
+  open(kT);
+  run(QStringLiteral("直线"));
+  draw(300, 100, 301, 100); // drawn exactly horizontal, one pixel long
+  EXPECT_EQ(row(QStringLiteral("直线0"), QStringLiteral("M宽度")).toInt(), 300);
+  run(QStringLiteral("直线"));
+  draw(300, 200, 100, 260); // slanted, right to left: kept as drawn
+  EXPECT_EQ(row(QStringLiteral("直线1"), QStringLiteral("M左边距")).toInt(), 300);
+  EXPECT_EQ(row(QStringLiteral("直线1"), QStringLiteral("M宽度")).toInt(), 100);
+  EXPECT_EQ(row(QStringLiteral("直线1"), QStringLiteral("TAB")).toInt(), -1);
 }
 
 } // namespace
