@@ -86,6 +86,10 @@ TEST_F(DesignerCommandsTest, BarsAreBuiltWithThePointerTicked) {
   // Copy from the context menu and from the task panel alike.
   designer->taskPanel1()->clickItem(1503);
   EXPECT_FALSE(cmd().copyReady());
+  designer->taskPanel1()->show();
+  grabWidget(designer, QStringLiteral("designer_commands_task_panel"));
+  cmd().contextMenu()->adjustSize();
+  grabWidget(cmd().contextMenu(), QStringLiteral("designer_commands_context_menu"));
 }
 
 TEST_F(DesignerCommandsTest, DrawingWithAToolPlacesOneElementAndReturnsToThePointer) {

@@ -20,6 +20,7 @@
 #include <QAction>
 #include <QCursor>
 #include <QEvent>
+#include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPainter>
@@ -349,7 +350,11 @@ void DesignerCommands::CommandBars_Execute(const QString &caption) {
     if (!CheckLimit(caption) && templateProperties)
       templateProperties();
   } else if (caption == u"退出") {
-    w_.window()->close();
+    // The designer's own frame closes, never the main window around it.
+    if (auto *sub = qobject_cast<QMdiSubWindow *>(w_.parentWidget()))
+      sub->close();
+    else
+      w_.close();
   } else if (caption == u"保存") {
     Save();
   } else if (caption == u"取消") {
