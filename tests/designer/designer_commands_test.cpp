@@ -153,6 +153,29 @@ TEST_F(DesignerCommandsTest, SaveWritesTheRowsAndCancelRestoresThem) {
   EXPECT_EQ(designer->Modified, 0);
 }
 
+TEST_F(DesignerCommandsTest, AFailedSaveUndoesTheNewColumnsAndKeepsTheChanges) {
+  addBlankTemplate(kT);
+  const qint64 id = add(element(kT, QStringLiteral("E"), QStringLiteral("编辑框"), 10, 10, 100, 20));
+  for (const char *t : {"票据查询_转账支票", "批量套打_转账支票"})
+    ASSERT_TRUE(db().exec(
+        QStringLiteral("CREATE TABLE %1 (ID INTEGER PRIMARY KEY AUTOINCREMENT)").arg(QString::fromUtf8(t))));
+  open(kT);
+  run(QStringLiteral("编辑框"));
+  draw(100, 100, 250, 122);
+  designer->RsCtl.setValue(0, designer->RsCtl.fieldIndex(QStringLiteral("M左边距")), 30);
+  // Someone else changed the row meanwhile: the batch write is refused.
+  ASSERT_TRUE(db().exec(QStringLiteral("UPDATE 模板明细表 SET M左边距 = 5 WHERE 模板明细ID = ?"), {id}));
+  ui->answer(MsgAnswer::Ok);
+  run(QStringLiteral("保存"));
+  EXPECT_EQ(ui->lastMessage().icon, MsgIcon::Critical);
+  EXPECT_EQ(designer->Modified, -1);
+  EXPECT_TRUE(designer->RsCtl.hasPendingChanges());
+  EXPECT_TRUE(db().exec(QStringLiteral("SELECT ID FROM 批量套打_转账支票")));
+  EXPECT_FALSE(db().exec(QStringLiteral("SELECT E FROM 批量套打_转账支票")));
+  EXPECT_FALSE(db().exec(QStringLiteral("SELECT 编辑框0 FROM 票据查询_转账支票")));
+  EXPECT_EQ(db().scalar(QStringLiteral("SELECT COUNT(*) FROM 模板明细表")).toInt(), 1);
+}
+
 TEST_F(DesignerCommandsTest, MoreThan254QueryElementsAskFirst) {
   addBlankTemplate(kT);
   open(kT);
