@@ -5,6 +5,7 @@
 #include "data/opener.h"
 #include "data/session.h"
 #include "designer/frame/canvas_gestures.h"
+#include "designer/frame/designer_commands.h"
 #include "designer/frame/drag_overlay.h"
 #include "designer/frame/rulers.h"
 #include "designer/property_grid/picture_delete.h"
@@ -75,6 +76,7 @@ FrmBill_Designer::FrmBill_Designer(QWidget *parent) : QWidget(parent) {
             forwardElementMouse(2, item, b, s, x, y, u);
           });
   buildControls();
+  commands_ = new DesignerCommands(*this);
   // The window sees every key before the control that has the focus.
   qApp->installEventFilter(this);
 }

@@ -27,6 +27,7 @@ class TaskPanel;
 
 namespace tq::designer {
 
+class DesignerCommands;
 class DragOverlay;
 class PropertyBuilder;
 class RulerBox;
@@ -130,6 +131,9 @@ public:
   // Pops the canvas's context menu up at the pointer.
   std::function<void()> popupContextMenu;
 
+  // The menus, toolbar and task panel with their commands.
+  DesignerCommands *commands() const { return commands_; }
+
   // Controls.
   QWidget *mainPic() const { return mainPic_; }
   PageCanvas *backPic() const { return backPic_; }
@@ -167,6 +171,7 @@ private:
   QRect focusRectOf(const CtlInfo &c) const;
 
   ElementRecords records_;
+  DesignerCommands *commands_ = nullptr;
   DesignerPage page_;
   bool activated_ = false;
 

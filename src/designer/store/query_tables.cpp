@@ -1,0 +1,236 @@
+#include "designer/store/query_tables.h"
+
+#include "platform/db/column_type.h"
+#include "platform/db/database.h"
+#include "platform/db/record_table_name.h"
+#include "platform/db/recordset.h"
+#include "platform/db/schema.h"
+#include "platform/db/sql_name.h"
+
+#include <QHash>
+#include <QList>
+#include <QSet>
+
+namespace tq::designer {
+
+namespace {
+
+bool isZeroOrEmpty(const QString &v) {
+  return v.trimmed().isEmpty() || v.trimmed().toDouble() == 0;
+}
+double num(const QString &v) {
+  return v.trimmed().toDouble();
+}
+
+QString text(const QVariant &v) {
+  return v.isNull() ? QString() : v.toString();
+}
+
+QString cell(const db::Recordset &rows, int row, const char16_t *field, bool stored = false) {
+  const int f = rows.fieldIndex(QString::fromUtf16(field));
+  if (f < 0)
+    return {};
+  return text(stored ? rows.originalValue(row, f) : rows.value(row, f));
+}
+
+// One element the tables should carry a column for.
+struct Wanted {
+  QString name;
+  QString type;   // Jet type of the column rule
+  QString stored; // the name as last saved; empty for a new element
+  bool pictureModeChanged = false;
+};
+
+QString key(const QString &name) {
+  return name.toCaseFolded(); // SQLite compares column names without case
+}
+
+} // namespace
+
+QString queryColumnType(const QString &kind, const QString &mt1, const QString &mt5, const QString &mt6,
+                        const QString &mt9) {
+  if (kind == u"直线" || kind == u"矩形" || kind == u"按钮")
+    return {};
+  if (kind == u"标签" && isZeroOrEmpty(mt9))
+    return {};
+  if (kind == u"图片" && isZeroOrEmpty(mt6))
+    return {};
+  if (kind == u"日期" && num(mt1) <= 3)
+    return QStringLiteral("Time");
+  if (kind == u"图片" && num(mt5) == 1)
+    return QStringLiteral("OLEObject");
+  if ((kind == u"编辑框" || kind == u"标签") && num(mt1) == 13)
+    return QStringLiteral("MEMO");
+  if (kind == u"表格")
+    return QStringLiteral("MEMO");
+  if (kind == u"金额明细")
+    return QStringLiteral("DOUBLE");
+  if (kind == u"间隔框" && num(mt1) == 0)
+    return QStringLiteral("DOUBLE");
+  if (kind == u"编辑框" && num(mt1) != 0 && num(mt1) != 10)
+    return QStringLiteral("DOUBLE");
+  if (kind == u"标签" && num(mt1) != 0)
+    return QStringLiteral("DOUBLE");
+  return QStringLiteral("TEXT(255)");
+}
+
+QString queryColumnType(const db::Recordset &rows, int row) {
+  return queryColumnType(cell(rows, row, u"M控件类型"), cell(rows, row, u"MT1"), cell(rows, row, u"MT5"),
+                         cell(rows, row, u"MT6"), cell(rows, row, u"MT9"));
+}
+
+namespace {
+
+bool fail(db::Database &db, QString *error, const QString &what) {
+  if (error)
+    *error = what + (db.lastError().isEmpty() ? QString() : QStringLiteral("：") + db.lastError());
+  return false;
+}
+
+// Every stored value must read as a number before a column becomes DOUBLE;
+// the rebuild would otherwise keep text in a number column.
+bool fitsDouble(db::Database &db, const QString &table, const QString &column) {
+  const auto rows =
+      db.select(QStringLiteral("SELECT %1 FROM %2").arg(db::quoteName(column), db::quoteName(table)));
+  if (!rows)
+    return false;
+  for (int i = 0; i < rows->size(); ++i) {
+    const QVariant v = rows->value(i, 0);
+    if (v.isNull() || v.toString().trimmed().isEmpty())
+      continue;
+    bool ok = false;
+    v.toString().trimmed().toDouble(&ok);
+    if (!ok)
+      return false;
+  }
+  return true;
+}
+
+bool syncTable(db::Database &db, const QString &table, const QSet<QString> &droppable,
+               const QList<Wanted> &wanted, QString *error) {
+  QHash<QString, db::ColumnInfo> actual;
+  for (const db::ColumnInfo &c : db::columns(db, table))
+    actual.insert(key(c.name), c);
+
+  // Columns that move to a new name, and columns kept under their own name.
+  QHash<QString, const Wanted *> moves; // key of the stored name -> element
+  QSet<QString> kept;
+  for (const Wanted &w : wanted) {
+    if (w.stored.isEmpty() || w.pictureModeChanged || !actual.contains(key(w.stored)))
+      continue;
+    if (w.stored == w.name)
+      kept.insert(key(w.name));
+    else
+      moves.insert(key(w.stored), &w);
+  }
+  // Drop what no element keeps or moves: removed elements, elements that
+  // left the query, and a column a new element of the same name must not
+  // inherit.
+  for (auto it = actual.cbegin(); it != actual.cend(); ++it) {
+    if (!droppable.contains(it.key()) || kept.contains(it.key()) || moves.contains(it.key()))
+      continue;
+    if (!db::dropColumn(db, table, it.value().name))
+      return fail(db, error, QStringLiteral("无法删除列[%1]").arg(it.value().name));
+  }
+  // Renames go through temporary names, so that two elements may swap names
+  // and a change of letter case alone works.
+  int n = 0;
+  QList<QPair<QString, const Wanted *>> parked;
+  for (auto it = moves.cbegin(); it != moves.cend(); ++it) {
+    const QString tmp = QStringLiteral("__tq_rename_%1").arg(n++);
+    if (!db::renameColumn(db, table, actual.value(it.key()).name, tmp))
+      return fail(db, error, QStringLiteral("无法重命名列[%1]").arg(it.value()->stored));
+    parked.append({tmp, it.value()});
+  }
+  for (const auto &[tmp, w] : parked)
+    if (!db::renameColumn(db, table, tmp, w->name))
+      return fail(db, error, QStringLiteral("无法重命名列[%1]为[%2]").arg(w->stored, w->name));
+
+  actual.clear();
+  for (const db::ColumnInfo &c : db::columns(db, table))
+    actual.insert(key(c.name), c);
+  for (const Wanted &w : wanted) {
+    db::ColumnType type;
+    db::ColumnType::fromJet(w.type, &type);
+    const auto it = actual.constFind(key(w.name));
+    if (it == actual.cend()) {
+      if (!db::addColumn(db, table, db::ColumnDef(w.name, type)))
+        return fail(db, error, QStringLiteral("无法为控件\"%1\"增加列").arg(w.name));
+      continue;
+    }
+    if (it->type == type)
+      continue; // the same type again changes nothing
+    if (type.kind() == db::ColumnKind::Number && !fitsDouble(db, table, it->name)) {
+      if (error)
+        *error = QStringLiteral("控件\"%1\"的已有数据不是数字，不能改为数字类型").arg(w.name);
+      return false;
+    }
+    if (!db::changeColumnType(db, table, it->name, type))
+      return fail(db, error, QStringLiteral("无法修改控件\"%1\"的列类型").arg(w.name));
+  }
+  return true;
+}
+
+} // namespace
+
+bool SyncQueryTables(db::Database &db, const QString &templateName, const db::Recordset &rows,
+                     QString *error) {
+  const QString queryTable = QStringLiteral("票据查询_") + templateName;
+  const QString batchTable = QStringLiteral("批量套打_") + templateName;
+  for (const QString &prefix : {QStringLiteral("票据查询_"), QStringLiteral("批量套打_")}) {
+    const QString problem = db::prefixedNameProblem(prefix, templateName);
+    if (!problem.isEmpty()) {
+      if (error)
+        *error = problem;
+      return false;
+    }
+  }
+  QList<Wanted> wanted;
+  QSet<QString> names;
+  for (int r = 0; r < rows.recordCount(); ++r) {
+    const QString type = queryColumnType(rows, r);
+    if (type.isEmpty())
+      continue;
+    Wanted w;
+    w.name = cell(rows, r, u"控件名称");
+    const QString problem = db::nameProblem(w.name);
+    if (!problem.isEmpty()) {
+      if (error)
+        *error = QStringLiteral("控件名称\"%1\"不能使用：%2").arg(w.name, problem);
+      return false;
+    }
+    if (w.name.compare(QStringLiteral("ID"), Qt::CaseInsensitive) == 0 || names.contains(key(w.name))) {
+      if (error)
+        *error = QStringLiteral("控件名称\"%1\"不能作为列名").arg(w.name);
+      return false;
+    }
+    names.insert(key(w.name));
+    w.type = type;
+    if (rows.rowState(r) != db::Recordset::RowState::Added) {
+      w.stored = cell(rows, r, u"控件名称", true);
+      // A picture that changes how it stores itself starts a new column.
+      w.pictureModeChanged = cell(rows, r, u"M控件类型") == u"图片" &&
+                             num(cell(rows, r, u"MT5")) != num(cell(rows, r, u"MT5", true));
+    }
+    wanted.append(w);
+  }
+  // A template whose record table is missing (made before the tables were
+  // kept, or one half-imported) gets it back with its key alone.
+  for (const QString &table : {queryTable, batchTable})
+    if (!db::hasTable(db, table) &&
+        !db::createTable(
+            db,
+            db::TableDef(table, {db::ColumnDef(QStringLiteral("ID"), db::columnType(db::JetType::Counter))},
+                         {QStringLiteral("ID")})))
+      return fail(db, error, QStringLiteral("无法建立表[%1]").arg(table));
+  // Only element columns are ever dropped: the batch table holds nothing
+  // else, while the query table also carries the bill-management columns.
+  QSet<QString> droppable;
+  for (const db::ColumnInfo &c : db::columns(db, batchTable))
+    if (c.name.compare(QStringLiteral("ID"), Qt::CaseInsensitive) != 0)
+      droppable.insert(key(c.name));
+  return syncTable(db, queryTable, droppable, wanted, error) &&
+         syncTable(db, batchTable, droppable, wanted, error);
+}
+
+} // namespace tq::designer
