@@ -6,6 +6,7 @@
 #include "elements/text/combo_box.h"
 #include "platform/controls/command_bars.h"
 #include "platform/controls/task_panel.h"
+#include "support/fake_opener.h"
 #include "support/grab.h"
 
 #include <QAction>
@@ -268,6 +269,23 @@ TEST_F(DesignerCommandsTest, AStraightLineSnapsAOnePixelStray) {
   EXPECT_EQ(row(QStringLiteral("直线1"), QStringLiteral("M左边距")).toInt(), 300);
   EXPECT_EQ(row(QStringLiteral("直线1"), QStringLiteral("M宽度")).toInt(), 100);
   EXPECT_EQ(row(QStringLiteral("直线1"), QStringLiteral("TAB")).toInt(), -1);
+}
+
+// The template's own dialogs open through the opener on this template.
+TEST_F(DesignerCommandsTest, TemplateDialogsOpenOnTheTemplateThroughTheOpener) {
+  addBlankTemplate(kT);
+  open(kT);
+  FakeOpener opener;
+  opener.queueAnswer(QVariant(false));
+  run(QStringLiteral("模板属性"));
+  opener.queueAnswer(QVariant(QVariantMap{}));
+  run(QStringLiteral("模板公式"));
+  ASSERT_EQ(opener.requests().size(), 2);
+  EXPECT_EQ(opener.requests()[0].window, QStringLiteral("Frm票据打印_模板属性"));
+  EXPECT_EQ(opener.requests()[0].name, kT);
+  EXPECT_EQ(opener.requests()[1].window, QStringLiteral("Frm票据打印_模板公式"));
+  EXPECT_EQ(opener.requests()[1].mode, QStringLiteral("模板公式"));
+  EXPECT_EQ(opener.requests()[1].name, kT);
 }
 
 } // namespace

@@ -77,6 +77,21 @@ FrmBill_Designer::FrmBill_Designer(QWidget *parent) : QWidget(parent) {
           });
   buildControls();
   commands_ = new DesignerCommands(*this);
+  // The template's dialogs come through the opener; the properties may
+  // change the background, so the page is read again after them.
+  commands_->templateProperties = [this] {
+    data::OpenRequest r = data::OpenRequest::forTemplate(QStringLiteral("Frm票据打印_模板属性"),
+                                                         QStringLiteral("模板属性"), TemplateName);
+    r.parent = this;
+    data::Opener::instance().open(r);
+    LoadTemplateBack();
+  };
+  commands_->templateScript = [this](const QString &caption) {
+    data::OpenRequest r =
+        data::OpenRequest::forTemplate(QStringLiteral("Frm票据打印_模板公式"), caption, TemplateName);
+    r.parent = this;
+    data::Opener::instance().open(r);
+  };
   // The window sees every key before the control that has the focus.
   qApp->installEventFilter(this);
 }
