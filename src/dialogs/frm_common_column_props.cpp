@@ -13,7 +13,7 @@ namespace tq::dialogs {
 namespace {
 
 const QString kMark = QStringLiteral("√");
-constexpr int kWidths[] = {30, 103, 42, 30, 30, 45, 30}; // twips / 15
+constexpr int kWidths[] = {30, 103, 42, 30, 30, 66, 30}; // wide enough for the width editor's spin buttons
 
 } // namespace
 
@@ -21,9 +21,9 @@ FrmCommon_ColumnProps::FrmCommon_ColumnProps(db::Database &db, const QString &ke
     : QDialog(parent), logic_(db, key) {
   setObjectName(QStringLiteral("Frm公共_列属性"));
   setWindowTitle(key);
-  setFixedSize(420, 320);
+  setFixedSize(440, 320);
   grid_ = new QTableWidget(0, 7, this);
-  grid_->setGeometry(8, 8, 320, 304);
+  grid_->setGeometry(8, 8, 340, 304);
   grid_->setToolTip(QStringLiteral("双击修改数值"));
   grid_->setHorizontalHeaderLabels({QStringLiteral("序号"), QStringLiteral("列名"), QStringLiteral("无重复"),
                                     QStringLiteral("保护"), QStringLiteral("显示"), QStringLiteral("列宽"),
@@ -41,13 +41,13 @@ FrmCommon_ColumnProps::FrmCommon_ColumnProps(db::Database &db, const QString &ke
   width_->setButtonSymbols(QAbstractSpinBox::UpDownArrows);
   width_->hide();
   auto *ok = new QPushButton(QStringLiteral("确  定"), this);
-  ok->setGeometry(336, 8, 76, 26);
+  ok->setGeometry(356, 8, 76, 26);
   auto *cancel = new QPushButton(QStringLiteral("取  消"), this);
-  cancel->setGeometry(336, 40, 76, 26);
+  cancel->setGeometry(356, 40, 76, 26);
   up_ = new QPushButton(QStringLiteral("↑"), this);
-  up_->setGeometry(336, 254, 76, 26);
+  up_->setGeometry(356, 254, 76, 26);
   down_ = new QPushButton(QStringLiteral("↓"), this);
-  down_->setGeometry(336, 286, 76, 26);
+  down_->setGeometry(356, 286, 76, 26);
   // An account book's columns keep the book's order.
   if (logic_.store() == ColumnPropsLogic::Store::Cashier) {
     up_->hide();

@@ -227,13 +227,19 @@ void FrmCommon_Import::fillMapping() {
   const QStringList choices = logic_.sourceChoices();
   for (int k = 0; k < logic_.targets.size(); ++k) {
     mapping_->setItem(k, 0, new QTableWidgetItem(logic_.targets.at(k)));
-    auto *box = new QComboBox;
+    // The boxes are kept and refilled: a replaced cell widget lingers until
+    // the event loop deletes it.
+    auto *box = qobject_cast<QComboBox *>(mapping_->cellWidget(k, 1));
+    if (!box) {
+      box = new QComboBox;
+      mapping_->setCellWidget(k, 1, box);
+    }
+    box->clear();
     box->addItems(choices);
     const QString source = logic_.sources.value(k);
     box->setCurrentIndex(-1);
     if (!source.isEmpty())
       box->setCurrentText(source);
-    mapping_->setCellWidget(k, 1, box);
   }
 }
 

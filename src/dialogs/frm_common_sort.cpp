@@ -26,7 +26,7 @@ FrmCommon_Sort::FrmCommon_Sort(db::Database &db, const QString &caption, const Q
   chosen_ = new QTableWidget(0, 2);
   chosen_->horizontalHeader()->hide();
   chosen_->verticalHeader()->hide();
-  chosen_->setColumnWidth(0, 120);
+  chosen_->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Stretch);
   chosen_->setColumnWidth(1, 80);
   chosen_->verticalHeader()->setDefaultSectionSize(30);
   chosen_->setSelectionBehavior(QAbstractItemView::SelectRows);
