@@ -1,3 +1,5 @@
+#include "data/opener.h"
+#include "dialogs/common_dialog_windows.h"
 #include "dialogs/dialog_key.h"
 #include "dialogs/frm_common_sort.h"
 #include "dialogs/sort_dialog_logic.h"
@@ -92,6 +94,14 @@ TEST_F(SortDialogTest, ClosingAfterAChangeAsks) {
   EXPECT_EQ(tableSort(), (QList<QVariantList>{{"名称", "ASC"}}));
   FrmCommon_Sort unchanged(db(), "资料表 - 客户", {"名称", "地址"});
   unchanged.show();
+  test::grabWidget(&unchanged, "sort_dialog_stored");
+  ASSERT_EQ(unchanged.logic().chosen.size(), 1);
   unchanged.close();
   EXPECT_FALSE(unchanged.DialogResult());
+}
+
+TEST(CommonDialogsTest, AllFiveAreOpenedByName) {
+  registerCommonDialogs();
+  for (const char *name : {"Frm公共_排序", "Frm公共_过滤", "Frm公共_替换", "Frm公共_列属性", "Frm公共_导入"})
+    EXPECT_TRUE(data::Opener::instance().isRegistered(QString::fromUtf8(name))) << name;
 }
