@@ -30,6 +30,8 @@ public:
 
 protected:
   void closeEvent(QCloseEvent *event) override;
+  // Esc closes through the same question as the close box.
+  void reject() override { close(); }
 
 private:
   void fill();
