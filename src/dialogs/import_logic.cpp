@@ -1,0 +1,302 @@
+#include "dialogs/import_logic.h"
+
+#include "datatables/data_table_store.h"
+#include "dialogs/filter_sql_builder.h"
+#include "platform/db/database.h"
+#include "platform/db/recordset.h"
+#include "platform/db/schema.h"
+#include "platform/ui/ui_service.h"
+#include "platform/workbook/workbook_reader.h"
+
+#include <QFileInfo>
+#include <QSet>
+
+namespace tq::dialogs {
+
+QString ImportLogic::columnLetters(int column) {
+  if (column <= 26)
+    return QString(QChar(64 + column));
+  const int q = (column - 1) / 26;
+  return QString(QChar(64 + q)) + QChar(64 + column - 26 * q);
+}
+
+bool ImportLogic::OpenWorkbook(const QString &path) {
+  // Only Excel 97-2003 workbooks are read; a newer .xlsx is not one.
+  const workbook::WorkbookReader::Result read = workbook::WorkbookReader::read(path);
+  if (!read.ok() || read.workbook.sheets.empty()) {
+    ui::warn(QStringLiteral("打开文件失败！"));
+    return false;
+  }
+  path_ = path;
+  sheets_.clear();
+  for (const workbook::Sheet &s : read.workbook.sheets) {
+    View v;
+    v.name = s.name();
+    for (int c = 1; c <= s.columnCount(); ++c)
+      v.headers << columnLetters(c);
+    for (int r = 0; r < s.rowCount(); ++r) {
+      QStringList row;
+      for (int c = 0; c < s.columnCount(); ++c)
+        row << s.text(r, c);
+      v.rows.push_back(row);
+    }
+    sheets_.push_back(v);
+  }
+  if (sheet_ >= int(sheets_.size()))
+    sheet_ = 0;
+  headerOn_ = false;
+  resetRange();
+  return true;
+}
+
+QString ImportLogic::sheetName(int sheet) const {
+  return sheets_.at(sheet).name;
+}
+
+void ImportLogic::setDisplayedSheet(int sheet) {
+  if (sheet >= 0 && sheet < int(sheets_.size()))
+    sheet_ = sheet;
+}
+
+QStringList ImportLogic::headers() const {
+  return sheets_.empty() ? QStringList() : sheets_.at(sheet_).headers;
+}
+
+int ImportLogic::rowCount() const {
+  return sheets_.empty() ? 0 : int(sheets_.at(sheet_).rows.size());
+}
+
+QString ImportLogic::text(int row, int column) const {
+  if (sheets_.empty() || row < 1 || row > rowCount() || column < 1)
+    return {};
+  return sheets_.at(sheet_).rows.at(row - 1).value(column - 1);
+}
+
+void ImportLogic::setHeaderOption(bool on) {
+  if (on == headerOn_ || sheets_.empty())
+    return;
+  if (on) {
+    View &v = sheets_[sheet_];
+    if (!v.rows.empty()) {
+      for (int c = 0; c < v.headers.size(); ++c)
+        v.headers[c] = v.rows.front().value(c);
+      v.rows.erase(v.rows.begin());
+    }
+    headerOn_ = true;
+  } else {
+    const int keep = sheet_;
+    const QStringList keepSources = sources;
+    OpenWorkbook(path_);
+    sheet_ = keep;
+    sources = keepSources;
+  }
+  resetRange();
+}
+
+void ImportLogic::detectHeader() {
+  if (ActForm != QStringLiteral("资料表") && ActForm != QStringLiteral("票据查询") &&
+      ActForm != QStringLiteral("数据录入"))
+    return;
+  for (int c = firstSourceColumn(); c <= columnCount(); ++c)
+    if (targets.contains(text(1, c))) {
+      setHeaderOption(true);
+      return;
+    }
+}
+
+QStringList ImportLogic::sourceChoices() const {
+  return QStringList{noSource()} + headers();
+}
+
+void ImportLogic::MatchColumns() {
+  while (sources.size() < targets.size())
+    sources << QString();
+  if (ActForm != QStringLiteral("资料表") && ActForm != QStringLiteral("票据查询") &&
+      ActForm != QStringLiteral("数据录入"))
+    return;
+  const QStringList h = headers();
+  for (int k = 0; k < targets.size(); ++k)
+    for (int c = firstSourceColumn(); c <= h.size(); ++c)
+      if (h.at(c - 1) == targets.at(k))
+        sources[k] = h.at(c - 1);
+}
+
+void ImportLogic::resetRange() {
+  firstRow = QStringLiteral("1");
+  lastRow = QString::number(rowCount());
+}
+
+bool ImportLogic::checkMapping() const {
+  for (const QString &s : sources)
+    if (!s.isEmpty())
+      return true;
+  ui::warn(QStringLiteral("系统检测到尚未设置导入参照关系！"));
+  return false;
+}
+
+int ImportLogic::sourceColumn(int mapping, int row, bool skipEmpty) const {
+  const QString source = sources.value(mapping);
+  if (source.isEmpty() || source == noSource())
+    return 0;
+  const QStringList h = headers();
+  for (int c = 1; c <= h.size(); ++c)
+    if (h.at(c - 1) == source && (!skipEmpty || !text(row, c).isEmpty()))
+      return c;
+  return 0;
+}
+
+bool ImportLogic::runImport(bool overwrite) {
+  bool okFirst = false;
+  bool okLast = false;
+  const int first = firstRow.trimmed().toInt(&okFirst);
+  const int last = lastRow.trimmed().toInt(&okLast);
+  if (!okFirst || !okLast || first < 1 || last < first) {
+    ui::warn(QStringLiteral("导入的行范围无效，请输入起止行号（起始行不大于结束行）。"));
+    return false;
+  }
+  const bool table = ActForm == QStringLiteral("资料表");
+  const bool query = ActForm == QStringLiteral("票据查询");
+  const bool journal = ActForm == QStringLiteral("数据录入");
+  if (journal) {
+    if (!journalImport)
+      return false;
+    QList<cashier::ImportRow> rows;
+    for (int r = first; r <= last; ++r) {
+      cashier::ImportRow row;
+      row.sheetRow = r;
+      for (int k = 0; k < targets.size(); ++k)
+        if (const int c = sourceColumn(k, r, true); c > 0)
+          row.values.insert(targets.at(k), text(r, c));
+      rows << row;
+    }
+    const cashier::ImportReport done = journalImport(overwrite, rows);
+    report << done.lines;
+    ResultDlg = true;
+    return true;
+  }
+  if ((!table && !query) || !recordset)
+    return false;
+  db::Recordset &rs = *recordset;
+  if (overwrite)
+    while (rs.recordCount() > 0)
+      rs.deleteRow(0);
+  for (int r = first; r <= last; ++r) {
+    QList<QPair<int, QVariant>> values;
+    bool failed = false;
+    for (int k = 0; k < targets.size(); ++k) {
+      const int c = sourceColumn(k, r, query);
+      if (c == 0)
+        continue;
+      const int field = rs.fieldIndex(targets.at(k));
+      if (field < 0)
+        continue;
+      QVariant value = text(r, c);
+      if (query) {
+        const db::ColumnKind kind = rs.fieldKind(field);
+        if (kind == db::ColumnKind::Number && !FilterSqlBuilder::isNumber(value.toString())) {
+          report << QStringLiteral("第%1行第%2列数据类型错误，表格要求类型为数字类型。").arg(r).arg(c);
+          failed = true;
+          continue;
+        }
+        if (kind == db::ColumnKind::Date) {
+          const QString iso = FilterSqlBuilder::isoDate(value.toString().left(10));
+          if (iso.isEmpty()) {
+            report << QStringLiteral("第%1行第%2列数据类型错误，表格要求类型为日期类型。").arg(r).arg(c);
+            failed = true;
+            continue;
+          }
+          value = iso;
+        }
+      }
+      values << qMakePair(field, value);
+    }
+    if (failed)
+      continue;
+    const int row = rs.addRow();
+    if (rs.fieldCount() > 1)
+      rs.setValue(row, 1, QVariant());
+    for (const auto &[field, value] : values)
+      rs.setValue(row, field, value);
+    report << QStringLiteral("正在导入第%1行    成功！").arg(r);
+  }
+  ResultDlg = true;
+  return true;
+}
+
+bool ImportLogic::newTableImport(db::Database &db, const QString &name) {
+  if (name.isEmpty())
+    return false;
+  if (!datatables::DataTableStore::isUsableTableName(name)) {
+    ui::warn(QStringLiteral("表名\"%1\"不能用作表名，请重新命名！").arg(name));
+    return false;
+  }
+  const auto existing =
+      db.select(QStringLiteral("SELECT 1 FROM 资料总表 WHERE 表名 = ? COLLATE NOCASE"), {name});
+  const bool physical = db.scalar(QStringLiteral("SELECT 1 FROM sqlite_master WHERE name = ? COLLATE NOCASE"),
+                                  {datatables::DataTableStore::physicalName(name)})
+                            .isValid();
+  if ((existing && !existing->isEmpty()) || physical) {
+    ui::warn(QStringLiteral("表名\"%1\"已存在，请重新命名！").arg(name));
+    return false;
+  }
+  // The headers become column names: each must be one a column can carry.
+  const QStringList h = headers();
+  if (h.size() > 254) {
+    ui::warn(QStringLiteral("工作表有%1列，新表最多只能有254列。").arg(h.size()));
+    return false;
+  }
+  QSet<QString> seen;
+  for (const QString &header : h) {
+    if (header.trimmed().isEmpty() || header.compare(QStringLiteral("ID"), Qt::CaseInsensitive) == 0 ||
+        !datatables::DataTableStore::isUsableColumnName(header)) {
+      ui::warn(QStringLiteral("列标题\"%1\"不能用作列名。").arg(header));
+      return false;
+    }
+    if (seen.contains(header.toLower())) {
+      ui::warn(QStringLiteral("列标题\"%1\"重复，不能用作列名。").arg(header));
+      return false;
+    }
+    seen.insert(header.toLower());
+  }
+  db::Transaction t(db);
+  const int order = db.scalar(QStringLiteral("SELECT COUNT(*) FROM 资料总表 WHERE 列名 = 'ID'")).toInt();
+  bool ok = t.isActive() &&
+            db.exec(QStringLiteral(
+                        "INSERT INTO 资料总表 (表名, 列名, 显示, 排序, 表排序) VALUES (?, 'ID', 0, 0, ?)"),
+                    {name, order});
+  QList<db::ColumnDef> columns{db::ColumnDef(QStringLiteral("ID"), db::columnType(db::JetType::Counter))};
+  for (int c = 1; ok && c <= h.size(); ++c) {
+    ok = db.exec(
+        QStringLiteral("INSERT INTO 资料总表 (表名, 列名, 显示, 排序, 表排序) VALUES (?, ?, -1, ?, ?)"),
+        {name, h.at(c - 1), c, order});
+    columns << db::ColumnDef(h.at(c - 1), db::columnType(db::JetType::Text));
+  }
+  const QString physicalName = datatables::DataTableStore::physicalName(name);
+  ok = ok && db::createTable(db, db::TableDef(physicalName, columns, {QStringLiteral("ID")}));
+  if (ok && !h.isEmpty()) {
+    QStringList names;
+    QStringList marks;
+    for (const QString &header : h) {
+      names << QLatin1Char('[') + header + QLatin1Char(']');
+      marks << QStringLiteral("?");
+    }
+    db::Statement insert(db,
+                         QStringLiteral("INSERT INTO [%1] (%2) VALUES (%3)")
+                             .arg(physicalName, names.join(QLatin1Char(',')), marks.join(QLatin1Char(','))));
+    ok = insert.isValid();
+    for (int r = 1; ok && r <= rowCount(); ++r) {
+      QVariantList values;
+      for (int c = 1; c <= h.size(); ++c)
+        values << text(r, c);
+      ok = insert.exec(values);
+    }
+  }
+  if (!ok || !t.commit()) {
+    ui::error(QStringLiteral("建表导入失败：%1").arg(db.lastError()));
+    return false;
+  }
+  CreatNew = name;
+  return true;
+}
+
+} // namespace tq::dialogs

@@ -1,0 +1,108 @@
+#include "dialogs/column_props_logic.h"
+#include "dialogs/frm_common_column_props.h"
+#include "dialogs_fixture.h"
+#include "support/grab.h"
+
+#include <QSpinBox>
+#include <QTableWidget>
+
+using namespace tq;
+using namespace tq::dialogs;
+
+class ColumnPropsTest : public test::DialogsFixture {};
+
+TEST_F(ColumnPropsTest, DataTableColumnsAreEditedAndWrittenInTheirNewOrder) {
+  makeTable("客户", {"名称", "地址", "电话"});
+  ColumnPropsLogic logic(db(), "资料表 - 客户");
+  logic.LoadColumnProps();
+  ASSERT_EQ(logic.rows.size(), 3); // never the table's ID row
+  EXPECT_EQ(logic.rows.at(0).name, "名称");
+  logic.toggle(0, ColumnPropsLogic::Classify);
+  logic.toggle(2, ColumnPropsLogic::Classify); // one classifying column at most
+  logic.toggle(1, ColumnPropsLogic::Unique);
+  logic.toggle(1, ColumnPropsLogic::Shown);
+  logic.rows[1].width = "1,200";
+  ASSERT_TRUE(logic.moveDown(1));
+  ASSERT_TRUE(logic.SaveColumnProps());
+  EXPECT_TRUE(logic.DialogResult);
+  EXPECT_EQ(
+      rows("SELECT 列名, 排序, 无重复, 显示, 列宽, 分类 FROM 资料总表 WHERE 表名 = '客户' AND 列名 <> 'ID' "
+           "ORDER BY 排序"),
+      (QList<QVariantList>{
+          {"名称", 1, 0, -1, 100.0, 0}, {"电话", 2, 0, -1, 100.0, -1}, {"地址", 3, -1, 0, 1200.0, 0}}));
+}
+
+TEST_F(ColumnPropsTest, EmptyOrNegativeWidthsAreRefusedAndNothingIsWritten) {
+  makeTable("客户", {"名称", "地址"});
+  for (const QString &width : {QString(""), QString("-5"), QString("abc")}) {
+    ColumnPropsLogic logic(db(), "资料表 - 客户");
+    logic.LoadColumnProps();
+    ASSERT_TRUE(logic.moveDown(0));
+    logic.rows[1].width = width;
+    ui->answer(MsgAnswer::Ok);
+    EXPECT_FALSE(logic.SaveColumnProps());
+    EXPECT_FALSE(logic.DialogResult);
+  }
+  EXPECT_EQ(rows("SELECT 排序 FROM 资料总表 WHERE 表名 = '客户' AND 列名 = '名称'"),
+            (QList<QVariantList>{{1}}));
+}
+
+TEST_F(ColumnPropsTest, KeysChooseTheirStores) {
+  // An account book: widths and order only.
+  ColumnPropsLogic cash(db(), "现金日记账");
+  EXPECT_EQ(cash.store(), ColumnPropsLogic::Store::Cashier);
+  cash.LoadColumnProps();
+  ASSERT_GE(cash.rows.size(), 2);
+  EXPECT_FALSE(cash.columnShown(ColumnPropsLogic::Shown));
+  const QString second = cash.rows.at(1).name;
+  ASSERT_TRUE(cash.moveUp(1));
+  ASSERT_TRUE(cash.SaveColumnProps());
+  EXPECT_EQ(rows("SELECT 排序 FROM 列属性 WHERE 所属窗体 = '现金日记账' AND 列名 = ?", {second}),
+            (QList<QVariantList>{{1}}));
+
+  // Bill management: all five status rows, each written to its own store,
+  // then the template's record columns from 排序 6 on.
+  addTemplate("支票");
+  addElement("支票", "金额", "编辑框", {0, 0, 50, 20});
+  addElement("支票", "线", "直线", {0, 30, 50, 1});
+  ASSERT_TRUE(db().exec("CREATE TABLE 票据查询_支票 (ID INTEGER PRIMARY KEY, 金额 DOUBLE)"));
+  ASSERT_TRUE(db().exec("UPDATE 票据管理属性 SET 显示 = 0 WHERE 控件名称 = '报销'"));
+  ColumnPropsLogic mgmt(db(), "票据管理 - 支票");
+  mgmt.LoadColumnProps();
+  ASSERT_EQ(mgmt.rows.size(), 6);
+  EXPECT_EQ(mgmt.rows.at(5).name, "金额");
+  // The element moved among the status rows is still written as an element.
+  ASSERT_TRUE(mgmt.moveUp(5));
+  mgmt.toggle(5, ColumnPropsLogic::Shown);
+  mgmt.toggle(4, ColumnPropsLogic::Classify);
+  ASSERT_TRUE(mgmt.SaveColumnProps());
+  EXPECT_EQ(rows("SELECT 排序, 分类 FROM 模板明细表 WHERE 控件名称 = '金额'"),
+            (QList<QVariantList>{{5, -1}}));
+  EXPECT_EQ(rows("SELECT 显示, 排序 FROM 票据管理属性 WHERE 控件名称 = '作废'"),
+            (QList<QVariantList>{{0, 5}}));
+
+  ColumnPropsLogic query(db(), "票据查询 - 支票");
+  query.LoadColumnProps();
+  ASSERT_EQ(query.rows.size(), 1); // the line has no column
+  ColumnPropsLogic summary(db(), "单票汇总 - 支票");
+  summary.LoadColumnProps();
+  EXPECT_TRUE(summary.rows.isEmpty());
+  EXPECT_TRUE(summary.SaveColumnProps());
+}
+
+TEST_F(ColumnPropsTest, TheWidthEditorShowsThousands) {
+  makeTable("客户", {"名称", "地址"});
+  FrmCommon_ColumnProps dialog(db(), "资料表 - 客户");
+  dialog.show();
+  EXPECT_EQ(ColumnPropsLogic::formatWidth("1200"), "1,200");
+  dialog.doubleClick(1, ColumnPropsLogic::Width);
+  ASSERT_TRUE(dialog.widthEditor()->isVisible());
+  dialog.widthEditor()->setValue(1200);
+  EXPECT_EQ(dialog.grid()->item(0, ColumnPropsLogic::Width)->text(), "1,200");
+  dialog.doubleClick(2, ColumnPropsLogic::Classify);
+  test::grabWidget(&dialog, "column_props_dialog");
+  dialog.ok();
+  EXPECT_TRUE(dialog.DialogResult());
+  EXPECT_EQ(rows("SELECT 列宽 FROM 资料总表 WHERE 表名 = '客户' AND 列名 = '名称'"),
+            (QList<QVariantList>{{1200.0}}));
+}

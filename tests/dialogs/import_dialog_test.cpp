@@ -1,0 +1,226 @@
+#include "dialogs/frm_common_import.h"
+#include "dialogs/import_logic.h"
+#include "dialogs_fixture.h"
+#include "platform/db/recordset.h"
+#include "platform/workbook/workbook_writer.h"
+#include "support/grab.h"
+#include "support/temp_folder.h"
+
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QRadioButton>
+
+using namespace tq;
+using namespace tq::dialogs;
+
+class ImportTest : public test::DialogsFixture {
+protected:
+  // A sheet whose first row holds titles: 名称, 地址, 电话.
+  QString writeBook() {
+    workbook::Sheet sheet("客户");
+    const QList<QStringList> cells{
+        {"名称", "地址", "电话"}, {"甲", "北京", "1"}, {"乙", "", "2"}, {"丙", "上海", "3"}};
+    for (int r = 0; r < cells.size(); ++r)
+      for (int c = 0; c < cells.at(r).size(); ++c)
+        if (!cells.at(r).at(c).isEmpty())
+          sheet.setText(r, c, cells.at(r).at(c));
+    workbook::Workbook book;
+    book.sheets.push_back(sheet);
+    const QString path = folder_.file("客户.xls");
+    EXPECT_FALSE(workbook::WorkbookWriter::write(book, path));
+    return path;
+  }
+  test::TempFolder folder_;
+};
+
+TEST(ImportColumnLettersTest, CountsLikeTheSheet) {
+  const QList<QPair<int, QString>> cases{{1, "A"},   {26, "Z"},  {27, "AA"},
+                                         {52, "AZ"}, {53, "BA"}, {256, "IV"}};
+  for (const auto &[column, letters] : cases)
+    EXPECT_EQ(ImportLogic::columnLetters(column), letters) << column;
+}
+
+TEST_F(ImportTest, AppendsAndOverwritesIntoTheCallersRecordset) {
+  makeTable("客户", {"名称", "地址"});
+  ASSERT_TRUE(db().exec("INSERT INTO 资料表_客户 (名称, 地址) VALUES ('旧', '旧址')"));
+  db::Recordset rs;
+  ASSERT_TRUE(rs.open(db(), "SELECT * FROM 资料表_客户"));
+  ImportLogic logic;
+  logic.ActForm = "资料表";
+  logic.targets = QStringList{"名称", "地址"};
+  logic.recordset = &rs;
+  ASSERT_TRUE(logic.OpenWorkbook(writeBook()));
+  logic.detectHeader(); // the first row names a target
+  EXPECT_TRUE(logic.headerOption());
+  EXPECT_EQ(logic.headers(), (QStringList{"名称", "地址", "电话"}));
+  EXPECT_EQ(logic.lastRow, "3");
+  logic.MatchColumns();
+  EXPECT_EQ(logic.sources, (QStringList{"名称", "地址"}));
+
+  ASSERT_TRUE(logic.runImport(false));
+  EXPECT_TRUE(logic.ResultDlg);
+  ASSERT_EQ(rs.recordCount(), 4);
+  EXPECT_EQ(rs.value(2, rs.fieldIndex("地址")).toString(), ""); // the data-table caller writes empty text
+  EXPECT_EQ(logic.report.last(), "正在导入第3行    成功！");
+
+  logic.firstRow = "2";
+  ASSERT_TRUE(logic.runImport(true));
+  ASSERT_EQ(rs.recordCount(), 2);
+  EXPECT_EQ(rs.value(0, rs.fieldIndex("名称")).toString(), "乙");
+  ASSERT_TRUE(rs.updateBatch()) << rs.lastError().toStdString();
+  EXPECT_EQ(rows("SELECT 名称 FROM 资料表_客户 ORDER BY ID"), (QList<QVariantList>{{"乙"}, {"丙"}}));
+
+  // A range that is no range is refused before anything moves.
+  for (const auto &[first, last] : {std::pair{"x", "2"}, std::pair{"3", "2"}, std::pair{"0", "1"}}) {
+    logic.firstRow = first;
+    logic.lastRow = last;
+    ui->answer(MsgAnswer::Ok);
+    EXPECT_FALSE(logic.runImport(true));
+  }
+  EXPECT_EQ(rs.recordCount(), 2);
+}
+
+TEST_F(ImportTest, ANewTableTakesTheSheetWholeInOneStep) {
+  ImportLogic logic;
+  logic.ActForm = "资料表";
+  ASSERT_TRUE(logic.OpenWorkbook(writeBook()));
+  // Without titles the columns are the letters, and every used row goes in.
+  logic.firstRow = "3";
+  ASSERT_TRUE(logic.newTableImport(db(), "新表"));
+  EXPECT_EQ(logic.CreatNew, "新表");
+  EXPECT_EQ(rows("SELECT A, B FROM 资料表_新表 ORDER BY ID").size(), 4);
+  EXPECT_EQ(rows("SELECT 列名, 显示, 排序 FROM 资料总表 WHERE 表名 = '新表' ORDER BY 排序"),
+            (QList<QVariantList>{{"ID", 0, 0}, {"A", -1, 1}, {"B", -1, 2}, {"C", -1, 3}}));
+
+  ui->answer(MsgAnswer::Ok);
+  EXPECT_FALSE(logic.newTableImport(db(), "新表"));
+  EXPECT_EQ(ui->messages().back().text, "表名\"新表\"已存在，请重新命名！");
+  EXPECT_FALSE(logic.newTableImport(db(), "")); // stays on the page, silently
+
+  logic.setHeaderOption(true);
+  ASSERT_TRUE(logic.newTableImport(db(), "客户"));
+  EXPECT_EQ(rows("SELECT 名称, 地址, 电话 FROM 资料表_客户 ORDER BY ID"),
+            (QList<QVariantList>{{"甲", "北京", "1"}, {"乙", "", "2"}, {"丙", "上海", "3"}}));
+}
+
+TEST_F(ImportTest, HeadersThatCannotBeColumnsLeaveNothingBehind) {
+  const QList<QStringList> refused{
+      {"名称", ""}, {"名称", "名称"}, {"Name", "NAME"}, {"id", "名称"}, {"a]b", "c"}};
+  for (const QStringList &titles : refused) {
+    workbook::Sheet sheet("s");
+    for (int c = 0; c < titles.size(); ++c) {
+      if (!titles.at(c).isEmpty())
+        sheet.setText(0, c, titles.at(c));
+      sheet.setText(1, c, "v");
+    }
+    workbook::Workbook book;
+    book.sheets.push_back(sheet);
+    const QString path = folder_.file("bad.xls");
+    ASSERT_FALSE(workbook::WorkbookWriter::write(book, path));
+    ImportLogic logic;
+    ASSERT_TRUE(logic.OpenWorkbook(path));
+    logic.setHeaderOption(true);
+    ui->answer(MsgAnswer::Ok);
+    EXPECT_FALSE(logic.newTableImport(db(), "坏表")) << titles.join(",").toStdString();
+  }
+  EXPECT_TRUE(rows("SELECT 1 FROM 资料总表 WHERE 表名 = '坏表'").isEmpty());
+  EXPECT_TRUE(rows("SELECT 1 FROM sqlite_master WHERE name = '资料表_坏表'").isEmpty());
+}
+
+TEST_F(ImportTest, QueryRecordsAreCheckedByFieldType) {
+  ASSERT_TRUE(db().exec(
+      "CREATE TABLE 票据查询_支票 (ID INTEGER PRIMARY KEY, 收款人 TEXT(50), 金额 DOUBLE, 日期 DATETIME)"));
+  db::Recordset rs;
+  ASSERT_TRUE(rs.open(db(), "SELECT * FROM 票据查询_支票"));
+  workbook::Sheet sheet("s");
+  const QList<QStringList> cells{{"收款人", "金额", "日期"},
+                                 {"甲", "12.5", "2017-01-02"},
+                                 {"乙", "十", "2017-01-02"},
+                                 {"丙", "3", "2017-02-30"},
+                                 {"丁", "", ""}};
+  for (int r = 0; r < cells.size(); ++r)
+    for (int c = 0; c < 3; ++c)
+      if (!cells.at(r).at(c).isEmpty())
+        sheet.setText(r, c, cells.at(r).at(c));
+  workbook::Workbook book;
+  book.sheets.push_back(sheet);
+  const QString path = folder_.file("q.xls");
+  ASSERT_FALSE(workbook::WorkbookWriter::write(book, path));
+  ImportLogic logic;
+  logic.ActForm = "票据查询";
+  logic.targets = QStringList{"收款人", "金额", "日期"};
+  logic.recordset = &rs;
+  ASSERT_TRUE(logic.OpenWorkbook(path));
+  logic.detectHeader();
+  logic.MatchColumns();
+  ASSERT_TRUE(logic.runImport(false));
+  EXPECT_EQ(logic.report,
+            (QStringList{"正在导入第1行    成功！", "第2行第2列数据类型错误，表格要求类型为数字类型。",
+                         "第3行第3列数据类型错误，表格要求类型为日期类型。", "正在导入第4行    成功！"}));
+  ASSERT_EQ(rs.recordCount(), 2);
+  EXPECT_EQ(rs.value(0, rs.fieldIndex("金额")).toDouble(), 12.5);
+  EXPECT_EQ(rs.value(0, rs.fieldIndex("日期")).toString().left(10), "2017-01-02");
+}
+
+TEST_F(ImportTest, TheJournalGetsRowsWithoutEmptyCellsOrTheFirstColumnMatched) {
+  ImportLogic logic;
+  logic.ActForm = "数据录入";
+  logic.targets = QStringList{"名称"};
+  QList<cashier::ImportRow> got;
+  logic.journalImport = [&](bool overwrite, const QList<cashier::ImportRow> &rows) {
+    EXPECT_TRUE(overwrite);
+    got = rows;
+    cashier::ImportReport report;
+    report.lines << "ok";
+    return report;
+  };
+  ASSERT_TRUE(logic.OpenWorkbook(writeBook()));
+  // Only 名称 in column 1 names a target; column 1 is not looked at.
+  logic.detectHeader();
+  EXPECT_FALSE(logic.headerOption());
+  logic.targets = QStringList{"名称", "地址"};
+  logic.detectHeader();
+  EXPECT_TRUE(logic.headerOption());
+  logic.MatchColumns();
+  EXPECT_EQ(logic.sources, (QStringList{"", "地址"}));
+  ASSERT_TRUE(logic.runImport(true));
+  ASSERT_EQ(got.size(), 3);
+  EXPECT_EQ(got.at(0).values, (QMap<QString, QString>{{"地址", "北京"}}));
+  EXPECT_TRUE(got.at(1).values.isEmpty());
+  EXPECT_EQ(logic.report, QStringList{"ok"});
+  EXPECT_TRUE(logic.ResultDlg);
+}
+
+TEST_F(ImportTest, TheWizardWalksItsPages) {
+  makeTable("客户", {"名称", "地址"});
+  db::Recordset rs;
+  ASSERT_TRUE(rs.open(db(), "SELECT * FROM 资料表_客户"));
+  FrmCommon_Import dialog(db());
+  dialog.logic().ActForm = "资料表";
+  dialog.logic().targets = QStringList{"名称", "地址"};
+  dialog.logic().recordset = &rs;
+  dialog.start();
+  dialog.show();
+  // A file that is not a workbook.
+  ui->answer(MsgAnswer::Ok);
+  dialog.pathEdit()->setText(folder_.write("x.xlsx", "PK\x03\x04 not a workbook"));
+  EXPECT_EQ(ui->messages().back().text, "打开文件失败！");
+  EXPECT_FALSE(dialog.nextButton()->isEnabled());
+  dialog.pathEdit()->setText(writeBook());
+  ASSERT_TRUE(dialog.nextButton()->isEnabled());
+  EXPECT_TRUE(dialog.headerBox()->isChecked());
+  test::grabWidget(&dialog, "import_page1");
+  dialog.nextStep();
+  EXPECT_EQ(dialog.page(), 1);
+  test::grabWidget(&dialog, "import_page2");
+  dialog.nextStep();
+  EXPECT_EQ(dialog.nextButton()->text(), "开始导入");
+  dialog.nextStep();
+  EXPECT_EQ(dialog.nextButton()->text(), "完成");
+  EXPECT_EQ(dialog.reportList()->count(), 3);
+  test::grabWidget(&dialog, "import_page3");
+  EXPECT_EQ(rs.recordCount(), 3);
+  EXPECT_TRUE(dialog.logic().ResultDlg);
+}
