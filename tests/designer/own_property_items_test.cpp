@@ -476,5 +476,75 @@ TEST_F(OwnPropertyItemsTest, DropDownFromDataTable) {
   EXPECT_EQ(grid.category(6)->itemCount(), 11);
 }
 
+TEST_F(OwnPropertyItemsTest, SpacingBoxItemsPerType) {
+  const struct {
+    QString type;
+    const char *shown;
+    bool widthLocked, borderLocked;
+    int backStyles;
+  } cases[] = {
+      {"0", "名称 预置数据 类型 最高位 最低位 前缀 全封口 标签宽度 显示标签", false, false, 3},
+      {"1", "名称 预置数据 类型 编码个数 标签宽度", true, false, 2},
+      {"2", "名称 预置数据 类型 标签宽度", false, true, 3},
+      {"3", "名称 预置数据 类型 编码个数 标签宽度", false, true, 3},
+      // An empty type counts as an amount.
+      {QString(), "名称 预置数据 类型 最高位 最低位 前缀 全封口 标签宽度 显示标签", false, false, 3},
+  };
+  for (const auto &c : cases) {
+    build(QStringLiteral("间隔框"), [&](data::TemplateElement &e) { e.mt[0] = c.type; });
+    SCOPED_TRACE(c.type.toStdString());
+    EXPECT_EQ(shown(1).join(QLatin1Char(' ')), QString::fromUtf8(c.shown));
+    EXPECT_EQ(item(1, "标签宽度")->readOnly, c.widthLocked);
+    EXPECT_EQ(grid.item(2, 1)->readOnly, c.borderLocked);
+    EXPECT_EQ(int(grid.item(2, 2)->choices.size()), c.backStyles);
+  }
+  build(QStringLiteral("间隔框"), [](data::TemplateElement &e) {
+    e.mt[0] = QStringLiteral("0");
+    e.mt[2] = QStringLiteral("5");
+    e.mt[4] = QStringLiteral("※");
+  });
+  EXPECT_EQ(item(1, "最高位")->displayText(), QStringLiteral("万"));
+  EXPECT_EQ(choiceTexts(item(1, "最高位")).last(), QStringLiteral("角"));
+  EXPECT_EQ(choiceTexts(item(1, "最低位")).first(), QStringLiteral("亿"));
+  EXPECT_EQ(item(1, "前缀")->displayText(), QStringLiteral("※"));
+  EXPECT_EQ(choiceTexts(item(1, "前缀")), (QStringList{"<无>", "×", "零"}));
+  EXPECT_EQ(item(1, "编码个数")->spin->lowest, 1);
+  EXPECT_EQ(item(1, "编码个数")->spin->highest, 100);
+  EXPECT_EQ(shown(6).join(QLatin1Char(' ')),
+            QStringLiteral("加锁 可见 只读 启用 回车转下一控件 新开票重置 TAB键顺序 运行代码"));
+}
+
+TEST_F(OwnPropertyItemsTest, QrCodeAndBarcode) {
+  build(
+      QStringLiteral("二维码"),
+      [](data::TemplateElement &e) {
+        e.mt[0] = QStringLiteral("0");
+        e.mt[12] = QStringLiteral("4");
+      },
+      QRect(0, 0, 301, 301));
+  EXPECT_EQ(shown(1).join(QLatin1Char(' ')), QStringLiteral("名称 预置数据 类型 版本 容错 掩码 编码 边距"));
+  EXPECT_EQ(item(1, "版本")->choices.size(), 41u);
+  EXPECT_EQ(choiceTexts(item(1, "版本")).last(), QStringLiteral("40"));
+  EXPECT_EQ(item(1, "掩码")->choices.size(), 9u);
+  EXPECT_EQ(item(1, "掩码")->displayText(), QStringLiteral("3"));
+  EXPECT_EQ(item(1, "边距")->spin->highest, 150);
+  for (const char *c : {"版本", "容错", "掩码", "编码", "边距"})
+    EXPECT_FALSE(item(1, c)->readOnly) << c;
+  EXPECT_EQ(shown(2).join(QLatin1Char(' ')), QStringLiteral("显示边框 字体 字体颜色 边框颜色 背景颜色"));
+  EXPECT_EQ(grid.category(4)->findItem(QStringLiteral("打印字符间隔")), nullptr);
+  EXPECT_EQ(shown(6).join(QLatin1Char(' ')), QStringLiteral("加锁 可见"));
+
+  build(QStringLiteral("二维码"), [](data::TemplateElement &e) {
+    e.mt[0] = QStringLiteral("1");
+    e.mt[2] = QStringLiteral("2");
+    e.mt[12] = QStringLiteral("0");
+  });
+  EXPECT_EQ(shown(1).size(), 10);
+  EXPECT_EQ(item(1, "样式")->displayText(), QStringLiteral("EAN-13"));
+  EXPECT_EQ(item(1, "掩码")->displayText(), QStringLiteral("自动"));
+  for (const char *c : {"版本", "容错", "掩码", "编码", "边距"})
+    EXPECT_TRUE(item(1, c)->readOnly) << c;
+}
+
 } // namespace
 } // namespace tq::test

@@ -62,6 +62,12 @@ bool PropertyBuilder::equals(const QString &column, int value) const {
   return ok && d == value;
 }
 
+bool PropertyBuilder::isTrue(const QString &column) const {
+  bool ok = false;
+  const double d = col(column).toString().trimmed().toDouble(&ok);
+  return ok && d != 0;
+}
+
 void PropertyBuilder::write(const QString &column, const QVariant &value) {
   const int f = rows_.fieldIndex(column);
   if (row_ >= 0 && f >= 0)

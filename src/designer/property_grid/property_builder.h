@@ -56,6 +56,8 @@ public:
   QVariant col(const QString &column) const;
   bool isBlank(const QString &column) const; // Null or the empty text
   bool equals(const QString &column, int value) const;
+  // A stored switch or type taken as true: a number other than 0.
+  bool isTrue(const QString &column) const;
   void write(const QString &column, const QVariant &value);
 
   // Adds an item to the current category and returns it (not yet finished).
