@@ -546,5 +546,61 @@ TEST_F(OwnPropertyItemsTest, QrCodeAndBarcode) {
     EXPECT_TRUE(item(1, c)->readOnly) << c;
 }
 
+TEST_F(OwnPropertyItemsTest, GridColumnEditorShowsOneColumnAtATime) {
+  build(QStringLiteral("表格"), [](data::TemplateElement &e) {
+    e.mt[0] = QStringLiteral("3");
+    e.mt[1] = QStringLiteral("12");
+    e.memo = QStringLiteral("1;1:40|1;2:编辑框|1;15:0|1;16:0.00|11;1:99|"
+                            "2;1:50|2;2:下拉框|2;22:2|2;25:1|2;27:甲|2;29:客户|2;2A:名称|2;2B:组1|"
+                            "3;2:金额明细|3;32:USD|3;33:5");
+  });
+  PropItem *columns = item(1, "列属性");
+  ASSERT_EQ(columns->choices.size(), 12u);
+  EXPECT_EQ(columns->choices.front().text, QStringLiteral("第1列"));
+  EXPECT_EQ(columns->choices.back().text, QStringLiteral("第12列"));
+  EXPECT_EQ(columns->displayText(), QStringLiteral("第1列"));
+  // Column 1: an edit-box column whose category is text hides its format;
+  // column 11's entry is not column 1's.
+  EXPECT_EQ(
+      shown(1).join(QLatin1Char(' ')),
+      QStringLiteral("名称 行 列 列属性 列宽度 列类型 列预置数据 列水平对齐 列垂直对齐 列文本控制 列分类"));
+  EXPECT_EQ(item(1, "列宽度")->value.toString(), QStringLiteral("40"));
+  EXPECT_EQ(item(1, "列垂直对齐")->displayText(), QStringLiteral("居中"));
+
+  builder.ShowGridColProps(2);
+  EXPECT_EQ(
+      shown(1).join(QLatin1Char(' ')),
+      QStringLiteral("名称 行 列 列属性 列宽度 列类型 列预置数据 列水平对齐 列垂直对齐 列文本控制 列种类 "
+                     "列按钮图像 列表项目 列下拉结构 列关联表名 列关联列名 列分组"));
+  EXPECT_EQ(item(1, "列类型")->displayText(), QStringLiteral("下拉框"));
+  EXPECT_EQ(item(1, "列水平对齐")->displayText(), QStringLiteral("居中"));
+  EXPECT_EQ(item(1, "列关联表名")->displayText(), QStringLiteral("客户"));
+  EXPECT_EQ(item(1, "列关联列名")->displayText(), QStringLiteral("名称"));
+  EXPECT_EQ(item(1, "列分组")->value.toString(), QStringLiteral("组1"));
+  // A fixed list: the data-table items are locked, the list is editable.
+  EXPECT_TRUE(item(1, "列关联表名")->readOnly);
+  EXPECT_FALSE(item(1, "列表项目")->readOnly);
+
+  builder.ShowGridColProps(3);
+  EXPECT_EQ(shown(1).join(QLatin1Char(' ')),
+            QStringLiteral("名称 行 列 列属性 列宽度 列类型 列预置数据 列货币符号 列最高位 列最低位"));
+  EXPECT_EQ(item(1, "列货币符号")->value.toString(), QStringLiteral("USD"));
+  EXPECT_EQ(item(1, "列最高位")->displayText(), QStringLiteral("万"));
+
+  EXPECT_EQ(shown(2).join(QLatin1Char(' ')), QStringLiteral("字体 字体颜色 背景颜色"));
+  EXPECT_EQ(grid.category(4)->findItem(QStringLiteral("打印字符间隔")), nullptr);
+  EXPECT_EQ(shown(5).join(QLatin1Char(' ')), QStringLiteral("加锁 可见 启用 TAB键顺序 运行代码"));
+}
+
+TEST_F(OwnPropertyItemsTest, GridNumberColumnShowsItsFormat) {
+  build(QStringLiteral("表格"), [](data::TemplateElement &e) {
+    e.mt[1] = QStringLiteral("0");
+    e.memo = QStringLiteral("1;2:编辑框|1;15:1|1;16:0.00");
+  });
+  EXPECT_TRUE(item(1, "列属性")->choices.empty());
+  EXPECT_FALSE(item(1, "列格式")->hidden);
+  EXPECT_EQ(item(1, "列格式")->value.toString(), QStringLiteral("0.00"));
+}
+
 } // namespace
 } // namespace tq::test
