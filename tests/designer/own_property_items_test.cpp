@@ -125,6 +125,9 @@ TEST_F(OwnPropertyItemsTest, LabelGoldenForNumber) {
   加锁 #0 check=0
   可见 #0 check=1
 )");
+  // Shown as 0, the row keeps its empty columns.
+  EXPECT_TRUE(rowValue(QStringLiteral("MT18")).isNull());
+  EXPECT_TRUE(rowValue(QStringLiteral("MT19")).isNull());
 }
 
 // Which items of "显示" each stored category shows, and the currency list.
@@ -454,6 +457,8 @@ TEST_F(OwnPropertyItemsTest, DropDownGoldenForFixedList) {
   提示输入 #0 = Null
   保留最后输入值 #0 check=0
 )");
+  EXPECT_EQ(rowValue(QStringLiteral("MT13")).toString(), QStringLiteral("0"));
+  EXPECT_TRUE(rowValue(QStringLiteral("MT11")).isNull());
 }
 
 TEST_F(OwnPropertyItemsTest, DropDownFromDataTable) {

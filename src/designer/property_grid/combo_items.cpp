@@ -50,7 +50,8 @@ void PropertyBuilder::addComboItems() {
 void PropertyBuilder::addComboDataSource() {
   PropItem *item = add(PropKind::Choice, QStringLiteral("根目录"), 1);
   item->addChoice(col(QStringLiteral("MT10")).toString(), 1);
-  item->readOnly = !(col(QStringLiteral("MT9")).isNull() == false && !equals(QStringLiteral("MT9"), 0));
+  // A list has no root column; an empty structure counts as a list.
+  item->readOnly = col(QStringLiteral("MT9")).isNull() || equals(QStringLiteral("MT9"), 0);
   SetPropItem(item, QStringLiteral("确定根目录关联资料表的单表列名。"));
   if (!col(QStringLiteral("MT11")).isNull() && isBlank(QStringLiteral("MT11")))
     write(QStringLiteral("MT11"), 0);
