@@ -77,6 +77,34 @@ TEST_F(PropertyGridFrameTest, TheListChoosesWhatTheGridShows) {
   EXPECT_EQ(grid().category(2)->caption, QStringLiteral("位置"));
 }
 
+TEST_F(PropertyGridFrameTest, TextFieldAndGridShowTheirOwnItems) {
+  addBlankTemplate(QStringLiteral("发票"));
+  auto text =
+      element(QStringLiteral("发票"), QStringLiteral("金额"), QStringLiteral("编辑框"), 10, 10, 150, 30);
+  text.mt[0] = QStringLiteral("11");
+  add(text);
+  auto table =
+      element(QStringLiteral("发票"), QStringLiteral("明细"), QStringLiteral("表格"), 10, 60, 300, 120);
+  table.mt[0] = QStringLiteral("4");
+  table.mt[1] = QStringLiteral("3");
+  table.memo =
+      QStringLiteral("1;1:100|1;2:编辑框|1;15:1|1;16:#,##0.00|2;1:100|2;2:下拉框|3;1:99|3;2:金额明细");
+  add(table);
+  open(QStringLiteral("发票"));
+
+  designer->comboBox1()->setListIndex(1);
+  EXPECT_EQ(grid().category(1)->item(5)->name(), QStringLiteral("货币符号"));
+  EXPECT_FALSE(grid().findItem(QStringLiteral("小数位数"))->hidden);
+  designer->propertyGrid1()->selectItem(grid().findItem(QStringLiteral("货币符号")));
+  test::grabWidget(designer->propertyGrid1(), QStringLiteral("property_grid_text_field"));
+
+  designer->comboBox1()->setListIndex(2);
+  EXPECT_EQ(grid().findItem(QStringLiteral("列属性"))->choices.size(), 3u);
+  EXPECT_FALSE(grid().findItem(QStringLiteral("列格式"))->hidden);
+  designer->propertyGrid1()->selectItem(grid().findItem(QStringLiteral("列属性")));
+  test::grabWidget(designer->propertyGrid1(), QStringLiteral("property_grid_grid"));
+}
+
 TEST_F(PropertyGridFrameTest, DeleteOnTheButtonPictureAsksThenEmptiesIt) {
   addBlankTemplate(QStringLiteral("按钮票"));
   auto e =

@@ -62,6 +62,12 @@ bool PropertyBuilder::equals(const QString &column, int value) const {
   return ok && d == value;
 }
 
+bool PropertyBuilder::isTrue(const QString &column) const {
+  bool ok = false;
+  const double d = col(column).toString().trimmed().toDouble(&ok);
+  return ok && d != 0;
+}
+
 void PropertyBuilder::write(const QString &column, const QVariant &value) {
   const int f = rows_.fieldIndex(column);
   if (row_ >= 0 && f >= 0)
@@ -153,6 +159,7 @@ void PropertyBuilder::build(int row, const QString &name) {
   } else if (kind == QStringLiteral("标签") || kind == QStringLiteral("日期")) {
     addOwnItems(kind);
     AddAppearanceProps();
+    addOwnAppearance(kind);
     AddPositionProps();
     AddPrintProps();
     removeItem(4, 4);
@@ -166,12 +173,15 @@ void PropertyBuilder::build(int row, const QString &name) {
     addOwnItems(kind);
     AddAppearanceProps();
     removeItem(2, 2);
+    addOwnAppearance(kind);
     AddPositionProps();
     AddPrintProps();
     removeItem(4, 4);
     insertOwnPrintSpacing(kind);
     AddDataSourceProps();
+    addOwnDataSource(kind);
     AddMiscProps(Y, Y, Y, Y, Y, Y, Y);
+    addOwnMisc(kind);
   } else if (kind == QStringLiteral("金额明细")) {
     addAmountItems();
     AddAppearanceProps();
@@ -182,6 +192,7 @@ void PropertyBuilder::build(int row, const QString &name) {
   } else if (kind == QStringLiteral("间隔框")) {
     addOwnItems(kind);
     AddAppearanceProps();
+    addOwnAppearance(kind);
     if (equals(QStringLiteral("MT1"), 1))
       removeChoice(2, 2, 3);
     AddPositionProps();

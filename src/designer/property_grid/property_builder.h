@@ -56,6 +56,8 @@ public:
   QVariant col(const QString &column) const;
   bool isBlank(const QString &column) const; // Null or the empty text
   bool equals(const QString &column, int value) const;
+  // A stored switch or type taken as true: a number other than 0.
+  bool isTrue(const QString &column) const;
   void write(const QString &column, const QVariant &value);
 
   // Adds an item to the current category and returns it (not yet finished).
@@ -73,7 +75,25 @@ private:
   // date, drop-down, spacing box, code, grid) and their own print spacing.
   void addOwnItems(const QString &kind);
   void insertOwnPrintSpacing(const QString &kind);
+  // What those kinds change or add after the shared 外观, 关联数据源 and 杂项.
+  void addOwnAppearance(const QString &kind);
+  void addOwnDataSource(const QString &kind);
+  void addOwnMisc(const QString &kind);
+  void addLabelItems();
+  void addTextItems();
+  void addDateItems();
+  void addComboItems();
+  void addSpacingItems();
+  void addCodeItems();
+  void addGridItems();
+  void addLabelFontItems();
+  void addComboDataSource();
+  void addSpacingPair();
+  // Fills the column items of a grid from its column settings for column `column`.
+public:
+  void ShowGridColProps(int column);
 
+private:
   void removeItem(int category, int position);
   void removeChoice(int category, int position, int choice);
 
