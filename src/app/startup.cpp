@@ -12,6 +12,7 @@
 #include "data/query_window_state.h"
 #include "datatables/data_table_windows.h"
 #include "designer/designer_windows.h"
+#include "library/library_windows.h"
 #include "platform/ui/program_folder.h"
 #include "platform/ui/window_routines.h"
 #include "query/query_windows.h"
@@ -46,6 +47,7 @@ int runApplication(int argc, char **argv) {
   cashier::registerCashierWindows();
   admin::registerAdminWindows();
   query::registerQueryWindows();
+  library::registerLibraryWindows();
   static QueryCaptionLink queryCaption;
   bill::QueryWindowLink::setCurrent(&queryCaption);
 
