@@ -8,11 +8,15 @@
 #include "data/opener.h"
 #include "data/session.h"
 #include "elements/sdrawpic.h"
+#include "library/gallery_canvas.h"
+#include "library/template_library.h"
 #include "platform/controls/folder_tab_bar.h"
 #include "platform/controls/sheet_view.h"
 #include "platform/controls/status_bar.h"
 #include "platform/controls/task_panel.h"
 #include "platform/controls/task_panel_control.h"
+#include "platform/db/database.h"
+#include "platform/db/schema.h"
 #include "platform/db/sql_name.h"
 #include "platform/ui/program_folder.h"
 #include "platform/ui/settings.h"
@@ -20,6 +24,7 @@
 #include "platform/ui/units.h"
 #include "platform/ui/window_routines.h"
 
+#include <QAbstractButton>
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QDir>
@@ -268,17 +273,20 @@ void MainFrm::buildControls() {
   tabBar_ = new FolderTabBar(tabControl1_);
   tabBar_->setObjectName(QStringLiteral("FolderTabs"));
   connect(tabBar_, &FolderTabBar::currentChanged, this, [this](int index) {
+    // Any click on a folder tab gives the rename item back to the folder.
+    setRenameCaption(QStringLiteral("重命名票夹"));
     if (!tabsReady_)
       return;
-    selectedTemplate_.clear();
+    library_->clearSelection();
     DrawTemplateGallery(tabBar_->tabText(index));
   });
+  tabBar_->installEventFilter(this); // a click on the current tab counts too
   backPic_ = new QFrame(tabControl1_);
   backPic_->setObjectName(QStringLiteral("BackPic"));
   backPic_->setFrameShape(QFrame::Box);
   backPic_->setStyleSheet(QStringLiteral("QFrame#BackPic { border: 1px solid #a5bad6; background: white; }"));
-  drawPic_ = new QWidget(backPic_);
-  drawPic_->setObjectName(QStringLiteral("DrawPic"));
+  library_ = std::make_unique<library::TemplateLibrary>(*this);
+  drawPic_ = new library::GalleryCanvas(backPic_);
   // The hover and selection frames of the gallery, shown by the gallery.
   sDrawPic1_ = new SDrawPic(drawPic_);
   sDrawPic1_->setObjectName(QStringLiteral("SDrawPic1"));
@@ -286,9 +294,27 @@ void MainFrm::buildControls() {
   sDrawPic2_ = new SDrawPic(drawPic_);
   sDrawPic2_->setObjectName(QStringLiteral("SDrawPic2"));
   sDrawPic2_->hide();
+  drawPic_->setFrames(sDrawPic1_, sDrawPic2_);
+  connect(drawPic_, &library::GalleryCanvas::selected, this,
+          [this](int row, int column, const QString &name) {
+            library_->select(row, column, name);
+            setRenameCaption(QStringLiteral("重命名票据"));
+            if (MDIFrm *main = MDIFrm::existing())
+              main->StatusBar()->setPaneText(MDIFrm::PaneStatus, name);
+          });
+  connect(drawPic_, &library::GalleryCanvas::deselected, this, [this] {
+    library_->select(-1, -1, library_->selectedTemplate());
+    if (MDIFrm *main = MDIFrm::existing())
+      main->StatusBar()->setPaneText(MDIFrm::PaneStatus, QStringLiteral("就绪"));
+  });
+  connect(drawPic_, &library::GalleryCanvas::activated, this,
+          [this](const QString &name) { library_->openBill(name); });
   vScroll1_ = new QScrollBar(Qt::Vertical, backPic_);
   vScroll1_->setObjectName(QStringLiteral("VScroll1"));
   vScroll1_->setMaximum(0);
+  // One unit scrolls one row of thumbnails.
+  connect(vScroll1_, &QScrollBar::valueChanged, this,
+          [this](int value) { drawPic_->move(0, -value * drawPic_->cellSide()); });
 
   // The template search box that the search group hosts.
   picture1_ = new QWidget;
@@ -489,65 +515,50 @@ void MainFrm::buildCommands() {
   });
   on(QStringLiteral("关于") + kProduct, [this] { openWindow(QStringLiteral("FrmAbout")); });
 
-  // Task panel of the bill-printing page: windows and the folder and template
-  // commands, each behind its right.
-  auto templateCommand = [this](const QString &caption, const QString &right, const QString &window,
-                                const QString &mode) {
-    dispatcher_.on(caption, [this, caption, right, window, mode] {
-      guarded(right, [this, caption, window, mode] {
-        // Windows on a template take the caption protocol; the gallery's
-        // commands get the selected template the same way, by name.
-        data::OpenRequest r = data::OpenRequest::forTemplate(window, mode, selectedTemplate_);
-        if (mode.isEmpty()) {
-          r.kind = data::OpenRequest::Kind::Dialog;
-          r.caption.clear();
-          r.setsLoadCaption = false;
+  // Task panel of the bill-printing page: the library runs them.
+  for (const char16_t *caption :
+       {u"票据查询", u"票据设计", u"批量套打", u"多票联查", u"资料表", u"新建票夹", u"删除票夹", u"重排票夹",
+        u"新建票据", u"剪切票据", u"复制票据", u"粘贴票据", u"删除票据", u"重命名票夹", u"重命名票据"}) {
+    const QString c = QString::fromUtf16(caption);
+    on(c, [this, c] { library_->runCommand(c); });
+  }
+  // Import and export open their windows on the current folder and template.
+  for (const QString &caption : {QStringLiteral("导入模板"), QStringLiteral("导出模板")})
+    on(caption, [this, caption] {
+      guarded(caption, [this, caption] {
+        if (caption == QStringLiteral("导入模板") && tabBar_->count() == 0) {
+          UiService::instance().messageBox(QStringLiteral("请先建立票夹！"), MsgButtons::Ok,
+                                           MsgIcon::Information);
+          return;
         }
+        data::OpenRequest r =
+            data::OpenRequest::forTemplate(caption, QString(), library_->selectedTemplate());
+        r.kind = data::OpenRequest::Kind::Dialog;
+        r.caption.clear();
+        r.setsLoadCaption = false;
         r.arguments = {{QStringLiteral("Folder"), currentFolder()}, {QStringLiteral("Command"), caption}};
-        openRequest(r, false);
+        if (openRequest(r, true))
+          DrawTemplateGallery(currentFolder(), library_->selectedTemplate());
       });
     });
-  };
-  templateCommand(QStringLiteral("票据查询"), QStringLiteral("票据查询"),
-                  QStringLiteral("Frm票据打印_票据查询"), QStringLiteral("票据查询"));
-  templateCommand(QStringLiteral("票据设计"), QStringLiteral("票据设计"),
-                  QStringLiteral("Frm票据打印_票据设计"), QStringLiteral("票据设计"));
-  templateCommand(QStringLiteral("批量套打"), QString(), QStringLiteral("Frm票据打印_票据查询"),
-                  QStringLiteral("批量套打"));
-  // The linked query: its scheme dialog, then the query window told by its caption alone.
-  on(QStringLiteral("多票联查"), [this] {
-    guarded(QStringLiteral("多票联查"), [this] {
-      if (openWindow(QStringLiteral("Frm票据打印_多票联查")))
-        openRequest(
-            data::OpenRequest::byCaption(QStringLiteral("Frm票据打印_票据查询"), QStringLiteral("多票联查")),
-            false);
-    });
-  });
-  templateCommand(QStringLiteral("资料表"), QStringLiteral("资料表"), QStringLiteral("Frm票据打印_资料表"),
-                  QString());
-  templateCommand(QStringLiteral("重排票夹"), QString(), QStringLiteral("Frm票据打印_重排票夹"), QString());
-  // The folder and template commands of the gallery; each is its own right.
-  for (const QString &caption :
-       {QStringLiteral("新建票夹"), QStringLiteral("删除票夹"), QStringLiteral("导入模板"),
-        QStringLiteral("导出模板"), QStringLiteral("新建票据"), QStringLiteral("剪切票据"),
-        QStringLiteral("复制票据"), QStringLiteral("粘贴票据"), QStringLiteral("删除票据")})
-    templateCommand(caption, caption, caption, QString());
-  templateCommand(QStringLiteral("重命名票夹"), QStringLiteral("重命名"), QStringLiteral("重命名票夹"),
-                  QString());
-  templateCommand(QStringLiteral("重命名票据"), QStringLiteral("重命名"), QStringLiteral("重命名票据"),
-                  QString());
 
   // Task panel of the bill-management page.
-  for (const QString &caption :
-       {QStringLiteral("新建票据账户"), QStringLiteral("修改票据账户"), QStringLiteral("删除票据账户")})
+  for (const QString &caption : {QStringLiteral("新建票据账户"), QStringLiteral("修改票据账户")})
     on(caption, [this, caption] { billAccountCommand(caption); });
+  on(QStringLiteral("删除票据账户"),
+     [this] { guarded(QStringLiteral("删除票据账户"), [this] { deleteBillAccount(); }); });
   on(QStringLiteral("设置状态属性"), [this] {
     guarded(QStringLiteral("设置状态属性"), [this] { openWindow(QStringLiteral("Frm票据管理_状态属性")); });
   });
 
   // Task panel of the cashier page.
   on(QStringLiteral("账户管理"), [this] {
-    guarded(QStringLiteral("账户管理"), [this] { openWindow(QStringLiteral("Frm出纳管理_账户管理")); });
+    // The accounts are kept in the account books' initial data.
+    guarded(QStringLiteral("账户管理"), [this] {
+      openRequest(
+          data::OpenRequest::byCaption(QStringLiteral("Frm出纳管理_账表"), QStringLiteral("出纳初始数据")),
+          false);
+    });
   });
   for (const QString &caption : {QStringLiteral("凭证字"), QStringLiteral("结算方式")})
     on(caption, [this, caption] {
@@ -645,6 +656,35 @@ void MainFrm::billAccountCommand(const QString &caption) {
   });
 }
 
+void MainFrm::deleteBillAccount() {
+  const int row = fpSpread1_->activeRow();
+  const QString n = row >= 0 ? fpSpread1_->sheet()->text(row, 0) : QString();
+  if (n.isEmpty())
+    return;
+  if (UiService::instance().messageBox(QStringLiteral("确定删除\"") + n + QStringLiteral("\"账户吗？"),
+                                       MsgButtons::OkCancel, MsgIcon::Question) != MsgAnswer::Ok)
+    return;
+  db::Database &db = data::Session::current().db();
+  db::Transaction t(db);
+  bool ok = db.exec(QStringLiteral("DELETE FROM %1 WHERE %2 = ?")
+                        .arg(db::quoteName(data::tbl::BillAccounts), db::quoteName(data::col::TemplateName)),
+                    {n});
+  // The records stay; only the bill-management columns go.
+  const QString records = data::tbl::QueryPrefix + n;
+  for (const char16_t *c : {u"票据号码", u"出票", u"报销", u"核销", u"作废"}) {
+    const QString column = QString::fromUtf16(c);
+    bool has = false;
+    for (const db::ColumnInfo &info : db::columns(db, records))
+      has |= info.name == column;
+    ok = ok && (!has || db::dropColumn(db, records, column));
+  }
+  if (!ok || !t.commit()) {
+    ui::warn(db.lastError());
+    return;
+  }
+  AddManager();
+}
+
 void MainFrm::accountBook(const QString &caption) {
   if (!openWindow(QStringLiteral("Frm出纳管理_账簿过滤"), caption, {{QStringLiteral("Caption"), caption}}))
     return;
@@ -723,7 +763,8 @@ void MainFrm::LoadFolderTabs() {
   }
   // All at once: the tabs are measured and laid out once, however many.
   tabBar_->setTabs(folders);
-  selectedTemplate_.clear();
+  library_->clearSelection();
+  library_->clearTemplateClip();
   tabsReady_ = true;
 }
 
@@ -732,19 +773,88 @@ QString MainFrm::currentFolder() const {
                                                               : QString();
 }
 
+QStringList MainFrm::folderTabs() const {
+  QStringList tabs;
+  for (int i = 0; i < tabBar_->count(); ++i)
+    tabs << tabBar_->tabText(i);
+  return tabs;
+}
+
+void MainFrm::addFolderTab(const QString &folder) {
+  QStringList tabs = folderTabs();
+  tabs << folder;
+  const bool ready = tabsReady_;
+  tabsReady_ = false;
+  tabBar_->setTabs(tabs);
+  tabsReady_ = ready;
+  tabBar_->setCurrentIndex(int(tabs.size()) - 1);
+}
+
+void MainFrm::removeCurrentFolderTab() {
+  QStringList tabs = folderTabs();
+  const int at = tabBar_->currentIndex();
+  if (at < 0)
+    return;
+  tabs.removeAt(at);
+  const bool ready = tabsReady_;
+  tabsReady_ = false;
+  tabBar_->setTabs(tabs);
+  tabsReady_ = ready;
+  if (!tabs.isEmpty()) {
+    tabBar_->setCurrentIndex(std::min(at, int(tabs.size()) - 1));
+    DrawTemplateGallery(currentFolder());
+  }
+}
+
+void MainFrm::renameCurrentFolderTab(const QString &folder) {
+  QStringList tabs = folderTabs();
+  const int at = tabBar_->currentIndex();
+  if (at < 0)
+    return;
+  tabs[at] = folder;
+  const bool ready = tabsReady_;
+  tabsReady_ = false;
+  tabBar_->setTabs(tabs);
+  tabBar_->setCurrentIndex(at);
+  tabsReady_ = ready;
+}
+
+void MainFrm::setRenameCaption(const QString &caption) {
+  if (QAbstractButton *b = taskPanels_[0] ? taskPanels_[0]->itemButton(1306) : nullptr)
+    b->setText(caption);
+}
+
 void MainFrm::DrawTemplateGallery(const QString &folder, const QString &selectName, const QString &third) {
   Q_UNUSED(third);
   ++galleryDraws_;
-  sDrawPic2_->hide();
   const bool ready = tabsReady_;
   tabsReady_ = false;
   for (int i = 0; i < tabBar_->count(); ++i)
     if (tabBar_->tabText(i) == folder && tabBar_->currentIndex() != i)
       tabBar_->setCurrentIndex(i);
   tabsReady_ = ready;
-  selectedTemplate_ = selectName;
-  vScroll1_->setMaximum(0);
-  drawPic_->update();
+  data::Session &session = data::Session::current();
+  const QList<library::GalleryEntry> entries = session.isOpen() && !folder.isEmpty()
+                                                   ? library::loadGalleryEntries(session.db(), folder)
+                                                   : QList<library::GalleryEntry>();
+  // The canvas is as high as its rows, at least as high as the visible area.
+  const int w = std::max(0, backPic_->width() - 18);
+  const int side = w / library::GalleryCanvas::kColumns;
+  const int rows =
+      (int(entries.size()) + library::GalleryCanvas::kColumns - 1) / library::GalleryCanvas::kColumns;
+  const int visible = side > 0 ? backPic_->height() / side : 0;
+  vScroll1_->setMaximum(std::max(0, rows - visible));
+  vScroll1_->setVisible(vScroll1_->maximum() > 0);
+  vScroll1_->setValue(0);
+  drawPic_->setGeometry(0, 0, w, std::max(backPic_->height(), rows * side));
+  const QString clip = library_->templateClip();
+  drawPic_->setEntries(entries, clip.mid(3), selectName);
+  if (drawPic_->selectedIndex() >= 0) {
+    const int row = drawPic_->selectedIndex() / library::GalleryCanvas::kColumns;
+    library_->select(row, drawPic_->selectedIndex() % library::GalleryCanvas::kColumns, selectName);
+    if (row > 0)
+      vScroll1_->setValue(std::min(row - 1, vScroll1_->maximum()));
+  }
 }
 
 // ---- pages and navigation --------------------------------------------------
@@ -847,6 +957,8 @@ bool MainFrm::eventFilter(QObject *watched, QEvent *event) {
     return false;
   }
   const QEvent::Type type = event->type();
+  if (watched == tabBar_ && type == QEvent::MouseButtonPress)
+    setRenameCaption(QStringLiteral("重命名票夹"));
   if (type == QEvent::MouseMove) {
     const auto *me = static_cast<QMouseEvent *>(event);
     if (watched == leftImage_) {

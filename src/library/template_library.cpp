@@ -231,6 +231,20 @@ void TemplateLibrary::openOnTemplate(const QString &caption) {
   page_.openWindow(r, false);
 }
 
+void TemplateLibrary::openBill(const QString &templateName) {
+  if (hasBillAccount(accountSet(), templateName)) {
+    ui::info(quoted(QStringLiteral("模板"), templateName, QStringLiteral("已设置了票据管理！")));
+    return;
+  }
+  // The bill form is asked for by the template's name: an open form on
+  // another template keeps its own, a form on this one comes to the front.
+  data::OpenRequest r;
+  r.kind = data::OpenRequest::Kind::Template;
+  r.window = QStringLiteral("Frm票据打印_票据打印");
+  r.name = templateName;
+  page_.openWindow(r, false);
+}
+
 // ---- folders -------------------------------------------------------------------
 
 void TemplateLibrary::newFolder() {

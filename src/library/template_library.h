@@ -45,6 +45,10 @@ public:
   static int elementCount(db::Database &db, const QString &templateName);
   static bool hasBillAccount(db::Database &db, const QString &templateName);
 
+  // The double-click on a thumbnail: opens the template as a bill unless
+  // it is under bill management.
+  void openBill(const QString &templateName);
+
   // Selection, set by the gallery.
   void select(int row, int column, const QString &templateName);
   void clearSelection();

@@ -17,6 +17,7 @@
 #include "support/fake_opener.h"
 #include "support/grab.h"
 
+#include "platform/db/schema.h"
 #include <QAbstractButton>
 #include <QApplication>
 #include <QEventLoop>
@@ -31,6 +32,9 @@
 #include <QStyleOptionSlider>
 #include <QTest>
 #include <QTimer>
+
+#include "library/template_library.h"
+
 #include <gtest/gtest.h>
 
 namespace tq {
@@ -278,7 +282,7 @@ TEST_F(MainFrmTest, EveryMenuAndTaskPanelCaptionReachesItsHandler) {
       {QStringLiteral("重排票夹"), QStringLiteral("Frm票据打印_重排票夹")},
       {QStringLiteral("新建票据账户"), QStringLiteral("Frm票据管理_票据账户")},
       {QStringLiteral("设置状态属性"), QStringLiteral("Frm票据管理_状态属性")},
-      {QStringLiteral("账户管理"), QStringLiteral("Frm出纳管理_账户管理")},
+      {QStringLiteral("账户管理"), QStringLiteral("Frm出纳管理_账表")},
       {QStringLiteral("凭证字"), QStringLiteral("Frm公共_基础资料")},
       {QStringLiteral("结算方式"), QStringLiteral("Frm公共_基础资料")},
       {QStringLiteral("现金日报表"), QStringLiteral("Frm出纳管理_账表过滤")},
@@ -288,12 +292,28 @@ TEST_F(MainFrmTest, EveryMenuAndTaskPanelCaptionReachesItsHandler) {
       {QStringLiteral("银行存款余额调节表"), QStringLiteral("Frm出纳管理_余额调节表过滤")},
       {QStringLiteral("长期未达账"), QStringLiteral("Frm出纳管理_长期未达账过滤")},
   };
+  // The template windows want a selected template with elements.
+  ASSERT_TRUE(data::Session::current().db().exec(
+      QStringLiteral("INSERT INTO 票据模板表 (票据种类, 票据模板名称) VALUES ('常用票据', 'T')")));
+  ASSERT_TRUE(data::Session::current().db().exec(
+      QStringLiteral("INSERT INTO 模板明细表 (票据模板名称, 控件名称) VALUES ('T', 'Text1')")));
+  m.templateLibrary().select(0, 0, QStringLiteral("T"));
+  // The folder and template commands work on the page itself (the library's
+  // own tests cover them); they open no window here.
+  const QStringList inlineCommands{QStringLiteral("新建票夹"), QStringLiteral("删除票夹"),
+                                   QStringLiteral("新建票据"), QStringLiteral("剪切票据"),
+                                   QStringLiteral("复制票据"), QStringLiteral("粘贴票据"),
+                                   QStringLiteral("删除票据"), QStringLiteral("重命名票夹")};
   int items = 0;
   for (int p = 0; p < 3; ++p)
     for (int g : m.taskPanel(p)->groupIds())
       for (int id : m.taskPanel(p)->itemIds(g)) {
         const QString caption = m.taskPanel(p)->itemCaption(id);
         const qsizetype before = opener.requests().size();
+        if (inlineCommands.contains(caption)) {
+          ++items;
+          continue;
+        }
         m.taskPanel(p)->clickItem(id);
         ++items;
         if (caption == QStringLiteral("修改票据账户") || caption == QStringLiteral("删除票据账户")) {
@@ -382,9 +402,9 @@ TEST_F(MainFrmTest, ACommandThatFailsSaysSo) {
   MainFrm &m = page();
   data::Opener real;
   data::Opener *previous = data::Opener::setInstance(&real);
-  real.registerWindow(
-      QStringLiteral("Frm出纳管理_账户管理"),
-      [](const data::OpenRequest &) -> data::OpenAnswer { throw std::runtime_error("disk full"); });
+  real.registerWindow(QStringLiteral("Frm出纳管理_账表"), [](const data::OpenRequest &) -> data::OpenAnswer {
+    throw std::runtime_error("disk full");
+  });
   ui_->answer(MsgAnswer::Ok);
   m.taskPanel(2)->clickItem(3101);
   EXPECT_EQ(ui_->lastMessage().text, QStringLiteral("“账户管理”未能完成：disk full"));
@@ -423,12 +443,17 @@ TEST_F(MainFrmTest, OverviewDoubleClickOpensTheQueryInBillManagementMode) {
 
   // The account commands act on the active row and refresh the overview.
   m.grid()->setActiveCell(0, 0);
-  opener.queueAnswer(QVariant(true));
-  data::Session::current().db().exec(QStringLiteral("DELETE FROM 票据账户"));
+  // Deleting the account asks, keeps the records and drops only the
+  // bill-management columns.
+  ui_->answer(MsgAnswer::Ok);
   m.runCommand(QStringLiteral("删除票据账户"));
-  EXPECT_EQ(opener.requests().last().name, QStringLiteral("转账支票"));
-  EXPECT_EQ(opener.requests().last().mode, QStringLiteral("删除票据账户"));
+  EXPECT_EQ(ui_->lastMessage().text, QStringLiteral("确定删除\"转账支票\"账户吗？"));
+  EXPECT_EQ(opener.requests().size(), 1);
   EXPECT_EQ(m.grid()->sheet()->rowCount(), 0);
+  EXPECT_EQ(
+      data::Session::current().db().scalar(QStringLiteral("SELECT COUNT(*) FROM 票据查询_转账支票")).toInt(),
+      4);
+  EXPECT_EQ(db::columns(data::Session::current().db(), QStringLiteral("票据查询_转账支票")).size(), 1);
 }
 
 TEST_F(MainFrmTest, ExitRemindsOfAnOverdueBackupAndAsksToConfirm) {
@@ -519,7 +544,12 @@ TEST_F(MainFrmTest, TemplateWindowsGetTheNameInOnePlaceAndTheCaptionThroughLoadC
   main.Load();
   MainFrm *m = MainFrm::existing();
   ASSERT_NE(m, nullptr);
+  ASSERT_TRUE(data::Session::current().db().exec(
+      QStringLiteral("INSERT INTO 票据模板表 (票据种类, 票据模板名称) VALUES ('常用票据', '转账支票')")));
+  ASSERT_TRUE(data::Session::current().db().exec(
+      QStringLiteral("INSERT INTO 模板明细表 (票据模板名称, 控件名称) VALUES ('转账支票', 'Text1')")));
   m->DrawTemplateGallery(m->currentFolder(), QStringLiteral("转账支票"));
+  ASSERT_EQ(m->templateLibrary().selectedTemplate(), QStringLiteral("转账支票"));
   struct Case {
     const char16_t *command;
     const char16_t *caption; // empty: no caption protocol
@@ -527,8 +557,6 @@ TEST_F(MainFrmTest, TemplateWindowsGetTheNameInOnePlaceAndTheCaptionThroughLoadC
       {u"票据设计", u"票据设计 - 转账支票"},
       {u"票据查询", u"票据查询 - 转账支票"},
       {u"批量套打", u"批量套打 - 转账支票"},
-      {u"复制票据", u""},
-      {u"资料表", u""},
   };
   main.setLoadCaption(QStringLiteral("未动"));
   for (const Case &c : cases) {
@@ -543,6 +571,7 @@ TEST_F(MainFrmTest, TemplateWindowsGetTheNameInOnePlaceAndTheCaptionThroughLoadC
       EXPECT_EQ(main.LoadCaption(), caption);
     }
   }
+  m->runCommand(QStringLiteral("资料表"));
   EXPECT_EQ(main.LoadCaption(), QStringLiteral("批量套打 - 转账支票")); // dialogs leave it alone
 
   // Windows told by their caption alone.
