@@ -8,18 +8,21 @@
 #include "data/session.h"
 #include "elements/element.h"
 #include "elements/sdrawpic.h"
+#include "library/gallery_canvas.h"
+#include "library/template_library.h"
 #include "platform/controls/folder_tab_bar.h"
 #include "platform/controls/sheet_view.h"
 #include "platform/controls/skin.h"
 #include "platform/controls/task_panel.h"
+#include "platform/db/schema.h"
 #include "platform/ui/settings.h"
 #include "support/account_set_fixture.h"
 #include "support/fake_opener.h"
 #include "support/grab.h"
 
-#include "platform/db/schema.h"
 #include <QAbstractButton>
 #include <QApplication>
+#include <QBuffer>
 #include <QEventLoop>
 #include <QFrame>
 #include <QLabel>
@@ -32,8 +35,6 @@
 #include <QStyleOptionSlider>
 #include <QTest>
 #include <QTimer>
-
-#include "library/template_library.h"
 
 #include <gtest/gtest.h>
 
@@ -735,6 +736,68 @@ TEST_F(MainFrmTest, SmallMainWindowsStillReachEveryPageAndTheChildRestoresToAUsa
   EXPECT_GE(sub->widget()->width(), m->minimumWidth());
   EXPECT_GE(sub->widget()->height(), m->minimumHeight());
   test::grabWidget(&main, QStringLiteral("main_window_child_restored"));
+}
+
+} // namespace
+} // namespace tq
+
+namespace tq {
+namespace {
+
+TEST_F(MainFrmTest, GalleryDrawsFourPerRowAndFramesHoverAndSelection) {
+  db::Database &db = data::Session::current().db();
+  ASSERT_TRUE(
+      db.exec(QStringLiteral("INSERT INTO 票据种类表 (票据种类, 排序) VALUES ('银行票据', 2), ('发票', 3)")));
+  QImage icon(120, 80, QImage::Format_RGB32);
+  icon.fill(QColor(200, 220, 245));
+  QByteArray png;
+  {
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    icon.save(&buffer, "PNG");
+  }
+  const QStringList names{QStringLiteral("转账支票"), QStringLiteral("现金支票"), QStringLiteral("进账单"),
+                          QStringLiteral("电汇凭证"), QStringLiteral("一个名字很长很长的收款收据模板")};
+  for (const QString &n : names)
+    ASSERT_TRUE(db.exec(QStringLiteral("INSERT INTO 票据模板表 (票据种类, 票据模板名称, 模板图标) VALUES "
+                                       "('常用票据', ?, ?)"),
+                        {n, png}));
+  MainFrm &m = page();
+  m.DrawTemplateGallery(QStringLiteral("常用票据"), names[1]);
+  library::GalleryCanvas *canvas = m.drawPic();
+  ASSERT_EQ(canvas->count(), 5);
+  const int side = canvas->width() / 4;
+  EXPECT_EQ(canvas->width(), m.findChild<QFrame *>(QStringLiteral("BackPic"))->width() - 18);
+  // Five thumbnails: four in row 0, the fifth at the start of row 1.
+  EXPECT_EQ(canvas->cellRect(4).topLeft(), QPoint(0, side));
+  EXPECT_EQ(m.templateLibrary().selCol(), 1);
+  EXPECT_EQ(m.selectionFrame()->geometry(), QRect(side, 0, side, side));
+
+  mouseMove(canvas, {2 * side + 10, 10});
+  EXPECT_TRUE(m.hoverFrame()->isVisible());
+  EXPECT_EQ(m.hoverFrame()->geometry(), QRect(canvas->cellRect(2).topLeft(), QSize(side, side)));
+  test::grabWidget(m.frame(0), QStringLiteral("main_page_gallery_hover"));
+  // Over the selection the grey frame gives way.
+  mouseMove(canvas, {side + 10, 10});
+  EXPECT_FALSE(m.hoverFrame()->isVisible());
+
+  // A cell's last pixel belongs to it; right of the fifth nothing is selected.
+  QMouseEvent press(QEvent::MouseButtonPress, QPointF(side - 1, 2 * side - 1),
+                    canvas->mapToGlobal(QPointF(0, 0)), Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(canvas, &press);
+  EXPECT_EQ(m.templateLibrary().selectedTemplate(), names[4]);
+  EXPECT_EQ(m.templateLibrary().selRow(), 1);
+  EXPECT_EQ(m.taskPanel(0)->itemCaption(1306), QStringLiteral("重命名票据"));
+  QMouseEvent empty(QEvent::MouseButtonPress, QPointF(side + 5, side + 5), canvas->mapToGlobal(QPointF(0, 0)),
+                    Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(canvas, &empty);
+  EXPECT_FALSE(m.templateLibrary().hasSelection());
+  EXPECT_FALSE(m.selectionFrame()->isVisible());
+
+  // A folder tab click gives the rename item back to the folder.
+  m.tabControl()->setCurrentIndex(1);
+  EXPECT_EQ(m.taskPanel(0)->itemCaption(1306), QStringLiteral("重命名票夹"));
+  EXPECT_EQ(canvas->count(), 0);
 }
 
 } // namespace
