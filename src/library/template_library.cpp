@@ -245,6 +245,65 @@ void TemplateLibrary::openBill(const QString &templateName) {
   page_.openWindow(r, false);
 }
 
+// ---- search ------------------------------------------------------------------
+
+QStringList TemplateLibrary::searchCandidates(SearchScope scope) const {
+  QStringList out;
+  if (scope == SearchScope::Online)
+    return out;
+  db::Database &db = accountSet();
+  QString sql = QStringLiteral("SELECT %1 FROM %2")
+                    .arg(quoteName(data::col::TemplateName), quoteName(data::tbl::TemplateHeaders));
+  QVariantList params;
+  if (scope == SearchScope::Folder) {
+    sql += QStringLiteral(" WHERE %1 = ?").arg(quoteName(data::col::Folder));
+    params << page_.currentFolder();
+  }
+  if (const auto rows = db.select(sql, params))
+    for (int i = 0; i < rows->size(); ++i)
+      out << rows->value(i, 0).toString();
+  return out;
+}
+
+QStringList TemplateLibrary::filterCandidates(const QStringList &candidates, const QString &text) {
+  if (text.isEmpty())
+    return candidates;
+  QStringList out;
+  for (const QString &c : candidates)
+    if (c.contains(text, Qt::CaseSensitive))
+      out << c;
+  return out;
+}
+
+void TemplateLibrary::search(SearchScope scope, const QString &text) {
+  if (page_.folderTabs().isEmpty()) {
+    ui::info(QStringLiteral("不存在票夹,请先创建票夹后再操作。"));
+    return;
+  }
+  if (data::CheckLimit(QStringLiteral("模板搜索")))
+    return;
+  if (scope == SearchScope::Online || text.isEmpty())
+    return;
+  db::Database &db = accountSet();
+  // Letter case does not count in the search, as the database compares.
+  QString sql = QStringLiteral("SELECT %1, %2 FROM %3 WHERE %2 = ? COLLATE NOCASE")
+                    .arg(quoteName(data::col::Folder), quoteName(data::col::TemplateName),
+                         quoteName(data::tbl::TemplateHeaders));
+  QVariantList params{text};
+  if (scope == SearchScope::Folder) {
+    sql += QStringLiteral(" AND %1 = ?").arg(quoteName(data::col::Folder));
+    params << page_.currentFolder();
+  }
+  const auto rows = db.select(sql + QStringLiteral(" LIMIT 1"), params);
+  if (!rows || rows->isEmpty()) {
+    ui::info(quoted(QStringLiteral("找不到模板"), text, QStringLiteral("！")));
+    return;
+  }
+  const QString name = rows->value(0, 1).toString();
+  selTemplate_ = name;
+  page_.drawGallery(rows->value(0, 0).toString(), name);
+}
+
 // ---- folders -------------------------------------------------------------------
 
 void TemplateLibrary::newFolder() {

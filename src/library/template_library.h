@@ -49,6 +49,16 @@ public:
   // it is under bill management.
   void openBill(const QString &templateName);
 
+  // The search box: scopes as its buttons are numbered.
+  enum class SearchScope { Folder = 0, Local = 1, Online = 2 };
+  // The names the box offers for the scope, in the database's order.
+  QStringList searchCandidates(SearchScope scope) const;
+  // Those of `candidates` that contain `text` (letter case counts).
+  static QStringList filterCandidates(const QStringList &candidates, const QString &text);
+  // Finds the template and shows it selected in its folder. The online
+  // scope is not searched here.
+  void search(SearchScope scope, const QString &text);
+
   // Selection, set by the gallery.
   void select(int row, int column, const QString &templateName);
   void clearSelection();

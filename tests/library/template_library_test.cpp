@@ -331,3 +331,39 @@ TEST_F(TemplateLibraryTest, DeleteAsksOnceAndRemovesEverything) {
 
 } // namespace
 } // namespace tq
+
+namespace tq {
+namespace {
+
+TEST_F(TemplateLibraryTest, SearchFindsByScopeIgnoringCaseAndFiltersWithCase) {
+  ui->answerInput(QStringLiteral("新夹"));
+  lib.newFolder();
+  makeTemplate(QStringLiteral("Cheque"), QStringLiteral("新夹"));
+  makeTemplate(QStringLiteral("cash"));
+  page.current = 0; // 常用票据
+  using Scope = TemplateLibrary::SearchScope;
+  EXPECT_EQ(lib.searchCandidates(Scope::Folder), QStringList{QStringLiteral("cash")});
+  const QStringList all = lib.searchCandidates(Scope::Local);
+  EXPECT_EQ(all.size(), 2);
+  EXPECT_EQ(TemplateLibrary::filterCandidates(all, QStringLiteral("C")),
+            QStringList{QStringLiteral("Cheque")});
+  EXPECT_TRUE(lib.searchCandidates(Scope::Online).isEmpty());
+
+  // Another folder's template is not found in the folder, but is locally.
+  ui->answer(MsgAnswer::Ok);
+  lib.search(Scope::Folder, QStringLiteral("cheque"));
+  EXPECT_EQ(ui->lastMessage().text, QStringLiteral("找不到模板\"cheque\"！"));
+  EXPECT_EQ(ui->lastMessage().icon, MsgIcon::Information);
+  lib.search(Scope::Local, QStringLiteral("cheque"));
+  EXPECT_EQ(page.draws.last(), QStringLiteral("新夹|Cheque"));
+
+  // No folder: said before anything else.
+  page.tabs.clear();
+  page.current = -1;
+  ui->answer(MsgAnswer::Ok);
+  lib.search(Scope::Local, QString());
+  EXPECT_EQ(ui->lastMessage().text, QStringLiteral("不存在票夹,请先创建票夹后再操作。"));
+}
+
+} // namespace
+} // namespace tq
