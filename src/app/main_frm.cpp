@@ -25,11 +25,15 @@
 #include "platform/ui/window_routines.h"
 
 #include <QAbstractButton>
+#include <QButtonGroup>
 #include <QCloseEvent>
+#include <QComboBox>
+#include <QCompleter>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QFrame>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMdiArea>
@@ -38,6 +42,7 @@
 #include <QMouseEvent>
 #include <QRadioButton>
 #include <QScrollBar>
+#include <QStringListModel>
 #include <QUrl>
 #include <QVBoxLayout>
 
@@ -326,20 +331,43 @@ void MainFrm::buildControls() {
     picture1_->setPalette(pal);
     auto *l = new QVBoxLayout(picture1_);
     l->setContentsMargins(4, 4, 4, 4);
-    auto *find = new QLineEdit(picture1_);
+    // The search box: names typed or picked from the names that contain
+    // the text; Enter searches the ticked scope.
+    auto *find = new QComboBox(picture1_);
     find->setObjectName(QStringLiteral("FindEdit"));
+    find->setEditable(true);
+    find->setInsertPolicy(QComboBox::NoInsert);
+    find->setFixedHeight(25);
     find->setMinimumWidth(40);
     find->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+    find->lineEdit()->setPlaceholderText(QStringLiteral("输入关键字搜索"));
+    auto *names = new QStringListModel(find);
+    auto *completer = new QCompleter(names, find);
+    completer->setFilterMode(Qt::MatchContains);
+    completer->setCaseSensitivity(Qt::CaseSensitive);
+    completer->setCompletionMode(QCompleter::PopupCompletion);
+    find->setCompleter(completer);
     l->addWidget(find);
-    // The three scopes one below the other: side by side they are wider
-    // than the task panel.
-    const char16_t *scopes[] = {u"当前票夹", u"全部票夹", u"模板内容"};
+    auto *scopes = new QButtonGroup(picture1_);
+    auto *row = new QHBoxLayout;
+    row->setContentsMargins(0, 0, 0, 0);
+    const char16_t *captions[] = {u"票夹", u"本地", u"在线"};
     for (int i = 0; i < 3; ++i) {
-      auto *r = new QRadioButton(s(scopes[i]), picture1_);
+      auto *r = new QRadioButton(s(captions[i]), picture1_);
       r->setObjectName(QStringLiteral("RadioFind_%1").arg(i));
-      r->setChecked(i == 0);
-      l->addWidget(r);
+      r->setChecked(i == 1);
+      scopes->addButton(r, i);
+      row->addWidget(r);
     }
+    l->addLayout(row);
+    auto scope = [scopes] { return library::TemplateLibrary::SearchScope(std::max(0, scopes->checkedId())); };
+    // The candidates are read afresh whenever the box takes the focus.
+    find->lineEdit()->installEventFilter(this);
+    // The online scope offers no names.
+    connect(this, &MainFrm::searchBoxFocused, find,
+            [this, names, scope] { names->setStringList(library_->searchCandidates(scope())); });
+    connect(find->lineEdit(), &QLineEdit::returnPressed, this,
+            [this, find, scope] { library_->search(scope(), find->currentText()); });
   }
 
   for (int i = 0; i < 3; ++i) {
@@ -957,6 +985,9 @@ bool MainFrm::eventFilter(QObject *watched, QEvent *event) {
     return false;
   }
   const QEvent::Type type = event->type();
+  if (type == QEvent::FocusIn && qobject_cast<QLineEdit *>(watched) && watched->parent() &&
+      watched->parent()->objectName() == QStringLiteral("FindEdit"))
+    emit searchBoxFocused();
   if (watched == tabBar_ && type == QEvent::MouseButtonPress)
     setRenameCaption(QStringLiteral("重命名票夹"));
   if (type == QEvent::MouseMove) {

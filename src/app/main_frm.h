@@ -120,6 +120,10 @@ public:
   // The tops (main-page pixels) of the navigation's click area per page.
   static constexpr std::array<int, 4> kMoveImageTops{222, 308, 394, 480};
 
+signals:
+  // The search box took the keyboard focus.
+  void searchBoxFocused();
+
 protected:
   bool eventFilter(QObject *watched, QEvent *event) override;
   void resizeEvent(QResizeEvent *event) override;

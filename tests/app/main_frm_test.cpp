@@ -23,14 +23,17 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QBuffer>
+#include <QComboBox>
 #include <QEventLoop>
 #include <QFrame>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenuBar>
 #include <QMouseEvent>
 #include <QProxyStyle>
+#include <QRadioButton>
 #include <QScrollBar>
 #include <QStyleOptionSlider>
 #include <QTest>
@@ -793,6 +796,18 @@ TEST_F(MainFrmTest, GalleryDrawsFourPerRowAndFramesHoverAndSelection) {
   QApplication::sendEvent(canvas, &empty);
   EXPECT_FALSE(m.templateLibrary().hasSelection());
   EXPECT_FALSE(m.selectionFrame()->isVisible());
+
+  // The search box: fill-in with a grey tip, the whole account set ticked;
+  // Enter shows the found template selected.
+  auto *find = m.findChild<QComboBox *>(QStringLiteral("FindEdit"));
+  ASSERT_NE(find, nullptr);
+  EXPECT_EQ(find->lineEdit()->placeholderText(), QStringLiteral("输入关键字搜索"));
+  EXPECT_TRUE(m.findChild<QRadioButton *>(QStringLiteral("RadioFind_1"))->isChecked());
+  test::grabWidget(find->parentWidget(), QStringLiteral("main_page_search_box"));
+  find->setEditText(QStringLiteral("进账单"));
+  emit find->lineEdit()->returnPressed();
+  EXPECT_EQ(m.templateLibrary().selectedTemplate(), QStringLiteral("进账单"));
+  EXPECT_TRUE(m.selectionFrame()->isVisible());
 
   // A folder tab click gives the rename item back to the folder.
   m.tabControl()->setCurrentIndex(1);
