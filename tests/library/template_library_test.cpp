@@ -367,3 +367,40 @@ TEST_F(TemplateLibraryTest, SearchFindsByScopeIgnoringCaseAndFiltersWithCase) {
 
 } // namespace
 } // namespace tq
+
+namespace tq {
+namespace {
+
+TEST_F(TemplateLibraryTest, BillOpensByNameReorderDropsThePendingCopyAndPasteNeedsAFolder) {
+  makeTemplate(QStringLiteral("A"));
+  lib.openBill(QStringLiteral("A"));
+  ASSERT_EQ(page.opened.size(), 1);
+  EXPECT_EQ(page.opened[0].name, QStringLiteral("A"));
+  EXPECT_TRUE(page.opened[0].caption.isEmpty()); // never a caption to reload from
+  ASSERT_TRUE(db().exec(QStringLiteral("INSERT INTO 票据账户 (票据模板名称) VALUES ('A')")));
+  ui->answer(MsgAnswer::Ok);
+  lib.openBill(QStringLiteral("A"));
+  EXPECT_EQ(ui->lastMessage().text, QStringLiteral("模板\"A\"已设置了票据管理！"));
+  EXPECT_EQ(page.opened.size(), 1);
+
+  lib.select(0, 0, QStringLiteral("A"));
+  lib.copy();
+  lib.runCommand(QStringLiteral("重排票夹"));
+  EXPECT_TRUE(lib.templateClip().isEmpty());
+  EXPECT_FALSE(lib.hasSelection());
+
+  lib.select(0, 0, QStringLiteral("A"));
+  lib.cut();
+  page.tabs.clear();
+  page.current = -1;
+  ui->answer(MsgAnswer::Ok);
+  lib.paste();
+  EXPECT_EQ(ui->lastMessage().text, QStringLiteral("请先建立票夹！"));
+  EXPECT_TRUE(lib.templateClip().isEmpty());
+  EXPECT_EQ(
+      db().scalar(QStringLiteral("SELECT 票据种类 FROM 票据模板表 WHERE 票据模板名称 = 'A'")).toString(),
+      QStringLiteral("常用票据"));
+}
+
+} // namespace
+} // namespace tq
