@@ -8,11 +8,15 @@
 #include "data/opener.h"
 #include "data/session.h"
 #include "elements/sdrawpic.h"
+#include "library/gallery_canvas.h"
+#include "library/template_library.h"
 #include "platform/controls/folder_tab_bar.h"
 #include "platform/controls/sheet_view.h"
 #include "platform/controls/status_bar.h"
 #include "platform/controls/task_panel.h"
 #include "platform/controls/task_panel_control.h"
+#include "platform/db/database.h"
+#include "platform/db/schema.h"
 #include "platform/db/sql_name.h"
 #include "platform/ui/program_folder.h"
 #include "platform/ui/settings.h"
@@ -20,11 +24,16 @@
 #include "platform/ui/units.h"
 #include "platform/ui/window_routines.h"
 
+#include <QAbstractButton>
+#include <QButtonGroup>
 #include <QCloseEvent>
+#include <QComboBox>
+#include <QCompleter>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QFrame>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMdiArea>
@@ -33,6 +42,7 @@
 #include <QMouseEvent>
 #include <QRadioButton>
 #include <QScrollBar>
+#include <QStringListModel>
 #include <QUrl>
 #include <QVBoxLayout>
 
@@ -268,17 +278,20 @@ void MainFrm::buildControls() {
   tabBar_ = new FolderTabBar(tabControl1_);
   tabBar_->setObjectName(QStringLiteral("FolderTabs"));
   connect(tabBar_, &FolderTabBar::currentChanged, this, [this](int index) {
+    // Any click on a folder tab gives the rename item back to the folder.
+    setRenameCaption(QStringLiteral("重命名票夹"));
     if (!tabsReady_)
       return;
-    selectedTemplate_.clear();
+    library_->clearSelection();
     DrawTemplateGallery(tabBar_->tabText(index));
   });
+  tabBar_->installEventFilter(this); // a click on the current tab counts too
   backPic_ = new QFrame(tabControl1_);
   backPic_->setObjectName(QStringLiteral("BackPic"));
   backPic_->setFrameShape(QFrame::Box);
   backPic_->setStyleSheet(QStringLiteral("QFrame#BackPic { border: 1px solid #a5bad6; background: white; }"));
-  drawPic_ = new QWidget(backPic_);
-  drawPic_->setObjectName(QStringLiteral("DrawPic"));
+  library_ = std::make_unique<library::TemplateLibrary>(*this);
+  drawPic_ = new library::GalleryCanvas(backPic_);
   // The hover and selection frames of the gallery, shown by the gallery.
   sDrawPic1_ = new SDrawPic(drawPic_);
   sDrawPic1_->setObjectName(QStringLiteral("SDrawPic1"));
@@ -286,9 +299,27 @@ void MainFrm::buildControls() {
   sDrawPic2_ = new SDrawPic(drawPic_);
   sDrawPic2_->setObjectName(QStringLiteral("SDrawPic2"));
   sDrawPic2_->hide();
+  drawPic_->setFrames(sDrawPic1_, sDrawPic2_);
+  connect(drawPic_, &library::GalleryCanvas::selected, this,
+          [this](int row, int column, const QString &name) {
+            library_->select(row, column, name);
+            setRenameCaption(QStringLiteral("重命名票据"));
+            if (MDIFrm *main = MDIFrm::existing())
+              main->StatusBar()->setPaneText(MDIFrm::PaneStatus, name);
+          });
+  connect(drawPic_, &library::GalleryCanvas::deselected, this, [this] {
+    library_->select(-1, -1, library_->selectedTemplate());
+    if (MDIFrm *main = MDIFrm::existing())
+      main->StatusBar()->setPaneText(MDIFrm::PaneStatus, QStringLiteral("就绪"));
+  });
+  connect(drawPic_, &library::GalleryCanvas::activated, this,
+          [this](const QString &name) { library_->openBill(name); });
   vScroll1_ = new QScrollBar(Qt::Vertical, backPic_);
   vScroll1_->setObjectName(QStringLiteral("VScroll1"));
   vScroll1_->setMaximum(0);
+  // One unit scrolls one row of thumbnails.
+  connect(vScroll1_, &QScrollBar::valueChanged, this,
+          [this](int value) { drawPic_->move(0, -value * drawPic_->cellSide()); });
 
   // The template search box that the search group hosts.
   picture1_ = new QWidget;
@@ -300,20 +331,43 @@ void MainFrm::buildControls() {
     picture1_->setPalette(pal);
     auto *l = new QVBoxLayout(picture1_);
     l->setContentsMargins(4, 4, 4, 4);
-    auto *find = new QLineEdit(picture1_);
+    // The search box: names typed or picked from the names that contain
+    // the text; Enter searches the ticked scope.
+    auto *find = new QComboBox(picture1_);
     find->setObjectName(QStringLiteral("FindEdit"));
+    find->setEditable(true);
+    find->setInsertPolicy(QComboBox::NoInsert);
+    find->setFixedHeight(25);
     find->setMinimumWidth(40);
     find->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+    find->lineEdit()->setPlaceholderText(QStringLiteral("输入关键字搜索"));
+    auto *names = new QStringListModel(find);
+    auto *completer = new QCompleter(names, find);
+    completer->setFilterMode(Qt::MatchContains);
+    completer->setCaseSensitivity(Qt::CaseSensitive);
+    completer->setCompletionMode(QCompleter::PopupCompletion);
+    find->setCompleter(completer);
     l->addWidget(find);
-    // The three scopes one below the other: side by side they are wider
-    // than the task panel.
-    const char16_t *scopes[] = {u"当前票夹", u"全部票夹", u"模板内容"};
+    auto *scopes = new QButtonGroup(picture1_);
+    auto *row = new QHBoxLayout;
+    row->setContentsMargins(0, 0, 0, 0);
+    const char16_t *captions[] = {u"票夹", u"本地", u"在线"};
     for (int i = 0; i < 3; ++i) {
-      auto *r = new QRadioButton(s(scopes[i]), picture1_);
+      auto *r = new QRadioButton(s(captions[i]), picture1_);
       r->setObjectName(QStringLiteral("RadioFind_%1").arg(i));
-      r->setChecked(i == 0);
-      l->addWidget(r);
+      r->setChecked(i == 1);
+      scopes->addButton(r, i);
+      row->addWidget(r);
     }
+    l->addLayout(row);
+    auto scope = [scopes] { return library::TemplateLibrary::SearchScope(std::max(0, scopes->checkedId())); };
+    // The candidates are read afresh whenever the box takes the focus.
+    find->lineEdit()->installEventFilter(this);
+    // The online scope offers no names.
+    connect(this, &MainFrm::searchBoxFocused, find,
+            [this, names, scope] { names->setStringList(library_->searchCandidates(scope())); });
+    connect(find->lineEdit(), &QLineEdit::returnPressed, this,
+            [this, find, scope] { library_->search(scope(), find->currentText()); });
   }
 
   for (int i = 0; i < 3; ++i) {
@@ -489,65 +543,50 @@ void MainFrm::buildCommands() {
   });
   on(QStringLiteral("关于") + kProduct, [this] { openWindow(QStringLiteral("FrmAbout")); });
 
-  // Task panel of the bill-printing page: windows and the folder and template
-  // commands, each behind its right.
-  auto templateCommand = [this](const QString &caption, const QString &right, const QString &window,
-                                const QString &mode) {
-    dispatcher_.on(caption, [this, caption, right, window, mode] {
-      guarded(right, [this, caption, window, mode] {
-        // Windows on a template take the caption protocol; the gallery's
-        // commands get the selected template the same way, by name.
-        data::OpenRequest r = data::OpenRequest::forTemplate(window, mode, selectedTemplate_);
-        if (mode.isEmpty()) {
-          r.kind = data::OpenRequest::Kind::Dialog;
-          r.caption.clear();
-          r.setsLoadCaption = false;
+  // Task panel of the bill-printing page: the library runs them.
+  for (const char16_t *caption :
+       {u"票据查询", u"票据设计", u"批量套打", u"多票联查", u"资料表", u"新建票夹", u"删除票夹", u"重排票夹",
+        u"新建票据", u"剪切票据", u"复制票据", u"粘贴票据", u"删除票据", u"重命名票夹", u"重命名票据"}) {
+    const QString c = QString::fromUtf16(caption);
+    on(c, [this, c] { library_->runCommand(c); });
+  }
+  // Import and export open their windows on the current folder and template.
+  for (const QString &caption : {QStringLiteral("导入模板"), QStringLiteral("导出模板")})
+    on(caption, [this, caption] {
+      guarded(caption, [this, caption] {
+        if (caption == QStringLiteral("导入模板") && tabBar_->count() == 0) {
+          UiService::instance().messageBox(QStringLiteral("请先建立票夹！"), MsgButtons::Ok,
+                                           MsgIcon::Information);
+          return;
         }
+        data::OpenRequest r =
+            data::OpenRequest::forTemplate(caption, QString(), library_->selectedTemplate());
+        r.kind = data::OpenRequest::Kind::Dialog;
+        r.caption.clear();
+        r.setsLoadCaption = false;
         r.arguments = {{QStringLiteral("Folder"), currentFolder()}, {QStringLiteral("Command"), caption}};
-        openRequest(r, false);
+        if (openRequest(r, true))
+          DrawTemplateGallery(currentFolder(), library_->selectedTemplate());
       });
     });
-  };
-  templateCommand(QStringLiteral("票据查询"), QStringLiteral("票据查询"),
-                  QStringLiteral("Frm票据打印_票据查询"), QStringLiteral("票据查询"));
-  templateCommand(QStringLiteral("票据设计"), QStringLiteral("票据设计"),
-                  QStringLiteral("Frm票据打印_票据设计"), QStringLiteral("票据设计"));
-  templateCommand(QStringLiteral("批量套打"), QString(), QStringLiteral("Frm票据打印_票据查询"),
-                  QStringLiteral("批量套打"));
-  // The linked query: its scheme dialog, then the query window told by its caption alone.
-  on(QStringLiteral("多票联查"), [this] {
-    guarded(QStringLiteral("多票联查"), [this] {
-      if (openWindow(QStringLiteral("Frm票据打印_多票联查")))
-        openRequest(
-            data::OpenRequest::byCaption(QStringLiteral("Frm票据打印_票据查询"), QStringLiteral("多票联查")),
-            false);
-    });
-  });
-  templateCommand(QStringLiteral("资料表"), QStringLiteral("资料表"), QStringLiteral("Frm票据打印_资料表"),
-                  QString());
-  templateCommand(QStringLiteral("重排票夹"), QString(), QStringLiteral("Frm票据打印_重排票夹"), QString());
-  // The folder and template commands of the gallery; each is its own right.
-  for (const QString &caption :
-       {QStringLiteral("新建票夹"), QStringLiteral("删除票夹"), QStringLiteral("导入模板"),
-        QStringLiteral("导出模板"), QStringLiteral("新建票据"), QStringLiteral("剪切票据"),
-        QStringLiteral("复制票据"), QStringLiteral("粘贴票据"), QStringLiteral("删除票据")})
-    templateCommand(caption, caption, caption, QString());
-  templateCommand(QStringLiteral("重命名票夹"), QStringLiteral("重命名"), QStringLiteral("重命名票夹"),
-                  QString());
-  templateCommand(QStringLiteral("重命名票据"), QStringLiteral("重命名"), QStringLiteral("重命名票据"),
-                  QString());
 
   // Task panel of the bill-management page.
-  for (const QString &caption :
-       {QStringLiteral("新建票据账户"), QStringLiteral("修改票据账户"), QStringLiteral("删除票据账户")})
+  for (const QString &caption : {QStringLiteral("新建票据账户"), QStringLiteral("修改票据账户")})
     on(caption, [this, caption] { billAccountCommand(caption); });
+  on(QStringLiteral("删除票据账户"),
+     [this] { guarded(QStringLiteral("删除票据账户"), [this] { deleteBillAccount(); }); });
   on(QStringLiteral("设置状态属性"), [this] {
     guarded(QStringLiteral("设置状态属性"), [this] { openWindow(QStringLiteral("Frm票据管理_状态属性")); });
   });
 
   // Task panel of the cashier page.
   on(QStringLiteral("账户管理"), [this] {
-    guarded(QStringLiteral("账户管理"), [this] { openWindow(QStringLiteral("Frm出纳管理_账户管理")); });
+    // The accounts are kept in the account books' initial data.
+    guarded(QStringLiteral("账户管理"), [this] {
+      openRequest(
+          data::OpenRequest::byCaption(QStringLiteral("Frm出纳管理_账表"), QStringLiteral("出纳初始数据")),
+          false);
+    });
   });
   for (const QString &caption : {QStringLiteral("凭证字"), QStringLiteral("结算方式")})
     on(caption, [this, caption] {
@@ -650,6 +689,35 @@ void MainFrm::billAccountCommand(const QString &caption) {
   });
 }
 
+void MainFrm::deleteBillAccount() {
+  const int row = fpSpread1_->activeRow();
+  const QString n = row >= 0 ? fpSpread1_->sheet()->text(row, 0) : QString();
+  if (n.isEmpty())
+    return;
+  if (UiService::instance().messageBox(QStringLiteral("确定删除\"") + n + QStringLiteral("\"账户吗？"),
+                                       MsgButtons::OkCancel, MsgIcon::Question) != MsgAnswer::Ok)
+    return;
+  db::Database &db = data::Session::current().db();
+  db::Transaction t(db);
+  bool ok = db.exec(QStringLiteral("DELETE FROM %1 WHERE %2 = ?")
+                        .arg(db::quoteName(data::tbl::BillAccounts), db::quoteName(data::col::TemplateName)),
+                    {n});
+  // The records stay; only the bill-management columns go.
+  const QString records = data::tbl::QueryPrefix + n;
+  for (const char16_t *c : {u"票据号码", u"出票", u"报销", u"核销", u"作废"}) {
+    const QString column = QString::fromUtf16(c);
+    bool has = false;
+    for (const db::ColumnInfo &info : db::columns(db, records))
+      has |= info.name == column;
+    ok = ok && (!has || db::dropColumn(db, records, column));
+  }
+  if (!ok || !t.commit()) {
+    ui::warn(db.lastError());
+    return;
+  }
+  AddManager();
+}
+
 void MainFrm::accountBook(const QString &caption) {
   if (!openWindow(QStringLiteral("Frm出纳管理_账簿过滤"), caption, {{QStringLiteral("Caption"), caption}}))
     return;
@@ -728,7 +796,8 @@ void MainFrm::LoadFolderTabs() {
   }
   // All at once: the tabs are measured and laid out once, however many.
   tabBar_->setTabs(folders);
-  selectedTemplate_.clear();
+  library_->clearSelection();
+  library_->clearTemplateClip();
   tabsReady_ = true;
 }
 
@@ -737,19 +806,88 @@ QString MainFrm::currentFolder() const {
                                                               : QString();
 }
 
+QStringList MainFrm::folderTabs() const {
+  QStringList tabs;
+  for (int i = 0; i < tabBar_->count(); ++i)
+    tabs << tabBar_->tabText(i);
+  return tabs;
+}
+
+void MainFrm::addFolderTab(const QString &folder) {
+  QStringList tabs = folderTabs();
+  tabs << folder;
+  const bool ready = tabsReady_;
+  tabsReady_ = false;
+  tabBar_->setTabs(tabs);
+  tabsReady_ = ready;
+  tabBar_->setCurrentIndex(int(tabs.size()) - 1);
+}
+
+void MainFrm::removeCurrentFolderTab() {
+  QStringList tabs = folderTabs();
+  const int at = tabBar_->currentIndex();
+  if (at < 0)
+    return;
+  tabs.removeAt(at);
+  const bool ready = tabsReady_;
+  tabsReady_ = false;
+  tabBar_->setTabs(tabs);
+  tabsReady_ = ready;
+  if (!tabs.isEmpty()) {
+    tabBar_->setCurrentIndex(std::min(at, int(tabs.size()) - 1));
+    DrawTemplateGallery(currentFolder());
+  }
+}
+
+void MainFrm::renameCurrentFolderTab(const QString &folder) {
+  QStringList tabs = folderTabs();
+  const int at = tabBar_->currentIndex();
+  if (at < 0)
+    return;
+  tabs[at] = folder;
+  const bool ready = tabsReady_;
+  tabsReady_ = false;
+  tabBar_->setTabs(tabs);
+  tabBar_->setCurrentIndex(at);
+  tabsReady_ = ready;
+}
+
+void MainFrm::setRenameCaption(const QString &caption) {
+  if (QAbstractButton *b = taskPanels_[0] ? taskPanels_[0]->itemButton(1306) : nullptr)
+    b->setText(caption);
+}
+
 void MainFrm::DrawTemplateGallery(const QString &folder, const QString &selectName, const QString &third) {
   Q_UNUSED(third);
   ++galleryDraws_;
-  sDrawPic2_->hide();
   const bool ready = tabsReady_;
   tabsReady_ = false;
   for (int i = 0; i < tabBar_->count(); ++i)
     if (tabBar_->tabText(i) == folder && tabBar_->currentIndex() != i)
       tabBar_->setCurrentIndex(i);
   tabsReady_ = ready;
-  selectedTemplate_ = selectName;
-  vScroll1_->setMaximum(0);
-  drawPic_->update();
+  data::Session &session = data::Session::current();
+  const QList<library::GalleryEntry> entries = session.isOpen() && !folder.isEmpty()
+                                                   ? library::loadGalleryEntries(session.db(), folder)
+                                                   : QList<library::GalleryEntry>();
+  // The canvas is as high as its rows, at least as high as the visible area.
+  const int w = std::max(0, backPic_->width() - 18);
+  const int side = w / library::GalleryCanvas::kColumns;
+  const int rows =
+      (int(entries.size()) + library::GalleryCanvas::kColumns - 1) / library::GalleryCanvas::kColumns;
+  const int visible = side > 0 ? backPic_->height() / side : 0;
+  vScroll1_->setMaximum(std::max(0, rows - visible));
+  vScroll1_->setVisible(vScroll1_->maximum() > 0);
+  vScroll1_->setValue(0);
+  drawPic_->setGeometry(0, 0, w, std::max(backPic_->height(), rows * side));
+  const QString clip = library_->templateClip();
+  drawPic_->setEntries(entries, clip.mid(3), selectName);
+  if (drawPic_->selectedIndex() >= 0) {
+    const int row = drawPic_->selectedIndex() / library::GalleryCanvas::kColumns;
+    library_->select(row, drawPic_->selectedIndex() % library::GalleryCanvas::kColumns, selectName);
+    if (row > 0)
+      vScroll1_->setValue(std::min(row - 1, vScroll1_->maximum()));
+  }
 }
 
 // ---- pages and navigation --------------------------------------------------
@@ -852,6 +990,11 @@ bool MainFrm::eventFilter(QObject *watched, QEvent *event) {
     return false;
   }
   const QEvent::Type type = event->type();
+  if (type == QEvent::FocusIn && qobject_cast<QLineEdit *>(watched) && watched->parent() &&
+      watched->parent()->objectName() == QStringLiteral("FindEdit"))
+    emit searchBoxFocused();
+  if (watched == tabBar_ && type == QEvent::MouseButtonPress)
+    setRenameCaption(QStringLiteral("重命名票夹"));
   if (type == QEvent::MouseMove) {
     const auto *me = static_cast<QMouseEvent *>(event);
     if (watched == leftImage_) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "data/opener.h"
+#include "library/library_page.h"
 #include "platform/controls/command_bars.h"
 
 #include <QList>
@@ -10,6 +11,7 @@
 
 #include <array>
 #include <functional>
+#include <memory>
 
 class QFrame;
 class QLabel;
@@ -30,7 +32,12 @@ class TaskPanel;
 // ends the program after a backup reminder and a confirmation.
 //
 // One shared instance; it is never closed and reopened during a run.
-class MainFrm : public QWidget {
+namespace library {
+class GalleryCanvas;
+class TemplateLibrary;
+} // namespace library
+
+class MainFrm : public QWidget, public library::LibraryPage {
   Q_OBJECT
 
 public:
@@ -58,7 +65,21 @@ public:
   // Draws the gallery of a folder (selecting its tab).
   void DrawTemplateGallery(const QString &folder, const QString &selectName = {}, const QString &third = {});
   // The current folder: the selected tab's caption, empty without tabs.
-  QString currentFolder() const;
+  QString currentFolder() const override;
+
+  // The library's view of the page: tabs, gallery and windows.
+  QStringList folderTabs() const override;
+  void addFolderTab(const QString &folder) override;
+  void removeCurrentFolderTab() override;
+  void renameCurrentFolderTab(const QString &folder) override;
+  void reloadFolderTabs() override { LoadFolderTabs(); }
+  void drawGallery(const QString &folder, const QString &select) override {
+    DrawTemplateGallery(folder, select);
+  }
+  bool openWindow(const data::OpenRequest &request, bool modal) override {
+    return openRequest(request, modal);
+  }
+  library::TemplateLibrary &templateLibrary() { return *library_; }
 
   // Runs a command by its caption, as menus, task panels and page icons
   // do. False when no command has that caption.
@@ -89,7 +110,7 @@ public:
   QLabel *subIcon(int n) const { return subIcons_.at(n); }
   QLabel *subLabel(int n) const { return subLabels_.at(n); }
   QLabel *cashierBackground() const { return image1_; }
-  QWidget *drawPic() const { return drawPic_; }
+  library::GalleryCanvas *drawPic() const { return drawPic_; }
   SDrawPic *hoverFrame() const { return sDrawPic1_; }
   SDrawPic *selectionFrame() const { return sDrawPic2_; }
   QRect galleryRect() const { return galleryRect_; }
@@ -98,6 +119,10 @@ public:
 
   // The tops (main-page pixels) of the navigation's click area per page.
   static constexpr std::array<int, 4> kMoveImageTops{222, 308, 394, 480};
+
+signals:
+  // The search box took the keyboard focus.
+  void searchBoxFocused();
 
 protected:
   bool eventFilter(QObject *watched, QEvent *event) override;
@@ -150,7 +175,10 @@ private:
   QWidget *tabControl1_ = nullptr;
   FolderTabBar *tabBar_ = nullptr;
   QFrame *backPic_ = nullptr;
-  QWidget *drawPic_ = nullptr;
+  library::GalleryCanvas *drawPic_ = nullptr;
+  std::unique_ptr<library::TemplateLibrary> library_;
+  void setRenameCaption(const QString &caption);
+  void deleteBillAccount();
   SDrawPic *sDrawPic1_ = nullptr;
   SDrawPic *sDrawPic2_ = nullptr;
   QScrollBar *vScroll1_ = nullptr;
@@ -166,7 +194,6 @@ private:
   bool exiting_ = false;
   QRect galleryRect_;
   int galleryDraws_ = 0;
-  QString selectedTemplate_;
 };
 
 } // namespace tq

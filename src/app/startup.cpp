@@ -13,6 +13,7 @@
 #include "datatables/data_table_windows.h"
 #include "designer/designer_windows.h"
 #include "dialogs/common_dialog_windows.h"
+#include "library/library_windows.h"
 #include "platform/ui/program_folder.h"
 #include "platform/ui/window_routines.h"
 #include "query/query_windows.h"
@@ -48,6 +49,7 @@ int runApplication(int argc, char **argv) {
   admin::registerAdminWindows();
   query::registerQueryWindows();
   dialogs::registerCommonDialogs();
+  library::registerLibraryWindows();
   static QueryCaptionLink queryCaption;
   bill::QueryWindowLink::setCurrent(&queryCaption);
 

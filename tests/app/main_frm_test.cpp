@@ -8,11 +8,14 @@
 #include "data/session.h"
 #include "elements/element.h"
 #include "elements/sdrawpic.h"
+#include "library/gallery_canvas.h"
+#include "library/template_library.h"
 #include "platform/controls/folder_tab_bar.h"
 #include "platform/controls/sheet_view.h"
 #include "platform/controls/skin.h"
 #include "platform/controls/status_bar.h"
 #include "platform/controls/task_panel.h"
+#include "platform/db/schema.h"
 #include "platform/ui/settings.h"
 #include "support/account_set_fixture.h"
 #include "support/fake_opener.h"
@@ -20,18 +23,23 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QBuffer>
+#include <QComboBox>
 #include <QEventLoop>
 #include <QFrame>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenuBar>
 #include <QMouseEvent>
 #include <QProxyStyle>
+#include <QRadioButton>
 #include <QScrollBar>
 #include <QStyleOptionSlider>
 #include <QTest>
 #include <QTimer>
+
 #include <gtest/gtest.h>
 
 namespace tq {
@@ -279,7 +287,7 @@ TEST_F(MainFrmTest, EveryMenuAndTaskPanelCaptionReachesItsHandler) {
       {QStringLiteral("重排票夹"), QStringLiteral("Frm票据打印_重排票夹")},
       {QStringLiteral("新建票据账户"), QStringLiteral("Frm票据管理_票据账户")},
       {QStringLiteral("设置状态属性"), QStringLiteral("Frm票据管理_状态属性")},
-      {QStringLiteral("账户管理"), QStringLiteral("Frm出纳管理_账户管理")},
+      {QStringLiteral("账户管理"), QStringLiteral("Frm出纳管理_账表")},
       {QStringLiteral("凭证字"), QStringLiteral("Frm公共_基础资料")},
       {QStringLiteral("结算方式"), QStringLiteral("Frm公共_基础资料")},
       {QStringLiteral("现金日报表"), QStringLiteral("Frm出纳管理_账表过滤")},
@@ -289,12 +297,28 @@ TEST_F(MainFrmTest, EveryMenuAndTaskPanelCaptionReachesItsHandler) {
       {QStringLiteral("银行存款余额调节表"), QStringLiteral("Frm出纳管理_余额调节表过滤")},
       {QStringLiteral("长期未达账"), QStringLiteral("Frm出纳管理_长期未达账过滤")},
   };
+  // The template windows want a selected template with elements.
+  ASSERT_TRUE(data::Session::current().db().exec(
+      QStringLiteral("INSERT INTO 票据模板表 (票据种类, 票据模板名称) VALUES ('常用票据', 'T')")));
+  ASSERT_TRUE(data::Session::current().db().exec(
+      QStringLiteral("INSERT INTO 模板明细表 (票据模板名称, 控件名称) VALUES ('T', 'Text1')")));
+  m.templateLibrary().select(0, 0, QStringLiteral("T"));
+  // The folder and template commands work on the page itself (the library's
+  // own tests cover them); they open no window here.
+  const QStringList inlineCommands{QStringLiteral("新建票夹"), QStringLiteral("删除票夹"),
+                                   QStringLiteral("新建票据"), QStringLiteral("剪切票据"),
+                                   QStringLiteral("复制票据"), QStringLiteral("粘贴票据"),
+                                   QStringLiteral("删除票据"), QStringLiteral("重命名票夹")};
   int items = 0;
   for (int p = 0; p < 3; ++p)
     for (int g : m.taskPanel(p)->groupIds())
       for (int id : m.taskPanel(p)->itemIds(g)) {
         const QString caption = m.taskPanel(p)->itemCaption(id);
         const qsizetype before = opener.requests().size();
+        if (inlineCommands.contains(caption)) {
+          ++items;
+          continue;
+        }
         m.taskPanel(p)->clickItem(id);
         ++items;
         if (caption == QStringLiteral("修改票据账户") || caption == QStringLiteral("删除票据账户")) {
@@ -383,9 +407,9 @@ TEST_F(MainFrmTest, ACommandThatFailsSaysSo) {
   MainFrm &m = page();
   data::Opener real;
   data::Opener *previous = data::Opener::setInstance(&real);
-  real.registerWindow(
-      QStringLiteral("Frm出纳管理_账户管理"),
-      [](const data::OpenRequest &) -> data::OpenAnswer { throw std::runtime_error("disk full"); });
+  real.registerWindow(QStringLiteral("Frm出纳管理_账表"), [](const data::OpenRequest &) -> data::OpenAnswer {
+    throw std::runtime_error("disk full");
+  });
   ui_->answer(MsgAnswer::Ok);
   m.taskPanel(2)->clickItem(3101);
   EXPECT_EQ(ui_->lastMessage().text, QStringLiteral("“账户管理”未能完成：disk full"));
@@ -424,12 +448,17 @@ TEST_F(MainFrmTest, OverviewDoubleClickOpensTheQueryInBillManagementMode) {
 
   // The account commands act on the active row and refresh the overview.
   m.grid()->setActiveCell(0, 0);
-  opener.queueAnswer(QVariant(true));
-  data::Session::current().db().exec(QStringLiteral("DELETE FROM 票据账户"));
+  // Deleting the account asks, keeps the records and drops only the
+  // bill-management columns.
+  ui_->answer(MsgAnswer::Ok);
   m.runCommand(QStringLiteral("删除票据账户"));
-  EXPECT_EQ(opener.requests().last().name, QStringLiteral("转账支票"));
-  EXPECT_EQ(opener.requests().last().mode, QStringLiteral("删除票据账户"));
+  EXPECT_EQ(ui_->lastMessage().text, QStringLiteral("确定删除\"转账支票\"账户吗？"));
+  EXPECT_EQ(opener.requests().size(), 1);
   EXPECT_EQ(m.grid()->sheet()->rowCount(), 0);
+  EXPECT_EQ(
+      data::Session::current().db().scalar(QStringLiteral("SELECT COUNT(*) FROM 票据查询_转账支票")).toInt(),
+      4);
+  EXPECT_EQ(db::columns(data::Session::current().db(), QStringLiteral("票据查询_转账支票")).size(), 1);
 }
 
 TEST_F(MainFrmTest, ExitRemindsOfAnOverdueBackupAndAsksToConfirm) {
@@ -520,7 +549,12 @@ TEST_F(MainFrmTest, TemplateWindowsGetTheNameInOnePlaceAndTheCaptionThroughLoadC
   main.Load();
   MainFrm *m = MainFrm::existing();
   ASSERT_NE(m, nullptr);
+  ASSERT_TRUE(data::Session::current().db().exec(
+      QStringLiteral("INSERT INTO 票据模板表 (票据种类, 票据模板名称) VALUES ('常用票据', '转账支票')")));
+  ASSERT_TRUE(data::Session::current().db().exec(
+      QStringLiteral("INSERT INTO 模板明细表 (票据模板名称, 控件名称) VALUES ('转账支票', 'Text1')")));
   m->DrawTemplateGallery(m->currentFolder(), QStringLiteral("转账支票"));
+  ASSERT_EQ(m->templateLibrary().selectedTemplate(), QStringLiteral("转账支票"));
   struct Case {
     const char16_t *command;
     const char16_t *caption; // empty: no caption protocol
@@ -528,8 +562,6 @@ TEST_F(MainFrmTest, TemplateWindowsGetTheNameInOnePlaceAndTheCaptionThroughLoadC
       {u"票据设计", u"票据设计 - 转账支票"},
       {u"票据查询", u"票据查询 - 转账支票"},
       {u"批量套打", u"批量套打 - 转账支票"},
-      {u"复制票据", u""},
-      {u"资料表", u""},
   };
   main.setLoadCaption(QStringLiteral("未动"));
   for (const Case &c : cases) {
@@ -544,6 +576,7 @@ TEST_F(MainFrmTest, TemplateWindowsGetTheNameInOnePlaceAndTheCaptionThroughLoadC
       EXPECT_EQ(main.LoadCaption(), caption);
     }
   }
+  m->runCommand(QStringLiteral("资料表"));
   EXPECT_EQ(main.LoadCaption(), QStringLiteral("批量套打 - 转账支票")); // dialogs leave it alone
 
   // Windows told by their caption alone.
@@ -725,6 +758,80 @@ TEST_F(MainFrmTest, PeriodClosingShowsTheNewPeriodInTheStatusBar) {
   ASSERT_NE(m, nullptr);
   ASSERT_TRUE(m->runCommand(QStringLiteral("出纳结账")));
   EXPECT_EQ(main.StatusBar()->paneText(MDIFrm::PanePeriod), QStringLiteral("2018年01月"));
+}
+
+} // namespace
+} // namespace tq
+
+namespace tq {
+namespace {
+
+TEST_F(MainFrmTest, GalleryDrawsFourPerRowAndFramesHoverAndSelection) {
+  db::Database &db = data::Session::current().db();
+  ASSERT_TRUE(
+      db.exec(QStringLiteral("INSERT INTO 票据种类表 (票据种类, 排序) VALUES ('银行票据', 2), ('发票', 3)")));
+  QImage icon(120, 80, QImage::Format_RGB32);
+  icon.fill(QColor(200, 220, 245));
+  QByteArray png;
+  {
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    icon.save(&buffer, "PNG");
+  }
+  const QStringList names{QStringLiteral("转账支票"), QStringLiteral("现金支票"), QStringLiteral("进账单"),
+                          QStringLiteral("电汇凭证"), QStringLiteral("一个名字很长很长的收款收据模板")};
+  for (const QString &n : names)
+    ASSERT_TRUE(db.exec(QStringLiteral("INSERT INTO 票据模板表 (票据种类, 票据模板名称, 模板图标) VALUES "
+                                       "('常用票据', ?, ?)"),
+                        {n, png}));
+  MainFrm &m = page();
+  m.DrawTemplateGallery(QStringLiteral("常用票据"), names[1]);
+  library::GalleryCanvas *canvas = m.drawPic();
+  ASSERT_EQ(canvas->count(), 5);
+  const int side = canvas->width() / 4;
+  EXPECT_EQ(canvas->width(), m.findChild<QFrame *>(QStringLiteral("BackPic"))->width() - 18);
+  // Five thumbnails: four in row 0, the fifth at the start of row 1.
+  EXPECT_EQ(canvas->cellRect(4).topLeft(), QPoint(0, side));
+  EXPECT_EQ(m.templateLibrary().selCol(), 1);
+  EXPECT_EQ(m.selectionFrame()->geometry(), QRect(side, 0, side, side));
+
+  mouseMove(canvas, {2 * side + 10, 10});
+  EXPECT_TRUE(m.hoverFrame()->isVisible());
+  EXPECT_EQ(m.hoverFrame()->geometry(), QRect(canvas->cellRect(2).topLeft(), QSize(side, side)));
+  test::grabWidget(m.frame(0), QStringLiteral("main_page_gallery_hover"));
+  // Over the selection the grey frame gives way.
+  mouseMove(canvas, {side + 10, 10});
+  EXPECT_FALSE(m.hoverFrame()->isVisible());
+
+  // A cell's last pixel belongs to it; right of the fifth nothing is selected.
+  QMouseEvent press(QEvent::MouseButtonPress, QPointF(side - 1, 2 * side - 1),
+                    canvas->mapToGlobal(QPointF(0, 0)), Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(canvas, &press);
+  EXPECT_EQ(m.templateLibrary().selectedTemplate(), names[4]);
+  EXPECT_EQ(m.templateLibrary().selRow(), 1);
+  EXPECT_EQ(m.taskPanel(0)->itemCaption(1306), QStringLiteral("重命名票据"));
+  QMouseEvent empty(QEvent::MouseButtonPress, QPointF(side + 5, side + 5), canvas->mapToGlobal(QPointF(0, 0)),
+                    Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(canvas, &empty);
+  EXPECT_FALSE(m.templateLibrary().hasSelection());
+  EXPECT_FALSE(m.selectionFrame()->isVisible());
+
+  // The search box: fill-in with a grey tip, the whole account set ticked;
+  // Enter shows the found template selected.
+  auto *find = m.findChild<QComboBox *>(QStringLiteral("FindEdit"));
+  ASSERT_NE(find, nullptr);
+  EXPECT_EQ(find->lineEdit()->placeholderText(), QStringLiteral("输入关键字搜索"));
+  EXPECT_TRUE(m.findChild<QRadioButton *>(QStringLiteral("RadioFind_1"))->isChecked());
+  test::grabWidget(find->parentWidget(), QStringLiteral("main_page_search_box"));
+  find->setEditText(QStringLiteral("进账单"));
+  emit find->lineEdit()->returnPressed();
+  EXPECT_EQ(m.templateLibrary().selectedTemplate(), QStringLiteral("进账单"));
+  EXPECT_TRUE(m.selectionFrame()->isVisible());
+
+  // A folder tab click gives the rename item back to the folder.
+  m.tabControl()->setCurrentIndex(1);
+  EXPECT_EQ(m.taskPanel(0)->itemCaption(1306), QStringLiteral("重命名票夹"));
+  EXPECT_EQ(canvas->count(), 0);
 }
 
 } // namespace

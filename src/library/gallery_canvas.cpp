@@ -1,0 +1,205 @@
+#include "library/gallery_canvas.h"
+
+#include "data/names.h"
+#include "elements/sdrawpic.h"
+#include "platform/db/database.h"
+#include "platform/db/sql_name.h"
+
+#include <QFileInfo>
+#include <QMouseEvent>
+#include <QPainter>
+
+namespace tq::library {
+
+QList<GalleryEntry> loadGalleryEntries(db::Database &db, const QString &folder) {
+  QList<GalleryEntry> out;
+  const auto rows = db.select(
+      QStringLiteral(
+          "SELECT %1, 背景图片, 文件路径, 嵌入, 空白背景, 模板图标 FROM %2 WHERE %3 = ? ORDER BY rowid")
+          .arg(db::quoteName(data::col::TemplateName), db::quoteName(data::tbl::TemplateHeaders),
+               db::quoteName(data::col::Folder)),
+      {folder});
+  if (!rows)
+    return out;
+  for (int i = 0; i < rows->size(); ++i) {
+    GalleryEntry e;
+    e.name = rows->value(i, 0).toString();
+    const QByteArray icon = rows->value(i, 5).toByteArray();
+    if (!icon.isEmpty()) {
+      e.picture.loadFromData(icon);
+    } else if (rows->value(i, 4).toInt() == 0) {
+      if (rows->value(i, 3).toInt() != 0) {
+        e.picture.loadFromData(rows->value(i, 1).toByteArray());
+      } else {
+        const QString path = rows->value(i, 2).toString();
+        if (!path.isEmpty() && QFileInfo(path).isFile())
+          e.picture.load(path);
+      }
+    }
+    out << e;
+  }
+  return out;
+}
+
+GalleryCanvas::GalleryCanvas(QWidget *parent) : QWidget(parent) {
+  setObjectName(QStringLiteral("DrawPic"));
+  setMouseTracking(true);
+  setAttribute(Qt::WA_OpaquePaintEvent);
+}
+
+void GalleryCanvas::setFrames(SDrawPic *hover, SDrawPic *selection) {
+  hover_ = hover;
+  selection_ = selection;
+  for (SDrawPic *f : {hover_, selection_}) {
+    // The frames show the cell below them and let the canvas take the mouse.
+    f->setAttribute(Qt::WA_TransparentForMouseEvents);
+    f->hide();
+  }
+}
+
+void GalleryCanvas::setEntries(const QList<GalleryEntry> &entries, const QString &cutName,
+                               const QString &select) {
+  entries_ = entries;
+  cutName_ = cutName;
+  selected_ = -1;
+  hideHover();
+  if (selection_)
+    selection_->hide();
+  redraw();
+  for (int i = 0; i < count(); ++i)
+    if (!select.isEmpty() && entries_[i].name == select) {
+      selectIndex(i);
+      break;
+    }
+}
+
+QRect GalleryCanvas::cellRect(int index) const {
+  const int w = width();
+  const int r = index / kColumns, c = index % kColumns;
+  const int left = c * w / kColumns, top = r * w / kColumns;
+  return QRect(QPoint(left, top), QPoint((c + 1) * w / kColumns - 1, (r + 1) * w / kColumns - 1));
+}
+
+int GalleryCanvas::indexAt(const QPoint &pos) const {
+  const int w = width();
+  if (w < kColumns || pos.x() < 0 || pos.y() < 0 || pos.x() >= w)
+    return -1;
+  // Column and row from the same width the drawing uses, so a cell's last
+  // pixel belongs to it and not to its neighbour.
+  const int c = std::min(kColumns - 1, pos.x() * kColumns / w);
+  const int r = pos.y() * kColumns / w;
+  const int index = r * kColumns + c;
+  return index < count() ? index : -1;
+}
+
+void GalleryCanvas::selectIndex(int index) {
+  selected_ = index;
+  if (!selection_)
+    return;
+  if (index < 0) {
+    selection_->hide();
+    return;
+  }
+  placeFrame(selection_, index);
+  selection_->DrawBlue();
+  if (hover_ && hover_->isVisible() && hover_->geometry() == selection_->geometry())
+    hover_->hide();
+}
+
+void GalleryCanvas::hideHover() {
+  if (hover_)
+    hover_->hide();
+}
+
+void GalleryCanvas::placeFrame(SDrawPic *frame, int index) {
+  const int side = cellSide();
+  const QRect cell = cellRect(index);
+  frame->setGeometry(cell.left(), cell.top(), side, side);
+  frame->show();
+  frame->raise();
+}
+
+void GalleryCanvas::redraw() {
+  drawing_ = QImage(size().expandedTo(QSize(1, 1)), QImage::Format_RGB32);
+  drawing_.fill(Qt::white);
+  QPainter p(&drawing_);
+  p.setRenderHint(QPainter::SmoothPixmapTransform);
+  const int side = cellSide();
+  for (int i = 0; i < count() && side > 10; ++i) {
+    const QRect cell = cellRect(i);
+    const GalleryEntry &e = entries_[i];
+    const QRect picBox(cell.left() + 5, cell.top() + 5, side - 10, side - 10);
+    QRect nameBox(QPoint(cell.left() + 15, cell.top()), QPoint(cell.right() - 20, cell.bottom() - 10));
+    const QRect needed = p.boundingRect(nameBox, Qt::AlignHCenter | Qt::TextWordWrap, e.name);
+    nameBox.setTop(nameBox.bottom() - needed.height());
+    if (!e.picture.isNull()) {
+      const QRect room = picBox.adjusted(0, 0, 0, -needed.height() - 10);
+      const QImage scaled = e.picture.scaled(room.size(), Qt::KeepAspectRatio, Qt::SmoothTransformation);
+      p.drawImage(room.left() + (room.width() - scaled.width()) / 2,
+                  room.top() + (room.height() - scaled.height()) / 2, scaled);
+    }
+    p.setPen(Qt::black);
+    // Names come from data: plain text, wrapped, never markup.
+    p.drawText(nameBox, Qt::AlignHCenter | Qt::AlignBottom | Qt::TextWordWrap, e.name);
+    if (!cutName_.isEmpty() && e.name == cutName_) {
+      // The pending cut: a small scissors-like mark at the cell's corner.
+      const QRect mark(cell.left() + 5, cell.top() + 5, 16, 16);
+      p.fillRect(mark, QColor(255, 255, 255));
+      p.setPen(QPen(QColor(200, 60, 40), 2));
+      p.drawLine(mark.topLeft() + QPoint(3, 3), mark.bottomRight() - QPoint(3, 3));
+      p.drawLine(mark.topRight() + QPoint(-3, 3), mark.bottomLeft() + QPoint(3, -3));
+    }
+  }
+  update();
+}
+
+void GalleryCanvas::paintEvent(QPaintEvent *) {
+  QPainter p(this);
+  p.fillRect(rect(), Qt::white);
+  p.drawImage(0, 0, drawing_);
+}
+
+void GalleryCanvas::resizeEvent(QResizeEvent *event) {
+  QWidget::resizeEvent(event);
+  redraw();
+  if (selected_ >= 0)
+    selectIndex(selected_);
+}
+
+void GalleryCanvas::mousePressEvent(QMouseEvent *event) {
+  const int index = indexAt(event->position().toPoint());
+  if (index < 0) {
+    selectIndex(-1);
+    emit deselected();
+    return;
+  }
+  selectIndex(index);
+  emit selected(index / kColumns, index % kColumns, entries_[index].name);
+}
+
+void GalleryCanvas::mouseMoveEvent(QMouseEvent *event) {
+  setFocus();
+  const int index = indexAt(event->position().toPoint());
+  setCursor(index >= 0 ? Qt::PointingHandCursor : Qt::ArrowCursor);
+  if (!hover_)
+    return;
+  if (index < 0 || index == selected_) {
+    hover_->hide();
+    return;
+  }
+  placeFrame(hover_, index);
+  hover_->DrawGrey();
+}
+
+void GalleryCanvas::mouseDoubleClickEvent(QMouseEvent *event) {
+  const int index = indexAt(event->position().toPoint());
+  if (index >= 0 && index == selected_)
+    emit activated(entries_[index].name);
+}
+
+void GalleryCanvas::leaveEvent(QEvent *event) {
+  QWidget::leaveEvent(event);
+  hideHover();
+}
+
+} // namespace tq::library

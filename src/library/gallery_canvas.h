@@ -1,0 +1,83 @@
+#pragma once
+
+#include <QImage>
+#include <QList>
+#include <QString>
+#include <QWidget>
+
+namespace tq::db {
+class Database;
+}
+
+namespace tq {
+class SDrawPic;
+}
+
+namespace tq::library {
+
+// One thumbnail: the template's name and its picture (null: name only).
+struct GalleryEntry {
+  QString name;
+  QImage picture;
+};
+
+// The folder's templates in drawing order, with the picture each shows: its
+// icon, else its embedded background, else the background file when it
+// exists; a blank page without icon shows its name only.
+QList<GalleryEntry> loadGalleryEntries(db::Database &db, const QString &folder);
+
+// The gallery's canvas: square cells four to a row, each with the picture
+// above the wrapped name. It keeps its drawing and repaints from it; a
+// click selects (blue frame), the pointer shows a grey hover frame, a
+// double-click on the selection activates it.
+class GalleryCanvas : public QWidget {
+  Q_OBJECT
+public:
+  static constexpr int kColumns = 4;
+
+  explicit GalleryCanvas(QWidget *parent = nullptr);
+  void setFrames(SDrawPic *hover, SDrawPic *selection);
+
+  // Replaces the thumbnails; `cutName` gets the cut marker, `select` the
+  // selection (nothing when it is not among them).
+  void setEntries(const QList<GalleryEntry> &entries, const QString &cutName, const QString &select);
+  int count() const { return int(entries_.size()); }
+  QString nameAt(int index) const { return entries_.value(index).name; }
+
+  // Cell geometry for the current width.
+  int cellSide() const { return width() / kColumns; }
+  QRect cellRect(int index) const;
+  // The thumbnail under the point; -1 for none.
+  int indexAt(const QPoint &pos) const;
+  int rowCount() const { return (count() + kColumns - 1) / kColumns; }
+
+  int selectedIndex() const { return selected_; }
+  void selectIndex(int index);
+  void hideHover();
+
+signals:
+  void selected(int row, int column, const QString &name);
+  void deselected();
+  void activated(const QString &name);
+
+protected:
+  void paintEvent(QPaintEvent *event) override;
+  void resizeEvent(QResizeEvent *event) override;
+  void mousePressEvent(QMouseEvent *event) override;
+  void mouseMoveEvent(QMouseEvent *event) override;
+  void mouseDoubleClickEvent(QMouseEvent *event) override;
+  void leaveEvent(QEvent *event) override;
+
+private:
+  void redraw();
+  void placeFrame(SDrawPic *frame, int index);
+
+  QList<GalleryEntry> entries_;
+  QString cutName_;
+  QImage drawing_;
+  int selected_ = -1;
+  SDrawPic *hover_ = nullptr;
+  SDrawPic *selection_ = nullptr;
+};
+
+} // namespace tq::library
