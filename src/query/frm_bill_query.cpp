@@ -1,6 +1,8 @@
 #include "query/frm_bill_query.h"
 
+#include "data/check_limit.h"
 #include "data/names.h"
+#include "data/opener.h"
 #include "data/session.h"
 #include "platform/controls/command_bars.h"
 #include "platform/controls/sheet_view.h"
@@ -8,16 +10,23 @@
 #include "platform/ui/ui_service.h"
 #include "platform/ui/win_color.h"
 #include "platform/ui/window_routines.h"
+#include "platform/vbscript/engine.h"
+#include "platform/vbscript/script_literal.h"
+#include "platform/workbook/workbook.h"
+#include "platform/workbook/workbook_writer.h"
 #include "query/bill_status.h"
 #include "query/grid_layout.h"
 #include "query/query_command_bars.h"
 #include "query/query_grid_model.h"
 
 #include <QCloseEvent>
+#include <QDate>
+#include <QDateTime>
 #include <QFile>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QItemSelectionModel>
+#include <QLocale>
 #include <QMainWindow>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -27,6 +36,7 @@
 #include <QToolBar>
 #include <QTreeWidget>
 #include <QVBoxLayout>
+#include <optional>
 
 namespace tq::query {
 
@@ -190,9 +200,57 @@ void FrmBill_Query::registerCommands() {
     dataChanged_ = false;
   });
   commands_->on(QStringLiteral("复制行"), [this] {
-    copiedRows_ = grid_->selectedSourceRows();
-    if (QAction *paste = bars_->button(17))
-      paste->setEnabled(!copiedRows_.isEmpty());
+    QList<int> rows = grid_->selectedSourceRows();
+    QAction *paste = bars_->button(17);
+    if (rows.isEmpty() || !model_) {
+      if (paste)
+        paste->setEnabled(false);
+      return;
+    }
+    std::sort(rows.begin(), rows.end());
+    // The rows are taken as values now, so later edits, sorts or reloads
+    // cannot change what a paste writes.
+    copiedRows_.clear();
+    for (int r = rows.first(); r <= rows.last(); ++r) {
+      QVariantList values;
+      for (int c = 0; c < model_->columnCount(); ++c) {
+        const int f = rs_.fieldIndex(model_->fieldOf(c));
+        values << (f >= 0 ? rs_.value(r, f) : QVariant());
+      }
+      copiedRows_ << values;
+    }
+    if (paste)
+      paste->setEnabled(true);
+  });
+  commands_->on(QStringLiteral("粘贴行"), [this] {
+    const QList<int> rows = grid_->selectedSourceRows();
+    if (rows.isEmpty() || copiedRows_.isEmpty())
+      return;
+    pasteRows(*std::min_element(rows.begin(), rows.end()) + 1);
+  });
+  commands_->on(QStringLiteral("行高"), [this] { SetRowHeight(); });
+  commands_->on(QStringLiteral("冻结列"), [this] { SetFrozenCols(); });
+  commands_->on(QStringLiteral("删除行"), [this] {
+    if (!CheckLimit(mode().left(4) + QStringLiteral("_删除")))
+      DeleteSelectedRows();
+  });
+  commands_->on(QStringLiteral("新增行"), [this] {
+    if (!CheckLimit(QStringLiteral("批量套打_新增")))
+      AddBlankRow();
+  });
+  commands_->on(QStringLiteral("导出"), [this] {
+    if (!CheckLimit(mode().left(4) + QStringLiteral("_导出")))
+      ExportToExcel();
+  });
+  commands_->on(QStringLiteral("查找"), [this] {
+    if (model_)
+      model_->clearForeColors();
+    const data::OpenAnswer a = data::Opener::instance().openDialog(
+        QStringLiteral("Frm公共_替换"), {{QStringLiteral("layout"), QStringLiteral("查找")}}, this);
+    if (!a || !a->isValid())
+      return;
+    const QVariantMap m = a->toMap();
+    findCells(m.value(QStringLiteral("FindTxt")).toString(), m.value(QStringLiteral("MatchStr")).toBool());
   });
   for (const QString &s : BillStatus::fields()) {
     commands_->on(s, [this, s] { statusCommand(s); });
@@ -360,7 +418,11 @@ void FrmBill_Query::bind(const SqlText &sql) {
     return;
   }
   model_ = new QueryGridModel(&rs_, this);
-  connect(model_, &QueryGridModel::edited, this, [this] { dataChanged_ = true; });
+  connect(model_, &QueryGridModel::edited, this, [this](int row) {
+    dataChanged_ = true;
+    if (!inFormula_)
+      RunTemplateFormula(row + 1);
+  });
   grid_->setSourceModel(model_);
   // The record set's current record follows the grid's active row.
   connect(grid_->selectionModel(), &QItemSelectionModel::currentRowChanged, model_,
@@ -470,12 +532,242 @@ void FrmBill_Query::statusCommand(const QString &caption) {
 bool FrmBill_Query::SaveBatch() {
   if (!rs_.isOpen())
     return true;
-  if (rs_.updateBatch())
-    return true;
-  // Conflicting rows take the table's current values underneath and go again.
-  if (rs_.conflictCount() > 0 && rs_.resyncConflicts())
-    return rs_.updateBatch();
-  return false;
+  // One transaction; a row another user changed meanwhile fails the whole
+  // save and keeps every pending change, rather than overwriting theirs.
+  return rs_.updateBatch();
+}
+
+namespace {
+
+// A record value as a VBScript expression of its field's type; nullopt for
+// the types the formula does not see.
+std::optional<QString> scriptValue(db::ColumnKind kind, const QVariant &v) {
+  switch (kind) {
+  case db::ColumnKind::Number: {
+    bool ok = false;
+    const double d = v.isNull() ? 0 : v.toDouble(&ok);
+    return ok ? QLocale::c().toString(d, 'g', 15) : QStringLiteral("Null");
+  }
+  case db::ColumnKind::Date: {
+    QDateTime t = v.toDateTime();
+    if (!t.isValid())
+      t = QDateTime(QDate::fromString(v.toString(), Qt::ISODate), QTime(0, 0));
+    if (v.isNull() || !t.isValid())
+      return QStringLiteral("Null");
+    return QStringLiteral("CDate(") +
+           vbscript::stringLiteral(t.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"))) + QLatin1Char(')');
+  }
+  case db::ColumnKind::Text:
+  case db::ColumnKind::LongText:
+    return v.isNull() ? QStringLiteral("Null") : vbscript::stringLiteral(v.toString());
+  default:
+    return std::nullopt;
+  }
+}
+
+} // namespace
+
+void FrmBill_Query::RunTemplateFormula(int row) {
+  if (!model_ || row < 1 || row > rs_.recordCount())
+    return;
+  QString user = data::Session::current().userName();
+  user.replace(QLatin1Char('"'), QStringLiteral("\"\""));
+  QString formula = formulaStr_;
+  formula.replace(QStringLiteral("&[操作员]"), user);
+  // Values enter as literals built from the record, never as pasted text,
+  // so a quote or line break in the data cannot add a statement.
+  QString code;
+  int lines = 0;
+  for (int c = 1; c < model_->columnCount(); ++c) {
+    const int f = rs_.fieldIndex(model_->fieldOf(c));
+    if (f < 0)
+      continue;
+    const auto literal = scriptValue(rs_.fieldKind(f), rs_.value(row - 1, f));
+    if (!literal)
+      continue;
+    code += QLatin1Char('[') + rs_.fieldName(f) + QStringLiteral("]=") + *literal + QLatin1Char('\n');
+    ++lines;
+  }
+  if (!script_)
+    script_ = std::make_unique<vbscript::Engine>();
+  const auto fail = [&] {
+    const vbscript::ScriptError &e = script_->error();
+    ui::warn(QStringLiteral("模板公式第") + QString::number(e.line - lines) +
+             QStringLiteral("行语法错误，错误类型为：") + e.description + QStringLiteral(",请检查！"));
+  };
+  if (!script_->addCode(code + formula)) {
+    fail();
+    return;
+  }
+  inFormula_ = true;
+  for (int c = 1; c < model_->columnCount(); ++c) {
+    if (grid_->isColumnHidden(c))
+      continue;
+    const int f = rs_.fieldIndex(model_->fieldOf(c));
+    if (f < 0 || rs_.fieldKind(f) == db::ColumnKind::Binary)
+      continue;
+    vbscript::Value v;
+    if (!script_->eval(QLatin1Char('[') + rs_.fieldName(f) + QLatin1Char(']'), &v)) {
+      inFormula_ = false;
+      model_->rowChanged(row - 1);
+      fail();
+      return;
+    }
+    // Computed columns are locked against typing, not against the formula.
+    rs_.setValue(row - 1, f, v.isNull() ? QVariant() : v.toVariant());
+  }
+  inFormula_ = false;
+  model_->rowChanged(row - 1);
+  dataChanged_ = true;
+}
+
+void FrmBill_Query::SetRowHeight() {
+  const int current = int(std::lround(grid_->rowHeightTwips(0) > 0
+                                          ? grid_->rowHeightTwips(0)
+                                          : grid_->verticalHeader()->defaultSectionSize() * kTwips)) /
+                      kTwips;
+  const auto answer =
+      UiService::instance().inputBox(QStringLiteral("行高："), QString(), QString::number(current));
+  if (!answer)
+    return;
+  bool ok = false;
+  const double h = answer->trimmed().toDouble(&ok);
+  // Heights the grid cannot show are refused like a non-number.
+  if (!ok || h <= 0 || h > 1000)
+    return;
+  grid_->setDefaultRowHeightTwips(int(std::lround(h * kTwips)));
+  db_.exec(QStringLiteral("UPDATE 票据模板表 SET 行高=? WHERE 票据模板名称=?"), {h, templateName()});
+}
+
+void FrmBill_Query::DeleteSelectedRows() {
+  if (!model_)
+    return;
+  QList<int> rows;
+  for (const QRect &b : grid_->selectionBlocks())
+    for (int r = b.top(); r <= b.bottom(); ++r)
+      if (r >= 0 && !rows.contains(grid_->sourceRow(r)))
+        rows << grid_->sourceRow(r);
+  if (rows.isEmpty())
+    rows = grid_->selectedSourceRows();
+  if (rows.isEmpty() || rs_.recordCount() == 0)
+    return;
+  std::sort(rows.begin(), rows.end(), std::greater<int>());
+  for (int r : rows)
+    rs_.deleteRow(r);
+  model_->refresh();
+  dataChanged_ = true;
+}
+
+void FrmBill_Query::AddBlankRow() {
+  if (!model_ || model_->columnCount() == 0 || rs_.fieldCount() < 2)
+    return;
+  const int r = rs_.addRow();
+  rs_.setValue(r, 1, QVariant());
+  model_->refresh();
+  rs_.setPosition(r);
+  dataChanged_ = true;
+}
+
+void FrmBill_Query::SetFrozenCols() {
+  const QVariant stored =
+      db_.scalar(QStringLiteral("SELECT 冻结列 FROM 票据模板表 WHERE 票据模板名称=?"), {templateName()});
+  const auto answer =
+      UiService::instance().inputBox(QStringLiteral("冻结列："), QString(), stored.toString());
+  if (!answer)
+    return;
+  bool ok = false;
+  const int n = answer->trimmed().toInt(&ok);
+  if (!ok || n < 0)
+    return;
+  grid_->setFrozenColumns(n + (mode_ == QueryMode::Manage ? 6 : 1));
+  db_.exec(QStringLiteral("UPDATE 票据模板表 SET 冻结列=? WHERE 票据模板名称=?"), {n, templateName()});
+}
+
+QString FrmBill_Query::rightShown(const QString &right) {
+  QString r = right;
+  r.replace(QStringLiteral("票据管理"), QStringLiteral("票据查询"));
+  r.replace(QStringLiteral("多票联查_导出"), QStringLiteral("多票联查"));
+  return r;
+}
+
+QString FrmBill_Query::rightColumn(const QString &right) {
+  QString r = rightShown(right);
+  r.replace(QStringLiteral("单票汇总_导出"), QStringLiteral("票据查询_汇总"));
+  return r;
+}
+
+bool FrmBill_Query::CheckLimit(const QString &right) const {
+  // Names that map to no right column are refused by the check itself.
+  return data::CheckLimit(rightColumn(right), rightShown(right));
+}
+
+void FrmBill_Query::ExportToExcel() {
+  if (!model_)
+    return;
+  workbook::Sheet sheet;
+  int k = 0;
+  for (int c = 0; c < model_->columnCount(); ++c) {
+    if (grid_->isColumnHidden(c))
+      continue;
+    sheet.setText(0, k, model_->fieldOf(c));
+    for (int r = 0; r < model_->rowCount(); ++r)
+      sheet.setText(r + 1, k, model_->cellText(r, c));
+    sheet.setColumnWidth(k, grid_->columnWidthTwips(c) / 126);
+    ++k;
+  }
+  const QString path = UiService::instance().saveFileName(
+      QStringLiteral("保存"), QStringLiteral("Excel 97-2003 file (*.xls)|*.xls"), windowTitle());
+  if (path.isEmpty())
+    return;
+  workbook::Workbook book;
+  book.sheets.push_back(sheet);
+  const workbook::Error e = workbook::WorkbookWriter::write(book, path);
+  if (e.code != workbook::Error::Code::None) {
+    ui::error(QStringLiteral("导出\"") + path + QStringLiteral("\"失败：") + e.message);
+    return;
+  }
+  ui::info(QStringLiteral("导出\"") + path + QStringLiteral("\"成功！"));
+}
+
+bool FrmBill_Query::cellMatches(const QString &cell, const QString &text, bool exact) {
+  return exact ? cell == text : cell.contains(text, Qt::CaseSensitive);
+}
+
+int FrmBill_Query::findCells(const QString &text, bool exact) {
+  if (!model_)
+    return 0;
+  model_->clearForeColors();
+  int found = 0;
+  for (int r = 0; r < model_->rowCount(); ++r)
+    for (int c = 0; c < model_->columnCount(); ++c) {
+      if (grid_->isColumnHidden(c) || !cellMatches(model_->cellText(r, c), text, exact))
+        continue;
+      model_->setCellForeColor(r, c, QColor(255, 0, 0));
+      grid_->setActiveCell(grid_->shownRow(r), c);
+      ++found;
+    }
+  return found;
+}
+
+void FrmBill_Query::pasteRows(int target) {
+  if (!model_ || copiedRows_.isEmpty() || target < 1)
+    return;
+  for (int k = 0; k < copiedRows_.size(); ++k) {
+    int r = target - 1 + k;
+    if (r >= rs_.recordCount()) {
+      r = rs_.addRow();
+      rs_.setValue(r, 1, QVariant());
+    }
+    const QVariantList &values = copiedRows_.at(k);
+    // The key column is never copied.
+    for (int c = 1; c < model_->columnCount() && c < values.size(); ++c) {
+      const int f = rs_.fieldIndex(model_->fieldOf(c));
+      if (f >= 0 && rs_.isUpdatable(f))
+        rs_.setValue(r, f, values.at(c));
+    }
+  }
+  model_->refresh();
+  dataChanged_ = true;
 }
 
 void FrmBill_Query::closeEvent(QCloseEvent *event) {

@@ -22,6 +22,9 @@ class SheetView;
 namespace db {
 class Database;
 }
+namespace vbscript {
+class Engine;
+}
 } // namespace tq
 
 namespace tq::query {
@@ -89,8 +92,29 @@ public:
   // The status display of bill management: row colours and the status
   // commands the active bill allows.
   void ShowBillStatus();
-  // Writes the pending edits; true when all reached the account set.
+  // Writes the pending edits; true when all reached the account set. Rows
+  // another user changed since they were read are not overwritten: the save
+  // fails and every pending change stays for the user to decide.
   bool SaveBatch();
+
+  // Runs the template formula over a grid row (from 1) and writes the
+  // results into that row's record.
+  void RunTemplateFormula(int row);
+  void SetRowHeight();
+  void DeleteSelectedRows();
+  void AddBlankRow();
+  void SetFrozenCols();
+  // The window's rights check with its mapping of right names; true when
+  // refused (the warning has been shown).
+  bool CheckLimit(const QString &right) const;
+  static QString rightColumn(const QString &right);
+  static QString rightShown(const QString &right);
+  void ExportToExcel();
+  // 查找 with the dialog's answer: marks matching visible cells red.
+  int findCells(const QString &text, bool exact);
+  static bool cellMatches(const QString &cell, const QString &text, bool exact);
+  // 粘贴行 onto the rows from `target` (from 1).
+  void pasteRows(int target);
 
 protected:
   void closeEvent(QCloseEvent *event) override;
@@ -127,8 +151,10 @@ private:
   int topShownRow_ = 1;
   int addressedRow_ = -1;
   bool dataChanged_ = false;
+  bool inFormula_ = false;
   qint64 statusColor_[7] = {0, 0, 0, 0, 0, 0, 0};
-  QList<int> copiedRows_;
+  QList<QVariantList> copiedRows_; // values by grid column, taken at copy time
+  std::unique_ptr<vbscript::Engine> script_;
 };
 
 } // namespace tq::query

@@ -81,6 +81,10 @@ QVariant QueryGridModel::data(const QModelIndex &index, int role) const {
     const auto it = rowBack_.find(index.row());
     return it == rowBack_.end() ? QVariant() : QVariant(*it);
   }
+  if (role == Qt::ForegroundRole) {
+    const auto it = fore_.find(key(index.row(), index.column()));
+    return it == fore_.end() ? QVariant() : QVariant(*it);
+  }
   if (role != Qt::DisplayRole && role != Qt::EditRole)
     return {};
   const auto pic = pictures_.find(key(index.row(), index.column()));
@@ -118,6 +122,24 @@ Qt::ItemFlags QueryGridModel::flags(const QModelIndex &index) const {
   if (!locked_.contains(index.column()) && field >= 0 && rs_->isUpdatable(field))
     f |= Qt::ItemIsEditable;
   return f;
+}
+
+void QueryGridModel::setCellForeColor(int row, int column, const QColor &color) {
+  fore_.insert(key(row, column), color);
+  emit dataChanged(index(row, column), index(row, column), {Qt::ForegroundRole});
+}
+
+void QueryGridModel::clearForeColors() {
+  if (fore_.isEmpty())
+    return;
+  fore_.clear();
+  if (rowCount() > 0 && columnCount() > 0)
+    emit dataChanged(index(0, 0), index(rowCount() - 1, columnCount() - 1), {Qt::ForegroundRole});
+}
+
+void QueryGridModel::rowChanged(int row) {
+  if (row >= 0 && row < rowCount() && columnCount() > 0)
+    emit dataChanged(index(row, 0), index(row, columnCount() - 1));
 }
 
 void QueryGridModel::refresh() {
