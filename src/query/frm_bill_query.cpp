@@ -5,6 +5,7 @@
 #include "data/opener.h"
 #include "data/session.h"
 #include "platform/controls/command_bars.h"
+#include "platform/controls/sheet_cell_delegate.h"
 #include "platform/controls/sheet_view.h"
 #include "platform/db/database.h"
 #include "platform/ui/ui_service.h"
@@ -14,6 +15,10 @@
 #include "platform/vbscript/script_literal.h"
 #include "platform/workbook/workbook.h"
 #include "platform/workbook/workbook_writer.h"
+#include "print/preview/current_printer.h"
+#include "print/preview/document_printer.h"
+#include "print/preview/preview_engine.h"
+#include "print/preview/report_page_setup.h"
 #include "query/bill_status.h"
 #include "query/grid_layout.h"
 #include "query/query_command_bars.h"
@@ -242,6 +247,8 @@ void FrmBill_Query::registerCommands() {
     if (!CheckLimit(mode().left(4) + QStringLiteral("_导出")))
       ExportToExcel();
   });
+  commands_->on(QStringLiteral("打印"), [this] { DrawGrid(true); });
+  commands_->on(QStringLiteral("预览"), [this] { DrawGrid(false); });
   commands_->on(QStringLiteral("查找"), [this] {
     if (model_)
       model_->clearForeColors();
@@ -727,6 +734,52 @@ void FrmBill_Query::ExportToExcel() {
     return;
   }
   ui::info(QStringLiteral("导出\"") + path + QStringLiteral("\"成功！"));
+}
+
+void FrmBill_Query::DrawGrid(bool NowPrint) {
+  if (!model_ || model_->rowCount() == 0) {
+    ui::info(QStringLiteral("没发现可打印的内容！"));
+    return;
+  }
+  const int first = model_->columnCount() > 0 && grid_->isColumnHidden(0) ? 1 : 0;
+  PreviewEngine &engine = PreviewEngine::instance();
+  engine.Caption = PreviewEngine::kPreviewPrefix + windowTitle();
+  const int rows = model_->rowCount();
+  const int rowHeight = grid_->rowHeightTwips(0);
+  engine.BeginReport(windowTitle(), rows, float(rowHeight), QString());
+  engine.GridHeaderStr = windowTitle();
+  for (int c = first; c < model_->columnCount(); ++c) {
+    engine.DrawColHeader(model_->fieldOf(c), float(grid_->columnWidthTwips(c)), 0);
+    const SheetColumnStyle *style = grid_->columnStyle(c);
+    const bool check = style && style->kind == SheetCellKind::Check;
+    int align = 0;
+    if (style && style->kind == SheetCellKind::Number)
+      align = 1;
+    if (style && (style->alignment & Qt::AlignHCenter))
+      align = 2;
+    else if (style && (style->alignment & Qt::AlignRight))
+      align = 1;
+    for (int r = 0; r < rows; ++r) {
+      QString text = grid_->model()->index(grid_->shownRow(r), c).data(Qt::DisplayRole).toString();
+      if (check) {
+        text.replace(QLatin1Char('1'), QStringLiteral("√"));
+        text.remove(QLatin1Char('0'));
+      }
+      engine.DrawCell(text, r, c - first, align, 0);
+    }
+  }
+  ReportPageSetup::PrintSet(engine, CurrentPrinter::instance(), db_);
+  if (NowPrint) {
+    DocumentPrinter(engine).PrintDoc();
+    return;
+  }
+  data::OpenRequest r;
+  r.kind = data::OpenRequest::Kind::Dialog;
+  r.window = QStringLiteral("FrmPreview");
+  r.mode = QStringLiteral("报表");
+  r.caption = engine.Caption;
+  r.parent = this;
+  data::Opener::instance().open(r);
 }
 
 bool FrmBill_Query::cellMatches(const QString &cell, const QString &text, bool exact) {

@@ -110,6 +110,8 @@ public:
   static QString rightColumn(const QString &right);
   static QString rightShown(const QString &right);
   void ExportToExcel();
+  // Lists the grid as a report: printed at once, or previewed first.
+  void DrawGrid(bool NowPrint);
   // 查找 with the dialog's answer: marks matching visible cells red.
   int findCells(const QString &text, bool exact);
   static bool cellMatches(const QString &cell, const QString &text, bool exact);

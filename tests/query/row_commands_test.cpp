@@ -3,6 +3,7 @@
 #include "data/opener.h"
 #include "data/session.h"
 #include "platform/controls/sheet_view.h"
+#include "print/preview/preview_engine.h"
 #include "query/frm_bill_query.h"
 #include "query/query_grid_model.h"
 #include "query_fixture.h"
@@ -247,6 +248,50 @@ TEST_F(RowCommands, DeleteAndAddRowsStayPendingUntilSaved) {
   window->execute(QStringLiteral("保存"));
   EXPECT_EQ(ui.lastMessage().text, QStringLiteral("保存成功！"));
   EXPECT_EQ(db().scalar("SELECT COUNT(*) FROM [票据查询_支票]").toInt(), 2);
+}
+
+TEST_F(RowCommands, PreviewListsTheShownColumnsAndTicksCheckBoxes) {
+  ASSERT_TRUE(db().exec("UPDATE [票据查询_支票] SET 已审='1' WHERE ID=1"));
+  ASSERT_TRUE(db().exec("UPDATE [票据查询_支票] SET 已审='0' WHERE ID=2"));
+  openWindow(QStringLiteral("票据查询 - 支票"));
+  data::Opener opener;
+  data::Opener *previous = data::Opener::setInstance(&opener);
+  QString caption;
+  opener.registerWindow(QStringLiteral("FrmPreview"), [&](const data::OpenRequest &r) -> data::OpenAnswer {
+    caption = r.caption;
+    return QVariant();
+  });
+  window->execute(QStringLiteral("预览"));
+  data::Opener::setInstance(previous);
+  EXPECT_EQ(caption, QStringLiteral("打印预览 - 票据查询 - 支票"));
+  const PreviewEngine &engine = PreviewEngine::instance();
+  ASSERT_FALSE(engine.colHeaders().isEmpty());
+  EXPECT_EQ(engine.colHeaders().first().Text, model()->fieldOf(1)); // the hidden ID is left out
+  EXPECT_EQ(engine.RowCount, 3);
+  const int ticked = model()->columnOf("已审") - 1;
+  QStringList ticks;
+  for (const CellRecord &c : engine.cells())
+    if (c.CellCol == ticked)
+      ticks << c.Text;
+  EXPECT_EQ(ticks, QStringList({"√", "", ""}));
+
+  // An empty list is not printed.
+  ASSERT_TRUE(db().exec("DELETE FROM [票据查询_支票]"));
+  window->addTable();
+  ui.answer(MsgAnswer::Ok);
+  window->execute(QStringLiteral("打印"));
+  EXPECT_EQ(ui.lastMessage().text, QStringLiteral("没发现可打印的内容！"));
+}
+
+TEST_F(RowCommands, FrozenColumnsAddTheHiddenAndManagementColumns) {
+  const QList<QPair<QString, int>> cases{{"票据管理 - 支票", 8}, {"票据查询 - 支票", 3}};
+  for (const auto &c : cases) {
+    openWindow(c.first);
+    ui.answerInput(QStringLiteral("2"));
+    window->execute(QStringLiteral("冻结列"));
+    EXPECT_EQ(window->grid()->frozenColumns(), c.second) << c.first.toStdString();
+    EXPECT_EQ(db().scalar("SELECT 冻结列 FROM 票据模板表 WHERE 票据模板名称='支票'").toInt(), 2);
+  }
 }
 
 } // namespace
