@@ -8,6 +8,7 @@
 #include "platform/controls/sheet_cell_delegate.h"
 #include "platform/controls/sheet_view.h"
 #include "platform/db/database.h"
+#include "platform/ui/settings.h"
 #include "platform/ui/ui_service.h"
 #include "platform/ui/win_color.h"
 #include "platform/ui/window_routines.h"
@@ -249,15 +250,18 @@ void FrmBill_Query::registerCommands() {
   });
   commands_->on(QStringLiteral("打印"), [this] { DrawGrid(true); });
   commands_->on(QStringLiteral("预览"), [this] { DrawGrid(false); });
-  commands_->on(QStringLiteral("查找"), [this] {
-    if (model_)
-      model_->clearForeColors();
-    const data::OpenAnswer a = data::Opener::instance().openDialog(
-        QStringLiteral("Frm公共_替换"), {{QStringLiteral("layout"), QStringLiteral("查找")}}, this);
-    if (!a || !a->isValid())
-      return;
-    const QVariantMap m = a->toMap();
-    findCells(m.value(QStringLiteral("FindTxt")).toString(), m.value(QStringLiteral("MatchStr")).toBool());
+  commands_->on(QStringLiteral("查找"), [this] { searchDialog(false); });
+  commands_->on(QStringLiteral("替换"), [this] { searchDialog(true); });
+  commands_->on(QStringLiteral("导入"), [this] {
+    if (!CheckLimit(mode().left(4) + QStringLiteral("_导入")))
+      ImportData();
+  });
+  commands_->on(QStringLiteral("计算器"), [] {
+    QStringList command = Settings::current().calculatorCommand();
+    if (!command.isEmpty()) {
+      const QString program = command.takeFirst();
+      UiService::instance().startProgram(program, command);
+    }
   });
   for (const QString &s : BillStatus::fields()) {
     commands_->on(s, [this, s] { statusCommand(s); });
@@ -780,6 +784,152 @@ void FrmBill_Query::DrawGrid(bool NowPrint) {
   r.caption = engine.Caption;
   r.parent = this;
   data::Opener::instance().open(r);
+}
+
+void FrmBill_Query::searchDialog(bool replace) {
+  // The marks of an earlier search go even when the dialog is cancelled.
+  if (model_)
+    model_->clearForeColors();
+  data::OpenRequest r;
+  r.kind = data::OpenRequest::Kind::Dialog;
+  r.window = QStringLiteral("Frm公共_替换");
+  r.caption = replace ? QStringLiteral("替换") : QStringLiteral("查找");
+  r.mode = r.caption;
+  r.parent = this;
+  if (replace) {
+    QStringList columns;
+    for (int c = 0; model_ && c < model_->columnCount(); ++c)
+      if (!grid_->isColumnHidden(c))
+        columns << model_->fieldOf(c);
+    r.arguments = {{QStringLiteral("Columns"), columns}};
+  }
+  const data::OpenAnswer answer = data::Opener::instance().open(r);
+  if (!answer || !model_)
+    return;
+  const QVariantMap m = answer->toMap();
+  if (!m.value(QStringLiteral("DialogResult")).toBool())
+    return;
+  const QString find = m.value(QStringLiteral("FindTxt")).toString();
+  const bool exact = m.value(QStringLiteral("MatchStr")).toBool();
+  if (!replace)
+    findCells(find, exact);
+  else
+    replaceCells(find, exact, m.value(QStringLiteral("ReplaceTxt")).toString(),
+                 m.value(QStringLiteral("ColReplace")).toBool() ? m.value(QStringLiteral("ColStr")).toString()
+                                                                : QString());
+}
+
+std::optional<QVariant> FrmBill_Query::typedValue(int field, const QString &text) const {
+  switch (rs_.fieldKind(field)) {
+  case db::ColumnKind::Number: {
+    if (text.trimmed().isEmpty())
+      return QVariant();
+    bool ok = false;
+    const double d = text.trimmed().toDouble(&ok);
+    return ok ? std::optional<QVariant>(d) : std::nullopt;
+  }
+  case db::ColumnKind::Date: {
+    if (text.trimmed().isEmpty())
+      return QVariant();
+    const QDate d = QDate::fromString(text.trimmed(), Qt::ISODate);
+    return d.isValid() ? std::optional<QVariant>(text.trimmed()) : std::nullopt;
+  }
+  case db::ColumnKind::YesNo: {
+    const QString t = text.trimmed().toLower();
+    if (t == QStringLiteral("1") || t == QStringLiteral("true") || t == QStringLiteral("-1"))
+      return QVariant(true);
+    if (t == QStringLiteral("0") || t == QStringLiteral("false") || t.isEmpty())
+      return QVariant(false);
+    return std::nullopt;
+  }
+  case db::ColumnKind::Binary:
+    return std::nullopt;
+  default:
+    return QVariant(text);
+  }
+}
+
+int FrmBill_Query::replaceCells(const QString &find, bool exact, const QString &replacement,
+                                const QString &wholeColumn) {
+  if (!model_)
+    return 0;
+  model_->clearForeColors();
+  struct Write {
+    int row, column, field;
+    QVariant value;
+  };
+  QList<Write> writes;
+  QString refused;
+  const auto plan = [&](int r, int c, const QString &text) {
+    const int f = rs_.fieldIndex(model_->fieldOf(c));
+    if (f < 0 || !rs_.isUpdatable(f) ||
+        rs_.fieldName(f).compare(QStringLiteral("ID"), Qt::CaseInsensitive) == 0)
+      return;
+    // The field keeps its type: a text it cannot hold is refused, never stored.
+    const auto v = typedValue(f, text);
+    if (!v) {
+      if (refused.isEmpty())
+        refused = QStringLiteral("\"") + text + QStringLiteral("\"不能写入") + model_->fieldOf(c) +
+                  QStringLiteral("，替换未执行！");
+      return;
+    }
+    writes.push_back({r, c, f, *v});
+  };
+  const int target = wholeColumn.isEmpty() ? -1 : model_->columnOf(wholeColumn);
+  for (int r = 0; r < model_->rowCount(); ++r)
+    for (int c = 0; c < model_->columnCount(); ++c) {
+      if (grid_->isColumnHidden(c))
+        continue;
+      if (target >= 0) {
+        if (c == target)
+          plan(r, c, replacement);
+        continue;
+      }
+      const QString text = model_->cellText(r, c);
+      if (exact ? text == find : (!find.isEmpty() && text.contains(find)))
+        plan(r, c, exact ? replacement : QString(text).replace(find, replacement));
+    }
+  if (!refused.isEmpty()) {
+    ui::warn(refused);
+    return 0;
+  }
+  for (const Write &w : writes) {
+    rs_.setValue(w.row, w.field, w.value);
+    model_->setCellForeColor(w.row, w.column, QColor(255, 0, 0));
+    model_->rowChanged(w.row);
+  }
+  if (!writes.isEmpty()) {
+    grid_->setActiveCell(grid_->shownRow(writes.last().row), writes.last().column);
+    dataChanged_ = true;
+  }
+  return int(writes.size());
+}
+
+void FrmBill_Query::ImportData() {
+  if (!model_ || rs_.fieldCount() < 2)
+    return;
+  QStringList columns;
+  for (int c = 0; c < model_->columnCount(); ++c)
+    if (!grid_->isColumnHidden(c))
+      columns << model_->fieldOf(c);
+  data::OpenRequest r;
+  r.kind = data::OpenRequest::Kind::Dialog;
+  r.window = QStringLiteral("Frm公共_导入");
+  r.mode = QStringLiteral("票据查询");
+  r.parent = this;
+  r.arguments = {{QStringLiteral("ActForm"), QStringLiteral("票据查询")},
+                 {QStringLiteral("Columns"), columns},
+                 {QStringLiteral("Recordset"), QVariant::fromValue(reinterpret_cast<quintptr>(&rs_))}};
+  grid_->hide();
+  const data::OpenAnswer answer = data::Opener::instance().open(r);
+  const QVariantMap m = answer ? answer->toMap() : QVariantMap();
+  if (m.value(QStringLiteral("ResultDlg"), answer ? answer->toBool() : false).toBool()) {
+    dataChanged_ = true;
+    ui::info(QStringLiteral("导入数据成功！"));
+  }
+  model_->refresh();
+  initGridColumns();
+  grid_->show();
 }
 
 bool FrmBill_Query::cellMatches(const QString &cell, const QString &text, bool exact) {

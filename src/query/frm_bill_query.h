@@ -10,6 +10,7 @@
 #include <QWidget>
 
 #include <memory>
+#include <optional>
 
 class QToolBar;
 class QTreeWidget;
@@ -115,6 +116,10 @@ public:
   // 查找 with the dialog's answer: marks matching visible cells red.
   int findCells(const QString &text, bool exact);
   static bool cellMatches(const QString &cell, const QString &text, bool exact);
+  // 替换: with wholeColumn set, that column takes the replacement in every
+  // row. Returns the number of values written.
+  int replaceCells(const QString &find, bool exact, const QString &replacement, const QString &wholeColumn);
+  void ImportData();
   // 粘贴行 onto the rows from `target` (from 1).
   void pasteRows(int target);
 
@@ -129,6 +134,8 @@ private:
   void bind(const SqlText &sql);
   void initGridColumns();
   void statusCommand(const QString &caption);
+  void searchDialog(bool replace);
+  std::optional<QVariant> typedValue(int field, const QString &text) const;
   QStringList statusTexts(int row) const;
 
   db::Database &db_;

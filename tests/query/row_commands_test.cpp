@@ -106,9 +106,9 @@ TEST_F(RowCommands, FindMarksContainingOrEqualCellsThroughTheDialog) {
   openWindow(QStringLiteral("批量套打 - 支票"));
   data::Opener opener;
   data::Opener *previous = data::Opener::setInstance(&opener);
-  QVariantMap answer{{"FindTxt", "12"}, {"MatchStr", false}};
+  QVariantMap answer{{"DialogResult", true}, {"FindTxt", "12"}, {"MatchStr", false}};
   opener.registerWindow(QStringLiteral("Frm公共_替换"), [&](const data::OpenRequest &r) -> data::OpenAnswer {
-    EXPECT_EQ(r.arguments.value("layout").toString(), QStringLiteral("查找"));
+    EXPECT_EQ(r.caption, QStringLiteral("查找"));
     return QVariant(answer);
   });
   const int payee = model()->columnOf("收款人");
