@@ -132,6 +132,49 @@ TEST_F(RowCommands, FindMarksContainingOrEqualCellsThroughTheDialog) {
   data::Opener::setInstance(previous);
 }
 
+TEST_F(RowCommands, ReplaceWritesTypedValuesAndRefusesTextAFieldCannotHold) {
+  openWindow(QStringLiteral("票据查询 - 支票"));
+  // Whole-column replacement reaches rows whose cells lack the find text.
+  EXPECT_EQ(window->replaceCells(QStringLiteral("无此文字"), false, QStringLiteral("丁公司"),
+                                 QStringLiteral("收款人")),
+            3);
+  for (int r = 0; r < 3; ++r)
+    EXPECT_EQ(cell(r, "收款人"), QStringLiteral("丁公司"));
+  EXPECT_TRUE(window->DataChanged());
+  // A number field takes a number, not the text.
+  EXPECT_EQ(window->replaceCells(QStringLiteral("300"), true, QStringLiteral("301.5"), QString()), 1);
+  const db::Recordset &rs = window->recordset();
+  EXPECT_EQ(rs.value(1, rs.fieldIndex("金额")).typeId(), QMetaType::Double);
+  // Text it cannot hold changes nothing at all.
+  ui.answer(MsgAnswer::Ok);
+  EXPECT_EQ(window->replaceCells(QStringLiteral("8"), false, QStringLiteral("八"), QString()), 0);
+  EXPECT_EQ(rs.value(2, rs.fieldIndex("金额")).toDouble(), 88.0);
+  EXPECT_TRUE(ui.lastMessage().text.contains(QStringLiteral("替换未执行")));
+}
+
+TEST_F(RowCommands, ImportHandsTheShownColumnsToTheDialogAndMarksTheChange) {
+  openWindow(QStringLiteral("票据查询 - 支票"));
+  data::Opener opener;
+  data::Opener *previous = data::Opener::setInstance(&opener);
+  QStringList columns;
+  opener.registerWindow(QStringLiteral("Frm公共_导入"), [&](const data::OpenRequest &r) -> data::OpenAnswer {
+    columns = r.arguments.value("Columns").toStringList();
+    auto *rs = reinterpret_cast<db::Recordset *>(r.arguments.value("Recordset").value<quintptr>());
+    const int row = rs->addRow();
+    rs->setValue(row, rs->fieldIndex("收款人"), QStringLiteral("导入公司"));
+    return QVariant(QVariantMap{{"ResultDlg", true}});
+  });
+  ui.answer(MsgAnswer::Ok);
+  ASSERT_TRUE(window->execute(QStringLiteral("导入")));
+  data::Opener::setInstance(previous);
+  EXPECT_FALSE(columns.contains(QStringLiteral("ID")));
+  EXPECT_TRUE(columns.contains(QStringLiteral("收款人")));
+  EXPECT_EQ(ui.lastMessage().text, QStringLiteral("导入数据成功！"));
+  EXPECT_TRUE(window->DataChanged());
+  ASSERT_EQ(model()->rowCount(), 4);
+  EXPECT_EQ(cell(3, "收款人"), QStringLiteral("导入公司"));
+}
+
 TEST_F(RowCommands, PastingOnTheLastRowAppendsTheRestWithValuesTakenAtCopyTime) {
   addBill(QStringLiteral("丁公司"), 40, QStringLiteral("2024-03-04"), QStringLiteral("0004"), {});
   addBill(QStringLiteral("戊公司"), 50, QStringLiteral("2024-03-05"), QStringLiteral("0005"), {});
