@@ -25,6 +25,7 @@
 #include "query/query_command_bars.h"
 #include "query/query_grid_model.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QDate>
 #include <QDateTime>
@@ -38,6 +39,7 @@
 #include <QMdiSubWindow>
 #include <QMenuBar>
 #include <QPainter>
+#include <QScopeGuard>
 #include <QScrollBar>
 #include <QToolBar>
 #include <QTreeWidget>
@@ -161,6 +163,14 @@ FrmBill_Query::FrmBill_Query(const QString &caption, db::Database &db, QWidget *
           [this](const QModelIndex &i) { clickCell(grid_->sourceRow(i.row()) + 1, i.column() + 1); });
   connect(grid_->horizontalHeader(), &QHeaderView::sectionClicked, this,
           [this](int column) { clickCell(0, column + 1); });
+  connect(grid_, &SheetView::sheetDoubleClicked, this, [this](int row, int column) {
+    if (row >= 0)
+      doubleClickCell(grid_->sourceRow(row) + 1, column + 1);
+  });
+  connect(grid_->horizontalHeader(), &QHeaderView::sectionResized, this, [this](int column) {
+    if (!layingOut_)
+      storeColumnWidth(column + 1);
+  });
   connect(grid_->verticalScrollBar(), &QScrollBar::valueChanged, this,
           [this] { topShownRow_ = grid_->rowAt(0) + 1; });
 
@@ -445,6 +455,9 @@ void FrmBill_Query::bind(const SqlText &sql) {
 }
 
 void FrmBill_Query::initGridColumns() {
+  // Widths set here come from the template; only the user's drags are stored.
+  layingOut_ = true;
+  const auto done = qScopeGuard([this] { layingOut_ = false; });
   const GridLayout layout = GridLayoutBuilder::build(db_, mode_, templateName(), rs_, !MyGroup.isEmpty());
   QStringList fields;
   for (const GridColumn &c : layout.columns)
@@ -930,6 +943,60 @@ void FrmBill_Query::ImportData() {
   model_->refresh();
   initGridColumns();
   grid_->show();
+}
+
+void FrmBill_Query::storeColumnWidth(int column) {
+  if (!model_ || column < 1 || column > model_->columnCount())
+    return;
+  const double width = grid_->columnWidthTwips(column - 1) / double(kTwips);
+  const QString name = model_->fieldOf(column - 1);
+  if (mode_ == QueryMode::Manage && column <= 6)
+    db_.exec(QStringLiteral("UPDATE 票据管理属性 SET 列宽=? WHERE 控件名称=?"), {width, name});
+  else if (mode_ == QueryMode::Query || mode_ == QueryMode::Batch)
+    db_.exec(QStringLiteral("UPDATE 模板明细表 SET 列宽=? WHERE 票据模板名称=? AND 控件名称=?"),
+             {width, templateName(), name});
+}
+
+void FrmBill_Query::doubleClickCell(int row, int column) {
+  if (recordCount() == 0 || row < 1 || row > recordCount())
+    return;
+  if (mode_ == QueryMode::Query || mode_ == QueryMode::Manage) {
+    if (CheckLimit(QStringLiteral("票据查询_修改")))
+      return;
+    for (QWidget *w : QApplication::allWidgets())
+      if (w->objectName() == QStringLiteral("Frm票据打印_票据打印") && w->isVisible()) {
+        ui::info(QStringLiteral("已存在票据打印,请从主界面直接进入票据查询后操作!"));
+        return;
+      }
+    rs_.setPosition(row - 1);
+    myRow_ = row;
+    data::OpenRequest r = data::OpenRequest::forTemplate(QStringLiteral("Frm票据打印_票据打印"),
+                                                         QStringLiteral("票据打印"), templateName());
+    r.parent = window();
+    data::Opener::instance().open(r);
+    return;
+  }
+  if (mode_ != QueryMode::Batch || CheckLimit(QStringLiteral("批量套打_修改")))
+    return;
+  const int f = column >= 1 && model_ ? rs_.fieldIndex(model_->fieldOf(column - 1)) : -1;
+  if (f >= 0 && rs_.fieldKind(f) == db::ColumnKind::Binary) {
+    const QString path = UiService::instance().openFileName(
+        QString(), QStringLiteral("图像文件(*.bmp;*.ico;*.jpg;*.png;*.gif)|*.bmp;*.ico;*.jpg;*.png;*.gif"));
+    // The dialog gives no name on cancel, which ends the double-click.
+    if (path.isEmpty())
+      return;
+    QFile file(path);
+    if (file.open(QIODevice::ReadOnly)) {
+      const QByteArray bytes = file.readAll();
+      rs_.setValue(row - 1, f, bytes);
+      model_->setCellPicture(row - 1, column - 1, bytes);
+      dataChanged_ = true;
+    }
+  }
+  rs_.setPosition(row - 1);
+  const QModelIndex i = grid_->model()->index(grid_->shownRow(row - 1), std::max(column - 1, 0));
+  grid_->setCurrentIndex(i);
+  grid_->edit(i);
 }
 
 bool FrmBill_Query::cellMatches(const QString &cell, const QString &text, bool exact) {

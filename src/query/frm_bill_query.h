@@ -120,6 +120,12 @@ public:
   // row. Returns the number of values written.
   int replaceCells(const QString &find, bool exact, const QString &replacement, const QString &wholeColumn);
   void ImportData();
+  // A double-click on a data cell (row and column from 1): opens the row's
+  // bill, or in batch printing takes a picture and edits the row.
+  void doubleClickCell(int row, int column);
+  // Keeps a column width the user set with the template (or the
+  // bill-management columns).
+  void storeColumnWidth(int column);
   // 粘贴行 onto the rows from `target` (from 1).
   void pasteRows(int target);
 
@@ -161,6 +167,7 @@ private:
   int addressedRow_ = -1;
   bool dataChanged_ = false;
   bool inFormula_ = false;
+  bool layingOut_ = false;
   qint64 statusColor_[7] = {0, 0, 0, 0, 0, 0, 0};
   QList<QVariantList> copiedRows_; // values by grid column, taken at copy time
   std::unique_ptr<vbscript::Engine> script_;

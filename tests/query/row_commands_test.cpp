@@ -337,5 +337,35 @@ TEST_F(RowCommands, FrozenColumnsAddTheHiddenAndManagementColumns) {
   }
 }
 
+TEST_F(RowCommands, ColumnWidthsTheUserSetsAreStoredByMode) {
+  openWindow(QStringLiteral("票据管理 - 支票"));
+  const QString column3 = model()->fieldOf(2);
+  ASSERT_EQ(column3, QStringLiteral("出票"));
+  window->grid()->setColumnWidthTwips(2, 1500);
+  EXPECT_EQ(db().scalar("SELECT 列宽 FROM 票据管理属性 WHERE 控件名称='出票'").toDouble(), 100.0);
+  const QVariant before = db().scalar("SELECT 列宽 FROM 模板明细表 WHERE 控件名称=?", {model()->fieldOf(7)});
+  window->grid()->setColumnWidthTwips(7, 1500);
+  EXPECT_EQ(db().scalar("SELECT 列宽 FROM 模板明细表 WHERE 控件名称=?", {model()->fieldOf(7)}), before);
+
+  openWindow(QStringLiteral("票据查询 - 支票"));
+  window->grid()->setColumnWidthTwips(model()->columnOf("收款人"), 1815);
+  EXPECT_EQ(db().scalar("SELECT 列宽 FROM 模板明细表 WHERE 控件名称='收款人'").toDouble(), 121.0);
+  // Laying out the grid again stores nothing of its own.
+  window->addTable();
+  EXPECT_EQ(db().scalar("SELECT 列宽 FROM 模板明细表 WHERE 控件名称='收款人'").toDouble(), 121.0);
+}
+
+TEST_F(RowCommands, DoubleClickIsRefusedWhileABillFormIsOpen) {
+  openWindow(QStringLiteral("票据查询 - 支票"));
+  QWidget billForm;
+  billForm.setObjectName(QStringLiteral("Frm票据打印_票据打印"));
+  billForm.show();
+  window->recordset().setPosition(0);
+  ui.answer(MsgAnswer::Ok);
+  window->doubleClickCell(3, 2);
+  EXPECT_EQ(ui.lastMessage().text, QStringLiteral("已存在票据打印,请从主界面直接进入票据查询后操作!"));
+  EXPECT_EQ(window->recordset().position(), 0);
+}
+
 } // namespace
 } // namespace tq::query
