@@ -637,8 +637,18 @@ void FrmBill_Query::RunTemplateFormula(int row) {
       fail();
       return;
     }
-    // Computed columns are locked against typing, not against the formula.
-    rs_.setValue(row - 1, f, v.isNull() ? QVariant() : v.toVariant());
+    QVariant result = v.isNull() ? QVariant() : v.toVariant();
+    // Dates go back in the text form the record tables keep.
+    if (rs_.fieldKind(f) == db::ColumnKind::Date && result.typeId() == QMetaType::QDateTime) {
+      const QDateTime t = result.toDateTime();
+      result = t.time() == QTime(0, 0) ? t.toString(QStringLiteral("yyyy-MM-dd"))
+                                       : t.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    }
+    // Computed columns are locked against typing, not against the formula;
+    // an unchanged value is left alone.
+    const QVariant before = rs_.value(row - 1, f);
+    if (before.isNull() != result.isNull() || before.toString() != result.toString())
+      rs_.setValue(row - 1, f, result);
   }
   inFormula_ = false;
   model_->rowChanged(row - 1);

@@ -65,6 +65,17 @@ TEST_F(RowCommands, EditingQuantityRecomputesTheTotalAndKeepsTextValuesIntact) {
   test::grabWidget(window.get(), QStringLiteral("batch_formula_recomputed"));
 }
 
+TEST_F(RowCommands, WithoutAFormulaAnEditLeavesTheRowsOtherValuesAsTheyWere) {
+  openWindow(QStringLiteral("票据查询 - 支票"));
+  const db::Recordset &rs = window->recordset();
+  const QVariant date = rs.value(0, rs.fieldIndex("日期"));
+  ASSERT_TRUE(model()->setData(model()->index(0, model()->columnOf("收款人")), QStringLiteral("改过")));
+  EXPECT_EQ(rs.value(0, rs.fieldIndex("日期")), date);
+  EXPECT_EQ(rs.value(0, rs.fieldIndex("金额")).toDouble(), 1200.5);
+  EXPECT_EQ(cell(0, "收款人"), QStringLiteral("改过"));
+  EXPECT_TRUE(window->DataChanged());
+}
+
 TEST_F(RowCommands, FormulaErrorsNameTheLineWithinTheFormula) {
   batchWithAmounts(QStringLiteral("[合计]=1\n[合计]=(\n"));
   ui.answer(MsgAnswer::Ok);
