@@ -38,6 +38,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenuBar>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QScopeGuard>
 #include <QScrollBar>
@@ -163,6 +164,8 @@ FrmBill_Query::FrmBill_Query(const QString &caption, db::Database &db, QWidget *
           [this](const QModelIndex &i) { clickCell(grid_->sourceRow(i.row()) + 1, i.column() + 1); });
   connect(grid_->horizontalHeader(), &QHeaderView::sectionClicked, this,
           [this](int column) { clickCell(0, column + 1); });
+  grid_->viewport()->setMouseTracking(true);
+  grid_->viewport()->installEventFilter(this);
   connect(grid_, &SheetView::sheetDoubleClicked, this, [this](int row, int column) {
     if (row >= 0)
       doubleClickCell(grid_->sourceRow(row) + 1, column + 1);
@@ -439,6 +442,7 @@ void FrmBill_Query::bind(const SqlText &sql) {
     return;
   }
   model_ = new QueryGridModel(&rs_, this);
+  hoverRow_ = 0;
   connect(model_, &QueryGridModel::edited, this, [this](int row) {
     dataChanged_ = true;
     if (!inFormula_)
@@ -1007,6 +1011,35 @@ void FrmBill_Query::doubleClickCell(int row, int column) {
   const QModelIndex i = grid_->model()->index(grid_->shownRow(row - 1), std::max(column - 1, 0));
   grid_->setCurrentIndex(i);
   grid_->edit(i);
+}
+
+int FrmBill_Query::hoverAt(int y) {
+  if (mode_ == QueryMode::Manage || !model_ || recordCount() == 0)
+    return 0;
+  const int shown = y < 0 ? -1 : grid_->rowAt(y);
+  // Over no row, or while a row is being edited (an open cell editor has
+  // the focus inside the grid): no highlight.
+  QWidget *focus = QApplication::focusWidget();
+  const bool editing = focus && focus != grid_ && grid_->isAncestorOf(focus);
+  const int row = shown < 0 || editing ? 0 : grid_->sourceRow(shown) + 1;
+  if (row == hoverRow_)
+    return row; // still over the highlighted row
+  if (hoverRow_ > 0)
+    model_->setRowColor(hoverRow_ - 1, QColor());
+  hoverRow_ = row;
+  if (row > 0)
+    model_->setRowColor(row - 1, hoverColor());
+  return row;
+}
+
+bool FrmBill_Query::eventFilter(QObject *watched, QEvent *event) {
+  if (grid_ && watched == grid_->viewport()) {
+    if (event->type() == QEvent::MouseMove)
+      hoverAt(static_cast<QMouseEvent *>(event)->position().toPoint().y());
+    else if (event->type() == QEvent::Leave)
+      hoverAt(-1);
+  }
+  return QWidget::eventFilter(watched, event);
 }
 
 bool FrmBill_Query::cellMatches(const QString &cell, const QString &text, bool exact) {

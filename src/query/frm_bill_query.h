@@ -123,6 +123,10 @@ public:
   // A double-click on a data cell (row and column from 1): opens the row's
   // bill, or in batch printing takes a picture and edits the row.
   void doubleClickCell(int row, int column);
+  // The mouse over the grid's data area at a height in pixels: the row
+  // under it takes the hover colour. Returns that row (from 1), 0 for none.
+  int hoverAt(int y);
+  static QColor hoverColor() { return QColor(193, 225, 248); }
   // Keeps a column width the user set with the template (or the
   // bill-management columns).
   void storeColumnWidth(int column);
@@ -132,6 +136,7 @@ public:
 protected:
   void closeEvent(QCloseEvent *event) override;
   bool event(QEvent *event) override;
+  bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
   void registerCommands();
@@ -168,6 +173,7 @@ private:
   bool dataChanged_ = false;
   bool inFormula_ = false;
   bool layingOut_ = false;
+  int hoverRow_ = 0;
   qint64 statusColor_[7] = {0, 0, 0, 0, 0, 0, 0};
   QList<QVariantList> copiedRows_; // values by grid column, taken at copy time
   std::unique_ptr<vbscript::Engine> script_;

@@ -48,7 +48,13 @@ void QueryGridModel::setLocked(int column, bool locked) {
 }
 
 void QueryGridModel::setRowColor(int row, const QColor &color) {
-  rowBack_.insert(row, color);
+  // No colour: the grid's own white.
+  if (color.isValid())
+    rowBack_.insert(row, color);
+  else
+    rowBack_.remove(row);
+  if (row < 0 || row >= rowCount() || columnCount() == 0)
+    return;
   emit dataChanged(index(row, 0), index(row, columnCount() - 1), {Qt::BackgroundRole});
 }
 

@@ -366,6 +366,25 @@ TEST_F(RowCommands, ColumnWidthsTheUserSetsAreStoredByMode) {
   EXPECT_EQ(db().scalar("SELECT 列宽 FROM 模板明细表 WHERE 控件名称='收款人'").toDouble(), 121.0);
 }
 
+TEST_F(RowCommands, TheRowUnderTheMouseIsHighlightedAlone) {
+  openWindow(QStringLiteral("票据查询 - 支票"));
+  SheetView *g = window->grid();
+  const auto back = [&](int row) {
+    return model()->data(model()->index(row, 1), Qt::BackgroundRole).value<QColor>();
+  };
+  EXPECT_EQ(window->hoverAt(g->rowViewportPosition(1) + 2), 2);
+  EXPECT_EQ(back(1), FrmBill_Query::hoverColor());
+  EXPECT_EQ(window->hoverAt(g->rowViewportPosition(2) + 2), 3);
+  EXPECT_FALSE(back(1).isValid());
+  EXPECT_EQ(back(2), FrmBill_Query::hoverColor());
+  // Below the last row nothing is highlighted.
+  EXPECT_EQ(window->hoverAt(g->rowViewportPosition(2) + g->rowHeight(2) + 40), 0);
+  EXPECT_FALSE(back(2).isValid());
+  test::grabWidget(window.get(), QStringLiteral("query_hover_none"));
+  window->hoverAt(g->rowViewportPosition(0) + 2);
+  test::grabWidget(window.get(), QStringLiteral("query_hover_first"));
+}
+
 TEST_F(RowCommands, DoubleClickIsRefusedWhileABillFormIsOpen) {
   openWindow(QStringLiteral("票据查询 - 支票"));
   QWidget billForm;
