@@ -1,32 +1,51 @@
 #include "query/frm_bill_query.h"
 
+#include "data/check_limit.h"
 #include "data/names.h"
+#include "data/opener.h"
 #include "data/session.h"
 #include "platform/controls/command_bars.h"
+#include "platform/controls/sheet_cell_delegate.h"
 #include "platform/controls/sheet_view.h"
 #include "platform/db/database.h"
+#include "platform/ui/settings.h"
 #include "platform/ui/ui_service.h"
 #include "platform/ui/win_color.h"
 #include "platform/ui/window_routines.h"
+#include "platform/vbscript/engine.h"
+#include "platform/vbscript/script_literal.h"
+#include "platform/workbook/workbook.h"
+#include "platform/workbook/workbook_writer.h"
+#include "print/preview/current_printer.h"
+#include "print/preview/document_printer.h"
+#include "print/preview/preview_engine.h"
+#include "print/preview/report_page_setup.h"
 #include "query/bill_status.h"
 #include "query/grid_layout.h"
 #include "query/query_command_bars.h"
 #include "query/query_grid_model.h"
 
+#include <QApplication>
 #include <QCloseEvent>
+#include <QDate>
+#include <QDateTime>
 #include <QFile>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QItemSelectionModel>
+#include <QLocale>
 #include <QMainWindow>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenuBar>
+#include <QMouseEvent>
 #include <QPainter>
+#include <QScopeGuard>
 #include <QScrollBar>
 #include <QToolBar>
 #include <QTreeWidget>
 #include <QVBoxLayout>
+#include <optional>
 
 namespace tq::query {
 
@@ -145,6 +164,16 @@ FrmBill_Query::FrmBill_Query(const QString &caption, db::Database &db, QWidget *
           [this](const QModelIndex &i) { clickCell(grid_->sourceRow(i.row()) + 1, i.column() + 1); });
   connect(grid_->horizontalHeader(), &QHeaderView::sectionClicked, this,
           [this](int column) { clickCell(0, column + 1); });
+  grid_->viewport()->setMouseTracking(true);
+  grid_->viewport()->installEventFilter(this);
+  connect(grid_, &SheetView::sheetDoubleClicked, this, [this](int row, int column) {
+    if (row >= 0)
+      doubleClickCell(grid_->sourceRow(row) + 1, column + 1);
+  });
+  connect(grid_->horizontalHeader(), &QHeaderView::sectionResized, this, [this](int column) {
+    if (!layingOut_)
+      storeColumnWidth(column + 1);
+  });
   connect(grid_->verticalScrollBar(), &QScrollBar::valueChanged, this,
           [this] { topShownRow_ = grid_->rowAt(0) + 1; });
 
@@ -190,9 +219,62 @@ void FrmBill_Query::registerCommands() {
     dataChanged_ = false;
   });
   commands_->on(QStringLiteral("复制行"), [this] {
-    copiedRows_ = grid_->selectedSourceRows();
-    if (QAction *paste = bars_->button(17))
-      paste->setEnabled(!copiedRows_.isEmpty());
+    QList<int> rows = grid_->selectedSourceRows();
+    QAction *paste = bars_->button(17);
+    if (rows.isEmpty() || !model_) {
+      if (paste)
+        paste->setEnabled(false);
+      return;
+    }
+    std::sort(rows.begin(), rows.end());
+    // The rows are taken as values now, so later edits, sorts or reloads
+    // cannot change what a paste writes.
+    copiedRows_.clear();
+    for (int r = rows.first(); r <= rows.last(); ++r) {
+      QVariantList values;
+      for (int c = 0; c < model_->columnCount(); ++c) {
+        const int f = rs_.fieldIndex(model_->fieldOf(c));
+        values << (f >= 0 ? rs_.value(r, f) : QVariant());
+      }
+      copiedRows_ << values;
+    }
+    if (paste)
+      paste->setEnabled(true);
+  });
+  commands_->on(QStringLiteral("粘贴行"), [this] {
+    const QList<int> rows = grid_->selectedSourceRows();
+    if (rows.isEmpty() || copiedRows_.isEmpty())
+      return;
+    pasteRows(*std::min_element(rows.begin(), rows.end()) + 1);
+  });
+  commands_->on(QStringLiteral("行高"), [this] { SetRowHeight(); });
+  commands_->on(QStringLiteral("冻结列"), [this] { SetFrozenCols(); });
+  commands_->on(QStringLiteral("删除行"), [this] {
+    if (!CheckLimit(mode().left(4) + QStringLiteral("_删除")))
+      DeleteSelectedRows();
+  });
+  commands_->on(QStringLiteral("新增行"), [this] {
+    if (!CheckLimit(QStringLiteral("批量套打_新增")))
+      AddBlankRow();
+  });
+  commands_->on(QStringLiteral("导出"), [this] {
+    if (!CheckLimit(mode().left(4) + QStringLiteral("_导出")))
+      ExportToExcel();
+  });
+  commands_->on(QStringLiteral("打印"), [this] { DrawGrid(true); });
+  commands_->on(QStringLiteral("预览"), [this] { DrawGrid(false); });
+  commands_->on(QStringLiteral("查找"), [this] { searchDialog(false); });
+  commands_->on(QStringLiteral("替换"), [this] { searchDialog(true); });
+  commands_->on(QStringLiteral("导入"), [this] {
+    if (!CheckLimit(mode().left(4) + QStringLiteral("_导入")))
+      ImportData();
+  });
+  commands_->on(QStringLiteral("计算器"), [] {
+    QStringList command = Settings::current().calculatorCommand();
+    if (!command.isEmpty()) {
+      const QString program = command.takeFirst();
+      UiService::instance().startProgram(program, command);
+    }
   });
   for (const QString &s : BillStatus::fields()) {
     commands_->on(s, [this, s] { statusCommand(s); });
@@ -360,7 +442,12 @@ void FrmBill_Query::bind(const SqlText &sql) {
     return;
   }
   model_ = new QueryGridModel(&rs_, this);
-  connect(model_, &QueryGridModel::edited, this, [this] { dataChanged_ = true; });
+  hoverRow_ = 0;
+  connect(model_, &QueryGridModel::edited, this, [this](int row) {
+    dataChanged_ = true;
+    if (!inFormula_)
+      RunTemplateFormula(row + 1);
+  });
   grid_->setSourceModel(model_);
   // The record set's current record follows the grid's active row.
   connect(grid_->selectionModel(), &QItemSelectionModel::currentRowChanged, model_,
@@ -372,6 +459,9 @@ void FrmBill_Query::bind(const SqlText &sql) {
 }
 
 void FrmBill_Query::initGridColumns() {
+  // Widths set here come from the template; only the user's drags are stored.
+  layingOut_ = true;
+  const auto done = qScopeGuard([this] { layingOut_ = false; });
   const GridLayout layout = GridLayoutBuilder::build(db_, mode_, templateName(), rs_, !MyGroup.isEmpty());
   QStringList fields;
   for (const GridColumn &c : layout.columns)
@@ -470,12 +560,527 @@ void FrmBill_Query::statusCommand(const QString &caption) {
 bool FrmBill_Query::SaveBatch() {
   if (!rs_.isOpen())
     return true;
-  if (rs_.updateBatch())
-    return true;
-  // Conflicting rows take the table's current values underneath and go again.
-  if (rs_.conflictCount() > 0 && rs_.resyncConflicts())
-    return rs_.updateBatch();
-  return false;
+  // One transaction; a row another user changed meanwhile fails the whole
+  // save and keeps every pending change, rather than overwriting theirs.
+  return rs_.updateBatch();
+}
+
+namespace {
+
+// A record value as a VBScript expression of its field's type; nullopt for
+// the types the formula does not see.
+std::optional<QString> scriptValue(db::ColumnKind kind, const QVariant &v) {
+  switch (kind) {
+  case db::ColumnKind::Number: {
+    bool ok = false;
+    const double d = v.isNull() ? 0 : v.toDouble(&ok);
+    return ok ? QLocale::c().toString(d, 'g', 15) : QStringLiteral("Null");
+  }
+  case db::ColumnKind::Date: {
+    QDateTime t = v.toDateTime();
+    if (!t.isValid())
+      t = QDateTime(QDate::fromString(v.toString(), Qt::ISODate), QTime(0, 0));
+    if (v.isNull() || !t.isValid())
+      return QStringLiteral("Null");
+    return QStringLiteral("CDate(") +
+           vbscript::stringLiteral(t.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"))) + QLatin1Char(')');
+  }
+  case db::ColumnKind::Text:
+  case db::ColumnKind::LongText:
+    return v.isNull() ? QStringLiteral("Null") : vbscript::stringLiteral(v.toString());
+  default:
+    return std::nullopt;
+  }
+}
+
+} // namespace
+
+void FrmBill_Query::RunTemplateFormula(int row) {
+  if (!model_ || row < 1 || row > rs_.recordCount())
+    return;
+  QString user = data::Session::current().userName();
+  user.replace(QLatin1Char('"'), QStringLiteral("\"\""));
+  QString formula = formulaStr_;
+  formula.replace(QStringLiteral("&[操作员]"), user);
+  // Values enter as literals built from the record, never as pasted text,
+  // so a quote or line break in the data cannot add a statement.
+  QString code;
+  int lines = 0;
+  for (int c = 1; c < model_->columnCount(); ++c) {
+    const int f = rs_.fieldIndex(model_->fieldOf(c));
+    if (f < 0)
+      continue;
+    const auto literal = scriptValue(rs_.fieldKind(f), rs_.value(row - 1, f));
+    if (!literal)
+      continue;
+    code += QLatin1Char('[') + rs_.fieldName(f) + QStringLiteral("]=") + *literal + QLatin1Char('\n');
+    ++lines;
+  }
+  if (!script_)
+    script_ = std::make_unique<vbscript::Engine>();
+  const auto fail = [&] {
+    const vbscript::ScriptError &e = script_->error();
+    ui::warn(QStringLiteral("模板公式第") + QString::number(e.line - lines) +
+             QStringLiteral("行语法错误，错误类型为：") + e.description + QStringLiteral(",请检查！"));
+  };
+  if (!script_->addCode(code + formula)) {
+    fail();
+    return;
+  }
+  inFormula_ = true;
+  for (int c = 1; c < model_->columnCount(); ++c) {
+    if (grid_->isColumnHidden(c))
+      continue;
+    const int f = rs_.fieldIndex(model_->fieldOf(c));
+    if (f < 0 || rs_.fieldKind(f) == db::ColumnKind::Binary)
+      continue;
+    vbscript::Value v;
+    if (!script_->eval(QLatin1Char('[') + rs_.fieldName(f) + QLatin1Char(']'), &v)) {
+      inFormula_ = false;
+      model_->rowChanged(row - 1);
+      fail();
+      return;
+    }
+    QVariant result = v.isNull() ? QVariant() : v.toVariant();
+    // Dates go back in the text form the record tables keep.
+    if (rs_.fieldKind(f) == db::ColumnKind::Date && result.typeId() == QMetaType::QDateTime) {
+      const QDateTime t = result.toDateTime();
+      result = t.time() == QTime(0, 0) ? t.toString(QStringLiteral("yyyy-MM-dd"))
+                                       : t.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    }
+    // Computed columns are locked against typing, not against the formula;
+    // an unchanged value is left alone.
+    const QVariant before = rs_.value(row - 1, f);
+    if (before.isNull() != result.isNull() || before.toString() != result.toString())
+      rs_.setValue(row - 1, f, result);
+  }
+  inFormula_ = false;
+  model_->rowChanged(row - 1);
+  dataChanged_ = true;
+}
+
+void FrmBill_Query::SetRowHeight() {
+  const int current = int(std::lround(grid_->rowHeightTwips(0) > 0
+                                          ? grid_->rowHeightTwips(0)
+                                          : grid_->verticalHeader()->defaultSectionSize() * kTwips)) /
+                      kTwips;
+  const auto answer =
+      UiService::instance().inputBox(QStringLiteral("行高："), QString(), QString::number(current));
+  if (!answer)
+    return;
+  bool ok = false;
+  const double h = answer->trimmed().toDouble(&ok);
+  // Heights the grid cannot show are refused like a non-number.
+  if (!ok || h <= 0 || h > 1000)
+    return;
+  grid_->setDefaultRowHeightTwips(int(std::lround(h * kTwips)));
+  db_.exec(QStringLiteral("UPDATE 票据模板表 SET 行高=? WHERE 票据模板名称=?"), {h, templateName()});
+}
+
+void FrmBill_Query::DeleteSelectedRows() {
+  if (!model_)
+    return;
+  QList<int> rows;
+  for (const QRect &b : grid_->selectionBlocks())
+    for (int r = b.top(); r <= b.bottom(); ++r)
+      if (r >= 0 && !rows.contains(grid_->sourceRow(r)))
+        rows << grid_->sourceRow(r);
+  if (rows.isEmpty())
+    rows = grid_->selectedSourceRows();
+  if (rows.isEmpty() || rs_.recordCount() == 0)
+    return;
+  std::sort(rows.begin(), rows.end(), std::greater<int>());
+  for (int r : rows)
+    rs_.deleteRow(r);
+  model_->refresh();
+  dataChanged_ = true;
+}
+
+void FrmBill_Query::AddBlankRow() {
+  if (!model_ || model_->columnCount() == 0 || rs_.fieldCount() < 2)
+    return;
+  const int r = rs_.addRow();
+  rs_.setValue(r, 1, QVariant());
+  model_->refresh();
+  rs_.setPosition(r);
+  dataChanged_ = true;
+}
+
+void FrmBill_Query::SetFrozenCols() {
+  const QVariant stored =
+      db_.scalar(QStringLiteral("SELECT 冻结列 FROM 票据模板表 WHERE 票据模板名称=?"), {templateName()});
+  const auto answer =
+      UiService::instance().inputBox(QStringLiteral("冻结列："), QString(), stored.toString());
+  if (!answer)
+    return;
+  bool ok = false;
+  const int n = answer->trimmed().toInt(&ok);
+  if (!ok || n < 0)
+    return;
+  grid_->setFrozenColumns(n + (mode_ == QueryMode::Manage ? 6 : 1));
+  db_.exec(QStringLiteral("UPDATE 票据模板表 SET 冻结列=? WHERE 票据模板名称=?"), {n, templateName()});
+}
+
+QString FrmBill_Query::rightShown(const QString &right) {
+  QString r = right;
+  r.replace(QStringLiteral("票据管理"), QStringLiteral("票据查询"));
+  r.replace(QStringLiteral("多票联查_导出"), QStringLiteral("多票联查"));
+  return r;
+}
+
+QString FrmBill_Query::rightColumn(const QString &right) {
+  QString r = rightShown(right);
+  r.replace(QStringLiteral("单票汇总_导出"), QStringLiteral("票据查询_汇总"));
+  return r;
+}
+
+bool FrmBill_Query::CheckLimit(const QString &right) const {
+  // Names that map to no right column are refused by the check itself.
+  return data::CheckLimit(rightColumn(right), rightShown(right));
+}
+
+void FrmBill_Query::ExportToExcel() {
+  if (!model_)
+    return;
+  workbook::Sheet sheet;
+  int k = 0;
+  for (int c = 0; c < model_->columnCount(); ++c) {
+    if (grid_->isColumnHidden(c))
+      continue;
+    sheet.setText(0, k, model_->fieldOf(c));
+    for (int r = 0; r < model_->rowCount(); ++r)
+      sheet.setText(r + 1, k, model_->cellText(r, c));
+    sheet.setColumnWidth(k, grid_->columnWidthTwips(c) / 126);
+    ++k;
+  }
+  const QString path = UiService::instance().saveFileName(
+      QStringLiteral("保存"), QStringLiteral("Excel 97-2003 file (*.xls)|*.xls"), windowTitle());
+  if (path.isEmpty())
+    return;
+  workbook::Workbook book;
+  book.sheets.push_back(sheet);
+  const workbook::Error e = workbook::WorkbookWriter::write(book, path);
+  if (e.code != workbook::Error::Code::None) {
+    ui::error(QStringLiteral("导出\"") + path + QStringLiteral("\"失败：") + e.message);
+    return;
+  }
+  ui::info(QStringLiteral("导出\"") + path + QStringLiteral("\"成功！"));
+}
+
+void FrmBill_Query::DrawGrid(bool NowPrint) {
+  if (!model_ || model_->rowCount() == 0) {
+    ui::info(QStringLiteral("没发现可打印的内容！"));
+    return;
+  }
+  const int first = model_->columnCount() > 0 && grid_->isColumnHidden(0) ? 1 : 0;
+  PreviewEngine &engine = PreviewEngine::instance();
+  engine.Caption = PreviewEngine::kPreviewPrefix + windowTitle();
+  const int rows = model_->rowCount();
+  const int rowHeight = grid_->rowHeightTwips(0);
+  engine.BeginReport(windowTitle(), rows, float(rowHeight), QString());
+  engine.GridHeaderStr = windowTitle();
+  for (int c = first; c < model_->columnCount(); ++c) {
+    engine.DrawColHeader(model_->fieldOf(c), float(grid_->columnWidthTwips(c)), 0);
+    const SheetColumnStyle *style = grid_->columnStyle(c);
+    const bool check = style && style->kind == SheetCellKind::Check;
+    int align = 0;
+    if (style && style->kind == SheetCellKind::Number)
+      align = 1;
+    if (style && (style->alignment & Qt::AlignHCenter))
+      align = 2;
+    else if (style && (style->alignment & Qt::AlignRight))
+      align = 1;
+    for (int r = 0; r < rows; ++r) {
+      QString text = grid_->model()->index(grid_->shownRow(r), c).data(Qt::DisplayRole).toString();
+      if (check) {
+        text.replace(QLatin1Char('1'), QStringLiteral("√"));
+        text.remove(QLatin1Char('0'));
+      }
+      engine.DrawCell(text, r, c - first, align, 0);
+    }
+  }
+  ReportPageSetup::PrintSet(engine, CurrentPrinter::instance(), db_);
+  if (NowPrint) {
+    DocumentPrinter(engine).PrintDoc();
+    return;
+  }
+  data::OpenRequest r;
+  r.kind = data::OpenRequest::Kind::Dialog;
+  r.window = QStringLiteral("FrmPreview");
+  r.mode = QStringLiteral("报表");
+  r.caption = engine.Caption;
+  r.parent = this;
+  data::Opener::instance().open(r);
+}
+
+void FrmBill_Query::searchDialog(bool replace) {
+  // The marks of an earlier search go even when the dialog is cancelled.
+  if (model_)
+    model_->clearForeColors();
+  data::OpenRequest r;
+  r.kind = data::OpenRequest::Kind::Dialog;
+  r.window = QStringLiteral("Frm公共_替换");
+  r.caption = replace ? QStringLiteral("替换") : QStringLiteral("查找");
+  r.mode = r.caption;
+  r.parent = this;
+  if (replace) {
+    QStringList columns;
+    for (int c = 0; model_ && c < model_->columnCount(); ++c)
+      if (!grid_->isColumnHidden(c))
+        columns << model_->fieldOf(c);
+    r.arguments = {{QStringLiteral("Columns"), columns}};
+  }
+  const data::OpenAnswer answer = data::Opener::instance().open(r);
+  if (!answer || !model_)
+    return;
+  const QVariantMap m = answer->toMap();
+  if (!m.value(QStringLiteral("DialogResult")).toBool())
+    return;
+  const QString find = m.value(QStringLiteral("FindTxt")).toString();
+  const bool exact = m.value(QStringLiteral("MatchStr")).toBool();
+  if (!replace)
+    findCells(find, exact);
+  else
+    replaceCells(find, exact, m.value(QStringLiteral("ReplaceTxt")).toString(),
+                 m.value(QStringLiteral("ColReplace")).toBool() ? m.value(QStringLiteral("ColStr")).toString()
+                                                                : QString());
+}
+
+std::optional<QVariant> FrmBill_Query::typedValue(int field, const QString &text) const {
+  switch (rs_.fieldKind(field)) {
+  case db::ColumnKind::Number: {
+    if (text.trimmed().isEmpty())
+      return QVariant();
+    bool ok = false;
+    const double d = text.trimmed().toDouble(&ok);
+    return ok ? std::optional<QVariant>(d) : std::nullopt;
+  }
+  case db::ColumnKind::Date: {
+    if (text.trimmed().isEmpty())
+      return QVariant();
+    const QDate d = QDate::fromString(text.trimmed(), Qt::ISODate);
+    return d.isValid() ? std::optional<QVariant>(text.trimmed()) : std::nullopt;
+  }
+  case db::ColumnKind::YesNo: {
+    const QString t = text.trimmed().toLower();
+    if (t == QStringLiteral("1") || t == QStringLiteral("true") || t == QStringLiteral("-1"))
+      return QVariant(true);
+    if (t == QStringLiteral("0") || t == QStringLiteral("false") || t.isEmpty())
+      return QVariant(false);
+    return std::nullopt;
+  }
+  case db::ColumnKind::Binary:
+    return std::nullopt;
+  default:
+    return QVariant(text);
+  }
+}
+
+int FrmBill_Query::replaceCells(const QString &find, bool exact, const QString &replacement,
+                                const QString &wholeColumn) {
+  if (!model_)
+    return 0;
+  model_->clearForeColors();
+  struct Write {
+    int row, column, field;
+    QVariant value;
+  };
+  QList<Write> writes;
+  QString refused;
+  const auto plan = [&](int r, int c, const QString &text) {
+    const int f = rs_.fieldIndex(model_->fieldOf(c));
+    if (f < 0 || !rs_.isUpdatable(f) ||
+        rs_.fieldName(f).compare(QStringLiteral("ID"), Qt::CaseInsensitive) == 0)
+      return;
+    // The field keeps its type: a text it cannot hold is refused, never stored.
+    const auto v = typedValue(f, text);
+    if (!v) {
+      if (refused.isEmpty())
+        refused = QStringLiteral("\"") + text + QStringLiteral("\"不能写入") + model_->fieldOf(c) +
+                  QStringLiteral("，替换未执行！");
+      return;
+    }
+    writes.push_back({r, c, f, *v});
+  };
+  const int target = wholeColumn.isEmpty() ? -1 : model_->columnOf(wholeColumn);
+  for (int r = 0; r < model_->rowCount(); ++r)
+    for (int c = 0; c < model_->columnCount(); ++c) {
+      if (grid_->isColumnHidden(c))
+        continue;
+      if (target >= 0) {
+        if (c == target)
+          plan(r, c, replacement);
+        continue;
+      }
+      const QString text = model_->cellText(r, c);
+      if (exact ? text == find : (!find.isEmpty() && text.contains(find)))
+        plan(r, c, exact ? replacement : QString(text).replace(find, replacement));
+    }
+  if (!refused.isEmpty()) {
+    ui::warn(refused);
+    return 0;
+  }
+  for (const Write &w : writes) {
+    rs_.setValue(w.row, w.field, w.value);
+    model_->setCellForeColor(w.row, w.column, QColor(255, 0, 0));
+    model_->rowChanged(w.row);
+  }
+  if (!writes.isEmpty()) {
+    grid_->setActiveCell(grid_->shownRow(writes.last().row), writes.last().column);
+    dataChanged_ = true;
+  }
+  return int(writes.size());
+}
+
+void FrmBill_Query::ImportData() {
+  if (!model_ || rs_.fieldCount() < 2)
+    return;
+  QStringList columns;
+  for (int c = 0; c < model_->columnCount(); ++c)
+    if (!grid_->isColumnHidden(c))
+      columns << model_->fieldOf(c);
+  data::OpenRequest r;
+  r.kind = data::OpenRequest::Kind::Dialog;
+  r.window = QStringLiteral("Frm公共_导入");
+  r.mode = QStringLiteral("票据查询");
+  r.parent = this;
+  r.arguments = {{QStringLiteral("ActForm"), QStringLiteral("票据查询")},
+                 {QStringLiteral("Columns"), columns},
+                 {QStringLiteral("Recordset"), QVariant::fromValue(reinterpret_cast<quintptr>(&rs_))}};
+  grid_->hide();
+  const data::OpenAnswer answer = data::Opener::instance().open(r);
+  const QVariantMap m = answer ? answer->toMap() : QVariantMap();
+  if (m.value(QStringLiteral("ResultDlg"), answer ? answer->toBool() : false).toBool()) {
+    dataChanged_ = true;
+    ui::info(QStringLiteral("导入数据成功！"));
+  }
+  model_->refresh();
+  initGridColumns();
+  grid_->show();
+}
+
+void FrmBill_Query::storeColumnWidth(int column) {
+  if (!model_ || column < 1 || column > model_->columnCount())
+    return;
+  const double width = grid_->columnWidthTwips(column - 1) / double(kTwips);
+  const QString name = model_->fieldOf(column - 1);
+  if (mode_ == QueryMode::Manage && column <= 6)
+    db_.exec(QStringLiteral("UPDATE 票据管理属性 SET 列宽=? WHERE 控件名称=?"), {width, name});
+  else if (mode_ == QueryMode::Query || mode_ == QueryMode::Batch)
+    db_.exec(QStringLiteral("UPDATE 模板明细表 SET 列宽=? WHERE 票据模板名称=? AND 控件名称=?"),
+             {width, templateName(), name});
+}
+
+void FrmBill_Query::doubleClickCell(int row, int column) {
+  if (recordCount() == 0 || row < 1 || row > recordCount())
+    return;
+  if (mode_ == QueryMode::Query || mode_ == QueryMode::Manage) {
+    if (CheckLimit(QStringLiteral("票据查询_修改")))
+      return;
+    for (QWidget *w : QApplication::allWidgets())
+      if (w->objectName() == QStringLiteral("Frm票据打印_票据打印") && w->isVisible()) {
+        ui::info(QStringLiteral("已存在票据打印,请从主界面直接进入票据查询后操作!"));
+        return;
+      }
+    rs_.setPosition(row - 1);
+    myRow_ = row;
+    data::OpenRequest r = data::OpenRequest::forTemplate(QStringLiteral("Frm票据打印_票据打印"),
+                                                         QStringLiteral("票据打印"), templateName());
+    r.parent = window();
+    data::Opener::instance().open(r);
+    return;
+  }
+  if (mode_ != QueryMode::Batch || CheckLimit(QStringLiteral("批量套打_修改")))
+    return;
+  const int f = column >= 1 && model_ ? rs_.fieldIndex(model_->fieldOf(column - 1)) : -1;
+  if (f >= 0 && rs_.fieldKind(f) == db::ColumnKind::Binary) {
+    const QString path = UiService::instance().openFileName(
+        QString(), QStringLiteral("图像文件(*.bmp;*.ico;*.jpg;*.png;*.gif)|*.bmp;*.ico;*.jpg;*.png;*.gif"));
+    // The dialog gives no name on cancel, which ends the double-click.
+    if (path.isEmpty())
+      return;
+    QFile file(path);
+    if (file.open(QIODevice::ReadOnly)) {
+      const QByteArray bytes = file.readAll();
+      rs_.setValue(row - 1, f, bytes);
+      model_->setCellPicture(row - 1, column - 1, bytes);
+      dataChanged_ = true;
+    }
+  }
+  rs_.setPosition(row - 1);
+  const QModelIndex i = grid_->model()->index(grid_->shownRow(row - 1), std::max(column - 1, 0));
+  grid_->setCurrentIndex(i);
+  grid_->edit(i);
+}
+
+int FrmBill_Query::hoverAt(int y) {
+  if (mode_ == QueryMode::Manage || !model_ || recordCount() == 0)
+    return 0;
+  const int shown = y < 0 ? -1 : grid_->rowAt(y);
+  // Over no row, or while a row is being edited (an open cell editor has
+  // the focus inside the grid): no highlight.
+  QWidget *focus = QApplication::focusWidget();
+  const bool editing = focus && focus != grid_ && grid_->isAncestorOf(focus);
+  const int row = shown < 0 || editing ? 0 : grid_->sourceRow(shown) + 1;
+  if (row == hoverRow_)
+    return row; // still over the highlighted row
+  if (hoverRow_ > 0)
+    model_->setRowColor(hoverRow_ - 1, QColor());
+  hoverRow_ = row;
+  if (row > 0)
+    model_->setRowColor(row - 1, hoverColor());
+  return row;
+}
+
+bool FrmBill_Query::eventFilter(QObject *watched, QEvent *event) {
+  if (grid_ && watched == grid_->viewport()) {
+    if (event->type() == QEvent::MouseMove)
+      hoverAt(static_cast<QMouseEvent *>(event)->position().toPoint().y());
+    else if (event->type() == QEvent::Leave)
+      hoverAt(-1);
+  }
+  return QWidget::eventFilter(watched, event);
+}
+
+bool FrmBill_Query::cellMatches(const QString &cell, const QString &text, bool exact) {
+  return exact ? cell == text : cell.contains(text, Qt::CaseSensitive);
+}
+
+int FrmBill_Query::findCells(const QString &text, bool exact) {
+  if (!model_)
+    return 0;
+  model_->clearForeColors();
+  int found = 0;
+  for (int r = 0; r < model_->rowCount(); ++r)
+    for (int c = 0; c < model_->columnCount(); ++c) {
+      if (grid_->isColumnHidden(c) || !cellMatches(model_->cellText(r, c), text, exact))
+        continue;
+      model_->setCellForeColor(r, c, QColor(255, 0, 0));
+      grid_->setActiveCell(grid_->shownRow(r), c);
+      ++found;
+    }
+  return found;
+}
+
+void FrmBill_Query::pasteRows(int target) {
+  if (!model_ || copiedRows_.isEmpty() || target < 1)
+    return;
+  for (int k = 0; k < copiedRows_.size(); ++k) {
+    int r = target - 1 + k;
+    if (r >= rs_.recordCount()) {
+      r = rs_.addRow();
+      rs_.setValue(r, 1, QVariant());
+    }
+    const QVariantList &values = copiedRows_.at(k);
+    // The key column is never copied.
+    for (int c = 1; c < model_->columnCount() && c < values.size(); ++c) {
+      const int f = rs_.fieldIndex(model_->fieldOf(c));
+      if (f >= 0 && rs_.isUpdatable(f))
+        rs_.setValue(r, f, values.at(c));
+    }
+  }
+  model_->refresh();
+  dataChanged_ = true;
 }
 
 void FrmBill_Query::closeEvent(QCloseEvent *event) {

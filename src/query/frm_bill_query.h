@@ -10,6 +10,7 @@
 #include <QWidget>
 
 #include <memory>
+#include <optional>
 
 class QToolBar;
 class QTreeWidget;
@@ -21,6 +22,9 @@ class CommandDispatcher;
 class SheetView;
 namespace db {
 class Database;
+}
+namespace vbscript {
+class Engine;
 }
 } // namespace tq
 
@@ -89,12 +93,50 @@ public:
   // The status display of bill management: row colours and the status
   // commands the active bill allows.
   void ShowBillStatus();
-  // Writes the pending edits; true when all reached the account set.
+  // Writes the pending edits; true when all reached the account set. Rows
+  // another user changed since they were read are not overwritten: the save
+  // fails and every pending change stays for the user to decide.
   bool SaveBatch();
+
+  // Runs the template formula over a grid row (from 1) and writes the
+  // results into that row's record.
+  void RunTemplateFormula(int row);
+  void SetRowHeight();
+  void DeleteSelectedRows();
+  void AddBlankRow();
+  void SetFrozenCols();
+  // The window's rights check with its mapping of right names; true when
+  // refused (the warning has been shown).
+  bool CheckLimit(const QString &right) const;
+  static QString rightColumn(const QString &right);
+  static QString rightShown(const QString &right);
+  void ExportToExcel();
+  // Lists the grid as a report: printed at once, or previewed first.
+  void DrawGrid(bool NowPrint);
+  // 查找 with the dialog's answer: marks matching visible cells red.
+  int findCells(const QString &text, bool exact);
+  static bool cellMatches(const QString &cell, const QString &text, bool exact);
+  // 替换: with wholeColumn set, that column takes the replacement in every
+  // row. Returns the number of values written.
+  int replaceCells(const QString &find, bool exact, const QString &replacement, const QString &wholeColumn);
+  void ImportData();
+  // A double-click on a data cell (row and column from 1): opens the row's
+  // bill, or in batch printing takes a picture and edits the row.
+  void doubleClickCell(int row, int column);
+  // The mouse over the grid's data area at a height in pixels: the row
+  // under it takes the hover colour. Returns that row (from 1), 0 for none.
+  int hoverAt(int y);
+  static QColor hoverColor() { return QColor(193, 225, 248); }
+  // Keeps a column width the user set with the template (or the
+  // bill-management columns).
+  void storeColumnWidth(int column);
+  // 粘贴行 onto the rows from `target` (from 1).
+  void pasteRows(int target);
 
 protected:
   void closeEvent(QCloseEvent *event) override;
   bool event(QEvent *event) override;
+  bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
   void registerCommands();
@@ -103,6 +145,8 @@ private:
   void bind(const SqlText &sql);
   void initGridColumns();
   void statusCommand(const QString &caption);
+  void searchDialog(bool replace);
+  std::optional<QVariant> typedValue(int field, const QString &text) const;
   QStringList statusTexts(int row) const;
 
   db::Database &db_;
@@ -127,8 +171,12 @@ private:
   int topShownRow_ = 1;
   int addressedRow_ = -1;
   bool dataChanged_ = false;
+  bool inFormula_ = false;
+  bool layingOut_ = false;
+  int hoverRow_ = 0;
   qint64 statusColor_[7] = {0, 0, 0, 0, 0, 0, 0};
-  QList<int> copiedRows_;
+  QList<QVariantList> copiedRows_; // values by grid column, taken at copy time
+  std::unique_ptr<vbscript::Engine> script_;
 };
 
 } // namespace tq::query

@@ -48,7 +48,13 @@ void QueryGridModel::setLocked(int column, bool locked) {
 }
 
 void QueryGridModel::setRowColor(int row, const QColor &color) {
-  rowBack_.insert(row, color);
+  // No colour: the grid's own white.
+  if (color.isValid())
+    rowBack_.insert(row, color);
+  else
+    rowBack_.remove(row);
+  if (row < 0 || row >= rowCount() || columnCount() == 0)
+    return;
   emit dataChanged(index(row, 0), index(row, columnCount() - 1), {Qt::BackgroundRole});
 }
 
@@ -80,6 +86,10 @@ QVariant QueryGridModel::data(const QModelIndex &index, int role) const {
       return lockedColor();
     const auto it = rowBack_.find(index.row());
     return it == rowBack_.end() ? QVariant() : QVariant(*it);
+  }
+  if (role == Qt::ForegroundRole) {
+    const auto it = fore_.find(key(index.row(), index.column()));
+    return it == fore_.end() ? QVariant() : QVariant(*it);
   }
   if (role != Qt::DisplayRole && role != Qt::EditRole)
     return {};
@@ -118,6 +128,24 @@ Qt::ItemFlags QueryGridModel::flags(const QModelIndex &index) const {
   if (!locked_.contains(index.column()) && field >= 0 && rs_->isUpdatable(field))
     f |= Qt::ItemIsEditable;
   return f;
+}
+
+void QueryGridModel::setCellForeColor(int row, int column, const QColor &color) {
+  fore_.insert(key(row, column), color);
+  emit dataChanged(index(row, column), index(row, column), {Qt::ForegroundRole});
+}
+
+void QueryGridModel::clearForeColors() {
+  if (fore_.isEmpty())
+    return;
+  fore_.clear();
+  if (rowCount() > 0 && columnCount() > 0)
+    emit dataChanged(index(0, 0), index(rowCount() - 1, columnCount() - 1), {Qt::ForegroundRole});
+}
+
+void QueryGridModel::rowChanged(int row) {
+  if (row >= 0 && row < rowCount() && columnCount() > 0)
+    emit dataChanged(index(row, 0), index(row, columnCount() - 1));
 }
 
 void QueryGridModel::refresh() {

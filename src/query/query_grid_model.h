@@ -36,6 +36,12 @@ public:
   void setCellPicture(int row, int column, const QByteArray &bytes);
 
   QString cellText(int row, int column) const;
+  // Text colour marks of find and replace (none: the default black).
+  void setCellForeColor(int row, int column, const QColor &color);
+  void clearForeColors();
+  QColor cellForeColor(int row, int column) const {
+    return fore_.value(quint64(quint32(row)) << 32 | quint32(column));
+  }
 
   int rowCount(const QModelIndex &parent = {}) const override;
   int columnCount(const QModelIndex &parent = {}) const override;
@@ -44,6 +50,8 @@ public:
   QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
   Qt::ItemFlags flags(const QModelIndex &index) const override;
 
+  // Call after changing one record behind the model's back.
+  void rowChanged(int row);
   // Call after changing the record set behind the model's back.
   void refresh();
 
@@ -58,6 +66,7 @@ private:
   QSet<int> locked_;
   QHash<int, QColor> rowBack_;
   QHash<quint64, QByteArray> pictures_;
+  QHash<quint64, QColor> fore_;
 };
 
 } // namespace tq::query
