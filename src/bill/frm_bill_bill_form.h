@@ -26,6 +26,7 @@ class BillCanvas;
 class ElementEvents;
 class ScriptHost;
 class BillFormLinks;
+class BillCommands;
 
 // The bill window (Frm票据打印_票据打印): one template as a live bill. Below
 // the bars lies a scroll container (Resizer1) holding the canvas (BackPic)
@@ -140,6 +141,8 @@ public:
   void SaveData();
   void SetAssociations();
   BillFormLinks *links() const { return links_; }
+  // The menus, the toolbars and their command handler.
+  BillCommands &commands() { return *commands_; }
   // Reads the element rows and the template header again.
   void reloadRows();
 
@@ -215,6 +218,7 @@ private:
   bool modified_ = false;
   qint64 recordId_ = 0;
   std::unique_ptr<ScriptHost> host_;
+  std::unique_ptr<BillCommands> commands_;
   ElementEvents *events_ = nullptr;
   bool unloaded_ = false;
 };
