@@ -88,6 +88,8 @@ FrmBill_BillForm::FrmBill_BillForm(const QString &templateName, QWidget *parent)
   // Navigation starts disabled; a record of the query window enables it.
   for (const QString &c : navigationCommands())
     disabled_.insert(c);
+  // 保存资料 waits for an element linked to a data table.
+  disabled_.insert(QStringLiteral("保存资料"));
   registry() << this;
 }
 

@@ -115,9 +115,9 @@ public:
   Q_INVOKABLE bool Save();
   virtual void LoadNote();
   void SetNavButtons();
-  void NewNote();
+  virtual void NewNote();
   void AutoNumber();
-  void AfterPrintSave();
+  virtual void AfterPrintSave();
   Q_INVOKABLE QString RunNo(const QString &myString) const;
   // 最前, 上一, 下一, 最后: moves the query window and loads its record.
   void navigate(const QString &caption);
@@ -144,7 +144,7 @@ public:
   // The menus, the toolbars and their command handler.
   BillCommands &commands() { return *commands_; }
   // Reads the element rows and the template header again.
-  void reloadRows();
+  virtual void reloadRows();
 
   // Evaluates the template formula over the elements' current values.
   virtual void RunFormula();
