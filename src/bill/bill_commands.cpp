@@ -15,6 +15,7 @@
 
 #include <QFont>
 #include <QImage>
+#include <QLayout>
 #include <QMdiSubWindow>
 #include <QMenuBar>
 #include <QPainter>
@@ -72,8 +73,23 @@ QIcon drawnIcon(int id, const QString &caption) {
 
 void sizeButtons(QToolBar *bar, const QList<QAction *> &actions, int width, int height) {
   for (QAction *a : actions)
-    if (QWidget *w = bar->widgetForAction(a))
+    if (QWidget *w = bar->widgetForAction(a); w && !a->isSeparator())
       w->setFixedSize(width, height);
+}
+
+// A bar's width from its buttons' fixed widths; the bar's own size hint
+// keeps the buttons' first, wider hints.
+int barWidth(QToolBar *bar) {
+  const int spacing = bar->layout() ? bar->layout()->spacing() : 0;
+  const QMargins m = bar->contentsMargins();
+  int width = m.left() + m.right() + 12; // and the handle's room
+  for (QAction *a : bar->actions()) {
+    if (!a->isVisible())
+      continue;
+    if (QWidget *w = bar->widgetForAction(a))
+      width += (a->isSeparator() ? w->sizeHint().width() : w->width()) + spacing;
+  }
+  return width;
 }
 
 } // namespace
@@ -326,7 +342,8 @@ void BillCommands::BuildCommandBars() {
   custom_->setParent(&form_);
   custom_->setObjectName(QStringLiteral("自定义工具栏"));
   custom_->setFont(font);
-  custom_->setIconSize(QSize(32, 32));
+  // 42 pixels leave a 32-pixel icon no room for its caption below it.
+  custom_->setIconSize(QSize(24, 24));
   custom_->setMovable(false);
   sizeButtons(custom_, custom_->actions(), 68, 42);
   custom_->setVisible(!custom.isEmpty());
@@ -361,11 +378,11 @@ void BillCommands::placeBars(int width) {
     return;
   const int menuHeight = menuBar_->sizeHint().height();
   menuBar_->setGeometry(0, 0, width, menuHeight);
-  const QSize s = system_->sizeHint();
+  const QSize s(barWidth(system_), system_->sizeHint().height());
   system_->setGeometry(0, menuHeight, s.width(), s.height());
   system_->show();
   if (custom_->isVisibleTo(&form_) || !customButtons_.isEmpty()) {
-    const QSize c = custom_->sizeHint();
+    const QSize c(barWidth(custom_), custom_->sizeHint().height());
     // On the row of 系统, at its right edge and vertical middle.
     const int middle = menuHeight + s.height() / 2;
     custom_->setGeometry(s.width(), middle - c.height() / 2, qMin(c.width(), qMax(0, width - s.width())),
