@@ -284,3 +284,24 @@ TEST_F(BillCommandsTest, CustomButtonsRunTheirCode) {
   EXPECT_EQ(f->windowTitle(), QStringLiteral("按过"));
   EXPECT_TRUE(ui.messageTexts().isEmpty());
 }
+
+// 预览 adds the default printer's standard scheme when no scheme is the
+// default, and none when one is.
+TEST_F(BillCommandsTest, PreviewAddsADefaultSchemeOnlyWhenNoneIs) {
+  RecordingForm *f = openForm();
+  const BillCommands::Seams real = f->commands().seams();
+  fake(f, Answers{});
+  f->commands().seams().ensureDefaultScheme = real.ensureDefaultScheme;
+  const auto defaults = [&] {
+    return db().scalar(QStringLiteral("SELECT COUNT(*) FROM \"打印方案表\" WHERE \"默认\" <> 0")).toInt();
+  };
+  const auto rows = [&] {
+    return db().scalar(QStringLiteral("SELECT COUNT(*) FROM \"打印方案表\"")).toInt();
+  };
+  ASSERT_TRUE(db().exec(QStringLiteral("DELETE FROM \"打印方案表\"")));
+  f->commands().CommandBars_Execute(0, QStringLiteral("预览"));
+  EXPECT_EQ(defaults(), 1);
+  EXPECT_EQ(db().scalar(QStringLiteral("SELECT \"纸张编号\" FROM \"打印方案表\"")).toInt(), 9);
+  f->commands().CommandBars_Execute(0, QStringLiteral("预览"));
+  EXPECT_EQ(rows(), 1);
+}
