@@ -379,14 +379,15 @@ void BillCommands::placeBars(int width) {
   const int menuHeight = menuBar_->sizeHint().height();
   menuBar_->setGeometry(0, 0, width, menuHeight);
   const QSize s(barWidth(system_), system_->sizeHint().height());
-  system_->setGeometry(0, menuHeight, s.width(), s.height());
+  // A narrow window keeps the rest behind the bar's extension button.
+  system_->setGeometry(0, menuHeight, qMin(s.width(), width), s.height());
   system_->show();
   if (custom_->isVisibleTo(&form_) || !customButtons_.isEmpty()) {
     const QSize c(barWidth(custom_), custom_->sizeHint().height());
     // On the row of 系统, at its right edge and vertical middle.
     const int middle = menuHeight + s.height() / 2;
-    custom_->setGeometry(s.width(), middle - c.height() / 2, qMin(c.width(), qMax(0, width - s.width())),
-                         c.height());
+    custom_->setGeometry(system_->geometry().right() + 1, middle - c.height() / 2,
+                         qMin(c.width(), qMax(0, width - s.width())), c.height());
   }
 }
 

@@ -166,12 +166,12 @@ TEST_F(BillCommandsTest, BarsCarryTheCommandsAndTheMarkedButtons) {
   EXPECT_EQ(std::count_if(custom.begin(), custom.end(), [](QAction *a) { return a->isSeparator(); }), 2);
   EXPECT_FALSE(c.customBar()->actions().first()->isSeparator());
   EXPECT_TRUE(c.customBar()->isVisibleTo(f));
-  // On the row of 系统, to its right.
+  // On the row of 系统, to its right, in a window wide enough for both.
+  f->resize(1500, 420);
   EXPECT_EQ(c.customBar()->x(), c.systemBar()->geometry().right() + 1);
   EXPECT_LE(c.systemBar()->width(), 15 * 68 + 8 + 5 * 16) << "no room wasted between the groups";
   EXPECT_EQ(c.customBar()->geometry().center().y(), c.systemBar()->geometry().center().y());
   f->log.clear();
-  f->resize(1500, 420);
   test::grabWidget(f, QStringLiteral("bill_form_command_bars"));
 }
 
