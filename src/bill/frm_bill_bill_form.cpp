@@ -1,6 +1,7 @@
 #include "bill/frm_bill_bill_form.h"
 
 #include "bill/bill_canvas.h"
+#include "bill/bill_commands.h"
 #include "bill/bill_layout.h"
 #include "bill/bill_mode.h"
 #include "bill/links/bill_form_links.h"
@@ -11,13 +12,13 @@
 #include "bill/records/record_load.h"
 #include "bill/records/record_save.h"
 #include "bill/records/serial_numbers.h"
-#include "data/names.h"
-#include "data/query_window_state.h"
 #include "bill/script/element_events.h"
 #include "bill/script/required_fields.h"
 #include "bill/script/script_host.h"
 #include "bill/script/template_formula.h"
 #include "data/check_limit.h"
+#include "data/names.h"
+#include "data/query_window_state.h"
 #include "data/session.h"
 #include "elements/control_items.h"
 #include "elements/element_registry.h"
@@ -82,10 +83,13 @@ FrmBill_BillForm::FrmBill_BillForm(const QString &templateName, QWidget *parent)
   host_ = std::make_unique<ScriptHost>(this, &cancelCode_);
   events_ = new ElementEvents(this);
   links_ = new BillFormLinks(this);
+  commands_ = std::make_unique<BillCommands>(*this);
 
   // Navigation starts disabled; a record of the query window enables it.
   for (const QString &c : navigationCommands())
     disabled_.insert(c);
+  // 保存资料 waits for an element linked to a data table.
+  disabled_.insert(QStringLiteral("保存资料"));
   registry() << this;
 }
 
@@ -158,6 +162,7 @@ bool FrmBill_BillForm::Load() {
   else
     ui::warn(session.db().lastError());
   SetFormIcon(this);
+  commands_->BuildCommandBars();
   LoadBackPic();
   layOut();
   return true;
@@ -370,6 +375,8 @@ void FrmBill_BillForm::setCommandEnabled(const QString &caption, bool enabled) {
     disabled_.remove(caption);
   else
     disabled_.insert(caption);
+  if (commands_)
+    commands_->syncEnabled();
 }
 
 bool FrmBill_BillForm::queryWindowShowsThisTemplate() const {
@@ -429,6 +436,7 @@ void FrmBill_BillForm::reloadRows() {
 
 void FrmBill_BillForm::AddRelationMenu() {
   links_->AddRelationMenu();
+  commands_->refreshRelationLists();
 }
 
 void FrmBill_BillForm::FillNewData() {
@@ -460,6 +468,7 @@ bool FrmBill_BillForm::SysFont() const {
 }
 
 void FrmBill_BillForm::layOut() {
+  commands_->placeBars(width());
   const QSize inner(int(pixelsToTwips(width())), int(pixelsToTwips(height())));
   const auto container = layout::containerTwips(inner);
   if (!container)

@@ -26,6 +26,7 @@ class BillCanvas;
 class ElementEvents;
 class ScriptHost;
 class BillFormLinks;
+class BillCommands;
 
 // The bill window (Frm票据打印_票据打印): one template as a live bill. Below
 // the bars lies a scroll container (Resizer1) holding the canvas (BackPic)
@@ -114,9 +115,9 @@ public:
   Q_INVOKABLE bool Save();
   virtual void LoadNote();
   void SetNavButtons();
-  void NewNote();
+  virtual void NewNote();
   void AutoNumber();
-  void AfterPrintSave();
+  virtual void AfterPrintSave();
   Q_INVOKABLE QString RunNo(const QString &myString) const;
   // 最前, 上一, 下一, 最后: moves the query window and loads its record.
   void navigate(const QString &caption);
@@ -140,8 +141,10 @@ public:
   void SaveData();
   void SetAssociations();
   BillFormLinks *links() const { return links_; }
+  // The menus, the toolbars and their command handler.
+  BillCommands &commands() { return *commands_; }
   // Reads the element rows and the template header again.
-  void reloadRows();
+  virtual void reloadRows();
 
   // Evaluates the template formula over the elements' current values.
   virtual void RunFormula();
@@ -215,6 +218,7 @@ private:
   bool modified_ = false;
   qint64 recordId_ = 0;
   std::unique_ptr<ScriptHost> host_;
+  std::unique_ptr<BillCommands> commands_;
   ElementEvents *events_ = nullptr;
   bool unloaded_ = false;
 };

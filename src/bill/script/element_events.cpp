@@ -178,7 +178,10 @@ void ElementEvents::runButton(ControlItem *item) {
   QObject *button = item ? item->CtlButton() : nullptr;
   if (!button)
     return;
-  const QString name = elementName(button);
+  runButtonNamed(elementName(button));
+}
+
+void ElementEvents::runButtonNamed(const QString &name) {
   data::Session &session = data::Session::current();
   if (!session.isOpen())
     return;

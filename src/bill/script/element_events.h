@@ -27,6 +27,9 @@ public:
   // Starts watching the Enter key in the elements built so far (after the
   // window has built them).
   void watchKeys();
+  // Runs the code of the button element of that name, read afresh from its
+  // row; empty code does nothing.
+  void runButtonNamed(const QString &name);
 
   // The element name of the element that last received the focus.
   QString FocusedElement() const { return focused_; }
