@@ -1,0 +1,168 @@
+#include "../print/pdf_words.h"
+
+#include "bill/bill_commands.h"
+#include "bill/bill_windows.h"
+#include "bill/frm_bill_bill_form.h"
+#include "data/opener.h"
+#include "platform/db/schema.h"
+#include "platform/printing/printers.h"
+#include "print/preview/preview_engine.h"
+#include "print/settings/printer_schemes.h"
+#include "support/template_rows_fixture.h"
+
+#include <QPrinter>
+
+#include <cmath>
+
+using namespace tq;
+using namespace tq::bill;
+
+namespace {
+
+const QString T = QStringLiteral("进账单");
+const QString Table = QStringLiteral("票据查询_进账单");
+
+// A bill opened the way the gallery opens it, filled, saved, printed through
+// the real composition and printer to a PDF printer, and started anew.
+class BillEndToEndTest : public test::TemplateRowsFixture {
+protected:
+  void SetUp() override {
+    TemplateRowsFixture::SetUp();
+    registerBillWindows();
+    data::Session::current().setUser(1, data::kAdministrator);
+    ui.addPdfPrinter(QStringLiteral("Bills"), folder.file(QStringLiteral("bills.pdf")));
+    addTemplate(T, 180, 80);
+    PrinterScheme s = PrinterScheme::standard(QStringLiteral("Bills"));
+    s.paperNumber = 9;
+    ASSERT_TRUE(PrinterSchemes(db()).applyDefault(s));
+    const auto printAt = [](QRectF box, std::function<void(data::TemplateElement &)> more) {
+      return [=](data::TemplateElement &e) {
+        e.printLeft = box.x();
+        e.printTop = box.y();
+        e.printWidth = box.width();
+        e.printHeight = box.height();
+        e.printFont =
+            QStringLiteral("Bold=False,Underline=False,Strikethrough=False,Italic=False,Name=Arial,Size=11");
+        e.mt[3] = QStringLiteral("0"); // left
+        e.mt[4] = QStringLiteral("0"); // top
+        more(e);
+      };
+    };
+    addElement(T, QStringLiteral("收款人"), QStringLiteral("编辑框"), {20, 20, 300, 24},
+               printAt({23.5, 12.25, 80, 8}, [](data::TemplateElement &) {}));
+    addElement(T, QStringLiteral("编号"), QStringLiteral("编辑框"), {20, 60, 150, 24},
+               printAt({120, 40.5, 50, 8}, [](data::TemplateElement &e) {
+                 e.presetData = QStringLiteral("NO0001");
+                 e.mt[0] = QStringLiteral("10"); // serial number
+               }));
+    ASSERT_TRUE(db::createTable(
+        db(), db::TableDef(Table, {{QStringLiteral("ID"), db::columnType(db::JetType::Counter)},
+                                   {QStringLiteral("收款人"), db::textType(255)},
+                                   {QStringLiteral("编号"), db::textType(255)}})))
+        << db().lastError().toStdString();
+  }
+  void TearDown() override {
+    for (FrmBill_BillForm *w : FrmBill_BillForm::openWindows())
+      delete w;
+    TemplateRowsFixture::TearDown();
+  }
+  FrmBill_BillForm *openFromGallery() {
+    const data::OpenRequest r =
+        data::OpenRequest::forTemplate(FrmBill_BillForm::windowName(), QStringLiteral("票据打印"), T);
+    EXPECT_TRUE(data::Opener::instance().open(r));
+    const QList<FrmBill_BillForm *> open = FrmBill_BillForm::openWindows();
+    EXPECT_EQ(open.size(), 1);
+    FrmBill_BillForm *f = open.isEmpty() ? nullptr : open.first();
+    if (f)
+      // The page set-up dialog is modal; confirmed unchanged.
+      f->commands().seams().printSettings = [this](const QString &) {
+        ++settingsAsked;
+        return true;
+      };
+    return f;
+  }
+  QString value(FrmBill_BillForm *f, const QString &element) {
+    return f->element(element)->property("Value").toString();
+  }
+  QStringList storedSerials() {
+    const db::Rows rows = *db().select(QStringLiteral("SELECT \"编号\" FROM \"%1\" ORDER BY ID").arg(Table));
+    QStringList out;
+    for (int i = 0; i < rows.size(); ++i)
+      out << rows.value(i, 0).toString();
+    return out;
+  }
+  int settingsAsked = 0;
+};
+
+} // namespace
+
+TEST_F(BillEndToEndTest, FilledBillIsSavedPrintedWhereTheTemplatePutsItAndStartedAnew) {
+  FrmBill_BillForm *f = openFromGallery();
+  ASSERT_TRUE(f);
+  EXPECT_EQ(value(f, QStringLiteral("编号")), QStringLiteral("NO0001"));
+  f->element(QStringLiteral("收款人"))->setProperty("Value", QStringLiteral("Northwind"));
+
+  ui.answer(MsgAnswer::Ok);
+  f->commands().CommandBars_Execute(0, QStringLiteral("保存"));
+  EXPECT_EQ(ui.lastMessage().text, QStringLiteral("保存成功！"));
+  ASSERT_EQ(db().scalar(QStringLiteral("SELECT COUNT(*) FROM \"%1\"").arg(Table)).toInt(), 1);
+  EXPECT_EQ(db().scalar(QStringLiteral("SELECT \"收款人\" FROM \"%1\"").arg(Table)).toString(),
+            QStringLiteral("Northwind"));
+  EXPECT_EQ(db().scalar(QStringLiteral("SELECT \"编号\" FROM \"%1\"").arg(Table)).toString(),
+            QStringLiteral("NO0001"));
+  const QString shownAfterSave = value(f, QStringLiteral("编号"));
+
+  f->commands().CommandBars_Execute(0, QStringLiteral("打印"));
+  EXPECT_EQ(settingsAsked, 1);
+  ASSERT_EQ(ui.printJobs().size(), 1u);
+  const auto &job = ui.printJobs().front();
+  EXPECT_EQ(job.setup.printer, QStringLiteral("Bills"));
+  QPrinter probe(QPrinter::HighResolution);
+  probe.setOutputFormat(QPrinter::PdfFormat);
+  printing::applySetup(probe, job.setup);
+  const PreviewEngine &engine = PreviewEngine::instance();
+  const QList<test::PdfWord> words = test::pdfWords(job.outputPath);
+  const auto find = [&](const QString &text) -> const test::PdfWord * {
+    for (const test::PdfWord &w : words)
+      if (w.text == text)
+        return &w;
+    return nullptr;
+  };
+  // The page is drawn in 1/96-inch units, a text's box starting on the unit
+  // its print left and top (at 56.7 twips a millimetre) round to.
+  const auto onGrid = [](double mm) { return std::round(56.7 * mm / 15) * 25.4 / 96; };
+  const QPointF origin = probe.pageLayout().paintRect(QPageLayout::Millimeter).topLeft();
+  const test::PdfWord *payee = find(QStringLiteral("Northwind"));
+  const test::PdfWord *serial = find(shownAfterSave);
+  ASSERT_TRUE(payee);
+  ASSERT_TRUE(serial) << shownAfterSave.toStdString();
+  EXPECT_NEAR(payee->left, origin.x() + onGrid(engine.LeftMargin + 23.5), 0.05);
+  EXPECT_NEAR(serial->left, origin.x() + onGrid(engine.LeftMargin + 120), 0.05);
+  // Both top-aligned in one font: their tops lie as far apart as their boxes.
+  EXPECT_NEAR(serial->top - payee->top, onGrid(engine.TopMargin + 40.5) - onGrid(engine.TopMargin + 12.25),
+              0.05);
+  EXPECT_NEAR(payee->top, origin.y() + engine.TopMargin + 12.25, 1.0);
+
+  // The save stepped the number; the printed bill was saved after printing.
+  EXPECT_EQ(shownAfterSave, QStringLiteral("NO0002"));
+  EXPECT_EQ(storedSerials(), (QStringList{"NO0001", "NO0002"}));
+
+  // 新开票 steps past the stored number and stores nothing.
+  f->commands().CommandBars_Execute(0, QStringLiteral("新开票"));
+  EXPECT_EQ(value(f, QStringLiteral("编号")), QStringLiteral("NO0003"));
+  EXPECT_EQ(storedSerials(), (QStringList{"NO0001", "NO0002"}));
+}
+
+TEST_F(BillEndToEndTest, CancelCodeInBeforePrintPrintsNothing) {
+  data::TemplateHeader h = *data::TemplateHeader::load(db(), T);
+  h.code = QStringLiteral("Sub BeforePrint()\r\n  My.CancelCode = True\r\nEnd Sub\r\n");
+  ASSERT_TRUE(h.save(db()));
+  FrmBill_BillForm *f = openFromGallery();
+  ASSERT_TRUE(f);
+  f->element(QStringLiteral("收款人"))->setProperty("Value", QStringLiteral("Northwind"));
+  f->commands().CommandBars_Execute(0, QStringLiteral("打印"));
+  EXPECT_EQ(settingsAsked, 1);
+  EXPECT_TRUE(ui.messageTexts().isEmpty()) << "cancelled, not failed";
+  EXPECT_TRUE(ui.printJobs().empty());
+  EXPECT_EQ(db().scalar(QStringLiteral("SELECT COUNT(*) FROM \"%1\"").arg(Table)).toInt(), 0);
+}
