@@ -320,34 +320,29 @@ void PropertyBuilder::AddAppearanceProps() {
   }
 }
 
-void PropertyBuilder::AddPrintProps() {
-  addCategory(QStringLiteral("打印"), false);
-  PropItem *item = add(PropKind::Text, QStringLiteral("是否打印"), col(QStringLiteral("p是否打印")));
-  item->editStyle = PropEditStyle::NoEdit;
-  SetPropItem(item, QStringLiteral("选择该控件是否打印。"));
-
-  PropItem *font = add(PropKind::Font, QStringLiteral("打印字体"), printFont_);
+// The nine sub-items of a font item: its flags and name (read-only) and the
+// four print spacing fields read from the stored font text.
+void PropertyBuilder::addFontSubItems(PropItem *font, const QFont &f, const QString &fontText) {
   const struct {
     const char *caption;
     bool on;
     const char *description;
   } flags[] = {
-      {"粗体", printFont_.bold(), "设置打印字体是否为粗体。"},
-      {"斜体", printFont_.italic(), "设置打印字体是否为斜体。"},
-      {"下划线", printFont_.underline(), "设置打印字体是否有下划线。"},
-      {"删除线", printFont_.strikeOut(), "设置打印字体是否有删除线。"},
+      {"粗体", f.bold(), "设置打印字体是否为粗体。"},
+      {"斜体", f.italic(), "设置打印字体是否为斜体。"},
+      {"下划线", f.underline(), "设置打印字体是否有下划线。"},
+      {"删除线", f.strikeOut(), "设置打印字体是否有删除线。"},
   };
-  for (const auto &f : flags) {
-    PropItem *sub = font->addChild(PropKind::Text, QString::fromUtf8(f.caption), yesNo(f.on));
+  for (const auto &flag : flags) {
+    PropItem *sub = font->addChild(PropKind::Text, QString::fromUtf8(flag.caption), yesNo(flag.on));
     sub->readOnly = true;
-    SetPropItem(sub, QString::fromUtf8(f.description));
+    SetPropItem(sub, QString::fromUtf8(flag.description));
   }
-  PropItem *sub = font->addChild(PropKind::Text, QStringLiteral("字体名"), printFont_.family());
+  PropItem *sub = font->addChild(PropKind::Text, QStringLiteral("字体名"), f.family());
   sub->readOnly = true;
   SetPropItem(sub, QStringLiteral("设置打印字体的字体名称。"));
 
-  const QString text = col(QStringLiteral("p字体")).toString();
-  const bool hasFields = text.contains(QStringLiteral(",ColSpace"));
+  const bool hasFields = fontText.contains(QStringLiteral(",ColSpace"));
   const struct {
     const char *caption, *key, *end, *description;
   } numbers[] = {
@@ -357,13 +352,22 @@ void PropertyBuilder::AddPrintProps() {
       {"字符行距", "RowSpace=", "", "设置打印字体的字符行距,数值0为默认设置。"},
   };
   for (const auto &n : numbers) {
-    const QString v =
-        hasFields ? fieldOf(text, QString::fromUtf8(n.key), QString::fromUtf8(n.end)) : QStringLiteral("0");
+    const QString v = hasFields ? fieldOf(fontText, QString::fromUtf8(n.key), QString::fromUtf8(n.end))
+                                : QStringLiteral("0");
     sub = font->addChild(PropKind::Double, QString::fromUtf8(n.caption), parseStoredNumber(v));
+    sub->setSpin(std::nullopt, std::nullopt);
     SetPropItem(sub, QString::fromUtf8(n.description));
   }
-  for (int i = 6; i <= 9; ++i)
-    font->child(i)->setSpin(std::nullopt, std::nullopt);
+}
+
+void PropertyBuilder::AddPrintProps() {
+  addCategory(QStringLiteral("打印"), false);
+  PropItem *item = add(PropKind::Text, QStringLiteral("是否打印"), col(QStringLiteral("p是否打印")));
+  item->editStyle = PropEditStyle::NoEdit;
+  SetPropItem(item, QStringLiteral("选择该控件是否打印。"));
+
+  PropItem *font = add(PropKind::Font, QStringLiteral("打印字体"), printFont_);
+  addFontSubItems(font, printFont_, col(QStringLiteral("p字体")).toString());
   SetPropItem(font, QStringLiteral("用于打印控件中文本的字体。"));
 
   item = add(PropKind::Color, QStringLiteral("打印字体颜色"), col(QStringLiteral("P字体颜色")));

@@ -87,6 +87,7 @@ private:
   void addCodeItems();
   void addGridItems();
   void addLabelFontItems();
+  void addFontSubItems(PropItem *font, const QFont &f, const QString &fontText);
   void addComboDataSource();
   void addSpacingPair();
   // Fills the column items of a grid from its column settings for column `column`.

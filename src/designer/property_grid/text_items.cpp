@@ -8,15 +8,6 @@ namespace tq::designer {
 
 namespace {
 
-QString fieldOf(const QString &text, const QString &key, const QString &end) {
-  const int at = text.indexOf(key);
-  if (at < 0)
-    return QString();
-  const int from = at + int(key.size());
-  const int to = end.isEmpty() ? -1 : text.indexOf(end, from);
-  return to < 0 ? text.mid(from) : text.mid(from, to - from);
-}
-
 bool inRange(const QVariant &v, int lowest, int highest) {
   if (v.isNull())
     return false;
@@ -85,45 +76,9 @@ void PropertyBuilder::addLabelFontItems() {
   PropItem *font = grid_.item(2, 3);
   if (!font)
     return;
-  const struct {
-    const char *caption;
-    bool on;
-    const char *description;
-  } flags[] = {
-      {"粗体", screenFont_.bold(), "设置打印字体是否为粗体。"},
-      {"斜体", screenFont_.italic(), "设置打印字体是否为斜体。"},
-      {"下划线", screenFont_.underline(), "设置打印字体是否有下划线。"},
-      {"删除线", screenFont_.strikeOut(), "设置打印字体是否有删除线。"},
-  };
-  for (const auto &f : flags) {
-    PropItem *sub = font->addChild(PropKind::Text, QString::fromUtf8(f.caption),
-                                   f.on ? QStringLiteral("√") : QStringLiteral("×"));
-    sub->readOnly = true;
-    SetPropItem(sub, QString::fromUtf8(f.description));
-  }
-  PropItem *sub = font->addChild(PropKind::Text, QStringLiteral("字体名"), screenFont_.family());
-  sub->readOnly = true;
-  SetPropItem(sub, QStringLiteral("设置打印字体的字体名称。"));
-
   // A label's screen font text may carry the print spacing fields too.
-  const QString text = col(QStringLiteral("M字体")).toString();
-  const bool hasFields = text.contains(QStringLiteral(",ColSpace"));
-  const struct {
-    const char *caption, *key, *end, *description;
-  } numbers[] = {
-      {"字符宽度", "Width=", ",Height", "设置打印字体的字符宽度,数值0为默认设置。"},
-      {"字符高度", "Height=", ",ColSpace", "设置打印字体的字符高度,数值0为默认设置。"},
-      {"字符间距", "ColSpace=", ",RowSpace", "设置打印字体的字符间距,数值0为默认设置。"},
-      {"字符行距", "RowSpace=", "", "设置打印字体的字符行距,数值0为默认设置。"},
-  };
-  for (const auto &n : numbers) {
-    const QString v =
-        hasFields ? fieldOf(text, QString::fromUtf8(n.key), QString::fromUtf8(n.end)) : QStringLiteral("0");
-    sub = font->addChild(PropKind::Double, QString::fromUtf8(n.caption), parseStoredNumber(v));
-    sub->setSpin(std::nullopt, std::nullopt);
-    SetPropItem(sub, QString::fromUtf8(n.description));
-  }
-  sub = font->addChild(PropKind::Number, QStringLiteral("文字方向"), col(QStringLiteral("MT12")));
+  addFontSubItems(font, screenFont_, col(QStringLiteral("M字体")).toString());
+  PropItem *sub = font->addChild(PropKind::Number, QStringLiteral("文字方向"), col(QStringLiteral("MT12")));
   sub->editStyle = PropEditStyle::EditableList;
   withTexts(sub, {"0", "90", "180", "270"});
   SetPropItem(sub, QStringLiteral("用于调整文字的方向(以度为单位)。"));
