@@ -1,6 +1,7 @@
 #include "print/composition/layout_step.h"
 
 #include "elements/element_row.h"
+#include "elements/row_values.h"
 #include "platform/ui/font_text.h"
 #include "platform/ui/units.h"
 
@@ -9,27 +10,7 @@
 namespace tq {
 
 std::optional<double> LayoutStep::number(const QString &column) const {
-  const QVariant v = row.value(column);
-  if (v.isNull() || !v.isValid())
-    return std::nullopt;
-  switch (v.typeId()) {
-  case QMetaType::Int:
-  case QMetaType::LongLong:
-  case QMetaType::UInt:
-  case QMetaType::ULongLong:
-  case QMetaType::Double:
-  case QMetaType::Float:
-  case QMetaType::Bool:
-    return v.toDouble();
-  default:
-    break;
-  }
-  const QString t = v.toString().trimmed();
-  bool ok = false;
-  const double d = parseStoredNumber(t, &ok);
-  if (t.isEmpty() || !ok)
-    return std::nullopt;
-  return d;
+  return rowvalue::number(row.value(column));
 }
 
 int LayoutStep::integer(const QString &column, int otherwise) const {
