@@ -1,5 +1,6 @@
 #include "cashier/account_books.h"
 
+#include "cashier/book_output.h"
 #include "cashier/ledger.h"
 #include "platform/db/database.h"
 #include "platform/ui/ui_service.h"
@@ -899,25 +900,11 @@ workbook::Sheet AccountBooks::exportSheet() const {
 }
 
 bool AccountBooks::exportToExcel() {
-  const QString path = UiService::instance().saveFileName(
-      QStringLiteral("保存"), QStringLiteral("Excel 97-2003 file (*.xls)|*.xls"), loaded_);
-  if (path.isEmpty())
-    return false;
-  workbook::Workbook book;
-  book.sheets.push_back(exportSheet());
-  if (const workbook::Error e = workbook::WorkbookWriter::write(book, path)) {
-    ui::error(QStringLiteral("导出\"") + path + QStringLiteral("\"失败：") + e.message);
-    return false;
-  }
-  ui::info(QStringLiteral("导出\"") + path + QStringLiteral("\"成功！"));
-  return true;
+  return exportSheetToFile(exportSheet(), loaded_);
 }
 
 bool AccountBooks::pageSetup(MyPrintSet &dialog) {
-  PreviewEngine engine;
-  engine.Caption = PreviewEngine::kPreviewPrefix + loaded_;
-  dialog.Flags = 0x80004;
-  return ReportPageSetup::PageSet(engine, dialog, db_);
+  return reportPageSetup(dialog, db_, loaded_);
 }
 
 bool AccountBooks::drawGrid(PreviewEngine &engine, CurrentPrinter &printer) {

@@ -1,5 +1,6 @@
 #include "cashier/journal_entry.h"
 
+#include "cashier/book_output.h"
 #include "cashier/ledger.h"
 #include "platform/db/database.h"
 #include "platform/db/sql_name.h"
@@ -514,25 +515,11 @@ workbook::Sheet JournalEntry::exportSheet() const {
 bool JournalEntry::exportToExcel() {
   if (rows_.empty())
     return false;
-  const QString path = UiService::instance().saveFileName(
-      QStringLiteral("保存"), QStringLiteral("Excel 97-2003 file (*.xls)|*.xls"), caption);
-  if (path.isEmpty())
-    return false;
-  workbook::Workbook book;
-  book.sheets.push_back(exportSheet());
-  if (const workbook::Error e = workbook::WorkbookWriter::write(book, path)) {
-    ui::error(QStringLiteral("导出\"") + path + QStringLiteral("\"失败：") + e.message);
-    return false;
-  }
-  ui::info(QStringLiteral("导出\"") + path + QStringLiteral("\"成功！"));
-  return true;
+  return exportSheetToFile(exportSheet(), caption);
 }
 
 bool JournalEntry::pageSetup(MyPrintSet &dialog) {
-  PreviewEngine engine;
-  engine.Caption = PreviewEngine::kPreviewPrefix + caption;
-  dialog.Flags = 0x80004;
-  return ReportPageSetup::PageSet(engine, dialog, db_);
+  return reportPageSetup(dialog, db_, caption);
 }
 
 bool JournalEntry::drawGrid(PreviewEngine &engine, CurrentPrinter &printer) {

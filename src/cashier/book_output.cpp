@@ -1,0 +1,34 @@
+#include "cashier/book_output.h"
+
+#include "platform/db/database.h"
+#include "platform/ui/ui_service.h"
+#include "platform/workbook/workbook_writer.h"
+#include "print/preview/my_print_set.h"
+#include "print/preview/preview_engine.h"
+#include "print/preview/report_page_setup.h"
+
+namespace tq::cashier {
+
+bool exportSheetToFile(const workbook::Sheet &sheet, const QString &name) {
+  const QString path = UiService::instance().saveFileName(
+      QStringLiteral("保存"), QStringLiteral("Excel 97-2003 file (*.xls)|*.xls"), name);
+  if (path.isEmpty())
+    return false;
+  workbook::Workbook book;
+  book.sheets.push_back(sheet);
+  if (const workbook::Error e = workbook::WorkbookWriter::write(book, path)) {
+    ui::error(QStringLiteral("导出\"") + path + QStringLiteral("\"失败：") + e.message);
+    return false;
+  }
+  ui::info(QStringLiteral("导出\"") + path + QStringLiteral("\"成功！"));
+  return true;
+}
+
+bool reportPageSetup(MyPrintSet &dialog, db::Database &db, const QString &caption) {
+  PreviewEngine engine;
+  engine.Caption = PreviewEngine::kPreviewPrefix + caption;
+  dialog.Flags = 0x80004;
+  return ReportPageSetup::PageSet(engine, dialog, db);
+}
+
+} // namespace tq::cashier
