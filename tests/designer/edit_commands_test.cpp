@@ -4,6 +4,7 @@
 #include "designer/frame/element_geometry.h"
 #include "designer_fixture.h"
 #include "elements/text/combo_box.h"
+#include "platform/controls/property_grid.h"
 #include "platform/controls/task_panel.h"
 #include "platform/db/recordset.h"
 #include "support/grab.h"
@@ -91,10 +92,18 @@ TEST_F(EditCommandsTest, DeleteAsksThenRemovesEverySelectedElementLockedOnesToo)
   EXPECT_EQ(designer->RsCtl.recordCount(), 1);
   EXPECT_EQ(designer->Modified, -1);
 
+  // The one element shown in the list and the property grid goes too.
+  select({QStringLiteral("C")});
+  ASSERT_EQ(designer->comboBox1()->Text(), QStringLiteral("C"));
+  ui->answer(MsgAnswer::Ok);
+  run(QStringLiteral("删除"));
+  EXPECT_EQ(designer->RsCtl.recordCount(), 0);
+  EXPECT_EQ(listed(), QStringList{QStringLiteral("<无>")});
+  EXPECT_EQ(designer->propertyGrid1()->model().categoryCount(), 0);
+
   ui->answer(MsgAnswer::Ok);
   run(QStringLiteral("保存"));
-  EXPECT_EQ(db().scalar(QStringLiteral("SELECT group_concat(控件名称) FROM 模板明细表")).toString(),
-            QStringLiteral("C"));
+  EXPECT_EQ(db().scalar(QStringLiteral("SELECT COUNT(*) FROM 模板明细表")).toInt(), 0);
 }
 
 TEST_F(EditCommandsTest, PasteCopiesTheSelectionBesideItselfUnderNewNames) {
