@@ -192,6 +192,33 @@ TEST_F(ContinuousPrintTest, ARecordWithoutAPicturePrintsNoneNotThePreviousOne) {
   EXPECT_EQ(first.pixelColor(first.width() / 2, first.height() / 2), QColor(Qt::red));
   EXPECT_EQ(engine().pictures().at(1).PageNum, 1);
   EXPECT_NE(second.pixelColor(second.width() / 2, second.height() / 2), QColor(Qt::red));
+
+  // Records that bring no bytes have them read from the table of the query
+  // window's mode, by their own ID: here the batch table, whose record 1
+  // differs from the query table's.
+  const QString batch = QStringLiteral("批量套打_进账单");
+  ASSERT_TRUE(
+      db().exec(QStringLiteral("CREATE TABLE \"%1\" (ID INTEGER PRIMARY KEY, \"图\" BLOB)").arg(batch)));
+  QByteArray bluePng;
+  QBuffer blueBuffer(&bluePng);
+  blueBuffer.open(QIODevice::WriteOnly);
+  QImage blue(8, 8, QImage::Format_RGB32);
+  blue.fill(Qt::blue);
+  blue.save(&blueBuffer, "PNG");
+  ASSERT_TRUE(
+      db().exec(QStringLiteral("INSERT INTO \"%1\" (ID, \"图\") VALUES (1, ?)").arg(batch), {bluePng}));
+  ContinuousPrint batchPrint(db(), T, QStringLiteral("批量套打"));
+  ASSERT_TRUE(batchPrint.records().load(
+      db(), QStringLiteral("SELECT ID, '有' AS \"图\" FROM \"%1\"").arg(batch), {}));
+  ASSERT_TRUE(batchPrint.readTemplateRow());
+  batchPrint.AddCtl();
+  batchPrint.records().move(0);
+  batchPrint.FillRowValues();
+  engine().ClearDim();
+  batchPrint.DrawPrt(engine(), 0);
+  ASSERT_EQ(engine().pictures().size(), 1);
+  const QImage fromBatch = engine().pictures().at(0).Image;
+  EXPECT_EQ(fromBatch.pixelColor(fromBatch.width() / 2, fromBatch.height() / 2), QColor(Qt::blue));
 }
 
 TEST_F(ContinuousPrintTest, OnlyASingleReadingStatementIsRunForTheRecords) {
