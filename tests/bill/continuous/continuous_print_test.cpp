@@ -95,6 +95,13 @@ TEST_F(ContinuousPrintTest, EachRunRebuildsTheElementsInTabOrderAndFillsThemFrom
   EXPECT_EQ(value(QStringLiteral("收款人")), QStringLiteral("甲"));
   EXPECT_EQ(value(QStringLiteral("备注")), QString()) << "a Null field empties its element";
 
+  // Numbers reach the elements in plain decimals, never in exponent form.
+  ASSERT_TRUE(p.records().load(db(), QStringLiteral("SELECT 1000000.0 AS \"金额\", 0.1 AS \"备注\""), {}));
+  p.records().move(0);
+  p.FillRowValues();
+  EXPECT_EQ(value(QStringLiteral("金额")), QStringLiteral("1000000"));
+  EXPECT_EQ(value(QStringLiteral("备注")), QStringLiteral("0.1"));
+
   p.AddCtl();
   EXPECT_EQ(p.BackPic()->findChildren<QWidget *>(QStringLiteral("收款人_Name")).size(), 1);
   EXPECT_NE(p.Controls(QStringLiteral("收款人_Name")), nullptr);
