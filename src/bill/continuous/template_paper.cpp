@@ -23,20 +23,27 @@ std::int16_t TemplatePaper::NumberPrt(const QString &StrPrt) const {
 
 int TemplatePaper::paperNumber() const {
   const int at = NumberPrt(name_);
-  if (at <= 0)
-    return 0;
   const QList<printing::PrinterInfo> printers = UiService::instance().printers();
   const printing::PrinterInfo *info = printing::findPrinter(printers, printer_.DeviceName());
   if (!info)
     return 0;
   const QList<printing::PaperForm> forms = printing::FormRegistry::instance().forms(*info);
-  return at <= forms.size() ? forms.at(at - 1).number : 0;
+  if (at > 0)
+    return at <= forms.size() ? forms.at(at - 1).number : 0;
+  // A page of a size the printer already lists (A4, say) prints on that paper.
+  for (const printing::PaperForm &form : forms)
+    if (form.width == size_.cx && form.height == size_.cy)
+      return form.number;
+  return 0;
 }
 
 bool TemplatePaper::AddTemplatePaper() {
   if (NumberPrt(name_) != 0)
     return true;
-  if (AddCustomPaper::SetCustomPaper(name_, size_, area(), printer_) == AddCustomPaper::Added)
+  // A paper of the page's size under another name (A4, say) serves as well:
+  // no form is added, and the job prints on that paper.
+  const int result = AddCustomPaper::SetCustomPaper(name_, size_, area(), printer_);
+  if (result == AddCustomPaper::Added || result == AddCustomPaper::Existing)
     return true;
   ui::info(failureText());
   return false;

@@ -262,6 +262,27 @@ TEST_F(ContinuousPrintJobTest, TheTemplatesPaperFormIsAddedOnceSelectedAndRemove
   EXPECT_TRUE(ui.messageTexts().isEmpty());
 }
 
+TEST_F(ContinuousPrintJobTest, APageOfAListedPapersSizePrintsOnThatPaperWithoutAddingAForm) {
+  ASSERT_TRUE(db().exec(QStringLiteral("UPDATE \"票据模板表\" SET \"页宽\" = 210, \"页高\" = 297 "
+                                       "WHERE \"票据模板名称\" = ?"),
+                        {T}));
+  addRecords({"A", "B"});
+  ContinuousPrintJob job(open(), engine(), settings());
+  ContinuousPrintJob::Tick end{};
+  run(job, &end);
+  EXPECT_EQ(end, ContinuousPrintJob::Tick::Done);
+  EXPECT_TRUE(ui.messageTexts().isEmpty());
+  EXPECT_TRUE(printing::FormRegistry::instance().userForms().isEmpty());
+  const printing::PrinterInfo bills = ui.printers().first();
+  const QList<printing::PaperForm> forms = printing::FormRegistry::instance().forms(bills);
+  const auto a4 = std::find_if(forms.begin(), forms.end(), [](const printing::PaperForm &f) {
+    return f.width == 210000 && f.height == 297000;
+  });
+  ASSERT_NE(a4, forms.end());
+  EXPECT_EQ(engine().PaperSize, a4->number);
+  EXPECT_EQ(printer->PaperSize(), a4->number);
+}
+
 TEST_F(ContinuousPrintJobTest, AFormOfTheTemplatesNameButAnotherSizeEndsTheJobWithoutPreview) {
   printing::PrinterInfo bills = ui.printers().first();
   ASSERT_EQ(printing::FormRegistry::instance().add(bills, T, 150000, 60000),
