@@ -195,6 +195,10 @@ void FrmBill_Summary::doubleClickCell(int row, int column) {
 void FrmBill_Summary::chooseType(const QString &type) {
   const int row = grid_->currentRow();
   logic_.setType(row, type);
+  {
+    const QSignalBlocker block(typeBox_);
+    typeBox_->setCurrentText(type);
+  }
   if (QTableWidgetItem *item = grid_->item(row, 3))
     item->setText(type);
 }

@@ -195,8 +195,14 @@ SummaryLogic::BuildSummarySql(const QuerySpec &source, bool billManagement, cons
   const QStringList total = QStringList{QStringLiteral("'合计' AS ") + g} + items;
   out.sum.sql = QStringLiteral("SELECT ") + grouped.join(QLatin1Char(',')) + QStringLiteral(" FROM (") +
                 from.sql + QLatin1Char(')') + out.group + QStringLiteral(" UNION ALL SELECT ") +
-                total.join(QLatin1Char(',')) + QStringLiteral(" FROM (") + from.sql + QLatin1Char(')');
-  out.sum.params = from.params + from.params;
+                total.join(QLatin1Char(','));
+  out.sum.params = from.params;
+  // With nothing to total the last row is the label alone; read over the
+  // records it would repeat once per record.
+  if (!items.isEmpty()) {
+    out.sum.sql += QStringLiteral(" FROM (") + from.sql + QLatin1Char(')');
+    out.sum.params += from.params;
+  }
   return out;
 }
 
