@@ -20,11 +20,12 @@ class Summary : public test::TemplateRowsFixture {
 protected:
   void SetUp() override {
     TemplateRowsFixture::SetUp();
-    ASSERT_TRUE(db().exec("CREATE TABLE [票据查询_费用] (ID INTEGER PRIMARY KEY AUTOINCREMENT, 票据号码 TEXT, "
-                          "出票 TEXT, 报销 TEXT, 核销 TEXT, 作废 TEXT, 部门 TEXT, 金额 DOUBLE, 票号 TEXT)"));
-    const QList<QVariantList> bills = {
-        {"销售", 100.0, "A1", QVariant()}, {"销售", 50.0, "A2", ""},       {"销售", 1000.0, "A3", "√"},
-        {"财务", 20.0, "B1", QVariant()},  {"财务", 30.0, QVariant(), ""}, {"行政", 5.0, "C1", "√"}};
+    ASSERT_TRUE(
+        db().exec("CREATE TABLE [票据查询_费用] (ID INTEGER PRIMARY KEY AUTOINCREMENT, 票据号码 TEXT, "
+                  "出票 TEXT, 报销 TEXT, 核销 TEXT, 作废 TEXT, 部门 TEXT, 金额 DOUBLE, 票号 TEXT)"));
+    const QList<QVariantList> bills = {{"销售", 100.0, "A1", QVariant()}, {"销售", 50.0, "A2", ""},
+                                       {"销售", 1000.0, "A3", "√"},       {"财务", 20.0, "B1", QVariant()},
+                                       {"财务", 30.0, QVariant(), ""},    {"行政", 5.0, "C1", "√"}};
     for (const QVariantList &b : bills)
       ASSERT_TRUE(db().exec("INSERT INTO [票据查询_费用] (部门, 金额, 票号, 作废) VALUES (?,?,?,?)", b));
   }
@@ -41,8 +42,9 @@ protected:
   }
   static QuerySpec source(bool management) {
     SqlText none;
-    return management ? QueryBuilder::managementSpec("费用", {"部门", "金额", "票号"}, none, " ORDER BY ID ASC")
-                      : QueryBuilder::tableSpec(QueryMode::Query, "费用", none, none, " ORDER BY ID ASC");
+    return management
+               ? QueryBuilder::managementSpec("费用", {"部门", "金额", "票号"}, none, " ORDER BY ID ASC")
+               : QueryBuilder::tableSpec(QueryMode::Query, "费用", none, none, " ORDER BY ID ASC");
   }
   QList<QVariantList> run(const SqlText &sql) {
     const auto rows = db().select(sql.sql, sql.params);
@@ -96,9 +98,7 @@ TEST_F(Summary, TheTotalRowIsBuiltFromTheItemsWhateverIsMarked) {
     QList<QVariantList> expected;
   };
   const QList<Case> cases = {
-      {"totals only: one row, no 合计 row",
-       [](SummaryLogic &l) { l.setType(1, "合计"); },
-       {{1205.0}}},
+      {"totals only: one row, no 合计 row", [](SummaryLogic &l) { l.setType(1, "合计"); }, {{1205.0}}},
       {"grouping column alone",
        [](SummaryLogic &l) { l.toggleGroup(0); },
        {{"行政"}, {"财务"}, {"销售"}, {"合计"}}},
@@ -138,7 +138,8 @@ TEST_F(Summary, FilterSortAndPickedRecordsStayBoundConditions) {
   // and two picked records (keys 1 and 2): the sort goes, the conditions
   // are joined with AND and every value stays bound.
   const SqlText filter{"[金额] < ?", {500.0}};
-  const QuerySpec src = QueryBuilder::tableSpec(QueryMode::Query, "费用", filter, {}, " ORDER BY [部门] DESC");
+  const QuerySpec src =
+      QueryBuilder::tableSpec(QueryMode::Query, "费用", filter, {}, " ORDER BY [部门] DESC");
   SummaryLogic l(db(), "票据查询 - 费用");
   l.fill(columns(false), false);
   markExample(l);
