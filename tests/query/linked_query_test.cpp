@@ -1,12 +1,17 @@
 // The linked-query dialog: the grid commands, its schemes and the UNION ALL
 // it builds over several templates' record tables.
+#include "data/opener.h"
 #include "query/frm_bill_linked_query.h"
+#include "query/frm_bill_query.h"
+#include "query/query_windows.h"
 #include "support/grab.h"
 #include "support/scripted_ui.h"
 #include "support/template_rows_fixture.h"
 
 #include <QApplication>
+#include <QPushButton>
 #include <QTableWidget>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 namespace tq::query {
@@ -200,6 +205,38 @@ TEST_F(LinkedQuery, DialogShowsTheGridAndBuildsOnOk) {
   EXPECT_EQ(dialog.grid()->item(0, 0)->text(), "票据模板名称");
   EXPECT_EQ(dialog.grid()->item(2, 1)->text(), "合计金额");
   test::grabWidget(&dialog, "linked_query_dialog");
+}
+
+TEST_F(LinkedQuery, OkHandsTheQueryToTheSharedQueryWindow) {
+  registerQueryWindows();
+  data::Opener &opener = data::Opener::instance();
+  // The main page's command: the dialog, then the shared window captioned 多票联查.
+  QTimer::singleShot(0, [] {
+    auto *d = qobject_cast<FrmBill_LinkedQuery *>(QApplication::activeModalWidget());
+    ASSERT_NE(d, nullptr);
+    fillExample(d->logic());
+    d->refresh();
+    for (QPushButton *b : d->findChildren<QPushButton *>())
+      if (b->text() == "确定")
+        b->click();
+  });
+  data::OpenRequest r;
+  r.window = FrmBill_LinkedQuery::windowName();
+  const data::OpenAnswer answer = opener.open(r);
+  ASSERT_TRUE(answer && answer->toBool());
+  ASSERT_TRUE(opener.open(data::OpenRequest::byCaption(FrmBill_Query::windowName(), "多票联查")));
+  FrmBill_Query *w = nullptr;
+  for (QWidget *top : QApplication::topLevelWidgets())
+    if (auto *q = qobject_cast<FrmBill_Query *>(top); q && q->windowTitle() == "多票联查")
+      w = q;
+  ASSERT_NE(w, nullptr);
+  EXPECT_EQ(w->MyGroup, "True");
+  EXPECT_TRUE(w->MySum.startsWith("SELECT 'A' AS [票据模板名称]"));
+  EXPECT_EQ(w->recordCount(), 2);
+  w->resize(600, 240);
+  QApplication::processEvents();
+  test::grabWidget(w, "linked_query_window");
+  w->close();
 }
 
 } // namespace

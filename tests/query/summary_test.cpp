@@ -1,5 +1,6 @@
 // The summary dialog: its column grid, its schemes and the statement it
 // composes, run against a small record table.
+#include "query/frm_bill_query.h"
 #include "query/frm_bill_summary.h"
 #include "query/query_builder.h"
 #include "support/grab.h"
@@ -250,6 +251,18 @@ TEST_F(Summary, DialogMarksByDoubleClickAndComposesOnOk) {
   EXPECT_TRUE(dialog.logic().DialogResult);
   EXPECT_EQ(dialog.result(), QDialog::Accepted);
   EXPECT_EQ(run({dialog.logic().MySum, dialog.logic().MySumParams}).last(), (QVariantList{"合计", 1205.0}));
+
+  // The summary window lists it, the grouping column shaded.
+  FrmBill_Query w("单票汇总 - 费用", db());
+  w.MySum = dialog.logic().MySum;
+  w.MyGroup = dialog.logic().MyGroup;
+  w.MySumParams = dialog.logic().MySumParams;
+  w.resize(600, 240);
+  w.show();
+  w.addTable();
+  QApplication::processEvents();
+  EXPECT_EQ(w.recordCount(), 4);
+  test::grabWidget(&w, "summary_window");
 }
 
 } // namespace
