@@ -110,6 +110,10 @@ TEST_F(DialogCommands, SummaryPassesThePickedRecordsAndOpensASummaryWindow) {
     EXPECT_EQ(d.caption, "单票汇总");
     EXPECT_EQ(d.arguments.value("ItemSel").toString(), c.itemSel);
     EXPECT_TRUE(d.arguments.value("BillManagement").toBool());
+    // The records come as parts, so the summary adds its conditions as parts too.
+    const SqlText source = d.arguments.value("Source").value<QuerySpec>().toSql();
+    EXPECT_EQ(source.sql, window->lastSql());
+    EXPECT_EQ(source.params, window->lastParams());
     const data::OpenRequest &w = fake.requests().last();
     EXPECT_EQ(w.window, "Frm票据打印_票据查询");
     EXPECT_EQ(w.caption, "单票汇总 - 支票");
