@@ -1,8 +1,10 @@
 #include "query/frm_bill_linked_query.h"
 
+#include "platform/ui/program_folder.h"
 #include "platform/ui/window_routines.h"
 
 #include <QComboBox>
+#include <QFileInfo>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -12,14 +14,40 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 
+#include <functional>
+
 namespace tq::query {
+
+namespace {
+
+// The scheme box reads the stored names afresh whenever its list drops down,
+// so that schemes saved or deleted meanwhile are listed correctly.
+class SchemeBox : public QComboBox {
+public:
+  std::function<QStringList()> names;
+  void showPopup() override {
+    if (names) {
+      const QSignalBlocker block(this);
+      const QString text = currentText();
+      clear();
+      addItems(names());
+      setCurrentIndex(int(findText(text)));
+      setEditText(text);
+    }
+    QComboBox::showPopup();
+  }
+};
+
+} // namespace
 
 FrmBill_LinkedQuery::FrmBill_LinkedQuery(db::Database &db, QWidget *parent) : QDialog(parent), logic_(db) {
   setObjectName(windowName());
   setWindowTitle(QStringLiteral("多票联查"));
   SetFormIcon(this);
 
-  plan_ = new QComboBox;
+  auto *schemes = new SchemeBox;
+  schemes->names = [this] { return logic_.schemeNames(); };
+  plan_ = schemes;
   plan_->setObjectName(QStringLiteral("PlanCombo"));
   plan_->setEditable(true);
   plan_->setFixedWidth(249);
@@ -101,6 +129,8 @@ FrmBill_LinkedQuery::FrmBill_LinkedQuery(db::Database &db, QWidget *parent) : QD
       logic_.setCell(logic_.currentRow, logic_.currentColumn, titleBox_->text());
     refresh();
   });
+  // Every change of the box's text loads the scheme of that name, a pick
+  // from the list and each typed character alike.
   connect(plan_, &QComboBox::editTextChanged, this, [this](const QString &text) {
     del_->setEnabled(true);
     logic_.loadScheme(text);
@@ -181,8 +211,12 @@ void FrmBill_LinkedQuery::refresh() {
         item->setTextAlignment(Qt::AlignCenter);
       if (r == 0 || c == 0)
         item->setBackground(QColor(228, 236, 247));
-      if (r == 0 && c == 0)
+      if (r == 0 && c == 0) {
         item->setTextAlignment(Qt::AlignCenter);
+        const QString fix = ProgramFolder::resolve(QStringLiteral("Bin/FixImage.jpg"));
+        if (QFileInfo(fix).isFile())
+          item->setIcon(QIcon(fix));
+      }
       grid_->setItem(r, c, item);
     }
 }
