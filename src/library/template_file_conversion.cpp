@@ -31,7 +31,7 @@ QString mt(int i) {
 }
 
 // The header columns of the current layout, in the file's order.
-QStringList headerColumns() {
+QStringList headerColumnList() {
   return names({u"票据模板名称", u"背景图片",   u"打印背景", u"缩放背景", u"模板图标",
                 u"文件路径",     u"嵌入",       u"空白背景", u"背景颜色", u"页宽",
                 u"页高",         u"像素宽",     u"像素高",   u"右移",     u"下移",
@@ -40,7 +40,7 @@ QStringList headerColumns() {
 }
 
 // The element columns of the current layout, in the file's order.
-QStringList elementColumns() {
+QStringList elementColumnList() {
   QStringList c = names({u"票据模板名称", u"控件名称",  u"M控件类型", u"M左边距",   u"M顶边距",
                          u"M宽度",        u"M高度",     u"M字体",     u"M字体颜色", u"M边框颜色",
                          u"M背景颜色",    u"M焦点颜色", u"M显示边框", u"M背景样式", u"M预置数据",
@@ -137,12 +137,12 @@ private:
     case TemplateFileVersion::T17:
     case TemplateFileVersion::T16:
     case TemplateFileVersion::T15:
-      columns = headerColumns();
+      columns = templateHeaderColumns();
       if (online_)
         columns.removeLast(); // 模板种类
       break;
     case TemplateFileVersion::T13:
-      columns = headerColumns().mid(0, 23);
+      columns = templateHeaderColumns().mid(0, 23);
       break;
     case TemplateFileVersion::T11:
       columns =
@@ -246,12 +246,12 @@ private:
     case TemplateFileVersion::T17:
     case TemplateFileVersion::T16:
     case TemplateFileVersion::T15:
-      columns = elementColumns();
+      columns = templateElementColumns();
       if (online_)
         columns.removeAll(QStringLiteral("Mmemo"));
       break;
     case TemplateFileVersion::T13:
-      columns = elementColumns();
+      columns = templateElementColumns();
       for (int i = 13; i <= 20; ++i)
         columns.removeAll(mt(i));
       columns.removeAll(QStringLiteral("Mmemo"));
@@ -620,6 +620,14 @@ private:
 };
 
 } // namespace
+
+QStringList templateHeaderColumns() {
+  return headerColumnList();
+}
+
+QStringList templateElementColumns() {
+  return elementColumnList();
+}
 
 TemplateFileVersion templateFileVersion(const QString &path) {
   const QString ext = QFileInfo(path).suffix().toUpper();

@@ -33,6 +33,11 @@ struct TemplateFileContent {
   QList<SourceColumn> recordColumns; // the record tables' columns, checked
 };
 
+// The header and element columns of the current layout, in the file's
+// order (the template's name first).
+QStringList templateHeaderColumns();
+QStringList templateElementColumns();
+
 // The most columns a table of the system takes (Jet's limit).
 constexpr int kMaxRecordColumns = 255;
 

@@ -101,7 +101,19 @@ ImportResult importTemplateFile(db::Database &db, const QString &path, const QSt
   const std::unique_ptr<TemplateFileSource> file = openTemplateFile(path, &error);
   if (!file)
     return failed(error);
-  std::optional<TemplateFileContent> content = readTemplateFile(*file, version, options.online, &error);
+  return importTemplateFile(db, *file, version, folder, options);
+}
+
+ImportResult importTemplateFile(db::Database &db, TemplateFileSource &file, TemplateFileVersion version,
+                                const QString &folder, const ImportOptions &options) {
+  ImportResult r;
+  auto failed = [&r](const QString &why) {
+    r.outcome = ImportResult::Outcome::Failed;
+    r.error = why;
+    return r;
+  };
+  QString error;
+  std::optional<TemplateFileContent> content = readTemplateFile(file, version, options.online, &error);
   if (!content)
     return failed(error);
   r.templateName = content->name;

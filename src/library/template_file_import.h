@@ -11,6 +11,9 @@ class Database;
 
 namespace tq::library {
 
+class TemplateFileSource;
+enum class TemplateFileVersion;
+
 // Asked when the account set already has a template of the file's name
 // (letter case not counted); `storedName` is the name as the account set
 // spells it. True overwrites, false declines the import.
@@ -48,6 +51,11 @@ struct ImportResult {
 // removal included, is one transaction: a failure leaves the account set
 // as it was.
 ImportResult importTemplateFile(db::Database &accountSet, const QString &path, const QString &folder,
+                                const ImportOptions &options = {});
+
+// The same for a file already opened, read as the given layout.
+ImportResult importTemplateFile(db::Database &accountSet, TemplateFileSource &file,
+                                TemplateFileVersion version, const QString &folder,
                                 const ImportOptions &options = {});
 
 // The import of several chosen files, in order. It stops at the first file
