@@ -186,6 +186,8 @@ TEST_F(TemplateFileTest, ExportFromOneAccountSetImportsIntoAnotherWithEqualRows)
   ASSERT_TRUE(headerA && elementsA);
   ASSERT_EQ(elementsA->size(), 2);
 
+  // Exported twice to one path: the second file replaces the first.
+  exportTemplate();
   const QString file = exportTemplate();
   const auto &dialog = ui->shown().front();
   EXPECT_EQ(dialog.title, QStringLiteral("导出模板文件"));
@@ -225,7 +227,19 @@ TEST_F(TemplateFileTest, ExportFromOneAccountSetImportsIntoAnotherWithEqualRows)
   }
 }
 
-TEST_F(TemplateFileTest, ExportRefusalsAndFailures) {
+TEST_F(TemplateFileTest, RefusalsAndFailuresOfExportAndImport) {
+  // The user's right is asked first; then import needs a folder.
+  ASSERT_TRUE(db().exec(QStringLiteral("UPDATE 系统登录表 SET 导出模板 = 0")));
+  runToMessage(QStringLiteral("导出模板"));
+  EXPECT_EQ(ui->lastMessage().text, QStringLiteral("用户\"系统管理员\"没有\"导出模板\"权限！"));
+  ASSERT_TRUE(db().exec(QStringLiteral("UPDATE 系统登录表 SET 导出模板 = -1")));
+  page.tabs.clear();
+  page.current = -1;
+  runToMessage(QStringLiteral("导入模板"));
+  EXPECT_EQ(ui->lastMessage().text, QStringLiteral("请先建立票夹！"));
+  EXPECT_EQ(ui->shown().size(), 2u); // no file dialog
+  page.reloadFolderTabs();
+
   // The account set's own No comes first, even with nothing selected.
   ASSERT_TRUE(db().exec(QStringLiteral("UPDATE 账套设置 SET 导出模板 = 0")));
   runToMessage(QStringLiteral("导出模板"));
@@ -393,6 +407,33 @@ TEST_F(TemplateFileTest, AnUntrustedFileIsCheckedBeforeAnythingIsWritten) {
   importFiles({other});
   EXPECT_EQ(ui->lastMessage().text, QStringLiteral("导入模板失败！"));
   EXPECT_TRUE(hasTemplate(kName));
+}
+
+TEST_F(TemplateFileTest, TheOnlineImportReadsThe2016LayoutWithoutKindAndGridSettings) {
+  makeTemplate();
+  const QString exported = exportTemplate();
+  const QString downloaded = folder.file(QStringLiteral("Tmp.T16"));
+  ASSERT_TRUE(QFile::copy(exported, downloaded));
+  ASSERT_TRUE(TemplateLibrary::DeleteTemplate(db(), kName));
+  library::ImportOptions online;
+  online.online = true;
+  online.askOverwrite = [](const QString &) {
+    ADD_FAILURE() << "nothing to overwrite";
+    return false;
+  };
+  const auto r = library::importTemplateFile(db(), downloaded, kFolder, online);
+  ASSERT_TRUE(r.imported()) << r.error.toStdString();
+  EXPECT_EQ(r.templateName, kName);
+  EXPECT_EQ(db().scalar(QStringLiteral("SELECT 模板种类 FROM 票据模板表")).toString(), QString());
+  EXPECT_TRUE(db().scalar(QStringLiteral("SELECT Mmemo FROM 模板明细表 WHERE 控件名称 = 'Text1'")).isNull());
+  EXPECT_EQ(db().scalar(QStringLiteral("SELECT MT1 FROM 模板明细表 WHERE 控件名称 = 'Date1'")).toString(),
+            QStringLiteral("2"));
+
+  // Asked again, a No changes nothing.
+  online.askOverwrite = [](const QString &stored) { return stored != kName; };
+  EXPECT_EQ(library::importTemplateFile(db(), downloaded, kFolder, online).outcome,
+            library::ImportResult::Outcome::Declined);
+  EXPECT_EQ(TemplateLibrary::elementCount(db(), kName), 2);
 }
 
 // ---- older layouts, through rows of their own --------------------------------------
