@@ -13,6 +13,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <functional>
 
 namespace tq {
 
@@ -46,6 +47,15 @@ PropertyGrid::PropertyGrid(QWidget *parent)
   description_->setFrameShape(QFrame::StyledPanel);
 
   connect(model_, &PropertyGridModel::changed, this, &PropertyGrid::rebuild);
+  connect(model_, &PropertyGridModel::itemsChanged, this, &PropertyGrid::syncStates);
+  // Queued: the editor of the edit that asked for it closes first.
+  connect(
+      model_, &PropertyGridModel::selectRequested, this,
+      [this](PropItem *item) {
+        if (item && model_->selectedItem() == item)
+          selectItem(item);
+      },
+      Qt::QueuedConnection);
   connect(view_->selectionModel(), &QItemSelectionModel::currentChanged, this, [this] {
     model_->setSelectedItem(selectedItem());
     showDescription();
@@ -173,6 +183,24 @@ void PropertyGrid::rebuild() {
   }
   view_->setColumnWidth(0, width() / 2);
   description_->clear();
+}
+
+void PropertyGrid::syncStates() {
+  std::function<void(QStandardItem *)> walk = [&](QStandardItem *parent) {
+    for (int r = 0; r < parent->rowCount(); ++r) {
+      QStandardItem *caption = parent->child(r, 0);
+      QStandardItem *value = parent->child(r, 1);
+      if (const PropItem *item = PropertyGridDelegate::itemAt(caption->index())) {
+        if (value)
+          value->setEditable(!item->readOnly);
+        view_->setRowHidden(r, parent->index(), item->hidden);
+      }
+      walk(caption);
+    }
+  };
+  for (int c = 0; c < rows_->rowCount(); ++c)
+    walk(rows_->item(c, 0));
+  view_->viewport()->update();
 }
 
 void PropertyGrid::showDescription() {

@@ -165,6 +165,15 @@ public:
   // Tells the view that categories or items changed (after a build or an
   // in-place change by the owner).
   void notifyChanged() { emit changed(); }
+  // Tells the view that values, read-only or hidden states of existing items
+  // changed, without rebuilding its rows (safe while an edit is committed).
+  void notifyItemsChanged() { emit itemsChanged(); }
+  // Makes an item the view's current row again (after a refused edit); the
+  // view follows once the edit in progress has closed.
+  void requestSelect(PropItem *item) {
+    selected_ = item;
+    emit selectRequested(item);
+  }
   // The view reports an edit of an item's value and a click on an in-place
   // button (a check item's tick button is button 1).
   void commitValue(PropItem *item, const QVariant &value);
@@ -172,6 +181,8 @@ public:
 
 signals:
   void changed();
+  void itemsChanged();
+  void selectRequested(tq::PropItem *item);
   void valueChanged(tq::PropItem *item);
   void buttonClicked(tq::PropItem *item, int buttonId);
 
