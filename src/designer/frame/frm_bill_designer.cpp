@@ -163,7 +163,7 @@ void FrmBill_Designer::buildControls() {
   propertyGrid1_->setObjectName(QStringLiteral("PropertyGrid1"));
   propertyBuilder_ = std::make_unique<PropertyBuilder>(propertyGrid1_->model(), RsCtl);
   editHost_ = std::make_unique<DesignerEditHost>(*this);
-  propertyEdit_ = std::make_unique<PropertyEdit>(propertyGrid1_->model(), RsCtl, *editHost_);
+  propertyEdit_ = std::make_unique<PropertyEdit>(propertyGrid1_->model(), RsCtl, *editHost_, propertyBuilder_.get());
   connect(&propertyGrid1_->model(), &PropertyGridModel::valueChanged, this,
           [this](PropItem *item) { propertyEdit_->PropertyGrid1_ValueChanged(item); });
   connect(&propertyGrid1_->model(), &PropertyGridModel::buttonClicked, this,

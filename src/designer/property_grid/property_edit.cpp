@@ -15,8 +15,9 @@ namespace tq::designer {
 
 PropertyEditHost::~PropertyEditHost() = default;
 
-PropertyEdit::PropertyEdit(PropertyGridModel &grid, db::Recordset &rows, PropertyEditHost &host)
-    : grid_(grid), rows_(rows), host_(host) {}
+PropertyEdit::PropertyEdit(PropertyGridModel &grid, db::Recordset &rows, PropertyEditHost &host,
+                           PropertyBuilder *builder)
+    : grid_(grid), rows_(rows), host_(host), builder_(builder) {}
 
 void PropertyEdit::bind(int row) {
   key_ = QVariant();
@@ -137,9 +138,12 @@ void PropertyEdit::PropertyGrid1_ValueChanged(PropItem *item) {
 }
 
 PropertyEdit::Done PropertyEdit::dispatch(const QString &caption, PropItem *item) {
+  // The captions of the families never overlap, so their order is free.
   for (auto family :
-       {&PropertyEdit::editName, &PropertyEdit::editPosition, &PropertyEdit::editBehaviour,
-        &PropertyEdit::editPrint, &PropertyEdit::editAppearance, &PropertyEdit::editScriptItem}) {
+       {&PropertyEdit::editName, &PropertyEdit::editGrid, &PropertyEdit::editCodePicture,
+        &PropertyEdit::editAmount, &PropertyEdit::editText, &PropertyEdit::editDate,
+        &PropertyEdit::editAppearance, &PropertyEdit::editPosition, &PropertyEdit::editScriptItem,
+        &PropertyEdit::editPrint, &PropertyEdit::editDataLink, &PropertyEdit::editBehaviour}) {
     const Done d = (this->*family)(caption, item);
     if (d != Done::NotMine)
       return d;

@@ -17,6 +17,7 @@ class Recordset;
 namespace tq::designer {
 
 struct CtlInfo;
+class PropertyBuilder;
 
 // What the property editing needs of the designer window around it.
 class PropertyEditHost {
@@ -52,7 +53,9 @@ public:
 // filled by PropertyBuilder; bind() tells which row it was filled from.
 class PropertyEdit {
 public:
-  PropertyEdit(PropertyGridModel &grid, db::Recordset &rows, PropertyEditHost &host);
+  // The builder, when given, fills a grid element's column items.
+  PropertyEdit(PropertyGridModel &grid, db::Recordset &rows, PropertyEditHost &host,
+               PropertyBuilder *builder = nullptr);
 
   // The grid now shows the element of `row` (-1 none). The row is found again
   // for each edit by its key (by its name while it has none), whatever the
@@ -74,6 +77,23 @@ public:
   void RenameCtl(PropItem *item);
   void SetPresetData(PropItem *item);
   void SetCtlType(PropItem *item);
+  void SetCtlCategory(PropItem *item);
+
+  // A grid element's column items for one column (1-based) of its style.
+  void ShowGridColProps(int column);
+  // Replaces the value of `code` in the column chosen in 列属性 and stores
+  // the style; a code the column does not have leaves the style as it was.
+  void SetGridColStyle(const QString &value, const QString &code);
+
+  // A grid's column style of n columns of default edit boxes over a width.
+  static QString defaultColStyle(int width, int columns);
+  // The column style with column `column` turned into a fresh column of the
+  // type (编辑框, 下拉框 or 金额明细), its width kept.
+  static QString retypeColumn(const QString &colStyle, const QString &column, const QString &type);
+  // The part widths a date format gets over a width (format 20: empty).
+  static QString dateSplitFor(int format, int width, int labelWidth, int buttonWidth);
+  // The width of the button of a date's button style.
+  static int dateButtonWidth(int style);
 
   // Whether a name may be an element's name: not empty, no blank, no `]`,
   // `"` or control character, and not starting with a code 0 to 64. The
@@ -102,6 +122,19 @@ private:
   Done editPrint(const QString &caption, PropItem *item);
   Done editAppearance(const QString &caption, PropItem *item);
   Done editScriptItem(const QString &caption, PropItem *item);
+  Done editGrid(const QString &caption, PropItem *item);
+  Done editCodePicture(const QString &caption, PropItem *item);
+  Done editAmount(const QString &caption, PropItem *item);
+  Done editText(const QString &caption, PropItem *item);
+  Done editDate(const QString &caption, PropItem *item);
+  Done editDataLink(const QString &caption, PropItem *item);
+
+  // Pieces of the family edits.
+  bool refuseBar(PropItem *item, const QVariant &stored);
+  void buttonPicture(PropItem *item, bool *exit);
+  void rebuildDateParts(const QString &split);
+  void setColStyle(const QString &style);
+  QString colStyle() const;
 
   // The button side of the data-table lists, the picture path and scripts.
   bool fillTableList(PropItem *item);
@@ -128,6 +161,7 @@ private:
   PropertyGridModel &grid_;
   db::Recordset &rows_;
   PropertyEditHost &host_;
+  PropertyBuilder *builder_ = nullptr;
   QVariant key_; // 模板明细ID of the bound row; invalid when it has none yet
   QString name_; // 控件名称 of the bound row
   mutable int row_ = -1;

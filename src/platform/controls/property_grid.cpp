@@ -135,6 +135,12 @@ void PropertyGrid::activateValue(PropItem *item) {
   } else if (item->kind == PropKind::Font) {
     if (auto chosen = UiService::instance().chooseFont(item->value.value<QFont>()))
       model_->commitValue(item, *chosen);
+  } else if (item->kind == PropKind::Picture) {
+    // The item's own picture editor: the chosen file's path becomes its value.
+    const QString path = UiService::instance().openFileName(
+        QString(), QStringLiteral("图像文件(*.bmp;*.ico;*.jpg;*.png;*.gif)|*.bmp;*.ico;*.jpg;*.png;*.gif"));
+    if (!path.isEmpty())
+      model_->commitValue(item, path);
   } else {
     selectItem(item);
     view_->edit(view_->currentIndex().siblingAtColumn(1));
@@ -178,6 +184,7 @@ void PropertyGrid::rebuild() {
     const QModelIndex head = rows_->index(c - 1, 0);
     PropCategory *cat = model_->category(c);
     view_->setExpanded(head, cat->expanded);
+    view_->setRowHidden(c - 1, QModelIndex(), cat->hidden);
     for (int i = 1; i <= cat->itemCount(); ++i)
       view_->setRowHidden(i - 1, head, cat->item(i)->hidden);
   }
@@ -198,8 +205,11 @@ void PropertyGrid::syncStates() {
       walk(caption);
     }
   };
-  for (int c = 0; c < rows_->rowCount(); ++c)
+  for (int c = 0; c < rows_->rowCount(); ++c) {
+    if (const PropCategory *cat = model_->category(c + 1))
+      view_->setRowHidden(c, QModelIndex(), cat->hidden);
     walk(rows_->item(c, 0));
+  }
   view_->viewport()->update();
 }
 

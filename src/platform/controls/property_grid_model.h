@@ -95,6 +95,7 @@ public:
 
   // Sub-items, 1-based.
   PropItem *addChild(PropKind kind, const QString &caption, const QVariant &value);
+  void clearChildren() { children_.clear(); }
   int childCount() const { return int(children_.size()); }
   PropItem *child(int n) const;
   PropItem *findChild(const QString &caption) const;
@@ -114,6 +115,7 @@ public:
 
   QString caption;
   bool expanded = false;
+  bool hidden = false; // the whole category, its heading too
 
   PropItem *addItem(PropKind kind, const QString &caption, const QVariant &value);
   // Inserts so that the item follows the category's first `position` items.
