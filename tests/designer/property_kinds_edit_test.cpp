@@ -407,8 +407,12 @@ TEST_F(KindEditTest, CategoriesShowTheirItems) {
   EXPECT_EQ(cell(QStringLiteral("MT10")).toString(), QStringLiteral("<无>"));
   EXPECT_TRUE(grid().findCategory(QStringLiteral("关联数据源"))->hidden);
   EXPECT_FALSE(grid().item(1, 6)->hidden);
+  // Built again as a list, then turned back to a data-table list.
+  designer->ShowCtlProperties();
+  EXPECT_TRUE(grid().findCategory(QStringLiteral("关联数据源"))->hidden);
   edit(QStringLiteral("分类"), 0);
   EXPECT_FALSE(grid().findCategory(QStringLiteral("关联数据源"))->hidden);
+  EXPECT_FALSE(item(QStringLiteral("关联表名"))->hidden);
   edit(QStringLiteral("显示结构"), 1);
   EXPECT_FALSE(item(QStringLiteral("根目录"))->readOnly);
   EXPECT_TRUE(grid().item(1, 9)->readOnly);

@@ -52,6 +52,10 @@ void PropertyEdit::SetCtlCategory(PropItem *item) {
         }
       if (PropItem *group = link->findItem(QStringLiteral("分组")))
         group->value = QString();
+      // The builder hides the link items of a list one by one: they follow too.
+      for (int i = 1; i <= 5; ++i)
+        if (PropItem *linkItem = link->item(i))
+          linkItem->hidden = v == 1;
       link->hidden = v == 1;
     }
     write(QStringLiteral("关联表名"), kNone);
