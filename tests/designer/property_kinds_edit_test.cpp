@@ -294,6 +294,12 @@ TEST_F(KindEditTest, PicturesByPathOrEmbeddedFromTheFilesBytes) {
   press(QStringLiteral("参与票据查询"));
   EXPECT_EQ(cell(QStringLiteral("MT6")).toInt(), checkValueOf(QStringLiteral("参与票据查询")));
   EXPECT_EQ(grid().item(1, 8)->readOnly, cell(QStringLiteral("MT6")).toInt() == 0);
+  if (cell(QStringLiteral("MT6")).toInt() != 0)
+    press(QStringLiteral("参与票据查询"));
+  // Read-only while the picture takes no part in the query: its tick stays.
+  const int live = cell(QStringLiteral("MT7")).toInt();
+  press(QStringLiteral("查询实时显示"));
+  EXPECT_EQ(cell(QStringLiteral("MT7")).toInt(), live);
 
   select(QStringLiteral("钮"));
   const QString ico = folder.path() + QStringLiteral("/钮.ico");

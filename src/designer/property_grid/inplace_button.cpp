@@ -27,9 +27,14 @@ PropertyEdit::Done PropertyEdit::editScriptItem(const QString &caption, PropItem
 void PropertyEdit::PropertyGrid1_ButtonClick(PropItem *item) {
   if (!item || elementRow() < 0)
     return;
+  lastFailed_ = false;
   if (item->isCheckItem()) {
+    if (item->readOnly)
+      return; // a locked switch stays as it is
     setCheckValue(item, checkValue(item) == 0 ? 1 : 0);
     PropertyGrid1_ValueChanged(item);
+    if (lastFailed_)
+      return;
   }
   const QString caption = item->name();
   bool modified = true;
@@ -101,7 +106,7 @@ bool PropertyEdit::choosePicturePath(PropItem *item) {
   }
   item->value = file.absoluteFilePath();
   PropertyGrid1_ValueChanged(item);
-  return true;
+  return !lastFailed_;
 }
 
 bool PropertyEdit::runScriptEditor(PropItem *item) {
@@ -113,7 +118,7 @@ bool PropertyEdit::runScriptEditor(PropItem *item) {
     item->value = *edited;
     PropertyGrid1_ValueChanged(item);
   }
-  return true; // also after a cancel, as the designer always did
+  return !lastFailed_; // also after a cancel, as the designer always did
 }
 
 } // namespace tq::designer

@@ -122,12 +122,14 @@ void PropertyEdit::PropertyGrid1_ValueChanged(PropItem *item) {
   // The builder's indent comes off: every pair of blanks goes.
   const QString caption = QString(item->caption).replace(QStringLiteral("  "), QString());
   failure_.clear();
+  lastFailed_ = false;
   const Done done = dispatch(caption, item);
   changedItems();
   if (!failure_.isEmpty()) {
     // A setting the row cannot hold abandons the edit; what was set stays.
     ui::error(QStringLiteral("无法保存\"%1\"的设置：%2").arg(caption, failure_));
     failure_.clear();
+    lastFailed_ = true;
     return;
   }
   if (done == Done::NoExit)

@@ -165,7 +165,8 @@ private:
   QVariant key_; // 模板明细ID of the bound row; invalid when it has none yet
   QString name_; // 控件名称 of the bound row
   mutable int row_ = -1;
-  QString failure_; // the first write the row refused during one edit
+  QString failure_;         // the first write the row refused during one edit
+  bool lastFailed_ = false; // the last edit was abandoned on such a refusal
 };
 
 } // namespace tq::designer
