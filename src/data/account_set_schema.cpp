@@ -148,15 +148,16 @@ QList<TableDef> makeTables() {
   elements << blob(QStringLiteral("MImage")) << memo(QStringLiteral("Mmemo"))
            << shrt(QStringLiteral("p是否打印"), 1) << shrt(QStringLiteral("p文本控制"), 0)
            << text(QStringLiteral("p字体"), 255, kFontText) << lng(QStringLiteral("P字体颜色"), 0)
-           << dbl(QStringLiteral("p字符间隔"), 0) << shrt(QStringLiteral("p文字方向"), 0)
-           << dbl(QStringLiteral("p宽度"), 0) << dbl(QStringLiteral("p高度"), 0)
-           << dbl(QStringLiteral("p顶边距"), 0) << dbl(QStringLiteral("p左边距"), 0)
-           << text(QStringLiteral("关联表名"), 255, kNone) << text(QStringLiteral("关联列名"), 255, kNone)
-           << shrt(QStringLiteral("默认分组"), 1) << text(QStringLiteral("分组"), 255, kNone)
-           << lng(QStringLiteral("TAB")) << lng(QStringLiteral("ZOrder"), -1)
-           << shrt(QStringLiteral("回车转下一控件"), 0) << shrt(QStringLiteral("新开票重置"), 1)
-           << memo(QStringLiteral("运行代码"), kEmpty) << yes(col::Shown, -1) << dbl(col::Width, 100)
-           << lng(col::Order) << yes(col::Classification, 0);
+           << text(QStringLiteral("p字符间隔"), 255,
+                   QStringLiteral("0")) // one number, or a date's list of part widths
+           << shrt(QStringLiteral("p文字方向"), 0) << dbl(QStringLiteral("p宽度"), 0)
+           << dbl(QStringLiteral("p高度"), 0) << dbl(QStringLiteral("p顶边距"), 0)
+           << dbl(QStringLiteral("p左边距"), 0) << text(QStringLiteral("关联表名"), 255, kNone)
+           << text(QStringLiteral("关联列名"), 255, kNone) << shrt(QStringLiteral("默认分组"), 1)
+           << text(QStringLiteral("分组"), 255, kNone) << lng(QStringLiteral("TAB"))
+           << lng(QStringLiteral("ZOrder"), -1) << shrt(QStringLiteral("回车转下一控件"), 0)
+           << shrt(QStringLiteral("新开票重置"), 1) << memo(QStringLiteral("运行代码"), kEmpty)
+           << yes(col::Shown, -1) << dbl(col::Width, 100) << lng(col::Order) << yes(col::Classification, 0);
   t << TableDef{tbl::TemplateElements,
                 elements,
                 {},
@@ -514,7 +515,7 @@ QList<ShippedRows> shippedRows(const QDate &today, const QString &adminPasswordH
       const QString name = item.section(QLatin1Char(' '), 0, 0);
       const QString typeWidth = item.section(QLatin1Char(' '), 1);
       props.rows << QVariantList{QString::fromUtf16(entry.window), name, typeWidth.mid(2).toDouble(), -1,
-                                 dataTypeName(typeWidth.at(0)),   n++};
+                                 dataTypeName(typeWidth.at(0)),    n++};
     }
   }
   out << props;

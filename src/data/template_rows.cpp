@@ -31,6 +31,12 @@ template <class Row> Binding<Row> realCol(const QString &c, double Row::*m) {
   return {c, [m](const Row &r) { return QVariant(r.*m); },
           [m](Row &r, const QVariant &v) { r.*m = v.toDouble(); }};
 }
+// A number kept in a text column (a date keeps a list there instead), written
+// in its shortest form: 5 as "5", 0.5 as "0.5".
+template <class Row> Binding<Row> numberTextCol(const QString &c, double Row::*m) {
+  return {c, [m](const Row &r) { return QVariant(QString::number(r.*m, 'g', 15)); },
+          [m](Row &r, const QVariant &v) { r.*m = v.toDouble(); }};
+}
 template <class Row> Binding<Row> yesNoCol(const QString &c, bool Row::*m) {
   return {c, [m](const Row &r) { return db::yesNo(r.*m); },
           [m](Row &r, const QVariant &v) { r.*m = db::isYes(v); }};
@@ -105,7 +111,7 @@ const QList<Binding<E>> &elementBindings() {
       << intCol(QStringLiteral("p文本控制"), &E::printTextControl)
       << textCol(QStringLiteral("p字体"), &E::printFont)
       << intCol(QStringLiteral("P字体颜色"), &E::printForeColor)
-      << realCol(QStringLiteral("p字符间隔"), &E::printCharSpace)
+      << numberTextCol(QStringLiteral("p字符间隔"), &E::printCharSpace)
       << intCol(QStringLiteral("p文字方向"), &E::printTextDirection)
       << realCol(QStringLiteral("p宽度"), &E::printWidth) << realCol(QStringLiteral("p高度"), &E::printHeight)
       << realCol(QStringLiteral("p顶边距"), &E::printTop) << realCol(QStringLiteral("p左边距"), &E::printLeft)

@@ -81,7 +81,7 @@ struct TemplateElement {
   int printTextControl = 0;                     // p文本控制
   QString printFont = defaultFont();            // p字体
   int printForeColor = 0;                       // P字体颜色
-  double printCharSpace = 0;                    // p字符间隔, mm
+  double printCharSpace = 0;                    // p字符间隔, mm (a date keeps its list there)
   int printTextDirection = 0;                   // p文字方向
   double printWidth = 0, printHeight = 0, printTop = 0, printLeft = 0; // p宽度, p高度, p顶边距, p左边距 (mm)
   QString linkTable = QStringLiteral("<无>");                          // 关联表名

@@ -114,6 +114,17 @@ TEST_F(SmartPositionTest, CellWidthsOfAmountsAndSpacingBoxes) {
   EXPECT_EQ(at(code, u"p字符间隔"), QStringLiteral("4.06"));
 }
 
+TEST_F(SmartPositionTest, ADatesPartWidthsAreStoredAsAListInMillimetres) {
+  addBlankTemplate(QStringLiteral("T"));
+  auto date = element(QStringLiteral("T"), QStringLiteral("D"), QStringLiteral("日期"), 0, 0, 210, 30);
+  date.mt[4] = QStringLiteral("60,60,90");
+  db::Recordset rs = rowsWith(date);
+  ASSERT_TRUE(designer::SmartPosition(rs, blank(100), QStringLiteral("D")));
+  ASSERT_TRUE(rs.updateBatch());
+  EXPECT_EQ(db().scalar(QStringLiteral("SELECT p字符间隔 FROM 模板明细表 WHERE 控件名称 = 'D'")).toString(),
+            QStringLiteral("15,15,22.5"));
+}
+
 TEST_F(SmartPositionTest, WhatCannotBeWorkedOutLeavesThePrintColumns) {
   addBlankTemplate(QStringLiteral("T"));
   auto amount = element(QStringLiteral("T"), QStringLiteral("M"), QStringLiteral("金额明细"), 0, 0, 240, 30);

@@ -322,7 +322,7 @@ TEST_F(OwnPropertyItemsTest, DateGoldenForMonthDayWithThreeParts) {
     字符间距 #5 = 0 spin=..
     字符行距 #5 = 0 spin=..
   打印字体颜色 #3 = 0
-  打印字符间隔 #0 = 0
+  打印字符间隔 #0 = "0"
   打印顶边距 #5 = 0 spin=..1000
   打印左边距 #5 = 0 spin=..1000
   打印高度 #5 = 0 spin=..1000

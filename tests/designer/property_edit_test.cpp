@@ -460,21 +460,17 @@ namespace {
 
 using PropertyEditTest = PropertyEditFixture;
 
-// A date's part widths live in MT5 (text); its print spacing goes to the
-// numeric column p字符间隔, which takes one number and refuses a list.
-TEST_F(PropertyEditTest, ADatesPrintSpacingTakesOneNumber) {
+// A date's screen part widths live in MT5; its print spacing, one width in mm
+// per part, is a list in p字符间隔, which keeps it as typed.
+TEST_F(PropertyEditTest, ADatesPrintSpacingKeepsItsListOfPartWidths) {
   put(QStringLiteral("日期"), QStringLiteral("日期"), QRect(20, 100, 200, 30));
   open(T);
   select(QStringLiteral("日期"));
   edit(QStringLiteral("打印字符间隔"), QStringLiteral("1.5"));
   EXPECT_EQ(cell(QStringLiteral("p字符间隔")).toDouble(), 1.5);
-  designer->Modified = 0;
-  ui->answer(MsgAnswer::Ok);
-  edit(QStringLiteral("打印字符间隔"), QStringLiteral("1,2,3"));
-  EXPECT_EQ(ui->lastMessage().text,
-            QStringLiteral("无法保存\"打印字符间隔\"的设置：数据类型不匹配：p字符间隔"));
-  EXPECT_EQ(cell(QStringLiteral("p字符间隔")).toDouble(), 1.5);
-  EXPECT_EQ(designer->Modified, 0);
+  edit(QStringLiteral("打印字符间隔"), QStringLiteral("12.5,12.5,12.5"));
+  EXPECT_EQ(cell(QStringLiteral("p字符间隔")).toString(), QStringLiteral("12.5,12.5,12.5"));
+  EXPECT_NE(designer->Modified, 0);
 }
 
 } // namespace

@@ -60,7 +60,7 @@ void PropertyBuilder::insertOwnPrintSpacing(const QString &kind) {
     return;
   }
   PropItem *item = print->insertItem(3, PropKind::Double, QStringLiteral("打印字符间隔"),
-                                     col(QStringLiteral("p字符间隔")));
+                                     numberCol(QStringLiteral("p字符间隔")));
   item->setSpin(-100, 1000);
   item->readOnly = !(equals(QStringLiteral("MT7"), 0) || equals(QStringLiteral("MT7"), 4));
   SetPropItem(item, QStringLiteral("用于调整打印中字符间的间隔(固定打印间隔单位为毫米,其他为倍数),"

@@ -48,6 +48,15 @@ QVariant PropertyBuilder::col(const QString &column) const {
   return rows_.value(row_, f);
 }
 
+QVariant PropertyBuilder::numberCol(const QString &column) const {
+  // p字符间隔 is a text column (a date keeps a list there); a number item
+  // shows the number it holds.
+  const QVariant v = col(column);
+  bool ok = false;
+  const double n = v.typeId() == QMetaType::QString ? v.toString().toDouble(&ok) : 0;
+  return ok ? QVariant(n) : v;
+}
+
 bool PropertyBuilder::isBlank(const QString &column) const {
   const QVariant v = col(column);
   return v.isNull() || v.toString().isEmpty();
@@ -383,7 +392,7 @@ void PropertyBuilder::AddPrintProps() {
       {"打印宽度", "p宽度", "打印时控件的宽度(以毫米为单位)。"},
   };
   for (const auto &m : mm) {
-    item = add(PropKind::Double, QString::fromUtf8(m.caption), col(QString::fromUtf8(m.column)));
+    item = add(PropKind::Double, QString::fromUtf8(m.caption), numberCol(QString::fromUtf8(m.column)));
     item->setSpin(std::nullopt, 1000);
     SetPropItem(item, QString::fromUtf8(m.description));
   }

@@ -54,7 +54,8 @@ public:
 
   // Row access for the kind builders. A Null column compares as not true.
   QVariant col(const QString &column) const;
-  bool isBlank(const QString &column) const; // Null or the empty text
+  QVariant numberCol(const QString &column) const; // a number kept as text, as a number
+  bool isBlank(const QString &column) const;       // Null or the empty text
   bool equals(const QString &column, int value) const;
   // A stored switch or type taken as true: a number other than 0.
   bool isTrue(const QString &column) const;
