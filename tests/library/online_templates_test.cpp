@@ -18,6 +18,7 @@
 #include <QLabel>
 #include <QStringEncoder>
 #include <QTest>
+#include <functional>
 #include <gtest/gtest.h>
 
 namespace tq {
@@ -123,6 +124,8 @@ protected:
       imported << (f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<unreadable>"));
       importedPaths << file;
       importedFolders << folder;
+      if (duringImport)
+        duringImport();
       return importAnswer;
     });
     w->show();
@@ -161,6 +164,7 @@ protected:
   QStringList importedPaths;
   QStringList importedFolders;
   library::TemplateImportResult importAnswer{true, QStringLiteral("新模板"), QString()};
+  std::function<void()> duringImport;
 };
 
 TEST_F(OnlineTemplatesTest, ListsTemplatesMarkedForDownloadOrUpdateAndDownloadsOneInChunks) {
@@ -275,7 +279,7 @@ TEST_F(OnlineTemplatesTest, HostileOrBrokenArchivesImportNothing) {
   EXPECT_TRUE(w->isVisible());
 }
 
-TEST_F(OnlineTemplatesTest, OneDownloadAtATimeAndADeclinedImportFails) {
+TEST_F(OnlineTemplatesTest, OneDownloadAtATimeADeclinedImportFailsAndClosingWaits) {
   server.route("/findtmpEXE.php?findtext=b", {200, listPage({QStringLiteral("甲"), QStringLiteral("乙")})});
   server.route(archiveTarget(QStringLiteral("甲")), {200, Rar4Writer().addFile("a.t16", "A").bytes()});
   auto w = openWindow(QStringLiteral("b"));
@@ -293,6 +297,21 @@ TEST_F(OnlineTemplatesTest, OneDownloadAtATimeAndADeclinedImportFails) {
   EXPECT_EQ(w->logic().sheet()->text(1, OnlineTemplates::DownloadColumn), QStringLiteral("下载"));
   EXPECT_EQ(imported, QList<QByteArray>{"A"});
   EXPECT_TRUE(w->logic().ResultText.isEmpty());
+
+  // Closing while a download is being imported waits for its end.
+  importAnswer = {true, QStringLiteral("甲"), QString()};
+  bool visibleAfterClose = false;
+  duringImport = [&] {
+    w->reject();
+    visibleAfterClose = w->isVisible();
+  };
+  done = false;
+  w->logic().clickCell(0, OnlineTemplates::DownloadColumn);
+  ASSERT_TRUE(test::waitUntil([&] { return done; }));
+  EXPECT_TRUE(visibleAfterClose);
+  EXPECT_FALSE(w->isVisible());
+  EXPECT_EQ(w->logic().sheet()->text(0, OnlineTemplates::DownloadColumn), QStringLiteral("下载并导入成功"));
+  EXPECT_EQ(w->logic().ResultText, QStringLiteral("甲"));
 }
 
 } // namespace
