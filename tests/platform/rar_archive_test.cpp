@@ -76,6 +76,12 @@ TEST(RarArchive, BrokenMissingAndOversizeArchives) {
   EXPECT_EQ(RarArchive::extractEntry(dir.write(QStringLiteral("page.rar"), "<html>404</html>"),
                                      QStringLiteral(".T16"), dest),
             Status::NotRar);
+  // The first entry's header damaged (its CRC no longer matches).
+  QByteArray badHeader = good;
+  badHeader[7 + 13 + 5] = char(badHeader[7 + 13 + 5] ^ 0x01);
+  EXPECT_EQ(RarArchive::extractEntry(dir.write(QStringLiteral("head.rar"), badHeader), QStringLiteral(".T16"),
+                                     dest),
+            Status::HeaderMissing);
   // The entry's data cut short.
   EXPECT_EQ(RarArchive::extractEntry(dir.write(QStringLiteral("cut.rar"), good.left(good.size() - 40)),
                                      QStringLiteral(".T16"), dest),
