@@ -87,9 +87,14 @@ OnlineTemplates::OnlineTemplates(db::Database &db, QObject *parent)
 }
 
 OnlineTemplates::~OnlineTemplates() {
+  // A request still running when the window goes ends quietly: its end is
+  // no network error to tell the user about.
   for (QNetworkReply *r : {listReply_.data(), downloadReply_.data()})
-    if (r)
+    if (r) {
+      r->disconnect(this);
       r->abort();
+      r->deleteLater();
+    }
 }
 
 void OnlineTemplates::setImporter(TemplateImporter importer) {

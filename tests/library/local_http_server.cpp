@@ -28,6 +28,8 @@ void LocalHttpServer::serve(QTcpSocket *socket) {
     const QByteArray target = line.value(1);
     requests_ << target;
     const Reply reply = routes_.value(target, Reply{404, "<html>not found</html>"});
+    if (reply.status == 0)
+      return; // held: never answered
     QByteArray out = "HTTP/1.1 " + QByteArray::number(reply.status) + " X\r\n";
     out += "Content-Type: application/octet-stream\r\n";
     out += "Content-Length: " + QByteArray::number(reply.body.size()) + "\r\n";

@@ -14,7 +14,7 @@ namespace tq::test {
 class LocalHttpServer {
 public:
   struct Reply {
-    int status = 200;
+    int status = 200; // 0: the request is held and never answered
     QByteArray body;
   };
 

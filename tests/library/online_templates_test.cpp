@@ -239,6 +239,18 @@ TEST_F(OnlineTemplatesTest, ListFailuresAreReported) {
   w = openWindow(QStringLiteral("y"));
   EXPECT_EQ(w->logic().sheet()->rowCount(), 0);
 
+  // A window closed while its list request runs goes quietly.
+  server.route("/findtmpEXE.php?findtext=slow", {0, {}});
+  const std::size_t shown = ui.messages().size();
+  {
+    FrmBill_OnlineTemplates slow(db());
+    slow.logic().FindText = QStringLiteral("slow");
+    slow.Load();
+    ASSERT_TRUE(test::waitUntil([&] { return server.requests().size() == 4; }));
+  }
+  QTest::qWait(20);
+  EXPECT_EQ(ui.messages().size(), shown);
+
   // No server at all.
   Settings s = Settings::current();
   s.templateService = QStringLiteral("http://127.0.0.1:1/");
@@ -246,7 +258,7 @@ TEST_F(OnlineTemplatesTest, ListFailuresAreReported) {
   ui.answer(MsgAnswer::Ok);
   w = openWindow(QStringLiteral("z"));
   EXPECT_EQ(ui.lastMessage().text, QStringLiteral("网络连接错误"));
-  EXPECT_EQ(server.requests().size(), 3);
+  EXPECT_EQ(server.requests().size(), 4);
 }
 
 TEST_F(OnlineTemplatesTest, HostileOrBrokenArchivesImportNothing) {
