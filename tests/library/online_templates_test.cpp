@@ -1,7 +1,9 @@
 // The online template window: the service's list, the download of one
 // template and its import, against a small HTTP server on 127.0.0.1.
+#include "data/opener.h"
 #include "data/session.h"
 #include "library/frm_bill_online_templates.h"
+#include "library/library_windows.h"
 #include "library/online_template_list.h"
 #include "library/online_templates.h"
 #include "local_http_server.h"
@@ -14,10 +16,13 @@
 #include "support/temp_folder.h"
 #include "support/wait.h"
 
+#include <QApplication>
 #include <QFile>
 #include <QLabel>
+#include <QPushButton>
 #include <QStringEncoder>
 #include <QTest>
+#include <QTimer>
 #include <functional>
 #include <gtest/gtest.h>
 
@@ -324,6 +329,35 @@ TEST_F(OnlineTemplatesTest, OneDownloadAtATimeADeclinedImportFailsAndClosingWait
   EXPECT_FALSE(w->isVisible());
   EXPECT_EQ(w->logic().sheet()->text(0, OnlineTemplates::DownloadColumn), QStringLiteral("下载并导入成功"));
   EXPECT_EQ(w->logic().ResultText, QStringLiteral("甲"));
+}
+
+TEST_F(OnlineTemplatesTest, TheOpenerShowsTheWindowModalOnTheSearchText) {
+  server.route("/findtmpEXE.php?findtext=%E4%B8%AD", {200, listPage({QStringLiteral("中行进账单")})});
+  library::registerLibraryWindows();
+  int rows = -1;
+  QString caption;
+  // Once the list is in, the user closes the window.
+  std::function<void()> closeWhenListed = [&] {
+    auto *w = qobject_cast<FrmBill_OnlineTemplates *>(QApplication::activeModalWidget());
+    if (w && w->logic().sheet()->rowCount() > 0) {
+      rows = w->logic().sheet()->rowCount();
+      caption = w->windowTitle();
+      test::grabWidget(w, QStringLiteral("online_templates_modal"));
+      QTest::mouseClick(w->findChild<QPushButton *>(QStringLiteral("BtnCancel")), Qt::LeftButton);
+      return;
+    }
+    QTimer::singleShot(10, closeWhenListed);
+  };
+  QTimer::singleShot(0, closeWhenListed);
+  data::OpenRequest r;
+  r.window = QStringLiteral("Frm票据打印_在线模板");
+  r.arguments = {{QStringLiteral("FindText"), QStringLiteral("中")},
+                 {QStringLiteral("Folder"), QStringLiteral("发票")}};
+  const data::OpenAnswer answer = data::Opener::instance().open(r);
+  EXPECT_EQ(rows, 1);
+  EXPECT_EQ(caption, QStringLiteral("云端在线模板"));
+  ASSERT_TRUE(answer.has_value());
+  EXPECT_EQ(answer->toString(), QString()); // nothing imported
 }
 
 } // namespace
