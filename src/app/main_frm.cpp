@@ -546,29 +546,11 @@ void MainFrm::buildCommands() {
   // Task panel of the bill-printing page: the library runs them.
   for (const char16_t *caption :
        {u"票据查询", u"票据设计", u"批量套打", u"多票联查", u"资料表", u"新建票夹", u"删除票夹", u"重排票夹",
-        u"新建票据", u"剪切票据", u"复制票据", u"粘贴票据", u"删除票据", u"重命名票夹", u"重命名票据"}) {
+        u"新建票据", u"剪切票据", u"复制票据", u"粘贴票据", u"删除票据", u"重命名票夹", u"重命名票据",
+        u"导入模板", u"导出模板"}) {
     const QString c = QString::fromUtf16(caption);
     on(c, [this, c] { library_->runCommand(c); });
   }
-  // Import and export open their windows on the current folder and template.
-  for (const QString &caption : {QStringLiteral("导入模板"), QStringLiteral("导出模板")})
-    on(caption, [this, caption] {
-      guarded(caption, [this, caption] {
-        if (caption == QStringLiteral("导入模板") && tabBar_->count() == 0) {
-          UiService::instance().messageBox(QStringLiteral("请先建立票夹！"), MsgButtons::Ok,
-                                           MsgIcon::Information);
-          return;
-        }
-        data::OpenRequest r =
-            data::OpenRequest::forTemplate(caption, QString(), library_->selectedTemplate());
-        r.kind = data::OpenRequest::Kind::Dialog;
-        r.caption.clear();
-        r.setsLoadCaption = false;
-        r.arguments = {{QStringLiteral("Folder"), currentFolder()}, {QStringLiteral("Command"), caption}};
-        if (openRequest(r, true))
-          DrawTemplateGallery(currentFolder(), library_->selectedTemplate());
-      });
-    });
 
   // Task panel of the bill-management page.
   for (const QString &caption : {QStringLiteral("新建票据账户"), QStringLiteral("修改票据账户")})

@@ -1,9 +1,12 @@
 #include "bill/bill_windows.h"
 
+#include "bill/continuous/continuous_print.h"
+#include "bill/continuous/frm_bill_continuous_print.h"
 #include "bill/frm_bill_bill_form.h"
 #include "bill/links/frm_bill_association_schemes.h"
 #include "data/opener.h"
 #include "data/session.h"
+#include "platform/ui/ui_service.h"
 
 namespace tq::bill {
 
@@ -26,6 +29,31 @@ void registerBillWindows() {
                                             dialog.exec();
                                             return QVariant(dialog.DialogResult);
                                           });
+  data::Opener::instance().registerWindow(
+      FrmBill_ContinuousPrint::windowName(), [](const data::OpenRequest &r) -> data::OpenAnswer {
+        data::Session &session = data::Session::current();
+        if (!session.isOpen() || r.name.isEmpty())
+          return std::nullopt;
+        auto print = std::make_unique<ContinuousPrint>(session.db(), r.name, r.mode);
+        // The query window's records with its filter and order; the
+        // statement is only ever run as a read.
+        QString reason;
+        if (!print->records().load(session.db(), r.arguments.value(QStringLiteral("recordSql")).toString(),
+                                   r.arguments.value(QStringLiteral("recordBindings")).toList(), &reason)) {
+          ui::warn(reason);
+          return std::nullopt;
+        }
+        QList<int> selected;
+        for (const QVariant &v : r.arguments.value(QStringLiteral("selectedRows")).toList())
+          selected << v.toInt();
+        FrmBill_ContinuousPrint window(std::move(print), selected,
+                                       r.arguments.value(QStringLiteral("preselectSelected")).toBool(),
+                                       r.parent);
+        window.setWindowTitle(r.caption.isEmpty() ? FrmBill_ContinuousPrint::captionPrefix() + r.name
+                                                  : r.caption);
+        window.exec();
+        return QVariant(true);
+      });
 }
 
 } // namespace tq::bill

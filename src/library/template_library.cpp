@@ -1,5 +1,8 @@
 #include "library/template_library.h"
 
+#include "library/template_file_export.h"
+#include "library/template_file_import.h"
+
 #include "data/check_limit.h"
 #include "data/names.h"
 #include "data/session.h"
@@ -8,6 +11,8 @@
 #include "platform/db/schema.h"
 #include "platform/db/sql_name.h"
 #include "platform/ui/ui_service.h"
+
+#include <QFileInfo>
 
 namespace tq::library {
 
@@ -186,6 +191,16 @@ bool TemplateLibrary::runCommand(const QString &caption) {
   } else if (caption == QStringLiteral("删除票据")) {
     if (guarded(caption) && needsTemplate())
       deleteSelected();
+  } else if (caption == QStringLiteral("导入模板")) {
+    if (guarded(caption)) {
+      if (hasFolder)
+        importTemplates();
+      else
+        ui::info(QStringLiteral("请先建立票夹！"));
+    }
+  } else if (caption == QStringLiteral("导出模板")) {
+    if (guarded(caption))
+      exportSelected();
   } else if (caption == QStringLiteral("重命名票夹")) {
     if (guarded(QStringLiteral("重命名")) && hasFolder)
       renameFolder();
@@ -579,6 +594,57 @@ void TemplateLibrary::renameSelected() {
   }
   selTemplate_ = name;
   page_.drawGallery(page_.currentFolder(), name);
+}
+
+// ---- template files -------------------------------------------------------------
+
+void TemplateLibrary::importTemplates() {
+  const QStringList paths = UiService::instance().openFileNames(
+      QStringLiteral("选择模板文件"),
+      QStringLiteral("Quorvex2017模板文件(*.T17)|*.T17|Quorvex2015-2016模板文件(*.T16;*.T15)|*.T16;*.T15|"
+                     "Quorvex2008-2013模板文件(*.T13;*.T11;*.TIS)|*.T13;*.T11;*.TIS"));
+  if (paths.isEmpty())
+    return;
+  const QString folder = page_.currentFolder();
+  newTemplateName_.clear();
+  const ImportRun run = importTemplateFiles(accountSet(), paths, folder);
+  newTemplateName_ = run.lastPlaced;
+  if (!run.result) {
+    if (run.failed)
+      qWarning("template import: %s", qUtf8Printable(run.error));
+    ui::warn(QStringLiteral("导入模板失败！"));
+    return;
+  }
+  ui::info(QStringLiteral("导入模板成功！"));
+  if (!newTemplateName_.isEmpty())
+    selTemplate_ = newTemplateName_;
+  page_.drawGallery(folder, newTemplateName_);
+}
+
+void TemplateLibrary::exportSelected() {
+  db::Database &db = accountSet();
+  // Only a stored No forbids it; an empty setting allows it.
+  const QVariant allowed = db.scalar(QStringLiteral("SELECT 导出模板 FROM 账套设置"));
+  if (allowed.isValid() && !allowed.isNull() && !db::isYes(allowed)) {
+    ui::warn(QStringLiteral("此账套不能导出模板！"));
+    return;
+  }
+  if (!needsTemplate())
+    return;
+  const QString t = selTemplate_;
+  QString path = UiService::instance().saveFileName(QStringLiteral("导出模板文件"),
+                                                    QStringLiteral("Quorvex2017模板文件(*.T17)|*.T17"), t);
+  if (path.isEmpty())
+    return;
+  if (QFileInfo(path).suffix().isEmpty())
+    path += QStringLiteral(".T17");
+  QString error;
+  if (!exportTemplateFile(db, t, path, &error)) {
+    qWarning("template export: %s", qUtf8Printable(error));
+    ui::warn(QStringLiteral("导出模板失败！"));
+    return;
+  }
+  ui::info(QStringLiteral("导出模板成功！"));
 }
 
 } // namespace tq::library

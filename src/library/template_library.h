@@ -37,6 +37,11 @@ public:
   void deleteSelected();
   void renameSelected();
 
+  // Template files: import into the current folder, export of the selected
+  // template.
+  void importTemplates();
+  void exportSelected();
+
   // Deletes the template with its element rows, record tables and the rows
   // of other tables that name it. False (nothing changed) on a failure.
   static bool DeleteTemplate(db::Database &db, const QString &name);

@@ -276,6 +276,14 @@ void FrmBill_Query::registerCommands() {
       UiService::instance().startProgram(program, command);
     }
   });
+  for (const QString &c : {QStringLiteral("排序"), QStringLiteral("过滤"), QStringLiteral("列属性")})
+    commands_->on(c, [this, c] { gridDialog(c); });
+  commands_->on(QStringLiteral("票据汇总"), [this] { summaryCommand(); });
+  commands_->on(QStringLiteral("连续套打"), [this] { continuousPrint(); });
+  commands_->on(QStringLiteral("页面"), [this] { pageSetup(); });
+  commands_->on(QStringLiteral("号码登记"), [this] { registerNumbers(); });
+  commands_->on(QStringLiteral("数据转入套打表"), [this] { transferRecords(true); });
+  commands_->on(QStringLiteral("数据转入查询表"), [this] { transferRecords(false); });
   for (const QString &s : BillStatus::fields()) {
     commands_->on(s, [this, s] { statusCommand(s); });
     const QString undo = QStringLiteral("反") + s;
@@ -373,14 +381,18 @@ void FrmBill_Query::addTable() {
       for (const QString &e : elems)
         if (queryColumns.contains(e))
           listed << e;
-      bind(QueryBuilder::managementQuery(t, listed, filter, orderStr_));
+      spec_ = QueryBuilder::managementSpec(t, listed, filter, orderStr_);
+      bind(spec_.toSql());
     } else {
-      bind(QueryBuilder::tableQuery(mode_, t, filter, treeFilter_, orderStr_));
+      spec_ = QueryBuilder::tableSpec(mode_, t, filter, treeFilter_, orderStr_);
+      bind(spec_.toSql());
       if (myRow_ > 0)
         setMyRow(myRow_);
     }
   } else if (showsSum(mode_) && !MySum.isEmpty()) {
-    bind(SqlText{MySum, {}});
+    spec_ = QuerySpec();
+    spec_.handed = SqlText{MySum, MySumParams};
+    bind(spec_.handed);
   }
   grid_->show();
 }

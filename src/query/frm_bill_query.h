@@ -4,6 +4,7 @@
 #include "platform/db/recordset.h"
 #include "query/query_builder.h"
 #include "query/query_mode.h"
+#include "query/query_spec.h"
 
 #include <QList>
 #include <QPointer>
@@ -52,6 +53,8 @@ public:
 
   // Public members other windows set.
   QString MySum, MyGroup, MostFiledset, MyFiledSet;
+  // Values bound to MySum's placeholders (the filter of the window it came from).
+  QVariantList MySumParams;
   // The filter: structured comparisons whose columns are checked against
   // the listed table and whose values are bound.
   void setFilter(const QList<FilterCondition> &conditions);
@@ -60,6 +63,7 @@ public:
   QString OrderStr() const { return orderStr_; }
   QString FormulaStr() const { return formulaStr_; }
   QString lastSql() const { return lastSql_.sql; }
+  const QuerySpec &querySpec() const { return spec_; }
   QVariantList lastParams() const { return lastSql_.params; }
   QString lastError() const { return error_; }
 
@@ -132,6 +136,15 @@ public:
   void storeColumnWidth(int column);
   // 粘贴行 onto the rows from `target` (from 1).
   void pasteRows(int target);
+  // The grid's selection blocks as row spans (shown rows from 0), in the
+  // order the grid reports them; blocks over the same rows count once.
+  QList<std::pair<int, int>> rowBlocks() const;
+  // The summary's record choice: " WHERE (ID=12 OR ID=15)", or " AND (...)"
+  // after a query that has a condition; empty without keys.
+  static QString itemSel(const QList<qint64> &keys, bool queryHasWhere);
+  // The save-first question of the commands that reload: false when the
+  // save the user asked for failed (the command stops then).
+  bool askSaveFirst(const QString &caption);
 
 protected:
   void closeEvent(QCloseEvent *event) override;
@@ -145,6 +158,13 @@ private:
   void bind(const SqlText &sql);
   void initGridColumns();
   void statusCommand(const QString &caption);
+  void gridDialog(const QString &caption);
+  void summaryCommand();
+  void continuousPrint();
+  void pageSetup();
+  void registerNumbers();
+  void transferRecords(bool toBatch);
+  QList<int> columnTypes() const;
   void searchDialog(bool replace);
   std::optional<QVariant> typedValue(int field, const QString &text) const;
   QStringList statusTexts(int row) const;
@@ -162,6 +182,7 @@ private:
   QueryGridModel *model_ = nullptr;
 
   QList<FilterCondition> filter_;
+  QuerySpec spec_; // what the grid lists, as parts
   SqlText treeFilter_;
   SqlText lastSql_;
   QString orderStr_;

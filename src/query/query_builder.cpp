@@ -2,6 +2,7 @@
 
 #include "data/names.h"
 #include "platform/db/database.h"
+#include "query/query_spec.h"
 
 namespace tq::query {
 
@@ -85,37 +86,36 @@ std::optional<SqlText> QueryBuilder::treeCondition(const QString &column, const 
   return SqlText{bracket(column) + QStringLiteral(" = ?"), {value}};
 }
 
+QuerySpec QueryBuilder::tableSpec(QueryMode mode, const QString &templateName, const SqlText &filter,
+                                  const SqlText &tree, const QString &order) {
+  QuerySpec spec;
+  spec.table = modeText(mode) + QLatin1Char('_') + templateName;
+  spec.conditions << filter << tree;
+  spec.order = order;
+  return spec;
+}
+
+QuerySpec QueryBuilder::managementSpec(const QString &templateName, const QStringList &elementColumns,
+                                       const SqlText &filter, const QString &order) {
+  QuerySpec spec;
+  spec.table = data::tbl::QueryPrefix + templateName;
+  spec.selectItems = QStringList{QStringLiteral("ID"),   QStringLiteral("票据号码"), QStringLiteral("出票"),
+                                 QStringLiteral("报销"), QStringLiteral("核销"),     QStringLiteral("作废")};
+  for (const QString &c : elementColumns)
+    spec.selectItems << bracket(c);
+  spec.conditions << filter;
+  spec.order = order;
+  return spec;
+}
+
 SqlText QueryBuilder::tableQuery(QueryMode mode, const QString &templateName, const SqlText &filter,
                                  const SqlText &tree, const QString &order) {
-  SqlText out;
-  out.sql = QStringLiteral("SELECT * FROM ") + bracket(modeText(mode) + QLatin1Char('_') + templateName);
-  if (!filter.isEmpty() && !tree.isEmpty()) {
-    out.sql += QStringLiteral(" WHERE (") + filter.sql + QStringLiteral(") AND ") + tree.sql;
-    out.params = filter.params + tree.params;
-  } else if (!filter.isEmpty()) {
-    out.sql += QStringLiteral(" WHERE ") + filter.sql;
-    out.params = filter.params;
-  } else if (!tree.isEmpty()) {
-    out.sql += QStringLiteral(" WHERE ") + tree.sql;
-    out.params = tree.params;
-  }
-  out.sql += order;
-  return out;
+  return tableSpec(mode, templateName, filter, tree, order).toSql();
 }
 
 SqlText QueryBuilder::managementQuery(const QString &templateName, const QStringList &elementColumns,
                                       const SqlText &filter, const QString &order) {
-  SqlText out;
-  out.sql = QStringLiteral("SELECT ID,票据号码,出票,报销,核销,作废");
-  for (const QString &c : elementColumns)
-    out.sql += QLatin1Char(',') + bracket(c);
-  out.sql += QStringLiteral(" FROM ") + bracket(data::tbl::QueryPrefix + templateName);
-  if (!filter.isEmpty()) {
-    out.sql += QStringLiteral(" WHERE ") + filter.sql;
-    out.params = filter.params;
-  }
-  out.sql += order;
-  return out;
+  return managementSpec(templateName, elementColumns, filter, order).toSql();
 }
 
 QStringList QueryBuilder::tableColumns(db::Database &db, const QString &table) {

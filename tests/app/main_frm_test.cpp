@@ -5,6 +5,7 @@
 #include "app/frm_login.h"
 #include "app/main_frm.h"
 #include "app/mdi_frm.h"
+#include "data/names.h"
 #include "data/session.h"
 #include "elements/element.h"
 #include "elements/sdrawpic.h"
@@ -308,7 +309,8 @@ TEST_F(MainFrmTest, EveryMenuAndTaskPanelCaptionReachesItsHandler) {
   const QStringList inlineCommands{QStringLiteral("新建票夹"), QStringLiteral("删除票夹"),
                                    QStringLiteral("新建票据"), QStringLiteral("剪切票据"),
                                    QStringLiteral("复制票据"), QStringLiteral("粘贴票据"),
-                                   QStringLiteral("删除票据"), QStringLiteral("重命名票夹")};
+                                   QStringLiteral("删除票据"), QStringLiteral("重命名票夹"),
+                                   QStringLiteral("导入模板"), QStringLiteral("导出模板")};
   int items = 0;
   for (int p = 0; p < 3; ++p)
     for (int g : m.taskPanel(p)->groupIds())
@@ -363,6 +365,43 @@ TEST_F(MainFrmTest, EveryMenuAndTaskPanelCaptionReachesItsHandler) {
        {QStringLiteral("打开账套"), QStringLiteral("退出"), QStringLiteral("帮助手册"),
         QStringLiteral("Talvor官网"), QStringLiteral("关于TalvorQuorvex")})
     EXPECT_TRUE(m.commandCaptions().contains(caption)) << caption.toStdString();
+}
+
+TEST_F(MainFrmTest, ExportedTemplateComesBackSelectedInTheGalleryAfterImport) {
+  db::Database &db = data::Session::current().db();
+  QImage picture(160, 90, QImage::Format_RGB32);
+  picture.fill(QColor(250, 235, 200));
+  QByteArray png;
+  {
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    picture.save(&buffer, "PNG");
+  }
+  for (const QString &n : {QStringLiteral("转账支票"), QStringLiteral("进账单")})
+    ASSERT_TRUE(
+        db.exec(QStringLiteral("INSERT INTO 票据模板表 (票据种类, 票据模板名称, 背景图片, 嵌入) VALUES "
+                               "('常用票据', ?, ?, -1)"),
+                {n, png}));
+  for (const QString &prefix : {data::tbl::QueryPrefix, data::tbl::BatchPrefix})
+    ASSERT_TRUE(db.exec(
+        QStringLiteral("CREATE TABLE \"%1进账单\" (ID INTEGER PRIMARY KEY AUTOINCREMENT)").arg(prefix)));
+  MainFrm &m = page();
+  m.DrawTemplateGallery(QStringLiteral("常用票据"), QStringLiteral("进账单"));
+  const QString file = folder_.file(QStringLiteral("进账单.T17"));
+  ui_->answerSaveFile(file).answer(MsgAnswer::Ok);
+  ASSERT_TRUE(m.runCommand(QStringLiteral("导出模板")));
+  EXPECT_EQ(ui_->lastMessage().text, QStringLiteral("导出模板成功！"));
+
+  ASSERT_TRUE(library::TemplateLibrary::DeleteTemplate(db, QStringLiteral("进账单")));
+  m.DrawTemplateGallery(QStringLiteral("常用票据"), QString());
+  m.templateLibrary().clearSelection();
+  ui_->answerOpenFiles({file}).answer(MsgAnswer::Ok);
+  ASSERT_TRUE(m.runCommand(QStringLiteral("导入模板")));
+  EXPECT_EQ(ui_->lastMessage().text, QStringLiteral("导入模板成功！"));
+  EXPECT_EQ(m.templateLibrary().selectedTemplate(), QStringLiteral("进账单"));
+  EXPECT_EQ(m.drawPic()->count(), 2);
+  EXPECT_TRUE(m.selectionFrame()->isVisible());
+  test::grabWidget(m.frame(0), QStringLiteral("main_page_after_import"));
 }
 
 TEST_F(MainFrmTest, HomePageOpensOnlyWebAddressesAndTheUpdaterStartsWithArguments) {

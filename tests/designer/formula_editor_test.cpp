@@ -107,24 +107,17 @@ TEST_F(FormulaEditorTest, OkSavesTheNormalisedTextIntoItsColumn) {
   EXPECT_EQ(header(QStringLiteral("模板代码")).toString(), QStringLiteral("End"));
 }
 
-TEST_F(FormulaEditorTest, ElementCodeIsWrittenIntoTheElementsRowInPlace) {
-  const qint64 id = add(element(T, QStringLiteral("金额"), QStringLiteral("标签"), 10, 100, 80, 20));
+TEST_F(FormulaEditorTest, ElementCodeIsHandedBackAndNotWrittenToTheAccountSet) {
+  // The designer keeps element code in its batch: answering No to saving the
+  // template must leave the stored code as it was.
+  add(element(T, QStringLiteral("金额"), QStringLiteral("标签"), 10, 100, 80, 20));
   FrmTemplateFormula w(QStringLiteral("运行代码 - 金额"), T, QStringLiteral("old"));
   EXPECT_EQ(w.richTextBox1()->toPlainText(), QStringLiteral("old"));
-  w.richTextBox1()->setPlainText(QStringLiteral("x = 1"));
+  w.richTextBox1()->setPlainText(QStringLiteral("x = 1\nend sub"));
   w.ok();
-  const auto rows = db().select(QStringLiteral("SELECT 模板明细ID, 运行代码 FROM 模板明细表"));
-  ASSERT_EQ(rows->size(), 1);
-  EXPECT_EQ(rows->value(0, 0).toLongLong(), id);
-  EXPECT_EQ(rows->value(0, 1).toString(), QStringLiteral("x = 1"));
-
-  // An element not saved yet: nothing is written, the caller takes the text.
-  FrmTemplateFormula unsaved(QStringLiteral("单击代码 - 新的"), T);
-  unsaved.richTextBox1()->setPlainText(QStringLiteral("y"));
-  unsaved.ok();
-  EXPECT_TRUE(unsaved.DialogResult());
-  EXPECT_EQ(unsaved.ResultDlg(), QStringLiteral("y"));
-  EXPECT_EQ(db().scalar(QStringLiteral("SELECT COUNT(*) FROM 模板明细表")).toInt(), 1);
+  EXPECT_TRUE(w.DialogResult());
+  EXPECT_EQ(w.ResultDlg(), QStringLiteral("x = 1\nEnd Sub"));
+  EXPECT_EQ(db().scalar(QStringLiteral("SELECT 运行代码 FROM 模板明细表")).toString(), QString());
 }
 
 TEST_F(FormulaEditorTest, ButtonsAndListInsertAtTheCaret) {

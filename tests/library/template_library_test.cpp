@@ -1,4 +1,5 @@
 #include "data/session.h"
+#include "fake_library_page.h"
 #include "library/template_library.h"
 #include "platform/db/schema.h"
 #include "support/account_set_fixture.h"
@@ -12,42 +13,6 @@ namespace tq {
 namespace {
 
 using library::TemplateLibrary;
-
-// The page as the commands see it: tabs as captions, draws and opened
-// windows recorded.
-class FakePage : public library::LibraryPage {
-public:
-  QStringList tabs;
-  int current = -1;
-  QStringList draws; // "folder|select"
-  QList<data::OpenRequest> opened;
-  bool answer = true;
-
-  QStringList folderTabs() const override { return tabs; }
-  QString currentFolder() const override { return current >= 0 ? tabs.value(current) : QString(); }
-  void addFolderTab(const QString &f) override {
-    tabs << f;
-    current = int(tabs.size()) - 1;
-  }
-  void removeCurrentFolderTab() override {
-    tabs.removeAt(current);
-    current = tabs.isEmpty() ? -1 : 0;
-  }
-  void renameCurrentFolderTab(const QString &f) override { tabs[current] = f; }
-  void reloadFolderTabs() override {
-    tabs.clear();
-    const auto rows =
-        data::Session::current().db().select(QStringLiteral("SELECT 票据种类 FROM 票据种类表 ORDER BY 排序"));
-    for (int i = 0; i < rows->size(); ++i)
-      tabs << rows->value(i, 0).toString();
-    current = tabs.isEmpty() ? -1 : 0;
-  }
-  void drawGallery(const QString &folder, const QString &select) override { draws << folder + "|" + select; }
-  bool openWindow(const data::OpenRequest &r, bool) override {
-    opened << r;
-    return answer;
-  }
-};
 
 class TemplateLibraryTest : public ::testing::Test {
 protected:
@@ -91,7 +56,7 @@ protected:
 
   test::TempFolder folder;
   std::unique_ptr<test::ScriptedUi> ui;
-  FakePage page;
+  test::FakePage page;
   TemplateLibrary lib{page};
 };
 

@@ -4,9 +4,11 @@
 #include "platform/ui/program_folder.h"
 #include "platform/ui/ui_service.h"
 #include "support/grab.h"
+#include "support/temp_folder.h"
 
 #include <QApplication>
 #include <QDialogButtonBox>
+#include <QFileDialog>
 #include <QFontDatabase>
 #include <QFontInfo>
 #include <QLabel>
@@ -153,6 +155,33 @@ TEST(RealUiService, PrintAndPageSetUpDialogsReturnTheirSetUp) {
     qobject_cast<QDialog *>(w)->reject();
   });
   EXPECT_EQ(UiService::instance().printDialog(ask), std::nullopt);
+}
+
+TEST(RealUiService, OpenFileNamesTakesSeveralFilesInTheDialogsOrder) {
+  const RealService real;
+  test::TempFolder folder;
+  const QString a = folder.write(QStringLiteral("甲.T17"), "a");
+  const QString b = folder.write(QStringLiteral("乙.T17"), "b");
+  QFileDialog::FileMode mode = QFileDialog::AnyFile;
+  QStringList filters;
+  whenModal([&](QWidget *w) {
+    auto *dialog = qobject_cast<QFileDialog *>(w);
+    ASSERT_NE(dialog, nullptr);
+    mode = dialog->fileMode();
+    filters = dialog->nameFilters();
+    QTest::qWait(200);
+    test::grabWidget(dialog, QStringLiteral("real_open_file_names"));
+    dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"))
+        ->setText(QStringLiteral("\"乙.T17\" \"甲.T17\""));
+    QMetaObject::invokeMethod(dialog, "accept");
+  });
+  const QStringList chosen = UiService::instance().openFileNames(
+      QStringLiteral("选择模板文件"),
+      QStringLiteral("Quorvex2017模板文件(*.T17)|*.T17|Quorvex2015-2016模板文件(*.T16;*.T15)|*.T16;*.T15"),
+      folder.path());
+  EXPECT_EQ(mode, QFileDialog::ExistingFiles);
+  EXPECT_EQ(filters.size(), 2);
+  EXPECT_EQ(chosen, (QStringList{b, a}));
 }
 
 TEST(PlainToolTip, ShowsTheTextExactly) {

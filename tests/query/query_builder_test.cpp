@@ -42,7 +42,7 @@ TEST(QueryBuilder, TableQueryJoinsFilterTreeAndOrder) {
             "SELECT * FROM [票据查询_T] WHERE [收款人] = ? ORDER BY ID ASC");
   const SqlText both = QueryBuilder::tableQuery(QueryMode::Query, "T", filter, tree, order);
   EXPECT_EQ(s(both.sql),
-            "SELECT * FROM [票据查询_T] WHERE ([金额] > ? OR [金额] < ?) AND [收款人] = ? ORDER BY ID ASC");
+            "SELECT * FROM [票据查询_T] WHERE ([金额] > ? OR [金额] < ?) AND ([收款人] = ?) ORDER BY ID ASC");
   EXPECT_EQ(both.params, (QVariantList{1000, 100, QStringLiteral("甲公司")}));
   EXPECT_EQ(s(QueryBuilder::managementQuery("T", {"金额", "收款人"}, filter, order).sql),
             "SELECT ID,票据号码,出票,报销,核销,作废,[金额],[收款人] FROM [票据查询_T] WHERE [金额] > ? OR "

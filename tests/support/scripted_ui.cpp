@@ -55,16 +55,21 @@ ScriptedUi &ScriptedUi::answerInput(std::optional<QString> text) {
   queue_.emplace_back(InputAnswer{std::move(text)});
   return *this;
 }
+ScriptedUi &ScriptedUi::answerOpenFiles(const QStringList &paths) {
+  queue_.emplace_back(FileAnswer{Kind::OpenFile, paths.value(0), paths});
+  return *this;
+}
+
 ScriptedUi &ScriptedUi::answerOpenFile(const QString &path) {
-  queue_.emplace_back(FileAnswer{Kind::OpenFile, path});
+  queue_.emplace_back(FileAnswer{Kind::OpenFile, path, path.isEmpty() ? QStringList() : QStringList{path}});
   return *this;
 }
 ScriptedUi &ScriptedUi::answerSaveFile(const QString &path) {
-  queue_.emplace_back(FileAnswer{Kind::SaveFile, path});
+  queue_.emplace_back(FileAnswer{Kind::SaveFile, path, {}});
   return *this;
 }
 ScriptedUi &ScriptedUi::answerFolder(const QString &path) {
-  queue_.emplace_back(FileAnswer{Kind::Folder, path});
+  queue_.emplace_back(FileAnswer{Kind::Folder, path, {}});
   return *this;
 }
 ScriptedUi &ScriptedUi::answerColor(std::optional<QColor> color) {
@@ -246,6 +251,25 @@ QString ScriptedUi::openFileName(const QString &title, const QString &filter, co
   if (auto a = take(Kind::OpenFile, title))
     return std::get<FileAnswer>(*a).path;
   return QString();
+}
+
+QStringList ScriptedUi::openFileNames(const QString &title, const QString &filter,
+                                      const QString &initialDir) {
+  shown_.push_back(Shown{Kind::OpenFile,
+                         {},
+                         title,
+                         MsgButtons::OkCancel,
+                         MsgIcon::None,
+                         {},
+                         false,
+                         filter,
+                         initialDir,
+                         {},
+                         {},
+                         {}});
+  if (auto a = take(Kind::OpenFile, title))
+    return std::get<FileAnswer>(*a).paths;
+  return {};
 }
 
 QString ScriptedUi::saveFileName(const QString &title, const QString &filter, const QString &initialPath) {

@@ -65,8 +65,10 @@ public:
   ScriptedUi &answer(MsgAnswer answer);
   ScriptedUi &answerInput(std::optional<QString> text); // nullopt = cancel
   ScriptedUi &answerOpenFile(const QString &path);      // empty = cancel
-  ScriptedUi &answerSaveFile(const QString &path);      // empty = cancel
-  ScriptedUi &answerFolder(const QString &path);        // empty = cancel
+  // The multiple-choice open dialog's answer; empty = cancel.
+  ScriptedUi &answerOpenFiles(const QStringList &paths);
+  ScriptedUi &answerSaveFile(const QString &path); // empty = cancel
+  ScriptedUi &answerFolder(const QString &path);   // empty = cancel
   ScriptedUi &answerColor(std::optional<QColor> color);
   ScriptedUi &answerFont(std::optional<QFont> font);
   // The print and page set-up dialogs' choices; nullopt = cancel.
@@ -111,6 +113,7 @@ public:
   std::optional<QString> inputBox(const QString &prompt, const QString &title, const QString &defaultText,
                                   bool masked) override;
   QString openFileName(const QString &title, const QString &filter, const QString &initialDir) override;
+  QStringList openFileNames(const QString &title, const QString &filter, const QString &initialDir) override;
   QString saveFileName(const QString &title, const QString &filter, const QString &initialPath) override;
   QString chooseFolder(const QString &title, const QString &initialDir) override;
   std::optional<QColor> chooseColor(const QColor &initial) override;
@@ -129,6 +132,7 @@ private:
   struct FileAnswer {
     Kind kind;
     QString path;
+    QStringList paths; // several chosen files
   };
   struct InputAnswer {
     std::optional<QString> text;

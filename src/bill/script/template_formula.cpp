@@ -167,12 +167,12 @@ TemplateFormula::Text TemplateFormula::build(const QString &formula, const QList
 }
 
 bool TemplateFormula::run(vbscript::Engine &engine, const QString &formula, const QList<ElementRow> &rows,
-                          const ElementLookup &element) {
+                          const ElementLookup &element, ErrorLines lines) {
   if (formula.isEmpty())
     return true;
   const Text text = build(formula, rows, element);
   if (!engine.addCode(text.prefix + text.formula)) {
-    report(engine, text.prefixLines);
+    report(engine, lines == ErrorLines::InFormula ? text.prefixLines : 0);
     return false;
   }
   for (const ElementRow &row : rows) {

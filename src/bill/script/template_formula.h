@@ -42,12 +42,16 @@ public:
   // Builds the text an evaluation adds, from the elements' current values.
   static Text build(const QString &formula, const QList<ElementRow> &rows, const ElementLookup &element);
 
+  // Where the line of a formula error is counted from: the formula's own
+  // first line (the bill form), or the first assignment line of the whole
+  // script text (continuous printing).
+  enum class ErrorLines { InFormula, InScript };
+
   // One evaluation. Does nothing for an empty formula. On an error it stops
-  // and shows "模板公式第<line>行…", the line counted within the formula
-  // itself; values written back before the error keep their new values.
-  // False after an error.
+  // and shows "模板公式第<line>行…"; values written back before the error
+  // keep their new values. False after an error.
   static bool run(vbscript::Engine &engine, const QString &formula, const QList<ElementRow> &rows,
-                  const ElementLookup &element);
+                  const ElementLookup &element, ErrorLines lines = ErrorLines::InFormula);
 
   // Whether a value is written as a number: an optional minus sign, digits
   // and at most one decimal point.

@@ -2,8 +2,11 @@
 
 #include "data/check_limit.h"
 #include "data/session.h"
+#include "designer/frame/arrange_commands.h"
 #include "designer/frame/drag_overlay.h"
+#include "designer/frame/edit_commands.h"
 #include "designer/frame/frm_bill_designer.h"
+#include "designer/frame/nudge_buttons.h"
 #include "designer/store/element_from_row.h"
 #include "designer/store/new_element.h"
 #include "designer/store/query_tables.h"
@@ -240,6 +243,12 @@ DesignerCommands::DesignerCommands(FrmBill_Designer &window) : QObject(&window),
   w_.syncQueryTables = [this](QString *error) {
     return SyncQueryTables(data::Session::current().db(), w_.TemplateName, w_.RsCtl, error);
   };
+  arrange_ = std::make_unique<ArrangeCommands>(w_);
+  edit_ = std::make_unique<EditCommands>(w_);
+  nudge_ = new NudgeButtons(w_);
+  arrangeCtls = [this](const QString &caption) { arrange_->ArrangeCtls(caption); };
+  pasteCtls = [this] { edit_->PasteCtls(copyReady_); };
+  w_.deleteCtls = [this] { edit_->DeleteCtls(); };
 }
 
 DesignerCommands::~DesignerCommands() = default;

@@ -5,6 +5,7 @@
 #include <QStringList>
 
 #include <functional>
+#include <memory>
 
 class QMenu;
 class QToolBar;
@@ -15,7 +16,10 @@ class CommandBars;
 
 namespace tq::designer {
 
+class ArrangeCommands;
+class EditCommands;
 class FrmBill_Designer;
+class NudgeButtons;
 
 // The designer's menus (编辑, 控件, 格式), context menu, toolbar 系统 and task
 // panel, and the commands they deliver by caption. Every item's caption is
@@ -57,6 +61,9 @@ public:
   QMenu *contextMenu() const { return contextMenu_; }
   bool copyReady() const { return copyReady_; }
   bool gridChecked() const { return gridOn_; }
+  ArrangeCommands &arrange() const { return *arrange_; }
+  EditCommands &edit() const { return *edit_; }
+  NudgeButtons *nudgeButtons() const { return nudge_; }
 
   // Commands whose windows and actions live elsewhere in the designer.
   std::function<void()> templateProperties;                   // 模板属性
@@ -81,6 +88,9 @@ private:
   bool copyReady_ = false;
   bool gridOn_ = false;
   int tool_ = 0; // the tool ticked: 0 the pointer, else the tool number
+  std::unique_ptr<ArrangeCommands> arrange_;
+  std::unique_ptr<EditCommands> edit_;
+  NudgeButtons *nudge_ = nullptr;
 };
 
 } // namespace tq::designer

@@ -6,10 +6,12 @@
 #include "data/session.h"
 #include "designer/frame/canvas_gestures.h"
 #include "designer/frame/designer_commands.h"
+#include "designer/frame/designer_edit_host.h"
 #include "designer/frame/drag_overlay.h"
 #include "designer/frame/rulers.h"
 #include "designer/property_grid/picture_delete.h"
 #include "designer/property_grid/property_builder.h"
+#include "designer/property_grid/property_edit.h"
 #include "designer/store/element_from_row.h"
 #include "elements/control_items.h"
 #include "elements/element.h"
@@ -30,10 +32,12 @@
 #include <QCloseEvent>
 #include <QFileInfo>
 #include <QImage>
+#include <QItemSelectionModel>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QTreeView>
 
 namespace tq::designer {
 
@@ -97,6 +101,9 @@ FrmBill_Designer::FrmBill_Designer(QWidget *parent) : QWidget(parent) {
 }
 
 FrmBill_Designer::~FrmBill_Designer() {
+  // The grid outlives this part of the window: its notifications stop here.
+  QObject::disconnect(&propertyGrid1_->model(), nullptr, this, nullptr);
+  QObject::disconnect(propertyGrid1_->view()->selectionModel(), nullptr, this, nullptr);
   qApp->removeEventFilter(this);
   if (instancePtr() == this)
     instancePtr() = nullptr;
@@ -155,6 +162,14 @@ void FrmBill_Designer::buildControls() {
   propertyGrid1_ = new PropertyGrid(mainPic_);
   propertyGrid1_->setObjectName(QStringLiteral("PropertyGrid1"));
   propertyBuilder_ = std::make_unique<PropertyBuilder>(propertyGrid1_->model(), RsCtl);
+  editHost_ = std::make_unique<DesignerEditHost>(*this);
+  propertyEdit_ = std::make_unique<PropertyEdit>(propertyGrid1_->model(), RsCtl, *editHost_, propertyBuilder_.get());
+  connect(&propertyGrid1_->model(), &PropertyGridModel::valueChanged, this,
+          [this](PropItem *item) { propertyEdit_->PropertyGrid1_ValueChanged(item); });
+  connect(&propertyGrid1_->model(), &PropertyGridModel::buttonClicked, this,
+          [this](PropItem *item, int) { propertyEdit_->PropertyGrid1_ButtonClick(item); });
+  connect(propertyGrid1_->view()->selectionModel(), &QItemSelectionModel::currentChanged, this,
+          [this] { propertyEdit_->PropertyGrid1_ItemNotified(); });
   connect(propertyGrid1_, &PropertyGrid::keyDown, this,
           [this](int key, int shift) { PropertyGrid1_KeyDown(key == Qt::Key_Delete ? 46 : key, shift); });
 
@@ -399,6 +414,7 @@ void FrmBill_Designer::ShowCtlProperties() {
   propertyBuilder_->setViewMetrics(propertyGrid1_->height(), propertyGrid1_->descriptionHeight(),
                                    propertyGrid1_->captionShare());
   propertyBuilder_->build(row, name);
+  propertyEdit_->bind(row);
 }
 
 void FrmBill_Designer::PropertyGrid1_KeyDown(int keyCode, int shift) {

@@ -28,6 +28,8 @@ class TaskPanel;
 namespace tq::designer {
 
 class DesignerCommands;
+class DesignerEditHost;
+class PropertyEdit;
 class DragOverlay;
 class PropertyBuilder;
 class RulerBox;
@@ -142,6 +144,8 @@ public:
   TaskPanel *taskPanel1() const { return taskPanel1_; }
   PropertyGrid *propertyGrid1() const { return propertyGrid1_; }
   PropertyBuilder &propertyBuilder() { return *propertyBuilder_; }
+  // Applies the grid's edits to the element and its row.
+  PropertyEdit &propertyEdit() { return *propertyEdit_; }
   QWidget *movePic() const { return movePic_; }
   QScrollArea *resizer1() const { return resizer1_; }
   RulerBox *picRulerHead() const { return picRulerHead_; }
@@ -184,6 +188,8 @@ private:
   RulerBox *picRulerW_ = nullptr;
   PropertyGrid *propertyGrid1_ = nullptr;
   std::unique_ptr<PropertyBuilder> propertyBuilder_;
+  std::unique_ptr<DesignerEditHost> editHost_;
+  std::unique_ptr<PropertyEdit> propertyEdit_;
   QScrollArea *resizer1_ = nullptr;
   QWidget *scrollSurface_ = nullptr;
   SFrame *sFrame1_ = nullptr;

@@ -64,6 +64,8 @@ void PropertyBuilder::addComboDataSource() {
   for (int i = 1; i <= 5; ++i)
     if (PropItem *it = current()->item(i))
       it->hidden = !table;
+  // A fixed list has no data link at all: the heading goes too.
+  current()->hidden = !table;
 }
 
 } // namespace tq::designer

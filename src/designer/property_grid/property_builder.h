@@ -93,6 +93,9 @@ private:
   // Fills the column items of a grid from its column settings for column `column`.
 public:
   void ShowGridColProps(int column);
+  // The row the builder reads (the editing code keeps it on the element's
+  // row when rows have moved).
+  void setRow(int row) { row_ = row; }
 
 private:
   void removeItem(int category, int position);

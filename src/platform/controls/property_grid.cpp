@@ -13,6 +13,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <functional>
 
 namespace tq {
 
@@ -46,6 +47,15 @@ PropertyGrid::PropertyGrid(QWidget *parent)
   description_->setFrameShape(QFrame::StyledPanel);
 
   connect(model_, &PropertyGridModel::changed, this, &PropertyGrid::rebuild);
+  connect(model_, &PropertyGridModel::itemsChanged, this, &PropertyGrid::syncStates);
+  // Queued: the editor of the edit that asked for it closes first.
+  connect(
+      model_, &PropertyGridModel::selectRequested, this,
+      [this](PropItem *item) {
+        if (item && model_->selectedItem() == item)
+          selectItem(item);
+      },
+      Qt::QueuedConnection);
   connect(view_->selectionModel(), &QItemSelectionModel::currentChanged, this, [this] {
     model_->setSelectedItem(selectedItem());
     showDescription();
@@ -125,6 +135,12 @@ void PropertyGrid::activateValue(PropItem *item) {
   } else if (item->kind == PropKind::Font) {
     if (auto chosen = UiService::instance().chooseFont(item->value.value<QFont>()))
       model_->commitValue(item, *chosen);
+  } else if (item->kind == PropKind::Picture) {
+    // The item's own picture editor: the chosen file's path becomes its value.
+    const QString path = UiService::instance().openFileName(
+        QString(), QStringLiteral("图像文件(*.bmp;*.ico;*.jpg;*.png;*.gif)|*.bmp;*.ico;*.jpg;*.png;*.gif"));
+    if (!path.isEmpty())
+      model_->commitValue(item, path);
   } else {
     selectItem(item);
     view_->edit(view_->currentIndex().siblingAtColumn(1));
@@ -168,11 +184,33 @@ void PropertyGrid::rebuild() {
     const QModelIndex head = rows_->index(c - 1, 0);
     PropCategory *cat = model_->category(c);
     view_->setExpanded(head, cat->expanded);
+    view_->setRowHidden(c - 1, QModelIndex(), cat->hidden);
     for (int i = 1; i <= cat->itemCount(); ++i)
       view_->setRowHidden(i - 1, head, cat->item(i)->hidden);
   }
   view_->setColumnWidth(0, width() / 2);
   description_->clear();
+}
+
+void PropertyGrid::syncStates() {
+  std::function<void(QStandardItem *)> walk = [&](QStandardItem *parent) {
+    for (int r = 0; r < parent->rowCount(); ++r) {
+      QStandardItem *caption = parent->child(r, 0);
+      QStandardItem *value = parent->child(r, 1);
+      if (const PropItem *item = PropertyGridDelegate::itemAt(caption->index())) {
+        if (value)
+          value->setEditable(!item->readOnly);
+        view_->setRowHidden(r, parent->index(), item->hidden);
+      }
+      walk(caption);
+    }
+  };
+  for (int c = 0; c < rows_->rowCount(); ++c) {
+    if (const PropCategory *cat = model_->category(c + 1))
+      view_->setRowHidden(c, QModelIndex(), cat->hidden);
+    walk(rows_->item(c, 0));
+  }
+  view_->viewport()->update();
 }
 
 void PropertyGrid::showDescription() {

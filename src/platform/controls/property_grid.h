@@ -57,6 +57,7 @@ protected:
 
 private:
   void rebuild();
+  void syncStates();
   void addRows(QStandardItem *parent, PropItem *item);
   void showDescription();
 

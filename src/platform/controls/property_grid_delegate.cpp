@@ -142,7 +142,8 @@ bool PropertyGridDelegate::editorEvent(QEvent *event, QAbstractItemModel *model,
   PropItem *item = itemAt(index);
   if (item && index.column() == 1 && event->type() == QEvent::MouseButtonRelease &&
       static_cast<QMouseEvent *>(event)->button() == Qt::LeftButton &&
-      (item->isCheckItem() || item->kind == PropKind::Color || item->kind == PropKind::Font)) {
+      (item->isCheckItem() || item->kind == PropKind::Color || item->kind == PropKind::Font ||
+       item->kind == PropKind::Picture)) {
     grid_->activateValue(item);
     return true;
   }

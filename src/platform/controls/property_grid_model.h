@@ -95,6 +95,7 @@ public:
 
   // Sub-items, 1-based.
   PropItem *addChild(PropKind kind, const QString &caption, const QVariant &value);
+  void clearChildren() { children_.clear(); }
   int childCount() const { return int(children_.size()); }
   PropItem *child(int n) const;
   PropItem *findChild(const QString &caption) const;
@@ -114,6 +115,7 @@ public:
 
   QString caption;
   bool expanded = false;
+  bool hidden = false; // the whole category, its heading too
 
   PropItem *addItem(PropKind kind, const QString &caption, const QVariant &value);
   // Inserts so that the item follows the category's first `position` items.
@@ -165,6 +167,15 @@ public:
   // Tells the view that categories or items changed (after a build or an
   // in-place change by the owner).
   void notifyChanged() { emit changed(); }
+  // Tells the view that values, read-only or hidden states of existing items
+  // changed, without rebuilding its rows (safe while an edit is committed).
+  void notifyItemsChanged() { emit itemsChanged(); }
+  // Makes an item the view's current row again (after a refused edit); the
+  // view follows once the edit in progress has closed.
+  void requestSelect(PropItem *item) {
+    selected_ = item;
+    emit selectRequested(item);
+  }
   // The view reports an edit of an item's value and a click on an in-place
   // button (a check item's tick button is button 1).
   void commitValue(PropItem *item, const QVariant &value);
@@ -172,6 +183,8 @@ public:
 
 signals:
   void changed();
+  void itemsChanged();
+  void selectRequested(tq::PropItem *item);
   void valueChanged(tq::PropItem *item);
   void buttonClicked(tq::PropItem *item, int buttonId);
 

@@ -145,6 +145,10 @@ public:
     return askFileName(QFileDialog::AcceptOpen, titleOr(title), initialDir, toQtFileFilter(filter));
   }
 
+  QStringList openFileNames(const QString &title, const QString &filter, const QString &initialDir) override {
+    return askFileNames(QFileDialog::ExistingFiles, titleOr(title), initialDir, toQtFileFilter(filter));
+  }
+
   QString saveFileName(const QString &title, const QString &filter, const QString &initialPath) override {
     return askFileName(QFileDialog::AcceptSave, titleOr(title), initialPath, toQtFileFilter(filter));
   }
@@ -165,15 +169,24 @@ public:
   // provider (and a native dialog) reads files to guess their type.
   QString askFileName(QFileDialog::AcceptMode mode, const QString &title, const QString &path,
                       const QString &filter) {
+    const QStringList files =
+        askFileNames(mode == QFileDialog::AcceptOpen ? QFileDialog::ExistingFile : QFileDialog::AnyFile,
+                     title, path, filter);
+    return files.isEmpty() ? QString() : files.constFirst();
+  }
+
+  QStringList askFileNames(QFileDialog::FileMode fileMode, const QString &title, const QString &path,
+                           const QString &filter) {
     NameIconProvider icons;
     QFileDialog dialog(dialogParent(), title, path, filter);
     dialog.setOption(QFileDialog::DontUseNativeDialog);
     dialog.setIconProvider(&icons);
-    dialog.setAcceptMode(mode);
-    dialog.setFileMode(mode == QFileDialog::AcceptOpen ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+    dialog.setAcceptMode(fileMode == QFileDialog::AnyFile ? QFileDialog::AcceptSave
+                                                          : QFileDialog::AcceptOpen);
+    dialog.setFileMode(fileMode);
+    if (dialog.exec() != QDialog::Accepted)
       return {};
-    return dialog.selectedFiles().constFirst();
+    return dialog.selectedFiles();
   }
 
   std::optional<QColor> chooseColor(const QColor &initial) override {
@@ -264,6 +277,11 @@ UiService *&installed() {
 } // namespace
 
 UiService::~UiService() = default;
+
+QStringList UiService::openFileNames(const QString &title, const QString &filter, const QString &initialDir) {
+  const QString one = openFileName(title, filter, initialDir);
+  return one.isEmpty() ? QStringList() : QStringList{one};
+}
 
 UiService &UiService::instance() {
   UiService *s = installed();

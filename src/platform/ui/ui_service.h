@@ -53,6 +53,10 @@ public:
   // "账套文件(*.P17)|*.P17|所有文件(*.*)|*.*". The result is empty on cancel.
   virtual QString openFileName(const QString &title, const QString &filter,
                                const QString &initialDir = QString()) = 0;
+  // An open-file dialog in which several files may be chosen; the chosen
+  // paths in the dialog's order, none on cancel. By default one file.
+  virtual QStringList openFileNames(const QString &title, const QString &filter,
+                                    const QString &initialDir = QString());
   // initialPath may be a folder or a suggested file path.
   virtual QString saveFileName(const QString &title, const QString &filter,
                                const QString &initialPath = QString()) = 0;

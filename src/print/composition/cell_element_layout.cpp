@@ -63,7 +63,8 @@ void CellElementLayout::spacingBox(const LayoutStep &step) {
       r.FontSize = float(roundHalfEven(step.font.size * 1.2));
       step.engine.DrawText(r);
       step.engine.DrawCircle(float(x), float(top), float(x + cell), float(top + height),
-                             float(step.font.size * 1.1), step.font.FontBold, colour, 0, 0, step.name(), 0);
+                             float(step.font.size * 1.1), step.font.FontBold, colour, 0, 0, step.name(),
+                             step.pageNum);
       continue;
     }
     step.engine.DrawText(r);

@@ -56,7 +56,7 @@ TextRecord LayoutStep::textRecord(const QString &t, double x, double y, double w
   r.FontWidth = font.FontWidth;
   r.ForeColor = integer(QStringLiteral("P字体颜色"));
   r.CtlName = name();
-  r.PageNum = 0;
+  r.PageNum = pageNum;
   return r;
 }
 

@@ -6,6 +6,7 @@
 #include <QString>
 #include <QVariant>
 
+#include <cstdint>
 #include <optional>
 
 class QObject;
@@ -38,8 +39,8 @@ public:
   double real(const char *member) const;
   QVariant member(const char *name) const;
 
-  // A text record carrying the element's print font, colour and name, page
-  // 0, no shift, no angle, top-left, wrapping, no spacing.
+  // A text record carrying the element's print font, colour and name, the
+  // step's page, no shift, no angle, top-left, wrapping, no spacing.
   TextRecord textRecord(const QString &text, double x, double y, double width, double height) const;
 
   QString name() const;
@@ -49,6 +50,12 @@ public:
   const PrtFontParts &font;
   PreviewEngine &engine;
   const bool sysFont;
+  // The page the element's records go to (a continuous run has one page
+  // per record; a single bill only page 0).
+  std::int32_t pageNum = 0;
+  // Whether the digit cells of a grid's amount column take their width from
+  // the grid's horizontal print scale rather than its vertical one.
+  bool gridDigitsByWidth = false;
 };
 
 } // namespace tq

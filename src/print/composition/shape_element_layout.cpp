@@ -49,13 +49,14 @@ void ShapeElementLayout::line(const LayoutStep &step, bool rectangle) {
                        float(step.number(QStringLiteral("p宽度")).value_or(0)),
                        float(step.number(QStringLiteral("p高度")).value_or(0)),
                        step.integer(QStringLiteral("MT3")), step.integer(QStringLiteral("MT1"), 1) - 1,
-                       step.integer(QStringLiteral("MT2")), rectangle, 0, 0, step.name(), 0);
+                       step.integer(QStringLiteral("MT2")), rectangle, 0, 0, step.name(), step.pageNum);
 }
 
 void ShapeElementLayout::picture(const LayoutStep &step) {
   const QImage image = step.member("Image").value<QImage>();
   step.engine.DrawPicture(image, float(step.real("PrtLeft")), float(step.real("PrtTop")),
-                          float(step.real("PrtWidth")), float(step.real("PrtHeight")), 0, 0, step.name(), 0);
+                          float(step.real("PrtWidth")), float(step.real("PrtHeight")), 0, 0, step.name(),
+                          step.pageNum);
 }
 
 void ShapeElementLayout::grid(const LayoutStep &step) {
@@ -85,9 +86,9 @@ void ShapeElementLayout::grid(const LayoutStep &step) {
         rec.TextStyle = gridInt(g, "TextStyle", j);
         step.engine.DrawText(rec);
       } else if (kind == QStringLiteral("金额明细")) {
-        // Digit cells keep their shape: their width follows the vertical
-        // scale, while where they start follows the horizontal one.
-        const double w = gridReal(g, "SpaceWidth", j) / kTwipsPerPixel * sy;
+        // Digit cells keep their shape on a bill: their width follows the
+        // vertical scale, while where they start follows the horizontal one.
+        const double w = gridReal(g, "SpaceWidth", j) / kTwipsPerPixel * (step.gridDigitsByWidth ? sx : sy);
         for (qsizetype k = 0; k < text.size(); ++k) {
           TextRecord rec = step.textRecord(QString(text.at(k)), x + double(k) * w, y, w, h);
           rec.AlignVertical = 2;

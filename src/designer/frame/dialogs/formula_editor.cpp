@@ -201,13 +201,10 @@ bool FormulaEditor::save(const QString &typed) {
   db::Database &db = data::Session::current().db();
   bool ok;
   if (mode_ == Mode::ElementCode) {
-    // An element the designer has not saved yet has no row: nothing is
-    // written and the caller's copy of the text counts.
-    ok = db.exec(QStringLiteral("UPDATE %1 SET %2 = ? WHERE %3 = ? AND %4 = ?")
-                     .arg(db::quoteName(data::tbl::TemplateElements),
-                          db::quoteName(QStringLiteral("运行代码")), db::quoteName(data::col::TemplateName),
-                          db::quoteName(data::col::ElementName)),
-                 {text, templateName_, elementName()});
+    // An element's code belongs to the designer's batch of element rows: the
+    // designer writes it there, and it reaches the account set only when
+    // the template is saved.
+    ok = true;
   } else {
     ok = db.exec(QStringLiteral("UPDATE %1 SET %2 = ? WHERE %3 = ?")
                      .arg(db::quoteName(data::tbl::TemplateHeaders), db::quoteName(headerColumn(mode_)),

@@ -1,0 +1,265 @@
+#include "bill/continuous/continuous_print.h"
+
+#include "bill/bill_canvas.h"
+#include "bill/script/script_host.h"
+#include "bill/script/template_formula.h"
+#include "data/names.h"
+#include "elements/element_registry.h"
+#include "elements/row_elements.h"
+#include "elements/row_values.h"
+#include "platform/db/database.h"
+#include "platform/db/sql_name.h"
+#include "platform/ui/units.h"
+#include "platform/ui/win_color.h"
+#include "print/composition/cell_element_layout.h"
+#include "print/composition/layout_step.h"
+#include "print/composition/print_font_parts.h"
+#include "print/composition/shape_element_layout.h"
+#include "print/composition/text_element_layout.h"
+#include "print/preview/current_printer.h"
+#include "print/settings/paper_form_helpers.h"
+
+#include <QFileInfo>
+#include <QFontDatabase>
+#include <QLocale>
+#include <QMetaObject>
+
+#include <algorithm>
+#include <limits>
+
+namespace tq::bill {
+
+namespace {
+
+// Whether the row's 是否打印 says "1", as a text or a number.
+bool printed(const ElementRow &row) {
+  const QVariant v = row.value(QStringLiteral("p是否打印"));
+  if (v.isNull() || !v.isValid())
+    return false;
+  const QString t = v.toString().trimmed();
+  bool ok = false;
+  return t == QLatin1String("1") || (t.toDouble(&ok) == 1 && ok);
+}
+
+// A record's value as an element takes it: numbers in plain decimals (never
+// in exponent form), everything else as stored.
+QString valueText(const QVariant &v) {
+  if (v.isNull())
+    return QString();
+  if (v.typeId() == QMetaType::Double)
+    return QLocale::c().toString(v.toDouble(), 'f', QLocale::FloatingPointShortest);
+  return v.toString();
+}
+
+qint64 tabOf(const ElementRow &row) {
+  const auto tab = rowvalue::integer(row.value(QStringLiteral("TAB")));
+  return tab ? *tab : std::numeric_limits<qint64>::max();
+}
+
+} // namespace
+
+ContinuousPrint::ContinuousPrint(db::Database &db, const QString &templateName, const QString &mode,
+                                 QObject *parent)
+    : QObject(parent), db_(db), templateName_(templateName), mode_(mode),
+      canvas_(std::make_unique<BillCanvas>()), printer_(&CurrentPrinter::instance()) {
+  canvas_->setObjectName(QStringLiteral("BackPic"));
+  host_ = std::make_unique<ScriptHost>(this, &cancelCode_);
+  sysFont_ = QFontDatabase::families().contains(QStringLiteral("MingLiU"));
+}
+
+ContinuousPrint::~ContinuousPrint() {
+  elements_.reset();
+  canvas_.reset();
+}
+
+QString ContinuousPrint::recordTable() const {
+  return (mode_ == QStringLiteral("批量套打") ? data::tbl::BatchPrefix : data::tbl::QueryPrefix) +
+         templateName_;
+}
+
+bool ContinuousPrint::readTemplateRow() {
+  const auto header = data::TemplateHeader::load(db_, templateName_);
+  if (!header)
+    return false;
+  header_ = *header;
+  return true;
+}
+
+QSize ContinuousPrint::canvasTwips(const data::TemplateHeader &h) {
+  const double zoom = h.backgroundZoom / 100;
+  constexpr double kTwipsPerPixel = 15;
+  constexpr double kBlankPixelsPerMm = 4;
+  const double w = h.blankBackground ? h.pageWidth * kTwipsPerPixel * kBlankPixelsPerMm * zoom
+                                     : h.pixelWidth * kTwipsPerPixel * zoom;
+  const double ht = h.blankBackground ? h.pageHeight * kTwipsPerPixel * kBlankPixelsPerMm * zoom
+                                      : h.pixelHeight * kTwipsPerPixel * zoom;
+  return QSize(qMax(0, int(roundHalfEven(w))), qMax(0, int(roundHalfEven(ht))));
+}
+
+void ContinuousPrint::LoadBackPic() {
+  canvas_->Cls();
+  const QSize twips = canvasTwips(header_);
+  // The background is stretched over whole pixels, the remainder dropped.
+  canvas_->resize(twips.width() / 15, twips.height() / 15);
+  if (header_.blankBackground) {
+    canvas_->setBackColor(fromWinColor(header_.backgroundColor));
+    return;
+  }
+  QImage picture;
+  if (header_.embedded)
+    picture = QImage::fromData(header_.backgroundPicture);
+  else if (!header_.filePath.isEmpty() && QFileInfo(header_.filePath).isFile())
+    picture = QImage(header_.filePath);
+  canvas_->setPicture(picture);
+}
+
+void ContinuousPrint::AddCtl() {
+  elements_.reset();
+  const QList<QWidget *> children = canvas_->findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly);
+  for (auto it = children.crbegin(); it != children.crend(); ++it)
+    if ((*it)->objectName().contains(QStringLiteral("_Name")))
+      delete *it;
+  rows_.clear();
+  if (const auto rows = readElementRows(db_, templateName_))
+    rows_ = *rows;
+  std::stable_sort(rows_.begin(), rows_.end(),
+                   [](const ElementRow &a, const ElementRow &b) { return tabOf(a) < tabOf(b); });
+
+  elements_ = std::make_unique<RowElements>(canvas_.get(), nullptr);
+  elements_->status = 1;
+  // A run remembers nothing and numbers nothing: each record brings its own
+  // values. A picture's file is taken as stored; a missing one prints none.
+  elements_->rememberedValues = false;
+  elements_->fileExists = [](const QString &) { return true; };
+  elements_->missingPicture = [] {};
+  elements_->AddCtl(rows_);
+}
+
+QObject *ContinuousPrint::element(const QString &elementName) const {
+  return elements_ ? elements_->control(elementName) : nullptr;
+}
+
+QObject *ContinuousPrint::Controls(const QString &controlName) const {
+  if (!elements_)
+    return nullptr;
+  for (QWidget *c : elements_->controls())
+    if (c && c->objectName() == controlName)
+      return c;
+  return nullptr;
+}
+
+void ContinuousPrint::fillPicture(QObject *e, const QString &field, const QVariant &v) {
+  if (v.isNull()) {
+    // A record without a picture prints none: the element forgets the
+    // previous record's file and bytes, not only its drawing.
+    if (e->property("Embed").toInt() == 0)
+      e->setProperty("FilePath", QString());
+    e->setProperty("ImageStream", QByteArray());
+    QMetaObject::invokeMethod(e, "Cls");
+    return;
+  }
+  if (e->property("Embed").toInt() == 0) {
+    e->setProperty("FilePath", v.toString());
+  } else if (v.typeId() == QMetaType::QByteArray) {
+    e->setProperty("ImageStream", v.toByteArray());
+  } else {
+    // The record brought no bytes: read them from the record table the
+    // query window lists, by the record's own ID.
+    QByteArray bytes;
+    const QString table = recordTable();
+    const QVariant id = records_.value(data::col::ID);
+    if (!id.isNull() && db::isValidName(table))
+      bytes = db_.scalar(QStringLiteral("SELECT %1 FROM %2 WHERE %3 = ?")
+                             .arg(db::quoteName(field), db::quoteName(table), db::quoteName(data::col::ID)),
+                         {id})
+                  .toByteArray();
+    e->setProperty("ImageStream", bytes);
+  }
+  QMetaObject::invokeMethod(e, "Refresh");
+}
+
+void ContinuousPrint::FillRowValues() {
+  for (const QString &field : records_.fields()) {
+    const auto row =
+        std::find_if(rows_.cbegin(), rows_.cend(), [&](const ElementRow &r) { return r.name() == field; });
+    if (row == rows_.cend())
+      continue; // ID and the bill-management columns are no elements
+    QObject *e = element(field);
+    if (!e)
+      continue;
+    const QVariant v = records_.value(field);
+    const QString kind = row->kind();
+    if (kind == QStringLiteral("图片")) {
+      fillPicture(e, field, v);
+    } else if (kind == QStringLiteral("表格")) {
+      e->setProperty("GridValue", valueText(v));
+      QMetaObject::invokeMethod(e, "Refresh");
+    } else if (rowvalue::isKind(kind) && !rowvalue::isLine(kind) && !rowvalue::isRectangle(kind) &&
+               !rowvalue::isButton(kind)) {
+      e->setProperty("Value", valueText(v));
+    }
+  }
+}
+
+void ContinuousPrint::RunFormula() {
+  TemplateFormula::run(
+      host_->engine(), header_.formula, rows_, [this](const QString &name) { return element(name); },
+      TemplateFormula::ErrorLines::InScript);
+}
+
+bool ContinuousPrint::MyCode(const QVariant &F, const QVariant &s) {
+  return host_->MyCode(F.toString(), s.toString());
+}
+
+void ContinuousPrint::DrawPrt(PreviewEngine &engine, std::int32_t pageNum) {
+  const QString line = QStringLiteral("直线");
+  const QString rectangle = QStringLiteral("矩形");
+  for (const ElementRow &row : rows_) {
+    if (!printed(row))
+      continue;
+    const QString kind = row.kind();
+    if (kind == line || kind == rectangle) {
+      QObject none;
+      const PrtFontParts noFont;
+      LayoutStep step(row, none, noFont, engine, false);
+      step.pageNum = pageNum;
+      ShapeElementLayout::line(step, kind == rectangle);
+      continue;
+    }
+    QObject *e = element(row.name());
+    if (!e)
+      continue;
+    const PrtFontParts font = PrtFontParts::parse(e->property("PrtFont").toString());
+    LayoutStep step(row, *e, font, engine, sysFont_);
+    step.pageNum = pageNum;
+    step.gridDigitsByWidth = true;
+    if (kind == QStringLiteral("标签"))
+      TextElementLayout::label(step);
+    else if (kind == QStringLiteral("编辑框"))
+      TextElementLayout::editBox(step);
+    else if (kind == QStringLiteral("下拉框"))
+      TextElementLayout::dropDown(step);
+    else if (kind == QStringLiteral("日期"))
+      TextElementLayout::date(step);
+    else if (kind == QStringLiteral("金额明细"))
+      CellElementLayout::amountDetail(step);
+    else if (kind == QStringLiteral("间隔框"))
+      CellElementLayout::spacingBox(step);
+    else if (kind == QStringLiteral("检查框"))
+      TextElementLayout::checkMark(step);
+    else if (kind == QStringLiteral("二维码") || kind == QStringLiteral("图片"))
+      ShapeElementLayout::picture(step);
+    else if (kind == QStringLiteral("表格"))
+      ShapeElementLayout::grid(step);
+  }
+}
+
+int ContinuousPrint::NumberPrt(const QString &StrPrt) const {
+  return PaperFormHelpers::NumberPrt(StrPrt, *printer_);
+}
+
+bool ContinuousPrint::SysFont() const {
+  return sysFont_;
+}
+
+} // namespace tq::bill

@@ -1,0 +1,177 @@
+#include "bill/continuous/continuous_print_job.h"
+
+#include "bill/continuous/continuous_print.h"
+#include "bill/continuous/continuous_scheme.h"
+#include "bill/continuous/template_paper.h"
+#include "platform/ui/numeric_text.h"
+#include "platform/ui/ui_service.h"
+#include "platform/ui/units.h"
+#include "print/preview/preview_engine.h"
+
+#include <cmath>
+#include <limits>
+
+namespace tq::bill {
+
+namespace {
+
+std::optional<int> rowNumber(const QString &text) {
+  const std::optional<double> v = numericValue(text);
+  if (!v)
+    return std::nullopt;
+  const double r = roundHalfEven(*v);
+  return int(qBound(double(std::numeric_limits<int>::min()), r, double(std::numeric_limits<int>::max())));
+}
+
+} // namespace
+
+QString ContinuousPrintJob::outsideRangeText(int recordCount) {
+  return QStringLiteral("打印范围须在第1行至第%1行之间！").arg(recordCount);
+}
+
+int ContinuousPrintJob::pagePercent(int i, int n) {
+  if (n <= 0)
+    return 100;
+  // In floating point, as the progress has always been shown: 7 / 10 × 90
+  // falls just short of 63.
+  const int p = 20 + int(std::floor(double(i) / double(n) * 90.0));
+  return qMin(p, 100);
+}
+
+std::optional<ContinuousPrintJob::Settings>
+ContinuousPrintJob::check(Range range, const QString &firstText, const QString &lastText,
+                          const QString &printer, const QStringList &installedPrinters, int recordCount) {
+  const std::optional<int> first = rowNumber(firstText);
+  if (!first) {
+    ui::warn(notNumericFirstText());
+    return std::nullopt;
+  }
+  const std::optional<int> last = rowNumber(lastText);
+  if (!last) {
+    ui::warn(notNumericLastText());
+    return std::nullopt;
+  }
+  if (*first > *last) {
+    ui::warn(firstAfterLastText());
+    return std::nullopt;
+  }
+  if (!installedPrinters.contains(printer)) {
+    ui::warn(noPrinterText());
+    return std::nullopt;
+  }
+  // The rows of 部分 must be records of the set.
+  if (range == Range::Part && (*first < 1 || *last > recordCount)) {
+    ui::warn(outsideRangeText(recordCount));
+    return std::nullopt;
+  }
+  Settings s;
+  s.printer = printer;
+  s.range = range;
+  s.first = *first;
+  s.last = *last;
+  return s;
+}
+
+ContinuousPrintJob::ContinuousPrintJob(ContinuousPrint &print, PreviewEngine &engine, Settings settings)
+    : print_(print), engine_(engine), settings_(std::move(settings)) {
+  const int count = print_.records().recordCount();
+  switch (settings_.range) {
+  case Range::All:
+    for (int i = 0; i < count; ++i)
+      positions_ << i;
+    break;
+  case Range::Part:
+    for (int i = qMax(1, settings_.first); i <= qMin(count, settings_.last); ++i)
+      positions_ << i - 1;
+    break;
+  case Range::Selected:
+    for (int r : settings_.selectedRows)
+      if (r >= 0 && r < count)
+        positions_ << r;
+    break;
+  }
+}
+
+ContinuousPrintJob::Tick ContinuousPrintJob::GenerateStep() {
+  if (step_ == -3) {
+    bar_ = 0;
+    text_ = QStringLiteral("正在更新打印... 5%");
+    if (!schemeStep())
+      return Tick::Failed;
+    step_ = -2;
+    return Tick::Running;
+  }
+  if (step_ == -2) {
+    text_ = QStringLiteral("正在设置纸张... 10%");
+    if (!paperStep())
+      return Tick::Failed;
+    step_ = -1;
+    return Tick::Running;
+  }
+  if (step_ == -1) {
+    text_ = QStringLiteral("正在添加控件... 20%");
+    documentStep();
+    step_ = 0;
+    return Tick::Running;
+  }
+  if (step_ < PageTotal()) {
+    pageStep(step_);
+    step_ += 1;
+    return Tick::Running;
+  }
+  // Only the pages composed count: a record cancelled by the template code
+  // left no page behind.
+  engine_.PageCount = composed_;
+  incomplete_ = false;
+  return Tick::Done;
+}
+
+bool ContinuousPrintJob::schemeStep() {
+  ContinuousScheme scheme(print_.db());
+  const auto margins = scheme.store(settings_.printer, print_.templateName(), settings_.error);
+  if (!margins) {
+    ui::warn(scheme.lastError());
+    return false;
+  }
+  engine_.PrintTop = float(margins->top);
+  engine_.PrintLeft = float(margins->left);
+  engine_.DeviceName = settings_.printer;
+  engine_.DitCount = float(settings_.error);
+  engine_.MoveDown = float(print_.TemplateRow().offsetDown);
+  engine_.MoveRight = float(print_.TemplateRow().offsetRight);
+  return true;
+}
+
+bool ContinuousPrintJob::paperStep() {
+  const data::TemplateHeader &h = print_.TemplateRow();
+  TemplatePaper paper(print_.templateName(), h.pageWidth, h.pageHeight, print_.printer());
+  if (!paper.paperStep())
+    return false;
+  engine_.PaperSize = paper.paperNumber();
+  return true;
+}
+
+void ContinuousPrintJob::documentStep() {
+  print_.LoadBackPic();
+  print_.AddCtl();
+  const data::TemplateHeader &h = print_.TemplateRow();
+  engine_.Caption = PreviewEngine::kContinuousPrefix + print_.templateName();
+  engine_.PageWidth = float(h.pageWidth);
+  engine_.PageHeight = float(h.pageHeight);
+  engine_.ClearDim();
+  engine_.PageCount = PageTotal();
+}
+
+void ContinuousPrintJob::pageStep(int i) {
+  bar_ = pagePercent(i, PageTotal());
+  text_ = QStringLiteral("正在生成... %1%").arg(bar_);
+  print_.records().move(positions_.at(i));
+  print_.FillRowValues();
+  print_.RunFormula();
+  if (print_.MyCode(print_.TemplateRow().code, QStringLiteral("BeforePrint")))
+    return; // no page for this record; the run goes on with the next
+  print_.DrawPrt(engine_, composed_);
+  ++composed_;
+}
+
+} // namespace tq::bill

@@ -1,0 +1,90 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+namespace tq {
+class PreviewEngine;
+}
+
+namespace tq::bill {
+
+class ContinuousPrint;
+
+// One continuous run, as a stepper: each GenerateStep does one step, so
+// that a progress dialog can drive it from a timer and the user can stop it
+// between steps. Steps: the printer scheme (-3), the paper form (-2), the
+// canvas and the document (-1), then one step per record; the tick after
+// the last record ends the run.
+//
+// A record whose template code cancels in BeforePrint gets no page, and the
+// run goes on with the next record: the preview holds the composed pages
+// only, numbered without gaps.
+class ContinuousPrintJob {
+public:
+  enum class Range { All, Part, Selected }; // 全部, 部分, 选定
+
+  struct Settings {
+    QString printer;
+    double error = 0; // continuous-paper error, mm
+    Range range = Range::All;
+    int first = 1; // 部分: first and last row, from 1
+    int last = 0;
+    QList<int> selectedRows; // 选定: positions in the record set, from 0
+  };
+
+  // The checks of 预览 over the texts the window holds; nullopt after the
+  // user has been told what is wrong.
+  static std::optional<Settings> check(Range range, const QString &firstText, const QString &lastText,
+                                       const QString &printer, const QStringList &installedPrinters,
+                                       int recordCount);
+
+  ContinuousPrintJob(ContinuousPrint &print, PreviewEngine &engine, Settings settings);
+
+  enum class Tick {
+    Running,
+    Done,   // every record was handled; the preview may open
+    Failed, // the run ended early (told to the user); no preview
+  };
+  Tick GenerateStep();
+
+  int JobStep() const { return step_; }
+  // The records of the run (N).
+  int PageTotal() const { return int(positions_.size()); }
+  int composedPages() const { return composed_; }
+  // What the progress dialog shows.
+  QString text() const { return text_; }
+  int barPosition() const { return bar_; }
+  bool JobIncomplete() const { return incomplete_; }
+
+  // The progress of page i of n: 20 plus the whole part of i / n × 90, at
+  // most 100.
+  static int pagePercent(int i, int n);
+
+  static QString notNumericFirstText() { return QStringLiteral("起始行须为数字！"); }
+  static QString notNumericLastText() { return QStringLiteral("终止行须为数字！"); }
+  static QString firstAfterLastText() { return QStringLiteral("起始行须小于终止行！"); }
+  static QString noPrinterText() { return QStringLiteral("系统上所有可用打印机检测不到当前设置的打印机！"); }
+  static QString outsideRangeText(int recordCount);
+
+private:
+  bool schemeStep();
+  bool paperStep();
+  void documentStep();
+  void pageStep(int i);
+
+  ContinuousPrint &print_;
+  PreviewEngine &engine_;
+  Settings settings_;
+  QList<int> positions_; // the record of each page, in page order
+  int step_ = -3;
+  int composed_ = 0;
+  QString text_;
+  int bar_ = 0;
+  bool incomplete_ = true;
+};
+
+} // namespace tq::bill

@@ -1,0 +1,86 @@
+#include "bill/continuous/continuous_progress_dialog.h"
+
+#include "bill/continuous/continuous_print_job.h"
+#include "platform/ui/program_folder.h"
+
+#include <QFileInfo>
+#include <QHBoxLayout>
+#include <QIcon>
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QStyle>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace tq::bill {
+
+ContinuousProgressDialog::ContinuousProgressDialog(ContinuousPrintJob &job, QWidget *parent)
+    : QDialog(parent), job_(job) {
+  setObjectName(QStringLiteral("TaskDialog1"));
+  setWindowTitle(QStringLiteral("生成连续套打"));
+  setModal(true);
+  setMinimumWidth(380);
+
+  auto *icon = new QLabel(this);
+  const QString iconFile = ProgramFolder::resolve(QStringLiteral("Bin/PreView.ico"));
+  const QIcon picture = QFileInfo(iconFile).isFile()
+                            ? QIcon(iconFile)
+                            : style()->standardIcon(QStyle::SP_FileDialogContentsView);
+  icon->setPixmap(picture.pixmap(32, 32));
+  text_ = new QLabel(QStringLiteral(" "), this);
+  text_->setTextFormat(Qt::PlainText);
+  bar_ = new QProgressBar(this);
+  bar_->setRange(0, 100);
+  bar_->setValue(0);
+  cancel_ = new QPushButton(QStringLiteral("取消"), this);
+  connect(cancel_, &QPushButton::clicked, this, &QDialog::reject);
+
+  auto *top = new QHBoxLayout;
+  top->addWidget(icon, 0, Qt::AlignTop);
+  auto *right = new QVBoxLayout;
+  right->addWidget(text_);
+  right->addWidget(bar_);
+  top->addLayout(right, 1);
+  auto *buttons = new QHBoxLayout;
+  buttons->addStretch(1);
+  buttons->addWidget(cancel_);
+  auto *all = new QVBoxLayout(this);
+  all->addLayout(top);
+  all->addLayout(buttons);
+
+  timer_ = new QTimer(this);
+  timer_->setInterval(0);
+  timer_->setSingleShot(true);
+  connect(timer_, &QTimer::timeout, this, &ContinuousProgressDialog::tick);
+}
+
+void ContinuousProgressDialog::showEvent(QShowEvent *event) {
+  QDialog::showEvent(event);
+  if (incomplete_ && !stepping_)
+    timer_->start();
+}
+
+void ContinuousProgressDialog::tick() {
+  if (stepping_ || !incomplete_)
+    return;
+  // No further tick while this step works (it may show a message box).
+  timer_->stop();
+  stepping_ = true;
+  const ContinuousPrintJob::Tick t = job_.GenerateStep();
+  stepping_ = false;
+  text_->setText(job_.text());
+  bar_->setValue(job_.barPosition());
+  if (t == ContinuousPrintJob::Tick::Running) {
+    if (isVisible())
+      timer_->start();
+    return;
+  }
+  incomplete_ = t != ContinuousPrintJob::Tick::Done;
+  if (incomplete_)
+    reject();
+  else
+    accept();
+}
+
+} // namespace tq::bill

@@ -1,0 +1,48 @@
+#pragma once
+
+#include <QDialog>
+
+class QLabel;
+class QProgressBar;
+class QPushButton;
+class QTimer;
+
+namespace tq::bill {
+
+class ContinuousPrintJob;
+
+// The run's progress dialog ("生成连续套打"): a text, a bar and 取消. A timer
+// drives the run one step per tick and is stopped while a step works, so
+// that a message a step shows never lets a further step start. The dialog
+// closes when the run ends or fails, or when the user cancels it.
+class ContinuousProgressDialog : public QDialog {
+  Q_OBJECT
+
+public:
+  explicit ContinuousProgressDialog(ContinuousPrintJob &job, QWidget *parent = nullptr);
+
+  // True until the run's last step is done: after a failure or a cancel.
+  bool JobIncomplete() const { return incomplete_; }
+  QTimer *timer() const { return timer_; }
+  QLabel *textLabel() const { return text_; }
+  QProgressBar *bar() const { return bar_; }
+  QPushButton *cancelButton() const { return cancel_; }
+
+  // One tick: the run's next step, then the timer goes on unless the run
+  // ended. Public so that a test can step without waiting.
+  void tick();
+
+protected:
+  void showEvent(QShowEvent *event) override;
+
+private:
+  ContinuousPrintJob &job_;
+  QLabel *text_ = nullptr;
+  QProgressBar *bar_ = nullptr;
+  QPushButton *cancel_ = nullptr;
+  QTimer *timer_ = nullptr;
+  bool incomplete_ = true;
+  bool stepping_ = false;
+};
+
+} // namespace tq::bill

@@ -1,0 +1,125 @@
+#include "library/template_file_export.h"
+
+#include "data/names.h"
+#include "platform/db/database.h"
+#include "platform/db/held_files.h"
+#include "platform/db/schema.h"
+#include "platform/db/sql_name.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QUuid>
+
+#include <cstdio>
+
+namespace tq::library {
+
+namespace {
+
+using db::quoteName;
+
+const QString kRecordTable = QStringLiteral("票据查询");
+
+// The account set's table as the file's: same columns, types and key,
+// without relations to tables the file does not have.
+db::TableDef fileTable(db::Database &accountSet, const QString &from, const QString &to) {
+  db::TableDef def = db::tableDef(accountSet, from);
+  def.name = to;
+  def.foreignKeys.clear();
+  def.indexes.clear();
+  return def;
+}
+
+bool copyRows(db::Database &from, db::Database &to, const db::TableDef &def, const QString &sourceTable,
+              const QString &templateName) {
+  QStringList columns, marks;
+  for (const db::ColumnDef &c : def.columns) {
+    columns << quoteName(c.name);
+    marks << QStringLiteral("?");
+  }
+  const auto rows = from.select(QStringLiteral("SELECT %1 FROM %2 WHERE %3 = ?")
+                                    .arg(columns.join(QStringLiteral(", ")), quoteName(sourceTable),
+                                         quoteName(data::col::TemplateName)),
+                                {templateName});
+  if (!rows) {
+    to.setError(from.lastError());
+    return false;
+  }
+  db::Statement insert(to, QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                               .arg(quoteName(def.name), columns.join(QStringLiteral(", ")),
+                                    marks.join(QStringLiteral(", "))));
+  if (!insert.isValid())
+    return false;
+  for (const QVariantList &row : rows->values)
+    if (!insert.exec(row))
+      return false;
+  return true;
+}
+
+bool fill(db::Database &accountSet, db::Database &file, const QString &templateName, QString *error) {
+  const QString batch = data::tbl::BatchPrefix + templateName;
+  if (!db::hasTable(accountSet, batch)) {
+    *error = QStringLiteral("模板的批量套打表不存在。");
+    return false;
+  }
+  const db::TableDef header = fileTable(accountSet, data::tbl::TemplateHeaders, data::tbl::TemplateHeaders);
+  const db::TableDef elements =
+      fileTable(accountSet, data::tbl::TemplateElements, data::tbl::TemplateElements);
+  // The shape of the record tables only: no bill leaves the account set.
+  const db::TableDef records = fileTable(accountSet, batch, kRecordTable);
+  db::Transaction t(file);
+  const bool ok = t.isActive() && db::createTable(file, header) && db::createTable(file, elements) &&
+                  db::createTable(file, records) &&
+                  copyRows(accountSet, file, header, data::tbl::TemplateHeaders, templateName) &&
+                  copyRows(accountSet, file, elements, data::tbl::TemplateElements, templateName) &&
+                  t.commit();
+  if (!ok) {
+    *error = file.lastError();
+    return false;
+  }
+  // A plain SQLite file with the three tables and nothing of ours: no
+  // marker, no password, and no journal beside it once closed.
+  if (!file.exec(QStringLiteral("DROP TABLE tq_meta")) ||
+      !file.exec(QStringLiteral("PRAGMA application_id = 0")) ||
+      !file.exec(QStringLiteral("PRAGMA journal_mode = DELETE"))) {
+    *error = file.lastError();
+    return false;
+  }
+  return true;
+}
+
+} // namespace
+
+bool exportTemplateFile(db::Database &accountSet, const QString &templateName, const QString &path,
+                        QString *error) {
+  const QFileInfo target(path);
+  // Renaming over a file a connection holds would pull it away under that
+  // connection (the account set itself, picked by mistake).
+  if (db::HeldFiles::isHeld(path) || target.isDir()) {
+    *error = QStringLiteral("不能覆盖正在使用的文件。");
+    return false;
+  }
+  const QString temp = target.absoluteDir().filePath(
+      QStringLiteral(".%1.%2.tmp").arg(target.fileName(), QUuid::createUuid().toString(QUuid::Id128)));
+  bool ok = false;
+  {
+    db::Database file;
+    if (!file.create(temp, QString()))
+      *error = file.lastError();
+    else
+      ok = fill(accountSet, file, templateName, error);
+    file.close();
+  }
+  if (ok && std::rename(QFile::encodeName(temp).constData(), QFile::encodeName(path).constData()) != 0) {
+    *error = QStringLiteral("无法写入文件：") + QDir::toNativeSeparators(path);
+    ok = false;
+  }
+  if (!ok)
+    for (const QString &suffix :
+         {QString(), QStringLiteral("-wal"), QStringLiteral("-shm"), QStringLiteral("-journal")})
+      QFile::remove(temp + suffix);
+  return ok;
+}
+
+} // namespace tq::library

@@ -1,0 +1,20 @@
+#pragma once
+
+#include <QString>
+
+namespace tq::db {
+class Database;
+}
+
+namespace tq::library {
+
+// Writes the template into a new template file at `path`: its header row,
+// its element rows and the empty shape of its batch table, as the tables
+// 票据模板表, 模板明细表 and 票据查询 of a SQLite file without password. The
+// file is made beside the target under another name and takes the target's
+// place only when it is complete, so a failure leaves an old file as it
+// was. False with the reason in *error on a failure.
+bool exportTemplateFile(db::Database &accountSet, const QString &templateName, const QString &path,
+                        QString *error);
+
+} // namespace tq::library

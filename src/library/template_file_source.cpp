@@ -1,0 +1,203 @@
+#include "library/template_file_source.h"
+
+#include "platform/db/held_files.h"
+#include "platform/db/jet_file.h"
+#include "platform/db/sql_name.h"
+
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QUrl>
+
+#include <sqlite3.h>
+
+namespace tq::library {
+
+namespace {
+
+const QString kNotTemplateFile = QStringLiteral("文件不是模板文件。");
+
+// A column type of a SQLite template file, from the declared types this
+// system writes; anything else is refused, since the import makes record
+// tables from these types.
+std::optional<db::ColumnType> knownDeclaredType(const QString &declared) {
+  const QString d = declared.trimmed().toUpper();
+  static const QRegularExpression text(QStringLiteral(R"(^TEXT\((\d{1,3})\)$)"));
+  if (const auto m = text.match(d); m.hasMatch()) {
+    const int size = m.captured(1).toInt();
+    if (size >= 1 && size <= 255)
+      return db::textType(size);
+    return std::nullopt;
+  }
+  for (db::JetType t : {db::JetType::Byte, db::JetType::Integer, db::JetType::Long, db::JetType::Single,
+                        db::JetType::Double, db::JetType::Currency, db::JetType::YesNo, db::JetType::DateTime,
+                        db::JetType::Memo, db::JetType::Binary})
+    if (db::columnType(t).declaredType().toUpper() == d)
+      return db::columnType(t);
+  return std::nullopt;
+}
+
+// A template file in the current format. The file comes from outside: it is
+// opened read-only, schema code in it is not trusted, and no statement on it
+// runs without end.
+class SqliteTemplateFile : public TemplateFileSource {
+public:
+  ~SqliteTemplateFile() override { sqlite3_close(handle_); }
+
+  bool open(const QString &path) {
+    QUrl url = QUrl::fromLocalFile(QFileInfo(path).absoluteFilePath());
+    // A file nobody writes can be read without locks; one this process
+    // holds (picked by mistake) is read as SQLite reads any file it shares.
+    url.setQuery(db::HeldFiles::isHeld(path) ? QStringLiteral("mode=ro") : QStringLiteral("immutable=1"));
+    const int rc = sqlite3_open_v2(url.toEncoded().constData(), &handle_,
+                                   SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr);
+    if (rc != SQLITE_OK) {
+      error_ = kNotTemplateFile;
+      return false;
+    }
+    sqlite3_db_config(handle_, SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0, nullptr);
+    sqlite3_db_config(handle_, SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);
+    sqlite3_progress_handler(handle_, 1000, &SqliteTemplateFile::onProgress, this);
+    // The first read tells a file of another format.
+    if (!query(QStringLiteral("SELECT COUNT(*) FROM sqlite_schema"), {})) {
+      error_ = kNotTemplateFile;
+      return false;
+    }
+    return true;
+  }
+
+  std::optional<QList<SourceColumn>> columns(const QString &table) override {
+    const auto info = query(QStringLiteral("SELECT name, type FROM pragma_table_info(?)"), {table});
+    if (!info)
+      return std::nullopt;
+    if (info->isEmpty()) {
+      error_ = QStringLiteral("文件中没有表 %1。").arg(table);
+      return std::nullopt;
+    }
+    QList<SourceColumn> out;
+    for (int i = 0; i < info->size(); ++i) {
+      const QString name = info->value(i, 0).toString();
+      const std::optional<db::ColumnType> type = knownDeclaredType(info->value(i, 1).toString());
+      if (!type) {
+        error_ = QStringLiteral("表 %1 的列 %2 的类型不被接受。").arg(table, name);
+        return std::nullopt;
+      }
+      out << SourceColumn{name, *type};
+    }
+    return out;
+  }
+
+  std::optional<db::Rows> rows(const QString &table, const QStringList &columns) override {
+    QStringList quoted;
+    for (const QString &c : columns)
+      quoted << db::quoteName(c);
+    return query(
+        QStringLiteral("SELECT %1 FROM %2").arg(quoted.join(QStringLiteral(", ")), db::quoteName(table)), {});
+  }
+
+  QString lastError() const override { return error_; }
+
+private:
+  static int onProgress(void *self) {
+    return static_cast<SqliteTemplateFile *>(self)->clock_.hasExpired(db::Database::kDefaultStatementLimitMs)
+               ? 1
+               : 0;
+  }
+
+  std::optional<db::Rows> query(const QString &sql, const QVariantList &params) {
+    sqlite3_stmt *stmt = nullptr;
+    clock_.start();
+    const QByteArray utf8 = sql.toUtf8();
+    int rc = sqlite3_prepare_v2(handle_, utf8.constData(), int(utf8.size()), &stmt, nullptr);
+    if (rc != SQLITE_OK) {
+      error_ = QString::fromUtf8(sqlite3_errmsg(handle_));
+      return std::nullopt;
+    }
+    for (int i = 0; i < params.size(); ++i)
+      db::bindValue(stmt, i + 1, params[i]);
+    db::Rows out;
+    const int n = sqlite3_column_count(stmt);
+    for (int c = 0; c < n; ++c)
+      out.columns << QString::fromUtf8(sqlite3_column_name(stmt, c));
+    while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
+      QVariantList row;
+      for (int c = 0; c < n; ++c)
+        row << db::columnValue(stmt, c);
+      out.values << row;
+    }
+    if (rc != SQLITE_DONE)
+      error_ = rc == SQLITE_INTERRUPT ? QStringLiteral("读取模板文件超时。")
+                                      : QString::fromUtf8(sqlite3_errmsg(handle_));
+    sqlite3_finalize(stmt);
+    if (rc != SQLITE_DONE)
+      return std::nullopt;
+    return out;
+  }
+
+  sqlite3 *handle_ = nullptr;
+  QString error_;
+  QElapsedTimer clock_;
+};
+
+class JetTemplateFile : public TemplateFileSource {
+public:
+  bool open(const QString &path) { return file_.open(path); }
+
+  std::optional<QList<SourceColumn>> columns(const QString &table) override {
+    const auto cols = file_.columns(table);
+    if (!cols)
+      return std::nullopt;
+    QList<SourceColumn> out;
+    for (const db::JetFile::Column &c : *cols)
+      out << SourceColumn{c.name, c.type};
+    return out;
+  }
+
+  std::optional<db::Rows> rows(const QString &table, const QStringList &columns) override {
+    return file_.rows(table, columns);
+  }
+
+  QString lastError() const override { return file_.lastError(); }
+
+private:
+  db::JetFile file_;
+};
+
+} // namespace
+
+std::unique_ptr<TemplateFileSource> openTemplateFile(const QString &path, QString *error) {
+  QByteArray head;
+  // A file this process holds is read through SQLite only: closing a
+  // descriptor of our own would drop the locks of its connection.
+  if (db::HeldFiles::isHeld(path)) {
+    head = QByteArrayLiteral("SQLite format 3");
+  } else {
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly)) {
+      *error = QStringLiteral("无法读取模板文件。");
+      return nullptr;
+    }
+    head = f.read(32);
+  }
+  if (head.startsWith(QByteArrayLiteral("SQLite format 3"))) {
+    auto file = std::make_unique<SqliteTemplateFile>();
+    if (!file->open(path)) {
+      *error = file->lastError();
+      return nullptr;
+    }
+    return file;
+  }
+  if (db::JetFile::looksLikeJet(head)) {
+    auto file = std::make_unique<JetTemplateFile>();
+    if (!file->open(path)) {
+      *error = file->lastError();
+      return nullptr;
+    }
+    return file;
+  }
+  *error = kNotTemplateFile;
+  return nullptr;
+}
+
+} // namespace tq::library

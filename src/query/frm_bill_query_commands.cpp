@@ -1,0 +1,256 @@
+// The query window's commands that open other windows: sort, filter, column
+// properties, summary, continuous printing, page set-up, number registration
+// and the transfer into the other record table.
+
+#include "data/check_limit.h"
+#include "data/names.h"
+#include "data/opener.h"
+#include "platform/controls/sheet_view.h"
+#include "platform/db/recordset.h"
+#include "platform/ui/ui_service.h"
+#include "platform/ui/window_routines.h"
+#include "print/preview/my_print_set.h"
+#include "print/preview/preview_engine.h"
+#include "print/preview/report_page_setup.h"
+#include "query/frm_bill_query.h"
+#include "query/query_grid_model.h"
+#include "query/record_transfer.h"
+
+#include <QSet>
+
+namespace tq::query {
+
+bool FrmBill_Query::askSaveFirst(const QString &caption) {
+  if (!dataChanged_)
+    return true;
+  if (UiService::instance().messageBox(caption + QStringLiteral("前需保存已修改的数据,是否保存?"),
+                                       MsgButtons::YesNo, MsgIcon::Question) != MsgAnswer::Yes)
+    return true;
+  grid_->setFocus();
+  SendKeyStroke(Qt::Key_Tab, false);
+  if (!SaveBatch()) {
+    // The reload would throw the unsaved changes away: the command stops.
+    ui::error(QStringLiteral("保存失败：") + rs_.lastError());
+    return false;
+  }
+  dataChanged_ = false;
+  return true;
+}
+
+QList<std::pair<int, int>> FrmBill_Query::rowBlocks() const {
+  QList<std::pair<int, int>> out;
+  for (const QRect &b : grid_->selectionBlocks()) {
+    const std::pair<int, int> span{b.top(), b.bottom()};
+    if (!out.contains(span))
+      out << span;
+  }
+  return out;
+}
+
+QString FrmBill_Query::itemSel(const QList<qint64> &keys, bool queryHasWhere) {
+  if (keys.isEmpty())
+    return {};
+  QStringList parts;
+  for (qint64 k : keys)
+    parts << QStringLiteral("ID=") + QString::number(k);
+  return (queryHasWhere ? QStringLiteral(" AND (") : QStringLiteral(" WHERE (")) +
+         parts.join(QStringLiteral(" OR ")) + QLatin1Char(')');
+}
+
+QList<int> FrmBill_Query::columnTypes() const {
+  QList<int> out;
+  for (int c = 0; model_ && c < model_->columnCount(); ++c) {
+    const int f = rs_.fieldIndex(model_->fieldOf(c));
+    out << (f >= 0 ? rs_.fieldType(f).adoType() : 202);
+  }
+  return out;
+}
+
+void FrmBill_Query::gridDialog(const QString &caption) {
+  if (!askSaveFirst(caption))
+    return;
+  data::OpenRequest r;
+  r.kind = data::OpenRequest::Kind::Dialog;
+  r.parent = this;
+  r.setsLoadCaption = true;
+  r.caption = windowTitle();
+  QStringList columns;
+  QVariantList types;
+  const QList<int> codes = columnTypes();
+  // The sort offers the element columns only: in bill management not ID,
+  // the number and the four statuses.
+  const int first = caption == QStringLiteral("排序") && mode_ == QueryMode::Manage ? 6 : 0;
+  for (int c = first; model_ && c < model_->columnCount(); ++c) {
+    if (grid_->isColumnHidden(c))
+      continue;
+    columns << model_->fieldOf(c);
+    types << codes.value(c, 202);
+  }
+  r.arguments = {{QStringLiteral("Columns"), columns}};
+  if (caption == QStringLiteral("排序")) {
+    r.window = QStringLiteral("Frm公共_排序");
+  } else if (caption == QStringLiteral("过滤")) {
+    r.window = QStringLiteral("Frm公共_过滤");
+    r.arguments.insert(QStringLiteral("ColumnTypes"), types);
+  } else {
+    r.window = QStringLiteral("Frm公共_列属性");
+    r.caption = modeText(mode_) + QStringLiteral(" - ") + templateOfCaption(windowTitle());
+  }
+  const data::OpenAnswer answer = data::Opener::instance().open(r);
+  if (!answer)
+    return;
+  if (caption == QStringLiteral("过滤")) {
+    const QVariantMap m = answer->toMap();
+    if (!m.value(QStringLiteral("DialogResult")).toBool())
+      return;
+    // The dialog's conditions come as parts, so the window binds their values.
+    QList<FilterCondition> conditions;
+    for (const QVariant &v : m.value(QStringLiteral("Conditions")).toList()) {
+      const QVariantMap c = v.toMap();
+      conditions << FilterCondition{
+          c.value(QStringLiteral("join")).toString(), c.value(QStringLiteral("column")).toString(),
+          c.value(QStringLiteral("op")).toString(), c.value(QStringLiteral("value"))};
+    }
+    setFilter(conditions);
+  } else if (!answer->toBool()) {
+    return;
+  }
+  addTable();
+}
+
+void FrmBill_Query::summaryCommand() {
+  if (!askSaveFirst(QStringLiteral("票据汇总")))
+    return;
+  QList<qint64> keys;
+  const QList<std::pair<int, int>> blocks = rowBlocks();
+  const int idField = rs_.fieldIndex(QStringLiteral("ID"));
+  if (blocks.size() > 1 && idField >= 0)
+    for (const auto &[top, bottom] : blocks) {
+      const int record = grid_->sourceRow(top);
+      if (record >= 0 && record < rs_.recordCount())
+        keys << rs_.value(record, idField).toLongLong();
+    }
+  if (CheckLimit(modeText(mode_) + QStringLiteral("_汇总")))
+    return;
+  MySum.clear();
+  MySumParams.clear();
+  QVariantList columns, keyList;
+  const QList<int> types = columnTypes();
+  for (int c = 0; model_ && c < model_->columnCount(); ++c)
+    columns << QVariantMap{{QStringLiteral("name"), model_->fieldOf(c)},
+                           {QStringLiteral("type"), types.value(c, 202)},
+                           {QStringLiteral("hidden"), grid_->isColumnHidden(c)}};
+  for (qint64 k : keys)
+    keyList << k;
+  data::OpenRequest r;
+  r.kind = data::OpenRequest::Kind::Dialog;
+  r.window = QStringLiteral("Frm票据打印_票据汇总");
+  r.caption = QStringLiteral("单票汇总");
+  r.parent = this;
+  r.arguments = {{QStringLiteral("CallerCaption"), windowTitle()},
+                 {QStringLiteral("Columns"), columns},
+                 {QStringLiteral("BillManagement"), mode_ == QueryMode::Manage},
+                 {QStringLiteral("Source"), QVariant::fromValue(spec_)},
+                 {QStringLiteral("Keys"), keyList},
+                 {QStringLiteral("ItemSel"), itemSel(keys, lastSql_.sql.contains(QStringLiteral("WHERE")))}};
+  const data::OpenAnswer answer = data::Opener::instance().open(r);
+  const QVariantMap m = answer ? answer->toMap() : QVariantMap();
+  if (!m.value(QStringLiteral("DialogResult")).toBool())
+    return;
+  MySum = m.value(QStringLiteral("MySum")).toString();
+  MyGroup = m.value(QStringLiteral("MyGroup")).toString();
+  MySumParams = m.value(QStringLiteral("MySumParams")).toList();
+  data::OpenRequest w;
+  w.kind = data::OpenRequest::Kind::Dialog;
+  w.window = windowName();
+  w.caption = QStringLiteral("单票汇总 - ") + templateName();
+  w.setsLoadCaption = true;
+  w.parent = window();
+  w.arguments = {{QStringLiteral("newInstance"), true},
+                 {QStringLiteral("MySum"), MySum},
+                 {QStringLiteral("MyGroup"), MyGroup},
+                 {QStringLiteral("MySumParams"), MySumParams}};
+  data::Opener::instance().open(w);
+}
+
+void FrmBill_Query::continuousPrint() {
+  if (CheckLimit(modeText(mode_) + QStringLiteral("_连续套打")))
+    return;
+  const QList<std::pair<int, int>> blocks = rowBlocks();
+  if (recordCount() == 0)
+    return;
+  QSet<int> shown;
+  for (const auto &[top, bottom] : blocks)
+    for (int row = top; row <= bottom; ++row)
+      shown.insert(row);
+  QList<int> ordered = shown.values();
+  std::sort(ordered.begin(), ordered.end());
+  QVariantList selected;
+  for (int row : ordered) {
+    const int record = grid_->sourceRow(row);
+    if (record >= 0 && record < rs_.recordCount())
+      selected << record;
+  }
+  int current =
+      grid_->currentIndex().isValid() ? grid_->sourceRow(grid_->currentIndex().row()) : rs_.position();
+  current = std::clamp(current, 0, rs_.recordCount() - 1);
+
+  data::OpenRequest r;
+  r.kind = data::OpenRequest::Kind::Template;
+  r.window = QStringLiteral("Frm票据打印_连续套打");
+  r.name = templateName();
+  r.mode = modeText(mode_);
+  r.caption = QStringLiteral("连续套打 - ") + templateName();
+  r.setsLoadCaption = false;
+  r.parent = window();
+  r.arguments = {{QStringLiteral("recordSql"), lastSql_.sql},
+                 {QStringLiteral("recordBindings"), lastSql_.params},
+                 {QStringLiteral("selectedRows"), selected},
+                 {QStringLiteral("preselectSelected"), blocks.size() > 1},
+                 {QStringLiteral("currentRow"), current}};
+  data::Opener::instance().open(r);
+}
+
+void FrmBill_Query::pageSetup() {
+  // The list's page set-up is the row the preview of this window reads.
+  PreviewEngine engine;
+  engine.Caption = PreviewEngine::kPreviewPrefix + windowTitle();
+  MyPrintSet dialog;
+  ReportPageSetup::PageSet(engine, dialog, db_);
+}
+
+void FrmBill_Query::registerNumbers() {
+  if (data::CheckLimit(QStringLiteral("票据登记")))
+    return;
+  // The reload after registering would drop unsaved status changes unasked.
+  if (!askSaveFirst(QStringLiteral("号码登记")))
+    return;
+  data::OpenRequest r;
+  r.kind = data::OpenRequest::Kind::Dialog;
+  r.window = QStringLiteral("Frm票据管理_票据登记");
+  r.caption = QStringLiteral("票据登记 - ") + templateName();
+  r.parent = this;
+  const data::OpenAnswer answer = data::Opener::instance().open(r);
+  if (answer && answer->toBool())
+    addTable();
+}
+
+void FrmBill_Query::transferRecords(bool toBatch) {
+  const QString caption = toBatch ? QStringLiteral("数据转入套打表") : QStringLiteral("数据转入查询表");
+  if (!askSaveFirst(caption))
+    return;
+  if (!listsTable(mode_) || spec_.table.isEmpty())
+    return;
+  QStringList fields;
+  for (int f = 1; f < rs_.fieldCount(); ++f)
+    fields << rs_.fieldName(f);
+  const QString target = (toBatch ? data::tbl::BatchPrefix : data::tbl::QueryPrefix) + templateName();
+  QString error;
+  if (!RecordTransfer::run(db_, spec_, fields, target, &error)) {
+    ui::error(error);
+    return;
+  }
+  ui::info(caption + QStringLiteral("成功！"));
+}
+
+} // namespace tq::query

@@ -1,0 +1,66 @@
+#include "query/number_registration.h"
+
+#include "bill/records/serial_numbers.h"
+#include "data/names.h"
+#include "platform/db/database.h"
+#include "platform/db/schema.h"
+#include "platform/db/sql_name.h"
+#include "platform/ui/ui_service.h"
+#include "query/query_mode.h"
+
+#include <cmath>
+
+namespace tq::query {
+
+NumberRegistration::NumberRegistration(db::Database &db, const QString &caption)
+    : db_(db), template_(templateOfCaption(caption)) {}
+
+QString NumberRegistration::RunNo(const QString &myString) {
+  return bill::SerialNumbers::RunNo(myString);
+}
+
+QStringList NumberRegistration::numbers(const QString &first, int count) {
+  QStringList out;
+  QString current = first;
+  for (int k = 0; k < count; ++k) {
+    out << current;
+    current = RunNo(current);
+  }
+  return out;
+}
+
+bool NumberRegistration::ok() {
+  bool isNumber = false;
+  const double count = NoteNO.trimmed().toDouble(&isNumber);
+  if (!isNumber || !std::isfinite(count)) {
+    ui::warn(QStringLiteral("票据张数必须为数字！"));
+    return false;
+  }
+  const QString table = data::tbl::QueryPrefix + template_;
+  bool hasNumber = false;
+  for (const db::ColumnInfo &c : db::columns(db_, table))
+    hasNumber |= c.name == QStringLiteral("票据号码");
+  if (!hasNumber) {
+    ui::warn(QStringLiteral("模板\"") + template_ + QStringLiteral("\"没有建立票据账户，不能登记号码！"));
+    return false;
+  }
+  const int whole = count < 1 ? 0 : int(std::min(std::floor(count), 1e9));
+  // All numbers or none: a failure half-way leaves no partial run behind.
+  db::Transaction t(db_);
+  db::Statement insert(db_, QStringLiteral("INSERT INTO ") + db::quoteName(table) +
+                                QStringLiteral(" (\"票据号码\") VALUES (?)"));
+  bool done = insert.isValid();
+  QString current = FText;
+  for (int k = 0; done && k < whole; ++k) {
+    done = insert.exec({current});
+    current = RunNo(current);
+  }
+  if (!done || !t.commit()) {
+    ui::warn(db_.lastError());
+    return false;
+  }
+  DialogResult = true;
+  return true;
+}
+
+} // namespace tq::query

@@ -1,0 +1,197 @@
+#include "../../print/pdf_words.h"
+#include "continuous_fixture.h"
+
+#include "bill/bill_windows.h"
+#include "bill/continuous/continuous_progress_dialog.h"
+#include "bill/continuous/frm_bill_continuous_print.h"
+#include "data/opener.h"
+#include "platform/printing/printers.h"
+#include "print/preview/document_printer.h"
+#include "print/settings/printer_schemes.h"
+#include "support/grab.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QDoubleSpinBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPrinter>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTest>
+#include <QTimer>
+
+using namespace tq;
+using namespace tq::bill;
+
+namespace {
+
+class FrmContinuousPrintTest : public test::ContinuousFixture {
+protected:
+  void SetUp() override {
+    ContinuousFixture::SetUp();
+    text(QStringLiteral("备注"), {20, 60, 300, 24}, {120, 50.5, 60, 8});
+  }
+  std::unique_ptr<FrmBill_ContinuousPrint> window(const QList<int> &selected = {}, bool preselect = false) {
+    open();
+    auto w = std::make_unique<FrmBill_ContinuousPrint>(std::move(print), selected, preselect);
+    w->print().usePrinter(*printer);
+    w->showPreview = [this] { ++previews; };
+    return w;
+  }
+  int previews = 0;
+};
+
+TEST_F(FrmContinuousPrintTest, TheWindowOpensOnThePrinterThePaperAndEveryRecord) {
+  addRecords({"甲", "乙", "丙"});
+  auto w = window();
+  w->show();
+  EXPECT_EQ(w->windowTitle(), QStringLiteral("连续套打 - 进账单"));
+  EXPECT_EQ(w->LblPaper()->text(), QStringLiteral("进账单 - 200 mm X 80 mm"));
+  EXPECT_EQ(w->CmbPrinter()->currentText(), QStringLiteral("Bills"));
+  EXPECT_TRUE(w->RadioButton1(0)->isChecked());
+  EXPECT_FALSE(w->DitEdit()->isEnabled());
+  EXPECT_TRUE(w->RadioButton2(0)->isChecked());
+  EXPECT_FALSE(w->PartBox()->isEnabled());
+  EXPECT_FALSE(w->RadioButton2(2)->isEnabled()) << "no selected rows";
+  EXPECT_EQ(w->FEdit()->text(), QStringLiteral("1"));
+  EXPECT_EQ(w->LEdit()->text(), QStringLiteral("3"));
+  test::grabWidget(w.get(), QStringLiteral("continuous_print_window"));
+
+  w->RadioButton1(1)->click();
+  w->RadioButton2(1)->click();
+  EXPECT_TRUE(w->DitEdit()->isEnabled());
+  EXPECT_TRUE(w->PartBox()->isEnabled());
+  w->RadioButton2(0)->click();
+  EXPECT_FALSE(w->PartBox()->isEnabled());
+}
+
+TEST_F(FrmContinuousPrintTest, PreviewRunsTheJobInItsProgressDialogAndPrintsWhereTheTemplateSays) {
+  addRecords({"Northwind", "Contoso", "Fabrikam"});
+  ASSERT_TRUE(db().exec(QStringLiteral("UPDATE \"%1\" SET \"备注\" = 'N' || ID").arg(Table)));
+  auto w = window();
+  w->show();
+  QStringList shown;
+  int maxBar = 0;
+  w->runProgress = [&](ContinuousPrintJob &job) {
+    ContinuousProgressDialog dialog(job, w.get());
+    EXPECT_EQ(dialog.windowTitle(), QStringLiteral("生成连续套打"));
+    // The dialog steps itself from its timer until the job ends.
+    QObject::connect(dialog.timer(), &QTimer::timeout, &dialog, [&] {
+      shown << dialog.textLabel()->text();
+      maxBar = qMax(maxBar, dialog.bar()->value());
+      if (shown.size() == 3)
+        test::grabWidget(&dialog, QStringLiteral("continuous_print_progress"));
+    });
+    dialog.exec();
+    return dialog.JobIncomplete();
+  };
+  QTest::mouseClick(w->BtnPrint(), Qt::LeftButton);
+  EXPECT_EQ(previews, 1);
+  EXPECT_EQ(maxBar, 80) << "the last of three pages starts at 80 percent";
+  EXPECT_EQ(engine().PageCount, 3);
+  EXPECT_TRUE(ui.messageTexts().isEmpty()) << ui.messageTexts().join('\n').toStdString();
+
+  // A second job in the same window previews only its own pages.
+  w->setRange(ContinuousPrintJob::Range::Part);
+  w->FEdit()->setText(QStringLiteral("2"));
+  w->LEdit()->setText(QStringLiteral("3"));
+  QTest::mouseClick(w->BtnPrint(), Qt::LeftButton);
+  EXPECT_EQ(previews, 2);
+  EXPECT_EQ(engine().PageCount, 2);
+  EXPECT_EQ(pageTexts(0).first(), QStringLiteral("Contoso"));
+
+  // Printed from the preview: the preview's print command takes the scheme
+  // the job stored.
+  w->setRange(ContinuousPrintJob::Range::All);
+  QTest::mouseClick(w->BtnPrint(), Qt::LeftButton);
+  ASSERT_TRUE(PrinterSchemes(db()).fillPreview(engine(), T));
+  ASSERT_TRUE(DocumentPrinter(engine(), *printer).PrintDoc());
+  ASSERT_EQ(ui.printJobs().size(), 1u);
+  const QString pdf = ui.printJobs().front().outputPath;
+  QPrinter probe(QPrinter::HighResolution);
+  probe.setOutputFormat(QPrinter::PdfFormat);
+  printing::applySetup(probe, ui.printJobs().front().setup);
+  const QPointF origin = probe.pageLayout().paintRect(QPageLayout::Millimeter).topLeft();
+  EXPECT_EQ(test::pdfPageCount(pdf), 3);
+  const QList<test::PdfWord> words = test::pdfWords(pdf);
+  const QStringList payees{"Northwind", "Contoso", "Fabrikam"};
+  for (int page = 1; page <= 3; ++page) {
+    const test::PdfWord *payee = nullptr, *note = nullptr;
+    for (const test::PdfWord &word : words) {
+      if (word.page != page)
+        continue;
+      if (word.text == payees.at(page - 1))
+        payee = &word;
+      if (word.text == QStringLiteral("N%1").arg(page))
+        note = &word;
+    }
+    ASSERT_TRUE(payee && note) << page;
+    // Each page holds its own record, laid out as the template places it:
+    // 100 mm across and 40.5 mm down between the two boxes.
+    EXPECT_NEAR(note->left - payee->left, 100, 0.3) << page;
+    EXPECT_NEAR(note->top - payee->top, 40.5, 0.3) << page;
+    // Moved by 10 less the printer's measured left margin of the stored
+    // scheme (29 mm), from the corner of the printable area.
+    EXPECT_NEAR(payee->left, origin.x() + 20 + 10 - 29, 0.3) << page;
+  }
+  w->reject();
+}
+
+TEST_F(FrmContinuousPrintTest, ClosingTheWindowRemovesThePaperForm) {
+  addRecords({"甲"});
+  auto w = window();
+  w->show();
+  w->runProgress = [](ContinuousPrintJob &job) {
+    while (job.GenerateStep() == ContinuousPrintJob::Tick::Running) {
+    }
+    return job.JobIncomplete();
+  };
+  w->BtnPrint_Click();
+  EXPECT_EQ(previews, 1);
+  EXPECT_GT(w->print().NumberPrt(T), 0);
+  w->reject();
+  EXPECT_EQ(w->print().NumberPrt(T), 0);
+}
+
+TEST_F(FrmContinuousPrintTest, TheOpenerTakesTheQueryWindowsRecordsAndSelection) {
+  registerBillWindows();
+  addRecords({"甲", "乙", "丙"});
+  data::OpenRequest r;
+  r.kind = data::OpenRequest::Kind::Template;
+  r.window = FrmBill_ContinuousPrint::windowName();
+  r.name = T;
+  r.mode = QStringLiteral("票据查询");
+  r.caption = QStringLiteral("连续套打 - ") + T;
+  r.arguments = {
+      {"recordSql", QStringLiteral("SELECT * FROM \"%1\" WHERE ID > ? ORDER BY ID DESC").arg(Table)},
+      {"recordBindings", QVariantList{1}},
+      {"selectedRows", QVariantList{1}},
+      {"preselectSelected", true},
+      {"currentRow", 0}};
+  bool seen = false;
+  QTimer::singleShot(0, [&] {
+    auto *w = qobject_cast<FrmBill_ContinuousPrint *>(QApplication::activeModalWidget());
+    ASSERT_TRUE(w);
+    seen = true;
+    EXPECT_EQ(w->windowTitle(), QStringLiteral("连续套打 - 进账单"));
+    EXPECT_EQ(w->LEdit()->text(), QStringLiteral("2"));
+    EXPECT_TRUE(w->RadioButton2(2)->isChecked());
+    test::grabWidget(w, QStringLiteral("continuous_print_selected"));
+    w->reject();
+  });
+  EXPECT_TRUE(data::Opener::instance().open(r));
+  EXPECT_TRUE(seen);
+
+  // A statement that would write is refused before the window opens.
+  r.arguments[QStringLiteral("recordSql")] = QStringLiteral("DELETE FROM \"%1\"").arg(Table);
+  r.arguments[QStringLiteral("recordBindings")] = QVariantList{};
+  ui.answer(MsgAnswer::Ok);
+  EXPECT_FALSE(data::Opener::instance().open(r));
+  EXPECT_EQ(ui.messageTexts(), QStringList{QStringLiteral("连续套打只能读取记录。")});
+  EXPECT_EQ(db().scalar(QStringLiteral("SELECT COUNT(*) FROM \"%1\"").arg(Table)).toInt(), 3);
+}
+
+} // namespace
