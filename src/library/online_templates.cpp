@@ -2,6 +2,7 @@
 
 #include "data/names.h"
 #include "library/online_template_list.h"
+#include "library/template_file_import.h"
 #include "platform/archive/rar_archive.h"
 #include "platform/controls/sheet_view.h"
 #include "platform/db/database.h"
@@ -73,7 +74,7 @@ void reportArchive(RarArchive::Status status, const QString &archive) {
 
 OnlineTemplates::OnlineTemplates(db::Database &db, QObject *parent)
     : QObject(parent), db_(db), sheet_(new SheetModel(this)), network_(new QNetworkAccessManager(this)),
-      importer_(&OnlineTemplates::defaultImporter) {
+      importer_([this](const QString &f, const QString &folder) { return importIntoAccountSet(f, folder); }) {
   sheet_->setColumnCount(ColumnCount);
   sheet_->setHeaderText(NameColumn, QStringLiteral("票据模板名称"));
   sheet_->setHeaderText(UpdatedColumn, QStringLiteral("更新日期"));
@@ -98,13 +99,19 @@ OnlineTemplates::~OnlineTemplates() {
 }
 
 void OnlineTemplates::setImporter(TemplateImporter importer) {
-  importer_ = importer ? std::move(importer) : TemplateImporter(&OnlineTemplates::defaultImporter);
+  if (!importer)
+    importer = [this](const QString &f, const QString &folder) { return importIntoAccountSet(f, folder); };
+  importer_ = std::move(importer);
 }
 
-TemplateImportResult OnlineTemplates::defaultImporter(const QString &, const QString &) {
-  // Stands until the account set's template-file import is wired in here;
-  // until then a download imports nothing and says so in its cell.
-  return {};
+TemplateImportResult OnlineTemplates::importIntoAccountSet(const QString &fileName, const QString &folder) {
+  // The service's files have the 2016 layout whatever they are called; the
+  // import asks before it overwrites and writes all or nothing. Why a file
+  // failed is not told: the cell says that it did.
+  ImportOptions options;
+  options.online = true;
+  const ImportResult r = importTemplateFile(db_, fileName, folder, options);
+  return {r.imported(), r.templateName, QString()};
 }
 
 void OnlineTemplates::setStatus(const QString &text) {

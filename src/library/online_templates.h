@@ -66,10 +66,9 @@ public:
   // The folder downloads go into (the main page's current folder).
   QString Folder;
 
-  // The importer of downloaded template files; the default one is the
-  // account set's template-file import.
+  // The importer of downloaded template files; the default one (also for
+  // an empty importer) is the account set's template-file import.
   void setImporter(TemplateImporter importer);
-  static TemplateImportResult defaultImporter(const QString &fileName, const QString &folder);
 
   SheetModel *sheet() const { return sheet_; }
   QString statusText() const { return status_; }
@@ -109,6 +108,7 @@ private:
   void downloadFinished();
   bool receive(QNetworkReply &reply, int row);
   bool templateExists(const QString &name) const;
+  TemplateImportResult importIntoAccountSet(const QString &fileName, const QString &folder);
   void setDownloadCell(int row, const QString &text);
 
   db::Database &db_;

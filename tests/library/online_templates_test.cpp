@@ -6,6 +6,8 @@
 #include "library/library_windows.h"
 #include "library/online_template_list.h"
 #include "library/online_templates.h"
+#include "library/template_file_export.h"
+#include "library/template_library.h"
 #include "local_http_server.h"
 #include "platform/controls/sheet_view.h"
 #include "platform/ui/settings.h"
@@ -358,6 +360,52 @@ TEST_F(OnlineTemplatesTest, TheOpenerShowsTheWindowModalOnTheSearchText) {
   EXPECT_EQ(caption, QStringLiteral("云端在线模板"));
   ASSERT_TRUE(answer.has_value());
   EXPECT_EQ(answer->toString(), QString()); // nothing imported
+}
+
+TEST_F(OnlineTemplatesTest, ADownloadedTemplateLandsInTheCurrentFolderAndAsksBeforeItReplaces) {
+  // A template as the service keeps it: a template file of its own.
+  const QString name = QStringLiteral("农行进账单");
+  ASSERT_TRUE(db().exec(
+      QStringLiteral("INSERT INTO 票据模板表 (票据种类, 票据模板名称, 页宽) VALUES ('常用票据', ?, 210)"),
+      {name}));
+  ASSERT_TRUE(
+      db().exec(QStringLiteral("INSERT INTO 模板明细表 (票据模板名称, 控件名称, M控件类型, MT1) VALUES (?, "
+                               "'Date1', '日期', '5')"),
+                {name}));
+  for (const char *prefix : {"票据查询_", "批量套打_"})
+    ASSERT_TRUE(
+        db().exec(QStringLiteral("CREATE TABLE \"%1%2\" (ID INTEGER PRIMARY KEY AUTOINCREMENT, Date1 TEXT)")
+                      .arg(QString::fromUtf8(prefix), name)));
+  QString error;
+  const QString file = folder.file(QStringLiteral("served.T17"));
+  ASSERT_TRUE(library::exportTemplateFile(db(), name, file, &error)) << error.toStdString();
+  ASSERT_TRUE(library::TemplateLibrary::DeleteTemplate(db(), name));
+  QFile f(file);
+  ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+  server.route("/findtmpEXE.php?findtext=%E5%86%9C", {200, listPage({name})});
+  server.route(archiveTarget(name),
+               {200, Rar4Writer().addFile(name + QStringLiteral(".T16"), f.readAll()).bytes()});
+
+  auto w = openWindow(QStringLiteral("农"));
+  w->logic().setImporter(nullptr); // the account set's own import
+  w->logic().Folder = QStringLiteral("常用票据");
+  ASSERT_EQ(w->logic().sheet()->text(0, OnlineTemplates::DownloadColumn), QStringLiteral("下载"));
+  EXPECT_EQ(download(*w, 0).last(), QStringLiteral("下载并导入成功"));
+  EXPECT_EQ(w->logic().ResultText, name);
+  EXPECT_EQ(db().scalar(QStringLiteral("SELECT 票据种类 FROM 票据模板表 WHERE 票据模板名称 = ?"), {name})
+                .toString(),
+            QStringLiteral("常用票据"));
+  EXPECT_EQ(
+      db().scalar(QStringLiteral("SELECT MT1 FROM 模板明细表 WHERE 票据模板名称 = ?"), {name}).toString(),
+      QStringLiteral("20"));
+
+  // Again: the template is there now; No keeps it as it is.
+  ui.answer(MsgAnswer::No);
+  EXPECT_EQ(download(*w, 0).last(), QStringLiteral("下载并导入失败"));
+  EXPECT_EQ(ui.lastMessage().text, QStringLiteral("模板\"") + name + QStringLiteral("\"已存在，是否覆盖？"));
+  EXPECT_EQ(
+      db().scalar(QStringLiteral("SELECT COUNT(*) FROM 模板明细表 WHERE 票据模板名称 = ?"), {name}).toInt(),
+      1);
 }
 
 } // namespace
