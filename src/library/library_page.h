@@ -2,6 +2,7 @@
 
 #include "data/opener.h"
 
+#include <QApplication>
 #include <QString>
 #include <QStringList>
 
@@ -26,6 +27,13 @@ public:
   virtual void drawGallery(const QString &folder, const QString &select) = 0;
   // Opens another window; true when it answered true.
   virtual bool openWindow(const data::OpenRequest &request, bool modal) = 0;
+  // Opens another window modal over the active one and gives back its answer.
+  virtual data::OpenAnswer askWindow(data::OpenRequest request) {
+    request.arguments.insert(QStringLiteral("Modal"), true);
+    if (!request.parent)
+      request.parent = QApplication::activeWindow();
+    return data::Opener::instance().open(request);
+  }
 };
 
 } // namespace tq::library

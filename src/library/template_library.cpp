@@ -297,7 +297,11 @@ void TemplateLibrary::search(SearchScope scope, const QString &text) {
   }
   if (data::CheckLimit(QStringLiteral("模板搜索")))
     return;
-  if (scope == SearchScope::Online || text.isEmpty())
+  if (scope == SearchScope::Online) {
+    searchOnline(text);
+    return;
+  }
+  if (text.isEmpty())
     return;
   db::Database &db = accountSet();
   // Letter case does not count in the search, as the database compares.
@@ -317,6 +321,17 @@ void TemplateLibrary::search(SearchScope scope, const QString &text) {
   const QString name = rows->value(0, 1).toString();
   selTemplate_ = name;
   page_.drawGallery(rows->value(0, 0).toString(), name);
+}
+
+void TemplateLibrary::searchOnline(const QString &text) {
+  data::OpenRequest r = dialog(QStringLiteral("Frm票据打印_在线模板"));
+  r.arguments = {{QStringLiteral("FindText"), text}, {QStringLiteral("Folder"), page_.currentFolder()}};
+  const data::OpenAnswer answer = page_.askWindow(r);
+  // The gallery shows what the window imported last, or nothing selected.
+  const QString imported = answer ? answer->toString() : QString();
+  clearSelection();
+  selTemplate_ = imported;
+  page_.drawGallery(page_.currentFolder(), imported);
 }
 
 // ---- folders -------------------------------------------------------------------

@@ -60,8 +60,8 @@ public:
   QStringList searchCandidates(SearchScope scope) const;
   // Those of `candidates` that contain `text` (letter case counts).
   static QStringList filterCandidates(const QStringList &candidates, const QString &text);
-  // Finds the template and shows it selected in its folder. The online
-  // scope is not searched here.
+  // Finds the template and shows it selected in its folder; the online
+  // scope opens the online template window and shows what it imported.
   void search(SearchScope scope, const QString &text);
 
   // Selection, set by the gallery.
@@ -78,6 +78,7 @@ public:
   QString newTemplateName() const { return newTemplateName_; }
 
 private:
+  void searchOnline(const QString &text);
   bool needsTemplate();
   void openOnTemplate(const QString &caption);
   bool transactionFailed(db::Database &db);

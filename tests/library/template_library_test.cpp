@@ -3,6 +3,7 @@
 #include "library/template_library.h"
 #include "platform/db/schema.h"
 #include "support/account_set_fixture.h"
+#include "support/fake_opener.h"
 #include "support/scripted_ui.h"
 #include "support/temp_folder.h"
 
@@ -365,6 +366,30 @@ TEST_F(TemplateLibraryTest, BillOpensByNameReorderDropsThePendingCopyAndPasteNee
   EXPECT_EQ(
       db().scalar(QStringLiteral("SELECT 票据种类 FROM 票据模板表 WHERE 票据模板名称 = 'A'")).toString(),
       QStringLiteral("常用票据"));
+}
+
+TEST_F(TemplateLibraryTest, OnlineScopeOpensTheOnlineWindowAndShowsWhatItImported) {
+  test::FakeOpener opener;
+  using Scope = TemplateLibrary::SearchScope;
+  // An empty text still goes online; the window imported "工行支票".
+  opener.queueAnswer(QVariant(QStringLiteral("工行支票")));
+  lib.search(Scope::Online, QString());
+  ASSERT_EQ(opener.requests().size(), 1);
+  const data::OpenRequest &r = opener.requests()[0];
+  EXPECT_EQ(r.window, QStringLiteral("Frm票据打印_在线模板"));
+  EXPECT_EQ(r.arguments.value(QStringLiteral("FindText")).toString(), QString());
+  EXPECT_EQ(r.arguments.value(QStringLiteral("Folder")).toString(), QStringLiteral("常用票据"));
+  EXPECT_TRUE(r.arguments.value(QStringLiteral("Modal")).toBool());
+  EXPECT_EQ(page.draws.last(), QStringLiteral("常用票据|工行支票"));
+  EXPECT_EQ(lib.selectedTemplate(), QStringLiteral("工行支票"));
+
+  // Closed without an import: the folder is drawn with nothing selected.
+  opener.queueAnswer(QVariant(QString()));
+  lib.search(Scope::Online, QStringLiteral("支票"));
+  EXPECT_EQ(opener.requests().last().arguments.value(QStringLiteral("FindText")).toString(),
+            QStringLiteral("支票"));
+  EXPECT_EQ(page.draws.last(), QStringLiteral("常用票据|"));
+  EXPECT_TRUE(lib.selectedTemplate().isEmpty());
 }
 
 } // namespace

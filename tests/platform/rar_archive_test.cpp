@@ -1,0 +1,98 @@
+// The downloaded template archive: one regular template entry copied to a
+// fixed place, hostile archives refused whole.
+#include "platform/archive/rar_archive.h"
+#include "support/rar4_writer.h"
+#include "support/temp_folder.h"
+
+#include <QFile>
+#include <gtest/gtest.h>
+
+namespace tq {
+namespace {
+
+using test::Rar4Writer;
+using Status = RarArchive::Status;
+using Kind = Rar4Writer::Kind;
+
+QByteArray readAll(const QString &path) {
+  QFile f(path);
+  return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+struct Case {
+  const char *what;
+  QList<Rar4Writer::Entry> entries;
+  Status status;
+  QByteArray expected; // what lands at the destination on success
+};
+
+TEST(RarArchive, TakesTheOneRegularTemplateEntryAndRefusesHostileArchives) {
+  const QByteArray tpl("template bytes\x00\x01\xFF", 17);
+  const QList<Case> cases = {
+      {"any name, suffix without case", {{"模板/票据.t16", tpl}}, Status::Ok, tpl},
+      {"first of two template entries", {{"a.T16", "first"}, {"b.T16", "second"}}, Status::Ok, "first"},
+      {"folders and other files passed over",
+       {{"dir.T16", {}, Kind::Folder}, {"readme.txt", "x"}, {"t.T16", tpl}},
+       Status::Ok,
+       tpl},
+      {"a link is never taken", {{"x.T16", "/etc/passwd", Kind::Symlink}}, Status::NoEntry, {}},
+      {"no template entry", {{"readme.txt", "x"}}, Status::NoEntry, {}},
+      {"climbing name", {{"../x.T16", tpl}}, Status::UnsafeName, {}},
+      {"climbing name after the template",
+       {{"t.T16", tpl}, {"a\\..\\..\\b.txt", "x"}},
+       Status::UnsafeName,
+       {}},
+      {"absolute name", {{"/tmp/x.T16", tpl}}, Status::UnsafeName, {}},
+      {"encrypted entry", {{"x.T16", tpl, Kind::File, true}}, Status::Encrypted, {}},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.what);
+    test::TempFolder dir;
+    Rar4Writer w;
+    for (const auto &e : c.entries)
+      w.add(e);
+    const QString archive = dir.write(QStringLiteral("Tmp.rar"), w.bytes());
+    const QString dest = dir.file(QStringLiteral("Tmp.T16"));
+    // A stale file at the destination never passes for the entry.
+    ASSERT_FALSE(dir.write(QStringLiteral("Tmp.T16"), "stale").isEmpty());
+    EXPECT_EQ(RarArchive::extractEntry(archive, QStringLiteral(".T16"), dest), c.status);
+    if (c.status == Status::Ok)
+      EXPECT_EQ(readAll(dest), c.expected);
+    else
+      EXPECT_FALSE(QFile::exists(dest));
+    // Nothing was written under any name the archive gives.
+    EXPECT_FALSE(QFile::exists(dir.file(QStringLiteral("x.T16"))));
+    EXPECT_FALSE(QFile::exists(dir.file(QStringLiteral("t.T16"))));
+  }
+}
+
+TEST(RarArchive, BrokenMissingAndOversizeArchives) {
+  test::TempFolder dir;
+  const QString dest = dir.file(QStringLiteral("out.T16"));
+  const QByteArray good = Rar4Writer().addFile(QStringLiteral("t.T16"), QByteArray(100, 'z')).bytes();
+
+  EXPECT_EQ(RarArchive::extractEntry(dir.file(QStringLiteral("none.rar")), QStringLiteral(".T16"), dest),
+            Status::CannotOpen);
+  EXPECT_EQ(RarArchive::extractEntry(dir.write(QStringLiteral("page.rar"), "<html>404</html>"),
+                                     QStringLiteral(".T16"), dest),
+            Status::NotRar);
+  // The first entry's header damaged (its CRC no longer matches).
+  QByteArray badHeader = good;
+  badHeader[7 + 13 + 5] = char(badHeader[7 + 13 + 5] ^ 0x01);
+  EXPECT_EQ(RarArchive::extractEntry(dir.write(QStringLiteral("head.rar"), badHeader), QStringLiteral(".T16"),
+                                     dest),
+            Status::HeaderMissing);
+  // The entry's data cut short.
+  EXPECT_EQ(RarArchive::extractEntry(dir.write(QStringLiteral("cut.rar"), good.left(good.size() - 40)),
+                                     QStringLiteral(".T16"), dest),
+            Status::Damaged);
+  EXPECT_FALSE(QFile::exists(dest));
+  const QString archive = dir.write(QStringLiteral("good.rar"), good);
+  EXPECT_EQ(RarArchive::extractEntry(archive, QStringLiteral(".T16"), dest, 99), Status::TooLarge);
+  EXPECT_FALSE(QFile::exists(dest));
+  EXPECT_EQ(RarArchive::extractEntry(archive, QStringLiteral(".T16"), dest, 100), Status::Ok);
+  EXPECT_EQ(readAll(dest).size(), 100);
+}
+
+} // namespace
+} // namespace tq
