@@ -11,11 +11,7 @@
 #include "platform/db/sql_name.h"
 #include "platform/ui/units.h"
 #include "platform/ui/win_color.h"
-#include "print/composition/cell_element_layout.h"
-#include "print/composition/layout_step.h"
-#include "print/composition/print_font_parts.h"
-#include "print/composition/shape_element_layout.h"
-#include "print/composition/text_element_layout.h"
+#include "print/composition/element_layout.h"
 #include "print/preview/current_printer.h"
 #include "print/settings/paper_form_helpers.h"
 
@@ -30,16 +26,6 @@
 namespace tq::bill {
 
 namespace {
-
-// Whether the row's 是否打印 says "1", as a text or a number.
-bool printed(const ElementRow &row) {
-  const QVariant v = row.value(QStringLiteral("p是否打印"));
-  if (v.isNull() || !v.isValid())
-    return false;
-  const QString t = v.toString().trimmed();
-  bool ok = false;
-  return t == QLatin1String("1") || (t.toDouble(&ok) == 1 && ok);
-}
 
 // A record's value as an element takes it: numbers in plain decimals (never
 // in exponent form), everything else as stored.
@@ -212,46 +198,11 @@ bool ContinuousPrint::MyCode(const QVariant &F, const QVariant &s) {
 }
 
 void ContinuousPrint::DrawPrt(PreviewEngine &engine, std::int32_t pageNum) {
-  const QString line = QStringLiteral("直线");
-  const QString rectangle = QStringLiteral("矩形");
-  for (const ElementRow &row : rows_) {
-    if (!printed(row))
-      continue;
-    const QString kind = row.kind();
-    if (kind == line || kind == rectangle) {
-      QObject none;
-      const PrtFontParts noFont;
-      LayoutStep step(row, none, noFont, engine, false);
-      step.pageNum = pageNum;
-      ShapeElementLayout::line(step, kind == rectangle);
-      continue;
-    }
-    QObject *e = element(row.name());
-    if (!e)
-      continue;
-    const PrtFontParts font = PrtFontParts::parse(e->property("PrtFont").toString());
-    LayoutStep step(row, *e, font, engine, sysFont_);
-    step.pageNum = pageNum;
-    step.gridDigitsByWidth = true;
-    if (kind == QStringLiteral("标签"))
-      TextElementLayout::label(step);
-    else if (kind == QStringLiteral("编辑框"))
-      TextElementLayout::editBox(step);
-    else if (kind == QStringLiteral("下拉框"))
-      TextElementLayout::dropDown(step);
-    else if (kind == QStringLiteral("日期"))
-      TextElementLayout::date(step);
-    else if (kind == QStringLiteral("金额明细"))
-      CellElementLayout::amountDetail(step);
-    else if (kind == QStringLiteral("间隔框"))
-      CellElementLayout::spacingBox(step);
-    else if (kind == QStringLiteral("检查框"))
-      TextElementLayout::checkMark(step);
-    else if (kind == QStringLiteral("二维码") || kind == QStringLiteral("图片"))
-      ShapeElementLayout::picture(step);
-    else if (kind == QStringLiteral("表格"))
-      ShapeElementLayout::grid(step);
-  }
+  ElementLayout layout;
+  layout.pageNum = pageNum;
+  layout.gridDigitsByWidth = true;
+  layout.sysFont = sysFont_;
+  layout.layOutPage(rows_, engine, [this](const QString &name) { return element(name); });
 }
 
 int ContinuousPrint::NumberPrt(const QString &StrPrt) const {
