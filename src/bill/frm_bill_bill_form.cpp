@@ -169,20 +169,7 @@ bool FrmBill_BillForm::Load() {
 }
 
 void FrmBill_BillForm::LoadBackPic() {
-  canvas_->Cls();
-  const QSize size = layout::canvasPixels(header_);
-  canvas_->resize(size);
-  if (header_.blankBackground) {
-    canvas_->setBackColor(fromWinColor(header_.backgroundColor));
-    return;
-  }
-  // Embedded bytes are drawn from memory; a linked file only when it exists.
-  QImage picture;
-  if (header_.embedded)
-    picture = QImage::fromData(header_.backgroundPicture);
-  else if (!header_.filePath.isEmpty() && QFileInfo(header_.filePath).isFile())
-    picture = QImage(header_.filePath);
-  canvas_->setPicture(picture);
+  canvas_->showBackground(header_, layout::canvasPixels(header_));
 }
 
 void FrmBill_BillForm::AddCtl() {

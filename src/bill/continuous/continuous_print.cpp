@@ -83,20 +83,9 @@ QSize ContinuousPrint::canvasTwips(const data::TemplateHeader &h) {
 }
 
 void ContinuousPrint::LoadBackPic() {
-  canvas_->Cls();
   const QSize twips = canvasTwips(header_);
   // The background is stretched over whole pixels, the remainder dropped.
-  canvas_->resize(twips.width() / 15, twips.height() / 15);
-  if (header_.blankBackground) {
-    canvas_->setBackColor(fromWinColor(header_.backgroundColor));
-    return;
-  }
-  QImage picture;
-  if (header_.embedded)
-    picture = QImage::fromData(header_.backgroundPicture);
-  else if (!header_.filePath.isEmpty() && QFileInfo(header_.filePath).isFile())
-    picture = QImage(header_.filePath);
-  canvas_->setPicture(picture);
+  canvas_->showBackground(header_, QSize(twips.width() / 15, twips.height() / 15));
 }
 
 void ContinuousPrint::AddCtl() {

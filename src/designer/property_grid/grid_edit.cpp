@@ -1,5 +1,6 @@
 // The grid element's size and its column items, written into the column
 // style text ("column;code:value" entries joined by "|").
+#include "designer/property_grid/own_items.h"
 #include "designer/property_grid/picture_delete.h"
 #include "designer/property_grid/property_builder.h"
 #include "designer/property_grid/property_edit.h"
@@ -10,32 +11,11 @@
 
 namespace tq::designer {
 
+using namespace gridcol;
+
 namespace {
 
 const QString kNone = QStringLiteral("<无>");
-
-enum ColItem {
-  Cols = 3,
-  Column,
-  Width,
-  Type,
-  Preset,
-  HAlign,
-  VAlign,
-  TextControl,
-  Category,
-  Format,
-  ListSource,
-  ButtonPicture,
-  ListItems,
-  DropStructure,
-  LinkTable,
-  LinkColumn,
-  Group,
-  Currency,
-  Highest,
-  Lowest,
-};
 
 QString entry(const QString &column, const QString &code, const QString &value) {
   return column + QLatin1Char(';') + code + QLatin1Char(':') + value;

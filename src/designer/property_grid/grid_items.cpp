@@ -5,31 +5,7 @@
 
 namespace tq::designer {
 
-namespace {
-
-// Positions of the column items in "显示"; the editing code reaches them so.
-enum ColItem {
-  Width = 5,
-  Type,
-  Preset,
-  HAlign,
-  VAlign,
-  TextControl,
-  Category,
-  Format,
-  ListSource,
-  ButtonPicture,
-  ListItems,
-  DropStructure,
-  LinkTable,
-  LinkColumn,
-  Group,
-  Currency,
-  Highest,
-  Lowest,
-};
-
-} // namespace
+using namespace gridcol;
 
 void PropertyBuilder::addGridItems() {
   PropItem *item = add(PropKind::Number, QStringLiteral("行"), col(QStringLiteral("MT1")));
