@@ -19,11 +19,12 @@ namespace tq::library {
 struct GalleryEntry {
   QString name;
   QImage picture;
+  bool enlarge = true; // an icon is only ever made smaller
 };
 
-// The folder's templates in drawing order, with the picture each shows: its
-// icon, else its embedded background, else the background file when it
-// exists; a blank page without icon shows its name only.
+// The folder's templates by name, with the picture each shows: a blank page
+// its icon; a picture page its embedded background, else its background
+// file when that exists; otherwise the name only.
 QList<GalleryEntry> loadGalleryEntries(db::Database &db, const QString &folder);
 
 // The gallery's canvas: square cells four to a row, each with the picture
