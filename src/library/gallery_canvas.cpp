@@ -60,10 +60,11 @@ void GalleryCanvas::setFrames(SDrawPic *hover, SDrawPic *selection) {
   }
 }
 
-void GalleryCanvas::setEntries(const QList<GalleryEntry> &entries, const QString &cutName,
+void GalleryCanvas::setEntries(const QList<GalleryEntry> &entries, const QString &clip,
                                const QString &select) {
   entries_ = entries;
-  cutName_ = cutName;
+  clipName_ = clip.mid(3);
+  clipIsCut_ = clip.startsWith(QStringLiteral("剪切"));
   selected_ = -1;
   hideHover();
   if (selection_)
@@ -147,13 +148,25 @@ void GalleryCanvas::redraw() {
     p.setPen(Qt::black);
     // Names come from data: plain text, wrapped, never markup.
     p.drawText(nameBox, Qt::AlignHCenter | Qt::AlignBottom | Qt::TextWordWrap, e.name);
-    if (!cutName_.isEmpty() && e.name == cutName_) {
-      // The pending cut: a small scissors-like mark at the cell's corner.
+    if (!clipName_.isEmpty() && e.name == clipName_) {
+      // The pending cut or copy: a small mark of its kind at the cell's
+      // corner, scissors for a cut, two sheets for a copy.
       const QRect mark(cell.left() + 5, cell.top() + 5, 16, 16);
       p.fillRect(mark, QColor(255, 255, 255));
-      p.setPen(QPen(QColor(200, 60, 40), 2));
-      p.drawLine(mark.topLeft() + QPoint(3, 3), mark.bottomRight() - QPoint(3, 3));
-      p.drawLine(mark.topRight() + QPoint(-3, 3), mark.bottomLeft() + QPoint(3, -3));
+      if (clipIsCut_) {
+        // Two crossed blades over two finger rings.
+        const QPoint o = mark.topLeft();
+        p.setPen(QPen(QColor(cutMarkColour()), 1.5));
+        p.drawLine(o + QPoint(4, 1), o + QPoint(10, 10));
+        p.drawLine(o + QPoint(12, 1), o + QPoint(6, 10));
+        p.drawEllipse(QRect(o + QPoint(2, 10), QSize(5, 5)));
+        p.drawEllipse(QRect(o + QPoint(9, 10), QSize(5, 5)));
+      } else {
+        p.setPen(QPen(QColor(copyMarkColour()), 1));
+        p.drawRect(mark.adjusted(2, 2, -6, -6));
+        p.fillRect(mark.adjusted(6, 6, -2, -2), Qt::white);
+        p.drawRect(mark.adjusted(6, 6, -2, -2));
+      }
     }
   }
   update();

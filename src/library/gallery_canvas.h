@@ -35,13 +35,17 @@ class GalleryCanvas : public QWidget {
   Q_OBJECT
 public:
   static constexpr int kColumns = 4;
+  // The colours of the pending cut's and copy's marks.
+  static QRgb cutMarkColour() { return qRgb(200, 60, 40); }
+  static QRgb copyMarkColour() { return qRgb(40, 90, 200); }
 
   explicit GalleryCanvas(QWidget *parent = nullptr);
   void setFrames(SDrawPic *hover, SDrawPic *selection);
 
-  // Replaces the thumbnails; `cutName` gets the cut marker, `select` the
-  // selection (nothing when it is not among them).
-  void setEntries(const QList<GalleryEntry> &entries, const QString &cutName, const QString &select);
+  // Replaces the thumbnails; the template of `clip`, the pending cut or
+  // copy ("剪切|" or "复制|" and the name, or empty), gets the mark of its
+  // kind, `select` the selection (nothing when it is not among them).
+  void setEntries(const QList<GalleryEntry> &entries, const QString &clip, const QString &select);
   int count() const { return int(entries_.size()); }
   QString nameAt(int index) const { return entries_.value(index).name; }
 
@@ -74,7 +78,8 @@ private:
   void placeFrame(SDrawPic *frame, int index);
 
   QList<GalleryEntry> entries_;
-  QString cutName_;
+  QString clipName_;
+  bool clipIsCut_ = false;
   QImage drawing_;
   int selected_ = -1;
   SDrawPic *hover_ = nullptr;

@@ -1,6 +1,7 @@
 #include "data/session.h"
 #include "library/gallery_canvas.h"
 #include "support/account_set_fixture.h"
+#include "support/grab.h"
 #include "support/scripted_ui.h"
 #include "support/temp_folder.h"
 
@@ -111,6 +112,35 @@ TEST_F(GalleryCanvasTest, IconsAreNeverEnlargedBackgroundsAre) {
     }
   EXPECT_EQ(red, 100);
   EXPECT_GT(blue, 100 * 20);
+}
+
+// The pending template carries the mark of its kind: a copy is not shown
+// as if it were going to move.
+TEST_F(GalleryCanvasTest, APendingCutAndAPendingCopyCarryDifferentMarks) {
+  library::GalleryCanvas canvas;
+  canvas.resize(400, 100);
+  const QList<library::GalleryEntry> entries{{QStringLiteral("A"), QImage(), true},
+                                             {QStringLiteral("B"), QImage(), true}};
+  auto marks = [&](const QString &clip) {
+    canvas.setEntries(entries, clip, QString());
+    const QImage drawn = canvas.grab().toImage().convertToFormat(QImage::Format_RGB32);
+    int cut = 0, copy = 0;
+    for (int y = 0; y < drawn.height(); ++y)
+      for (int x = 0; x < drawn.width(); ++x) {
+        cut += drawn.pixel(x, y) == library::GalleryCanvas::cutMarkColour();
+        copy += drawn.pixel(x, y) == library::GalleryCanvas::copyMarkColour();
+      }
+    return std::pair{cut, copy};
+  };
+  const auto [cutOfCut, copyOfCut] = marks(QStringLiteral("剪切|B"));
+  test::grabWidget(&canvas, QStringLiteral("gallery_pending_cut"));
+  EXPECT_GT(cutOfCut, 0);
+  EXPECT_EQ(copyOfCut, 0);
+  const auto [cutOfCopy, copyOfCopy] = marks(QStringLiteral("复制|B"));
+  test::grabWidget(&canvas, QStringLiteral("gallery_pending_copy"));
+  EXPECT_EQ(cutOfCopy, 0);
+  EXPECT_GT(copyOfCopy, 0);
+  EXPECT_EQ(marks(QString()), (std::pair{0, 0}));
 }
 
 } // namespace
