@@ -863,7 +863,7 @@ void MainFrm::DrawTemplateGallery(const QString &folder, const QString &selectNa
   vScroll1_->setValue(0);
   drawPic_->setGeometry(0, 0, w, std::max(backPic_->height(), rows * side));
   const QString clip = library_->templateClip();
-  drawPic_->setEntries(entries, clip.mid(3), selectName);
+  drawPic_->setEntries(entries, clip, selectName);
   if (drawPic_->selectedIndex() >= 0) {
     const int row = drawPic_->selectedIndex() / library::GalleryCanvas::kColumns;
     library_->select(row, drawPic_->selectedIndex() % library::GalleryCanvas::kColumns, selectName);

@@ -52,7 +52,8 @@ data::OpenAnswer openReorder(const data::OpenRequest &r) {
   FrmBill_ReorderFolders dialog(session.db(), caption.isEmpty() ? QStringLiteral("重排票夹") : caption,
                                 r.parent);
   dialog.exec();
-  return QVariant(dialog.DialogResult() && !dialog.ResultItem().isEmpty());
+  // The folder (or table) selected when it closed with OK; empty otherwise.
+  return QVariant(dialog.DialogResult() ? dialog.ResultItem() : QString());
 }
 
 } // namespace

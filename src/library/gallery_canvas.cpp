@@ -2,7 +2,9 @@
 
 #include "data/names.h"
 #include "elements/sdrawpic.h"
+#include "platform/db/column_type.h"
 #include "platform/db/database.h"
+#include "platform/db/held_files.h"
 #include "platform/db/sql_name.h"
 
 #include <QFileInfo>
@@ -13,28 +15,29 @@ namespace tq::library {
 
 QList<GalleryEntry> loadGalleryEntries(db::Database &db, const QString &folder) {
   QList<GalleryEntry> out;
+  const QString name = db::quoteName(data::col::TemplateName);
   const auto rows = db.select(
       QStringLiteral(
-          "SELECT %1, 背景图片, 文件路径, 嵌入, 空白背景, 模板图标 FROM %2 WHERE %3 = ? ORDER BY rowid")
-          .arg(db::quoteName(data::col::TemplateName), db::quoteName(data::tbl::TemplateHeaders),
-               db::quoteName(data::col::Folder)),
+          "SELECT %1, 背景图片, 文件路径, 嵌入, 空白背景, 模板图标 FROM %2 WHERE %3 = ? ORDER BY %1")
+          .arg(name, db::quoteName(data::tbl::TemplateHeaders), db::quoteName(data::col::Folder)),
       {folder});
   if (!rows)
     return out;
   for (int i = 0; i < rows->size(); ++i) {
     GalleryEntry e;
     e.name = rows->value(i, 0).toString();
-    const QByteArray icon = rows->value(i, 5).toByteArray();
-    if (!icon.isEmpty()) {
-      e.picture.loadFromData(icon);
-    } else if (rows->value(i, 4).toInt() == 0) {
-      if (rows->value(i, 3).toInt() != 0) {
-        e.picture.loadFromData(rows->value(i, 1).toByteArray());
-      } else {
-        const QString path = rows->value(i, 2).toString();
-        if (!path.isEmpty() && QFileInfo(path).isFile())
-          e.picture.load(path);
-      }
+    // An icon left over from a blank page does not stand for a picture page.
+    if (db::isYes(rows->value(i, 4))) {
+      e.picture.loadFromData(rows->value(i, 5).toByteArray());
+      e.enlarge = false;
+    } else if (db::isYes(rows->value(i, 3))) {
+      e.picture.loadFromData(rows->value(i, 1).toByteArray());
+    } else {
+      // The path comes from the template (perhaps an imported one): a data
+      // file this process holds is never opened, its locks would go.
+      const QString path = rows->value(i, 2).toString();
+      if (!path.isEmpty() && QFileInfo(path).isFile() && !db::HeldFiles::isHeld(path))
+        e.picture.load(path);
     }
     out << e;
   }
@@ -57,10 +60,11 @@ void GalleryCanvas::setFrames(SDrawPic *hover, SDrawPic *selection) {
   }
 }
 
-void GalleryCanvas::setEntries(const QList<GalleryEntry> &entries, const QString &cutName,
+void GalleryCanvas::setEntries(const QList<GalleryEntry> &entries, const QString &clip,
                                const QString &select) {
   entries_ = entries;
-  cutName_ = cutName;
+  clipName_ = clip.mid(3);
+  clipIsCut_ = clip.startsWith(QStringLiteral("剪切"));
   selected_ = -1;
   hideHover();
   if (selection_)
@@ -134,20 +138,35 @@ void GalleryCanvas::redraw() {
     nameBox.setTop(nameBox.bottom() - needed.height());
     if (!e.picture.isNull()) {
       const QRect room = picBox.adjusted(0, 0, 0, -needed.height() - 10);
-      const QImage scaled = e.picture.scaled(room.size(), Qt::KeepAspectRatio, Qt::SmoothTransformation);
+      const bool fits = e.picture.width() <= room.width() && e.picture.height() <= room.height();
+      const QImage scaled =
+          !e.enlarge && fits ? e.picture
+                             : e.picture.scaled(room.size(), Qt::KeepAspectRatio, Qt::SmoothTransformation);
       p.drawImage(room.left() + (room.width() - scaled.width()) / 2,
                   room.top() + (room.height() - scaled.height()) / 2, scaled);
     }
     p.setPen(Qt::black);
     // Names come from data: plain text, wrapped, never markup.
     p.drawText(nameBox, Qt::AlignHCenter | Qt::AlignBottom | Qt::TextWordWrap, e.name);
-    if (!cutName_.isEmpty() && e.name == cutName_) {
-      // The pending cut: a small scissors-like mark at the cell's corner.
+    if (!clipName_.isEmpty() && e.name == clipName_) {
+      // The pending cut or copy: a small mark of its kind at the cell's
+      // corner, scissors for a cut, two sheets for a copy.
       const QRect mark(cell.left() + 5, cell.top() + 5, 16, 16);
       p.fillRect(mark, QColor(255, 255, 255));
-      p.setPen(QPen(QColor(200, 60, 40), 2));
-      p.drawLine(mark.topLeft() + QPoint(3, 3), mark.bottomRight() - QPoint(3, 3));
-      p.drawLine(mark.topRight() + QPoint(-3, 3), mark.bottomLeft() + QPoint(3, -3));
+      if (clipIsCut_) {
+        // Two crossed blades over two finger rings.
+        const QPoint o = mark.topLeft();
+        p.setPen(QPen(QColor(cutMarkColour()), 1.5));
+        p.drawLine(o + QPoint(4, 1), o + QPoint(10, 10));
+        p.drawLine(o + QPoint(12, 1), o + QPoint(6, 10));
+        p.drawEllipse(QRect(o + QPoint(2, 10), QSize(5, 5)));
+        p.drawEllipse(QRect(o + QPoint(9, 10), QSize(5, 5)));
+      } else {
+        p.setPen(QPen(QColor(copyMarkColour()), 1));
+        p.drawRect(mark.adjusted(2, 2, -6, -6));
+        p.fillRect(mark.adjusted(6, 6, -2, -2), Qt::white);
+        p.drawRect(mark.adjusted(6, 6, -2, -2));
+      }
     }
   }
   update();

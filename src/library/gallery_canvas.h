@@ -19,11 +19,12 @@ namespace tq::library {
 struct GalleryEntry {
   QString name;
   QImage picture;
+  bool enlarge = true; // an icon is only ever made smaller
 };
 
-// The folder's templates in drawing order, with the picture each shows: its
-// icon, else its embedded background, else the background file when it
-// exists; a blank page without icon shows its name only.
+// The folder's templates by name, with the picture each shows: a blank page
+// its icon; a picture page its embedded background, else its background
+// file when that exists; otherwise the name only.
 QList<GalleryEntry> loadGalleryEntries(db::Database &db, const QString &folder);
 
 // The gallery's canvas: square cells four to a row, each with the picture
@@ -34,13 +35,17 @@ class GalleryCanvas : public QWidget {
   Q_OBJECT
 public:
   static constexpr int kColumns = 4;
+  // The colours of the pending cut's and copy's marks.
+  static QRgb cutMarkColour() { return qRgb(200, 60, 40); }
+  static QRgb copyMarkColour() { return qRgb(40, 90, 200); }
 
   explicit GalleryCanvas(QWidget *parent = nullptr);
   void setFrames(SDrawPic *hover, SDrawPic *selection);
 
-  // Replaces the thumbnails; `cutName` gets the cut marker, `select` the
-  // selection (nothing when it is not among them).
-  void setEntries(const QList<GalleryEntry> &entries, const QString &cutName, const QString &select);
+  // Replaces the thumbnails; the template of `clip`, the pending cut or
+  // copy ("剪切|" or "复制|" and the name, or empty), gets the mark of its
+  // kind, `select` the selection (nothing when it is not among them).
+  void setEntries(const QList<GalleryEntry> &entries, const QString &clip, const QString &select);
   int count() const { return int(entries_.size()); }
   QString nameAt(int index) const { return entries_.value(index).name; }
 
@@ -73,7 +78,8 @@ private:
   void placeFrame(SDrawPic *frame, int index);
 
   QList<GalleryEntry> entries_;
-  QString cutName_;
+  QString clipName_;
+  bool clipIsCut_ = false;
   QImage drawing_;
   int selected_ = -1;
   SDrawPic *hover_ = nullptr;

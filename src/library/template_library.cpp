@@ -393,16 +393,19 @@ void TemplateLibrary::deleteFolder() {
 }
 
 void TemplateLibrary::reorderFolders() {
-  data::OpenRequest r;
-  r.window = QStringLiteral("Frm票据打印_重排票夹");
+  data::OpenRequest r = dialog(QStringLiteral("Frm票据打印_重排票夹"));
   r.caption = QStringLiteral("重排票夹");
-  if (!page_.openWindow(r, true))
+  // The dialog answers the folder selected in it when it closed with OK;
+  // nothing (or an empty text) leaves the page as it was.
+  const data::OpenAnswer answer = page_.askWindow(r);
+  const QString chosen = answer ? answer->toString() : QString();
+  if (chosen.isEmpty())
     return;
   // Rebuilding the tabs drops the selection and a pending cut or copy.
   clip_.clear();
   clearSelection();
   page_.reloadFolderTabs();
-  page_.drawGallery(page_.currentFolder(), QString());
+  page_.drawGallery(chosen, QString());
 }
 
 void TemplateLibrary::renameFolder() {

@@ -846,7 +846,8 @@ TEST_F(MainFrmTest, GalleryDrawsFourPerRowAndFramesHoverAndSelection) {
   QMouseEvent press(QEvent::MouseButtonPress, QPointF(side - 1, 2 * side - 1),
                     canvas->mapToGlobal(QPointF(0, 0)), Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
   QApplication::sendEvent(canvas, &press);
-  EXPECT_EQ(m.templateLibrary().selectedTemplate(), names[4]);
+  // Thumbnails come by name: the fifth is the last name in that order.
+  EXPECT_EQ(m.templateLibrary().selectedTemplate(), QStringLiteral("进账单"));
   EXPECT_EQ(m.templateLibrary().selRow(), 1);
   EXPECT_EQ(m.taskPanel(0)->itemCaption(1306), QStringLiteral("重命名票据"));
   QMouseEvent empty(QEvent::MouseButtonPress, QPointF(side + 5, side + 5), canvas->mapToGlobal(QPointF(0, 0)),

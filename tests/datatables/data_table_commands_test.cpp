@@ -451,5 +451,32 @@ TEST_F(DataTableCommandsTest, TheWindowsReorderCommandSelectsTheMovedTable) {
   EXPECT_EQ(w->tabs()->currentIndex(), 1);
 }
 
+TEST_F(DataTableCommandsTest, TheFolderReorderAnswersTheFolderSelectedOnOkAndNothingOnCancel) {
+  registerDataTableWindows();
+  ASSERT_TRUE(db().exec(QStringLiteral("DELETE FROM 票据种类表")));
+  ASSERT_TRUE(db().exec(
+      QStringLiteral("INSERT INTO 票据种类表 (票据种类, 排序) VALUES ('支票', 1), ('0', 2), ('收据', 3)")));
+  struct Case {
+    bool ok;
+    int row;
+    QString expected;
+  } cases[] = {{true, 2, QStringLiteral("收据")}, {true, 1, QStringLiteral("0")}, {false, 2, QString()}};
+  for (const Case &c : cases) {
+    QTimer::singleShot(0, [c] {
+      for (QWidget *top : QApplication::topLevelWidgets())
+        if (auto *d = qobject_cast<FrmBill_ReorderFolders *>(top); d && d->isVisible()) {
+          d->listBox()->setCurrentRow(c.row);
+          c.ok ? d->onOk() : d->onCancel();
+        }
+    });
+    data::OpenRequest r;
+    r.window = QStringLiteral("Frm票据打印_重排票夹");
+    r.caption = QStringLiteral("重排票夹");
+    const data::OpenAnswer answer = data::Opener::instance().open(r);
+    ASSERT_TRUE(answer);
+    EXPECT_EQ(answer->toString(), c.expected);
+  }
+}
+
 } // namespace
 } // namespace tq

@@ -707,3 +707,38 @@ TEST_F(TemplateFileTest, AFileThatOnlyLooksLikeJetFailsCleanly) {
 
 } // namespace
 } // namespace tq
+
+namespace tq {
+namespace {
+
+// Every column type a record table can have comes back as it went out.
+TEST_F(TemplateFileTest, RecordTablesOfEveryColumnTypeSurviveTheRoundTrip) {
+  using db::ColumnDef;
+  using db::JetType;
+  ASSERT_TRUE(db().exec(QStringLiteral("INSERT INTO 票据模板表 (票据种类, 票据模板名称) VALUES (?, ?)"),
+                        {kFolder, kName}));
+  QList<ColumnDef> cols{ColumnDef(QStringLiteral("ID"), db::columnType(JetType::Counter))};
+  for (JetType t : {JetType::Byte, JetType::Integer, JetType::Long, JetType::Single, JetType::Double,
+                    JetType::Currency, JetType::YesNo, JetType::DateTime, JetType::Memo, JetType::Binary})
+    cols << ColumnDef(QStringLiteral("C%1").arg(int(t)), db::columnType(t));
+  cols << ColumnDef(QStringLiteral("T50"), db::textType(50));
+  for (const QString &prefix : {data::tbl::BatchPrefix, data::tbl::QueryPrefix})
+    ASSERT_TRUE(db::createTable(db(), db::TableDef(prefix + kName, cols)));
+  auto shape = [this](const QString &table) {
+    QStringList out;
+    for (const db::ColumnInfo &c : db::columns(db(), table))
+      out << c.name + QLatin1Char(' ') + c.type.jetName() + QString::number(c.primaryKeyPosition);
+    return out;
+  };
+  const QStringList before = shape(data::tbl::BatchPrefix + kName);
+
+  const QString file = exportTemplate();
+  openAccountSet(pathB);
+  importFiles({file});
+  EXPECT_EQ(ui->lastMessage().text, QStringLiteral("导入模板成功！"));
+  for (const QString &prefix : {data::tbl::QueryPrefix, data::tbl::BatchPrefix})
+    EXPECT_EQ(shape(prefix + kName), before) << prefix.toStdString();
+}
+
+} // namespace
+} // namespace tq

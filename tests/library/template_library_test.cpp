@@ -257,9 +257,10 @@ TEST_F(TemplateLibraryTest, DispatchChecksSelectionElementsBillAccountAndRights)
   ui->answer(MsgAnswer::Ok);
   lib.runCommand(QStringLiteral("批量套打"));
   EXPECT_EQ(page.opened.size(), opened);
-  page.answer = false;
+  test::FakeOpener opener;
   lib.runCommand(QStringLiteral("重排票夹"));
-  EXPECT_EQ(page.opened.last().window, QStringLiteral("Frm票据打印_重排票夹"));
+  ASSERT_EQ(opener.requests().size(), 1);
+  EXPECT_EQ(opener.requests().last().window, QStringLiteral("Frm票据打印_重排票夹"));
 }
 
 TEST_F(TemplateLibraryTest, NewTemplateOpensPropertiesThenTheDesigner) {
@@ -351,7 +352,11 @@ TEST_F(TemplateLibraryTest, BillOpensByNameReorderDropsThePendingCopyAndPasteNee
 
   lib.select(0, 0, QStringLiteral("A"));
   lib.copy();
-  lib.runCommand(QStringLiteral("重排票夹"));
+  {
+    test::FakeOpener opener;
+    opener.queueAnswer(QVariant(QStringLiteral("常用票据")));
+    lib.runCommand(QStringLiteral("重排票夹"));
+  }
   EXPECT_TRUE(lib.templateClip().isEmpty());
   EXPECT_FALSE(lib.hasSelection());
 
@@ -366,6 +371,45 @@ TEST_F(TemplateLibraryTest, BillOpensByNameReorderDropsThePendingCopyAndPasteNee
   EXPECT_EQ(
       db().scalar(QStringLiteral("SELECT 票据种类 FROM 票据模板表 WHERE 票据模板名称 = 'A'")).toString(),
       QStringLiteral("常用票据"));
+}
+
+TEST_F(TemplateLibraryTest, ReorderShowsTheFolderChosenInTheDialogOrLeavesThePageAlone) {
+  ASSERT_TRUE(
+      db().exec(QStringLiteral("INSERT INTO 票据种类表 (票据种类, 排序) VALUES ('乙', 50), ('甲', 60)")));
+  page.reloadFolderTabs();
+  const QStringList tabsBefore = page.tabs;
+  makeTemplate(QStringLiteral("A"));
+  test::FakeOpener opener;
+
+  // Cancelled (no answer, or an empty folder): no reload, no draw, the copy stays.
+  const data::OpenAnswer cancelled[] = {data::OpenAnswer(), data::OpenAnswer(QVariant(QString()))};
+  for (const data::OpenAnswer &answer : cancelled) {
+    ASSERT_TRUE(db().exec(QStringLiteral("UPDATE 票据种类表 SET 排序 = 0 WHERE 票据种类 = '甲'")));
+    lib.select(0, 0, QStringLiteral("A"));
+    lib.copy();
+    page.draws.clear();
+    opener.queueAnswer(answer);
+    lib.runCommand(QStringLiteral("重排票夹"));
+    EXPECT_EQ(opener.requests().last().caption, QStringLiteral("重排票夹"));
+    EXPECT_EQ(page.tabs, tabsBefore);
+    EXPECT_TRUE(page.draws.isEmpty());
+    EXPECT_EQ(lib.templateClip(), QStringLiteral("复制|A"));
+  }
+
+  // OK with "乙" selected (a folder named "0" would read as false as a bool):
+  // the tabs follow the new order and the gallery shows that folder.
+  for (const QString &chosen : {QStringLiteral("乙"), QStringLiteral("0")}) {
+    if (chosen == QStringLiteral("0")) {
+      ASSERT_TRUE(db().exec(QStringLiteral("INSERT INTO 票据种类表 (票据种类, 排序) VALUES ('0', 99)")));
+    }
+    page.draws.clear();
+    opener.queueAnswer(QVariant(chosen));
+    lib.runCommand(QStringLiteral("重排票夹"));
+    EXPECT_EQ(page.tabs.first(), QStringLiteral("甲"));
+    EXPECT_EQ(page.draws, QStringList{chosen + QStringLiteral("|")});
+    EXPECT_TRUE(lib.templateClip().isEmpty());
+    EXPECT_FALSE(lib.hasSelection());
+  }
 }
 
 TEST_F(TemplateLibraryTest, OnlineScopeOpensTheOnlineWindowAndShowsWhatItImported) {
