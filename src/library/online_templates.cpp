@@ -212,6 +212,10 @@ void OnlineTemplates::startDownload(int row) {
   QNetworkRequest request(url);
   request.setTransferTimeout(kDownloadTimeoutMs);
   downloadReply_ = network_->get(request);
+  connect(downloadReply_, &QNetworkReply::downloadProgress, this, [this](qint64 received, qint64) {
+    if (received > maxDownloadBytes && downloadReply_)
+      downloadReply_->abort();
+  });
   connect(downloadReply_, &QNetworkReply::finished, this, &OnlineTemplates::downloadFinished);
 }
 
@@ -234,7 +238,7 @@ void OnlineTemplates::downloadFinished() {
     return;
   }
   handling_ = true;
-  const bool ok = isGoodReply(*reply) && receive(*reply, row);
+  const bool ok = isGoodReply(*reply) && reply->bytesAvailable() <= maxDownloadBytes && receive(*reply, row);
   setDownloadCell(row, ok ? QStringLiteral("下载并导入成功") : QStringLiteral("下载并导入失败"));
   handling_ = false;
   emit downloadHandled(row);

@@ -55,6 +55,10 @@ public:
   static constexpr int kDownloadTimeoutMs = 120000;
   // A download is copied to its file in pieces of this size at most.
   static constexpr int kChunkSize = 1024;
+  // A reply is held in memory while it arrives: one larger than the biggest
+  // template entry an archive may carry (plus room for the archive's own
+  // headers) is broken off as failed.
+  qint64 maxDownloadBytes = 65 * 1024 * 1024;
 
   explicit OnlineTemplates(db::Database &db, QObject *parent = nullptr);
   ~OnlineTemplates() override;

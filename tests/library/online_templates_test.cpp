@@ -287,6 +287,13 @@ TEST_F(OnlineTemplatesTest, HostileOrBrokenArchivesImportNothing) {
     EXPECT_EQ(download(*w, row).last(), QStringLiteral("下载并导入失败"));
   }
   EXPECT_TRUE(ui.messages().empty());
+  // A reply larger than a download may be is broken off, whatever it holds.
+  server.route(archiveTarget(names[0]),
+               {200, Rar4Writer().addFile("big.T16", QByteArray(300000, 'x')).bytes()});
+  w->logic().maxDownloadBytes = 100000;
+  EXPECT_EQ(download(*w, 0).last(), QStringLiteral("下载并导入失败"));
+  w->logic().maxDownloadBytes = 65 * 1024 * 1024;
+  EXPECT_TRUE(ui.messages().empty());
   // Not an archive at all: told, and the program goes on.
   ui.answer(MsgAnswer::Ok);
   EXPECT_EQ(download(*w, 2).last(), QStringLiteral("下载并导入失败"));
