@@ -194,4 +194,40 @@ TEST_F(FrmContinuousPrintTest, TheOpenerTakesTheQueryWindowsRecordsAndSelection)
   EXPECT_EQ(db().scalar(QStringLiteral("SELECT COUNT(*) FROM \"%1\"").arg(Table)).toInt(), 3);
 }
 
+TEST_F(FrmContinuousPrintTest, TheOpenerPrintsTheWorkingSetsRowsAsTheyStand) {
+  registerBillWindows();
+  addRecords({"甲", "乙"});
+  data::OpenRequest r;
+  r.kind = data::OpenRequest::Kind::Template;
+  r.window = FrmBill_ContinuousPrint::windowName();
+  r.name = T;
+  r.mode = QStringLiteral("票据查询");
+  // Unsaved: 甲 deleted, 乙 edited, a new row added.
+  r.arguments = {{"recordSql", QStringLiteral("SELECT * FROM \"%1\" ORDER BY ID").arg(Table)},
+                 {"recordFields", QStringList{"ID", "收款人", "备注"}},
+                 {"recordRows", QVariantList{QVariantList{2, "乙改", "x"}, QVariantList{QVariant(), "新行"}}},
+                 {"selectedRows", QVariantList{1}}};
+  QStringList pages;
+  QTimer::singleShot(0, [&] {
+    auto *w = qobject_cast<FrmBill_ContinuousPrint *>(QApplication::activeModalWidget());
+    ASSERT_TRUE(w);
+    w->print().usePrinter(*printer);
+    w->showPreview = [] {};
+    w->runProgress = [](ContinuousPrintJob &job) {
+      while (job.GenerateStep() == ContinuousPrintJob::Tick::Running) {
+      }
+      return job.JobIncomplete();
+    };
+    EXPECT_EQ(w->LEdit()->text(), QStringLiteral("2"));
+    w->BtnPrint_Click();
+    pages << pageTexts(0).value(0) << pageTexts(1).value(0);
+    w->setRange(ContinuousPrintJob::Range::Selected);
+    w->BtnPrint_Click();
+    pages << pageTexts(0).value(0);
+    w->reject();
+  });
+  EXPECT_TRUE(data::Opener::instance().open(r));
+  EXPECT_EQ(pages, (QStringList{"乙改", "新行", "新行"}));
+}
+
 } // namespace
