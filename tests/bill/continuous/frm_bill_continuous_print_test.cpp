@@ -1,10 +1,13 @@
 #include "../../print/pdf_words.h"
 #include "continuous_fixture.h"
 
+#include "bill/bill_commands.h"
 #include "bill/bill_windows.h"
 #include "bill/continuous/continuous_progress_dialog.h"
 #include "bill/continuous/frm_bill_continuous_print.h"
+#include "bill/frm_bill_bill_form.h"
 #include "data/opener.h"
+#include "data/session.h"
 #include "platform/printing/printers.h"
 #include "print/preview/document_printer.h"
 #include "print/settings/printer_schemes.h"
@@ -228,6 +231,94 @@ TEST_F(FrmContinuousPrintTest, TheOpenerPrintsTheWorkingSetsRowsAsTheyStand) {
   });
   EXPECT_TRUE(data::Opener::instance().open(r));
   EXPECT_EQ(pages, (QStringList{"乙改", "新行", "新行"}));
+}
+
+TEST_F(FrmContinuousPrintTest, AContinuousPageLaysTheBillOutAsTheBillFormPrintsItAlone) {
+  registerBillWindows();
+  data::Session::current().setUser(1, data::kAdministrator);
+  const auto at = [](QRectF box) {
+    return [box](data::TemplateElement &e) {
+      e.printLeft = box.x();
+      e.printTop = box.y();
+      e.printWidth = box.width();
+      e.printHeight = box.height();
+      e.printFont =
+          QStringLiteral("Bold=False,Underline=False,Strikethrough=False,Italic=False,Name=Arial,Size=11");
+    };
+  };
+  const qint64 amount = addElement(T, QStringLiteral("金额"), QStringLiteral("金额明细"), {20, 100, 330, 40},
+                                   at({20, 30, 66, 12}));
+  setColumn(amount, QStringLiteral("p字符间隔"), 6);
+  const qint64 date = addElement(T, QStringLiteral("日期"), QStringLiteral("日期"), {20, 150, 200, 24},
+                                 [&](data::TemplateElement &e) {
+                                   at({120, 20, 50, 6})(e);
+                                   e.mt[5] = QStringLiteral("0");
+                                   e.mt[6] = QStringLiteral("8");
+                                 });
+  setColumn(date, QStringLiteral("p字符间隔"), QStringLiteral("20,10,10"));
+  addElement(T, QStringLiteral("用途"), QStringLiteral("下拉框"), {20, 200, 200, 24}, at({20, 60, 60, 8}));
+  ASSERT_TRUE(db().exec(QStringLiteral("ALTER TABLE \"%1\" ADD COLUMN \"金额\" REAL").arg(Table)));
+  ASSERT_TRUE(db().exec(QStringLiteral("ALTER TABLE \"%1\" ADD COLUMN \"日期\" DATETEXT").arg(Table)));
+  ASSERT_TRUE(db().exec(QStringLiteral("ALTER TABLE \"%1\" ADD COLUMN \"用途\" TEXT").arg(Table)));
+  const QVariantList values{QStringLiteral("Northwind"), QStringLiteral("N1"), 1234.5,
+                            QStringLiteral("2024-05-01"), QStringLiteral("货款")};
+  ASSERT_TRUE(db().exec(QStringLiteral("INSERT INTO \"%1\" (\"收款人\", \"备注\", \"金额\", \"日期\", "
+                                       "\"用途\") VALUES (?, ?, ?, ?, ?)")
+                            .arg(Table),
+                        values));
+  const QStringList names{"收款人", "备注", "金额", "日期", "用途"};
+  struct Placed {
+    QString name, text;
+    float x, y, w, h, size;
+    QString font;
+    bool operator==(const Placed &) const = default;
+  };
+  const auto placed = [&] {
+    QList<Placed> out;
+    for (const TextRecord &r : engine().texts())
+      if (r.PageNum == 0)
+        out << Placed{r.CtlName, r.Text, r.X, r.y, r.Width, r.Height, r.FontSize, r.FontName};
+    return out;
+  };
+
+  auto w = window();
+  w->show();
+  w->runProgress = [](ContinuousPrintJob &job) {
+    while (job.GenerateStep() == ContinuousPrintJob::Tick::Running) {
+    }
+    return job.JobIncomplete();
+  };
+  w->BtnPrint_Click();
+  ASSERT_EQ(previews, 1);
+  const QList<Placed> continuous = placed();
+  w->reject();
+
+  // The same record filled in the bill form and printed alone, on the
+  // scheme the continuous run left as the default.
+  ASSERT_TRUE(data::Opener::instance().open(
+      data::OpenRequest::forTemplate(FrmBill_BillForm::windowName(), QStringLiteral("票据打印"), T)));
+  ASSERT_EQ(FrmBill_BillForm::openWindows().size(), 1);
+  FrmBill_BillForm *f = FrmBill_BillForm::openWindows().first();
+  f->commands().seams().printSettings = [](const QString &) { return true; };
+  for (int i = 0; i < names.size(); ++i)
+    f->element(names.at(i))->setProperty("Value", values.at(i));
+  f->commands().CommandBars_Execute(0, QStringLiteral("打印"));
+  const QList<Placed> alone = placed();
+  delete f;
+
+  ASSERT_FALSE(alone.isEmpty());
+  ASSERT_EQ(continuous.size(), alone.size());
+  for (int i = 0; i < alone.size(); ++i) {
+    const Placed &a = alone.at(i), &c = continuous.at(i);
+    EXPECT_EQ(c.name, a.name);
+    EXPECT_EQ(c.text, a.text) << a.name.toStdString();
+    EXPECT_FLOAT_EQ(c.x, a.x) << a.name.toStdString() << " " << a.text.toStdString();
+    EXPECT_FLOAT_EQ(c.y, a.y) << a.name.toStdString();
+    EXPECT_FLOAT_EQ(c.w, a.w) << a.name.toStdString();
+    EXPECT_FLOAT_EQ(c.h, a.h) << a.name.toStdString();
+    EXPECT_EQ(c.size, a.size) << a.name.toStdString();
+    EXPECT_EQ(c.font, a.font) << a.name.toStdString();
+  }
 }
 
 } // namespace
