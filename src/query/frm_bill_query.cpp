@@ -114,6 +114,11 @@ FrmBill_Query *FrmBill_Query::open(const QString &caption, QWidget *parent, bool
           w->addTable();
       });
       sub->showMaximized();
+      // A window opened as a modal dialog closes (a summary) must stay in
+      // front: the main window, activated again, gives the focus back to
+      // the widget it last held, and that widget's sub-window comes up.
+      area->setActiveSubWindow(sub);
+      w->setFocus();
       return w;
     }
     w->resize(1000, 700);
