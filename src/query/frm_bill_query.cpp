@@ -207,7 +207,14 @@ FrmBill_Query::~FrmBill_Query() {
 }
 
 void FrmBill_Query::registerCommands() {
-  commands_->on(QStringLiteral("退出"), [this] { close(); });
+  commands_->on(QStringLiteral("退出"), [this] {
+    // In the main window the frame closes, and with it this window; closing
+    // only this window would leave an empty frame behind.
+    if (auto *sub = qobject_cast<QMdiSubWindow *>(parentWidget()))
+      sub->close();
+    else
+      close();
+  });
   commands_->on(QStringLiteral("保存"), [this] {
     grid_->setFocus();
     SendKeyStroke(Qt::Key_Tab, false);

@@ -338,7 +338,7 @@ TEST_F(QueryWindow, OpenedInTheMainWindowItQueriesAgainOnEachActivation) {
   area->closeAllSubWindows();
 }
 
-TEST_F(QueryWindow, ASummaryWindowOpenedAsItsDialogClosesComesToTheFront) {
+TEST_F(QueryWindow, ASummaryWindowComesToTheFrontAndItsExitClosesItsFrame) {
   registerQueryWindows();
   QMainWindow main;
   auto *area = new QMdiArea(&main);
@@ -369,6 +369,14 @@ TEST_F(QueryWindow, ASummaryWindowOpenedAsItsDialogClosesComesToTheFront) {
   QApplication::processEvents();
   ASSERT_NE(area->activeSubWindow(), nullptr);
   EXPECT_EQ(area->activeSubWindow()->windowTitle(), QStringLiteral("单票汇总 - 支票"));
+
+  // 退出 closes the window's frame too, and leaves the other window be.
+  auto *summary = qobject_cast<FrmBill_Query *>(area->activeSubWindow()->widget());
+  ASSERT_NE(summary, nullptr);
+  summary->execute(QStringLiteral("退出"));
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  ASSERT_EQ(area->subWindowList().size(), 1);
+  EXPECT_EQ(area->subWindowList().first()->widget(), q);
   area->closeAllSubWindows();
 }
 
