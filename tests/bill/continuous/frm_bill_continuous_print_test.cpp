@@ -321,4 +321,48 @@ TEST_F(FrmContinuousPrintTest, AContinuousPageLaysTheBillOutAsTheBillFormPrintsI
   }
 }
 
+TEST_F(FrmContinuousPrintTest, TheClerksPrinterAndErrorSurviveAMessageAndComeBackAfterThePreview) {
+  ui.addPdfPrinter(QStringLiteral("Other"), folder.file(QStringLiteral("other.pdf")));
+  addRecords({"甲", "乙"});
+  auto w = window();
+  w->show();
+  QApplication::setActiveWindow(w.get());
+  ASSERT_EQ(w->CmbPrinter()->currentText(), QStringLiteral("Bills"));
+  w->CmbPrinter()->setCurrentIndex(w->CmbPrinter()->findText(QStringLiteral("Other")));
+  w->RadioButton1(1)->click();
+  w->DitEdit()->setValue(2.5);
+
+  // A refusal's message box takes the activation away and gives it back.
+  w->FEdit()->setText(QStringLiteral("x"));
+  ui.answer(MsgAnswer::Ok);
+  w->BtnPrint_Click();
+  EXPECT_EQ(ui.lastMessage().text, QStringLiteral("起始行须为数字！"));
+  QWidget box;
+  box.show();
+  QApplication::setActiveWindow(&box);
+  QApplication::setActiveWindow(w.get());
+  QApplication::processEvents();
+  EXPECT_EQ(w->CmbPrinter()->currentText(), QStringLiteral("Other"));
+  EXPECT_DOUBLE_EQ(w->DitEdit()->value(), 2.5);
+
+  // The run stores the choice; back from the preview the window reads it
+  // again, as it does whenever another window hands the activation back.
+  w->FEdit()->setText(QStringLiteral("1"));
+  w->runProgress = [](ContinuousPrintJob &job) {
+    while (job.GenerateStep() == ContinuousPrintJob::Tick::Running) {
+    }
+    return job.JobIncomplete();
+  };
+  w->showPreview = [&] {
+    ++previews;
+    ASSERT_TRUE(db().exec(
+        QStringLiteral("UPDATE \"打印方案表\" SET \"连续纸误差\" = 4 WHERE \"打印机名称\" = 'Other'")));
+  };
+  w->BtnPrint_Click();
+  EXPECT_EQ(previews, 1);
+  EXPECT_EQ(w->CmbPrinter()->currentText(), QStringLiteral("Other"));
+  EXPECT_DOUBLE_EQ(w->DitEdit()->value(), 4);
+  w->reject();
+}
+
 } // namespace
