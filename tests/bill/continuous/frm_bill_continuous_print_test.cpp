@@ -257,16 +257,25 @@ TEST_F(FrmContinuousPrintTest, AContinuousPageLaysTheBillOutAsTheBillFormPrintsI
                                  });
   setColumn(date, QStringLiteral("p字符间隔"), QStringLiteral("20,10,10"));
   addElement(T, QStringLiteral("用途"), QStringLiteral("下拉框"), {20, 200, 200, 24}, at({20, 60, 60, 8}));
+  addElement(T, QStringLiteral("抬头"), QStringLiteral("标签"), {20, 230, 200, 24},
+             [&](data::TemplateElement &e) {
+               at({5, 2, 40, 6})(e);
+               e.presetData = QStringLiteral("收款单位");
+             });
+  const qint64 account = addElement(T, QStringLiteral("账号"), QStringLiteral("间隔框"), {20, 260, 200, 24},
+                                    at({100, 65, 40, 8}));
+  setColumn(account, QStringLiteral("p字符间隔"), 5);
+  ASSERT_TRUE(db().exec(QStringLiteral("ALTER TABLE \"%1\" ADD COLUMN \"账号\" TEXT").arg(Table)));
   ASSERT_TRUE(db().exec(QStringLiteral("ALTER TABLE \"%1\" ADD COLUMN \"金额\" REAL").arg(Table)));
   ASSERT_TRUE(db().exec(QStringLiteral("ALTER TABLE \"%1\" ADD COLUMN \"日期\" DATETEXT").arg(Table)));
   ASSERT_TRUE(db().exec(QStringLiteral("ALTER TABLE \"%1\" ADD COLUMN \"用途\" TEXT").arg(Table)));
-  const QVariantList values{QStringLiteral("Northwind"), QStringLiteral("N1"), 1234.5,
-                            QStringLiteral("2024-05-01"), QStringLiteral("货款")};
+  const QVariantList values{QStringLiteral("Northwind"),  QStringLiteral("N1"),   1234.5,
+                            QStringLiteral("2024-05-01"), QStringLiteral("货款"), QStringLiteral("6228")};
   ASSERT_TRUE(db().exec(QStringLiteral("INSERT INTO \"%1\" (\"收款人\", \"备注\", \"金额\", \"日期\", "
-                                       "\"用途\") VALUES (?, ?, ?, ?, ?)")
+                                       "\"用途\", \"账号\") VALUES (?, ?, ?, ?, ?, ?)")
                             .arg(Table),
                         values));
-  const QStringList names{"收款人", "备注", "金额", "日期", "用途"};
+  const QStringList names{"收款人", "备注", "金额", "日期", "用途", "账号"};
   struct Placed {
     QString name, text;
     float x, y, w, h, size;
