@@ -35,13 +35,21 @@ void registerBillWindows() {
         if (!session.isOpen() || r.name.isEmpty())
           return std::nullopt;
         auto print = std::make_unique<ContinuousPrint>(session.db(), r.name, r.mode);
-        // The query window's records with its filter and order; the
-        // statement is only ever run as a read.
-        QString reason;
-        if (!print->records().load(session.db(), r.arguments.value(QStringLiteral("recordSql")).toString(),
-                                   r.arguments.value(QStringLiteral("recordBindings")).toList(), &reason)) {
-          ui::warn(reason);
-          return std::nullopt;
+        // The query window's records: its working set as it stands, or
+        // else its statement with its filter and order, only ever run as a
+        // read.
+        if (r.arguments.contains(QStringLiteral("recordRows"))) {
+          QList<QVariantList> rows;
+          for (const QVariant &row : r.arguments.value(QStringLiteral("recordRows")).toList())
+            rows << row.toList();
+          print->records().setRows(r.arguments.value(QStringLiteral("recordFields")).toStringList(), rows);
+        } else {
+          QString reason;
+          if (!print->records().load(session.db(), r.arguments.value(QStringLiteral("recordSql")).toString(),
+                                     r.arguments.value(QStringLiteral("recordBindings")).toList(), &reason)) {
+            ui::warn(reason);
+            return std::nullopt;
+          }
         }
         QList<int> selected;
         for (const QVariant &v : r.arguments.value(QStringLiteral("selectedRows")).toList())

@@ -81,13 +81,23 @@ FrmBill_LinkedQuery::FrmBill_LinkedQuery(db::Database &db, QWidget *parent) : QD
   auto *delCol = new QPushButton(QStringLiteral("-列"));
   up_ = new QPushButton(QStringLiteral("↑"));
   down_ = new QPushButton(QStringLiteral("↓"));
+  addRow->setObjectName(QStringLiteral("BtnAddRow"));
+  delRow->setObjectName(QStringLiteral("BtnDelRow"));
+  addCol->setObjectName(QStringLiteral("BtnAddCol"));
+  delCol->setObjectName(QStringLiteral("BtnDelCol"));
+  up_->setObjectName(QStringLiteral("BtnUp"));
+  down_->setObjectName(QStringLiteral("BtnDown"));
   addRow->setToolTip(QStringLiteral("增加行"));
   delRow->setToolTip(QStringLiteral("删除行"));
   addCol->setToolTip(QStringLiteral("增加列"));
   delCol->setToolTip(QStringLiteral("删除列"));
   auto *side = new QVBoxLayout;
+  // Narrow, but never so narrow that "+" and "-" are cut off.
+  int width = 32;
+  for (QPushButton *b : {addRow, delRow, addCol, delCol, up_, down_})
+    width = qMax(width, b->sizeHint().width());
   for (QPushButton *b : {addRow, delRow, addCol, delCol, up_, down_}) {
-    b->setFixedSize(32, 23);
+    b->setFixedSize(width, 23);
     side->addWidget(b);
   }
   side->addStretch();

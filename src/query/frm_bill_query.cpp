@@ -114,6 +114,11 @@ FrmBill_Query *FrmBill_Query::open(const QString &caption, QWidget *parent, bool
           w->addTable();
       });
       sub->showMaximized();
+      // A window opened as a modal dialog closes (a summary) must stay in
+      // front: the main window, activated again, gives the focus back to
+      // the widget it last held, and that widget's sub-window comes up.
+      area->setActiveSubWindow(sub);
+      w->setFocus();
       return w;
     }
     w->resize(1000, 700);
@@ -202,7 +207,14 @@ FrmBill_Query::~FrmBill_Query() {
 }
 
 void FrmBill_Query::registerCommands() {
-  commands_->on(QStringLiteral("退出"), [this] { close(); });
+  commands_->on(QStringLiteral("退出"), [this] {
+    // In the main window the frame closes, and with it this window; closing
+    // only this window would leave an empty frame behind.
+    if (auto *sub = qobject_cast<QMdiSubWindow *>(parentWidget()))
+      sub->close();
+    else
+      close();
+  });
   commands_->on(QStringLiteral("保存"), [this] {
     grid_->setFocus();
     SendKeyStroke(Qt::Key_Tab, false);

@@ -195,6 +195,19 @@ void FrmBill_Query::continuousPrint() {
       grid_->currentIndex().isValid() ? grid_->sourceRow(grid_->currentIndex().row()) : rs_.position();
   current = std::clamp(current, 0, rs_.recordCount() - 1);
 
+  // The working set as the grid shows it: a value edited but not yet saved
+  // prints as shown, and the picked positions are positions of these rows.
+  QStringList fields;
+  for (int f = 0; f < rs_.fieldCount(); ++f)
+    fields << rs_.fieldName(f);
+  QVariantList rows;
+  for (int record = 0; record < rs_.recordCount(); ++record) {
+    QVariantList values;
+    for (int f = 0; f < rs_.fieldCount(); ++f)
+      values << rs_.value(record, f);
+    rows << QVariant(values);
+  }
+
   data::OpenRequest r;
   r.kind = data::OpenRequest::Kind::Template;
   r.window = QStringLiteral("Frm票据打印_连续套打");
@@ -203,11 +216,11 @@ void FrmBill_Query::continuousPrint() {
   r.caption = QStringLiteral("连续套打 - ") + templateName();
   r.setsLoadCaption = false;
   r.parent = window();
-  r.arguments = {{QStringLiteral("recordSql"), lastSql_.sql},
-                 {QStringLiteral("recordBindings"), lastSql_.params},
-                 {QStringLiteral("selectedRows"), selected},
-                 {QStringLiteral("preselectSelected"), blocks.size() > 1},
-                 {QStringLiteral("currentRow"), current}};
+  r.arguments = {
+      {QStringLiteral("recordSql"), lastSql_.sql}, {QStringLiteral("recordBindings"), lastSql_.params},
+      {QStringLiteral("recordFields"), fields},    {QStringLiteral("recordRows"), rows},
+      {QStringLiteral("selectedRows"), selected},  {QStringLiteral("preselectSelected"), blocks.size() > 1},
+      {QStringLiteral("currentRow"), current}};
   data::Opener::instance().open(r);
 }
 

@@ -1,6 +1,7 @@
 // The linked-query dialog: the grid commands, its schemes and the UNION ALL
 // it builds over several templates' record tables.
 #include "data/opener.h"
+#include "platform/controls/skin.h"
 #include "query/frm_bill_linked_query.h"
 #include "query/frm_bill_query.h"
 #include "query/query_windows.h"
@@ -205,6 +206,23 @@ TEST_F(LinkedQuery, DialogShowsTheGridAndBuildsOnOk) {
   EXPECT_EQ(dialog.grid()->item(0, 0)->text(), "票据模板名称");
   EXPECT_EQ(dialog.grid()->item(2, 1)->text(), "合计金额");
   test::grabWidget(&dialog, "linked_query_dialog");
+}
+
+TEST_F(LinkedQuery, TheRowAndColumnButtonsShowTheirWholeCaptionInTheProgramsSkin) {
+  const QString before = qApp->styleSheet();
+  qApp->setStyleSheet(Skin::styleSheet());
+  {
+    FrmBill_LinkedQuery dialog(db());
+    dialog.show();
+    QApplication::processEvents();
+    for (const char *name : {"BtnAddRow", "BtnDelRow", "BtnAddCol", "BtnDelCol", "BtnUp", "BtnDown"}) {
+      auto *b = dialog.findChild<QPushButton *>(QString::fromLatin1(name));
+      ASSERT_NE(b, nullptr) << name;
+      EXPECT_GE(b->width(), b->sizeHint().width()) << name << " " << b->text().toStdString();
+    }
+    test::grabWidget(&dialog, "linked_query_dialog_skinned");
+  }
+  qApp->setStyleSheet(before);
 }
 
 TEST_F(LinkedQuery, OkHandsTheQueryToTheSharedQueryWindow) {

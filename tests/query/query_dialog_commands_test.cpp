@@ -69,6 +69,29 @@ TEST_F(DialogCommands, ContinuousPrintingGetsTheRecordsTheSelectionAndTheCurrent
   EXPECT_EQ(opener.requests().last().arguments.value("selectedRows").toList(), QVariantList{1});
 }
 
+TEST_F(DialogCommands, ContinuousPrintingHandsOverTheWorkingSetAsTheGridShowsIt) {
+  openWindow("票据查询 - 支票");
+  // The first bill deleted and the (now first) second one edited, neither saved.
+  window->grid()->addSelectionBlock(0, 0, 0, 0);
+  window->execute("删除行");
+  QueryGridModel *m = window->gridModel();
+  ASSERT_TRUE(m->setData(m->index(0, m->columnOf("收款人")), QStringLiteral("改过公司")));
+  selectBlocks({1, 0});
+  window->execute("连续套打");
+  ASSERT_EQ(opener.requests().size(), 1);
+  const QVariantMap &a = opener.requests().first().arguments;
+  const QStringList fields = a.value("recordFields").toStringList();
+  const QVariantList rows = a.value("recordRows").toList();
+  ASSERT_EQ(rows.size(), 2);
+  const auto payee = [&](int position) {
+    return rows.at(position).toList().value(int(fields.indexOf("收款人"))).toString();
+  };
+  const QVariantList picked = a.value("selectedRows").toList();
+  ASSERT_EQ(picked, (QVariantList{0, 1}));
+  EXPECT_EQ(payee(picked.at(0).toInt()), QStringLiteral("改过公司"));
+  EXPECT_EQ(payee(picked.at(1).toInt()), QStringLiteral("甲公司"));
+}
+
 TEST_F(DialogCommands, ContinuousPrintingOpensNothingWhenRefusedOrEmpty) {
   test::ScriptedUi ui;
   openWindow("批量套打 - 支票", {{"AND", "金额", ">", 1e9}});

@@ -13,6 +13,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QBuffer>
+#include <QDialog>
 #include <QFile>
 #include <QImage>
 #include <QMainWindow>
@@ -334,6 +335,48 @@ TEST_F(QueryWindow, OpenedInTheMainWindowItQueriesAgainOnEachActivation) {
   ASSERT_TRUE(data::Opener::instance().open(s));
   EXPECT_EQ(data::QueryWindowState::current(), q);
   EXPECT_EQ(area->subWindowList().size(), 3);
+  area->closeAllSubWindows();
+}
+
+TEST_F(QueryWindow, ASummaryWindowComesToTheFrontAndItsExitClosesItsFrame) {
+  registerQueryWindows();
+  QMainWindow main;
+  auto *area = new QMdiArea(&main);
+  main.setCentralWidget(area);
+  main.resize(1000, 600);
+  main.show();
+  QApplication::setActiveWindow(&main);
+  data::OpenRequest r = data::OpenRequest::forTemplate(FrmBill_Query::windowName(), "票据查询", "支票");
+  r.parent = &main;
+  ASSERT_TRUE(data::Opener::instance().open(r));
+  auto *q = dynamic_cast<FrmBill_Query *>(data::QueryWindowState::current());
+  ASSERT_NE(q, nullptr);
+  q->grid()->setFocus();
+
+  // The summary dialog is up while the summary window opens; when it goes
+  // the main window is active again and hands the focus back.
+  QDialog dialog(&main);
+  dialog.show();
+  QApplication::setActiveWindow(&dialog);
+  data::OpenRequest s = data::OpenRequest::byCaption(FrmBill_Query::windowName(), "单票汇总 - 支票");
+  s.parent = &main;
+  s.arguments = {{"newInstance", true},
+                 {"MySum", "SELECT 收款人 FROM [票据查询_支票] GROUP BY 收款人"},
+                 {"MyGroup", "收款人"}};
+  ASSERT_TRUE(data::Opener::instance().open(s));
+  dialog.hide();
+  QApplication::setActiveWindow(&main);
+  QApplication::processEvents();
+  ASSERT_NE(area->activeSubWindow(), nullptr);
+  EXPECT_EQ(area->activeSubWindow()->windowTitle(), QStringLiteral("单票汇总 - 支票"));
+
+  // 退出 closes the window's frame too, and leaves the other window be.
+  auto *summary = qobject_cast<FrmBill_Query *>(area->activeSubWindow()->widget());
+  ASSERT_NE(summary, nullptr);
+  summary->execute(QStringLiteral("退出"));
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  ASSERT_EQ(area->subWindowList().size(), 1);
+  EXPECT_EQ(area->subWindowList().first()->widget(), q);
   area->closeAllSubWindows();
 }
 

@@ -69,6 +69,18 @@ bool ContinuousRecords::load(db::Database &db, const QString &sql, const QVarian
   return true;
 }
 
+void ContinuousRecords::setRows(const QStringList &fields, const QList<QVariantList> &rows) {
+  fields_ = fields;
+  rows_.clear();
+  position_ = -1;
+  for (QVariantList row : rows) {
+    // A short row reads Null for the fields it lacks.
+    while (row.size() < fields_.size())
+      row << QVariant();
+    rows_ << row;
+  }
+}
+
 QVariant ContinuousRecords::value(const QString &field) const {
   if (!atRecord())
     return QVariant();

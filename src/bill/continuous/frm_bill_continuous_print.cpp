@@ -14,7 +14,6 @@
 #include <QButtonGroup>
 #include <QComboBox>
 #include <QDoubleSpinBox>
-#include <QEvent>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -228,12 +227,6 @@ void FrmBill_ContinuousPrint::showEvent(QShowEvent *event) {
   activate();
 }
 
-void FrmBill_ContinuousPrint::changeEvent(QEvent *event) {
-  QDialog::changeEvent(event);
-  if (event->type() == QEvent::ActivationChange && isActiveWindow() && !running_)
-    activate();
-}
-
 void FrmBill_ContinuousPrint::activate() {
   if (!print_->readTemplateRow())
     return;
@@ -272,8 +265,13 @@ void FrmBill_ContinuousPrint::BtnPrint_Click() {
   ContinuousPrintJob job(*print_, PreviewEngine::instance(), *s);
   running_ = true;
   const bool incomplete = runProgress(job);
-  if (!incomplete && job.composedPages() > 0)
+  if (!incomplete && job.composedPages() > 0) {
     showPreview();
+    // Coming back from the preview, a window of its own, the window reads
+    // its template and printer again. A message box or the progress dialog
+    // gives the activation back too, but must leave the clerk's choices be.
+    activate();
+  }
   running_ = false;
 }
 

@@ -41,8 +41,8 @@ public:
 
   ContinuousPrint &print() { return *print_; }
 
-  // Becoming active: the template's header row, the paper shown and the
-  // printer chosen.
+  // Becoming active (when shown, and back from the preview): the template's
+  // header row, the paper shown and the printer chosen.
   void activate();
   // The printer list's choice changed: the error of its scheme.
   void printerChanged();
@@ -70,7 +70,6 @@ public:
 
 protected:
   void showEvent(QShowEvent *event) override;
-  void changeEvent(QEvent *event) override;
   void done(int result) override;
 
 private:

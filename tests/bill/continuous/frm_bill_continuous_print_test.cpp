@@ -1,10 +1,13 @@
 #include "../../print/pdf_words.h"
 #include "continuous_fixture.h"
 
+#include "bill/bill_commands.h"
 #include "bill/bill_windows.h"
 #include "bill/continuous/continuous_progress_dialog.h"
 #include "bill/continuous/frm_bill_continuous_print.h"
+#include "bill/frm_bill_bill_form.h"
 #include "data/opener.h"
+#include "data/session.h"
 #include "platform/printing/printers.h"
 #include "print/preview/document_printer.h"
 #include "print/settings/printer_schemes.h"
@@ -192,6 +195,183 @@ TEST_F(FrmContinuousPrintTest, TheOpenerTakesTheQueryWindowsRecordsAndSelection)
   EXPECT_FALSE(data::Opener::instance().open(r));
   EXPECT_EQ(ui.messageTexts(), QStringList{QStringLiteral("连续套打只能读取记录。")});
   EXPECT_EQ(db().scalar(QStringLiteral("SELECT COUNT(*) FROM \"%1\"").arg(Table)).toInt(), 3);
+}
+
+TEST_F(FrmContinuousPrintTest, TheOpenerPrintsTheWorkingSetsRowsAsTheyStand) {
+  registerBillWindows();
+  addRecords({"甲", "乙"});
+  data::OpenRequest r;
+  r.kind = data::OpenRequest::Kind::Template;
+  r.window = FrmBill_ContinuousPrint::windowName();
+  r.name = T;
+  r.mode = QStringLiteral("票据查询");
+  // Unsaved: 甲 deleted, 乙 edited, a new row added.
+  r.arguments = {{"recordSql", QStringLiteral("SELECT * FROM \"%1\" ORDER BY ID").arg(Table)},
+                 {"recordFields", QStringList{"ID", "收款人", "备注"}},
+                 {"recordRows", QVariantList{QVariantList{2, "乙改", "x"}, QVariantList{QVariant(), "新行"}}},
+                 {"selectedRows", QVariantList{1}}};
+  QStringList pages;
+  QTimer::singleShot(0, [&] {
+    auto *w = qobject_cast<FrmBill_ContinuousPrint *>(QApplication::activeModalWidget());
+    ASSERT_TRUE(w);
+    w->print().usePrinter(*printer);
+    w->showPreview = [] {};
+    w->runProgress = [](ContinuousPrintJob &job) {
+      while (job.GenerateStep() == ContinuousPrintJob::Tick::Running) {
+      }
+      return job.JobIncomplete();
+    };
+    EXPECT_EQ(w->LEdit()->text(), QStringLiteral("2"));
+    w->BtnPrint_Click();
+    pages << pageTexts(0).value(0) << pageTexts(1).value(0);
+    w->setRange(ContinuousPrintJob::Range::Selected);
+    w->BtnPrint_Click();
+    pages << pageTexts(0).value(0);
+    w->reject();
+  });
+  EXPECT_TRUE(data::Opener::instance().open(r));
+  EXPECT_EQ(pages, (QStringList{"乙改", "新行", "新行"}));
+}
+
+TEST_F(FrmContinuousPrintTest, AContinuousPageLaysTheBillOutAsTheBillFormPrintsItAlone) {
+  registerBillWindows();
+  data::Session::current().setUser(1, data::kAdministrator);
+  const auto at = [](QRectF box) {
+    return [box](data::TemplateElement &e) {
+      e.printLeft = box.x();
+      e.printTop = box.y();
+      e.printWidth = box.width();
+      e.printHeight = box.height();
+      e.printFont =
+          QStringLiteral("Bold=False,Underline=False,Strikethrough=False,Italic=False,Name=Arial,Size=11");
+    };
+  };
+  const qint64 amount = addElement(T, QStringLiteral("金额"), QStringLiteral("金额明细"), {20, 100, 330, 40},
+                                   at({20, 30, 66, 12}));
+  setColumn(amount, QStringLiteral("p字符间隔"), 6);
+  const qint64 date = addElement(T, QStringLiteral("日期"), QStringLiteral("日期"), {20, 150, 200, 24},
+                                 [&](data::TemplateElement &e) {
+                                   at({120, 20, 50, 6})(e);
+                                   e.mt[5] = QStringLiteral("0");
+                                   e.mt[6] = QStringLiteral("8");
+                                 });
+  setColumn(date, QStringLiteral("p字符间隔"), QStringLiteral("20,10,10"));
+  addElement(T, QStringLiteral("用途"), QStringLiteral("下拉框"), {20, 200, 200, 24}, at({20, 60, 60, 8}));
+  addElement(T, QStringLiteral("抬头"), QStringLiteral("标签"), {20, 230, 200, 24},
+             [&](data::TemplateElement &e) {
+               at({5, 2, 40, 6})(e);
+               e.presetData = QStringLiteral("收款单位");
+             });
+  const qint64 account = addElement(T, QStringLiteral("账号"), QStringLiteral("间隔框"), {20, 260, 200, 24},
+                                    at({100, 65, 40, 8}));
+  setColumn(account, QStringLiteral("p字符间隔"), 5);
+  ASSERT_TRUE(db().exec(QStringLiteral("ALTER TABLE \"%1\" ADD COLUMN \"账号\" TEXT").arg(Table)));
+  ASSERT_TRUE(db().exec(QStringLiteral("ALTER TABLE \"%1\" ADD COLUMN \"金额\" REAL").arg(Table)));
+  ASSERT_TRUE(db().exec(QStringLiteral("ALTER TABLE \"%1\" ADD COLUMN \"日期\" DATETEXT").arg(Table)));
+  ASSERT_TRUE(db().exec(QStringLiteral("ALTER TABLE \"%1\" ADD COLUMN \"用途\" TEXT").arg(Table)));
+  const QVariantList values{QStringLiteral("Northwind"),  QStringLiteral("N1"),   1234.5,
+                            QStringLiteral("2024-05-01"), QStringLiteral("货款"), QStringLiteral("6228")};
+  ASSERT_TRUE(db().exec(QStringLiteral("INSERT INTO \"%1\" (\"收款人\", \"备注\", \"金额\", \"日期\", "
+                                       "\"用途\", \"账号\") VALUES (?, ?, ?, ?, ?, ?)")
+                            .arg(Table),
+                        values));
+  const QStringList names{"收款人", "备注", "金额", "日期", "用途", "账号"};
+  struct Placed {
+    QString name, text;
+    float x, y, w, h, size;
+    QString font;
+    bool operator==(const Placed &) const = default;
+  };
+  const auto placed = [&] {
+    QList<Placed> out;
+    for (const TextRecord &r : engine().texts())
+      if (r.PageNum == 0)
+        out << Placed{r.CtlName, r.Text, r.X, r.y, r.Width, r.Height, r.FontSize, r.FontName};
+    return out;
+  };
+
+  auto w = window();
+  w->show();
+  w->runProgress = [](ContinuousPrintJob &job) {
+    while (job.GenerateStep() == ContinuousPrintJob::Tick::Running) {
+    }
+    return job.JobIncomplete();
+  };
+  w->BtnPrint_Click();
+  ASSERT_EQ(previews, 1);
+  const QList<Placed> continuous = placed();
+  w->reject();
+
+  // The same record filled in the bill form and printed alone, on the
+  // scheme the continuous run left as the default.
+  ASSERT_TRUE(data::Opener::instance().open(
+      data::OpenRequest::forTemplate(FrmBill_BillForm::windowName(), QStringLiteral("票据打印"), T)));
+  ASSERT_EQ(FrmBill_BillForm::openWindows().size(), 1);
+  FrmBill_BillForm *f = FrmBill_BillForm::openWindows().first();
+  f->commands().seams().printSettings = [](const QString &) { return true; };
+  for (int i = 0; i < names.size(); ++i)
+    f->element(names.at(i))->setProperty("Value", values.at(i));
+  f->commands().CommandBars_Execute(0, QStringLiteral("打印"));
+  const QList<Placed> alone = placed();
+  delete f;
+
+  ASSERT_FALSE(alone.isEmpty());
+  ASSERT_EQ(continuous.size(), alone.size());
+  for (int i = 0; i < alone.size(); ++i) {
+    const Placed &a = alone.at(i), &c = continuous.at(i);
+    EXPECT_EQ(c.name, a.name);
+    EXPECT_EQ(c.text, a.text) << a.name.toStdString();
+    EXPECT_FLOAT_EQ(c.x, a.x) << a.name.toStdString() << " " << a.text.toStdString();
+    EXPECT_FLOAT_EQ(c.y, a.y) << a.name.toStdString();
+    EXPECT_FLOAT_EQ(c.w, a.w) << a.name.toStdString();
+    EXPECT_FLOAT_EQ(c.h, a.h) << a.name.toStdString();
+    EXPECT_EQ(c.size, a.size) << a.name.toStdString();
+    EXPECT_EQ(c.font, a.font) << a.name.toStdString();
+  }
+}
+
+TEST_F(FrmContinuousPrintTest, TheClerksPrinterAndErrorSurviveAMessageAndComeBackAfterThePreview) {
+  ui.addPdfPrinter(QStringLiteral("Other"), folder.file(QStringLiteral("other.pdf")));
+  addRecords({"甲", "乙"});
+  auto w = window();
+  w->show();
+  QApplication::setActiveWindow(w.get());
+  ASSERT_EQ(w->CmbPrinter()->currentText(), QStringLiteral("Bills"));
+  w->CmbPrinter()->setCurrentIndex(w->CmbPrinter()->findText(QStringLiteral("Other")));
+  w->RadioButton1(1)->click();
+  w->DitEdit()->setValue(2.5);
+
+  // A refusal's message box takes the activation away and gives it back.
+  w->FEdit()->setText(QStringLiteral("x"));
+  ui.answer(MsgAnswer::Ok);
+  w->BtnPrint_Click();
+  EXPECT_EQ(ui.lastMessage().text, QStringLiteral("起始行须为数字！"));
+  QWidget box;
+  box.show();
+  QApplication::setActiveWindow(&box);
+  QApplication::setActiveWindow(w.get());
+  QApplication::processEvents();
+  EXPECT_EQ(w->CmbPrinter()->currentText(), QStringLiteral("Other"));
+  EXPECT_DOUBLE_EQ(w->DitEdit()->value(), 2.5);
+
+  // The run stores the choice; back from the preview the window reads it
+  // again, as it does whenever another window hands the activation back.
+  w->FEdit()->setText(QStringLiteral("1"));
+  w->runProgress = [](ContinuousPrintJob &job) {
+    while (job.GenerateStep() == ContinuousPrintJob::Tick::Running) {
+    }
+    return job.JobIncomplete();
+  };
+  w->showPreview = [&] {
+    ++previews;
+    ASSERT_TRUE(db().exec(
+        QStringLiteral("UPDATE \"打印方案表\" SET \"连续纸误差\" = 4 WHERE \"打印机名称\" = 'Other'")));
+  };
+  w->BtnPrint_Click();
+  EXPECT_EQ(previews, 1);
+  EXPECT_EQ(w->CmbPrinter()->currentText(), QStringLiteral("Other"));
+  EXPECT_DOUBLE_EQ(w->DitEdit()->value(), 4);
+  w->reject();
 }
 
 } // namespace
