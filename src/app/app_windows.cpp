@@ -1,6 +1,7 @@
 #include "app/app_windows.h"
 
 #include "app/frm_common_message_box.h"
+#include "app/main_frm.h"
 #include "app/mdi_frm.h"
 #include "data/opener.h"
 #include "print/print_windows.h"
@@ -13,6 +14,10 @@ void registerAppWindows() {
   data::Opener::setLoadCaptionSink([](const QString &caption) {
     if (MDIFrm *main = MDIFrm::existing())
       main->setLoadCaption(caption);
+  });
+  data::Opener::setBillOverviewSink([] {
+    if (MainFrm *page = MainFrm::existing())
+      page->AddManager();
   });
   opener.registerWindow(QStringLiteral("Frm公共_消息框"), [](const data::OpenRequest &r) -> data::OpenAnswer {
     return QVariant(FrmCommon_MessageBox::ask(r.arguments.value(QStringLiteral("Value")).toString(),

@@ -39,6 +39,20 @@ void Opener::setLoadCaptionSink(std::function<void(const QString &)> sink) {
   loadCaptionSink() = std::move(sink);
 }
 
+static std::function<void()> &billOverviewSink() {
+  static std::function<void()> sink;
+  return sink;
+}
+
+void Opener::setBillOverviewSink(std::function<void()> sink) {
+  billOverviewSink() = std::move(sink);
+}
+
+void Opener::billOverviewChanged() {
+  if (billOverviewSink())
+    billOverviewSink()();
+}
+
 QString templateCaption(const QString &mode, const QString &templateName) {
   if (templateName.isEmpty() || mode.isEmpty())
     return templateName.isEmpty() ? mode : templateName;

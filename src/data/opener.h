@@ -67,6 +67,11 @@ public:
 
   // Where LoadCaption is kept (the main window sets it up); none by default.
   static void setLoadCaptionSink(std::function<void(const QString &)> sink);
+  // The main page's bill-management overview, counted afresh when a window
+  // has saved bill statuses or numbers (the main page sets it up; none by
+  // default).
+  static void setBillOverviewSink(std::function<void()> sink);
+  static void billOverviewChanged();
 
   OpenAnswer openTemplate(const QString &window, const QString &templateName, const QString &mode = {},
                           QWidget *parent = nullptr);

@@ -223,6 +223,8 @@ void FrmBill_Query::registerCommands() {
       return;
     }
     ui::info(QStringLiteral("保存成功！"));
+    if (mode_ == QueryMode::Manage)
+      data::Opener::billOverviewChanged();
     dataChanged_ = false;
   });
   commands_->on(QStringLiteral("取消"), [this] {

@@ -186,11 +186,16 @@ TEST_F(QueryWindow, ManagementStatusCommandsFollowTheAllowedPath) {
   EXPECT_EQ(m->rowColor(1), colours[4]);
   // Nothing reaches the account set before it is saved.
   EXPECT_EQ(db().scalar("SELECT 作废 FROM [票据查询_支票] WHERE 票据号码='0002'").toString(), QString());
+  // Saving in bill management has the main page count its overview afresh.
+  int overviews = 0;
+  data::Opener::setBillOverviewSink([&] { ++overviews; });
   ui.answer(MsgAnswer::Ok);
   window->execute(QStringLiteral("保存"));
+  data::Opener::setBillOverviewSink({});
   EXPECT_EQ(db().scalar("SELECT 作废 FROM [票据查询_支票] WHERE 票据号码='0002'").toString(),
             QStringLiteral("√"));
   EXPECT_FALSE(window->DataChanged());
+  EXPECT_EQ(overviews, 1);
 }
 
 TEST_F(QueryWindow, ClosingWithEditsAsksYesNoCancel) {
