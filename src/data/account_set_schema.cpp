@@ -289,11 +289,11 @@ QList<TableDef> makeTables() {
 
 // The cashier grids' column settings: window, then "name type/width" items
 // (D 日期, R 实数, I 整数, B 是/否, T 文本), shown, in this order.
-struct ColumnPropsSpec {
+struct ColumnPropsEntry {
   const char16_t *window;
   const char16_t *items;
 };
-const ColumnPropsSpec kColumnProps[] = {
+const ColumnPropsEntry kColumnProps[] = {
     {u"出纳初始数据",
      u"账户代码 T/80, 账户名称 T/140, 币别 T/60, 开户银行 T/140, 银行账号 T/150, 日记账启用期初余额 R/120, "
      u"对账单启用期初余额 R/120, 银收企未收 R/100, 银付企未付 R/100, 企收银未收 R/100, 企付银未付 R/100, "
@@ -509,7 +509,7 @@ QList<ShippedRows> shippedRows(const QDate &today, const QString &adminPasswordH
       tbl::ColumnProps,
       {col::WindowKey, col::ColumnName, col::Width, col::Shown, QStringLiteral("数据类型"), col::Order},
       {}};
-  for (const ColumnPropsSpec &entry : kColumnProps) {
+  for (const ColumnPropsEntry &entry : kColumnProps) {
     int n = 1;
     for (const QString &item : QString::fromUtf16(entry.items).split(QStringLiteral(", "))) {
       const QString name = item.section(QLatin1Char(' '), 0, 0);

@@ -395,18 +395,18 @@ void FrmBill_Query::addTable() {
       for (const QString &e : elems)
         if (queryColumns.contains(e))
           listed << e;
-      spec_ = QueryBuilder::managementSpec(t, listed, filter, orderStr_);
-      bind(spec_.toSql());
+      parts_ = QueryBuilder::managementParts(t, listed, filter, orderStr_);
+      bind(parts_.toSql());
     } else {
-      spec_ = QueryBuilder::tableSpec(mode_, t, filter, treeFilter_, orderStr_);
-      bind(spec_.toSql());
+      parts_ = QueryBuilder::tableParts(mode_, t, filter, treeFilter_, orderStr_);
+      bind(parts_.toSql());
       if (myRow_ > 0)
         setMyRow(myRow_);
     }
   } else if (showsSum(mode_) && !MySum.isEmpty()) {
-    spec_ = QuerySpec();
-    spec_.handed = SqlText{MySum, MySumParams};
-    bind(spec_.handed);
+    parts_ = QueryParts();
+    parts_.handed = SqlText{MySum, MySumParams};
+    bind(parts_.handed);
   }
   grid_->show();
 }

@@ -4,7 +4,7 @@
 #include "platform/db/recordset.h"
 #include "query/query_builder.h"
 #include "query/query_mode.h"
-#include "query/query_spec.h"
+#include "query/query_parts.h"
 
 #include <QList>
 #include <QPointer>
@@ -63,7 +63,7 @@ public:
   QString OrderStr() const { return orderStr_; }
   QString FormulaStr() const { return formulaStr_; }
   QString lastSql() const { return lastSql_.sql; }
-  const QuerySpec &querySpec() const { return spec_; }
+  const QueryParts &queryParts() const { return parts_; }
   QVariantList lastParams() const { return lastSql_.params; }
   QString lastError() const { return error_; }
 
@@ -182,7 +182,7 @@ private:
   QueryGridModel *model_ = nullptr;
 
   QList<FilterCondition> filter_;
-  QuerySpec spec_; // what the grid lists, as parts
+  QueryParts parts_; // what the grid lists, as parts
   SqlText treeFilter_;
   SqlText lastSql_;
   QString orderStr_;

@@ -150,7 +150,7 @@ void FrmBill_Query::summaryCommand() {
   r.arguments = {{QStringLiteral("CallerCaption"), windowTitle()},
                  {QStringLiteral("Columns"), columns},
                  {QStringLiteral("BillManagement"), mode_ == QueryMode::Manage},
-                 {QStringLiteral("Source"), QVariant::fromValue(spec_)},
+                 {QStringLiteral("Source"), QVariant::fromValue(parts_)},
                  {QStringLiteral("Keys"), keyList},
                  {QStringLiteral("ItemSel"), itemSel(keys, lastSql_.sql.contains(QStringLiteral("WHERE")))}};
   const data::OpenAnswer answer = data::Opener::instance().open(r);
@@ -252,14 +252,14 @@ void FrmBill_Query::transferRecords(bool toBatch) {
   const QString caption = toBatch ? QStringLiteral("数据转入套打表") : QStringLiteral("数据转入查询表");
   if (!askSaveFirst(caption))
     return;
-  if (!listsTable(mode_) || spec_.table.isEmpty())
+  if (!listsTable(mode_) || parts_.table.isEmpty())
     return;
   QStringList fields;
   for (int f = 1; f < rs_.fieldCount(); ++f)
     fields << rs_.fieldName(f);
   const QString target = (toBatch ? data::tbl::BatchPrefix : data::tbl::QueryPrefix) + templateName();
   QString error;
-  if (!RecordTransfer::run(db_, spec_, fields, target, &error)) {
+  if (!RecordTransfer::run(db_, parts_, fields, target, &error)) {
     ui::error(error);
     return;
   }

@@ -15,7 +15,7 @@ struct SummaryInput {
   QString callerCaption;
   QList<SummaryColumn> columns;
   bool billManagement = false;
-  QuerySpec source;
+  QueryParts source;
   QList<qint64> keys; // the selected records, when the user picked several blocks
   QString ItemSel;
 };

@@ -2,7 +2,7 @@
 
 #include "data/names.h"
 #include "platform/db/database.h"
-#include "query/query_spec.h"
+#include "query/query_parts.h"
 
 namespace tq::query {
 
@@ -86,36 +86,36 @@ std::optional<SqlText> QueryBuilder::treeCondition(const QString &column, const 
   return SqlText{bracket(column) + QStringLiteral(" = ?"), {value}};
 }
 
-QuerySpec QueryBuilder::tableSpec(QueryMode mode, const QString &templateName, const SqlText &filter,
-                                  const SqlText &tree, const QString &order) {
-  QuerySpec spec;
-  spec.table = modeText(mode) + QLatin1Char('_') + templateName;
-  spec.conditions << filter << tree;
-  spec.order = order;
-  return spec;
+QueryParts QueryBuilder::tableParts(QueryMode mode, const QString &templateName, const SqlText &filter,
+                                    const SqlText &tree, const QString &order) {
+  QueryParts parts;
+  parts.table = modeText(mode) + QLatin1Char('_') + templateName;
+  parts.conditions << filter << tree;
+  parts.order = order;
+  return parts;
 }
 
-QuerySpec QueryBuilder::managementSpec(const QString &templateName, const QStringList &elementColumns,
-                                       const SqlText &filter, const QString &order) {
-  QuerySpec spec;
-  spec.table = data::tbl::QueryPrefix + templateName;
-  spec.selectItems = QStringList{QStringLiteral("ID"),   QStringLiteral("票据号码"), QStringLiteral("出票"),
-                                 QStringLiteral("报销"), QStringLiteral("核销"),     QStringLiteral("作废")};
+QueryParts QueryBuilder::managementParts(const QString &templateName, const QStringList &elementColumns,
+                                         const SqlText &filter, const QString &order) {
+  QueryParts parts;
+  parts.table = data::tbl::QueryPrefix + templateName;
+  parts.selectItems = QStringList{QStringLiteral("ID"),   QStringLiteral("票据号码"), QStringLiteral("出票"),
+                                  QStringLiteral("报销"), QStringLiteral("核销"),     QStringLiteral("作废")};
   for (const QString &c : elementColumns)
-    spec.selectItems << bracket(c);
-  spec.conditions << filter;
-  spec.order = order;
-  return spec;
+    parts.selectItems << bracket(c);
+  parts.conditions << filter;
+  parts.order = order;
+  return parts;
 }
 
 SqlText QueryBuilder::tableQuery(QueryMode mode, const QString &templateName, const SqlText &filter,
                                  const SqlText &tree, const QString &order) {
-  return tableSpec(mode, templateName, filter, tree, order).toSql();
+  return tableParts(mode, templateName, filter, tree, order).toSql();
 }
 
 SqlText QueryBuilder::managementQuery(const QString &templateName, const QStringList &elementColumns,
                                       const SqlText &filter, const QString &order) {
-  return managementSpec(templateName, elementColumns, filter, order).toSql();
+  return managementParts(templateName, elementColumns, filter, order).toSql();
 }
 
 QStringList QueryBuilder::tableColumns(db::Database &db, const QString &table) {

@@ -15,7 +15,7 @@ class Database;
 
 namespace tq::query {
 
-struct QuerySpec;
+struct QueryParts;
 
 // SQL text with the values it binds, in order.
 struct SqlText {
@@ -61,10 +61,10 @@ public:
                                               const QStringList &columns);
 
   // SELECT * FROM [mode_template] with the filter, the tree condition and the order.
-  static QuerySpec tableSpec(QueryMode mode, const QString &templateName, const SqlText &filter,
-                             const SqlText &tree, const QString &order);
-  static QuerySpec managementSpec(const QString &templateName, const QStringList &elementColumns,
-                                  const SqlText &filter, const QString &order);
+  static QueryParts tableParts(QueryMode mode, const QString &templateName, const SqlText &filter,
+                               const SqlText &tree, const QString &order);
+  static QueryParts managementParts(const QString &templateName, const QStringList &elementColumns,
+                                    const SqlText &filter, const QString &order);
   static SqlText tableQuery(QueryMode mode, const QString &templateName, const SqlText &filter,
                             const SqlText &tree, const QString &order);
   // The bill-management list: ID, number, statuses and the element columns.

@@ -41,7 +41,7 @@ SummaryInput summaryInput(const data::OpenRequest &r) {
                                 c.value(QStringLiteral("hidden")).toBool()};
   }
   in.billManagement = a.value(QStringLiteral("BillManagement")).toBool();
-  in.source = a.value(QStringLiteral("Source")).value<QuerySpec>();
+  in.source = a.value(QStringLiteral("Source")).value<QueryParts>();
   for (const QVariant &k : a.value(QStringLiteral("Keys")).toList())
     in.keys << k.toLongLong();
   in.ItemSel = a.value(QStringLiteral("ItemSel")).toString();

@@ -5,24 +5,24 @@
 
 namespace tq::query {
 
-SqlText RecordTransfer::insertSql(const QuerySpec &source, const QStringList &sourceColumns,
+SqlText RecordTransfer::insertSql(const QueryParts &source, const QStringList &sourceColumns,
                                   const QStringList &targetColumns, const QString &target) {
   QStringList shared;
   for (const QString &c : sourceColumns)
     if (c.compare(QStringLiteral("ID"), Qt::CaseInsensitive) != 0 &&
         targetColumns.contains(c, Qt::CaseInsensitive) && !shared.contains(c, Qt::CaseInsensitive))
-      shared << QuerySpec::quoted(c);
+      shared << QueryParts::quoted(c);
   if (shared.isEmpty() || source.table.isEmpty())
     return {};
-  QuerySpec s = source;
+  QueryParts s = source;
   s.selectItems = shared;
   SqlText select = s.toSql();
-  select.sql = QStringLiteral("INSERT INTO ") + QuerySpec::quoted(target) + QStringLiteral(" (") +
+  select.sql = QStringLiteral("INSERT INTO ") + QueryParts::quoted(target) + QStringLiteral(" (") +
                shared.join(QLatin1Char(',')) + QStringLiteral(") ") + select.sql;
   return select;
 }
 
-bool RecordTransfer::run(db::Database &db, const QuerySpec &source, const QStringList &sourceColumns,
+bool RecordTransfer::run(db::Database &db, const QueryParts &source, const QStringList &sourceColumns,
                          const QString &target, QString *error) {
   QStringList targetColumns;
   for (const db::ColumnInfo &c : db::columns(db, target))

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "query/query_spec.h"
+#include "query/query_parts.h"
 
 #include <QString>
 #include <QStringList>
@@ -19,10 +19,10 @@ public:
   // source with its conditions and order. Shared columns are the source's
   // (without ID) that the target has too, named on both sides: SQLite would
   // otherwise match columns by position. Empty when none are shared.
-  static SqlText insertSql(const QuerySpec &source, const QStringList &sourceColumns,
+  static SqlText insertSql(const QueryParts &source, const QStringList &sourceColumns,
                            const QStringList &targetColumns, const QString &target);
   // Runs it in one transaction; false with the reason when nothing was copied.
-  static bool run(db::Database &db, const QuerySpec &source, const QStringList &sourceColumns,
+  static bool run(db::Database &db, const QueryParts &source, const QStringList &sourceColumns,
                   const QString &target, QString *error);
 };
 

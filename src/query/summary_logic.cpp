@@ -155,31 +155,32 @@ bool SummaryLogic::deleteScheme(const QString &name) {
   return true;
 }
 
-std::optional<SummaryLogic::Summary>
-SummaryLogic::BuildSummarySql(const QuerySpec &source, bool billManagement, const QList<qint64> &keys) const {
+std::optional<SummaryLogic::Summary> SummaryLogic::BuildSummarySql(const QueryParts &source,
+                                                                   bool billManagement,
+                                                                   const QList<qint64> &keys) const {
   // The select list is kept as items, so that the total row swaps the
   // grouping item for the 合计 label whatever else the list holds.
   QStringList items;
   QString group;
   for (const SummaryRow &r : rows_) {
-    const QString c = QuerySpec::quoted(r.column);
+    const QString c = QueryParts::quoted(r.column);
     if (r.type == kSum)
       items << QStringLiteral("SUM(") + c + QStringLiteral(") AS ") +
-                   QuerySpec::quoted(r.column + QStringLiteral("_") + kSum);
+                   QueryParts::quoted(r.column + QStringLiteral("_") + kSum);
     else if (r.type == kCount)
       items << QStringLiteral("CAST(COUNT(*) AS TEXT) AS ") +
-                   QuerySpec::quoted(r.column + QStringLiteral("_") + kCount);
+                   QueryParts::quoted(r.column + QStringLiteral("_") + kCount);
     if (r.group)
       group = r.column;
   }
   if (items.isEmpty() && group.isEmpty())
     return std::nullopt;
 
-  QuerySpec s = source.withoutOrder();
+  QueryParts s = source.withoutOrder();
   if (billManagement)
-    s = s.narrowed(QuerySpec::notVoided());
+    s = s.narrowed(QueryParts::notVoided());
   if (!keys.isEmpty())
-    s = s.narrowed(QuerySpec::keyCondition(keys));
+    s = s.narrowed(QueryParts::keyCondition(keys));
   const SqlText from = s.toSql();
 
   Summary out;
@@ -189,7 +190,7 @@ SummaryLogic::BuildSummarySql(const QuerySpec &source, bool billManagement, cons
     out.sum.params = from.params;
     return out;
   }
-  const QString g = QuerySpec::quoted(group);
+  const QString g = QueryParts::quoted(group);
   out.group = QStringLiteral(" GROUP BY ") + g;
   const QStringList grouped = QStringList{g} + items;
   const QStringList total = QStringList{QStringLiteral("'合计' AS ") + g} + items;
@@ -206,7 +207,7 @@ SummaryLogic::BuildSummarySql(const QuerySpec &source, bool billManagement, cons
   return out;
 }
 
-bool SummaryLogic::ok(const QuerySpec &source, bool billManagement, const QList<qint64> &keys) {
+bool SummaryLogic::ok(const QueryParts &source, bool billManagement, const QList<qint64> &keys) {
   const std::optional<Summary> s = BuildSummarySql(source, billManagement, keys);
   if (!s) {
     ui::warn(QStringLiteral("汇总条件为空！"));

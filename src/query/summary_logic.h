@@ -1,6 +1,6 @@
 #pragma once
 
-#include "query/query_spec.h"
+#include "query/query_parts.h"
 
 #include <QList>
 #include <QString>
@@ -74,12 +74,12 @@ public:
     SqlText sum;   // the statement and its bound values
     QString group; // " GROUP BY [column]", or empty
   };
-  std::optional<Summary> BuildSummarySql(const QuerySpec &source, bool billManagement,
+  std::optional<Summary> BuildSummarySql(const QueryParts &source, bool billManagement,
                                          const QList<qint64> &keys) const;
 
   // OK: composes the summary; refuses an empty one with its message. The
   // results are set only when it succeeds.
-  bool ok(const QuerySpec &source, bool billManagement, const QList<qint64> &keys);
+  bool ok(const QueryParts &source, bool billManagement, const QList<qint64> &keys);
   void cancel();
 
   bool DialogResult = false;

@@ -134,7 +134,7 @@ TEST_F(DialogCommands, SummaryPassesThePickedRecordsAndOpensASummaryWindow) {
     EXPECT_EQ(d.arguments.value("ItemSel").toString(), c.itemSel);
     EXPECT_TRUE(d.arguments.value("BillManagement").toBool());
     // The records come as parts, so the summary adds its conditions as parts too.
-    const SqlText source = d.arguments.value("Source").value<QuerySpec>().toSql();
+    const SqlText source = d.arguments.value("Source").value<QueryParts>().toSql();
     EXPECT_EQ(source.sql, window->lastSql());
     EXPECT_EQ(source.params, window->lastParams());
     const data::OpenRequest &w = fake.requests().last();

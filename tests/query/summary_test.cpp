@@ -41,11 +41,11 @@ protected:
     out << SummaryColumn{"部门", 202} << SummaryColumn{"金额", 5} << SummaryColumn{"票号", 202};
     return out;
   }
-  static QuerySpec source(bool management) {
+  static QueryParts source(bool management) {
     SqlText none;
     return management
-               ? QueryBuilder::managementSpec("费用", {"部门", "金额", "票号"}, none, " ORDER BY ID ASC")
-               : QueryBuilder::tableSpec(QueryMode::Query, "费用", none, none, " ORDER BY ID ASC");
+               ? QueryBuilder::managementParts("费用", {"部门", "金额", "票号"}, none, " ORDER BY ID ASC")
+               : QueryBuilder::tableParts(QueryMode::Query, "费用", none, none, " ORDER BY ID ASC");
   }
   QList<QVariantList> run(const SqlText &sql) {
     const auto rows = db().select(sql.sql, sql.params);
@@ -139,8 +139,8 @@ TEST_F(Summary, FilterSortAndPickedRecordsStayBoundConditions) {
   // and two picked records (keys 1 and 2): the sort goes, the conditions
   // are joined with AND and every value stays bound.
   const SqlText filter{"[金额] < ?", {500.0}};
-  const QuerySpec src =
-      QueryBuilder::tableSpec(QueryMode::Query, "费用", filter, {}, " ORDER BY [部门] DESC");
+  const QueryParts src =
+      QueryBuilder::tableParts(QueryMode::Query, "费用", filter, {}, " ORDER BY [部门] DESC");
   SummaryLogic l(db(), "票据查询 - 费用");
   l.fill(columns(false), false);
   markExample(l);

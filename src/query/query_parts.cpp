@@ -1,14 +1,14 @@
-#include "query/query_spec.h"
+#include "query/query_parts.h"
 
 namespace tq::query {
 
-QString QuerySpec::quoted(const QString &name) {
+QString QueryParts::quoted(const QString &name) {
   QString n = name;
   n.replace(QLatin1Char(']'), QStringLiteral("]]"));
   return QLatin1Char('[') + n + QLatin1Char(']');
 }
 
-SqlText QuerySpec::toSql() const {
+SqlText QueryParts::toSql() const {
   if (table.isEmpty())
     return handed;
   SqlText out;
@@ -30,20 +30,20 @@ SqlText QuerySpec::toSql() const {
   return out;
 }
 
-QuerySpec QuerySpec::withoutOrder() const {
-  QuerySpec s = *this;
+QueryParts QueryParts::withoutOrder() const {
+  QueryParts s = *this;
   s.order.clear();
   return s;
 }
 
-QuerySpec QuerySpec::narrowed(const SqlText &condition) const {
-  QuerySpec s = *this;
+QueryParts QueryParts::narrowed(const SqlText &condition) const {
+  QueryParts s = *this;
   if (!condition.isEmpty())
     s.conditions << condition;
   return s;
 }
 
-SqlText QuerySpec::keyCondition(const QList<qint64> &ids) {
+SqlText QueryParts::keyCondition(const QList<qint64> &ids) {
   SqlText out;
   QStringList parts;
   for (qint64 id : ids) {
@@ -54,7 +54,7 @@ SqlText QuerySpec::keyCondition(const QList<qint64> &ids) {
   return out;
 }
 
-SqlText QuerySpec::notVoided() {
+SqlText QueryParts::notVoided() {
   return {QStringLiteral("[作废] IS NULL OR [作废]<>?"), {QStringLiteral("√")}};
 }
 

@@ -14,7 +14,7 @@ namespace tq::query {
 // order. Callers that need the same records in another statement (a summary,
 // a transfer into the other record table, continuous printing) add their own
 // parts instead of editing SQL text.
-struct QuerySpec {
+struct QueryParts {
   QString table;             // the record table; empty when `handed` is the whole query
   QStringList selectItems;   // already quoted select items; empty means every column
   QList<SqlText> conditions; // joined by AND
@@ -25,9 +25,9 @@ struct QuerySpec {
   // The statement with its bound values, in order.
   SqlText toSql() const;
   // The same records without their order (a sub-query needs none).
-  QuerySpec withoutOrder() const;
+  QueryParts withoutOrder() const;
   // The same records narrowed by one more condition.
-  QuerySpec narrowed(const SqlText &condition) const;
+  QueryParts narrowed(const SqlText &condition) const;
 
   // A name as a quoted select item or table name.
   static QString quoted(const QString &name);
@@ -39,4 +39,4 @@ struct QuerySpec {
 
 } // namespace tq::query
 
-Q_DECLARE_METATYPE(tq::query::QuerySpec)
+Q_DECLARE_METATYPE(tq::query::QueryParts)
