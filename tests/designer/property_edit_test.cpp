@@ -4,6 +4,7 @@
 #include "property_edit_fixture.h"
 #include "support/grab.h"
 
+#include <QApplication>
 #include <QFile>
 #include <QTreeView>
 
@@ -144,6 +145,25 @@ TEST_F(PropertyEditTest, RenameChecksTheNameAndRebuildsTheControlInPlace) {
   ui->answer(MsgAnswer::Ok);
   edit(grid().item(1, 1), QStringLiteral("ABC")); // the other one, whatever the case
   EXPECT_EQ(ui->lastMessage().text, QStringLiteral("名称\"ABC\"已被使用！"));
+}
+
+// The element list holds the keyboard when the designer opens; a rename writes
+// the new name into it, which is no typing: the list stays closed and the grid
+// keeps showing the renamed element.
+TEST_F(PropertyEditTest, RenameWhileTheElementListHasFocusLeavesTheListClosed) {
+  put(QStringLiteral("金额"), QStringLiteral("标签"));
+  open(T);
+  QApplication::setActiveWindow(designer);
+  designer->comboBox1()->setFocus();
+  QCoreApplication::processEvents();
+  select(QStringLiteral("金额"));
+  edit(grid().item(1, 1), QStringLiteral("大写金额"));
+  QCoreApplication::processEvents();
+  EXPECT_FALSE(designer->comboBox1()->dropDownOpen());
+  ASSERT_NE(grid().item(1, 1), nullptr);
+  EXPECT_EQ(grid().item(1, 1)->value.toString(), QStringLiteral("大写金额"));
+  EXPECT_EQ(designer->comboBox1()->Text(), QStringLiteral("大写金额"));
+  EXPECT_EQ(designer->CurCtl.data(), ctl(QStringLiteral("大写金额")));
 }
 
 TEST_F(PropertyEditTest, PresetDataIsCheckedByKindWithTheStrictParsers) {
