@@ -312,6 +312,32 @@ TEST_F(PropertyEditTest, FontTextsAndTheirMetrics) {
   EXPECT_FALSE(item(QStringLiteral("文本控制"))->readOnly);
 }
 
+// The canvas hit-tests and drags a line by its element record: ends typed in
+// the grid move the record too, or the line could only be picked at its old
+// place and the next drag would put it back there.
+TEST_F(PropertyEditTest, LineEndsTypedInTheGridMoveItsRecord) {
+  put(QStringLiteral("线"), QStringLiteral("直线"), QRect(10, 20, 110, 20));
+  open(T);
+  select(QStringLiteral("线"));
+  const struct {
+    const char *caption;
+    int value;
+    short CtlInfo::*field;
+    const char *column;
+  } ends[] = {
+      {"X1", 30, &CtlInfo::Left, "M左边距"},
+      {"Y1", 40, &CtlInfo::Top, "M顶边距"},
+      {"X2", 300, &CtlInfo::Width, "M宽度"},
+      {"Y2", 50, &CtlInfo::Height, "M高度"},
+  };
+  for (const auto &e : ends) {
+    SCOPED_TRACE(e.caption);
+    edit(QString::fromUtf8(e.caption), e.value);
+    EXPECT_EQ(cell(QString::fromUtf8(e.column)).toInt(), e.value);
+    EXPECT_EQ(designer->CtlList.at(0).*e.field, e.value);
+  }
+}
+
 TEST_F(PropertyEditTest, PositionItemsMoveTheElementAndKeepTheBoundsInStep) {
   put(QStringLiteral("框"), QStringLiteral("标签"), QRect(100, 20, 50, 30));
   put(QStringLiteral("日期"), QStringLiteral("日期"), QRect(20, 100, 200, 30),
