@@ -430,7 +430,9 @@ void FrmBill_Designer::ShowCtlProperties() {
 
 void FrmBill_Designer::PropertyGrid1_KeyDown(int keyCode, int shift) {
   Q_UNUSED(shift);
-  const int row = RsCtl.position();
+  // The row of the element the grid shows: commands such as paste leave the
+  // rows standing on another one.
+  const int row = propertyEdit_->elementRow();
   const QString name = row >= 0 && row < RsCtl.recordCount()
                            ? RsCtl.value(row, RsCtl.fieldIndex(QStringLiteral("控件名称"))).toString()
                            : QString();
