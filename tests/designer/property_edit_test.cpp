@@ -507,16 +507,37 @@ namespace {
 using PropertyEditTest = PropertyEditFixture;
 
 // A date's screen part widths live in MT5; its print spacing, one width in mm
-// per part, is a list in p字符间隔, which keeps it as typed.
+// per part, is a list in p字符间隔, which keeps it as typed. The date prints
+// as many parts as the list has widths, so a list that is not one number per
+// part of its format is refused rather than printing a date with parts left
+// out.
 TEST_F(PropertyEditTest, ADatesPrintSpacingKeepsItsListOfPartWidths) {
   put(QStringLiteral("日期"), QStringLiteral("日期"), QRect(20, 100, 200, 30));
+  put(QStringLiteral("月日"), QStringLiteral("日期"), QRect(20, 200, 200, 30),
+      [](data::TemplateElement &e) { e.mt[0] = QStringLiteral("4"); });
   open(T);
   select(QStringLiteral("日期"));
-  edit(QStringLiteral("打印字符间隔"), QStringLiteral("1.5"));
-  EXPECT_EQ(cell(QStringLiteral("p字符间隔")).toDouble(), 1.5);
+  const QString before = cell(QStringLiteral("p字符间隔")).toString();
+  for (const QString &bad : {QStringLiteral("1.5"), QStringLiteral("12.5,12.5"), QStringLiteral("12,x,12"),
+                             QStringLiteral("12,,12"), QStringLiteral("12;12;12")}) {
+    SCOPED_TRACE(bad.toStdString());
+    designer->Modified = 0;
+    ui->clearRecords();
+    ui->answer(MsgAnswer::Ok);
+    edit(QStringLiteral("打印字符间隔"), bad);
+    ASSERT_EQ(ui->messages().size(), 1u);
+    EXPECT_EQ(ui->lastMessage().text, QStringLiteral("打印字符间隔必须为3个以逗号分隔的数字！"));
+    EXPECT_EQ(cell(QStringLiteral("p字符间隔")).toString(), before);
+    EXPECT_EQ(item(QStringLiteral("打印字符间隔"))->value.toString(), before);
+    EXPECT_EQ(designer->Modified, 0);
+  }
   edit(QStringLiteral("打印字符间隔"), QStringLiteral("12.5,12.5,12.5"));
   EXPECT_EQ(cell(QStringLiteral("p字符间隔")).toString(), QStringLiteral("12.5,12.5,12.5"));
   EXPECT_NE(designer->Modified, 0);
+
+  select(QStringLiteral("月日"));
+  edit(QStringLiteral("打印字符间隔"), QStringLiteral("20, 25.5"));
+  EXPECT_EQ(cell(QStringLiteral("p字符间隔")).toString(), QStringLiteral("20, 25.5"));
 }
 
 } // namespace
