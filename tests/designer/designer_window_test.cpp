@@ -2,6 +2,7 @@
 // the Delete key and the question on closing.
 #include "data/opener.h"
 #include "designer/designer_windows.h"
+#include "designer/frame/designer_commands.h"
 #include "designer/frame/frm_bill_designer.h"
 #include "designer/frame/rulers.h"
 #include "designer_fixture.h"
@@ -187,7 +188,11 @@ TEST_F(DesignerWindowTest, ZOrderOfTheRowsSetsTheStacking) {
   EXPECT_EQ(designer->CtlList[0].ZOrder, 1);
 }
 
-TEST_F(DesignerWindowTest, ChoosingANameMakesItCurrentWithoutTouchingTheSelection) {
+// Choosing a name in the list makes that element current and the selection
+// alone, as its frame shows: delete, arrange and the other commands that work
+// on the selection then act on it, not on elements selected before and no
+// longer framed.
+TEST_F(DesignerWindowTest, ChoosingANameMakesItCurrentAndTheSelectionAlone) {
   addBlankTemplate(QStringLiteral("选择"));
   add(element(QStringLiteral("选择"), QStringLiteral("A"), QStringLiteral("标签"), 10, 10, 100, 30));
   add(element(QStringLiteral("选择"), QStringLiteral("L"), QStringLiteral("直线"), 300, 20, 100, 90));
@@ -201,6 +206,12 @@ TEST_F(DesignerWindowTest, ChoosingANameMakesItCurrentWithoutTouchingTheSelectio
   EXPECT_EQ(designer->CtlList[2].SelState, 1); // kept, since the task panel is up
   ASSERT_EQ(designer->sFrame1()->items().size(), 3);
   EXPECT_EQ(designer->sFrame1()->items()[1].FrameStyle, -1);
+  EXPECT_EQ(designer->sFrame1()->items()[2].FrameStyle, 1);
+  for (int i : {0, 2}) {
+    const SFrame::Box h = SFrame::handleBoxes(designer->sFrame1()->items()[i]).first();
+    EXPECT_TRUE(designer->sFrame1()->isPainted(h.l, h.t)) << i;
+  }
+  test::grabWidget(designer, QStringLiteral("designer_two_selected"));
 
   designer->comboBox1()->setListIndex(2); // the line, by name
   EXPECT_EQ(designer->CurCtl, designer->control(QStringLiteral("L_Name")));
@@ -209,28 +220,34 @@ TEST_F(DesignerWindowTest, ChoosingANameMakesItCurrentWithoutTouchingTheSelectio
   const SFrame::FrameItem f = designer->sFrame1()->items()[0];
   EXPECT_TRUE(f.LineStyle);
   EXPECT_EQ((QList<int>{f.FrameStyle, f.Left, f.Top, f.Width, f.Height}), (QList<int>{0, 300, 20, 100, 90}));
-  EXPECT_EQ(designer->CtlList[0].SelState, 0);
-  designer->DrawSelFrames(); // the records' selection again
-  EXPECT_EQ(designer->sFrame1()->items().size(), 3);
-  EXPECT_EQ(designer->sFrame1()->items()[2].FrameStyle, 1);
-  for (int i : {0, 2}) {
-    const SFrame::Box h = SFrame::handleBoxes(designer->sFrame1()->items()[i]).first();
-    EXPECT_TRUE(designer->sFrame1()->isPainted(h.l, h.t)) << i;
-  }
-  test::grabWidget(designer, QStringLiteral("designer_two_selected"));
+  EXPECT_EQ((QList<int>{designer->CtlList[0].SelState, designer->CtlList[1].SelState,
+                        designer->CtlList[2].SelState}),
+            (QList<int>{-1, 0, -1}));
+  designer->DrawSelFrames(); // the records' selection: the line alone still
+  ASSERT_EQ(designer->sFrame1()->items().size(), 3);
+  EXPECT_EQ(designer->sFrame1()->items()[0].FrameStyle, -1);
+  EXPECT_EQ(designer->sFrame1()->items()[1].FrameStyle, 0);
+  EXPECT_EQ(designer->sFrame1()->items()[2].FrameStyle, -1);
+  // The delete command removes what is framed.
+  ui->answer(MsgAnswer::Ok);
+  designer->commands()->CommandBars_Execute(QStringLiteral("删除"));
+  EXPECT_EQ(designer->control(QStringLiteral("L_Name")), nullptr);
+  EXPECT_NE(designer->control(QStringLiteral("A_Name")), nullptr);
+  EXPECT_NE(designer->control(QStringLiteral("C_Name")), nullptr);
 
   // <无> with no task panel and no pressed button clears the selection.
+  select({0, 1}, 0);
   designer->comboBox1()->setListIndex(0);
   EXPECT_EQ(designer->CurCtl, nullptr);
   EXPECT_EQ(designer->CtlList[0].SelState, -1);
-  EXPECT_EQ(designer->CtlList[2].SelState, -1);
+  EXPECT_EQ(designer->CtlList[1].SelState, -1);
 
   // One selected element becomes current through the list.
-  select({2}, 2);
+  select({1}, 1);
   designer->RefreshSelection();
   EXPECT_EQ(designer->comboBox1()->Text(), QStringLiteral("C"));
   EXPECT_EQ(designer->CurCtl, designer->control(QStringLiteral("C_Name")));
-  EXPECT_EQ(designer->CtlList[2].SelState, 0);
+  EXPECT_EQ(designer->CtlList[1].SelState, 0);
 }
 
 TEST_F(DesignerWindowTest, GridColumnWidthFollowsAResizeOfItsLastColumnOnly) {

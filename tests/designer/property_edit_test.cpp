@@ -4,6 +4,7 @@
 #include "property_edit_fixture.h"
 #include "support/grab.h"
 
+#include <QApplication>
 #include <QFile>
 #include <QTreeView>
 
@@ -144,6 +145,25 @@ TEST_F(PropertyEditTest, RenameChecksTheNameAndRebuildsTheControlInPlace) {
   ui->answer(MsgAnswer::Ok);
   edit(grid().item(1, 1), QStringLiteral("ABC")); // the other one, whatever the case
   EXPECT_EQ(ui->lastMessage().text, QStringLiteral("名称\"ABC\"已被使用！"));
+}
+
+// The element list holds the keyboard when the designer opens; a rename writes
+// the new name into it, which is no typing: the list stays closed and the grid
+// keeps showing the renamed element.
+TEST_F(PropertyEditTest, RenameWhileTheElementListHasFocusLeavesTheListClosed) {
+  put(QStringLiteral("金额"), QStringLiteral("标签"));
+  open(T);
+  QApplication::setActiveWindow(designer);
+  designer->comboBox1()->setFocus();
+  QCoreApplication::processEvents();
+  select(QStringLiteral("金额"));
+  edit(grid().item(1, 1), QStringLiteral("大写金额"));
+  QCoreApplication::processEvents();
+  EXPECT_FALSE(designer->comboBox1()->dropDownOpen());
+  ASSERT_NE(grid().item(1, 1), nullptr);
+  EXPECT_EQ(grid().item(1, 1)->value.toString(), QStringLiteral("大写金额"));
+  EXPECT_EQ(designer->comboBox1()->Text(), QStringLiteral("大写金额"));
+  EXPECT_EQ(designer->CurCtl.data(), ctl(QStringLiteral("大写金额")));
 }
 
 TEST_F(PropertyEditTest, PresetDataIsCheckedByKindWithTheStrictParsers) {
@@ -290,6 +310,32 @@ TEST_F(PropertyEditTest, FontTextsAndTheirMetrics) {
   EXPECT_TRUE(item(QStringLiteral("文本控制"))->readOnly);
   edit(sub(QStringLiteral("字体"), QStringLiteral("文字方向")), 0);
   EXPECT_FALSE(item(QStringLiteral("文本控制"))->readOnly);
+}
+
+// The canvas hit-tests and drags a line by its element record: ends typed in
+// the grid move the record too, or the line could only be picked at its old
+// place and the next drag would put it back there.
+TEST_F(PropertyEditTest, LineEndsTypedInTheGridMoveItsRecord) {
+  put(QStringLiteral("线"), QStringLiteral("直线"), QRect(10, 20, 110, 20));
+  open(T);
+  select(QStringLiteral("线"));
+  const struct {
+    const char *caption;
+    int value;
+    short CtlInfo::*field;
+    const char *column;
+  } ends[] = {
+      {"X1", 30, &CtlInfo::Left, "M左边距"},
+      {"Y1", 40, &CtlInfo::Top, "M顶边距"},
+      {"X2", 300, &CtlInfo::Width, "M宽度"},
+      {"Y2", 50, &CtlInfo::Height, "M高度"},
+  };
+  for (const auto &e : ends) {
+    SCOPED_TRACE(e.caption);
+    edit(QString::fromUtf8(e.caption), e.value);
+    EXPECT_EQ(cell(QString::fromUtf8(e.column)).toInt(), e.value);
+    EXPECT_EQ(designer->CtlList.at(0).*e.field, e.value);
+  }
 }
 
 TEST_F(PropertyEditTest, PositionItemsMoveTheElementAndKeepTheBoundsInStep) {
@@ -440,6 +486,35 @@ TEST_F(PropertyEditTest, ThePicturePathButtonTellsWhatItCannotRead) {
   EXPECT_EQ(item(QStringLiteral("图片路径"))->value.toString(), cell(QStringLiteral("MT1")).toString());
 }
 
+// Templates name their fonts as the system does (宋体); the font dialog
+// lists the installed families. It opens on the family that stands in for
+// the template's, and that family comes back under the template's name: a
+// change of size alone leaves the font's name as it was.
+TEST_F(PropertyEditTest, TheFontDialogKeepsTheTemplatesFontName) {
+  put(QStringLiteral("金额"), QStringLiteral("标签"));
+  open(T);
+  select(QStringLiteral("金额"));
+  const QString standIn = QFont::substitutes(QStringLiteral("宋体")).value(0);
+  ASSERT_FALSE(standIn.isEmpty());
+  QFont bigger(standIn);
+  bigger.setPointSizeF(14);
+  ui->answerFont(bigger);
+  designer->propertyGrid1()->activateValue(item(QStringLiteral("字体")));
+  ASSERT_FALSE(ui->shown().empty());
+  EXPECT_EQ(ui->shown().back().font.family().compare(standIn, Qt::CaseInsensitive), 0)
+      << ui->shown().back().font.family().toStdString();
+  EXPECT_EQ(cell(QStringLiteral("M字体")).toString(),
+            QStringLiteral("Bold=False,Underline=False,Strikethrough=False,Italic=False,Name=宋体,Size=14"));
+
+  // Another family chosen is kept as chosen.
+  QFont other(QStringLiteral("Liberation Serif"));
+  other.setPointSizeF(10);
+  ui->answerFont(other);
+  designer->propertyGrid1()->activateValue(item(QStringLiteral("字体")));
+  EXPECT_TRUE(
+      cell(QStringLiteral("M字体")).toString().contains(QStringLiteral("Name=Liberation Serif,Size=10")));
+}
+
 TEST_F(PropertyEditTest, GrabTheGridWhileAValueIsEdited) {
   put(QStringLiteral("金额"), QStringLiteral("标签"));
   open(T);
@@ -461,16 +536,37 @@ namespace {
 using PropertyEditTest = PropertyEditFixture;
 
 // A date's screen part widths live in MT5; its print spacing, one width in mm
-// per part, is a list in p字符间隔, which keeps it as typed.
+// per part, is a list in p字符间隔, which keeps it as typed. The date prints
+// as many parts as the list has widths, so a list that is not one number per
+// part of its format is refused rather than printing a date with parts left
+// out.
 TEST_F(PropertyEditTest, ADatesPrintSpacingKeepsItsListOfPartWidths) {
   put(QStringLiteral("日期"), QStringLiteral("日期"), QRect(20, 100, 200, 30));
+  put(QStringLiteral("月日"), QStringLiteral("日期"), QRect(20, 200, 200, 30),
+      [](data::TemplateElement &e) { e.mt[0] = QStringLiteral("4"); });
   open(T);
   select(QStringLiteral("日期"));
-  edit(QStringLiteral("打印字符间隔"), QStringLiteral("1.5"));
-  EXPECT_EQ(cell(QStringLiteral("p字符间隔")).toDouble(), 1.5);
+  const QString before = cell(QStringLiteral("p字符间隔")).toString();
+  for (const QString &bad : {QStringLiteral("1.5"), QStringLiteral("12.5,12.5"), QStringLiteral("12,x,12"),
+                             QStringLiteral("12,,12"), QStringLiteral("12;12;12")}) {
+    SCOPED_TRACE(bad.toStdString());
+    designer->Modified = 0;
+    ui->clearRecords();
+    ui->answer(MsgAnswer::Ok);
+    edit(QStringLiteral("打印字符间隔"), bad);
+    ASSERT_EQ(ui->messages().size(), 1u);
+    EXPECT_EQ(ui->lastMessage().text, QStringLiteral("打印字符间隔必须为3个以逗号分隔的数字！"));
+    EXPECT_EQ(cell(QStringLiteral("p字符间隔")).toString(), before);
+    EXPECT_EQ(item(QStringLiteral("打印字符间隔"))->value.toString(), before);
+    EXPECT_EQ(designer->Modified, 0);
+  }
   edit(QStringLiteral("打印字符间隔"), QStringLiteral("12.5,12.5,12.5"));
   EXPECT_EQ(cell(QStringLiteral("p字符间隔")).toString(), QStringLiteral("12.5,12.5,12.5"));
   EXPECT_NE(designer->Modified, 0);
+
+  select(QStringLiteral("月日"));
+  edit(QStringLiteral("打印字符间隔"), QStringLiteral("20, 25.5"));
+  EXPECT_EQ(cell(QStringLiteral("p字符间隔")).toString(), QStringLiteral("20, 25.5"));
 }
 
 } // namespace

@@ -142,6 +142,31 @@ TEST_F(PropertyGridFrameTest, DeleteOnTheButtonPictureAsksThenEmptiesIt) {
   EXPECT_TRUE(designer->control(QStringLiteral("打印钮_Name"))->property("Picture").value<QImage>().isNull());
 }
 
+// Commands such as paste leave the element rows on another row than the one
+// the grid shows; the Delete key still empties the picture of the element in
+// the grid, not that of the row that happens to be current.
+TEST_F(PropertyGridFrameTest, DeleteEmptiesThePictureOfTheElementTheGridShows) {
+  addBlankTemplate(QStringLiteral("按钮票"));
+  for (const char *name : {"甲钮", "乙钮"}) {
+    auto e =
+        element(QStringLiteral("按钮票"), QString::fromUtf8(name), QStringLiteral("按钮"), 10, 10, 80, 30);
+    e.image = icon();
+    add(e);
+  }
+  open(QStringLiteral("按钮票"));
+  designer->comboBox1()->setListIndex(1);
+  ASSERT_EQ(grid().item(1, 1)->value.toString(), QStringLiteral("甲钮"));
+  designer->RsCtl.setPosition(1); // as a paste leaves it: on another row
+  designer->propertyGrid1()->selectItem(grid().findItem(QStringLiteral("按钮图像")));
+  ui->answer(MsgAnswer::Ok);
+  designer->PropertyGrid1_KeyDown(46, 0);
+  const int image = designer->RsCtl.fieldIndex(QStringLiteral("MImage"));
+  EXPECT_TRUE(designer->RsCtl.value(0, image).isNull());
+  EXPECT_FALSE(designer->RsCtl.value(1, image).isNull());
+  EXPECT_TRUE(designer->control(QStringLiteral("甲钮_Name"))->property("Picture").value<QImage>().isNull());
+  EXPECT_FALSE(designer->control(QStringLiteral("乙钮_Name"))->property("Picture").value<QImage>().isNull());
+}
+
 // A grid's column picture is emptied in place: the column's code 26 entry
 // becomes 0, the row's MImage Null, and the template counts as changed.
 TEST_F(PropertyGridFrameTest, DeleteOnAGridColumnPictureMarksTheTemplateChanged) {

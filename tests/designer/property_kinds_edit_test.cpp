@@ -427,6 +427,37 @@ TEST_F(KindEditTest, CategoriesShowTheirItems) {
   EXPECT_FALSE(grid().item(1, 9)->readOnly);
 }
 
+// The grid's multi-line editor ends its lines with LF alone; the drop-down
+// lists split their fixed items at CR LF, so the lists are stored with CR LF
+// or the bill form shows every line as one item.
+TEST_F(KindEditTest, FixedListsTypedLineByLineKeepOneItemPerLine) {
+  put(QStringLiteral("下拉"), QStringLiteral("下拉框"), QRect(20, 100, 120, 30));
+  put(QStringLiteral("表"), QStringLiteral("表格"), QRect(10, 150, 300, 100), [](data::TemplateElement &e) {
+    e.mt[1] = QStringLiteral("1");
+    e.memo = PropertyEdit::defaultColStyle(300, 1);
+  });
+  open(T);
+  const QString crlf = QStringLiteral("现金\r\n支票\r\n汇款");
+  select(QStringLiteral("下拉"));
+  edit(QStringLiteral("分类"), 1);
+  for (const QString &typed : {QStringLiteral("现金\n支票\n汇款"), crlf}) {
+    edit(QStringLiteral("列表项"), typed);
+    EXPECT_EQ(cell(QStringLiteral("MT8")).toString(), crlf);
+  }
+  SComboBox shown;
+  shown.setDataStyle(1); // a fixed list
+  shown.setItemData(cell(QStringLiteral("MT8")).toString());
+  EXPECT_EQ(shown.ListCount(), 3);
+
+  select(QStringLiteral("表"));
+  edit(QStringLiteral("列类型"), 2);
+  edit(QStringLiteral("列种类"), 1);
+  edit(QStringLiteral("列表项目"), QStringLiteral("现金\n支票\n汇款"));
+  EXPECT_TRUE(cell(QStringLiteral("Mmemo"))
+                  .toString()
+                  .contains(QStringLiteral("1;27:") + crlf + QStringLiteral("|")));
+}
+
 TEST_F(KindEditTest, DateFormatPartsAndButton) {
   put(QStringLiteral("日期"), QStringLiteral("日期"), QRect(20, 20, 200, 30), [](data::TemplateElement &e) {
     e.mt[0] = QStringLiteral("0");

@@ -63,13 +63,14 @@ void DesignerEditHost::replaceRenamedControl(const QString &oldName, const QStri
   int index = list->FindItem(0, oldName, true);
   if (index < 1)
     index = list->ListIndex();
+  // The new control becomes current; the grid in use is not built again.
+  // Choosing the entry writes the name as a pick, not as typing, so the list
+  // does not drop down even while it holds the keyboard.
+  w_.SkipPropGrid = -1;
   if (index >= 1) {
     list->setList(index, newName);
     list->setListIndex(index);
   }
-  // The new control becomes current; the grid in use is not built again.
-  w_.SkipPropGrid = -1;
-  list->setValue(newName);
   w_.SkipPropGrid = 0;
   w_.CurCtl = w_.control(newName + QStringLiteral("_Name"));
 }

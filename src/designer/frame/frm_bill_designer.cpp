@@ -163,7 +163,8 @@ void FrmBill_Designer::buildControls() {
   propertyGrid1_->setObjectName(QStringLiteral("PropertyGrid1"));
   propertyBuilder_ = std::make_unique<PropertyBuilder>(propertyGrid1_->model(), RsCtl);
   editHost_ = std::make_unique<DesignerEditHost>(*this);
-  propertyEdit_ = std::make_unique<PropertyEdit>(propertyGrid1_->model(), RsCtl, *editHost_, propertyBuilder_.get());
+  propertyEdit_ =
+      std::make_unique<PropertyEdit>(propertyGrid1_->model(), RsCtl, *editHost_, propertyBuilder_.get());
   connect(&propertyGrid1_->model(), &PropertyGridModel::valueChanged, this,
           [this](PropItem *item) { propertyEdit_->PropertyGrid1_ValueChanged(item); });
   connect(&propertyGrid1_->model(), &PropertyGridModel::buttonClicked, this,
@@ -376,8 +377,18 @@ void FrmBill_Designer::SelectCtlByName() {
   const QString t = comboBox1_->Text();
   if (t != kNone && comboBox1_->FindItem(0, t, true) >= 0) {
     CurCtl = control(t + QStringLiteral("_Name"));
-    if (SkipPropGrid != -1)
+    if (SkipPropGrid != -1) {
+      // A name chosen in the list is framed alone, so it is the selection
+      // alone: the commands that work on the selection (delete, arrange,
+      // smart positioning) act on what the clerk sees framed. A press on the
+      // canvas names its element here for a moment and keeps its own rules.
+      if (MouseIsDown != -1) {
+        const QString chosen = t + QStringLiteral("_Name");
+        for (int i = 0; i < CtlCount; ++i)
+          CtlList[i].SelState = CtlList.at(i).Name == chosen ? 0 : -1;
+      }
       ShowCtlProperties();
+    }
     return;
   }
   CurCtl = nullptr;
@@ -419,7 +430,9 @@ void FrmBill_Designer::ShowCtlProperties() {
 
 void FrmBill_Designer::PropertyGrid1_KeyDown(int keyCode, int shift) {
   Q_UNUSED(shift);
-  const int row = RsCtl.position();
+  // The row of the element the grid shows: commands such as paste leave the
+  // rows standing on another one.
+  const int row = propertyEdit_->elementRow();
   const QString name = row >= 0 && row < RsCtl.recordCount()
                            ? RsCtl.value(row, RsCtl.fieldIndex(QStringLiteral("控件名称"))).toString()
                            : QString();

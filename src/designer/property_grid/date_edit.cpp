@@ -2,6 +2,7 @@
 // button.
 #include "designer/property_grid/property_edit.h"
 
+#include "platform/ui/numeric_text.h"
 #include "platform/ui/ui_service.h"
 
 #include <QRegularExpression>
@@ -163,6 +164,22 @@ PropertyEdit::Done PropertyEdit::editDate(const QString &caption, PropItem *item
     setProp("CtlSplit", list);
     write(QStringLiteral("MT5"), list);
     widths->value = list;
+  } else if (caption == QStringLiteral("打印字符间隔")) {
+    if (kind() != QStringLiteral("日期"))
+      return Done::NotMine;
+    // One width in mm per part: the date prints as many parts as the list
+    // has widths, so a list that is not that leaves parts off the bill.
+    const int n = partCount(number(QStringLiteral("MT1")));
+    const QStringList parts = v.toString().split(QLatin1Char(','));
+    bool ok = n > 0 && parts.size() == n;
+    for (const QString &p : parts)
+      ok = ok && isNumericText(p);
+    if (!ok) {
+      refuse(QStringLiteral("打印字符间隔必须为%1个以逗号分隔的数字！").arg(n), item);
+      item->value = text(QStringLiteral("p字符间隔"));
+      return Done::NoExit;
+    }
+    write(QStringLiteral("p字符间隔"), v.toString());
   } else if (caption == QStringLiteral("预置系统时间")) {
     write(QStringLiteral("MT8"), s);
     if (at(2))

@@ -189,7 +189,8 @@ PropertyEdit::Done PropertyEdit::editGrid(const QString &caption, PropItem *item
   } else if (caption == QStringLiteral("列表项目")) {
     if (refuseBar(item, stored({"27"})))
       return Done::NoExit;
-    SetGridColStyle(v.toString(), QStringLiteral("27"));
+    item->value = listLines(v.toString());
+    SetGridColStyle(item->value.toString(), QStringLiteral("27"));
   } else if (caption == QStringLiteral("列下拉结构")) {
     SetGridColStyle(v.toString(), QStringLiteral("28"));
   } else if (caption == QStringLiteral("列关联表名")) {

@@ -95,6 +95,19 @@ PropertyEdit::Done PropertyEdit::editPosition(const QString &caption, PropItem *
       continue;
     setProp(p.property, item->value);
     write(QString::fromUtf8(p.column), item->value);
+    if (caption.size() == 2 && (caption.at(0) == QLatin1Char('X') || caption.at(0) == QLatin1Char('Y'))) {
+      // The canvas picks and drags a line by its record: the record follows
+      // the end, or the next drag would put the line back where it was.
+      if (CtlInfo *c = host_.record(text(data::col::ElementName) + QStringLiteral("_Name"))) {
+        const auto s = short(item->value.toInt());
+        (caption == QStringLiteral("X1")   ? c->Left
+         : caption == QStringLiteral("Y1") ? c->Top
+         : caption == QStringLiteral("X2") ? c->Width
+                                           : c->Height) = s;
+        host_.drawSelFrames();
+      }
+      return Done::Exit;
+    }
     if (caption == QStringLiteral("线型")) {
       // A styled line is always one pixel thick.
       PropItem *thickness = grid_.item(1, 3);

@@ -157,6 +157,12 @@ void PropertyEdit::PropertyGrid1_ItemNotified() {
   host_.hideNudgePanel();
 }
 
+QString PropertyEdit::listLines(const QString &typed) {
+  QString lines = typed;
+  lines.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(QLatin1Char('\r'), QLatin1Char('\n'));
+  return lines.replace(QLatin1Char('\n'), QStringLiteral("\r\n"));
+}
+
 // ---- font texts -------------------------------------------------------------------
 
 QString PropertyEdit::screenFontText(const QFont &font) {

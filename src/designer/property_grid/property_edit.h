@@ -107,6 +107,10 @@ public:
   // The screen font text of a font (six entries).
   static QString screenFontText(const QFont &font);
 
+  // A fixed list typed line by line, its lines ended by CR LF as the lists
+  // split them (the grid's multi-line editor ends them with LF alone).
+  static QString listLines(const QString &typed);
+
   // A date's part widths after its width changed from oldWidth to newWidth:
   // part n (the number of parts its caption pattern names) takes the
   // difference. Fewer parts than n leave the text as it is.

@@ -147,7 +147,8 @@ PropertyEdit::Done PropertyEdit::editText(const QString &caption, PropItem *item
   } else if (caption == QStringLiteral("自动筛选")) {
     write(QStringLiteral("MT4"), s);
   } else if (caption == QStringLiteral("列表项")) {
-    write(QStringLiteral("MT8"), v);
+    item->value = listLines(v.toString());
+    write(QStringLiteral("MT8"), item->value);
   } else if (caption == QStringLiteral("下拉结构")) {
     write(QStringLiteral("MT3"), v);
   } else if (caption == QStringLiteral("显示结构")) {
