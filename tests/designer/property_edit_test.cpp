@@ -174,6 +174,8 @@ TEST_F(PropertyEditTest, PresetDataIsCheckedByKindWithTheStrictParsers) {
       [](data::TemplateElement &e) { e.mt[7] = QStringLiteral("0"); }); // no system time: preset editable
   put(QStringLiteral("金额"), QStringLiteral("金额明细"), QRect(20, 140, 200, 40));
   put(QStringLiteral("间隔"), QStringLiteral("间隔框"), QRect(20, 190, 200, 30));
+  put(QStringLiteral("证号"), QStringLiteral("间隔框"), QRect(20, 230, 360, 30),
+      [](data::TemplateElement &e) { e.mt[0] = QStringLiteral("1"); }); // identity-card number
   put(QStringLiteral("按钮"), QStringLiteral("按钮"), QRect(150, 20, 60, 24));
   put(QStringLiteral("码"), QStringLiteral("二维码"), QRect(150, 60, 60, 60));
   open(T);
@@ -196,6 +198,8 @@ TEST_F(PropertyEditTest, PresetDataIsCheckedByKindWithTheStrictParsers) {
       {"金额", QStringLiteral("3元"), number},
       {"间隔", QStringLiteral("1234.5"), {}},
       {"间隔", QStringLiteral("一千"), number},
+      {"证号", QStringLiteral("11010119900101123X"), {}}, // the check character X
+      {"证号", QStringLiteral("1101011990X1011234"), number},
   };
   for (const auto &c : cases) {
     SCOPED_TRACE(std::string(c.element) + " " + c.typed.toStdString());

@@ -120,7 +120,10 @@ TEST(SpaceTyping, EachKindTakesItsCharacters) {
   // ID number: inserts, the last character drops off
   const QString id = "110101199001011234";
   EXPECT_EQ(spaceTypeChar(codeBox(SpaceIdNumber, 18), id, 3, u'9', &moved), "119010119900101123");
-  EXPECT_EQ(spaceTypeChar(codeBox(SpaceIdNumber, 18), id, 18, u'X', &moved), id);
+  // its last cell also takes the check character X, no other cell does
+  EXPECT_EQ(spaceTypeChar(codeBox(SpaceIdNumber, 18), id, 18, u'x', &moved), "11010119900101123X");
+  EXPECT_EQ(spaceTypeChar(codeBox(SpaceIdNumber, 18), id, 3, u'X', &moved), id);
+  EXPECT_EQ(spaceTypeChar(codeBox(SpaceIdNumber, 18), id, 18, u'A', &moved), id);
   // postal code overwrites; letters only in custom codes
   EXPECT_EQ(spaceTypeChar(codeBox(SpacePostalCode, 6), "100080", 3, u'9', &moved), "109080");
   EXPECT_EQ(spaceTypeChar(codeBox(SpacePostalCode, 6), "100080", 3, u'A', &moved), "100080");

@@ -99,9 +99,12 @@ void PropertyEdit::SetPresetData(PropItem *item) {
       refusal = QStringLiteral("预置数据必须为数字格式！");
     else if (k == QStringLiteral("间隔框")) {
       // What the kind can show: an amount needs a number, the identity
-      // number and post code kinds take digits only, a custom code anything.
+      // number (which may end in its check character X) and post code kinds
+      // take digits, a custom code anything.
       const int type = number(QStringLiteral("MT1"));
-      if ((type == 0 && !isNumericText(v)) || ((type == 1 || type == 2) && !allDigits(v)))
+      const QString digits =
+          type == 1 && v.endsWith(QLatin1Char('X'), Qt::CaseInsensitive) ? v.chopped(1) : v;
+      if ((type == 0 && !isNumericText(v)) || ((type == 1 || type == 2) && !allDigits(digits)))
         refusal = QStringLiteral("预置数据必须为数字格式！");
     } else if (k == QStringLiteral("日期") && !datevalue::isDate(v))
       refusal = QStringLiteral("预置数据必须为日期格式！");

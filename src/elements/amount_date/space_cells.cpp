@@ -117,11 +117,15 @@ QString spaceTypeChar(const SpaceCellsInput &in, const QString &text, int caret,
     return text;
   const bool codeTakesAny = in.ctlStyle == SpaceCustomCode;
   const bool digitKind = in.ctlStyle >= SpaceAmount && in.ctlStyle <= SpacePostalCode;
-  if (!(codeTakesAny || (digitKind && isDigit(c))))
+  // An identity-card number may end in its check character X.
+  const bool checkX = in.ctlStyle == SpaceIdNumber && (c == u'X' || c == u'x');
+  if (!(codeTakesAny || (digitKind && isDigit(c)) || checkX))
     return text;
   const int cell = in.ctlStyle == SpaceAmount ? caret - in.max + 1 : caret;
-  if (cell < 1 || cell > n)
+  if (cell < 1 || cell > n || (checkX && cell != n))
     return text;
+  if (checkX)
+    c = u'X';
   const QString t = text.isEmpty() ? blanks(n) : text;
   if (cell == n)
     return (t.size() >= n - 1 ? t.left(n - 1) : rightAligned(t, n - 1)) + c;
