@@ -286,6 +286,12 @@ RestoreResult restoreBackup(const QString &backupPath, const QString &targetPath
     }
     restored.close();
   }
+  // Nothing is said about an account set of another version, so it may not
+  // silently take the place of a file already at the target.
+  if (result == RestoreResult::OtherVersion && QFileInfo::exists(targetPath)) {
+    removeSqliteFiles(tempPath);
+    return result;
+  }
   // A WAL left beside an older file at the target would be replayed onto
   // the restored one.
   for (const char *suffix : {"-wal", "-shm", "-journal"})

@@ -6,6 +6,7 @@
 #include "data/names.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
@@ -258,6 +259,16 @@ TEST_F(RestoreTest, PreviousVersionIsUpgradedOtherVersionsWrittenSilently) {
   EXPECT_EQ(RestoreAcc(), QString());
   EXPECT_TRUE(ui.messageTexts().isEmpty());
   EXPECT_TRUE(QFileInfo::exists(target2015));
+
+  // An account set already at the target is not silently replaced by one
+  // of an unknown version.
+  const QString kept = folder.file(QStringLiteral("kept.P17"));
+  writeFile(kept, QByteArrayLiteral("the clerk's other account set"));
+  ui.answerOpenFile(backup).answerSaveFile(kept);
+  EXPECT_EQ(RestoreAcc(), QString());
+  EXPECT_TRUE(ui.messageTexts().isEmpty());
+  EXPECT_EQ(readFile(kept), QByteArrayLiteral("the clerk's other account set"));
+  EXPECT_EQ(QDir(folder.path()).entryList({QStringLiteral(".*恢复*")}, QDir::Files | QDir::Hidden).size(), 0);
 }
 
 TEST_F(RestoreTest, UpdataAccTakesExactly2016And2017) {
