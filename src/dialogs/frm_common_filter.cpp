@@ -44,12 +44,12 @@ FrmCommon_Filter::FrmCommon_Filter(db::Database &db, const QString &windowKey,
   auto *label1 = new QLabel(QStringLiteral("过滤方案："), this);
   label1->move(24, 24);
   scheme_ = new QComboBox(this);
-  scheme_->setGeometry(90, 16, 281, 25);
+  scheme_->setGeometry(90, 16, 235, 25);
   scheme_->setEditable(true);
   auto *save = new QPushButton(QStringLiteral("保存方案"), this);
-  save->setGeometry(377, 16, 57, 25);
+  save->setGeometry(331, 16, 80, 25);
   auto *del = new QPushButton(QStringLiteral("删除方案"), this);
-  del->setGeometry(440, 16, 57, 25);
+  del->setGeometry(417, 16, 80, 25);
   auto *group = new QGroupBox(QStringLiteral("过滤条件"), this);
   group->setGeometry(8, 48, 505, 201);
   auto *l2 = new QLabel(QStringLiteral("内容："), group);
