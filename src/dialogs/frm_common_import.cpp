@@ -36,6 +36,8 @@ FrmCommon_Import::FrmCommon_Import(db::Database &db, QWidget *parent) : QDialog(
   path_->setGeometry(110, 10, 400, 24);
   auto *browse = new QPushButton(QStringLiteral("..."), p1);
   browse->setGeometry(512, 10, 28, 24);
+  // The skin's side padding would leave room for one dot only.
+  browse->setStyleSheet(QStringLiteral("QPushButton { padding: 3px 0px; }"));
   auto *g1 = new QGroupBox(QStringLiteral("导入表格"), p1);
   g1->setGeometry(12, 40, 538, 295);
   header_ = new QCheckBox(QStringLiteral("第一行包含列标题"), g1);

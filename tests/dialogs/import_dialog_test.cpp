@@ -1,6 +1,7 @@
 #include "dialogs/frm_common_import.h"
 #include "dialogs/import_logic.h"
 #include "dialogs_fixture.h"
+#include "platform/controls/skin.h"
 #include "platform/db/recordset.h"
 #include "platform/workbook/workbook_writer.h"
 #include "support/grab.h"
@@ -191,6 +192,18 @@ TEST_F(ImportTest, TheJournalGetsRowsWithoutEmptyCellsOrTheFirstColumnMatched) {
   EXPECT_TRUE(got.at(1).values.isEmpty());
   EXPECT_EQ(logic.report, QStringList{"ok"});
   EXPECT_TRUE(logic.ResultDlg);
+}
+
+TEST_F(ImportTest, TheBrowseButtonShowsItsCaptionUnderTheSkin) {
+  FrmCommon_Import dialog(db());
+  dialog.setStyleSheet(Skin::styleSheet());
+  dialog.show();
+  QPushButton *browse = nullptr;
+  for (QPushButton *b : dialog.findChildren<QPushButton *>())
+    if (b->text() == "...")
+      browse = b;
+  ASSERT_TRUE(browse);
+  EXPECT_GE(browse->width(), browse->sizeHint().width());
 }
 
 TEST_F(ImportTest, TheWizardWalksItsPages) {
