@@ -558,5 +558,35 @@ TEST_F(AccountBooksTest, EnableComparesTheBankAdjustedBalances) {
   EXPECT_TRUE(b.enableAccount(0));
 }
 
+TEST_F(AccountBooksTest, TotalsAndCarryForwardAddUpToTheCent) {
+  // Thirty receipts of 0.10 and ten payments of 0.30 come to exactly 平; two
+  // imported amounts with a fraction of a cent count as the 12.35 each row
+  // shows, in the day total as in the next month's opening balance.
+  const QString cash = QStringLiteral("现金日记账");
+  account(QStringLiteral("现金"), QStringLiteral("1009"), QStringLiteral("零用"), 0, 0);
+  for (int i = 0; i < 30; ++i)
+    row(cash, QStringLiteral("1009"), QStringLiteral("2017-05-03"), 0.1, 0);
+  for (int i = 0; i < 10; ++i)
+    row(cash, QStringLiteral("1009"), QStringLiteral("2017-05-04"), 0, 0.3);
+  row(cash, QStringLiteral("1009"), QStringLiteral("2017-05-05"), 12.345, 0);
+  row(cash, QStringLiteral("1009"), QStringLiteral("2017-05-05"), 12.345, 0);
+  const AccountBooks may = load(cash, journal(QStringLiteral("1009"), QStringLiteral("2017-05-01"),
+                                              QStringLiteral("2017-05-31"), QStringLiteral("TTTF")));
+  ASSERT_EQ(may.rowCount(), 1 + 30 + 1 + 10 + 1 + 2 + 1 + 1);
+  const int dir = may.columnOf(QStringLiteral("借贷方向")), bal = may.columnOf(QStringLiteral("余额"));
+  EXPECT_EQ(may.text(42, dir) + may.text(42, bal), QStringLiteral("平0.00")); // 本日合计 of 4 May
+  EXPECT_EQ(may.text(45, may.columnOf(QStringLiteral("借方金额"))), QStringLiteral("24.70"));
+  EXPECT_EQ(may.text(46, may.columnOf(QStringLiteral("借方金额"))), QStringLiteral("27.70"));
+  EXPECT_EQ(may.text(46, dir) + may.text(46, bal), QStringLiteral("借24.70"));
+
+  const AccountBooks june =
+      load(cash, journal(QStringLiteral("1009"), QStringLiteral("2017-06-01"), QStringLiteral("2017-06-30")));
+  EXPECT_EQ(june.text(0, dir) + june.text(0, bal), QStringLiteral("借24.70"));
+  BookParams p;
+  p.BeginDate = QStringLiteral("2017-06-01");
+  const AccountBooks daily = load(QStringLiteral("现金日报表"), p);
+  EXPECT_EQ(col(daily, QStringLiteral("上日余额")), QStringLiteral("100.00|24.70"));
+}
+
 } // namespace
 } // namespace tq::cashier
