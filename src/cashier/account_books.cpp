@@ -1005,6 +1005,13 @@ bool AccountBooks::deleteRow(int row) {
     ui::error(QStringLiteral("删除失败：") + db_.lastError());
     return false;
   }
+  // Audited since the book was read (or in the statement, whose grid shows
+  // no 审核): the row stays, and the user is told so.
+  if (db_.changes() == 0 &&
+      db_.scalar(QStringLiteral("SELECT COUNT(*) FROM 出纳凭证 WHERE ID=?"), {id}).toInt() > 0) {
+    ui::warn(QStringLiteral("凭证已审核，不能删除！"));
+    return false;
+  }
   return true;
 }
 

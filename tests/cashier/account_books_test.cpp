@@ -461,7 +461,9 @@ TEST_F(AccountBooksTest, DeleteAndChangeGuardsKeepAuditedRows) {
   // Audited in another window since the load: the delete leaves it.
   db().exec(QStringLiteral("UPDATE 出纳凭证 SET 审核='√' WHERE 摘要='late'"));
   ui.answer(MsgAnswer::Ok);
-  b.deleteRow(rowWith(b, QStringLiteral("late")));
+  ui.answer(MsgAnswer::Ok);
+  EXPECT_FALSE(b.deleteRow(rowWith(b, QStringLiteral("late"))));
+  EXPECT_EQ(ui.lastMessage().text, QStringLiteral("凭证已审核，不能删除！"));
   EXPECT_EQ(count(), 2);
 }
 
