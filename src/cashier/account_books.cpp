@@ -573,9 +573,12 @@ bool AccountBooks::loadJournal() {
     for (int i = 1; i < rows_.size(); ++i) {
       Row &row = rows_[i];
       const Row &above = rows_.at(i - 1);
+      // Total rows (ID -1) repeat the balance above; a journal row whose own
+      // 摘要 happens to read "本日合计" still moves the balance.
       const QString s = sumCol ? row.at(sumCol - 1) : QString();
-      if (s == QStringLiteral("本日合计") || s == QStringLiteral("本期合计") ||
-          s == QStringLiteral("本年累计")) {
+      if (row.at(0) == QStringLiteral("-1") &&
+          (s == QStringLiteral("本日合计") || s == QStringLiteral("本期合计") ||
+           s == QStringLiteral("本年累计"))) {
         row[dirCol - 1] = above.at(dirCol - 1);
         row[balCol - 1] = above.at(balCol - 1);
         continue;

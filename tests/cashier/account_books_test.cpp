@@ -163,6 +163,15 @@ TEST_F(AccountBooksTest, JournalTotalsOrderAndYearToDate) {
   EXPECT_EQ(col(t, QStringLiteral("余额")), QStringLiteral("110.00|110.00"));
 }
 
+TEST_F(AccountBooksTest, ARowWhoseSummaryReadsLikeATotalStillMovesTheBalance) {
+  const QString cash = QStringLiteral("现金日记账");
+  row(cash, QStringLiteral("1001"), QStringLiteral("2017-05-03"), 0, 30, QStringLiteral("本日合计"));
+  row(cash, QStringLiteral("1001"), QStringLiteral("2017-05-03"), 5, 0, QStringLiteral("本年累计"));
+  const AccountBooks b = load(cash, journal(QStringLiteral("1001"), QStringLiteral("2017-05-01"),
+                                            QStringLiteral("2017-05-31"), QStringLiteral("TTFF")));
+  EXPECT_EQ(col(b, QStringLiteral("余额")), QStringLiteral("100.00|70.00|75.00|75.00"));
+}
+
 TEST_F(AccountBooksTest, OctoberPeriodTotalsEndOnTheLastOfOctober) {
   // 会计期间 2017.1 is October, not January.
   row(QStringLiteral("银行日记账"), QStringLiteral("1002"), QStringLiteral("2017-10-15"), 9, 0);
