@@ -37,6 +37,13 @@ double num(const QVariant &v) {
   return v.isNull() ? 0.0 : v.toDouble();
 }
 
+// An amount to the cent, as the books show it: totals and balances are sums
+// of what the rows show, so a stored fraction of a cent (from an import, say)
+// cannot make a total or the next period's opening differ from the rows.
+double cents(const QVariant &v) {
+  return v.isNull() ? 0.0 : parseNumber(amountText(v.toDouble())).value_or(0.0);
+}
+
 bool isZero(double v) {
   return std::fabs(v) < 0.005;
 }
@@ -103,8 +110,8 @@ std::optional<QList<CashRow>> fetchRows(db::Database &db, const QString &account
     r.summary = v.at(5).toString();
     r.method = v.at(6).toString();
     r.methodNo = v.at(7).toString();
-    r.debit = num(v.at(8));
-    r.credit = num(v.at(9));
+    r.debit = cents(v.at(8));
+    r.credit = cents(v.at(9));
     r.debitEmpty = isZero(r.debit);
     r.creditEmpty = isZero(r.credit);
     r.maker = v.at(10).toString();
@@ -373,7 +380,7 @@ bool AccountBooks::loadInitialData() {
         entOut = num(s.at(2));
       }
     }
-    const double journal = num(a.at(6)), statement = num(a.at(7));
+    const double journal = cents(a.at(6)), statement = cents(a.at(7));
     set(row, QStringLiteral("账户代码"), code);
     set(row, QStringLiteral("账户名称"), a.at(2).toString());
     set(row, QStringLiteral("币别"), a.at(3).toString());
@@ -469,7 +476,7 @@ bool AccountBooks::loadJournal() {
   };
 
   if (!account->isEmpty()) {
-    double opening = cash || caption == kBank ? num(account->value(0, 0)) : -num(account->value(0, 1));
+    double opening = cash || caption == kBank ? cents(account->value(0, 0)) : -cents(account->value(0, 1));
     for (const CashRow &r : *before)
       opening += r.debit - r.credit;
     Line l = line(begin, 0, begin.day() == 1 ? QStringLiteral("年初余额") : QStringLiteral("期初余额"));
@@ -566,9 +573,12 @@ bool AccountBooks::loadJournal() {
     for (int i = 1; i < rows_.size(); ++i) {
       Row &row = rows_[i];
       const Row &above = rows_.at(i - 1);
+      // Total rows (ID -1) repeat the balance above; a journal row whose own
+      // 摘要 happens to read "本日合计" still moves the balance.
       const QString s = sumCol ? row.at(sumCol - 1) : QString();
-      if (s == QStringLiteral("本日合计") || s == QStringLiteral("本期合计") ||
-          s == QStringLiteral("本年累计")) {
+      if (row.at(0) == QStringLiteral("-1") &&
+          (s == QStringLiteral("本日合计") || s == QStringLiteral("本期合计") ||
+           s == QStringLiteral("本年累计"))) {
         row[dirCol - 1] = above.at(dirCol - 1);
         row[balCol - 1] = above.at(balCol - 1);
         continue;
@@ -613,7 +623,7 @@ bool AccountBooks::loadDailyReport() {
     const auto rows = fetchRows(db_, a.at(1).toString(), where, args);
     if (!rows)
       return false;
-    double previous = statement ? -num(a.at(6)) : num(a.at(5));
+    double previous = statement ? -cents(a.at(6)) : cents(a.at(5));
     double debit = 0, credit = 0;
     int debits = 0, credits = 0;
     for (const CashRow &r : *rows) {
@@ -667,7 +677,7 @@ bool AccountBooks::loadMonthlyReport() {
                   {iso(last)});
     if (!rows)
       return false;
-    double opening = num(a.at(2)), debit = 0, credit = 0;
+    double opening = cents(a.at(2)), debit = 0, credit = 0;
     int debits = 0, credits = 0;
     for (const CashRow &r : *rows) {
       if (r.date < first) {
@@ -715,8 +725,8 @@ bool AccountBooks::loadAdjustment() {
       {iso(day)});
   if (!account || !rows)
     return false;
-  const double journalOpening = account->isEmpty() ? 0 : num(account->value(0, 0));
-  const double statementOpening = account->isEmpty() ? 0 : num(account->value(0, 1));
+  const double journalOpening = account->isEmpty() ? 0 : cents(account->value(0, 0));
+  const double statementOpening = account->isEmpty() ? 0 : cents(account->value(0, 1));
   // Both balances in the company's terms: the statement's is the bank's
   // view turned round, signed, so that an overdrawn account reads negative
   // and the adjusted balances stay comparable.
@@ -996,6 +1006,13 @@ bool AccountBooks::deleteRow(int row) {
   // An audited row is never deleted, whatever the grid showed.
   if (!db_.exec(QStringLiteral("DELETE FROM 出纳凭证 WHERE ID=? AND IFNULL(审核,'')<>'√'"), {id})) {
     ui::error(QStringLiteral("删除失败：") + db_.lastError());
+    return false;
+  }
+  // Audited since the book was read (or in the statement, whose grid shows
+  // no 审核): the row stays, and the user is told so.
+  if (db_.changes() == 0 &&
+      db_.scalar(QStringLiteral("SELECT COUNT(*) FROM 出纳凭证 WHERE ID=?"), {id}).toInt() > 0) {
+    ui::warn(QStringLiteral("凭证已审核，不能删除！"));
     return false;
   }
   return true;

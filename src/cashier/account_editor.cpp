@@ -101,7 +101,7 @@ bool AccountEditor::save() {
     return refuse(QStringLiteral("账户名称为空！"));
   if (!parseNumber(AccNo))
     return refuse(QStringLiteral("账户代码为非数字类型！"));
-  const auto journalOpening = parseNumber(R1);
+  auto journalOpening = parseNumber(R1);
   if (!journalOpening)
     return refuse(QStringLiteral("日记账启用期初余额为非数字类型！"));
   // A statement opening balance that is not a number would be stored as
@@ -111,6 +111,14 @@ bool AccountEditor::save() {
     statementOpening = parseNumber(D1);
   if (!statementOpening)
     return refuse(QStringLiteral("对账单启用期初余额为非数字类型！"));
+  // The balances as they would read after leaving their fields (OK by the
+  // Enter key leaves none), so the adjusted balances stored follow them.
+  journalLeft();
+  journalOpening = parseNumber(R1);
+  if (!D1.trimmed().isEmpty()) {
+    statementLeft();
+    statementOpening = parseNumber(D1);
+  }
 
   QString countSql = QStringLiteral("SELECT COUNT(*) FROM 账户管理 WHERE 账户代码=?");
   QVariantList countParams{AccNo};

@@ -171,6 +171,10 @@ void FrmCashier_AccountBooks::showCommands() {
 }
 
 void FrmCashier_AccountBooks::AddTable() {
+  // Reading the same book again (each activation does) keeps the user's
+  // place, so that a row clicked as the window came up stays chosen.
+  const bool sameBook = books_.caption == windowTitle() && books_.rowCount() > 0;
+  const int row = sameBook ? grid_->activeRow() : -1, column = grid_->activeColumn();
   books_.caption = windowTitle();
   books_.params = *params_;
   books_.category = category_->currentText();
@@ -180,6 +184,8 @@ void FrmCashier_AccountBooks::AddTable() {
   if (books_.isBook())
     showCommands();
   fillGrid();
+  if (row >= 0 && books_.rowCount() > 0)
+    grid_->setActiveCell(std::min(row, books_.rowCount() - 1), std::max(column, 0));
   grid_->setUpdatesEnabled(true);
   loading_ = false;
 }

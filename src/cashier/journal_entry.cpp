@@ -181,7 +181,11 @@ QVariant JournalEntry::fromText(int field, const QString &text, bool *ok) const 
     *ok = n.has_value() && (field != WordNo || std::floor(*n) == *n);
     if (!*ok)
       return {};
-    return field == WordNo ? QVariant(qlonglong(*n)) : QVariant(*n);
+    if (field == WordNo)
+      return QVariant(qlonglong(*n));
+    // Amounts are kept to the cent, as shown: an imported 0.30000000000000004
+    // must equal a typed 0.30 in the books and in the reconciliation.
+    return QVariant(parseNumber(amountText(*n)).value_or(*n));
   }
   return text.isEmpty() ? QVariant() : QVariant(text);
 }

@@ -163,6 +163,15 @@ TEST_F(AccountBooksTest, JournalTotalsOrderAndYearToDate) {
   EXPECT_EQ(col(t, QStringLiteral("余额")), QStringLiteral("110.00|110.00"));
 }
 
+TEST_F(AccountBooksTest, ARowWhoseSummaryReadsLikeATotalStillMovesTheBalance) {
+  const QString cash = QStringLiteral("现金日记账");
+  row(cash, QStringLiteral("1001"), QStringLiteral("2017-05-03"), 0, 30, QStringLiteral("本日合计"));
+  row(cash, QStringLiteral("1001"), QStringLiteral("2017-05-03"), 5, 0, QStringLiteral("本年累计"));
+  const AccountBooks b = load(cash, journal(QStringLiteral("1001"), QStringLiteral("2017-05-01"),
+                                            QStringLiteral("2017-05-31"), QStringLiteral("TTFF")));
+  EXPECT_EQ(col(b, QStringLiteral("余额")), QStringLiteral("100.00|70.00|75.00|75.00"));
+}
+
 TEST_F(AccountBooksTest, OctoberPeriodTotalsEndOnTheLastOfOctober) {
   // 会计期间 2017.1 is October, not January.
   row(QStringLiteral("银行日记账"), QStringLiteral("1002"), QStringLiteral("2017-10-15"), 9, 0);
@@ -461,7 +470,9 @@ TEST_F(AccountBooksTest, DeleteAndChangeGuardsKeepAuditedRows) {
   // Audited in another window since the load: the delete leaves it.
   db().exec(QStringLiteral("UPDATE 出纳凭证 SET 审核='√' WHERE 摘要='late'"));
   ui.answer(MsgAnswer::Ok);
-  b.deleteRow(rowWith(b, QStringLiteral("late")));
+  ui.answer(MsgAnswer::Ok);
+  EXPECT_FALSE(b.deleteRow(rowWith(b, QStringLiteral("late"))));
+  EXPECT_EQ(ui.lastMessage().text, QStringLiteral("凭证已审核，不能删除！"));
   EXPECT_EQ(count(), 2);
 }
 
@@ -556,6 +567,36 @@ TEST_F(AccountBooksTest, EnableComparesTheBankAdjustedBalances) {
   ASSERT_TRUE(b.AddTable());
   ui.answer(MsgAnswer::Ok);
   EXPECT_TRUE(b.enableAccount(0));
+}
+
+TEST_F(AccountBooksTest, TotalsAndCarryForwardAddUpToTheCent) {
+  // Thirty receipts of 0.10 and ten payments of 0.30 come to exactly 平; two
+  // imported amounts with a fraction of a cent count as the 12.35 each row
+  // shows, in the day total as in the next month's opening balance.
+  const QString cash = QStringLiteral("现金日记账");
+  account(QStringLiteral("现金"), QStringLiteral("1009"), QStringLiteral("零用"), 0, 0);
+  for (int i = 0; i < 30; ++i)
+    row(cash, QStringLiteral("1009"), QStringLiteral("2017-05-03"), 0.1, 0);
+  for (int i = 0; i < 10; ++i)
+    row(cash, QStringLiteral("1009"), QStringLiteral("2017-05-04"), 0, 0.3);
+  row(cash, QStringLiteral("1009"), QStringLiteral("2017-05-05"), 12.345, 0);
+  row(cash, QStringLiteral("1009"), QStringLiteral("2017-05-05"), 12.345, 0);
+  const AccountBooks may = load(cash, journal(QStringLiteral("1009"), QStringLiteral("2017-05-01"),
+                                              QStringLiteral("2017-05-31"), QStringLiteral("TTTF")));
+  ASSERT_EQ(may.rowCount(), 1 + 30 + 1 + 10 + 1 + 2 + 1 + 1);
+  const int dir = may.columnOf(QStringLiteral("借贷方向")), bal = may.columnOf(QStringLiteral("余额"));
+  EXPECT_EQ(may.text(42, dir) + may.text(42, bal), QStringLiteral("平0.00")); // 本日合计 of 4 May
+  EXPECT_EQ(may.text(45, may.columnOf(QStringLiteral("借方金额"))), QStringLiteral("24.70"));
+  EXPECT_EQ(may.text(46, may.columnOf(QStringLiteral("借方金额"))), QStringLiteral("27.70"));
+  EXPECT_EQ(may.text(46, dir) + may.text(46, bal), QStringLiteral("借24.70"));
+
+  const AccountBooks june =
+      load(cash, journal(QStringLiteral("1009"), QStringLiteral("2017-06-01"), QStringLiteral("2017-06-30")));
+  EXPECT_EQ(june.text(0, dir) + june.text(0, bal), QStringLiteral("借24.70"));
+  BookParams p;
+  p.BeginDate = QStringLiteral("2017-06-01");
+  const AccountBooks daily = load(QStringLiteral("现金日报表"), p);
+  EXPECT_EQ(col(daily, QStringLiteral("上日余额")), QStringLiteral("100.00|24.70"));
 }
 
 } // namespace

@@ -60,6 +60,28 @@ TEST_F(AccountEditorTest, OpeningItemsGiveTheAdjustedBalancesShownAndStored) {
   EXPECT_EQ(row->value(0, 2).toString(), QStringLiteral("1002")); // its own code is no duplicate
 }
 
+TEST_F(AccountEditorTest, SavingStraightAfterTypingABalanceStoresMatchingAdjustedBalances) {
+  // OK by the Enter key leaves the balance field without the focus moving:
+  // the adjusted balances stored must still follow the typed openings.
+  const qint64 id = addAccount(QStringLiteral("1002"));
+  addRow(QStringLiteral("银行对账单"), QStringLiteral("2017-02-10"), QVariant(), 300.0);
+  AccountEditor e(db());
+  e.ID = QString::number(id);
+  e.caption = QStringLiteral("修改账户");
+  e.activate(QStringLiteral("2017年05月"));
+  e.R1 = QStringLiteral("2000");
+  e.D1 = QStringLiteral("2300.5");
+  ASSERT_TRUE(e.save());
+  const auto row = db().select(
+      QStringLiteral("SELECT 日记账启用期初余额, 日记账调整后余额, 对账单启用期初余额, 对账单调整后余额 "
+                     "FROM 账户管理 WHERE ID=?"),
+      {id});
+  EXPECT_DOUBLE_EQ(row->value(0, 0).toDouble(), 2000.0);
+  EXPECT_DOUBLE_EQ(row->value(0, 1).toDouble(), 2300.0);
+  EXPECT_DOUBLE_EQ(row->value(0, 2).toDouble(), 2300.5);
+  EXPECT_DOUBLE_EQ(row->value(0, 3).toDouble(), 2300.5);
+}
+
 TEST_F(AccountEditorTest, NewCashAccountStartsInTheCurrentPeriodAndStoresNoStatement) {
   AccountEditor e(db());
   e.caption = QStringLiteral("新增账户");

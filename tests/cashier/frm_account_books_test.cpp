@@ -216,6 +216,35 @@ TEST_F(FrmAccountBooksTest, PreviewOfTheAdjustmentStatement) {
   test::grabWidget(&preview, QStringLiteral("cashier_books_preview_调节表"));
 }
 
+TEST_F(FrmAccountBooksTest, ReadingTheBookAgainKeepsTheChosenRow) {
+  // Coming back to the window reads the book again; the row the user just
+  // clicked stays the one that 修改 and 删除 act on.
+  BookParams params;
+  params.MyAcc = QStringLiteral("1002");
+  params.BeginDate = QStringLiteral("2017-05-01");
+  params.EndDate = QStringLiteral("2017-05-31");
+  params.c1 = QStringLiteral("TRUE");
+  params.C2 = params.C3 = params.C4 = QStringLiteral("FALSE");
+  FrmCashier_AccountBooks w(db(), &params);
+  w.setAttribute(Qt::WA_DeleteOnClose, false);
+  w.setWindowTitle(QStringLiteral("银行日记账"));
+  w.show();
+  w.AddTable();
+  w.grid()->setActiveCell(2, 5);
+  w.AddTable();
+  EXPECT_EQ(w.grid()->activeRow(), 2);
+  EXPECT_EQ(w.grid()->activeColumn(), 5);
+  ui.answer(MsgAnswer::Ok);
+  w.BooksCommand(QStringLiteral("删除"));
+  EXPECT_EQ(ui.lastMessage().text, QStringLiteral("确定删除该记录吗？"));
+  EXPECT_EQ(db().scalar(QStringLiteral("SELECT COUNT(*) FROM 出纳凭证 WHERE 摘要='付运费'")).toInt(), 0);
+  // Fewer rows than the place: the last row.
+  w.grid()->setActiveCell(1, 5);
+  db().exec(QStringLiteral("DELETE FROM 出纳凭证 WHERE 所属窗体='银行日记账'"));
+  w.AddTable();
+  EXPECT_EQ(w.grid()->activeRow(), 0);
+}
+
 TEST_F(FrmAccountBooksTest, CommandsOpenTheirWindowsAndMarkInPlace) {
   test::FakeOpener opener;
   BookParams params;

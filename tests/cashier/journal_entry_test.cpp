@@ -385,6 +385,30 @@ TEST_F(JournalEntryTest, ImportRefusesRowsThatDoNotFitAndOverwriteRemovesStoredR
             QStringLiteral("9.0"));
 }
 
+TEST_F(JournalEntryTest, ImportedAmountsAreStoredToTheCent) {
+  // A sheet's computed amounts carry binary fractions; stored as they are
+  // they would never equal the same amount typed on the other side of a
+  // reconciliation.
+  J e = entry();
+  struct Case {
+    QString sheet;
+    double stored;
+  } cases[] = {{QStringLiteral("0.30000000000000004"), 0.3},
+               {QStringLiteral("12.345"), 12.35},
+               {QStringLiteral("-7.005"), -7.01},
+               {QStringLiteral("1,234.5"), 1234.5}};
+  QList<ImportRow> rows;
+  for (const Case &c : cases) {
+    ImportRow r;
+    r.values = {{QStringLiteral("日期"), QStringLiteral("2017-07-01")},
+                {QStringLiteral("贷方金额"), c.sheet}};
+    rows << r;
+  }
+  ASSERT_EQ(e.importRows(false, rows).added, 4);
+  for (int i = 0; i < 4; ++i)
+    EXPECT_EQ(e.value(i, J::Credit).toDouble(), cases[i].stored) << cases[i].sheet.toStdString();
+}
+
 TEST_F(JournalEntryTest, ReportOfTheGrid) {
   J e = entry(QStringLiteral("现金日记账录入"));
   PreviewEngine engine;

@@ -87,6 +87,16 @@ TEST(STextBox, TypingIsFilteredInTheBox) {
   EXPECT_EQ(w.field->Text(), "8");
 }
 
+TEST(STextBox, PunctuationWithoutAKeyCodeIsTyped) {
+  // Keys such as < & ( % have no key code of their own; they are typed all
+  // the same, and only a KeyDown handler that clears the code swallows a key.
+  FieldWindow w;
+  w.field->setFormatType(0);
+  w.field->editBox()->setFocus();
+  QTest::keyClicks(w.field->editBox(), "a<b>&(1%)!");
+  EXPECT_EQ(w.field->Text(), "a<b>&(1%)!");
+}
+
 TEST(STextBox, FocusShowsRawValueAndLeavingFormats) {
   FieldWindow w;
   w.field->setFormatType(1);

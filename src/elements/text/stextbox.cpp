@@ -652,11 +652,14 @@ bool STextBox::acceptsKey(QChar c, const QString &text, int selStart, int selLen
 }
 
 void STextBox::editKeyPress(QKeyEvent *event) {
-  short code = keyCode(event);
+  const short pressed = keyCode(event);
+  short code = pressed;
   short shift = shiftCode(event->modifiers());
   raiseEvent(&STextBox::KeyDown, "KeyDown", code, shift);
-  if (code == 0)
-    return; // a handler swallowed the key
+  // Keys without a code of their own (< & ( and the like) start at 0; only
+  // a handler that clears a code swallows the key.
+  if (pressed != 0 && code == 0)
+    return;
   QString typed = event->text();
   if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)
     typed = QString(QChar(13));
