@@ -4,12 +4,14 @@
 #include "bill/bill_windows.h"
 #include "bill/frm_bill_bill_form.h"
 #include "data/opener.h"
+#include "elements/text/stextbox.h"
 #include "platform/db/schema.h"
 #include "platform/printing/printers.h"
 #include "print/preview/preview_engine.h"
 #include "print/settings/printer_schemes.h"
 #include "support/template_rows_fixture.h"
 
+#include <QCoreApplication>
 #include <QPrinter>
 
 #include <cmath>
@@ -165,4 +167,111 @@ TEST_F(BillEndToEndTest, CancelCodeInBeforePrintPrintsNothing) {
   EXPECT_TRUE(ui.messageTexts().isEmpty()) << "cancelled, not failed";
   EXPECT_TRUE(ui.printJobs().empty());
   EXPECT_EQ(db().scalar(QStringLiteral("SELECT COUNT(*) FROM \"%1\"").arg(Table)).toInt(), 0);
+}
+
+namespace {
+
+const QString M = QStringLiteral("支票");
+const QString MTable = QStringLiteral("票据查询_支票");
+
+class MoneyBillTest : public BillEndToEndTest {
+protected:
+  void SetUp() override {
+    BillEndToEndTest::SetUp();
+    addTemplate(M, 180, 80);
+    const auto at = [](QRectF box, std::function<void(data::TemplateElement &)> more) {
+      return [=](data::TemplateElement &e) {
+        e.printLeft = box.x();
+        e.printTop = box.y();
+        e.printWidth = box.width();
+        e.printHeight = box.height();
+        e.printFont =
+            QStringLiteral("Bold=False,Underline=False,Strikethrough=False,Italic=False,Name=Arial,Size=11");
+        more(e);
+      };
+    };
+    addElement(M, QStringLiteral("小写"), QStringLiteral("编辑框"), {20, 20, 200, 24},
+               at({40, 10, 60, 8}, [](data::TemplateElement &e) { e.mt[0] = QStringLiteral("11"); }));
+    addElement(M, QStringLiteral("大写"), QStringLiteral("编辑框"), {20, 60, 300, 24},
+               at({40, 20, 120, 8}, [](data::TemplateElement &e) { e.mt[0] = QStringLiteral("1"); }));
+    addElement(M, QStringLiteral("金额"), QStringLiteral("金额明细"), {20, 100, 240, 40},
+               at({40, 30, 60, 8}, [](data::TemplateElement &e) { e.printCharSpace = 5; }));
+    addElement(M, QStringLiteral("日期"), QStringLiteral("日期"), {20, 190, 200, 24},
+               at({100, 10, 60, 8}, [](data::TemplateElement &) {}));
+    const auto num = db::columnType(db::JetType::Double);
+    ASSERT_TRUE(db::createTable(
+        db(), db::TableDef(MTable, {{QStringLiteral("ID"), db::columnType(db::JetType::Counter)},
+                                    {QStringLiteral("小写"), num},
+                                    {QStringLiteral("大写"), num},
+                                    {QStringLiteral("金额"), db::columnType(db::JetType::Currency)},
+                                    {QStringLiteral("日期"), db::columnType(db::JetType::DateTime)}})))
+        << db().lastError().toStdString();
+  }
+};
+
+} // namespace
+
+// A clerk fills the amount, leaves the caret in the first field and prints:
+// the Tab that commits it puts the capitals field into editing, yet the bill
+// carries every amount as its field shows it, at its element's print place.
+TEST_F(MoneyBillTest, AmountsPrintAsShownAtTheirPlacesAndAreSavedToTheCent) {
+  const data::OpenRequest r =
+      data::OpenRequest::forTemplate(FrmBill_BillForm::windowName(), QStringLiteral("票据打印"), M);
+  ASSERT_TRUE(data::Opener::instance().open(r));
+  FrmBill_BillForm *f = FrmBill_BillForm::openWindows().first();
+  f->commands().seams().printSettings = [](const QString &) { return true; };
+  for (const QString &n : {QStringLiteral("小写"), QStringLiteral("大写"), QStringLiteral("金额")})
+    f->element(n)->setProperty("Value", QStringLiteral("98765.43"));
+  f->element(QStringLiteral("日期"))->setProperty("Value", QStringLiteral("2026-12-18"));
+  f->activateWindow();
+  QCoreApplication::processEvents();
+  qobject_cast<STextBox *>(f->element(QStringLiteral("小写")))->editBox()->setFocus();
+  QCoreApplication::processEvents();
+  ASSERT_TRUE(qobject_cast<STextBox *>(f->element(QStringLiteral("小写")))->isEditing());
+
+  f->commands().CommandBars_Execute(0, QStringLiteral("打印"));
+  ASSERT_EQ(ui.printJobs().size(), 1u);
+  const auto &job = ui.printJobs().front();
+  QPrinter probe(QPrinter::HighResolution);
+  probe.setOutputFormat(QPrinter::PdfFormat);
+  printing::applySetup(probe, job.setup);
+  const QPointF origin = probe.pageLayout().paintRect(QPageLayout::Millimeter).topLeft();
+  const PreviewEngine &engine = PreviewEngine::instance();
+  const auto paperX = [&](double mm) { return origin.x() + engine.LeftMargin + mm; };
+  const QList<test::PdfWord> words = test::pdfWords(job.outputPath);
+  QStringList texts;
+  for (const test::PdfWord &w : words)
+    texts << w.text;
+  const auto find = [&](const QString &text) -> const test::PdfWord * {
+    for (const test::PdfWord &w : words)
+      if (w.text == text)
+        return &w;
+    return nullptr;
+  };
+  const test::PdfWord *capitals = find(QStringLiteral("玖万捌仟柒佰陆拾伍元肆角叁分"));
+  ASSERT_TRUE(capitals) << texts.join(' ').toStdString();
+  EXPECT_NEAR(capitals->left, paperX(40), 0.5);
+  EXPECT_EQ(texts.count(QStringLiteral("98765.43")), 0) << "the number field shows no decimals";
+  const test::PdfWord *number = find(QStringLiteral("98765"));
+  ASSERT_TRUE(number) << texts.join(' ').toStdString();
+  EXPECT_NEAR(number->left, paperX(40), 0.5);
+  // The digit cells: ￥ under 万, each digit centred in its 5 mm cell.
+  const QString digits = QStringLiteral("￥9876543");
+  int k = 0;
+  for (const test::PdfWord &w : words)
+    if (k < digits.size() && w.text == digits.at(k)) {
+      EXPECT_NEAR((w.left + w.right) / 2, paperX(40 + (3 + k) * 5 + 2.5), 0.5) << k;
+      ++k;
+    }
+  EXPECT_EQ(k, digits.size());
+  const test::PdfWord *date = find(QStringLiteral("2026年12月18日"));
+  ASSERT_TRUE(date);
+  EXPECT_NEAR((date->left + date->right) / 2, paperX(100 + 30), 0.5);
+
+  // Saved after printing, to the cent.
+  const db::Rows rows =
+      *db().select(QStringLiteral("SELECT \"小写\", \"大写\", \"金额\" FROM \"%1\"").arg(MTable));
+  ASSERT_EQ(rows.size(), 1);
+  for (int c = 0; c < 3; ++c)
+    EXPECT_DOUBLE_EQ(rows.value(0, c).toDouble(), 98765.43) << c;
 }

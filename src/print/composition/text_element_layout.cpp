@@ -1,5 +1,7 @@
 #include "print/composition/text_element_layout.h"
 
+#include "elements/text/stextbox.h"
+#include "elements/text/value_formatter.h"
 #include "platform/ui/font_text.h"
 #include "print/composition/layout_step.h"
 #include "print/preview/preview_engine.h"
@@ -17,7 +19,8 @@ TextRecord boxRecord(const LayoutStep &step) {
 
 // Settings-driven text: alignment and style from the row, spacing from the
 // print font.
-void settingsText(const LayoutStep &step, const QString &vertical, const QString &horizontal, int angle) {
+TextRecord settingsRecord(const LayoutStep &step, const QString &vertical, const QString &horizontal,
+                          int angle) {
   TextRecord r = boxRecord(step);
   r.TextAngle = float(angle);
   r.AlignVertical = step.integer(vertical);
@@ -25,7 +28,7 @@ void settingsText(const LayoutStep &step, const QString &vertical, const QString
   r.TextStyle = step.integer(QStringLiteral("MT7"));
   r.RowSpace = step.font.RowSpace;
   r.ColSpace = step.font.ColSpace;
-  step.engine.DrawText(r);
+  return r;
 }
 
 // Centred, shrunk to one line, no spacing.
@@ -41,11 +44,29 @@ TextRecord centredRecord(const LayoutStep &step, const QString &text, double x, 
 
 void TextElementLayout::label(const LayoutStep &step) {
   // A label's MT12 is its text direction in degrees.
-  settingsText(step, QStringLiteral("MT4"), QStringLiteral("MT5"), step.integer(QStringLiteral("MT12")));
+  step.engine.DrawText(settingsRecord(step, QStringLiteral("MT4"), QStringLiteral("MT5"),
+                                      step.integer(QStringLiteral("MT12"))));
 }
 
 void TextElementLayout::editBox(const LayoutStep &step) {
-  settingsText(step, QStringLiteral("MT4"), QStringLiteral("MT5"), 0);
+  TextRecord r = settingsRecord(step, QStringLiteral("MT4"), QStringLiteral("MT5"), 0);
+  // The Tab that commits the last edit before printing puts the next field
+  // into editing, where it shows its raw value; the bill carries the value
+  // as the field shows it at rest (an amount in capitals, not its digits).
+  if (const auto *box = qobject_cast<const STextBox *>(&step.element); box && box->isEditing()) {
+    FormatInput in;
+    in.Value = box->Value();
+    in.FormatType = box->FormatType();
+    in.FormatStr = box->FormatStr();
+    in.ProFix = box->ProFix();
+    in.ZeroStyle = box->ZeroStyle();
+    in.NumDecimal = box->NumDecimal();
+    in.Thousands = box->Thousands();
+    const FormatResult shown = FormatValue(in, FormatRules::TextField);
+    if (shown.outcome == FormatResult::Outcome::Text)
+      r.Text = shown.text;
+  }
+  step.engine.DrawText(r);
 }
 
 void TextElementLayout::dropDown(const LayoutStep &step) {
