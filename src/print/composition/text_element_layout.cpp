@@ -1,7 +1,5 @@
 #include "print/composition/text_element_layout.h"
 
-#include "elements/text/stextbox.h"
-#include "elements/text/value_formatter.h"
 #include "platform/ui/font_text.h"
 #include "print/composition/layout_step.h"
 #include "print/preview/preview_engine.h"
@@ -50,22 +48,7 @@ void TextElementLayout::label(const LayoutStep &step) {
 
 void TextElementLayout::editBox(const LayoutStep &step) {
   TextRecord r = settingsRecord(step, QStringLiteral("MT4"), QStringLiteral("MT5"), 0);
-  // The Tab that commits the last edit before printing puts the next field
-  // into editing, where it shows its raw value; the bill carries the value
-  // as the field shows it at rest (an amount in capitals, not its digits).
-  if (const auto *box = qobject_cast<const STextBox *>(&step.element); box && box->isEditing()) {
-    FormatInput in;
-    in.Value = box->Value();
-    in.FormatType = box->FormatType();
-    in.FormatStr = box->FormatStr();
-    in.ProFix = box->ProFix();
-    in.ZeroStyle = box->ZeroStyle();
-    in.NumDecimal = box->NumDecimal();
-    in.Thousands = box->Thousands();
-    const FormatResult shown = FormatValue(in, FormatRules::TextField);
-    if (shown.outcome == FormatResult::Outcome::Text)
-      r.Text = shown.text;
-  }
+  r.Text = step.shownText();
   step.engine.DrawText(r);
 }
 
