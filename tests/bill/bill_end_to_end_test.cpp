@@ -243,7 +243,8 @@ TEST_F(MoneyBillTest, AmountsPrintAsShownAtRestAtTheirPlacesAndAreSavedToTheCent
   QCoreApplication::processEvents();
 
   // Where the caret is left; the Tab takes it to the next element.
-  for (const QString &left : {QStringLiteral("小写"), QStringLiteral("大写"), QStringLiteral("金额")}) {
+  for (const QString &left :
+       {QStringLiteral("小写"), QStringLiteral("大写"), QStringLiteral("金额"), QStringLiteral("间隔")}) {
     SCOPED_TRACE(left.toStdString());
     for (const QString &n : {QStringLiteral("小写"), QStringLiteral("大写"), QStringLiteral("金额")})
       f->element(n)->setProperty("Value", QStringLiteral("98765.43"));
@@ -319,7 +320,7 @@ TEST_F(MoneyBillTest, AmountsPrintAsShownAtRestAtTheirPlacesAndAreSavedToTheCent
   // Each printed bill was saved after printing, to the cent.
   const db::Rows rows =
       *db().select(QStringLiteral("SELECT \"小写\", \"大写\", \"金额\", \"间隔\" FROM \"%1\"").arg(MTable));
-  ASSERT_EQ(rows.size(), 3);
+  ASSERT_EQ(rows.size(), 4);
   for (int i = 0; i < rows.size(); ++i) {
     for (int c = 0; c < 3; ++c)
       EXPECT_DOUBLE_EQ(rows.value(i, c).toDouble(), 98765.43) << i << c;
