@@ -4,14 +4,17 @@
 #include "bill/bill_windows.h"
 #include "bill/frm_bill_bill_form.h"
 #include "data/opener.h"
+#include "elements/text/stextbox.h"
 #include "platform/db/schema.h"
 #include "platform/printing/printers.h"
 #include "print/preview/preview_engine.h"
 #include "print/settings/printer_schemes.h"
 #include "support/template_rows_fixture.h"
 
+#include <QApplication>
 #include <QPrinter>
 
+#include <algorithm>
 #include <cmath>
 
 using namespace tq;
@@ -165,4 +168,162 @@ TEST_F(BillEndToEndTest, CancelCodeInBeforePrintPrintsNothing) {
   EXPECT_TRUE(ui.messageTexts().isEmpty()) << "cancelled, not failed";
   EXPECT_TRUE(ui.printJobs().empty());
   EXPECT_EQ(db().scalar(QStringLiteral("SELECT COUNT(*) FROM \"%1\"").arg(Table)).toInt(), 0);
+}
+
+namespace {
+
+const QString M = QStringLiteral("支票");
+const QString MTable = QStringLiteral("票据查询_支票");
+
+class MoneyBillTest : public BillEndToEndTest {
+protected:
+  void SetUp() override {
+    BillEndToEndTest::SetUp();
+    addTemplate(M, 180, 80);
+    const auto at = [](QRectF box, std::function<void(data::TemplateElement &)> more) {
+      return [=](data::TemplateElement &e) {
+        e.printLeft = box.x();
+        e.printTop = box.y();
+        e.printWidth = box.width();
+        e.printHeight = box.height();
+        e.printFont =
+            QStringLiteral("Bold=False,Underline=False,Strikethrough=False,Italic=False,Name=Arial,Size=11");
+        more(e);
+      };
+    };
+    // In Tab order: 小写, 大写, 金额, 间隔, 日期.
+    addElement(M, QStringLiteral("小写"), QStringLiteral("编辑框"), {20, 20, 200, 24},
+               at({40, 10, 60, 8}, [](data::TemplateElement &e) {
+                 e.mt[0] = QStringLiteral("11");
+                 e.tab = 1;
+               }));
+    addElement(M, QStringLiteral("大写"), QStringLiteral("编辑框"), {20, 60, 300, 24},
+               at({40, 20, 120, 8}, [](data::TemplateElement &e) {
+                 e.mt[0] = QStringLiteral("1");
+                 e.tab = 2;
+               }));
+    addElement(M, QStringLiteral("金额"), QStringLiteral("金额明细"), {20, 100, 240, 40},
+               at({40, 30, 60, 8}, [](data::TemplateElement &e) {
+                 e.printCharSpace = 5;
+                 e.tab = 3;
+               }));
+    addElement(M, QStringLiteral("间隔"), QStringLiteral("间隔框"), {20, 150, 300, 30},
+               at({40, 45, 100, 8}, [](data::TemplateElement &e) {
+                 e.printCharSpace = 8;
+                 e.tab = 4;
+               }));
+    addElement(M, QStringLiteral("日期"), QStringLiteral("日期"), {20, 190, 200, 24},
+               at({100, 10, 60, 8}, [](data::TemplateElement &e) { e.tab = 5; }));
+    const auto num = db::columnType(db::JetType::Double);
+    ASSERT_TRUE(db::createTable(
+        db(), db::TableDef(MTable, {{QStringLiteral("ID"), db::columnType(db::JetType::Counter)},
+                                    {QStringLiteral("小写"), num},
+                                    {QStringLiteral("大写"), num},
+                                    {QStringLiteral("金额"), db::columnType(db::JetType::Currency)},
+                                    {QStringLiteral("间隔"), num},
+                                    {QStringLiteral("日期"), db::columnType(db::JetType::DateTime)}})))
+        << db().lastError().toStdString();
+  }
+};
+
+} // namespace
+
+// A clerk fills the amounts, leaves the caret in one field and prints: the
+// Tab that commits it puts the next element into editing (raw digits in a
+// capitals field, amount cells without their money sign or seals), yet the
+// bill carries every amount as its element shows it at rest, at its print
+// place, and the bill saved after printing keeps it to the cent.
+TEST_F(MoneyBillTest, AmountsPrintAsShownAtRestAtTheirPlacesAndAreSavedToTheCent) {
+  const data::OpenRequest r =
+      data::OpenRequest::forTemplate(FrmBill_BillForm::windowName(), QStringLiteral("票据打印"), M);
+  ASSERT_TRUE(data::Opener::instance().open(r));
+  FrmBill_BillForm *f = FrmBill_BillForm::openWindows().first();
+  f->commands().seams().printSettings = [](const QString &) { return true; };
+  f->activateWindow();
+  QCoreApplication::processEvents();
+
+  // Where the caret is left; the Tab takes it to the next element.
+  for (const QString &left :
+       {QStringLiteral("小写"), QStringLiteral("大写"), QStringLiteral("金额"), QStringLiteral("间隔")}) {
+    SCOPED_TRACE(left.toStdString());
+    for (const QString &n : {QStringLiteral("小写"), QStringLiteral("大写"), QStringLiteral("金额")})
+      f->element(n)->setProperty("Value", QStringLiteral("98765.43"));
+    f->element(QStringLiteral("间隔"))->setProperty("Value", QStringLiteral("765.43"));
+    f->element(QStringLiteral("日期"))->setProperty("Value", QStringLiteral("2026-12-18"));
+    if (auto *box = qobject_cast<STextBox *>(f->element(left)))
+      box->editBox()->setFocus();
+    else
+      f->element(left)->findChild<QWidget *>()->setFocus();
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(QApplication::focusWidget() && f->element(left)->isAncestorOf(QApplication::focusWidget()));
+
+    const std::size_t jobs = ui.printJobs().size();
+    f->commands().CommandBars_Execute(0, QStringLiteral("打印"));
+    ASSERT_EQ(ui.printJobs().size(), jobs + 1);
+    const auto &job = ui.printJobs().back();
+    QPrinter probe(QPrinter::HighResolution);
+    probe.setOutputFormat(QPrinter::PdfFormat);
+    printing::applySetup(probe, job.setup);
+    const QPointF origin = probe.pageLayout().paintRect(QPageLayout::Millimeter).topLeft();
+    const PreviewEngine &engine = PreviewEngine::instance();
+    const auto paperX = [&](double mm) { return origin.x() + engine.LeftMargin + mm; };
+    const auto paperY = [&](double mm) { return origin.y() + engine.TopMargin + mm; };
+    const QList<test::PdfWord> words = test::pdfWords(job.outputPath);
+    QStringList texts;
+    for (const test::PdfWord &w : words)
+      texts << w.text;
+    const auto find = [&](const QString &text) -> const test::PdfWord * {
+      for (const test::PdfWord &w : words)
+        if (w.text == text)
+          return &w;
+      return nullptr;
+    };
+    const QString all = texts.join(u' ');
+    const test::PdfWord *capitals = find(QStringLiteral("玖万捌仟柒佰陆拾伍元肆角叁分"));
+    ASSERT_TRUE(capitals) << all.toStdString();
+    EXPECT_NEAR(capitals->left, paperX(40), 0.5);
+    EXPECT_EQ(texts.count(QStringLiteral("98765.43")), 0) << "the number field shows no decimals";
+    const test::PdfWord *number = find(QStringLiteral("98765"));
+    ASSERT_TRUE(number) << all.toStdString();
+    EXPECT_NEAR(number->left, paperX(40), 0.5);
+    // Words on a line in order, each centred in its cell.
+    const auto cells = [&](double top, double height) {
+      QList<const test::PdfWord *> line;
+      for (const test::PdfWord &w : words)
+        if ((w.top + w.bottom) / 2 > paperY(top) && (w.top + w.bottom) / 2 < paperY(top + height))
+          line << &w;
+      std::sort(line.begin(), line.end(), [](auto *a, auto *b) { return a->left < b->left; });
+      return line;
+    };
+    // The digit cells: ￥ under 十万, each digit centred in its 5 mm cell.
+    const QList<const test::PdfWord *> digits = cells(30, 8);
+    QString shown;
+    for (const test::PdfWord *w : digits)
+      shown += w->text;
+    ASSERT_EQ(shown, QStringLiteral("￥9876543")) << all.toStdString();
+    for (int k = 0; k < digits.size(); ++k)
+      EXPECT_NEAR((digits[k]->left + digits[k]->right) / 2, paperX(40 + (3 + k) * 5 + 2.5), 0.5) << k;
+    // The spacing box: seals in the empty cells, 8 mm cells 14.67 mm apart.
+    const QList<const test::PdfWord *> spaced = cells(45, 8);
+    shown.clear();
+    for (const test::PdfWord *w : spaced)
+      shown += w->text;
+    ASSERT_EQ(shown, QStringLiteral("××柒陆伍肆叁")) << all.toStdString();
+    for (int k = 0; k < spaced.size(); ++k)
+      EXPECT_NEAR((spaced[k]->left + spaced[k]->right) / 2, paperX(40 + k * (8 + 20 * 100 / 300.0) + 4), 0.5)
+          << k;
+    const test::PdfWord *date = find(QStringLiteral("2026年12月18日"));
+    ASSERT_TRUE(date);
+    EXPECT_NEAR((date->left + date->right) / 2, paperX(100 + 30), 0.5);
+  }
+
+  // Each printed bill was saved after printing, to the cent.
+  const db::Rows rows =
+      *db().select(QStringLiteral("SELECT \"小写\", \"大写\", \"金额\", \"间隔\" FROM \"%1\"").arg(MTable));
+  ASSERT_EQ(rows.size(), 4);
+  for (int i = 0; i < rows.size(); ++i) {
+    for (int c = 0; c < 3; ++c)
+      EXPECT_DOUBLE_EQ(rows.value(i, c).toDouble(), 98765.43) << i << c;
+    EXPECT_DOUBLE_EQ(rows.value(i, 3).toDouble(), 765.43) << i;
+  }
 }

@@ -72,6 +72,23 @@ TEST_F(PrintSettingsWindow, ShowsTheSchemeAndHandsTheControlsToTheSettings) {
             QStringLiteral("侧向"));
 }
 
+// Without a printer, showing the window tells so in a message box while the
+// window is being shown; on X11 the window then came up at the bare default
+// size, its controls cut off. It is sized to its controls before it shows.
+TEST(PrintSettingsWithoutPrinter, TheWindowIsSizedToItsControls) {
+  test::ScriptedUi ui;
+  test::AccountSetFixture set;
+  CurrentPrinter printer;
+  FrmPrintSettings window(set.db(), printer, QStringLiteral("页面设置 - 转账支票"));
+  EXPECT_EQ(window.size(), window.sizeHint());
+  ui.answer(MsgAnswer::Ok);
+  window.show();
+  EXPECT_EQ(ui.messageTexts(), QStringList{QStringLiteral("没有安装打印机，请先安装打印机。")});
+  EXPECT_EQ(window.size(), window.sizeHint());
+  EXPECT_FALSE(window.findChild<QPushButton *>(QStringLiteral("BtnOK"))->isEnabled());
+  test::grabWidget(&window, QStringLiteral("print_settings_no_printer"));
+}
+
 TEST(PrintOffsetDialog, NudgesByHalfMillimetresPerTickWhileHeldAndKeepsTheCallersValuesOnCancel) {
   PrintOffset offset;
   offset.TopValue = 3;

@@ -22,7 +22,7 @@ TextRecord cellRecord(const LayoutStep &step, QChar c, double x, double y, doubl
 } // namespace
 
 void CellElementLayout::amountDetail(const LayoutStep &step) {
-  const QString text = step.text("Text");
+  const QString text = step.shownText();
   const double left = step.real("PrtLeft");
   const double top = step.real("PrtTop");
   const double height = step.real("PrtHeight");
@@ -45,7 +45,7 @@ void CellElementLayout::spacingBox(const LayoutStep &step) {
   const double screenWidth = step.number(QStringLiteral("M宽度")).value_or(0);
   if (screenWidth <= 0)
     return;
-  const QString text = step.text("Text");
+  const QString text = step.shownText();
   const double left = step.real("PrtLeft");
   const double top = step.real("PrtTop");
   const double width = step.real("PrtWidth");

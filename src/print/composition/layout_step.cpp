@@ -1,11 +1,19 @@
 #include "print/composition/layout_step.h"
 
+#include "elements/amount_date/money_cells.h"
+#include "elements/amount_date/money_element.h"
+#include "elements/amount_date/space_cells.h"
+#include "elements/amount_date/space_element.h"
 #include "elements/element_row.h"
 #include "elements/row_values.h"
+#include "elements/text/stextbox.h"
+#include "elements/text/value_formatter.h"
 #include "platform/ui/font_text.h"
 #include "platform/ui/units.h"
 
+#include <QApplication>
 #include <QObject>
+#include <QWidget>
 
 namespace tq {
 
@@ -25,6 +33,53 @@ bool LayoutStep::blank(const QString &column) const {
 
 QString LayoutStep::text(const char *member) const {
   return element.property(member).toString();
+}
+
+namespace {
+
+bool holdsFocus(const QWidget &w) {
+  const QWidget *f = QApplication::focusWidget();
+  return f && (f == &w || w.isAncestorOf(f));
+}
+
+} // namespace
+
+QString LayoutStep::shownText() const {
+  const QString shown = text("Text");
+  if (const auto *box = qobject_cast<const STextBox *>(&element); box && box->isEditing()) {
+    FormatInput in;
+    in.Value = box->Value();
+    in.FormatType = box->FormatType();
+    in.FormatStr = box->FormatStr();
+    in.ProFix = box->ProFix();
+    in.ZeroStyle = box->ZeroStyle();
+    in.NumDecimal = box->NumDecimal();
+    in.Thousands = box->Thousands();
+    const FormatResult r = FormatValue(in, FormatRules::TextField);
+    return r.outcome == FormatResult::Outcome::Text ? r.text : shown;
+  }
+  if (const auto *money = qobject_cast<const SMoney *>(&element);
+      money && money->Quota() <= 0 && holdsFocus(*money)) {
+    MoneyCellsInput in;
+    in.max = money->maxUnit();
+    in.min = money->minUnit();
+    in.moneySign = money->MoneySign();
+    in.zeroStyle = money->ZeroStyle();
+    const MoneyValueChange r = moneyValueChange(in, money->Value());
+    return r.applied ? r.text : shown;
+  }
+  if (const auto *space = qobject_cast<const SSpace *>(&element); space && holdsFocus(*space)) {
+    SpaceCellsInput in;
+    in.ctlStyle = space->CtlStyle();
+    in.numberCount = space->NumberCount();
+    in.max = space->maxUnit();
+    in.min = space->minUnit();
+    in.proFix = space->ProFix();
+    in.seal = space->Seal();
+    const SpaceValueChange r = spaceValueChange(in, space->Value());
+    return r.applied ? r.text : shown;
+  }
+  return shown;
 }
 
 double LayoutStep::real(const char *member) const {

@@ -36,6 +36,11 @@ public:
 
   // Members of the live element.
   QString text(const char *member) const;
+  // The element's Text as it shows at rest. The Tab that commits the last
+  // edit before printing puts the next element into editing, where a text
+  // field shows its raw value and amount cells drop their money sign and
+  // seals; the bill carries what the element shows when it is not edited.
+  QString shownText() const;
   double real(const char *member) const;
   QVariant member(const char *name) const;
 

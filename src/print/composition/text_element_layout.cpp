@@ -17,7 +17,8 @@ TextRecord boxRecord(const LayoutStep &step) {
 
 // Settings-driven text: alignment and style from the row, spacing from the
 // print font.
-void settingsText(const LayoutStep &step, const QString &vertical, const QString &horizontal, int angle) {
+TextRecord settingsRecord(const LayoutStep &step, const QString &vertical, const QString &horizontal,
+                          int angle) {
   TextRecord r = boxRecord(step);
   r.TextAngle = float(angle);
   r.AlignVertical = step.integer(vertical);
@@ -25,7 +26,7 @@ void settingsText(const LayoutStep &step, const QString &vertical, const QString
   r.TextStyle = step.integer(QStringLiteral("MT7"));
   r.RowSpace = step.font.RowSpace;
   r.ColSpace = step.font.ColSpace;
-  step.engine.DrawText(r);
+  return r;
 }
 
 // Centred, shrunk to one line, no spacing.
@@ -41,11 +42,14 @@ TextRecord centredRecord(const LayoutStep &step, const QString &text, double x, 
 
 void TextElementLayout::label(const LayoutStep &step) {
   // A label's MT12 is its text direction in degrees.
-  settingsText(step, QStringLiteral("MT4"), QStringLiteral("MT5"), step.integer(QStringLiteral("MT12")));
+  step.engine.DrawText(settingsRecord(step, QStringLiteral("MT4"), QStringLiteral("MT5"),
+                                      step.integer(QStringLiteral("MT12"))));
 }
 
 void TextElementLayout::editBox(const LayoutStep &step) {
-  settingsText(step, QStringLiteral("MT4"), QStringLiteral("MT5"), 0);
+  TextRecord r = settingsRecord(step, QStringLiteral("MT4"), QStringLiteral("MT5"), 0);
+  r.Text = step.shownText();
+  step.engine.DrawText(r);
 }
 
 void TextElementLayout::dropDown(const LayoutStep &step) {

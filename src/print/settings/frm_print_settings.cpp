@@ -216,6 +216,9 @@ void FrmPrintSettings::build() {
     reject();
   });
   showStates();
+  // Loading may have shown a message box while the window had no layout yet,
+  // which leaves it at the bare default size when it is shown.
+  adjustSize();
 }
 
 void FrmPrintSettings::showEvent(QShowEvent *event) {
