@@ -25,6 +25,7 @@
 #include "platform/ui/window_routines.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QButtonGroup>
 #include <QCloseEvent>
 #include <QComboBox>
@@ -40,6 +41,7 @@
 #include <QMdiSubWindow>
 #include <QMenuBar>
 #include <QMouseEvent>
+#include <QPointer>
 #include <QRadioButton>
 #include <QScrollBar>
 #include <QStringListModel>
@@ -962,7 +964,7 @@ bool MainFrm::eventFilter(QObject *watched, QEvent *event) {
   if (MDIFrm *main = MDIFrm::existing(); watched == main && event->type() == QEvent::Close) {
     if (exiting_)
       return false;
-    if (!confirmExit()) {
+    if (!closeOtherWindows() || !confirmExit()) {
       event->ignore();
       return true;
     }
@@ -1074,6 +1076,33 @@ void MainFrm::gridDoubleClicked(int row, int /*column*/) {
 
 // ---- exit ------------------------------------------------------------------
 
+bool MainFrm::closeOtherWindows() {
+  // Each window closes the way the user would close it, so that its own
+  // questions (save the template, the data?) are asked before the program
+  // ends; one that stays open keeps the program running.
+  MDIFrm *main = MDIFrm::existing();
+  auto stillOpen = [](const QPointer<QWidget> &w, bool closed) { return !closed && w && w->isVisible(); };
+  if (main) {
+    const auto *own = qobject_cast<QMdiSubWindow *>(parentWidget());
+    for (QMdiSubWindow *sub : main->mdiArea()->subWindowList(QMdiArea::ActivationHistoryOrder)) {
+      if (sub == own)
+        continue;
+      QPointer<QWidget> p(sub);
+      if (stillOpen(p, sub->close()))
+        return false;
+    }
+  }
+  for (QWidget *w : QApplication::topLevelWidgets()) {
+    if (w == main || w == window() || !w->isVisible() || w->windowType() == Qt::Popup ||
+        w->windowType() == Qt::ToolTip)
+      continue;
+    QPointer<QWidget> p(w);
+    if (stillOpen(p, w->close()))
+      return false;
+  }
+  return true;
+}
+
 bool MainFrm::confirmExit() {
   data::Session &session = data::Session::current();
   if (session.isOpen()) {
@@ -1106,7 +1135,7 @@ void MainFrm::closeEvent(QCloseEvent *event) {
     event->accept();
     return;
   }
-  if (!confirmExit()) {
+  if (!closeOtherWindows() || !confirmExit()) {
     event->ignore();
     return;
   }
