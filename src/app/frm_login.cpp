@@ -164,6 +164,13 @@ void FrmLogin::buildControls() {
   userName_ = makeElement(QStringLiteral("SComboBox"), QStringLiteral("UserName"), 3120, 3037, 3135, 375);
   setProp(userName_, "ComboStyle", 1);
   userPsw_ = makeElement(QStringLiteral("STextBox"), QStringLiteral("UserPsw"), 3120, 3615, 3135, 375);
+  // The box can also take the focus as the window comes up (the first control
+  // of a window opened again, or the one that kept it), which the element
+  // does not report as a GotFocus: the hint must go and the mask come on
+  // then as well, or the password is typed in clear after the hint.
+  if (userPsw_)
+    for (QWidget *part : userPsw_->findChildren<QWidget *>())
+      part->installEventFilter(this);
 
   auto checkMark = [this](const QString &name, int left, const QString &labelName, const QString &caption) {
     Element *e = makeElement(QStringLiteral("SCheckBox"), name, left, 4087, 255, 255);
@@ -604,6 +611,14 @@ int FrmLogin::showModalOver(QWidget *owner) {
     setParent(owner, windowFlags());
   setWindowModality(Qt::ApplicationModal);
   return exec();
+}
+
+bool FrmLogin::eventFilter(QObject *watched, QEvent *event) {
+  if (event->type() == QEvent::FocusIn &&
+      static_cast<QFocusEvent *>(event)->reason() == Qt::ActiveWindowFocusReason && userPsw_ &&
+      userPsw_->isAncestorOf(qobject_cast<QWidget *>(watched)))
+    passwordGotFocus();
+  return QDialog::eventFilter(watched, event);
 }
 
 void FrmLogin::showEvent(QShowEvent *event) {
