@@ -631,7 +631,10 @@ void MainFrm::buildCommands() {
   on(QStringLiteral("新建账套"),
      [this] { guarded(QStringLiteral("新建账套"), [this] { newAccountSet(); }); });
   on(QStringLiteral("账套恢复"), [this] {
-    guarded(QStringLiteral("账套恢复"), [this] { loginTo(openForPath(QStringLiteral("RestoreAcc"))); });
+    guarded(QStringLiteral("账套恢复"), [this] {
+      if (closeOtherWindows())
+        loginTo(openForPath(QStringLiteral("RestoreAcc")));
+    });
   });
   on(QStringLiteral("账套备份"), [this] { BackUpAcc(); });
   on(QStringLiteral("账套整理"),
@@ -709,6 +712,8 @@ void MainFrm::accountBook(const QString &caption) {
 }
 
 void MainFrm::openAccountSet() {
+  if (!closeOtherWindows())
+    return;
   MDIFrm *main = MDIFrm::existing();
   if (main && FrmLogin::instance().Load() == FrmLogin::LoadResult::Shown) {
     FrmLogin::instance().setAccountFixed(false);
@@ -719,6 +724,8 @@ void MainFrm::openAccountSet() {
 }
 
 void MainFrm::newAccountSet() {
+  if (!closeOtherWindows())
+    return;
   loginTo(openForPath(QStringLiteral("Frm系统管理_新建账套")));
 }
 
@@ -1079,7 +1086,9 @@ void MainFrm::gridDoubleClicked(int row, int /*column*/) {
 bool MainFrm::closeOtherWindows() {
   // Each window closes the way the user would close it, so that its own
   // questions (save the template, the data?) are asked before the program
-  // ends; one that stays open keeps the program running.
+  // ends or another account set takes the place of the one the windows work
+  // on (they work through the session, which then names the new set); one
+  // that stays open stops that.
   MDIFrm *main = MDIFrm::existing();
   auto stillOpen = [](const QPointer<QWidget> &w, bool closed) { return !closed && w && w->isVisible(); };
   if (main) {

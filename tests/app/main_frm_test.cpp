@@ -657,6 +657,54 @@ TEST_F(MainFrmTest, ExitAsksEveryOpenWindowAboutItsUnsavedWorkFirst) {
   EXPECT_EQ(programEnds_, 1);
 }
 
+// Windows work on the account set that is open; before another one is
+// opened (or made, or restored) they are closed the way the user would close
+// them, so nothing of the old set is saved into the new one. A window kept
+// open stops the command.
+TEST_F(MainFrmTest, OpeningAnotherAccountSetClosesTheOpenWindowsFirst) {
+  test::FakeOpener opener;
+  MDIFrm &main = MDIFrm::instance();
+  main.setCnDataSource(accountSet());
+  main.Load();
+  MainFrm *m = MainFrm::existing();
+  ASSERT_NE(m, nullptr);
+  for (const QString &command :
+       {QStringLiteral("打开账套"), QStringLiteral("新建账套"), QStringLiteral("账套恢复")}) {
+    SCOPED_TRACE(command.toStdString());
+    QString answers;
+    QPointer<QMdiSubWindow> sub = main.mdiArea()->addSubWindow(new UnsavedWindow(answers));
+    sub->show();
+    bool loginShown = false;
+    auto cancelLogin = [&] {
+      QTimer::singleShot(0, [&] {
+        if (FrmLogin *login = FrmLogin::existing(); login && login->isVisible()) {
+          loginShown = true;
+          login->reject();
+        }
+      });
+    };
+    const int asked = int(opener.requests().size());
+    ui_->clearRecords();
+    ui_->answer(MsgAnswer::Cancel);
+    cancelLogin();
+    m->runCommand(command);
+    EXPECT_EQ(answers, QStringLiteral("C"));
+    EXPECT_FALSE(loginShown);
+    EXPECT_EQ(int(opener.requests().size()), asked); // nothing further opened
+    EXPECT_TRUE(sub && sub->isVisible());
+
+    ui_->answer(MsgAnswer::Yes);
+    if (command != QStringLiteral("打开账套"))
+      opener.queueAnswer(QVariant(test::makeAccountSet(folder_, command + QStringLiteral(".P17"))));
+    cancelLogin();
+    m->runCommand(command);
+    EXPECT_EQ(answers, QStringLiteral("CY"));
+    EXPECT_TRUE(loginShown);
+    EXPECT_FALSE(sub && sub->isVisible());
+    EXPECT_EQ(data::Session::current().accountSetPath(), accountSet());
+  }
+}
+
 // Every window on a template gets the template in the request's name, and
 // the windows that read their caption while loading find it in LoadCaption.
 TEST_F(MainFrmTest, TemplateWindowsGetTheNameInOnePlaceAndTheCaptionThroughLoadCaption) {
