@@ -653,9 +653,12 @@ bool STextBox::acceptsKey(QChar c, const QString &text, int selStart, int selLen
 
 void STextBox::editKeyPress(QKeyEvent *event) {
   short code = keyCode(event);
+  const short raised = code;
   short shift = shiftCode(event->modifiers());
   raiseEvent(&STextBox::KeyDown, "KeyDown", code, shift);
-  if (code == 0)
+  // A key without a code of its own (a character of another keyboard
+  // layout) is typed as it is; only a handler can swallow a key.
+  if (code == 0 && raised != 0)
     return; // a handler swallowed the key
   QString typed = event->text();
   if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)
