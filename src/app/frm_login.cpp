@@ -27,6 +27,7 @@
 #include <QPainter>
 #include <QPalette>
 #include <QPixmap>
+#include <QPointer>
 #include <QPushButton>
 
 namespace tq {
@@ -614,10 +615,22 @@ int FrmLogin::showModalOver(QWidget *owner) {
 }
 
 bool FrmLogin::eventFilter(QObject *watched, QEvent *event) {
+  auto *part = qobject_cast<QWidget *>(watched);
   if (event->type() == QEvent::FocusIn &&
       static_cast<QFocusEvent *>(event)->reason() == Qt::ActiveWindowFocusReason && userPsw_ &&
-      userPsw_->isAncestorOf(qobject_cast<QWidget *>(watched)))
-    passwordGotFocus();
+      userPsw_->isAncestorOf(part) && !prop(userPsw_, "TipText").toString().isEmpty()) {
+    // The box takes the focus anew once the window is up, as a click would
+    // give it: it drops the hint, empties and masks.
+    QMetaObject::invokeMethod(
+        this,
+        [part = QPointer<QWidget>(part)] {
+          if (part && part->hasFocus()) {
+            part->clearFocus();
+            part->setFocus(Qt::OtherFocusReason);
+          }
+        },
+        Qt::QueuedConnection);
+  }
   return QDialog::eventFilter(watched, event);
 }
 

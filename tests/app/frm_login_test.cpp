@@ -261,6 +261,11 @@ TEST_F(FrmLoginTest, OpenedAgainThePasswordBoxMasksWhatIsTyped) {
   QApplication::processEvents();
   edit = again.UserPsw()->findChild<QPlainTextEdit *>();
   ASSERT_NE(edit, nullptr);
+  if (again.UserPsw()->isAncestorOf(QApplication::focusWidget())) {
+    // The box came up with the focus: the hint is gone already.
+    EXPECT_EQ(edit->toPlainText(), QString());
+    EXPECT_EQ(again.UserPsw()->property("PasswordChar").toString(), QStringLiteral("*"));
+  }
   QTest::mouseClick(edit->viewport(), Qt::LeftButton);
   QTest::keyClicks(edit, QStringLiteral("x"));
   EXPECT_EQ(again.UserPsw()->property("PasswordChar").toString(), QStringLiteral("*"));
