@@ -1093,20 +1093,24 @@ bool MainFrm::closeOtherWindows() {
   auto stillOpen = [](const QPointer<QWidget> &w, bool closed) { return !closed && w && w->isVisible(); };
   if (main) {
     const auto *own = qobject_cast<QMdiSubWindow *>(parentWidget());
-    for (QMdiSubWindow *sub : main->mdiArea()->subWindowList(QMdiArea::ActivationHistoryOrder)) {
-      if (sub == own)
-        continue;
-      QPointer<QWidget> p(sub);
-      if (stillOpen(p, sub->close()))
+    QList<QPointer<QWidget>> subs;
+    for (QMdiSubWindow *sub : main->mdiArea()->subWindowList(QMdiArea::ActivationHistoryOrder))
+      if (sub != own)
+        subs << sub;
+    for (const QPointer<QWidget> &sub : subs)
+      if (sub && stillOpen(sub, sub->close()))
         return false;
-    }
   }
-  for (QWidget *w : QApplication::topLevelWidgets()) {
-    if (w == main || w == window() || !w->isVisible() || w->windowType() == Qt::Popup ||
+  // Closing one window may take others with it: each is looked at only
+  // while it still exists.
+  QList<QPointer<QWidget>> windows;
+  for (QWidget *w : QApplication::topLevelWidgets())
+    windows << w;
+  for (const QPointer<QWidget> &w : windows) {
+    if (!w || w == main || w == window() || !w->isVisible() || w->windowType() == Qt::Popup ||
         w->windowType() == Qt::ToolTip)
       continue;
-    QPointer<QWidget> p(w);
-    if (stillOpen(p, w->close()))
+    if (stillOpen(w, w->close()))
       return false;
   }
   return true;
