@@ -27,6 +27,7 @@
 #include <QPainter>
 #include <QPalette>
 #include <QPixmap>
+#include <QPointer>
 #include <QPushButton>
 
 namespace tq {
@@ -164,6 +165,13 @@ void FrmLogin::buildControls() {
   userName_ = makeElement(QStringLiteral("SComboBox"), QStringLiteral("UserName"), 3120, 3037, 3135, 375);
   setProp(userName_, "ComboStyle", 1);
   userPsw_ = makeElement(QStringLiteral("STextBox"), QStringLiteral("UserPsw"), 3120, 3615, 3135, 375);
+  // The box can also take the focus as the window comes up (the first control
+  // of a window opened again, or the one that kept it), which the element
+  // does not report as a GotFocus: the hint must go and the mask come on
+  // then as well, or the password is typed in clear after the hint.
+  if (userPsw_)
+    for (QWidget *part : userPsw_->findChildren<QWidget *>())
+      part->installEventFilter(this);
 
   auto checkMark = [this](const QString &name, int left, const QString &labelName, const QString &caption) {
     Element *e = makeElement(QStringLiteral("SCheckBox"), name, left, 4087, 255, 255);
@@ -604,6 +612,26 @@ int FrmLogin::showModalOver(QWidget *owner) {
     setParent(owner, windowFlags());
   setWindowModality(Qt::ApplicationModal);
   return exec();
+}
+
+bool FrmLogin::eventFilter(QObject *watched, QEvent *event) {
+  auto *part = qobject_cast<QWidget *>(watched);
+  if (event->type() == QEvent::FocusIn &&
+      static_cast<QFocusEvent *>(event)->reason() == Qt::ActiveWindowFocusReason && userPsw_ &&
+      userPsw_->isAncestorOf(part) && !prop(userPsw_, "TipText").toString().isEmpty()) {
+    // The box takes the focus anew once the window is up, as a click would
+    // give it: it drops the hint, empties and masks.
+    QMetaObject::invokeMethod(
+        this,
+        [part = QPointer<QWidget>(part)] {
+          if (part && part->hasFocus()) {
+            part->clearFocus();
+            part->setFocus(Qt::OtherFocusReason);
+          }
+        },
+        Qt::QueuedConnection);
+  }
+  return QDialog::eventFilter(watched, event);
 }
 
 void FrmLogin::showEvent(QShowEvent *event) {

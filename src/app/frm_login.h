@@ -74,6 +74,7 @@ public:
   static QString fileFilter() { return QStringLiteral("Quorvex2017账套文件(*.P17)|*.P17"); }
 
 protected:
+  bool eventFilter(QObject *watched, QEvent *event) override;
   void showEvent(QShowEvent *event) override;
   void keyPressEvent(QKeyEvent *event) override;
   void done(int result) override;

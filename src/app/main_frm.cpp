@@ -25,6 +25,7 @@
 #include "platform/ui/window_routines.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QButtonGroup>
 #include <QCloseEvent>
 #include <QComboBox>
@@ -40,6 +41,7 @@
 #include <QMdiSubWindow>
 #include <QMenuBar>
 #include <QMouseEvent>
+#include <QPointer>
 #include <QRadioButton>
 #include <QScrollBar>
 #include <QStringListModel>
@@ -629,7 +631,10 @@ void MainFrm::buildCommands() {
   on(QStringLiteral("新建账套"),
      [this] { guarded(QStringLiteral("新建账套"), [this] { newAccountSet(); }); });
   on(QStringLiteral("账套恢复"), [this] {
-    guarded(QStringLiteral("账套恢复"), [this] { loginTo(openForPath(QStringLiteral("RestoreAcc"))); });
+    guarded(QStringLiteral("账套恢复"), [this] {
+      if (closeOtherWindows())
+        loginTo(openForPath(QStringLiteral("RestoreAcc")));
+    });
   });
   on(QStringLiteral("账套备份"), [this] { BackUpAcc(); });
   on(QStringLiteral("账套整理"),
@@ -707,6 +712,8 @@ void MainFrm::accountBook(const QString &caption) {
 }
 
 void MainFrm::openAccountSet() {
+  if (!closeOtherWindows())
+    return;
   MDIFrm *main = MDIFrm::existing();
   if (main && FrmLogin::instance().Load() == FrmLogin::LoadResult::Shown) {
     FrmLogin::instance().setAccountFixed(false);
@@ -717,6 +724,8 @@ void MainFrm::openAccountSet() {
 }
 
 void MainFrm::newAccountSet() {
+  if (!closeOtherWindows())
+    return;
   loginTo(openForPath(QStringLiteral("Frm系统管理_新建账套")));
 }
 
@@ -962,7 +971,7 @@ bool MainFrm::eventFilter(QObject *watched, QEvent *event) {
   if (MDIFrm *main = MDIFrm::existing(); watched == main && event->type() == QEvent::Close) {
     if (exiting_)
       return false;
-    if (!confirmExit()) {
+    if (!closeOtherWindows() || !confirmExit()) {
       event->ignore();
       return true;
     }
@@ -1074,6 +1083,39 @@ void MainFrm::gridDoubleClicked(int row, int /*column*/) {
 
 // ---- exit ------------------------------------------------------------------
 
+bool MainFrm::closeOtherWindows() {
+  // Each window closes the way the user would close it, so that its own
+  // questions (save the template, the data?) are asked before the program
+  // ends or another account set takes the place of the one the windows work
+  // on (they work through the session, which then names the new set); one
+  // that stays open stops that.
+  MDIFrm *main = MDIFrm::existing();
+  auto stillOpen = [](const QPointer<QWidget> &w, bool closed) { return !closed && w && w->isVisible(); };
+  if (main) {
+    const auto *own = qobject_cast<QMdiSubWindow *>(parentWidget());
+    QList<QPointer<QWidget>> subs;
+    for (QMdiSubWindow *sub : main->mdiArea()->subWindowList(QMdiArea::ActivationHistoryOrder))
+      if (sub != own)
+        subs << sub;
+    for (const QPointer<QWidget> &sub : subs)
+      if (sub && stillOpen(sub, sub->close()))
+        return false;
+  }
+  // Closing one window may take others with it: each is looked at only
+  // while it still exists.
+  QList<QPointer<QWidget>> windows;
+  for (QWidget *w : QApplication::topLevelWidgets())
+    windows << w;
+  for (const QPointer<QWidget> &w : windows) {
+    if (!w || w == main || w == window() || !w->isVisible() || w->windowType() == Qt::Popup ||
+        w->windowType() == Qt::ToolTip)
+      continue;
+    if (stillOpen(w, w->close()))
+      return false;
+  }
+  return true;
+}
+
 bool MainFrm::confirmExit() {
   data::Session &session = data::Session::current();
   if (session.isOpen()) {
@@ -1106,7 +1148,7 @@ void MainFrm::closeEvent(QCloseEvent *event) {
     event->accept();
     return;
   }
-  if (!confirmExit()) {
+  if (!closeOtherWindows() || !confirmExit()) {
     event->ignore();
     return;
   }

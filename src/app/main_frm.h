@@ -90,6 +90,9 @@ public:
   void showPage(int page);
   int currentPage() const;
 
+  // Closes every other window of the program as its close box would; false
+  // when one stays open (its user kept it).
+  bool closeOtherWindows();
   // The exit steps: the backup reminder and the confirmation. True when
   // the user confirmed the end of the program.
   bool confirmExit();

@@ -114,10 +114,7 @@ FrmBill_BillForm *FrmBill_BillForm::open(const QString &templateName, bool creat
   if (!creatNew) {
     for (FrmBill_BillForm *w : openWindows()) {
       if (w->templateName() == templateName && !w->CreatNew()) {
-        QWidget *frame = w->parentWidget() ? w->parentWidget() : w;
-        frame->show();
-        frame->raise();
-        frame->activateWindow();
+        bringToFront(w);
         w->MyShow();
         return w;
       }

@@ -259,6 +259,46 @@ short Element::keyCode(const QKeyEvent *e) {
     return 221;
   case Qt::Key_Apostrophe:
     return 222;
+  // A character typed with Shift comes with its own key; the code is that of
+  // the key that carries it (US layout), as the keyboard reports it.
+  case Qt::Key_ParenRight:
+    return 48;
+  case Qt::Key_Exclam:
+    return 49;
+  case Qt::Key_At:
+    return 50;
+  case Qt::Key_NumberSign:
+    return 51;
+  case Qt::Key_Dollar:
+    return 52;
+  case Qt::Key_Percent:
+    return 53;
+  case Qt::Key_AsciiCircum:
+    return 54;
+  case Qt::Key_Ampersand:
+    return 55;
+  case Qt::Key_ParenLeft:
+    return 57;
+  case Qt::Key_Colon:
+    return 186;
+  case Qt::Key_Less:
+    return 188;
+  case Qt::Key_Underscore:
+    return 189;
+  case Qt::Key_Greater:
+    return 190;
+  case Qt::Key_Question:
+    return 191;
+  case Qt::Key_AsciiTilde:
+    return 192;
+  case Qt::Key_BraceLeft:
+    return 219;
+  case Qt::Key_Bar:
+    return 220;
+  case Qt::Key_BraceRight:
+    return 221;
+  case Qt::Key_QuoteDbl:
+    return 222;
   default:
     return 0;
   }

@@ -123,10 +123,7 @@ FrmBill_Query *FrmBill_Query::open(const QString &caption, QWidget *parent, bool
     }
     w->resize(1000, 700);
   }
-  QWidget *frame = w->parentWidget() ? w->parentWidget() : w;
-  frame->show();
-  frame->raise();
-  frame->activateWindow();
+  bringToFront(w);
   return w;
 }
 

@@ -237,6 +237,42 @@ TEST_F(FrmLoginTest, ThePasswordBoxMasksOnFocusAndEnterActsAsOk) {
   ASSERT_NE(MDIFrm::existing(), nullptr);
 }
 
+// Opened again (switch user) after a login typed in the password box, the
+// box starts over: a click into it clears the hint and masks what is typed,
+// never showing the new password in clear after the hint.
+TEST_F(FrmLoginTest, OpenedAgainThePasswordBoxMasksWhatIsTyped) {
+  FrmLogin &login = load();
+  login.show();
+  QApplication::setActiveWindow(&login);
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&login));
+  auto *edit = login.UserPsw()->findChild<QPlainTextEdit *>();
+  ASSERT_NE(edit, nullptr);
+  QTest::mouseClick(edit->viewport(), Qt::LeftButton);
+  QTest::keyClick(edit, Qt::Key_Return);
+  QApplication::processEvents();
+  ASSERT_NE(MDIFrm::existing(), nullptr);
+  ASSERT_FALSE(login.isVisible());
+
+  FrmLogin &again = load();
+  again.setAccountFixed(true);
+  again.show();
+  QApplication::setActiveWindow(&again);
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&again));
+  QApplication::processEvents();
+  edit = again.UserPsw()->findChild<QPlainTextEdit *>();
+  ASSERT_NE(edit, nullptr);
+  if (again.UserPsw()->isAncestorOf(QApplication::focusWidget())) {
+    // The box came up with the focus: the hint is gone already.
+    EXPECT_EQ(edit->toPlainText(), QString());
+    EXPECT_EQ(again.UserPsw()->property("PasswordChar").toString(), QStringLiteral("*"));
+  }
+  QTest::mouseClick(edit->viewport(), Qt::LeftButton);
+  QTest::keyClicks(edit, QStringLiteral("x"));
+  EXPECT_EQ(again.UserPsw()->property("PasswordChar").toString(), QStringLiteral("*"));
+  EXPECT_EQ(text(again.UserPsw()), QStringLiteral("x"));
+  again.reject();
+}
+
 TEST_F(FrmLoginTest, TheBrowseButtonOpensTheFileDialogOnlyWhileTheAccountSetMayChange) {
   FrmLogin &login = load();
   login.show();

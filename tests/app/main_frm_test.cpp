@@ -34,6 +34,7 @@
 #include <QMdiSubWindow>
 #include <QMenuBar>
 #include <QMouseEvent>
+#include <QPointer>
 #include <QProxyStyle>
 #include <QRadioButton>
 #include <QScrollBar>
@@ -576,6 +577,132 @@ TEST_F(MainFrmTest, TheMainWindowShowsThePageAndItsCloseAsksFirst) {
   ui_->answer(MsgAnswer::Ok);
   EXPECT_TRUE(main.close());
   EXPECT_EQ(programEnds_, 1);
+}
+
+// A window with unsaved work: its close asks whether to save, as the
+// designer and the query window do.
+class UnsavedWindow : public QWidget {
+public:
+  // The answers land in a log that outlives the window.
+  explicit UnsavedWindow(QString &answers, QWidget *parent = nullptr) : QWidget(parent), answers(answers) {}
+  QString &answers;
+
+protected:
+  void closeEvent(QCloseEvent *event) override {
+    const MsgAnswer a = UiService::instance().messageBox(QStringLiteral("保存修改吗？"),
+                                                         MsgButtons::YesNoCancel, MsgIcon::Question);
+    answers += a == MsgAnswer::Cancel ? QLatin1Char('C')
+               : a == MsgAnswer::Yes  ? QLatin1Char('Y')
+                                      : QLatin1Char('N');
+    if (a == MsgAnswer::Cancel)
+      event->ignore();
+  }
+};
+
+// Ending the program closes every other window first, so that each asks
+// about its unsaved work; a Cancel there keeps the whole program open.
+TEST_F(MainFrmTest, ExitAsksEveryOpenWindowAboutItsUnsavedWorkFirst) {
+  MDIFrm &main = MDIFrm::instance();
+  main.setCnDataSource(accountSet());
+  main.Load();
+  MainFrm *m = MainFrm::existing();
+  ASSERT_NE(m, nullptr);
+  QString childAnswers, freeAnswers;
+  auto *child = new UnsavedWindow(childAnswers);
+  QPointer<QMdiSubWindow> sub = main.mdiArea()->addSubWindow(child);
+  sub->show();
+  QPointer<UnsavedWindow> free = new UnsavedWindow(freeAnswers, &main);
+  free->setWindowFlag(Qt::Window);
+  free->show();
+
+  // Each way out: the main window's close box, "退出", the page's own close.
+  const std::vector<std::function<bool()>> exits = {[&] { return main.close(); },
+                                                    [&] {
+                                                      m->runCommand(QStringLiteral("退出"));
+                                                      return !main.isVisible();
+                                                    },
+                                                    [&] { return m->close(); }};
+  for (const auto &exit : exits) {
+    ui_->clearRecords();
+    ui_->answer(MsgAnswer::Cancel);
+    EXPECT_FALSE(exit());
+    ASSERT_EQ(ui_->messages().size(), 1u);
+    EXPECT_EQ(ui_->messages()[0].text, QStringLiteral("保存修改吗？"));
+    EXPECT_TRUE(main.isVisible());
+    EXPECT_TRUE(sub && sub->isVisible());
+    EXPECT_TRUE(free && free->isVisible());
+    EXPECT_EQ(programEnds_, 0);
+  }
+  EXPECT_EQ(childAnswers, QStringLiteral("CCC"));
+  EXPECT_EQ(freeAnswers, QString());
+
+  // The second window refuses: the first one stays closed, the program runs on.
+  ui_->clearRecords();
+  ui_->answer(MsgAnswer::Yes).answer(MsgAnswer::Cancel);
+  EXPECT_FALSE(main.close());
+  EXPECT_EQ(ui_->messages().size(), 2u);
+  EXPECT_TRUE(free && free->isVisible());
+  EXPECT_FALSE(sub && sub->isVisible());
+  EXPECT_EQ(childAnswers, QStringLiteral("CCCY"));
+  EXPECT_EQ(programEnds_, 0);
+
+  // Every window answered: then the exit steps, and the end.
+  ui_->clearRecords();
+  ui_->answer(MsgAnswer::No).answer(MsgAnswer::Ok);
+  EXPECT_TRUE(main.close());
+  ASSERT_EQ(ui_->messages().size(), 2u);
+  EXPECT_EQ(ui_->messages()[1].text, QStringLiteral("确定退出TalvorQuorvex吗？"));
+  EXPECT_EQ(freeAnswers, QStringLiteral("CN"));
+  EXPECT_FALSE(free && free->isVisible());
+  EXPECT_EQ(programEnds_, 1);
+}
+
+// Windows work on the account set that is open; before another one is
+// opened (or made, or restored) they are closed the way the user would close
+// them, so nothing of the old set is saved into the new one. A window kept
+// open stops the command.
+TEST_F(MainFrmTest, OpeningAnotherAccountSetClosesTheOpenWindowsFirst) {
+  test::FakeOpener opener;
+  MDIFrm &main = MDIFrm::instance();
+  main.setCnDataSource(accountSet());
+  main.Load();
+  MainFrm *m = MainFrm::existing();
+  ASSERT_NE(m, nullptr);
+  for (const QString &command :
+       {QStringLiteral("打开账套"), QStringLiteral("新建账套"), QStringLiteral("账套恢复")}) {
+    SCOPED_TRACE(command.toStdString());
+    QString answers;
+    QPointer<QMdiSubWindow> sub = main.mdiArea()->addSubWindow(new UnsavedWindow(answers));
+    sub->show();
+    bool loginShown = false;
+    auto cancelLogin = [&] {
+      QTimer::singleShot(0, [&] {
+        if (FrmLogin *login = FrmLogin::existing(); login && login->isVisible()) {
+          loginShown = true;
+          login->reject();
+        }
+      });
+    };
+    const int asked = int(opener.requests().size());
+    ui_->clearRecords();
+    ui_->answer(MsgAnswer::Cancel);
+    cancelLogin();
+    m->runCommand(command);
+    EXPECT_EQ(answers, QStringLiteral("C"));
+    EXPECT_FALSE(loginShown);
+    EXPECT_EQ(int(opener.requests().size()), asked); // nothing further opened
+    EXPECT_TRUE(sub && sub->isVisible());
+
+    ui_->answer(MsgAnswer::Yes);
+    if (command != QStringLiteral("打开账套"))
+      opener.queueAnswer(QVariant(test::makeAccountSet(folder_, command + QStringLiteral(".P17"))));
+    cancelLogin();
+    m->runCommand(command);
+    EXPECT_EQ(answers, QStringLiteral("CY"));
+    EXPECT_TRUE(loginShown);
+    EXPECT_FALSE(sub && sub->isVisible());
+    EXPECT_EQ(data::Session::current().accountSetPath(), accountSet());
+  }
 }
 
 // Every window on a template gets the template in the request's name, and

@@ -219,6 +219,19 @@ TEST(STextBox, PasswordCharMasksAndKeepsText) {
   EXPECT_EQ(w.field->Text(), "ab");
 }
 
+// Every printable character goes in, also the ones typed with Shift, which
+// have no key code of their own; a password can hold them too.
+TEST(STextBox, PunctuationTypedWithShiftGoesIn) {
+  const QString typed = QStringLiteral("A&b(1)!<x>@#$%^*_+{}|:\"?~");
+  for (const QString &mask : {QString(), QStringLiteral("*")}) {
+    FieldWindow w;
+    w.field->setPasswordChar(mask);
+    w.field->editBox()->setFocus();
+    QTest::keyClicks(w.field->editBox(), typed);
+    EXPECT_EQ(w.field->Text(), typed) << "mask " << mask.toStdString();
+  }
+}
+
 // Clicks on the field's own parts while the text is edited: the border, the
 // save button and the spin control must not take the typed text away.
 TEST(STextBox, EditGoesOnAfterClicksOnOwnParts) {

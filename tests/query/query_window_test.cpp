@@ -343,6 +343,33 @@ TEST_F(QueryWindow, OpenedInTheMainWindowItQueriesAgainOnEachActivation) {
   area->closeAllSubWindows();
 }
 
+// Asked for again while another maximised window is in front, the open
+// query window comes back to the front the way it first opened: active and
+// maximised, not as a small frame over the other window.
+TEST_F(QueryWindow, OpenedAgainItComesBackActiveAndMaximised) {
+  registerQueryWindows();
+  QMainWindow main;
+  auto *area = new QMdiArea(&main);
+  main.setCentralWidget(area);
+  main.resize(1000, 600);
+  main.show();
+  QMdiSubWindow *page = area->addSubWindow(new QWidget);
+  page->showMaximized();
+  data::OpenRequest r = data::OpenRequest::forTemplate(FrmBill_Query::windowName(), "票据查询", "支票");
+  r.parent = &main;
+  ASSERT_TRUE(data::Opener::instance().open(r));
+  QMdiSubWindow *querySub = area->activeSubWindow();
+  ASSERT_NE(querySub, page);
+  area->setActiveSubWindow(page);
+  ASSERT_FALSE(querySub->isMaximized());
+
+  ASSERT_TRUE(data::Opener::instance().open(r));
+  EXPECT_EQ(area->subWindowList().size(), 2);
+  EXPECT_EQ(area->activeSubWindow(), querySub);
+  EXPECT_TRUE(querySub->isMaximized());
+  area->closeAllSubWindows();
+}
+
 TEST_F(QueryWindow, ASummaryWindowComesToTheFrontAndItsExitClosesItsFrame) {
   registerQueryWindows();
   QMainWindow main;

@@ -6,6 +6,8 @@
 #include <QFileInfo>
 #include <QIcon>
 #include <QKeyEvent>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QPixmap>
 #include <QWidget>
 
@@ -26,6 +28,23 @@ QIcon programIcon() {
                            ? large
                            : large.scaled(side, side, Qt::KeepAspectRatio, Qt::SmoothTransformation));
   return icon;
+}
+
+void bringToFront(QWidget *window) {
+  if (!window)
+    return;
+  if (auto *sub = qobject_cast<QMdiSubWindow *>(window->parentWidget())) {
+    sub->show();
+    // Raising a frame alone leaves the workspace's active window as it was:
+    // the frame would come up restored over a maximised one.
+    if (QMdiArea *area = sub->mdiArea())
+      area->setActiveSubWindow(sub);
+    sub->window()->activateWindow();
+    return;
+  }
+  window->show();
+  window->raise();
+  window->activateWindow();
 }
 
 void SetFormIcon(QWidget *form) {

@@ -15,6 +15,11 @@ QIcon programIcon();
 // the window's icon as it was.
 void SetFormIcon(QWidget *form);
 
+// Brings an open window back to the front: in the main window's workspace
+// its frame becomes the active one (and takes the maximised state the
+// workspace keeps), elsewhere the window is raised and activated.
+void bringToFront(QWidget *window);
+
 // Sends one keyboard event, a key-down or (up) a key-up, for the character
 // code `key` to the widget that has the focus, then lets pending events
 // run. Windows send the Tab key-down (9, false) so that the focused element
