@@ -2,6 +2,7 @@
 
 #include "platform/ui/ui_service.h"
 #include "platform/ui/window_routines.h"
+#include "query/ok_cancel_row.h"
 
 #include <QComboBox>
 #include <QGridLayout>
@@ -51,12 +52,10 @@ FrmBillMgmt_BillAccounts::FrmBillMgmt_BillAccounts(db::Database &db, const QStri
   rows->addWidget(due_, 1, 5);
   rows->setColumnStretch(5, 1);
 
-  auto *okButton = new QPushButton(QStringLiteral("确  定"));
-  auto *cancelButton = new QPushButton(QStringLiteral("取  消"));
-  auto *bottom = new QHBoxLayout;
-  bottom->addStretch();
-  bottom->addWidget(okButton);
-  bottom->addWidget(cancelButton);
+  const OkCancelRow buttons = okCancelRow();
+  QHBoxLayout *bottom = buttons.layout;
+  QPushButton *okButton = buttons.ok;
+  QPushButton *cancelButton = buttons.cancel;
   auto *layout = new QVBoxLayout(this);
   layout->addLayout(rows);
   layout->addStretch();

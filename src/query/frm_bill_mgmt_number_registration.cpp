@@ -1,6 +1,7 @@
 #include "query/frm_bill_mgmt_number_registration.h"
 
 #include "platform/ui/window_routines.h"
+#include "query/ok_cancel_row.h"
 
 #include <QFormLayout>
 #include <QHBoxLayout>
@@ -44,12 +45,10 @@ FrmBillMgmt_NumberRegistration::FrmBillMgmt_NumberRegistration(db::Database &db,
   form->addRow(QStringLiteral("截止号码："), last_);
   form->addRow(QStringLiteral("票据张数："), countRow);
 
-  auto *okButton = new QPushButton(QStringLiteral("确  定"));
-  auto *cancelButton = new QPushButton(QStringLiteral("取  消"));
-  auto *bottom = new QHBoxLayout;
-  bottom->addStretch();
-  bottom->addWidget(okButton);
-  bottom->addWidget(cancelButton);
+  const OkCancelRow buttons = okCancelRow();
+  QHBoxLayout *bottom = buttons.layout;
+  QPushButton *okButton = buttons.ok;
+  QPushButton *cancelButton = buttons.cancel;
   auto *layout = new QVBoxLayout(this);
   layout->addLayout(form);
   layout->addLayout(bottom);

@@ -3,6 +3,7 @@
 #include "platform/ui/ui_service.h"
 #include "platform/ui/win_color.h"
 #include "platform/ui/window_routines.h"
+#include "query/ok_cancel_row.h"
 
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -25,13 +26,10 @@ FrmBillMgmt_StatusColours::FrmBillMgmt_StatusColours(db::Database &db, QWidget *
   grid_->setSelectionMode(QAbstractItemView::NoSelection);
   grid_->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
   auto *restore = new QPushButton(QStringLiteral("恢复默认值"));
-  auto *okButton = new QPushButton(QStringLiteral("确  定"));
-  auto *cancelButton = new QPushButton(QStringLiteral("取  消"));
-  auto *bottom = new QHBoxLayout;
-  bottom->addWidget(restore);
-  bottom->addStretch();
-  bottom->addWidget(okButton);
-  bottom->addWidget(cancelButton);
+  const OkCancelRow buttons = okCancelRow({restore});
+  QHBoxLayout *bottom = buttons.layout;
+  QPushButton *okButton = buttons.ok;
+  QPushButton *cancelButton = buttons.cancel;
   auto *layout = new QVBoxLayout(this);
   layout->addWidget(grid_, 1);
   layout->addLayout(bottom);

@@ -1,6 +1,7 @@
 #include "query/frm_bill_summary.h"
 
 #include "platform/ui/window_routines.h"
+#include "query/ok_cancel_row.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>
@@ -71,12 +72,10 @@ FrmBill_Summary::FrmBill_Summary(db::Database &db, const SummaryInput &input, QW
   middle->addWidget(grid_, 1);
   middle->addLayout(side);
 
-  auto *okButton = new QPushButton(QStringLiteral("确  定"));
-  auto *cancelButton = new QPushButton(QStringLiteral("取  消"));
-  auto *bottom = new QHBoxLayout;
-  bottom->addStretch();
-  bottom->addWidget(okButton);
-  bottom->addWidget(cancelButton);
+  const OkCancelRow buttons = okCancelRow();
+  QHBoxLayout *bottom = buttons.layout;
+  QPushButton *okButton = buttons.ok;
+  QPushButton *cancelButton = buttons.cancel;
 
   auto *layout = new QVBoxLayout(this);
   layout->addLayout(top);
