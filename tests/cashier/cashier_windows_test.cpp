@@ -18,6 +18,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QTest>
 #include <QTimer>
 #include <gtest/gtest.h>
 
@@ -138,6 +139,56 @@ TEST_F(CashierWindowsTest, JournalEntryWindowPlacesEditorsOverCells) {
   window.onClosed = [&closed] { closed = true; };
   EXPECT_TRUE(window.close());
   EXPECT_TRUE(closed);
+}
+
+TEST_F(CashierWindowsTest, JournalEntryTakesTypedKeysOnceTheShownEditorIsClicked) {
+  ui.setToday(QDate(2017, 6, 5));
+  FrmCashier_JournalEntry window(db());
+  window.openFor(QString(), QStringLiteral("现金日记账录入"), QStringLiteral("1002"), QStringLiteral("张三"));
+  window.show();
+  window.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+  window.dispatch(QStringLiteral("新增"));
+  const auto col = [&](const QString &name) {
+    for (int c = 0; c < window.entry().gridColumns().size(); ++c)
+      if (window.entry().gridColumns().at(c).name == name)
+        return c;
+    return -1;
+  };
+  const auto clickGrid = [&](const QString &name) {
+    const QRect cell = window.grid()->visualRect(window.grid()->model()->index(0, col(name)));
+    QTest::mouseClick(window.grid()->viewport(), Qt::LeftButton, {}, cell.center());
+  };
+  // A click on a cell shows the editor there but leaves the focus in the
+  // grid, which takes no key; a click on the editor lets the keys in.
+  struct Case {
+    const char *column;
+    const char *typed;
+    int field;
+    QVariant stored;
+  };
+  const Case cases[] = {
+      {"摘要", "abc 123", JournalEntry::Summary, QStringLiteral("abc 123")},
+      {"借方金额", "12a3.456", JournalEntry::Debit, 123.45},
+      {"凭证号", "7x8", JournalEntry::WordNo, 78},
+  };
+  for (const Case &c : cases) {
+    const QString name = QString::fromUtf8(c.column);
+    clickGrid(name);
+    ASSERT_EQ(window.visibleEditor(), window.textEditor()) << c.column;
+    ASSERT_NE(QApplication::focusWidget(), nullptr);
+    EXPECT_FALSE(window.textEditor()->isAncestorOf(QApplication::focusWidget())) << c.column;
+    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("9"));
+    QTest::mouseClick(window.textEditor(), Qt::LeftButton, {}, QPoint(5, 5));
+    ASSERT_TRUE(window.textEditor()->isAncestorOf(QApplication::focusWidget())) << c.column;
+    QTest::keyClicks(QApplication::focusWidget(), QString::fromUtf8(c.typed));
+    clickGrid(QStringLiteral("备注")); // leaving the cell takes the text
+    EXPECT_EQ(window.entry().value(0, c.field).toString(), c.stored.toString()) << c.column;
+  }
+  EXPECT_EQ(window.grid()->model()->index(0, col(QStringLiteral("借方金额"))).data().toString(),
+            QStringLiteral("123.45"));
+  ui.answer(MsgAnswer::No);
+  window.close();
 }
 
 TEST_F(CashierWindowsTest, TheBookOpensTheSharedEntryWindowAndHearsItClose) {
