@@ -724,7 +724,24 @@ void FrmBill_Query::AddBlankRow() {
     return;
   const int r = rs_.addRow();
   rs_.setValue(r, 1, QVariant());
-  model_->refresh();
+  initGridColumns();
+  // The new row is the last one, often below the rows in view: make it the
+  // grid's current row and bring it into view, so the user sees what was
+  // added. A frozen column does not scroll, so the first shown column after
+  // the frozen ones is taken where there is one.
+  int column = -1;
+  for (int c = 0; c < model_->columnCount(); ++c) {
+    if (grid_->isColumnHidden(c))
+      continue;
+    if (column < 0 || c >= grid_->frozenColumns()) {
+      column = c;
+      if (c >= grid_->frozenColumns())
+        break;
+    }
+  }
+  const QModelIndex added = grid_->model()->index(grid_->shownRow(r), std::max(column, 0));
+  grid_->setCurrentIndex(added);
+  static_cast<QAbstractItemView *>(grid_)->scrollTo(added);
   rs_.setPosition(r);
   dataChanged_ = true;
 }

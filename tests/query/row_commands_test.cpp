@@ -15,6 +15,8 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QScrollBar>
+#include <QTableView>
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -302,6 +304,37 @@ TEST_F(RowCommands, DeleteAndAddRowsStayPendingUntilSaved) {
   window->execute(QStringLiteral("保存"));
   EXPECT_EQ(ui.lastMessage().text, QStringLiteral("保存成功！"));
   EXPECT_EQ(db().scalar("SELECT COUNT(*) FROM [票据查询_支票]").toInt(), 2);
+}
+
+// With more rows than the grid shows, the added row is below them: it must
+// become the current row and scroll into view, or the user sees no change.
+TEST_F(RowCommands, AnAddedRowBecomesCurrentAndScrollsIntoView) {
+  for (const char *table : {"票据查询_支票", "批量套打_支票"})
+    for (int i = 0; i < 30; ++i)
+      ASSERT_TRUE(db().exec(QStringLiteral("INSERT INTO [%1] (收款人) VALUES (?)").arg(table), {i}));
+  // Frozen columns do not scroll: the added row must still come into view.
+  for (const auto &[caption, frozen] : {std::pair{"票据查询 - 支票", 0}, std::pair{"批量套打 - 支票", 2}}) {
+    SCOPED_TRACE(caption);
+    setTemplate(QStringLiteral("冻结列"), frozen);
+    openWindow(caption);
+    SheetView *grid = window->grid();
+    const int before = window->recordCount();
+    window->execute(QStringLiteral("新增行"));
+    QApplication::processEvents();
+    EXPECT_EQ(window->recordCount(), before + 1);
+    ASSERT_EQ(grid->shownRowCount(), before + 1);
+    const QModelIndex current = grid->currentIndex();
+    EXPECT_EQ(current.row(), before);
+    EXPECT_FALSE(grid->isColumnHidden(current.column()));
+    EXPECT_TRUE(grid->viewport()->rect().contains(grid->visualRect(current)));
+    // The frozen columns show the same rows as the others.
+    if (auto *frozenView = grid->findChild<QTableView *>(QStringLiteral("frozenColumns"))) {
+      EXPECT_EQ(frozenView->verticalScrollBar()->value(), grid->verticalScrollBar()->value());
+    }
+    EXPECT_EQ(window->recordset().position(), before);
+    EXPECT_TRUE(window->DataChanged());
+    test::grabWidget(window.get(), QStringLiteral("added_row_in_view"));
+  }
 }
 
 TEST_F(RowCommands, PreviewListsTheShownColumnsAndTicksCheckBoxes) {

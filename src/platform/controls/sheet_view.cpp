@@ -467,6 +467,10 @@ void SheetView::updateFrozenView() {
             &QAbstractSlider::setValue);
     connect(verticalScrollBar(), &QAbstractSlider::valueChanged, frozenView_->verticalScrollBar(),
             &QAbstractSlider::setValue);
+    // The frozen view learns of added rows later than the sheet; a scroll to
+    // a new last row clipped to its old range must be taken up again.
+    connect(frozenView_->verticalScrollBar(), &QAbstractSlider::rangeChanged, frozenView_,
+            [this] { frozenView_->verticalScrollBar()->setValue(verticalScrollBar()->value()); });
     frozenView_->show();
   }
   frozenView_->horizontalHeader()->setFixedHeight(horizontalHeader()->height());
