@@ -132,6 +132,29 @@ std::optional<QList<CashRow>> fetchRows(db::Database &db, const QString &account
   return out;
 }
 
+// An account's movement: the balance its rows before `from` bring to
+// `opening`, then the debits and credits from `from` on, and how many rows
+// carry each.
+struct Movement {
+  double opening = 0, debit = 0, credit = 0;
+  int debits = 0, credits = 0;
+};
+Movement movementOf(const QList<CashRow> &rows, const QDate &from, double opening) {
+  Movement m;
+  m.opening = opening;
+  for (const CashRow &r : rows) {
+    if (r.date < from) {
+      m.opening += r.debit - r.credit;
+      continue;
+    }
+    m.debit += r.debit;
+    m.credit += r.credit;
+    m.debits += r.debitEmpty ? 0 : 1;
+    m.credits += r.creditEmpty ? 0 : 1;
+  }
+  return m;
+}
+
 QDate periodEnd(int period) {
   return monthEnd(QDate(period / 100, period % 100, 1));
 }
@@ -236,6 +259,19 @@ int AccountBooks::columnOf(const QString &name) const {
 void AccountBooks::set(Row &row, const QString &name, const QString &value) const {
   if (const int c = columnOf(name))
     row[c - 1] = value;
+}
+
+void AccountBooks::setMovement(Row &row, const QStringList &names, double opening, double debit,
+                               double credit, int debits, int credits) const {
+  const double closing = opening + debit - credit;
+  set(row, QStringLiteral("借贷方向1"), directionOf(opening));
+  set(row, names.at(0), amountOrEmpty(std::fabs(opening)));
+  set(row, names.at(1), amountOrEmpty(debit));
+  set(row, names.at(2), amountOrEmpty(credit));
+  set(row, QStringLiteral("借贷方向2"), directionOf(closing));
+  set(row, names.at(3), amountOrEmpty(std::fabs(closing)));
+  set(row, QStringLiteral("借方笔数"), debits ? QString::number(debits) : QString());
+  set(row, QStringLiteral("贷方笔数"), credits ? QString::number(credits) : QString());
 }
 
 QString AccountBooks::text(int row, int gridColumn) const {
@@ -623,34 +659,17 @@ bool AccountBooks::loadDailyReport() {
     const auto rows = fetchRows(db_, a.at(1).toString(), where, args);
     if (!rows)
       return false;
-    double previous = statement ? -cents(a.at(6)) : cents(a.at(5));
-    double debit = 0, credit = 0;
-    int debits = 0, credits = 0;
-    for (const CashRow &r : *rows) {
-      if (r.date < day) {
-        previous += r.debit - r.credit;
-        continue;
-      }
-      debit += r.debit;
-      credit += r.credit;
-      debits += r.debitEmpty ? 0 : 1;
-      credits += r.creditEmpty ? 0 : 1;
-    }
-    const double balance = previous + debit - credit;
+    const Movement m = movementOf(*rows, day, statement ? -cents(a.at(6)) : cents(a.at(5)));
     Row row = newRow();
     row[0] = a.at(0).toString();
     set(row, QStringLiteral("账户代码"), a.at(1).toString());
     set(row, QStringLiteral("账户名称"), a.at(2).toString());
     set(row, QStringLiteral("开户银行"), a.at(3).toString());
     set(row, QStringLiteral("银行账号"), a.at(4).toString());
-    set(row, QStringLiteral("借贷方向1"), directionOf(previous));
-    set(row, QStringLiteral("上日余额"), amountOrEmpty(std::fabs(previous)));
-    set(row, QStringLiteral("本日借方"), amountOrEmpty(debit));
-    set(row, QStringLiteral("本日贷方"), amountOrEmpty(credit));
-    set(row, QStringLiteral("借贷方向2"), directionOf(balance));
-    set(row, QStringLiteral("本日余额"), amountOrEmpty(std::fabs(balance)));
-    set(row, QStringLiteral("借方笔数"), debits ? QString::number(debits) : QString());
-    set(row, QStringLiteral("贷方笔数"), credits ? QString::number(credits) : QString());
+    setMovement(row,
+                {QStringLiteral("上日余额"), QStringLiteral("本日借方"), QStringLiteral("本日贷方"),
+                 QStringLiteral("本日余额")},
+                m.opening, m.debit, m.credit, m.debits, m.credits);
     rows_ << row;
   }
   const int first = columnOf(QStringLiteral("借贷方向1")), second = columnOf(QStringLiteral("借贷方向2"));
@@ -677,31 +696,15 @@ bool AccountBooks::loadMonthlyReport() {
                   {iso(last)});
     if (!rows)
       return false;
-    double opening = cents(a.at(2)), debit = 0, credit = 0;
-    int debits = 0, credits = 0;
-    for (const CashRow &r : *rows) {
-      if (r.date < first) {
-        opening += r.debit - r.credit;
-        continue;
-      }
-      debit += r.debit;
-      credit += r.credit;
-      debits += r.debitEmpty ? 0 : 1;
-      credits += r.creditEmpty ? 0 : 1;
-    }
-    const double closing = opening + debit - credit;
+    const Movement m = movementOf(*rows, first, cents(a.at(2)));
     Row row = newRow();
     row[0] = QStringLiteral("0");
     set(row, QStringLiteral("账户代码"), a.at(0).toString());
     set(row, QStringLiteral("账户名称"), a.at(1).toString());
-    set(row, QStringLiteral("借贷方向1"), directionOf(opening));
-    set(row, QStringLiteral("期初余额"), amountOrEmpty(std::fabs(opening)));
-    set(row, QStringLiteral("本期借方"), amountOrEmpty(debit));
-    set(row, QStringLiteral("本期贷方"), amountOrEmpty(credit));
-    set(row, QStringLiteral("借贷方向2"), directionOf(closing));
-    set(row, QStringLiteral("期末余额"), amountOrEmpty(std::fabs(closing)));
-    set(row, QStringLiteral("借方笔数"), debits ? QString::number(debits) : QString());
-    set(row, QStringLiteral("贷方笔数"), credits ? QString::number(credits) : QString());
+    setMovement(row,
+                {QStringLiteral("期初余额"), QStringLiteral("本期借方"), QStringLiteral("本期贷方"),
+                 QStringLiteral("期末余额")},
+                m.opening, m.debit, m.credit, m.debits, m.credits);
     rows_ << row;
   }
   const int c1 = columnOf(QStringLiteral("借贷方向1")), c2 = columnOf(QStringLiteral("借贷方向2"));

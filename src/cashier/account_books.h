@@ -143,6 +143,11 @@ private:
   bool loadColumns();
   Row newRow() const { return Row(columns_.size()); }
   void set(Row &row, const QString &name, const QString &value) const;
+  // An account's movement over a period into the report's columns, named in
+  // the order opening balance, debit, credit, closing balance: the two
+  // balances with their direction, the amounts and how many rows carry each.
+  void setMovement(Row &row, const QStringList &names, double opening, double debit, double credit,
+                   int debits, int credits) const;
   QDate startDay();
   bool loadInitialData();
   bool loadOpeningItems();
