@@ -11,6 +11,7 @@
 #include "print/preview/current_printer.h"
 #include "print/preview/my_print_set.h"
 #include "print/preview/preview_engine.h"
+#include "print/preview/report_preview.h"
 
 #include "platform/ui/window_routines.h"
 
@@ -323,16 +324,7 @@ void FrmCashier_JournalEntry::DrawGrid(bool NowPrint) {
   PreviewEngine engine;
   if (!entry_.drawGrid(engine, CurrentPrinter::instance()))
     return;
-  // The preview window shows or prints the engine it is handed.
-  data::OpenRequest r;
-  r.kind = data::OpenRequest::Kind::Dialog;
-  r.window = QStringLiteral("FrmPreview");
-  r.mode = QStringLiteral("报表");
-  r.caption = engine.Caption;
-  r.parent = this;
-  r.arguments = {{QStringLiteral("NowPrint"), NowPrint},
-                 {QStringLiteral("Engine"), QVariant::fromValue(reinterpret_cast<quintptr>(&engine))}};
-  data::Opener::instance().open(r);
+  showReportPreview(engine, NowPrint, this);
 }
 
 void FrmCashier_JournalEntry::closeEvent(QCloseEvent *event) {

@@ -18,6 +18,7 @@
 #include "print/preview/my_print_set.h"
 #include "print/preview/preview_engine.h"
 #include "print/preview/report_page_setup.h"
+#include "print/preview/report_preview.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
@@ -1446,15 +1447,7 @@ void FrmBill_DataTables::DrawGrid(bool NowPrint) {
       engine.DrawCell(m->index(r, f).data(Qt::DisplayRole).toString(), r, f - 1, 0, 0);
   }
   ReportPageSetup::PrintSet(engine, CurrentPrinter::instance(), db_);
-  data::OpenRequest r;
-  r.kind = data::OpenRequest::Kind::Dialog;
-  r.window = QStringLiteral("FrmPreview");
-  r.mode = QStringLiteral("报表");
-  r.caption = engine.Caption;
-  r.parent = this;
-  r.arguments = {{QStringLiteral("NowPrint"), NowPrint},
-                 {QStringLiteral("Engine"), QVariant::fromValue(reinterpret_cast<quintptr>(&engine))}};
-  data::Opener::instance().open(r);
+  showReportPreview(engine, NowPrint, this);
 }
 
 } // namespace tq
