@@ -1,5 +1,6 @@
 #include "dialogs/frm_common_column_props.h"
 
+#include "dialogs/close_question.h"
 #include "platform/ui/ui_service.h"
 
 #include <QCloseEvent>
@@ -163,22 +164,10 @@ void FrmCommon_ColumnProps::cancel() {
 
 void FrmCommon_ColumnProps::closeEvent(QCloseEvent *event) {
   closeEditor();
-  if (logic_.changed) {
-    switch (UiService::instance().messageBox(QStringLiteral("是否保存对数据更改？"), MsgButtons::YesNoCancel,
-                                             MsgIcon::Information)) {
-    case MsgAnswer::Yes:
-      if (!logic_.SaveColumnProps()) {
-        event->ignore();
-        return;
-      }
-      break;
-    case MsgAnswer::No:
-      logic_.DialogResult = false;
-      break;
-    default:
-      event->ignore();
-      return;
-    }
+  if (!mayCloseAfterAsking(
+          logic_.changed, [this] { return logic_.SaveColumnProps(); }, logic_.DialogResult)) {
+    event->ignore();
+    return;
   }
   event->accept();
   done(logic_.DialogResult ? Accepted : Rejected);

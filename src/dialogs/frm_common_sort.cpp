@@ -1,5 +1,6 @@
 #include "dialogs/frm_common_sort.h"
 
+#include "dialogs/close_question.h"
 #include "platform/ui/ui_service.h"
 
 #include <QCloseEvent>
@@ -160,22 +161,10 @@ void FrmCommon_Sort::cancel() {
 }
 
 void FrmCommon_Sort::closeEvent(QCloseEvent *event) {
-  if (logic_.changed) {
-    switch (UiService::instance().messageBox(QStringLiteral("是否保存对数据更改？"), MsgButtons::YesNoCancel,
-                                             MsgIcon::Information)) {
-    case MsgAnswer::Yes:
-      if (!logic_.SaveSort()) {
-        event->ignore();
-        return;
-      }
-      break;
-    case MsgAnswer::No:
-      logic_.DialogResult = false;
-      break;
-    default:
-      event->ignore();
-      return;
-    }
+  if (!mayCloseAfterAsking(
+          logic_.changed, [this] { return logic_.SaveSort(); }, logic_.DialogResult)) {
+    event->ignore();
+    return;
   }
   event->accept();
   done(logic_.DialogResult ? Accepted : Rejected);
