@@ -1,8 +1,8 @@
 #include "query/frm_bill_mgmt_bill_accounts.h"
 
+#include "platform/ui/ok_cancel_row.h"
 #include "platform/ui/ui_service.h"
 #include "platform/ui/window_routines.h"
-#include "query/ok_cancel_row.h"
 
 #include <QComboBox>
 #include <QGridLayout>

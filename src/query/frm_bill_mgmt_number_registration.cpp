@@ -1,7 +1,7 @@
 #include "query/frm_bill_mgmt_number_registration.h"
 
+#include "platform/ui/ok_cancel_row.h"
 #include "platform/ui/window_routines.h"
-#include "query/ok_cancel_row.h"
 
 #include <QFormLayout>
 #include <QHBoxLayout>

@@ -1,9 +1,9 @@
 #include "query/frm_bill_mgmt_status_colours.h"
 
+#include "platform/ui/ok_cancel_row.h"
 #include "platform/ui/ui_service.h"
 #include "platform/ui/win_color.h"
 #include "platform/ui/window_routines.h"
-#include "query/ok_cancel_row.h"
 
 #include <QHBoxLayout>
 #include <QHeaderView>

@@ -1,5 +1,6 @@
 #include "print/settings/frm_custom_paper.h"
 
+#include "platform/ui/ok_cancel_row.h"
 #include "platform/ui/window_routines.h"
 
 #include <QDoubleSpinBox>
@@ -35,15 +36,11 @@ FrmCustomPaper::FrmCustomPaper(QWidget *parent) : QDialog(parent) {
   grid->addWidget(width, 1, 1);
   grid->addWidget(new QLabel(QStringLiteral("纸张高"), this), 1, 2);
   grid->addWidget(height, 1, 3);
-  auto *ok = new QPushButton(QStringLiteral("确  定"), this);
-  ok->setObjectName(QStringLiteral("BtnOK"));
+  const OkCancelRow row = okCancelRow();
+  QPushButton *ok = row.ok;
   ok->setDefault(true);
-  auto *cancel = new QPushButton(QStringLiteral("取  消"), this);
-  cancel->setObjectName(QStringLiteral("BtnCancel"));
-  auto *buttons = new QHBoxLayout;
-  buttons->addStretch(1);
-  buttons->addWidget(ok);
-  buttons->addWidget(cancel);
+  QPushButton *cancel = row.cancel;
+  QHBoxLayout *buttons = row.layout;
   auto *layout = new QVBoxLayout(this);
   layout->addLayout(grid);
   layout->addLayout(buttons);

@@ -1,5 +1,6 @@
 #include "print/settings/frm_print_offset.h"
 
+#include "platform/ui/ok_cancel_row.h"
 #include "platform/ui/window_routines.h"
 
 #include <QGridLayout>
@@ -62,15 +63,11 @@ FrmPrintOffset::FrmPrintOffset(QWidget *parent) : QDialog(parent) {
   g->addLayout(cross, 0, 2, 2, 1);
   connect(timer_, &QTimer::timeout, this, &FrmPrintOffset::tick);
 
-  auto *ok = new QPushButton(QStringLiteral("确  定"), this);
-  ok->setObjectName(QStringLiteral("BtnOK"));
+  const OkCancelRow row = okCancelRow();
+  QPushButton *ok = row.ok;
   ok->setDefault(true);
-  auto *cancel = new QPushButton(QStringLiteral("取  消"), this);
-  cancel->setObjectName(QStringLiteral("BtnCancel"));
-  auto *buttons = new QHBoxLayout;
-  buttons->addStretch(1);
-  buttons->addWidget(ok);
-  buttons->addWidget(cancel);
+  QPushButton *cancel = row.cancel;
+  QHBoxLayout *buttons = row.layout;
   auto *layout = new QVBoxLayout(this);
   layout->addWidget(group);
   layout->addLayout(buttons);

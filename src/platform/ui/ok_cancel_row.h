@@ -6,7 +6,7 @@ class QHBoxLayout;
 class QPushButton;
 class QWidget;
 
-namespace tq::query {
+namespace tq {
 
 // The 确定 / 取消 row at the foot of a dialog: the two buttons at the right,
 // the widgets given first at the left.
@@ -17,4 +17,4 @@ struct OkCancelRow {
 };
 OkCancelRow okCancelRow(std::initializer_list<QWidget *> left = {});
 
-} // namespace tq::query
+} // namespace tq
