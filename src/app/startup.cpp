@@ -35,12 +35,7 @@ public:
 };
 } // namespace
 
-int runApplication(int argc, char **argv) {
-  QApplication app(argc, argv);
-  QApplication::setApplicationName(QStringLiteral("TalvorQuorvex"));
-  QApplication::setWindowIcon(programIcon());
-  installFontSubstitutions();
-  installQtTranslation();
+void registerWindows() {
   registerAppWindows();
   bill::registerBillWindows();
   registerDataTableWindows();
@@ -52,6 +47,15 @@ int runApplication(int argc, char **argv) {
   library::registerLibraryWindows();
   static QueryCaptionLink queryCaption;
   bill::QueryWindowLink::setCurrent(&queryCaption);
+}
+
+int runApplication(int argc, char **argv) {
+  QApplication app(argc, argv);
+  QApplication::setApplicationName(QStringLiteral("TalvorQuorvex"));
+  QApplication::setWindowIcon(programIcon());
+  installFontSubstitutions();
+  installQtTranslation();
+  registerWindows();
 
   // The program starts in the login window; nothing runs before it.
   FrmLogin &login = FrmLogin::instance();

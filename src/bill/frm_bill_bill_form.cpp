@@ -18,6 +18,7 @@
 #include "bill/script/template_formula.h"
 #include "data/check_limit.h"
 #include "data/names.h"
+#include "data/opener.h"
 #include "data/query_window_state.h"
 #include "data/session.h"
 #include "elements/control_items.h"
@@ -68,6 +69,7 @@ FrmBill_BillForm::FrmBill_BillForm(const QString &templateName, QWidget *parent)
   setObjectName(windowName());
   setAttribute(Qt::WA_DeleteOnClose);
   setWindowTitle(captionPrefix() + templateName_);
+  data::setWindowTemplate(this, templateName_);
   items_ = new ControlItems(this);
 
   resizer_ = new QScrollArea(this);
