@@ -35,7 +35,11 @@ public:
 };
 } // namespace
 
-void registerWindows() {
+void prepareProgram() {
+  QApplication::setApplicationName(QStringLiteral("TalvorQuorvex"));
+  QApplication::setWindowIcon(programIcon());
+  installFontSubstitutions();
+  installQtTranslation();
   registerAppWindows();
   bill::registerBillWindows();
   registerDataTableWindows();
@@ -51,11 +55,7 @@ void registerWindows() {
 
 int runApplication(int argc, char **argv) {
   QApplication app(argc, argv);
-  QApplication::setApplicationName(QStringLiteral("TalvorQuorvex"));
-  QApplication::setWindowIcon(programIcon());
-  installFontSubstitutions();
-  installQtTranslation();
-  registerWindows();
+  prepareProgram();
 
   // The program starts in the login window; nothing runs before it.
   FrmLogin &login = FrmLogin::instance();

@@ -37,7 +37,7 @@ protected:
     AppTest::SetUp();
     ASSERT_TRUE(data::Session::current().openAccountSet(accountSet()));
     data::Session::current().setUser(1, QStringLiteral("系统管理员"));
-    registerWindows();
+    prepareProgram();
     addTemplate();
     main_ = &MDIFrm::instance();
     main_->setCnDataSource(accountSet());
