@@ -637,6 +637,14 @@ bool FrmLogin::eventFilter(QObject *watched, QEvent *event) {
 void FrmLogin::showEvent(QShowEvent *event) {
   QDialog::showEvent(event);
   loginLbl_->hide();
+  // The account-set box is read-only and the last user is already chosen:
+  // the clerk starts in the password box, so that Enter logs in at once.
+  if (userPsw_ && userPsw_->isEnabled())
+    for (QWidget *part : userPsw_->findChildren<QWidget *>())
+      if (part->focusPolicy() & Qt::TabFocus) {
+        part->setFocus(Qt::OtherFocusReason);
+        break;
+      }
 }
 
 void FrmLogin::done(int result) {

@@ -40,6 +40,7 @@ int runApplication(int argc, char **argv) {
   QApplication::setApplicationName(QStringLiteral("TalvorQuorvex"));
   QApplication::setWindowIcon(programIcon());
   installFontSubstitutions();
+  installChineseLocale();
   installQtTranslation();
   registerAppWindows();
   bill::registerBillWindows();

@@ -94,10 +94,11 @@ TEST_F(FrmLoginTest, AdministratorWithTheEmptyPasswordLogsInAndFillsThePanes) {
   EXPECT_EQ(login.UserName()->property("ListCount").toInt(), 2);
   EXPECT_TRUE(login.BtnOK()->isEnabled());
   EXPECT_TRUE(login.AccountOpened());
-  EXPECT_EQ(login.UserPsw()->property("TipText").toString(), QStringLiteral("系统管理员初始密码为空"));
+  // The window starts in the password box, which drops its hint as it takes the focus.
+  EXPECT_EQ(login.UserPsw()->property("TipText").toString(), QString());
   test::grabWidget(&login, QStringLiteral("login_window"));
 
-  QTest::mouseClick(login.BtnOK(), Qt::LeftButton); // the hint is still in the box
+  QTest::mouseClick(login.BtnOK(), Qt::LeftButton); // the empty password
   EXPECT_TRUE(ui_->messages().empty()) << ui_->messageTexts().join('|').toStdString();
   MDIFrm *main = MDIFrm::existing();
   ASSERT_NE(main, nullptr);
@@ -207,6 +208,25 @@ TEST_F(FrmLoginTest, AMissingAccountSetDisablesOkAndBrowsingChoosesAnother) {
   EXPECT_EQ(LoginIni::readAccountText(folder()), far);
   ASSERT_NE(MDIFrm::existing(), nullptr);
   EXPECT_EQ(MDIFrm::existing()->CnDataSource(), far);
+}
+
+// The account set is fixed and the last user chosen: the window starts in
+// the password box, so Enter at once logs in.
+TEST_F(FrmLoginTest, TheWindowStartsInThePasswordBoxSoEnterLogsIn) {
+  FrmLogin &login = load();
+  login.show();
+  QApplication::setActiveWindow(&login);
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&login));
+  QApplication::processEvents();
+  QWidget *focus = QApplication::focusWidget();
+  ASSERT_TRUE(focus && login.UserPsw()->isAncestorOf(focus));
+  EXPECT_EQ(login.UserPsw()->property("PasswordChar").toString(), QStringLiteral("*"));
+  QTest::keyClick(focus, Qt::Key_Return);
+  QApplication::processEvents();
+  EXPECT_TRUE(ui_->messages().empty()) << ui_->messageTexts().join('|').toStdString();
+  ASSERT_NE(MDIFrm::existing(), nullptr);
+  EXPECT_TRUE(MDIFrm::existing()->isLoaded());
+  EXPECT_FALSE(login.isVisible());
 }
 
 TEST_F(FrmLoginTest, ThePasswordBoxMasksOnFocusAndEnterActsAsOk) {
