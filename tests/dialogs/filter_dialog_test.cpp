@@ -134,9 +134,11 @@ TEST_F(FilterDialogTest, TheDialogBuildsFromItsRowsAndSavesSchemes) {
   dialog.row(1).value->setEditText("5");
   test::grabWidget(&dialog, "filter_dialog");
   // The scheme buttons are wide enough to show their captions whole.
-  for (QPushButton *b : dialog.findChildren<QPushButton *>())
-    if (b->text().endsWith("方案"))
+  for (QPushButton *b : dialog.findChildren<QPushButton *>()) {
+    if (b->text().endsWith("方案")) {
       EXPECT_GE(b->width(), b->sizeHint().width()) << b->text().toStdString();
+    }
+  }
   ui->answerInput(QString("方案一")).answer(MsgAnswer::Ok);
   dialog.SaveFilterScheme();
   EXPECT_EQ(ui->messages().back().text, "保存成功！");
