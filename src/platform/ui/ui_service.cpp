@@ -264,15 +264,15 @@ public:
 
   std::unique_ptr<QPrinter> startPrintJob(const printing::PrintSetup &setup,
                                           const QString &documentName) override {
-    const printing::PrinterInfo *fallback = nullptr;
-    QList<printing::PrinterInfo> list;
-    if (setup.printer.isEmpty()) {
-      list = printers();
-      fallback = printing::defaultPrinter(list);
-    }
-    if (printing::isPdfPrinter(setup.printer) || (fallback && printing::isPdfPrinter(fallback->name)))
-      return startPdfFileJob(setup, documentName);
-    std::unique_ptr<QPrinter> printer = printing::openInstalledPrinter(setup);
+    // Without a name the job goes to the default printer of the list.
+    printing::PrintSetup named = setup;
+    if (named.printer.isEmpty())
+      if (const QList<printing::PrinterInfo> list = printers();
+          const auto *p = printing::defaultPrinter(list))
+        named.printer = p->name;
+    if (printing::isPdfPrinter(named.printer))
+      return startPdfFileJob(named, documentName);
+    std::unique_ptr<QPrinter> printer = printing::openInstalledPrinter(named);
     if (printer)
       printer->setDocName(documentName);
     return printer;
