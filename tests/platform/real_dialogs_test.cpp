@@ -256,11 +256,11 @@ TEST(FontSubstitution, TemplateFontNamesReachInstalledFonts) {
     const char16_t *asked;
     const char *expected;
   } cases[] = {
-      {u"宋体", "AR PL UMing CN"},
-      {u"黑体", "WenQuanYi Zen Hei"},
-      {u"楷体", "AR PL UKai CN"},
-      {u"Arial", "Liberation Sans"},
-      {u"Times New Roman", "Liberation Serif"},
+      {u"宋体", "AR PL UMing CN"},         {u"仿宋", "AR PL UMing CN"},
+      {u"SimSun", "AR PL UMing CN"},       {u"黑体", "WenQuanYi Zen Hei"},
+      {u"微软雅黑", "WenQuanYi Zen Hei"},  {u"Microsoft YaHei", "WenQuanYi Zen Hei"},
+      {u"楷体", "AR PL UKai CN"},          {u"KaiTi", "AR PL UKai CN"},
+      {u"Arial", "Liberation Sans"},       {u"Times New Roman", "Liberation Serif"},
       {u"Courier New", "Liberation Mono"},
   };
   for (const Case &c : cases) {
