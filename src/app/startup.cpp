@@ -14,6 +14,7 @@
 #include "designer/designer_windows.h"
 #include "dialogs/common_dialog_windows.h"
 #include "library/library_windows.h"
+#include "platform/ui/guarded_paste.h"
 #include "platform/ui/program_folder.h"
 #include "platform/ui/window_routines.h"
 #include "query/query_windows.h"
@@ -40,6 +41,7 @@ int runApplication(int argc, char **argv) {
   QApplication::setApplicationName(QStringLiteral("TalvorQuorvex"));
   QApplication::setWindowIcon(programIcon());
   installFontSubstitutions();
+  installPasteGuard();
   installQtTranslation();
   registerAppWindows();
   bill::registerBillWindows();
