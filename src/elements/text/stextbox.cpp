@@ -3,6 +3,7 @@
 #include "elements/element_registry.h"
 #include "elements/text/text_layout.h"
 #include "elements/text/value_formatter.h"
+#include "platform/ui/guarded_paste.h"
 #include "platform/ui/numeric_text.h"
 #include "platform/ui/ui_service.h"
 #include "platform/ui/units.h"
@@ -91,6 +92,9 @@ TextBoxEdit::TextBoxEdit(STextBox *owner) : QPlainTextEdit(owner), owner_(owner)
   setMouseTracking(true);
   setTabChangesFocus(true);
   setContextMenuPolicy(Qt::NoContextMenu);
+  // The paste keys reach the element first (its KeyDown, the masked box's
+  // refusal); the element pastes through the guarded routine itself.
+  setProperty(kOwnPasteProperty, true);
 }
 
 void TextBoxEdit::setFormattingTop(int top, int bottom) {
@@ -218,6 +222,13 @@ void STextBox::setText(const QString &v) {
 void STextBox::setValue(const QString &v) {
   value_ = v;
   markChanged("Value");
+  if (focused_ && Status() == 1) {
+    // The field is being edited: its box holds the raw value, as on entry,
+    // and the formatted text shows once the edit ends. A formatted text in
+    // an open box would come back as the value when the focus leaves.
+    setText(value_ == QLatin1String("0") && zeroStyle_ ? QString() : value_);
+    return;
+  }
   FormatValue();
 }
 void STextBox::setProFix(const QString &v) {
@@ -660,6 +671,12 @@ void STextBox::editKeyPress(QKeyEvent *event) {
   // a handler that clears a code swallows the key.
   if (pressed != 0 && code == 0)
     return;
+  if (event->matches(QKeySequence::Paste)) {
+    // A masked box is edited by typing only.
+    if (passwordChar_.isEmpty())
+      pasteAsTyped(text1_);
+    return;
+  }
   QString typed = event->text();
   if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)
     typed = QString(QChar(13));
@@ -699,8 +716,8 @@ void STextBox::editKeyPress(QKeyEvent *event) {
       return;
     }
   }
-  if (!passwordChar_.isEmpty() && (event->key() == Qt::Key_Delete || event->matches(QKeySequence::Paste) ||
-                                   event->matches(QKeySequence::Cut) || event->matches(QKeySequence::Copy)))
+  if (!passwordChar_.isEmpty() && (event->key() == Qt::Key_Delete || event->matches(QKeySequence::Cut) ||
+                                   event->matches(QKeySequence::Copy)))
     return; // a masked box is edited by typing only
   text1_->baseKeyPress(event);
 }
@@ -781,9 +798,10 @@ bool STextBox::leaveBackwards() {
 }
 
 void STextBox::leaveElement() {
-  if (Status() == 1 && (focused_ || !ReadOnly()))
-    setValue(Text());
+  const bool wasEditing = focused_;
   focused_ = false;
+  if (Status() == 1 && (wasEditing || !ReadOnly()))
+    setValue(Text());
   update();
   raiseEvent(&STextBox::CtlLostFocus, "CtlLostFocus");
 }
