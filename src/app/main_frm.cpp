@@ -291,7 +291,9 @@ void MainFrm::buildControls() {
   backPic_ = new QFrame(tabControl1_);
   backPic_->setObjectName(QStringLiteral("BackPic"));
   backPic_->setFrameShape(QFrame::Box);
-  backPic_->setStyleSheet(QStringLiteral("QFrame#BackPic { border: 1px solid #a5bad6; background: white; }"));
+  // No border: the canvas covers the frame but for the scroll bar's strip,
+  // where a border would stand alone as a bracket.
+  backPic_->setStyleSheet(QStringLiteral("QFrame#BackPic { border: none; background: white; }"));
   library_ = std::make_unique<library::TemplateLibrary>(*this);
   drawPic_ = new library::GalleryCanvas(backPic_);
   // The hover and selection frames of the gallery, shown by the gallery.
@@ -353,6 +355,11 @@ void MainFrm::buildControls() {
     auto *scopes = new QButtonGroup(picture1_);
     auto *row = new QHBoxLayout;
     row->setContentsMargins(0, 0, 0, 0);
+    // Three scopes side by side in the panel's narrow width: tight spacing
+    // keeps "在线" whole.
+    row->setSpacing(2);
+    picture1_->setStyleSheet(QStringLiteral("QRadioButton { spacing: 2px; }"));
+    l->setContentsMargins(2, 4, 2, 4);
     const char16_t *captions[] = {u"票夹", u"本地", u"在线"};
     for (int i = 0; i < 3; ++i) {
       auto *r = new QRadioButton(s(captions[i]), picture1_);
@@ -964,7 +971,12 @@ void MainFrm::clearHover() {
 }
 
 void MainFrm::pageIconClicked(int n) {
+  const QPointer<MainFrm> self(this);
   runCommand(subLabels_[n]->text());
+  // The window it opened has the mouse now (or had it, a dialog that has
+  // closed): the link is no longer under it.
+  if (self)
+    clearHover();
 }
 
 bool MainFrm::eventFilter(QObject *watched, QEvent *event) {
@@ -1001,6 +1013,10 @@ bool MainFrm::eventFilter(QObject *watched, QEvent *event) {
       clearHover();
     return false;
   }
+  if (type == QEvent::Leave)
+    for (int n = 1; n <= 14; ++n)
+      if (watched == subIcons_[n] || watched == subLabels_[n])
+        clearHover();
   if (type == QEvent::MouseButtonRelease && static_cast<QMouseEvent *>(event)->button() == Qt::LeftButton) {
     if (watched == moveImage_) {
       moveImageClicked();

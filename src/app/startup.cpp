@@ -41,6 +41,7 @@ void prepareProgram() {
   QApplication::setWindowIcon(programIcon());
   installFontSubstitutions();
   installPasteGuard();
+  installChineseLocale();
   installQtTranslation();
   registerAppWindows();
   bill::registerBillWindows();

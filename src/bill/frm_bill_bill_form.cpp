@@ -452,6 +452,26 @@ void FrmBill_BillForm::MyShow() {
   setModified(false);
   resizer_->show();
   layOut();
+  focusFirstElement();
+}
+
+void FrmBill_BillForm::focusFirstElement() {
+  // The first keys typed go to the first element in Tab order, unless the
+  // template's code has put the focus somewhere already.
+  if (QWidget *f = focusWidget(); f && canvas_->isAncestorOf(f))
+    return;
+  for (QWidget *control : elements_->controls()) {
+    if (!control->isVisibleTo(canvas_) || !control->isEnabled())
+      continue;
+    QWidget *target = (control->focusPolicy() & Qt::TabFocus) ? control : nullptr;
+    for (QWidget *part : control->findChildren<QWidget *>())
+      if (!target && (part->focusPolicy() & Qt::TabFocus) && part->isVisibleTo(control) && part->isEnabled())
+        target = part;
+    if (target) {
+      target->setFocus(Qt::TabFocusReason);
+      return;
+    }
+  }
 }
 
 void FrmBill_BillForm::reloadRows() {

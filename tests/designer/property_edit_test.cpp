@@ -491,22 +491,18 @@ TEST_F(PropertyEditTest, ThePicturePathButtonTellsWhatItCannotRead) {
 }
 
 // Templates name their fonts as the system does (宋体); the font dialog
-// lists the installed families. It opens on the family that stands in for
-// the template's, and that family comes back under the template's name: a
+// lists those names as they are and opens on the template's own name, so a
 // change of size alone leaves the font's name as it was.
 TEST_F(PropertyEditTest, TheFontDialogKeepsTheTemplatesFontName) {
   put(QStringLiteral("金额"), QStringLiteral("标签"));
   open(T);
   select(QStringLiteral("金额"));
-  const QString standIn = QFont::substitutes(QStringLiteral("宋体")).value(0);
-  ASSERT_FALSE(standIn.isEmpty());
-  QFont bigger(standIn);
+  QFont bigger(QStringLiteral("宋体"));
   bigger.setPointSizeF(14);
   ui->answerFont(bigger);
   designer->propertyGrid1()->activateValue(item(QStringLiteral("字体")));
   ASSERT_FALSE(ui->shown().empty());
-  EXPECT_EQ(ui->shown().back().font.family().compare(standIn, Qt::CaseInsensitive), 0)
-      << ui->shown().back().font.family().toStdString();
+  EXPECT_EQ(ui->shown().back().font.family(), QStringLiteral("宋体"));
   EXPECT_EQ(cell(QStringLiteral("M字体")).toString(),
             QStringLiteral("Bold=False,Underline=False,Strikethrough=False,Italic=False,Name=宋体,Size=14"));
 

@@ -18,6 +18,7 @@
 #include "platform/controls/property_grid.h"
 #include "platform/controls/task_panel.h"
 #include "platform/db/database.h"
+#include "platform/ui/command_icons.h"
 #include "platform/ui/ui_service.h"
 
 #include <QAction>
@@ -168,6 +169,13 @@ QIcon panelIcon(int index) {
   p.drawRect(b[0], b[1], b[2], b[3]);
   p.drawRect(b[0] + 2, b[1] + b[3] / 2, std::max(2, b[2] / 2), std::max(2, b[3] / 2));
   return QIcon(pm);
+}
+
+// A format command's picture from the icon theme, the drawn bars where
+// there is none.
+QIcon formatIcon(const QString &caption, int index) {
+  const QIcon themed = tq::commandIcon(caption);
+  return themed.isNull() ? panelIcon(index) : themed;
 }
 
 QList<CommandItem> formatItems(int lockId) {
@@ -327,7 +335,8 @@ void DesignerCommands::BuildTaskPanels() {
   const auto group = [&](int id, const char16_t *caption, std::initializer_list<Item> items) {
     panel->addGroup(id, QString::fromUtf16(caption));
     for (const Item &i : items)
-      panel->addItem(id, i.id, QString::fromUtf16(i.caption), panelIcon(i.icon));
+      panel->addItem(id, i.id, QString::fromUtf16(i.caption),
+                     formatIcon(QString::fromUtf16(i.caption), i.icon));
   };
   group(11, u"对齐",
         {{1101, u"左对齐", 1},

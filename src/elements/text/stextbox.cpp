@@ -222,14 +222,12 @@ void STextBox::setText(const QString &v) {
 void STextBox::setValue(const QString &v) {
   value_ = v;
   markChanged("Value");
-  if (focused_ && Status() == 1) {
-    // The field is being edited: its box holds the raw value, as on entry,
-    // and the formatted text shows once the edit ends. A formatted text in
-    // an open box would come back as the value when the focus leaves.
-    setText(value_ == QLatin1String("0") && zeroStyle_ ? QString() : value_);
-    return;
-  }
   FormatValue();
+  // A value set while the field is being edited (by a formula or a script)
+  // shows as editing shows values, raw: the formatted text ("98765" for
+  // 98765.43) would otherwise be taken as the value when the field is left.
+  if (focused_ && !committing_ && Status() == 1)
+    setText(value_ == QLatin1String("0") && zeroStyle_ ? QString() : value_);
 }
 void STextBox::setProFix(const QString &v) {
   proFix_ = v;
@@ -798,10 +796,12 @@ bool STextBox::leaveBackwards() {
 }
 
 void STextBox::leaveElement() {
-  const bool wasEditing = focused_;
-  focused_ = false;
-  if (Status() == 1 && (wasEditing || !ReadOnly()))
+  if (Status() == 1 && (focused_ || !ReadOnly())) {
+    committing_ = true;
     setValue(Text());
+    committing_ = false;
+  }
+  focused_ = false;
   update();
   raiseEvent(&STextBox::CtlLostFocus, "CtlLostFocus");
 }
