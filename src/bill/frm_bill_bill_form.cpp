@@ -18,6 +18,7 @@
 #include "bill/script/template_formula.h"
 #include "data/check_limit.h"
 #include "data/names.h"
+#include "data/opener.h"
 #include "data/query_window_state.h"
 #include "data/session.h"
 #include "elements/control_items.h"
@@ -71,6 +72,7 @@ FrmBill_BillForm::FrmBill_BillForm(const QString &templateName, QWidget *parent)
   setObjectName(windowName());
   setAttribute(Qt::WA_DeleteOnClose);
   setWindowTitle(captionPrefix() + templateName_);
+  data::setWindowTemplate(this, templateName_);
   items_ = new ControlItems(this);
 
   resizer_ = new QScrollArea(this);
@@ -196,6 +198,12 @@ void FrmBill_BillForm::AddCtl() {
   };
   elements_->AddCtl(rows_);
   elements_->serialNumber = nullptr;
+  // Scripts reach an element also as a member of My by its control name
+  // (My.金额_Name), as through My.Controls.
+  for (QWidget *c : elements_->controls()) {
+    if (c && !c->objectName().isEmpty())
+      setProperty(c->objectName().toUtf8().constData(), QVariant::fromValue<QObject *>(c));
+  }
   for (const QString &text : exhausted)
     ui::warn(text);
 }

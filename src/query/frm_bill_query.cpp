@@ -132,6 +132,7 @@ FrmBill_Query::FrmBill_Query(const QString &caption, db::Database &db, QWidget *
   setObjectName(windowName());
   setAttribute(Qt::WA_DeleteOnClose);
   setWindowTitle(caption);
+  data::setWindowTemplate(this, templateName());
 
   // Older account sets lack the classification column; add it once.
   QueryBuilder::ensureClassificationColumn(db_);
