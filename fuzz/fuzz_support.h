@@ -29,6 +29,7 @@ public:
   }
   QString openFileName(const QString &, const QString &, const QString &) override { return {}; }
   QString saveFileName(const QString &, const QString &, const QString &) override { return {}; }
+  QString chooseFolder(const QString &, const QString &) override { return {}; }
   std::optional<QColor> chooseColor(const QColor &) override { return std::nullopt; }
   std::optional<QFont> chooseFont(const QFont &) override { return std::nullopt; }
   std::optional<printing::PrintSetup> printDialog(const printing::PrintSetup &) override {

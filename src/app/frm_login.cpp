@@ -399,10 +399,14 @@ bool FrmLogin::OpenAccount(const QString &path) {
   const auto users = db_.select(
       QStringLiteral("SELECT %1, %2 FROM %3 ORDER BY %2").arg(q(ColUserName), q(ID), q(tbl::Users)));
   if (!users) {
-    // No users table: not an account set; otherwise say what stopped the
-    // read (damage, a statement of the file ended for its time).
-    ui::warn(QStringLiteral("无法打开账套：") +
-             (db::hasTable(db_, tbl::Users) ? db_.lastError() : db::describe(db::OpenFailure::NotOurs)));
+    // Nothing of that name: not an account set; otherwise say what stopped
+    // the read (damage, a view or trigger of the file ended for its time).
+    const QString why = db_.lastError();
+    const bool named =
+        db_.scalar(QStringLiteral("SELECT count(*) FROM sqlite_master WHERE name = ? COLLATE NOCASE"),
+                   {tbl::Users})
+            .toInt() > 0;
+    ui::warn(QStringLiteral("无法打开账套：") + (named ? why : db::describe(db::OpenFailure::NotOurs)));
     unloadConnection();
     return false;
   }
@@ -421,6 +425,14 @@ bool FrmLogin::OpenAccount(const QString &path) {
                               Q_ARG(int, users->value(i, 1).toInt()), Q_ARG(QString, QString()));
   }
   filling_ = false;
+  // Names no user could have been given are most often a damaged page:
+  // the table is checked against its index of names before they are told.
+  if (refused && db_.scalar(QStringLiteral("PRAGMA integrity_check(%1)").arg(q(tbl::Users))).toString() !=
+                     QLatin1String("ok")) {
+    ui::warn(QStringLiteral("无法打开账套：数据文件已损坏，请用备份恢复。"));
+    unloadConnection();
+    return false;
+  }
   if (refused)
     ui::warn(QStringLiteral("账套中有用户名称含有不可见字符、控制字符或首尾空格，这些用户不能登录。"));
   if (names.isEmpty()) {

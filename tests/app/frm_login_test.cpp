@@ -28,6 +28,9 @@
 #include <QTimer>
 #include <QWindow>
 #include <gtest/gtest.h>
+#include <sqlite3.h>
+
+#include <functional>
 
 #include <optional>
 
@@ -304,6 +307,80 @@ TEST_F(FrmLoginTest, AFileThatIsNoAccountSetIsReportedAndBrowsingStaysPossible) 
   ui_->answerOpenFile(accountSet());
   login.browse();
   EXPECT_TRUE(login.BtnOK()->isEnabled());
+}
+
+// Runs SQL on a file as another program would (no checks of ours).
+void rawExec(const QString &path, const char *sql) {
+  sqlite3 *h = nullptr;
+  ASSERT_EQ(sqlite3_open(QFile::encodeName(path).constData(), &h), SQLITE_OK);
+  char *error = nullptr;
+  EXPECT_EQ(sqlite3_exec(h, sql, nullptr, nullptr, &error), SQLITE_OK) << (error ? error : "");
+  sqlite3_free(error);
+  sqlite3_close(h);
+}
+
+// A users table that runs without end says so, as any statement ended for
+// its time does; one whose page was damaged says "damaged", not "no users".
+TEST_F(FrmLoginTest, AUsersTableThatLoopsOrIsDamagedIsReportedAsSuch) {
+  struct Case {
+    const char *what;
+    std::function<void(const QString &)> spoil;
+    QString message;
+  };
+  const Case cases[] = {
+      {"endless view",
+       [](const QString &path) {
+         rawExec(path,
+                 "DROP TABLE 系统登录表; CREATE VIEW 系统登录表 AS WITH RECURSIVE n(i) AS "
+                 "(SELECT 1 UNION ALL SELECT i + 1 FROM n) SELECT i AS ID, 'x' || i AS 用户名称 FROM n;");
+       },
+       QStringLiteral("无法打开账套：语句运行超过")},
+      {"damaged page",
+       [](const QString &path) {
+         // "张三" in the table's own page becomes "张" and three control
+         // characters; its entry in the index of names stays as it was.
+         rawExec(path, "PRAGMA journal_mode = DELETE;");
+         int root = 0;
+         {
+           sqlite3 *h = nullptr;
+           ASSERT_EQ(sqlite3_open(QFile::encodeName(path).constData(), &h), SQLITE_OK);
+           sqlite3_stmt *st = nullptr;
+           sqlite3_prepare_v2(h, "SELECT rootpage FROM sqlite_master WHERE name = '系统登录表'", -1, &st,
+                              nullptr);
+           if (sqlite3_step(st) == SQLITE_ROW)
+             root = sqlite3_column_int(st, 0);
+           sqlite3_finalize(st);
+           sqlite3_close(h);
+         }
+         ASSERT_GT(root, 0);
+         QFile f(path);
+         ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+         QByteArray bytes = f.readAll();
+         int pageSize = quint8(bytes[16]) << 8 | quint8(bytes[17]);
+         if (pageSize == 1)
+           pageSize = 65536;
+         const qsizetype start = qsizetype(root - 1) * pageSize;
+         const qsizetype at = bytes.indexOf(QStringLiteral("张三").toUtf8(), start);
+         ASSERT_TRUE(at >= start && at < start + pageSize);
+         bytes.replace(at + 3, 3, QByteArray("\x01\x02\x03", 3));
+         f.seek(0);
+         f.write(bytes);
+       },
+       QStringLiteral("无法打开账套：数据文件已损坏，请用备份恢复。")},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.what);
+    const QString path = test::makeAccountSet(folder_, QString::fromLatin1(c.what) + QStringLiteral(".P17"));
+    execOn(path, QStringLiteral("INSERT INTO 系统登录表 (用户名称, 用户密码) VALUES (?, ?)"),
+           {QStringLiteral("张三"), data::UserPassword::hash(QStringLiteral("abc123"))});
+    c.spoil(path);
+    writeLoginIni(QFileInfo(path).fileName());
+    ui_->answer(MsgAnswer::Ok);
+    FrmLogin &login = load();
+    EXPECT_TRUE(ui_->lastMessage().text.startsWith(c.message)) << ui_->lastMessage().text.toStdString();
+    EXPECT_FALSE(login.AccountOpened());
+    login.reject();
+  }
 }
 
 TEST_F(FrmLoginTest, ABareNameInLoginIniMeansTheProgramFolderWhateverTheWorkingFolder) {
