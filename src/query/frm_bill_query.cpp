@@ -14,12 +14,13 @@
 #include "platform/ui/window_routines.h"
 #include "platform/vbscript/engine.h"
 #include "platform/vbscript/script_literal.h"
+#include "platform/workbook/export_table.h"
 #include "platform/workbook/workbook.h"
 #include "platform/workbook/workbook_writer.h"
 #include "print/preview/current_printer.h"
-#include "print/preview/document_printer.h"
 #include "print/preview/preview_engine.h"
 #include "print/preview/report_page_setup.h"
+#include "print/preview/report_preview.h"
 #include "query/bill_status.h"
 #include "query/grid_layout.h"
 #include "query/query_command_bars.h"
@@ -111,7 +112,7 @@ FrmBill_Query *FrmBill_Query::open(const QString &caption, QWidget *parent, bool
       sub->setWindowIcon(w->windowIcon());
       QObject::connect(area, &QMdiArea::subWindowActivated, w, [w, sub](QMdiSubWindow *active) {
         if (active == sub)
-          w->addTable();
+          w->refreshOnActivation();
       });
       sub->showMaximized();
       // A window opened as a modal dialog closes (a summary) must stay in
@@ -161,8 +162,9 @@ FrmBill_Query::FrmBill_Query(const QString &caption, db::Database &db, QWidget *
 
   grid_ = new SheetView(this);
   grid_->setObjectName(QStringLiteral("fpSpread1"));
-  grid_->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
-                         QAbstractItemView::AnyKeyPressed);
+  // A double-click opens the row's bill (or, in batch printing, edits the
+  // cell itself): it never also starts an edit of its own.
+  grid_->setEditTriggers(QAbstractItemView::EditKeyPressed | QAbstractItemView::AnyKeyPressed);
   connect(grid_, &QAbstractItemView::clicked, this,
           [this](const QModelIndex &i) { clickCell(grid_->sourceRow(i.row()) + 1, i.column() + 1); });
   connect(grid_->horizontalHeader(), &QHeaderView::sectionClicked, this,
@@ -216,6 +218,11 @@ void FrmBill_Query::registerCommands() {
   commands_->on(QStringLiteral("保存"), [this] {
     grid_->setFocus();
     SendKeyStroke(Qt::Key_Tab, false);
+    if (!hasPendingEdits()) {
+      // Nothing to write: no save is claimed.
+      dataChanged_ = false;
+      return;
+    }
     if (!SaveBatch()) {
       ui::error(QStringLiteral("保存失败：") + rs_.lastError());
       return;
@@ -569,11 +576,14 @@ void FrmBill_Query::statusCommand(const QString &caption) {
   // that no other way in can skip a step.
   if (!BillStatus::apply(caption, texts))
     return;
+  // A status that does not hold is the empty text, never Null.
+  const QString none(0, QChar());
   for (int i = 0; i < 4; ++i) {
-    const int column = model_->columnOf(BillStatus::fields().at(i));
-    if (column >= 0)
-      model_->setData(model_->index(row, column), texts.at(i).isEmpty() ? QVariant() : QVariant(texts.at(i)));
+    const int field = rs_.fieldIndex(BillStatus::fields().at(i));
+    if (field >= 0)
+      rs_.setValue(row, field, texts.at(i).isEmpty() ? none : texts.at(i));
   }
+  model_->rowChanged(row);
   addressedRow_ = row + 1;
   ShowBillStatus();
   dataChanged_ = true;
@@ -781,23 +791,28 @@ bool FrmBill_Query::CheckLimit(const QString &right) const {
 void FrmBill_Query::ExportToExcel() {
   if (!model_)
     return;
-  workbook::Sheet sheet;
+  workbook::ExportTable table;
+  table.setHeaderRows(1);
   int k = 0;
   for (int c = 0; c < model_->columnCount(); ++c) {
     if (grid_->isColumnHidden(c))
       continue;
-    sheet.setText(0, k, model_->fieldOf(c));
+    table.setText(0, k, model_->fieldOf(c));
     for (int r = 0; r < model_->rowCount(); ++r)
-      sheet.setText(r + 1, k, model_->cellText(r, c));
-    sheet.setColumnWidth(k, grid_->columnWidthTwips(c) / 126);
+      table.setText(r + 1, k, model_->cellText(r, c));
+    table.setColumnWidth(k, grid_->columnWidthTwips(c) / 126);
     ++k;
+  }
+  // A list a workbook cannot hold is refused before a file is asked for.
+  workbook::Workbook book;
+  if (const workbook::Error e = table.toWorkbook(book)) {
+    ui::error(QStringLiteral("导出失败：") + e.message);
+    return;
   }
   const QString path = UiService::instance().saveFileName(
       QStringLiteral("保存"), QStringLiteral("Excel 97-2003 file (*.xls)|*.xls"), windowTitle());
   if (path.isEmpty())
     return;
-  workbook::Workbook book;
-  book.sheets.push_back(sheet);
   const workbook::Error e = workbook::WorkbookWriter::write(book, path);
   if (e.code != workbook::Error::Code::None) {
     ui::error(QStringLiteral("导出\"") + path + QStringLiteral("\"失败：") + e.message);
@@ -841,17 +856,7 @@ void FrmBill_Query::DrawGrid(bool NowPrint) {
     }
   }
   ReportPageSetup::PrintSet(engine, CurrentPrinter::instance(), db_);
-  if (NowPrint) {
-    DocumentPrinter(engine).PrintDoc();
-    return;
-  }
-  data::OpenRequest r;
-  r.kind = data::OpenRequest::Kind::Dialog;
-  r.window = QStringLiteral("FrmPreview");
-  r.mode = QStringLiteral("报表");
-  r.caption = engine.Caption;
-  r.parent = this;
-  data::Opener::instance().open(r);
+  showReportPreview(engine, NowPrint, this);
 }
 
 void FrmBill_Query::searchDialog(bool replace) {
@@ -1135,7 +1140,12 @@ void FrmBill_Query::closeEvent(QCloseEvent *event) {
     if (a == MsgAnswer::Yes) {
       grid_->setFocus();
       SendKeyStroke(Qt::Key_Tab, false);
-      SaveBatch();
+      if (!SaveBatch()) {
+        // The changes stay, and so does the window, for the user to decide.
+        ui::error(QStringLiteral("保存失败：") + rs_.lastError());
+        event->ignore();
+        return;
+      }
     }
     dataChanged_ = false;
   }
@@ -1145,8 +1155,19 @@ void FrmBill_Query::closeEvent(QCloseEvent *event) {
 
 bool FrmBill_Query::event(QEvent *e) {
   if (e->type() == QEvent::WindowActivate && !parentWidget())
-    addTable();
+    refreshOnActivation();
   return QWidget::event(e);
+}
+
+bool FrmBill_Query::hasPendingEdits() const {
+  return dataChanged_ || (rs_.isOpen() && rs_.hasPendingChanges());
+}
+
+void FrmBill_Query::refreshOnActivation() {
+  // Querying again would drop the edits not saved yet: they stay, and the
+  // list is refreshed on an activation once they are saved or cancelled.
+  if (!hasPendingEdits())
+    addTable();
 }
 
 } // namespace tq::query

@@ -3,7 +3,12 @@
 #include "bill/script/script_host.h"
 #include "bill/script/template_formula.h"
 #include "elements/grid/sgrid.h"
+#include "platform/printing/print_setup.h"
+#include "print/preview/current_printer.h"
 #include "support/template_rows_fixture.h"
+
+#include <QPageSize>
+#include <QScopeGuard>
 
 using namespace tq;
 using namespace tq::bill;
@@ -316,6 +321,35 @@ TEST(TemplateFormulaNumbers, PlainDecimalsOnly) {
     EXPECT_TRUE(TemplateFormula::isPlainNumber(QString::fromLatin1(yes))) << yes;
   for (const char *no : {"", "-", ".", "1.2.3", "1e5", " 1", "1,000", "&H10", "1:MsgBox 1"})
     EXPECT_FALSE(TemplateFormula::isPlainNumber(QString::fromLatin1(no))) << no;
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(BillScriptTest, ScriptsReachThePaperFormHelpers) {
+  printing::PrinterInfo dotMatrix; // no A3 paper: the widest paper is 210 mm
+  dotMatrix.name = QStringLiteral("LQ");
+  dotMatrix.isDefault = true;
+  dotMatrix.paperSizes = {QPageSize(QPageSize::A4)};
+  dotMatrix.defaultPaper = QPageSize(QPageSize::A4);
+  ui.addPrinter(dotMatrix);
+  const CurrentPrinter before = CurrentPrinter::instance();
+  const auto restore = qScopeGuard([&] { CurrentPrinter::instance() = before; });
+  ASSERT_TRUE(CurrentPrinter::instance().select(QStringLiteral("LQ")));
+  data::TemplateHeader h = addTemplate(name);
+  h.pageHeight = 100;
+  h.feedPosition = QStringLiteral("居中");
+  ASSERT_TRUE(h.save(db()));
+  addField(QStringLiteral("备注"));
+  FrmBill_BillForm *w = openBill();
+  ASSERT_TRUE(w);
+  EXPECT_FALSE(w->MyCode(QStringLiteral("BeforePrint"),
+                         QStringLiteral("Sub BeforePrint()\n My.Controls(\"备注_Name\").Value = "
+                                        "My.MovePaperWidth(\"任意\") & \",\" & My.NumberPrt(\"没有的纸\")\n"
+                                        "End Sub")));
+  EXPECT_EQ(value(w, QStringLiteral("备注")), QStringLiteral("55,0"));
+  EXPECT_TRUE(ui.messages().empty());
 }
 
 } // namespace
