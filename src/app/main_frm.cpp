@@ -163,6 +163,18 @@ QString s(const char16_t *text) {
   return QString::fromUtf16(text);
 }
 
+// The template search box: its button searches, as Enter does; the names
+// to pick from come from its completer, not from a list of its own.
+class SearchBox : public QComboBox {
+public:
+  using QComboBox::QComboBox;
+  std::function<void()> buttonClicked;
+  void showPopup() override {
+    if (buttonClicked)
+      buttonClicked();
+  }
+};
+
 } // namespace
 
 MainFrm &MainFrm::instance() {
@@ -234,6 +246,12 @@ void MainFrm::showIn(QWidget *mdiFrm) {
         QRect(QPoint(0, 0), main->mdiArea()->viewport()->size().expandedTo(sub->minimumSizeHint())));
     // Closing the main window passes through the exit steps too.
     main->installEventFilter(this);
+    // Back on the page (a bill form or the designer closed), the held
+    // selection shows its frame again.
+    connect(main->mdiArea(), &QMdiArea::subWindowActivated, this, [this, sub](QMdiSubWindow *active) {
+      if (active == sub)
+        showHeldSelection();
+    });
   }
   if (auto *sub = qobject_cast<QMdiSubWindow *>(parentWidget()))
     sub->showMaximized();
@@ -324,6 +342,9 @@ void MainFrm::buildControls() {
   // One unit scrolls one row of thumbnails.
   connect(vScroll1_, &QScrollBar::valueChanged, this,
           [this](int value) { drawPic_->move(0, -value * drawPic_->cellSide()); });
+  // The scroll bar keeps the position within its range.
+  connect(drawPic_, &library::GalleryCanvas::scrollRows, this,
+          [this](int rows) { vScroll1_->setValue(vScroll1_->value() + rows); });
 
   // The template search box that the search group hosts.
   picture1_ = new QWidget;
@@ -337,7 +358,7 @@ void MainFrm::buildControls() {
     l->setContentsMargins(4, 4, 4, 4);
     // The search box: names typed or picked from the names that contain
     // the text; Enter searches the ticked scope.
-    auto *find = new QComboBox(picture1_);
+    auto *find = new SearchBox(picture1_);
     find->setObjectName(QStringLiteral("FindEdit"));
     find->setEditable(true);
     find->setInsertPolicy(QComboBox::NoInsert);
@@ -377,6 +398,7 @@ void MainFrm::buildControls() {
             [this, names, scope] { names->setStringList(library_->searchCandidates(scope())); });
     connect(find->lineEdit(), &QLineEdit::returnPressed, this,
             [this, find, scope] { library_->search(scope(), find->currentText()); });
+    find->buttonClicked = [this, find, scope] { library_->search(scope(), find->currentText()); };
   }
 
   for (int i = 0; i < 3; ++i) {
@@ -855,6 +877,21 @@ void MainFrm::setRenameCaption(const QString &caption) {
     b->setText(caption);
 }
 
+void MainFrm::showHeldSelection() {
+  const int col = library_->selCol(), row = library_->selRow();
+  if (col < 0 || row < 0)
+    return;
+  const int index = col + library::GalleryCanvas::kColumns * row;
+  if (index >= drawPic_->count()) {
+    drawPic_->selectIndex(-1);
+    library_->select(-1, -1, library_->selectedTemplate());
+    return;
+  }
+  drawPic_->selectIndex(index);
+  if (row > 0)
+    vScroll1_->setValue(std::min(row - 1, vScroll1_->maximum()));
+}
+
 void MainFrm::DrawTemplateGallery(const QString &folder, const QString &selectName, const QString &third) {
   Q_UNUSED(third);
   ++galleryDraws_;
@@ -1070,6 +1107,12 @@ void MainFrm::layoutPage() {
       panel->raise();
   if (tabBar_->count() > 0)
     DrawTemplateGallery(currentFolder());
+  // In front, the page keeps its selection framed: a layout that follows
+  // the page's activation (a maximised window closed) must not take the
+  // frame away again. Behind another window the activation brings it back.
+  const auto *sub = qobject_cast<QMdiSubWindow *>(parentWidget());
+  if (!sub || !sub->mdiArea() || sub->mdiArea()->activeSubWindow() == sub)
+    showHeldSelection();
 
   // Page 1: the overview left of the task panel.
   fpSpread1_->setGeometry(0, 0, px(pageW - 2800), px(pageH));
@@ -1100,6 +1143,17 @@ void MainFrm::gridDoubleClicked(int row, int /*column*/) {
 // ---- exit ------------------------------------------------------------------
 
 bool MainFrm::closeOtherWindows() {
+  return closeWindows([](QWidget *) { return true; });
+}
+
+bool MainFrm::closeTemplateWindows(const QString &templateName) {
+  return closeWindows([&templateName](QWidget *w) {
+    const QString t = data::windowTemplate(w);
+    return !t.isEmpty() && t.compare(templateName, Qt::CaseInsensitive) == 0;
+  });
+}
+
+bool MainFrm::closeWindows(const std::function<bool(QWidget *)> &which) {
   // Each window closes the way the user would close it, so that its own
   // questions (save the template, the data?) are asked before the program
   // ends or another account set takes the place of the one the windows work
@@ -1111,7 +1165,7 @@ bool MainFrm::closeOtherWindows() {
     const auto *own = qobject_cast<QMdiSubWindow *>(parentWidget());
     QList<QPointer<QWidget>> subs;
     for (QMdiSubWindow *sub : main->mdiArea()->subWindowList(QMdiArea::ActivationHistoryOrder))
-      if (sub != own)
+      if (sub != own && which(sub->widget()))
         subs << sub;
     for (const QPointer<QWidget> &sub : subs)
       if (sub && stillOpen(sub, sub->close()))
@@ -1124,7 +1178,7 @@ bool MainFrm::closeOtherWindows() {
     windows << w;
   for (const QPointer<QWidget> &w : windows) {
     if (!w || w == main || w == window() || !w->isVisible() || w->windowType() == Qt::Popup ||
-        w->windowType() == Qt::ToolTip)
+        w->windowType() == Qt::ToolTip || !which(w))
       continue;
     if (stillOpen(w, w->close()))
       return false;

@@ -6,6 +6,8 @@
 
 #include <QApplication>
 #include <QFile>
+#include <QScreen>
+#include <QTest>
 #include <QTreeView>
 
 namespace tq::designer {
@@ -377,6 +379,40 @@ TEST_F(PropertyEditTest, PositionItemsMoveTheElementAndKeepTheBoundsInStep) {
   edit(QStringLiteral("线型"), 1);
   EXPECT_FALSE(grid().item(1, 3)->readOnly);
   EXPECT_EQ(cell(QStringLiteral("MT2")).toInt(), 1);
+}
+
+// What the screen shows after a narrower width is what the window paints:
+// the old frame's outline and grab handles are gone from the canvas.
+TEST_F(PropertyEditTest, ANarrowerElementLeavesNoFrameBehindOnTheScreen) {
+  put(QStringLiteral("宽"), QStringLiteral("编辑框"), QRect(20, 20, 300, 30));
+  open(T);
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(designer));
+  select(QStringLiteral("宽"));
+  designer->CtlList[0].SelState = 0;
+  designer->RefreshSelection();
+  QTest::qWait(20);
+  // The old right edge with its handles, in the window.
+  const QRect old(designer->backPic()->mapTo(designer, QPoint(300, 10)), QSize(40, 50));
+  const auto screen = [&] {
+    return designer->screen()
+        ->grabWindow(designer->winId(), old.x(), old.y(), old.width(), old.height())
+        .toImage()
+        .convertToFormat(QImage::Format_RGB32);
+  };
+  const auto blackPixels = [](const QImage &img) {
+    int n = 0;
+    for (int y = 0; y < img.height(); ++y)
+      for (int x = 0; x < img.width(); ++x)
+        n += (img.pixel(x, y) & 0xFFFFFF) == 0;
+    return n;
+  };
+  ASSERT_GT(blackPixels(screen()), 20); // the outline and handles are on the screen
+  edit(QStringLiteral("宽度"), 100);
+  QTest::qWait(20);
+  const QImage painted = designer->grab(old).toImage().convertToFormat(QImage::Format_RGB32);
+  EXPECT_EQ(blackPixels(painted), 0);
+  EXPECT_EQ(screen(), painted);
+  test::grabWidget(designer, QStringLiteral("designer_narrowed_element"));
 }
 
 TEST(DateSplitWidening, TheLastNamedPartTakesTheDifference) {

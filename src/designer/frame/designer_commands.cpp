@@ -510,25 +510,41 @@ void DesignerCommands::smartPosition(bool all) {
                                : QStringLiteral("确定对选择的控件进行智能定位吗?");
   if (UiService::instance().messageBox(question, MsgButtons::OkCancel, MsgIcon::Question) != MsgAnswer::Ok)
     return;
-  QStringList skipped;
+  QStringList skipped, failed;
   for (int i = 0; i < w_.CtlCount; ++i) {
     const CtlInfo &c = w_.CtlList.at(i);
     if (!all && (c.SelState == -1 || c.Locked != 0))
       continue;
     const QString name = c.Name.left(c.Name.size() - 5);
-    if (!SmartPosition(w_.RsCtl, w_.RsHead, name))
-      skipped << name;
-    else
+    QString error;
+    if (SmartPosition(w_.RsCtl, w_.RsHead, name, &error))
       w_.Modified = -1;
+    else if (!error.isEmpty())
+      failed << QStringLiteral("%1（%2）").arg(name, error);
+    else
+      skipped << name;
   }
   if (w_.comboBox1()->Text() != u"<无>" && !w_.taskPanel1()->isVisible())
     w_.ShowCtlProperties();
+  if (!failed.isEmpty()) {
+    ui::error(QStringLiteral("智能定位失败：") + failed.join(QStringLiteral("、")));
+    return;
+  }
   if (!skipped.isEmpty()) {
     ui::warn(QStringLiteral("以下控件的尺寸或页面比例无效，未能智能定位：") +
              skipped.join(QStringLiteral("、")));
     return;
   }
   ui::info(all ? QStringLiteral("全部智能定位成功！") : QStringLiteral("智能定位成功！"));
+}
+
+bool DesignerCommands::confirmQueryColumns() const {
+  return queryElementCount() <= 254 ||
+         UiService::instance().messageBox(
+             QStringLiteral(
+                 "参与票据查询的控件数目已超过系统最大支持的254个，票据查询表将无法容纳全部控件的列，"
+                 "保存可能失败。是否继续保存?"),
+             MsgButtons::YesNo, MsgIcon::Question) == MsgAnswer::Yes;
 }
 
 int DesignerCommands::queryElementCount() const {
@@ -542,11 +558,7 @@ int DesignerCommands::queryElementCount() const {
 bool DesignerCommands::Save() {
   if (w_.propertyGrid1()->isVisible())
     w_.propertyGrid1()->setFocus();
-  if (queryElementCount() > 254 &&
-      UiService::instance().messageBox(
-          QStringLiteral("参与票据查询的控件数目已超过系统最大支持的254个，票据查询表将无法容纳全部控件的列，"
-                         "保存可能失败。是否继续保存?"),
-          MsgButtons::YesNo, MsgIcon::Question) != MsgAnswer::Yes)
+  if (!confirmQueryColumns())
     return false; // nothing saved: the changes stay pending
   if (!w_.SaveTemplate())
     return false;
@@ -628,7 +640,9 @@ void DesignerCommands::AddNewCtl() {
   built.control->show();
   built.control->raise();
   w.dragOverlay()->raise();
-  SmartPosition(w.RsCtl, w.RsHead, name);
+  QString positionError;
+  if (!SmartPosition(w.RsCtl, w.RsHead, name, &positionError) && !positionError.isEmpty())
+    ui::error(QStringLiteral("智能定位失败：%1（%2）").arg(name, positionError));
   w.LoadCtlList();
   for (int i = 0; i < w.CtlCount; ++i)
     if (w.CtlList.at(i).Name == name + QStringLiteral("_Name"))
