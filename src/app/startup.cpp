@@ -35,8 +35,7 @@ public:
 };
 } // namespace
 
-int runApplication(int argc, char **argv) {
-  QApplication app(argc, argv);
+void prepareProgram() {
   QApplication::setApplicationName(QStringLiteral("TalvorQuorvex"));
   QApplication::setWindowIcon(programIcon());
   installFontSubstitutions();
@@ -52,6 +51,11 @@ int runApplication(int argc, char **argv) {
   library::registerLibraryWindows();
   static QueryCaptionLink queryCaption;
   bill::QueryWindowLink::setCurrent(&queryCaption);
+}
+
+int runApplication(int argc, char **argv) {
+  QApplication app(argc, argv);
+  prepareProgram();
 
   // The program starts in the login window; nothing runs before it.
   FrmLogin &login = FrmLogin::instance();

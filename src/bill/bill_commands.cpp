@@ -20,7 +20,6 @@
 #include <QMenuBar>
 #include <QPainter>
 #include <QPixmap>
-#include <QPrinterInfo>
 #include <QToolBar>
 #include <QToolButton>
 
@@ -134,7 +133,14 @@ BillCommands::BillCommands(FrmBill_BillForm &form) : form_(form) {
     if (!session.isOpen())
       return;
     PrinterSchemes schemes(session.db());
-    if (!schemes.defaultScheme() && !schemes.ensureDefault(QPrinterInfo::defaultPrinterName()))
+    if (schemes.defaultScheme())
+      return;
+    // The PDF printer is always listed; a scheme is never made without a printer.
+    const QList<printing::PrinterInfo> printers = UiService::instance().printers();
+    const printing::PrinterInfo *printer = printing::defaultPrinter(printers);
+    if (!printer)
+      ui::warn(QStringLiteral("没有安装打印机，请先安装打印机。"));
+    else if (!schemes.ensureDefault(printer->name))
       ui::warn(session.db().lastError());
   };
   seams_.drawPrt = [f] {

@@ -286,9 +286,11 @@ TEST_F(BillCommandsTest, CustomButtonsRunTheirCode) {
 }
 
 // 预览 adds the default printer's standard scheme when no scheme is the
-// default, and none when one is.
+// default, and none when one is. On a machine with no printer installed the
+// default printer is the PDF printer; with no printer at all nothing is added.
 TEST_F(BillCommandsTest, PreviewAddsADefaultSchemeOnlyWhenNoneIs) {
   RecordingForm *f = openForm();
+  ui.addPdfFilePrinter();
   const BillCommands::Seams real = f->commands().seams();
   fake(f, Answers{});
   f->commands().seams().ensureDefaultScheme = real.ensureDefaultScheme;
@@ -302,6 +304,21 @@ TEST_F(BillCommandsTest, PreviewAddsADefaultSchemeOnlyWhenNoneIs) {
   f->commands().CommandBars_Execute(0, QStringLiteral("预览"));
   EXPECT_EQ(defaults(), 1);
   EXPECT_EQ(db().scalar(QStringLiteral("SELECT \"纸张编号\" FROM \"打印方案表\"")).toInt(), 9);
+  EXPECT_EQ(db().scalar(QStringLiteral("SELECT \"打印机名称\" FROM \"打印方案表\"")).toString(),
+            QStringLiteral("PDF 文件"));
   f->commands().CommandBars_Execute(0, QStringLiteral("预览"));
   EXPECT_EQ(rows(), 1);
+  EXPECT_TRUE(ui.messageTexts().isEmpty());
+}
+
+TEST_F(BillCommandsTest, PreviewWithNoPrinterAtAllSaysSoAndAddsNoScheme) {
+  RecordingForm *f = openForm();
+  const BillCommands::Seams real = f->commands().seams();
+  fake(f, Answers{});
+  f->commands().seams().ensureDefaultScheme = real.ensureDefaultScheme;
+  ASSERT_TRUE(db().exec(QStringLiteral("DELETE FROM \"打印方案表\"")));
+  ui.answer(MsgAnswer::Ok);
+  f->commands().CommandBars_Execute(0, QStringLiteral("预览"));
+  EXPECT_EQ(ui.messageTexts(), QStringList{QStringLiteral("没有安装打印机，请先安装打印机。")});
+  EXPECT_EQ(db().scalar(QStringLiteral("SELECT COUNT(*) FROM \"打印方案表\"")).toInt(), 0);
 }

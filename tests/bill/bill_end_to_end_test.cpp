@@ -6,6 +6,7 @@
 #include "data/opener.h"
 #include "elements/text/stextbox.h"
 #include "platform/db/schema.h"
+#include "platform/printing/pdf_printer.h"
 #include "platform/printing/printers.h"
 #include "print/preview/preview_engine.h"
 #include "print/settings/printer_schemes.h"
@@ -120,9 +121,8 @@ TEST_F(BillEndToEndTest, FilledBillIsSavedPrintedWhereTheTemplatePutsItAndStarte
   ASSERT_EQ(ui.printJobs().size(), 1u);
   const auto &job = ui.printJobs().front();
   EXPECT_EQ(job.setup.printer, QStringLiteral("Bills"));
-  QPrinter probe(QPrinter::HighResolution);
-  probe.setOutputFormat(QPrinter::PdfFormat);
-  printing::applySetup(probe, job.setup);
+  // The scripted PDF printer is the program's own: its printable area.
+  const std::unique_ptr<QPrinter> probe = printing::pdfDialogPrinter(job.setup);
   const PreviewEngine &engine = PreviewEngine::instance();
   const QList<test::PdfWord> words = test::pdfWords(job.outputPath);
   const auto find = [&](const QString &text) -> const test::PdfWord * {
@@ -131,10 +131,9 @@ TEST_F(BillEndToEndTest, FilledBillIsSavedPrintedWhereTheTemplatePutsItAndStarte
         return &w;
     return nullptr;
   };
-  // The page is drawn in 1/96-inch units, a text's box starting on the unit
-  // its print left and top (at 56.7 twips a millimetre) round to.
-  const auto onGrid = [](double mm) { return std::round(56.7 * mm / 15) * 25.4 / 96; };
-  const QPointF origin = probe.pageLayout().paintRect(QPageLayout::Millimeter).topLeft();
+  // On paper a text's box starts exactly at its print left and top.
+  const auto onGrid = [](double mm) { return mm; };
+  const QPointF origin = probe->pageLayout().paintRect(QPageLayout::Millimeter).topLeft();
   const test::PdfWord *payee = find(QStringLiteral("Northwind"));
   const test::PdfWord *serial = find(shownAfterSave);
   ASSERT_TRUE(payee);
@@ -261,10 +260,9 @@ TEST_F(MoneyBillTest, AmountsPrintAsShownAtRestAtTheirPlacesAndAreSavedToTheCent
     f->commands().CommandBars_Execute(0, QStringLiteral("打印"));
     ASSERT_EQ(ui.printJobs().size(), jobs + 1);
     const auto &job = ui.printJobs().back();
-    QPrinter probe(QPrinter::HighResolution);
-    probe.setOutputFormat(QPrinter::PdfFormat);
-    printing::applySetup(probe, job.setup);
-    const QPointF origin = probe.pageLayout().paintRect(QPageLayout::Millimeter).topLeft();
+    // The scripted PDF printer is the program's own: its printable area.
+    const std::unique_ptr<QPrinter> probe = printing::pdfDialogPrinter(job.setup);
+    const QPointF origin = probe->pageLayout().paintRect(QPageLayout::Millimeter).topLeft();
     const PreviewEngine &engine = PreviewEngine::instance();
     const auto paperX = [&](double mm) { return origin.x() + engine.LeftMargin + mm; };
     const auto paperY = [&](double mm) { return origin.y() + engine.TopMargin + mm; };

@@ -1,13 +1,17 @@
 // Printing through the UI service's seams, with no printer installed: the
 // scripted service's PDF printer stands in, and pdftotext reads the paper.
+#include "platform/printing/pdf_printer.h"
 #include "platform/printing/print_setup.h"
+#include "platform/printing/printers.h"
 #include "platform/ui/ui_service.h"
 #include "support/scripted_ui.h"
 #include "support/temp_folder.h"
 
+#include <QFileInfo>
 #include <QPainter>
 #include <QPrinter>
 #include <QProcess>
+#include <algorithm>
 #include <gtest/gtest.h>
 
 namespace tq {
@@ -127,6 +131,46 @@ TEST(PrintSeams, PrintersPageSetupAndUnknownPrinter) {
   }()),
             nullptr);
   EXPECT_TRUE(ui.printJobs().empty());
+}
+
+// Every machine has a printer: the PDF printer, after the installed ones and
+// the default only when no other is installed. Dialogs open on it.
+TEST(PdfPrinter, IsAlwaysListedLastAndTheDefaultOnlyWhenAlone) {
+  const QList<printing::PrinterInfo> list = printing::installedPrinters();
+  ASSERT_FALSE(list.isEmpty());
+  const printing::PrinterInfo &pdf = list.back();
+  EXPECT_EQ(pdf.name, QStringLiteral("PDF 文件"));
+  EXPECT_EQ(pdf.isDefault, list.size() == 1);
+  for (auto id : {QPageSize::A4, QPageSize::A3, QPageSize::A5, QPageSize::B5, QPageSize::Letter})
+    EXPECT_TRUE(std::any_of(pdf.paperSizes.begin(), pdf.paperSizes.end(), [&](const QPageSize &p) {
+      return p.isEquivalentTo(QPageSize(id));
+    })) << QPageSize(id).name().toStdString();
+
+  PrintSetup setup;
+  setup.printer = printing::kPdfPrinterName;
+  setup.paper = QPageSize(QPageSize::A5);
+  const std::unique_ptr<QPrinter> printer = printing::openInstalledPrinter(setup);
+  ASSERT_TRUE(printer);
+  EXPECT_EQ(printer->outputFormat(), QPrinter::PdfFormat);
+  EXPECT_TRUE(printer->pageLayout().pageSize().isEquivalentTo(QPageSize(QPageSize::A5)));
+  EXPECT_EQ(printing::readSetup(*printer, PrintSetup{}).printer, printing::kPdfPrinterName);
+}
+
+TEST(PdfPrinter, SuggestsTheDocumentsNameAndTheDayAsTheFileName) {
+  struct Case {
+    QString document;
+    QString file;
+  } cases[] = {
+      {QStringLiteral("转账支票"), QStringLiteral("转账支票_20240517.pdf")},
+      {QStringLiteral("a/b:c*?\"x\""), QStringLiteral("a_b_c___x__20240517.pdf")},
+      {QStringLiteral("../up"), QStringLiteral("_._up_20240517.pdf")},
+      {QString(), QStringLiteral("打印_20240517.pdf")},
+  };
+  for (const Case &c : cases) {
+    const QString path = printing::suggestedPdfPath(c.document, QDate(2024, 5, 17));
+    EXPECT_EQ(QFileInfo(path).fileName(), c.file) << c.document.toStdString();
+    EXPECT_TRUE(QFileInfo(path).isAbsolute());
+  }
 }
 
 } // namespace

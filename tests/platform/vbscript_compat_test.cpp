@@ -94,16 +94,16 @@ TEST(VbCompat, SetLocaleChangesLocaleAwareFunctions) {
 TEST(VbCompat, NullArgumentsAndErrorNumbers) {
   checkEach({
       // Null where a number or a text is required.
-      {"", "Mid(Null, 1)", "#94"},
+      {"", "Mid(Null, 1)", "Null"},    // the text worked on passes Null through
       {"", "Mid(Null, -1, -1)", "#5"}, // positions are checked first
-      {"", "Right(Null, 1)", "#94"},
+      {"", "Right(Null, 1)", "Null"},
       {"", "InStrRev(Null, \"a\")", "#94"},
       {"", "InStrRev(\"a\", Null)", "#94"},
       {"", "Replace(Null, \"a\", \"b\")", "#94"},
       {"", "Sgn(Null)", "#94"},
-      {"", "DateAdd(\"d\", 1, Null)", "#94"},
+      {"", "DateAdd(\"d\", 1, Null)", "Null"},
       {"", "DateAdd(\"d\", Null, #2024-01-01#)", "#94"},
-      {"", "Weekday(Null)", "#94"},
+      {"", "Weekday(Null)", "Null"},
       {"", "MonthName(Null)", "#94"},
       {"", "FormatNumber(Null)", "#13"},
       {"", "FormatCurrency(Null)", "#13"},
@@ -177,7 +177,8 @@ TEST(VbCompat, OperatorsAndNumberTypes) {
       {"", "-3^2", "9"},
       {"", "2^-1 & \",\" & -2^-2 & \",\" & 10 - 3^2 & \",\" & 2 * -3 ^ 2", "0.5,0.25,1,18"},
       {"x = 3", "-x^2 + 1", "10"},
-      {"", "TypeName(&h10&) & &h10& & TypeName(&h10) & TypeName(&h10000)", "Long16IntegerLong"},
+      {"", "TypeName(&h10&) & &h10& & TypeName(&h10) & TypeName(&h10000)",
+       "Integer16IntegerLong"}, // the smallest type that holds the value
       {"", "TypeName(vbBlack) & TypeName(vbRed) & TypeName(vbWhite) & vbWhite", "LongLongLong16777215"},
       {"", "CSng(0.1) = 0.1", "True"},
       {"", "0.1 = CSng(0.1)", "True"},

@@ -54,6 +54,36 @@ TEST(ScriptHostByRef, ReferenceParametersWriteBack) {
   EXPECT_EQ(e.evalText("r & \"|\" & a"), "litlitabababab|abab");
 }
 
+// An array element passed to a host member takes back what the member
+// wrote, as a variable does; in statements and in expressions, in
+// procedures and in the global code.
+TEST(ScriptHostByRef, ArrayElementsWriteBackAsVariablesDo) {
+  Host host;
+  Engine e;
+  e.addObject("H", &host);
+  struct Case {
+    const char *script;
+    const char *expr;
+    const char *result;
+  } cases[] = {
+      {"a = Array(\"6\", \"7\") : r = H.Twice(a(1))", "a(0) & a(1) & \"|\" & r", "677|77"},
+      {"a = Array(\"p\", \"q\") : H.Upper a(0), a(1)", "a(0) & a(1)", "Pqq"},
+      {"ReDim m(1, 1) : m(1, 0) = \"z\" : i = 1 : H.Upper m(i, 0), \"!\"", "m(1, 0) & m(0, 0)", "Z!"},
+      {"out = Empty\nSub S()\n Dim b(2)\n b(2) = \"k\"\n x = H.Twice(b(2))\n out = b(2)\nEnd Sub\nS", "out",
+       "kk"},
+      // A refused call hands nothing back to an element either.
+      {"a = Array(\"kept\") : On Error Resume Next : n = H.Checked(-1, a(0))", "a(0)", "kept"},
+      // The subscripts are read once.
+      {"n = 0 : Function Next1() : n = n + 1 : Next1 = 0 : End Function\n"
+       "a = Array(\"u\") : H.Upper a(Next1()), \"\"",
+       "a(0) & n", "U1"},
+  };
+  for (const Case &c : cases) {
+    ASSERT_TRUE(e.executeStatement(c.script)) << c.script << " " << qPrintable(e.error().description);
+    EXPECT_EQ(e.evalText(c.expr), QString::fromUtf8(c.result)) << c.script;
+  }
+}
+
 TEST(ScriptHostByRef, HostRefusalsAreScriptErrors) {
   Host host;
   Engine e;

@@ -4,6 +4,7 @@
 #include "elements/control_items.h"
 #include "elements/element_row.h"
 #include "elements/row_elements.h"
+#include "platform/printing/pdf_printer.h"
 #include "platform/printing/printers.h"
 #include "print/composition/bill_page.h"
 #include "print/composition/bill_page_source.h"
@@ -121,10 +122,8 @@ TEST_F(BillPagePaper, ThePreviewShowsTheRecordsAndThePaperCarriesThemWhereTheyLi
   ASSERT_TRUE(out.PrintDoc());
   ASSERT_EQ(ui.printJobs().size(), 1u);
   const auto &job = ui.printJobs().front();
-  QPrinter probe(QPrinter::HighResolution);
-  probe.setOutputFormat(QPrinter::PdfFormat);
-  printing::applySetup(probe, job.setup);
-  const QPointF origin = probe.pageLayout().paintRect(QPageLayout::Millimeter).topLeft();
+  const QPointF origin =
+      printing::pdfDialogPrinter(job.setup)->pageLayout().paintRect(QPageLayout::Millimeter).topLeft();
   const QPointF shift = origin + QPointF(engine.LeftMargin, engine.TopMargin);
 
   const QList<test::PdfWord> words = test::pdfWords(job.outputPath);

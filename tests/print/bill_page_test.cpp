@@ -475,7 +475,11 @@ TEST_F(BillPageTest, LinesAndRectanglesComeFromThePrintColumnsAndPicturesFromThe
   const PictureRecord &p = engine.pictures()[0];
   EXPECT_FALSE(p.Image.isNull());
   EXPECT_EQ(p.Image, element(QStringLiteral("码")).property("Image").value<QImage>());
-  EXPECT_EQ(QRect(p.X, p.y, p.Width, p.Height), QRect(15, 61, 20, 20)); // whole millimetres
+  // As stored, fractions and all.
+  EXPECT_FLOAT_EQ(p.X, 15.4f);
+  EXPECT_FLOAT_EQ(p.y, 60.6f);
+  EXPECT_FLOAT_EQ(p.Width, 20);
+  EXPECT_FLOAT_EQ(p.Height, 20);
   EXPECT_EQ(p.CtlName, QStringLiteral("码"));
 }
 

@@ -81,7 +81,7 @@ QList<PdfWord> pdfWords(const QString &pdf) {
   return out;
 }
 
-double unitsToMm(int units) {
+double unitsToMm(double units) {
   return units * 25.4 / 96;
 }
 
@@ -132,10 +132,10 @@ TEST(BillPaper, TextOnPaperSitsWithinAFiftiethOfAMillimetreOfItsRecordsAtAnyPrin
     QPdfWriter measure(folder.file(QStringLiteral("measure.pdf")));
     measure.setResolution(dpi);
     MeasuringSurface surface(&measure);
-    const TextRecordLayout bottom = BillPageRenderer::layoutText(engine.texts()[3], surface, 1, 0, 0);
+    const TextRecordLayout bottom = BillPageRenderer::layoutText(engine.texts()[3], surface, 1, 0, 0, true);
     EXPECT_NEAR(find(QStringLiteral("Bottom")).top, unitsToMm(bottom.pieces[0].box.top), kTolerance);
     EXPECT_NEAR(find(QStringLiteral("Bottom")).left, unitsToMm(bottom.pieces[0].box.left), kTolerance);
-    const TextRecordLayout spaced = BillPageRenderer::layoutText(engine.texts()[4], surface, 1, 0, 0);
+    const TextRecordLayout spaced = BillPageRenderer::layoutText(engine.texts()[4], surface, 1, 0, 0, true);
     ASSERT_EQ(spaced.pieces.size(), 3);
     for (const TextPiece &piece : spaced.pieces)
       EXPECT_NEAR(find(piece.text).left, unitsToMm(piece.box.left), kTolerance) << piece.text.toStdString();

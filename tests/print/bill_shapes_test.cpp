@@ -72,9 +72,10 @@ TEST(BillLines, RectangleIsCornerWidthAndHeightAndInsideFrameKeepsItsPenInside) 
 
   // Margins shift lines; style 5 draws nothing.
   const PageBox shifted = BillPageRenderer::lineBox(r, 2, 1.5f, -2);
-  EXPECT_EQ(shifted, (PageBox{qRound(BillPageRenderer::px(11.5) * 2), qRound(BillPageRenderer::px(18) * 2),
-                              qRound((BillPageRenderer::px(11.5) + BillPageRenderer::px(30)) * 2),
-                              qRound((BillPageRenderer::px(18) + BillPageRenderer::px(5)) * 2)}));
+  EXPECT_EQ(shifted, (PageBox{double(qRound(BillPageRenderer::px(11.5) * 2)),
+                              double(qRound(BillPageRenderer::px(18) * 2)),
+                              double(qRound((BillPageRenderer::px(11.5) + BillPageRenderer::px(30)) * 2)),
+                              double(qRound((BillPageRenderer::px(18) + BillPageRenderer::px(5)) * 2))}));
   PreviewEngine none;
   none.DrawLine(10, 20, 30, 5, 0, 5, 1, true, 0, 0, QString(), 0);
   EXPECT_TRUE(inkBounds(renderPage(none)).isNull());
@@ -102,7 +103,7 @@ TEST(BillCircles, CentredOnTheBoxWithTheWidthOfHAsRadius) {
   EXPECT_TRUE(page.pixelColor(ink.left(), ink.center().y()).blue() > 200); // PenColor is 0x00BBGGRR
 }
 
-TEST(BillPictures, DrawnIntoTheirWholeMillimetreBoxPlusShiftOverEverythingElse) {
+TEST(BillPictures, DrawnIntoTheirStoredBoxPlusShiftOverEverythingElse) {
   QImage red(10, 10, QImage::Format_RGB32);
   red.fill(Qt::red);
   PreviewEngine engine;
@@ -110,18 +111,23 @@ TEST(BillPictures, DrawnIntoTheirWholeMillimetreBoxPlusShiftOverEverythingElse) 
   engine.DrawPicture(red, 10.5f, 11.5f, 20, 10, 0.25, 0, QStringLiteral("图片"), 0);
   const PictureRecord &r = engine.pictures().front();
   const PageBox box = BillPageRenderer::pictureBox(r, 1, 0, 0);
-  EXPECT_EQ(box, (PageBox{39, 45, 115, 83})); // px(10.25), px(12), plus px(20) and px(10)
+  EXPECT_EQ(box, (PageBox{41, 43, 117, 81})); // px(10.75), px(11.5), plus px(20) and px(10)
   const QImage page = renderPage(engine);
-  EXPECT_EQ(inkBounds(page, test::isRed), QRect(QPoint(39, 45), QPoint(114, 82)));
+  EXPECT_EQ(inkBounds(page, test::isRed), QRect(QPoint(41, 43), QPoint(116, 80)));
   // The text under it is covered; only what lies outside the picture shows.
   EXPECT_TRUE(inkBounds(page, test::isBlack).isNull() ||
-              !QRect(QPoint(39, 45), QPoint(114, 82)).contains(inkBounds(page, test::isBlack)));
+              !QRect(QPoint(41, 43), QPoint(116, 80)).contains(inkBounds(page, test::isBlack)));
+  // On paper the box keeps its fractions.
+  const PageBox exact = BillPageRenderer::pictureBox(r, 1, 0, 0, true);
+  EXPECT_DOUBLE_EQ(exact.left, BillPageRenderer::px(10.75));
+  EXPECT_DOUBLE_EQ(exact.bottom, BillPageRenderer::px(11.5) + BillPageRenderer::px(10));
 
   // Adjust frame: 1 mm outside on the left and top, 2 pixels right and below.
   const PageBox frame = BillPageRenderer::pictureFrame(r, 1, 0, 0);
-  EXPECT_EQ(frame, (PageBox{qRound(BillPageRenderer::px(9.25)), qRound(BillPageRenderer::px(11)),
-                            qRound(BillPageRenderer::px(10.25) + 2 + BillPageRenderer::px(20)),
-                            qRound(BillPageRenderer::px(12) + 2 + BillPageRenderer::px(10))}));
+  EXPECT_EQ(frame,
+            (PageBox{double(qRound(BillPageRenderer::px(9.75))), double(qRound(BillPageRenderer::px(10.5))),
+                     double(qRound(BillPageRenderer::px(10.75) + 2 + BillPageRenderer::px(20))),
+                     double(qRound(BillPageRenderer::px(11.5) + 2 + BillPageRenderer::px(10)))}));
 }
 
 TEST(BillPage, AdjustFramesMarkThePickedElementRedOnScreenOnly) {
@@ -155,9 +161,9 @@ TEST(BillPage, AdjustFramesMarkThePickedElementRedOnScreenOnly) {
   EXPECT_FALSE(framed(page, frameOf(2), test::isRed));
   EXPECT_FALSE(framed(page, frameOf(3), test::isBlack)); // no name, no frame
 
-  page = renderPage(named, true); // printed in adjust mode: all black
+  page = renderPage(named, true); // printed in adjust mode: all black, on the exact box
   EXPECT_TRUE(inkBounds(page, test::isRed).isNull());
-  EXPECT_TRUE(framed(page, frameOf(0), test::isBlack));
+  EXPECT_TRUE(framed(page, BillPageRenderer::textFrame(named.texts()[0], 1, 0, 0, true), test::isBlack));
 
   named.SelTextIndex = 4; // designates no record of this document
   EXPECT_TRUE(inkBounds(renderPage(named), test::isRed).isNull());

@@ -2,17 +2,24 @@
 #include "pdf_words.h"
 #include "report_fixture.h"
 
+#include "platform/printing/paper_forms.h"
 #include "platform/printing/paper_numbers.h"
+#include "platform/printing/pdf_printer.h"
 #include "platform/printing/printers.h"
 #include "print/preview/current_printer.h"
 #include "print/preview/document_printer.h"
 #include "print/preview/my_print_set.h"
 #include "print/preview/report_page_setup.h"
+#include "print/settings/calibration_sheet.h"
+#include "print/settings/printer_schemes.h"
 #include "support/account_set_fixture.h"
 #include "support/scripted_ui.h"
 #include "support/temp_folder.h"
 
 #include <QPrinter>
+#include <QProcess>
+#include <algorithm>
+#include <functional>
 #include <gtest/gtest.h>
 
 namespace tq {
@@ -72,10 +79,7 @@ protected:
 
   // Where the printable area of a job's paper starts, mm from the corner.
   static QPointF printableOrigin(const printing::PrintSetup &setup) {
-    QPrinter printer(QPrinter::HighResolution);
-    printer.setOutputFormat(QPrinter::PdfFormat);
-    printing::applySetup(printer, setup);
-    return printer.pageLayout().paintRect(QPageLayout::Millimeter).topLeft();
+    return printing::pdfDialogPrinter(setup)->pageLayout().paintRect(QPageLayout::Millimeter).topLeft();
   }
 
   bool install() {
@@ -101,10 +105,9 @@ TEST_F(BillPrinting, TextLandsWhereTheCalibrationPutsItFromThePrintableOrigin) {
   const QPointF origin = printableOrigin(job.setup);
   const QList<PdfWord> words = test::pdfWords(job.outputPath);
   ASSERT_EQ(words.size(), 1);
-  // 50 - 19 = 31 mm and 30 - 4 = 26 mm through the text layout's 56.7
-  // twips per millimetre and whole 1/96-inch units: 117 and 98 units.
-  EXPECT_NEAR(words[0].left - origin.x(), 30.96, 0.05);
-  EXPECT_NEAR(words[0].top - origin.y(), 25.93, 0.05);
+  // 50 - 19 = 31 mm and 30 - 4 = 26 mm, exactly.
+  EXPECT_NEAR(words[0].left - origin.x(), 31, 0.05);
+  EXPECT_NEAR(words[0].top - origin.y(), 26, 0.05);
   EXPECT_FLOAT_EQ(engine.TopMargin, -4);
   EXPECT_FLOAT_EQ(engine.LeftMargin, -19);
 }
@@ -122,8 +125,8 @@ TEST_F(BillPrinting, OrientationAndPaperHoldForThisJobOnlyAndNeverChangeThePrint
   EXPECT_TRUE(job.paper.isEquivalentTo(QPageSize(QPageSize::A3)));
   EXPECT_EQ(printer.Orientation(), 1);
   EXPECT_EQ(printer.PaperSize(), printing::kPaperA4);
-  // Side feed on A3 from the left: 420 - 101.6.
-  EXPECT_NEAR(engine.TopMargin, 420 - 101.6, 1e-3);
+  // Side feed on A3 from the left: the landscape sheet is 297 high.
+  EXPECT_NEAR(engine.TopMargin, 297 - 101.6, 1e-3);
 
   // A paper the printer does not offer prints on its default paper.
   engine.PaperSize = 70; // A6
@@ -182,6 +185,178 @@ TEST_F(BillPrinting, UnknownPrinterNoPrinterAndFailedJobAreToldAndCountAsNotPrin
   ui.answer(MsgAnswer::Ok);
   EXPECT_FALSE(out.PrintDoc());
   EXPECT_TRUE(ui.lastMessage().text.contains(QStringLiteral("打印失败")));
+}
+
+TEST_F(BillPrinting, SideFeedFromTheLeftPutsTheBillOnTheLandscapeSheet) {
+  engine.Orientation = 2;
+  DocumentPrinter out(engine, printer);
+  ASSERT_TRUE(out.PrintDoc());
+  ASSERT_EQ(ui.printJobs().size(), 1u);
+  EXPECT_EQ(ui.printJobs().front().setup.orientation, QPageLayout::Landscape);
+  // A4 lying on its side is 210 mm high: the bill's foot is at the sheet's.
+  EXPECT_NEAR(engine.TopMargin, 210 - 101.6, 1e-3);
+  const QList<PdfWord> words = test::pdfWords(ui.printJobs().front().outputPath);
+  ASSERT_EQ(words.size(), 1);
+  EXPECT_NEAR(words[0].top, 210 - 101.6 + 30, 0.05);
+  EXPECT_NEAR(words[0].left, 50, 0.05);
+}
+
+TEST_F(BillPrinting, ABillReachingBeyondTheSheetPrintsOnlyWhenTheClerkSaysSo) {
+  // A 230 mm cheque's last amount digit on A4 portrait, 210 mm wide.
+  engine.PageWidth = 230;
+  engine.DrawText(test::textRecord(QStringLiteral("9"), 222, 30, 5, 10));
+  DocumentPrinter out(engine, printer);
+  ui.answer(MsgAnswer::No);
+  EXPECT_FALSE(out.PrintDoc());
+  EXPECT_TRUE(ui.printJobs().empty());
+  ASSERT_EQ(ui.messages().size(), 1u);
+  EXPECT_EQ(ui.lastMessage().text, QStringLiteral("票据超出纸张范围，超出部分将无法打印，是否继续？"));
+  EXPECT_EQ(ui.lastMessage().buttons, MsgButtons::YesNo);
+  ui.answer(MsgAnswer::Yes);
+  EXPECT_TRUE(out.PrintDoc());
+  EXPECT_EQ(ui.printJobs().size(), 1u);
+}
+
+TEST(DocumentPrinterSheet, WhatReachesBeyondTheSheet) {
+  struct Case {
+    const char *what;
+    std::function<void(PreviewEngine &)> add;
+    bool fits;
+  };
+  QImage stamp(4, 4, QImage::Format_RGB32);
+  stamp.fill(Qt::red);
+  const Case cases[] = {
+      {"text to the edge",
+       [](PreviewEngine &e) { e.DrawText(test::textRecord(QStringLiteral("x"), 200, 287, 10, 10)); }, true},
+      {"text past the right",
+       [](PreviewEngine &e) { e.DrawText(test::textRecord(QStringLiteral("x"), 200.5, 10, 10, 5)); }, false},
+      {"text above the top",
+       [](PreviewEngine &e) { e.DrawText(test::textRecord(QStringLiteral("x"), 10, -1, 10, 5)); }, false},
+      {"an empty text past the edge",
+       [](PreviewEngine &e) { e.DrawText(test::textRecord(QStringLiteral(" "), 205, 10, 10, 5)); }, true},
+      {"picture past the foot",
+       [&](PreviewEngine &e) { e.DrawPicture(stamp, 10, 290, 10, 10, 0, 0, QStringLiteral("p"), 0); }, false},
+      {"line past the right",
+       [](PreviewEngine &e) { e.DrawLine(10, 10, 215, 10, 0, 0, 1, false, 0, 0, QString(), 0); }, false},
+      {"rectangle to the edge",
+       [](PreviewEngine &e) { e.DrawLine(10, 10, 200, 287, 0, 0, 1, true, 0, 0, QString(), 0); }, true},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.what);
+    PreviewEngine engine;
+    engine.Orientation = 1;
+    engine.PrintTop = 14;
+    engine.PrintLeft = 29;
+    DocumentPrinter::placeBill(engine, 297);
+    c.add(engine);
+    EXPECT_EQ(DocumentPrinter::fitsSheet(engine, QSizeF(210, 297)), c.fits);
+  }
+}
+
+// With no printer installed the program still prints: to a PDF file the
+// clerk chooses, named after the template and the day.
+TEST(DocumentPrinterToPdf, ThePdfPrinterWritesTheFileChosenAndACancelEndsQuietly) {
+  test::ScriptedUi ui;
+  test::TempFolder folder;
+  ui.addPdfFilePrinter();
+  ui.setToday(QDate(2024, 5, 17));
+  CurrentPrinter printer;
+  EXPECT_EQ(printer.DeviceName(), printing::kPdfPrinterName);
+  PreviewEngine engine;
+  engine.Caption = PreviewEngine::kSingleBillPrefix + QStringLiteral("支票");
+  engine.PageCount = 1;
+  engine.DeviceName = printing::kPdfPrinterName;
+  engine.PaperSize = printing::kPaperA4;
+  engine.Orientation = 1;
+  engine.Copies = 1;
+  const PrinterScheme scheme = PrinterScheme::standard(printing::kPdfPrinterName);
+  engine.PrintTop = float(scheme.top);
+  engine.PrintLeft = float(scheme.left);
+  engine.DrawText(test::textRecord(QStringLiteral("Payee"), 50.3, 30.7, 80, 10));
+  DocumentPrinter out(engine, printer);
+
+  const QString pdf = folder.file(QStringLiteral("bill")); // the suffix is added
+  ui.answerSaveFile(pdf);
+  ASSERT_TRUE(out.PrintDoc());
+  const test::ScriptedUi::Shown asked = ui.shown().back();
+  EXPECT_EQ(asked.kind, test::ScriptedUi::Kind::SaveFile);
+  EXPECT_TRUE(asked.initialPath.endsWith(QStringLiteral("/支票_20240517.pdf")))
+      << asked.initialPath.toStdString();
+  const QList<PdfWord> words = test::pdfWords(pdf + QStringLiteral(".pdf"));
+  ASSERT_EQ(words.size(), 1);
+  // A file has no unprintable border: the bill stands where it says.
+  EXPECT_NEAR(words[0].left, 50.3, 0.05);
+  EXPECT_NEAR(words[0].top, 30.7, 0.05);
+
+  ui.answerSaveFile(QString());
+  EXPECT_FALSE(out.PrintDoc());
+  EXPECT_TRUE(ui.messages().empty());
+  EXPECT_EQ(ui.printJobs().size(), 1u);
+
+  // The calibration sheet: its lines lie exactly 10 mm from the sheet's edges.
+  const QString sheet = folder.file(QStringLiteral("calibration.pdf"));
+  ui.answerSaveFile(sheet);
+  ASSERT_TRUE(CalibrationSheet::print(printing::kPdfPrinterName));
+  QList<double> lefts;
+  QList<double> tops;
+  for (const test::PdfShape &s : test::pdfShapes(sheet)) {
+    lefts << s.box.left();
+    tops << s.box.top();
+  }
+  ASSERT_EQ(lefts.size(), 2);
+  EXPECT_NEAR(*std::min_element(lefts.begin(), lefts.end()), 10, 0.01);
+  EXPECT_NEAR(*std::min_element(tops.begin(), tops.end()), 10, 0.01);
+}
+
+TEST(DocumentPrinterToPdf, ContinuousPagesHaveTheTemplatesExactSize) {
+  test::ScriptedUi ui;
+  test::TempFolder folder;
+  ui.addPdfFilePrinter();
+  const printing::PrinterInfo pdfPrinter = printing::pdfPrinterInfo(true);
+  ASSERT_EQ(printing::FormRegistry::instance().add(pdfPrinter, QStringLiteral("支票"), 230000, 80000),
+            printing::FormRegistry::AddResult::Added);
+  const int paper = printing::FormRegistry::instance().ofSize(230000, 80000)->number;
+  CurrentPrinter printer;
+  PreviewEngine doc;
+  doc.Caption = PreviewEngine::kContinuousPrefix + QStringLiteral("支票");
+  doc.DeviceName = printing::kPdfPrinterName;
+  doc.PaperSize = paper;
+  doc.Orientation = 1;
+  doc.Copies = 1;
+  doc.PrintTop = 10;
+  doc.PrintLeft = 10;
+  doc.PageWidth = 230;
+  doc.PageHeight = 80;
+  doc.PageCount = 3;
+  for (int p = 0; p < 3; ++p) {
+    TextRecord r = test::textRecord(QStringLiteral("Page%1").arg(p), 200.4, 60.2, 25, 10);
+    r.PageNum = p;
+    doc.DrawText(r);
+  }
+  const QString pdf = folder.file(QStringLiteral("run.pdf"));
+  ui.answerSaveFile(pdf);
+  DocumentPrinter out(doc, printer);
+  ASSERT_TRUE(out.PrintDoc());
+  printing::FormRegistry::instance().remove(QStringLiteral("支票"));
+  // One file for the run, every page 230 x 80 mm, not 230.01 x 80.08.
+  const QList<QSizeF> sizes = test::pdfPageSizes(pdf);
+  ASSERT_EQ(sizes.size(), 3);
+  for (const QSizeF &size : sizes) {
+    EXPECT_NEAR(size.width(), 230, 0.001);
+    EXPECT_NEAR(size.height(), 80, 0.001);
+  }
+  const QList<PdfWord> words = test::pdfWords(pdf);
+  ASSERT_EQ(words.size(), 3);
+  for (const PdfWord &w : words) {
+    EXPECT_NEAR(w.left, 200.4, 0.05);
+    EXPECT_NEAR(w.top, 60.2, 0.05);
+  }
+  // The mended file reads cleanly.
+  QProcess info;
+  info.start(QStringLiteral("pdfinfo"), {pdf});
+  info.waitForFinished(20000);
+  EXPECT_EQ(info.exitCode(), 0);
+  EXPECT_TRUE(info.readAllStandardError().isEmpty());
 }
 
 TEST(DocumentPrinterWithoutPrinters, BillPrintingSaysNoPrinterIsInstalled) {

@@ -5,16 +5,16 @@
 namespace tq {
 namespace {
 
-TEST(DrawRecords, PictureGeometryIsKeptInWholeMillimetresHalvesToEvenShiftsKeepTheirFractions) {
+TEST(DrawRecords, PictureGeometryKeepsItsFractions) {
   PreviewEngine engine;
   const QImage picture(4, 4, QImage::Format_RGB32);
-  engine.DrawPicture(picture, 10.5f, 11.5f, 12.4f, 13.5f, 0.25, -0.75, QStringLiteral("P"), 2);
+  engine.DrawPicture(picture, 10.5f, 11.5f, 12.4f, 196.4f, 0.25, -0.75, QStringLiteral("P"), 2);
   ASSERT_EQ(engine.pictures().size(), 1);
   const PictureRecord &r = engine.pictures().front();
-  EXPECT_EQ(r.X, 10);
-  EXPECT_EQ(r.y, 12);
-  EXPECT_EQ(r.Width, 12);
-  EXPECT_EQ(r.Height, 14);
+  EXPECT_EQ(r.X, 10.5f);
+  EXPECT_EQ(r.y, 11.5f);
+  EXPECT_EQ(r.Width, 12.4f);
+  EXPECT_EQ(r.Height, 196.4f);
   EXPECT_DOUBLE_EQ(r.MoveX, 0.25);
   EXPECT_DOUBLE_EQ(r.MoveY, -0.75);
   EXPECT_EQ(r.CtlName, QStringLiteral("P"));

@@ -1,6 +1,7 @@
 #include "pdf_words.h"
 
 #include "platform/printing/paper_forms.h"
+#include "platform/printing/pdf_printer.h"
 #include "platform/printing/printers.h"
 #include "print/preview/current_printer.h"
 #include "print/preview/preview_engine.h"
@@ -245,10 +246,8 @@ TEST_F(PrintSettingsTest, CalibrationSheetShowsItsTextsAndLinesTenMillimetresInt
   if (const QString dir = qEnvironmentVariable("TQ_GRAB_DIR"); !dir.isEmpty() && QDir().mkpath(dir))
     QFile::copy(pdf, QDir(dir).filePath(QStringLiteral("calibration_sheet.pdf")));
 
-  QPrinter reference(QPrinter::HighResolution);
-  reference.setOutputFormat(QPrinter::PdfFormat);
-  printing::applySetup(reference, job.setup);
-  const QPointF origin = reference.pageLayout().paintRect(QPageLayout::Millimeter).topLeft();
+  const QPointF origin =
+      printing::pdfDialogPrinter(job.setup)->pageLayout().paintRect(QPageLayout::Millimeter).topLeft();
 
   const QList<test::PdfWord> words = test::pdfWords(pdf);
   ASSERT_EQ(words.size(), 2);

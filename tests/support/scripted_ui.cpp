@@ -1,5 +1,6 @@
 #include "support/scripted_ui.h"
 
+#include "platform/printing/pdf_printer.h"
 #include "platform/printing/printers.h"
 
 #include <QFileInfo>
@@ -140,15 +141,14 @@ void ScriptedUi::addPrinter(const printing::PrinterInfo &printer) {
 }
 
 void ScriptedUi::addPdfPrinter(const QString &name, const QString &pdfPath, bool isDefault) {
-  printing::PrinterInfo p;
+  printing::PrinterInfo p = printing::pdfPrinterInfo(isDefault);
   p.name = name;
-  p.isDefault = isDefault;
-  for (auto id :
-       {QPageSize::A4, QPageSize::A3, QPageSize::A5, QPageSize::B5, QPageSize::Letter, QPageSize::Legal})
-    p.paperSizes << QPageSize(id);
-  p.defaultPaper = QPageSize(QPageSize::A4);
   addPrinter(p);
   pdfPaths_[name] = pdfPath;
+}
+
+void ScriptedUi::addPdfFilePrinter() {
+  pdfFilePrinter_ = true;
 }
 
 void ScriptedUi::setNow(const QDateTime &now) {
@@ -390,16 +390,28 @@ std::optional<printing::PrintSetup> ScriptedUi::pageSetupDialog(const printing::
 }
 
 QList<printing::PrinterInfo> ScriptedUi::printers() {
-  return printers_;
+  QList<printing::PrinterInfo> out = printers_;
+  if (pdfFilePrinter_ && !printing::findPrinter(out, printing::kPdfPrinterName))
+    out << printing::pdfPrinterInfo(out.isEmpty());
+  return out;
 }
 
 std::unique_ptr<QPrinter> ScriptedUi::startPrintJob(const printing::PrintSetup &setup,
                                                     const QString &documentName) {
-  const printing::PrinterInfo *info = setup.printer.isEmpty()
-                                          ? printing::defaultPrinter(printers_)
-                                          : printing::findPrinter(printers_, setup.printer);
+  const QList<printing::PrinterInfo> list = printers();
+  const printing::PrinterInfo *info =
+      setup.printer.isEmpty() ? printing::defaultPrinter(list) : printing::findPrinter(list, setup.printer);
   if (!info)
     return nullptr;
+  printing::PrintSetup recorded = setup;
+  recorded.printer = info->name;
+  if (printing::isPdfPrinter(info->name) && !pdfPaths_.contains(info->name)) {
+    // As the real service does: the file comes from the save dialog.
+    std::unique_ptr<QPrinter> printer = startPdfFileJob(recorded, documentName);
+    if (printer)
+      jobs_.push_back(PrintJob{recorded, documentName, printer->outputFileName()});
+    return printer;
+  }
   QString path = pdfPaths_.value(info->name);
   if (path.isEmpty()) {
     if (!spool_)
@@ -416,13 +428,16 @@ std::unique_ptr<QPrinter> ScriptedUi::startPrintJob(const printing::PrintSetup &
     path = fi.path() + QLatin1Char('/') + fi.completeBaseName() + QStringLiteral("-%1.").arg(same + 1) +
            fi.suffix();
   }
-  auto printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
-  printer->setOutputFormat(QPrinter::PdfFormat);
-  printer->setOutputFileName(path);
-  printer->setDocName(documentName);
-  printing::applySetup(*printer, setup);
-  printing::PrintSetup recorded = setup;
-  recorded.printer = info->name;
+  std::unique_ptr<QPrinter> printer;
+  if (pdfPaths_.contains(info->name)) {
+    printer = std::make_unique<printing::PdfFilePrinter>(setup, path, documentName);
+  } else {
+    printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
+    printer->setOutputFormat(QPrinter::PdfFormat);
+    printer->setOutputFileName(path);
+    printer->setDocName(documentName);
+    printing::applySetup(*printer, setup);
+  }
   jobs_.push_back(PrintJob{recorded, documentName, path});
   return printer;
 }

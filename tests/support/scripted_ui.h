@@ -78,11 +78,17 @@ public:
   ScriptedUi &confirmPrint(std::function<void(printing::PrintSetup &)> change = {});
   ScriptedUi &confirmPageSetup(std::function<void(printing::PrintSetup &)> change = {});
 
-  // Printers: none until a test adds them. A PDF printer writes each job to
-  // pdfPath (jobs after the first to pdfPath with "-2", "-3"... before the
-  // suffix); jobs on other printers go to PDFs in a folder of the double.
+  // Printers: none until a test adds them. A PDF printer is the program's
+  // own PDF printer (its papers, its job) under the name given, writing each
+  // job to pdfPath (jobs after the first to pdfPath with "-2", "-3"...
+  // before the suffix); jobs on other printers go to PDFs in a folder of the
+  // double.
   void addPrinter(const printing::PrinterInfo &printer);
   void addPdfPrinter(const QString &name, const QString &pdfPath, bool isDefault = true);
+  // The program's "PDF 文件" printer exactly as the real service lists it:
+  // after the other printers, the default only when it is alone. Its jobs
+  // ask for their file through the save-file dialog (answerSaveFile).
+  void addPdfFilePrinter();
   const std::vector<PrintJob> &printJobs() const { return jobs_; }
 
   // The clock: fixed once set, the real clock otherwise.
@@ -174,6 +180,7 @@ private:
   UiService *previous_ = nullptr;
   QList<printing::PrinterInfo> printers_;
   QMap<QString, QString> pdfPaths_;
+  bool pdfFilePrinter_ = false;
   std::vector<PrintJob> jobs_;
   std::unique_ptr<QTemporaryDir> spool_;
 };

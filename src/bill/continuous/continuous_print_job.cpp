@@ -6,6 +6,7 @@
 #include "platform/ui/numeric_text.h"
 #include "platform/ui/ui_service.h"
 #include "platform/ui/units.h"
+#include "print/composition/bill_page.h"
 #include "print/preview/preview_engine.h"
 
 #include <cmath>
@@ -159,6 +160,7 @@ void ContinuousPrintJob::documentStep() {
   engine_.PageWidth = float(h.pageWidth);
   engine_.PageHeight = float(h.pageHeight);
   engine_.ClearDim();
+  engine_.Background = BillPage::printedBackground(h);
   engine_.PageCount = PageTotal();
 }
 

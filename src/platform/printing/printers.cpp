@@ -1,5 +1,7 @@
 #include "platform/printing/printers.h"
 
+#include "platform/printing/pdf_printer.h"
+
 #include <QPrinter>
 #include <QPrinterInfo>
 
@@ -16,6 +18,7 @@ QList<PrinterInfo> installedPrinters() {
     p.defaultPaper = info.defaultPageSize();
     out << p;
   }
+  out << pdfPrinterInfo(out.isEmpty());
   return out;
 }
 
@@ -48,7 +51,8 @@ void applySetup(QPrinter &printer, const PrintSetup &setup) {
 
 PrintSetup readSetup(const QPrinter &printer, const PrintSetup &base) {
   PrintSetup s = base;
-  s.printer = printer.printerName();
+  // The dialogs' own "print to file" is the PDF printer.
+  s.printer = printer.outputFormat() == QPrinter::PdfFormat ? kPdfPrinterName : printer.printerName();
   s.copies = printer.copyCount();
   if (printer.printRange() == QPrinter::PageRange) {
     s.fromPage = printer.fromPage();
@@ -77,10 +81,16 @@ PrintSetup readSetup(const QPrinter &printer, const PrintSetup &base) {
 }
 
 std::unique_ptr<QPrinter> openInstalledPrinter(const PrintSetup &setup) {
+  if (isPdfPrinter(setup.printer))
+    return pdfDialogPrinter(setup);
   const QPrinterInfo info =
       setup.printer.isEmpty() ? QPrinterInfo::defaultPrinter() : QPrinterInfo::printerInfo(setup.printer);
-  if (info.isNull())
+  if (info.isNull()) {
+    // Without an installed printer the default one is the PDF printer.
+    if (setup.printer.isEmpty())
+      return pdfDialogPrinter(setup);
     return nullptr;
+  }
   auto printer = std::make_unique<QPrinter>(info, QPrinter::HighResolution);
   applySetup(*printer, setup);
   return printer;

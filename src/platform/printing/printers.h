@@ -9,7 +9,8 @@ class QPrinter;
 
 namespace tq::printing {
 
-// The printers installed on this machine, as the print system reports them.
+// The printers of this machine: those the print system reports, then the
+// PDF printer, which is always there (the default when it is alone).
 QList<PrinterInfo> installedPrinters();
 
 // Applies a set-up to a printer: copies, paper, orientation, margins, duplex.
@@ -19,8 +20,9 @@ void applySetup(QPrinter &printer, const PrintSetup &setup);
 // the fields of base that a printer does not hold.
 PrintSetup readSetup(const QPrinter &printer, const PrintSetup &base);
 
-// A printer object for the named installed printer (the default one when the
-// name is empty) with the set-up applied; nullptr when there is no such printer.
+// A printer object for the named printer (the default one when the name is
+// empty) with the set-up applied, for dialogs; the PDF printer's has no file
+// yet. nullptr when there is no such printer.
 std::unique_ptr<QPrinter> openInstalledPrinter(const PrintSetup &setup);
 
 } // namespace tq::printing

@@ -1,5 +1,6 @@
 #include "platform/ui/ui_service.h"
 
+#include "platform/printing/pdf_printer.h"
 #include "platform/printing/printers.h"
 #include "platform/ui/name_icon_provider.h"
 #include "platform/ui/plain_text.h"
@@ -241,6 +242,14 @@ public:
 
   std::unique_ptr<QPrinter> startPrintJob(const printing::PrintSetup &setup,
                                           const QString &documentName) override {
+    const printing::PrinterInfo *fallback = nullptr;
+    QList<printing::PrinterInfo> list;
+    if (setup.printer.isEmpty()) {
+      list = printers();
+      fallback = printing::defaultPrinter(list);
+    }
+    if (printing::isPdfPrinter(setup.printer) || (fallback && printing::isPdfPrinter(fallback->name)))
+      return startPdfFileJob(setup, documentName);
     std::unique_ptr<QPrinter> printer = printing::openInstalledPrinter(setup);
     if (printer)
       printer->setDocName(documentName);
@@ -281,6 +290,19 @@ UiService::~UiService() = default;
 QStringList UiService::openFileNames(const QString &title, const QString &filter, const QString &initialDir) {
   const QString one = openFileName(title, filter, initialDir);
   return one.isEmpty() ? QStringList() : QStringList{one};
+}
+
+std::unique_ptr<QPrinter> UiService::startPdfFileJob(const printing::PrintSetup &setup,
+                                                     const QString &documentName) {
+  QString path = saveFileName(QStringLiteral("打印到 PDF 文件"), QStringLiteral("PDF 文件(*.pdf)|*.pdf"),
+                              printing::suggestedPdfPath(documentName, today()));
+  if (path.isEmpty())
+    return nullptr;
+  if (QFileInfo(path).suffix().isEmpty())
+    path += QStringLiteral(".pdf");
+  printing::PrintSetup pdf = setup;
+  pdf.printer = printing::kPdfPrinterName;
+  return std::make_unique<printing::PdfFilePrinter>(pdf, path, documentName);
 }
 
 UiService &UiService::instance() {

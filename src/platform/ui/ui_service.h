@@ -80,8 +80,15 @@ public:
   // name is empty) with the set-up applied. Paint on the result with a
   // QPainter; the job ends when the painter ends. nullptr when there is no
   // such printer.
+  // The PDF printer's job asks for its file first (startPdfFileJob); nullptr
+  // when the user cancels that.
   virtual std::unique_ptr<QPrinter> startPrintJob(const printing::PrintSetup &setup,
                                                   const QString &documentName = QString()) = 0;
+
+  // A job on the PDF printer: a save dialog asks where the file goes,
+  // offering the documents folder and a name made of the document's name and
+  // today's date. nullptr when the user cancels.
+  std::unique_ptr<QPrinter> startPdfFileJob(const printing::PrintSetup &setup, const QString &documentName);
 
   // The clock.
   virtual QDate today() = 0;

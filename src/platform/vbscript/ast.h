@@ -262,6 +262,9 @@ struct Program {
   std::vector<std::shared_ptr<Procedure>> procedures;
   std::vector<std::shared_ptr<ClassDef>> classes;
   StmtList statements;
+  // Names the top-level Dim statements declare: global from the first
+  // statement of the text on.
+  std::vector<QString> dimNames;
 };
 
 } // namespace tq::vbscript::ast

@@ -5,6 +5,7 @@
 #include "platform/ui/ui_service.h"
 #include "platform/vbscript/interpreter.h"
 #include "platform/vbscript/runtime_objects.h"
+#include "platform/vbscript/script_class.h"
 
 #include <QLocale>
 #include <QRegularExpression>
@@ -40,6 +41,12 @@ bool anyNull(const Args &a, std::initializer_list<int> idx) {
       return true;
   }
   return false;
+}
+// A count, position or option that is Null is refused before anything else
+// is looked at; the value a function works on may be Null and passes through.
+void refuseNull(const Args &a, std::initializer_list<int> idx) {
+  if (anyNull(a, idx))
+    raise(kErrInvalidNull);
 }
 Qt::CaseSensitivity caseOf(const Args &a, int i) {
   const int mode = lng(a, i, 0);
@@ -133,18 +140,19 @@ Value fnLeft(Interpreter &, Args &a) {
 Value fnRight(Interpreter &, Args &a) {
   const int len = nonNegative(arg(a, 1));
   if (a[0].isNull())
-    raise(kErrInvalidNull);
+    return Value::null();
   return Value(str(a, 0).right(len));
 }
 
 Value fnMid(Interpreter &, Args &a) {
-  // Bad positions are refused before a Null text is.
+  // A Null length or start first, then bad positions, then a Null text.
+  refuseNull(a, {2, 1});
   const int start = arg(a, 1).toLong();
   if (start < 1)
     raise(kErrInvalidCall);
   const int len = given(a, 2) ? nonNegative(arg(a, 2)) : -1;
   if (a[0].isNull())
-    raise(kErrInvalidNull);
+    return Value::null();
   const QString s = str(a, 0);
   if (start > s.size())
     return Value(QString());
@@ -313,6 +321,8 @@ Value fnSplit(Interpreter &in, Args &a) {
       a.size() > 1 && !a[1].isEmpty() ? str(a, 1) : (a.size() > 1 ? QString() : QStringLiteral(" "));
   const int limit = lng(a, 2, -1);
   if (limit < -1)
+    raise(kErrInvalidCall);
+  if (lng(a, 3, 0) == 2) // no database comparison here
     raise(kErrInvalidCall);
   const Qt::CaseSensitivity cs = caseOf(a, 3);
   QStringList parts;
@@ -517,47 +527,43 @@ Value fnAscW(Interpreter &, Args &a) {
 // ---- conversions and tests ----
 
 // A conversion on its own as a statement ("Call CInt(1)") is refused as
-// VBScript refuses it.
-void notAStatement(const Interpreter &in) {
-  if (in.statementCall)
+// VBScript refuses it, once the conversion itself has succeeded: its own
+// error (13, 6, 94) comes first. Whether it runs as a statement is read on
+// entry: converting an object runs its default member, which may call
+// other functions.
+template <Value (*Convert)(const Value &)> Value conversion(Interpreter &in, Args &a) {
+  const bool asStatement = in.statementCall;
+  Value r = Convert(arg(a, 0));
+  if (asStatement)
     raise(kErrUnsupportedType);
+  return r;
 }
 
-Value fnCStr(Interpreter &in, Args &a) {
-  notAStatement(in);
-  return Value(arg(a, 0).toString());
+Value toCStr(const Value &v) {
+  return Value(v.toString());
 }
-Value fnCInt(Interpreter &in, Args &a) {
-  notAStatement(in);
-  return Value::integer(arg(a, 0).toInteger());
+Value toCInt(const Value &v) {
+  return Value::integer(v.toInteger());
 }
-Value fnCLng(Interpreter &in, Args &a) {
-  notAStatement(in);
-  return Value(int(arg(a, 0).toLong()));
+Value toCLng(const Value &v) {
+  return Value(int(v.toLong()));
 }
-Value fnCDbl(Interpreter &in, Args &a) {
-  notAStatement(in);
-  return Value(arg(a, 0).toDouble());
+Value toCDbl(const Value &v) {
+  return Value(v.toDouble());
 }
-Value fnCSng(Interpreter &in, Args &a) {
-  notAStatement(in);
-  const double d = arg(a, 0).toDouble();
+Value toCSng(const Value &v) {
+  const double d = v.toDouble();
   if (std::fabs(d) > 3.402823466e38)
     raise(kErrOverflow);
   return Value::single(d);
 }
-Value fnCCur(Interpreter &in, Args &a) {
-  notAStatement(in);
-  const Value v = arg(a, 0);
+Value toCCur(const Value &v) {
   return v.type() == Value::Currency ? v : Value::currencyFromDouble(v.toDouble());
 }
-Value fnCBool(Interpreter &in, Args &a) {
-  notAStatement(in);
-  return Value(arg(a, 0).toBool());
+Value toCBool(const Value &v) {
+  return Value(v.toBool());
 }
-Value fnCByte(Interpreter &in, Args &a) {
-  notAStatement(in);
-  const Value v = arg(a, 0);
+Value toCByte(const Value &v) {
   if (v.type() == Value::Boolean)
     return Value::byte(v.rawBool() ? 255 : 0); // True's 16 bits, as the byte holds them
   const double r = std::nearbyint(v.toDouble());
@@ -565,9 +571,8 @@ Value fnCByte(Interpreter &in, Args &a) {
     raise(kErrOverflow);
   return Value::byte(int(r));
 }
-Value fnCDate(Interpreter &in, Args &a) {
-  notAStatement(in);
-  return Value::date(arg(a, 0).toDate());
+Value toCDate(const Value &v) {
+  return Value::date(v.toDate());
 }
 
 Value radix(const Args &a, int base) {
@@ -617,8 +622,17 @@ Value fnFix(Interpreter &, Args &a) {
   return rounded(arg(a, 0), [](double d) { return std::trunc(d); });
 }
 
+// An object with no value of its own: Nothing, or an object of a script
+// class without a default member. IsNumeric and IsDate say False for it.
+bool hasNoValue(const Value &v) {
+  if (v.isNothing())
+    return true;
+  const auto *inst = v.isObject() ? dynamic_cast<const ClassInstance *>(v.object().get()) : nullptr;
+  return inst && inst->cls().defaultMember.isEmpty();
+}
+
 Value fnIsNumeric(Interpreter &, Args &a) {
-  if (a[0].isNothing())
+  if (hasNoValue(a[0]))
     return Value(false);
   const Value v = arg(a, 0);
   switch (v.type()) {
@@ -642,7 +656,7 @@ Value fnIsNull(Interpreter &, Args &a) {
   return Value(a[0].isNull());
 }
 Value fnIsDate(Interpreter &, Args &a) {
-  if (a[0].isNothing())
+  if (hasNoValue(a[0]))
     return Value(false);
   const Value v = arg(a, 0);
   double d = 0;
@@ -886,10 +900,14 @@ int weekdayOf(const QDate &d, int firstDay) {
 }
 
 Value fnWeekday(Interpreter &, Args &a) {
+  // The first day of the week is checked even when the date is Null.
+  const int firstDay = lng(a, 1, 1);
+  if (firstDay < 0 || firstDay > 7)
+    raise(kErrInvalidCall);
   const Value v = arg(a, 0);
   if (v.isNull())
-    raise(kErrInvalidNull);
-  return Value::integer(weekdayOf(dt(v).date(), lng(a, 1, 1)));
+    return v;
+  return Value::integer(weekdayOf(dt(v).date(), firstDay));
 }
 
 Value fnWeekdayName(Interpreter &in, Args &a) {
@@ -917,6 +935,7 @@ Value fnMonthName(Interpreter &in, Args &a) {
                                   "July",    "August",   "September", "October", "November", "December"};
   static const char16_t *names[] = {u"一月", u"二月", u"三月", u"四月", u"五月",   u"六月",
                                     u"七月", u"八月", u"九月", u"十月", u"十一月", u"十二月"};
+  refuseNull(a, {0, 1});
   const int n = arg(a, 0).toLong();
   if (n < 1 || n > 12)
     raise(kErrInvalidCall);
@@ -959,9 +978,14 @@ QDateTime addInterval(const QString &interval, double n, const QDateTime &d) {
 }
 
 Value fnDateAdd(Interpreter &, Args &a) {
-  if (anyNull(a, {0, 1, 2}))
-    raise(kErrInvalidNull);
-  const QDateTime r = addInterval(str(a, 0), arg(a, 1).toDouble(), dt(arg(a, 2)));
+  // The interval and the count must be there; a Null date gives Null.
+  refuseNull(a, {0, 1});
+  const QString interval = str(a, 0);
+  const double count = arg(a, 1).toDouble();
+  const Value date = arg(a, 2);
+  if (date.isNull())
+    return date;
+  const QDateTime r = addInterval(interval, count, dt(date));
   if (!r.isValid())
     raise(kErrInvalidCall);
   return Value::dateTime(r);
@@ -1341,15 +1365,15 @@ const QHash<QString, Builtin> &table() {
       {QStringLiteral("chrw"), {fnChrW, 1, 1}},
       {QStringLiteral("asc"), {fnAsc, 1, 1}},
       {QStringLiteral("ascw"), {fnAscW, 1, 1}},
-      {QStringLiteral("cstr"), {fnCStr, 1, 1}},
-      {QStringLiteral("cint"), {fnCInt, 1, 1}},
-      {QStringLiteral("clng"), {fnCLng, 1, 1}},
-      {QStringLiteral("cdbl"), {fnCDbl, 1, 1}},
-      {QStringLiteral("csng"), {fnCSng, 1, 1}},
-      {QStringLiteral("ccur"), {fnCCur, 1, 1}},
-      {QStringLiteral("cbool"), {fnCBool, 1, 1}},
-      {QStringLiteral("cbyte"), {fnCByte, 1, 1}},
-      {QStringLiteral("cdate"), {fnCDate, 1, 1}},
+      {QStringLiteral("cstr"), {conversion<toCStr>, 1, 1}},
+      {QStringLiteral("cint"), {conversion<toCInt>, 1, 1}},
+      {QStringLiteral("clng"), {conversion<toCLng>, 1, 1}},
+      {QStringLiteral("cdbl"), {conversion<toCDbl>, 1, 1}},
+      {QStringLiteral("csng"), {conversion<toCSng>, 1, 1}},
+      {QStringLiteral("ccur"), {conversion<toCCur>, 1, 1}},
+      {QStringLiteral("cbool"), {conversion<toCBool>, 1, 1}},
+      {QStringLiteral("cbyte"), {conversion<toCByte>, 1, 1}},
+      {QStringLiteral("cdate"), {conversion<toCDate>, 1, 1}},
       {QStringLiteral("hex"), {fnHex, 1, 1}},
       {QStringLiteral("oct"), {fnOct, 1, 1}},
       {QStringLiteral("int"), {fnInt, 1, 1}},

@@ -308,6 +308,11 @@ void Interpreter::runTopLevel(Program &prog) {
   const bool savedResume = global_.resumeNext;
   global_.explicitNames = isOptionExplicit(prog);
   global_.resumeNext = false;
+  bool declared = false;
+  for (const QString &name : prog.dimNames)
+    declared |= global_.locals.try_emplace(name).second;
+  if (declared)
+    scopesChanged();
   try {
     execBlock(prog.statements);
   } catch (...) {
@@ -600,10 +605,10 @@ Interpreter::Flow Interpreter::exec(const Stmt *s) {
         callProcedure(*p, &c->args, nullptr, &obj); // arguments by reference
         return Flow::Normal;
       }
-      Args args = evalArgs(c->args);
-      const Args given = args;
-      obj.object()->get(m->name, args);
-      takeBackHostArgs(c->args, given, args);
+      HostArgs host = evalHostArgs(c->args);
+      const Args given = host.values;
+      obj.object()->get(m->name, host.values);
+      takeBackHostArgs(c->args, host, given);
       return Flow::Normal;
     }
     Value v = evaluate(t);
@@ -975,12 +980,48 @@ bool untouched(const Value &a, const Value &b) {
 }
 } // namespace
 
-void Interpreter::takeBackHostArgs(const std::vector<ExprPtr> &argExprs, const Args &given,
-                                   const Args &after) {
+Interpreter::HostArgs Interpreter::evalHostArgs(const std::vector<ExprPtr> &argExprs) {
+  HostArgs out;
+  out.values.reserve(int(argExprs.size()));
+  out.elements.assign(argExprs.size(), nullptr);
+  for (size_t i = 0; i < argExprs.size(); ++i) {
+    const Expr *a = argExprs[i].get();
+    if (a->kind == Expr::Index) {
+      // An element of an array variable: found once, kept for the way back.
+      auto ix = static_cast<const IndexExpr *>(a);
+      if (ix->base->kind == Expr::Ident && !ix->args.empty()) {
+        const QString &name = static_cast<const IdentExpr *>(ix->base.get())->name;
+        const bool method = current_->selfObject && !current_->locals.count(name) && selfProcedure(name);
+        Value *arr = method ? nullptr : findVar(name);
+        if (arr && arr->isArray()) {
+          out.pinned.push_back(arr->array());
+          const Args subs = evalArgs(ix->args);
+          Value &element = out.pinned.back()->at(subs);
+          out.elements[i] = &element;
+          out.values.push_back(element);
+          continue;
+        }
+      }
+    }
+    out.values.push_back(a->kind == Expr::Missing ? Value() : evaluate(a));
+  }
+  charge(out.values);
+  return out;
+}
+
+void Interpreter::takeBackHostArgs(const std::vector<ExprPtr> &argExprs, const HostArgs &host,
+                                   const Args &given) {
   // A host member hands values back through its by-reference parameters:
-  // the variables passed take them.
+  // the variables and array elements passed take them.
+  const Args &after = host.values;
   for (int i = 0; i < int(after.size()) && i < int(argExprs.size()) && i < int(given.size()); ++i) {
-    if (argExprs[size_t(i)]->kind != Expr::Ident || untouched(given[i], after[i]))
+    if (untouched(given[i], after[i]))
+      continue;
+    if (Value *element = host.elements[size_t(i)]) {
+      *element = after[i];
+      continue;
+    }
+    if (argExprs[size_t(i)]->kind != Expr::Ident)
       continue;
     if (Value *var = findVar(static_cast<const IdentExpr *>(argExprs[size_t(i)].get())->name))
       *var = after[i];
@@ -1111,13 +1152,14 @@ Value Interpreter::evalIndex(const IndexExpr *ix) {
     Value obj = m->object ? objectOf(m->object.get()) : withObject();
     if (const Procedure *p = scriptMethod(obj, m->name); p && p->params.size() == ix->args.size())
       return charged(callProcedure(*p, &ix->args, nullptr, &obj)); // arguments by reference
-    Args args = evalArgs(ix->args);
+    HostArgs host = evalHostArgs(ix->args);
+    Args &args = host.values;
     if (args.isEmpty())
       return charged(obj.object()->get(m->name, args));
     try {
       const Args given = args;
       Value result = obj.object()->get(m->name, args);
-      takeBackHostArgs(ix->args, given, args);
+      takeBackHostArgs(ix->args, host, given);
       return charged(std::move(result));
     } catch (const ScriptError &e) {
       if (e.number != kErrWrongArgs)
@@ -1183,10 +1225,8 @@ void Interpreter::assign(const Expr *target, Value value, bool isSet) {
   } else if (value.isObject()) {
     value = plainValue(value);
   }
-  if (value.isArray()) {
-    chargeCopy(value);
+  if (value.isArray())
     value = value.copied();
-  }
   switch (target->kind) {
   case Expr::Ident: {
     const QString &name = static_cast<const IdentExpr *>(target)->name;
@@ -1397,7 +1437,6 @@ Value Interpreter::callProcedure(const Procedure &proc, const std::vector<ExprPt
         slot.ref = ref;
       else {
         Value v = evaluate(a);
-        chargeCopy(v);
         slot.own = charged(v.copied());
       }
     }

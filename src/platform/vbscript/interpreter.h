@@ -100,11 +100,15 @@ public:
   static constexpr qsizetype kCharsPerStep = 256;
   static constexpr qsizetype kItemsPerStep = 16;
   // Copying an array (assignment, ByVal, For Each, Keys) costs more per
-  // element than reading it: one step per so many elements copied.
+  // element than reading it: one step per so many elements copied, at
+  // every level of arrays held in arrays, and some for each array made.
   static constexpr qsizetype kCopiedItemsPerStep = 1;
+  static constexpr qint64 kStepsPerArrayCopied = 4;
   // An error thrown and swallowed by On Error Resume Next costs about as
   // much as this many statements.
   static constexpr qint64 kSwallowedErrorSteps = 100;
+  // For a copy of the array's top level only (Value::copied charges its
+  // own work).
   void chargeCopy(const Value &v);
   // Parsing a text for Execute, ExecuteGlobal and Eval.
   void chargeParse(const QString &text);
@@ -177,7 +181,17 @@ private:
   Value objectOf(const ast::Expr *e); // evaluates to an object or raises
   Value withObject();
   Args evalArgs(const std::vector<ast::ExprPtr> &args);
-  void takeBackHostArgs(const std::vector<ast::ExprPtr> &argExprs, const Args &given, const Args &after);
+  // The arguments of a call into a host member; for each one that is an
+  // element of an array variable, that element (kept alive by pinned).
+  struct HostArgs {
+    Args values;
+    std::vector<Value *> elements;
+    std::vector<std::shared_ptr<ArrayData>> pinned;
+  };
+  HostArgs evalHostArgs(const std::vector<ast::ExprPtr> &argExprs);
+  // Writes what the member handed back through by-reference parameters
+  // into the variables and elements passed (given: the values before).
+  void takeBackHostArgs(const std::vector<ast::ExprPtr> &argExprs, const HostArgs &host, const Args &given);
   Value callNamed(const QString &name, const std::vector<ast::ExprPtr> &args, bool *found,
                   bool asStatement = false, const ast::IdentExpr *id = nullptr);
   // findVar and varForWrite for a name of the code, remembering what they

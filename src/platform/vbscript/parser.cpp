@@ -198,11 +198,16 @@ std::vector<Token> tokenize(const QString &src) {
         longSuffix = true;
         ++j;
       }
+      // Up to four hex digits' worth read as 16 bits, more (or with the
+      // trailing "&") as 32; the value then takes the smallest type it
+      // fits, as a decimal literal does: &HFFFF is Integer -1, &HFFFF& Long
+      // 65535, &HFFFFFFFF& Integer -1.
+      const int bits = !longSuffix && v <= 0xFFFF ? int(qint16(quint16(v))) : int(qint32(quint32(v)));
       push(Tok::Literal);
-      if (!longSuffix && v <= 0xFFFF)
-        out.back().value = Value::integer(int(qint16(quint16(v))));
+      if (bits >= -32768 && bits <= 32767)
+        out.back().value = Value::integer(bits);
       else
-        out.back().value = Value(int(qint32(quint32(v))));
+        out.back().value = Value(bits);
       i = j;
       continue;
     }
@@ -381,6 +386,7 @@ public:
     // Procedures written inside blocks of top-level code are defined all the same.
     for (auto &p : nested_)
       prog.procedures.push_back(std::move(p));
+    prog.dimNames = std::move(topDimNames_);
     return prog;
   }
 
@@ -653,10 +659,8 @@ private:
         ((w == QLatin1String("private") || w == QLatin1String("public")) && !peekWord(1, "const"))) {
       ++pos_;
       auto d = dim(Stmt::Dim);
-      if (inProc_) {
-        for (const DimItem &item : static_cast<DimStmt *>(d.get())->items)
-          dimNames_.push_back(item.name);
-      }
+      for (const DimItem &item : static_cast<DimStmt *>(d.get())->items)
+        (inProc_ ? dimNames_ : topDimNames_).push_back(item.name);
       return d;
     }
     if (w == QLatin1String("stop")) {
@@ -1290,6 +1294,7 @@ private:
   int inProc_ = 0; // 1 in a Sub, 2 in a Function, 3 in a Property
   bool inClass_ = false;
   std::vector<QString> dimNames_;                  // of the procedure being read
+  std::vector<QString> topDimNames_;               // of the top-level code
   std::vector<std::shared_ptr<Procedure>> nested_; // defined inside top-level blocks
 };
 

@@ -60,13 +60,49 @@ void Value::moveAssignShared(Value &o) noexcept {
   takeBytes(o);
 }
 
+namespace {
+// Freeing a value frees what it holds, which frees what that holds, and so
+// on: a chain of 100,000 dictionaries or arrays each holding the next would
+// take as many nested calls and exhaust the stack. Up to this depth values
+// are freed inside each other as usual; deeper ones wait in a list that the
+// outermost free works through, one after the other.
+constexpr int kNestedFrees = 64;
+thread_local int tFreeDepth = 0;
+thread_local bool tFreeingDeferred = false;
+thread_local std::vector<Value> tDeferredFrees;
+} // namespace
+
 void Value::release() noexcept {
-  if (type_ == String)
+  if (type_ == String) {
     n_.s.~QString();
-  else if (type_ == Object)
+    return;
+  }
+  const bool last = type_ == Object ? n_.o.use_count() == 1 : n_.a.use_count() == 1;
+  if (!last) { // only a count goes down
+    if (type_ == Object)
+      n_.o.~shared_ptr();
+    else
+      n_.a.~shared_ptr();
+    return;
+  }
+  if (tFreeDepth >= kNestedFrees) {
+    tDeferredFrees.push_back(std::move(*this)); // leaves this Empty
+    return;
+  }
+  ++tFreeDepth;
+  if (type_ == Object)
     n_.o.~shared_ptr();
   else
     n_.a.~shared_ptr();
+  --tFreeDepth;
+  if (tFreeDepth == 0 && !tFreeingDeferred && !tDeferredFrees.empty()) {
+    tFreeingDeferred = true;
+    while (!tDeferredFrees.empty()) {
+      Value next(std::move(tDeferredFrees.back()));
+      tDeferredFrees.pop_back();
+    } // next is freed here, at depth 0 again
+    tFreeingDeferred = false;
+  }
 }
 
 const QString &Value::noText() {
@@ -540,6 +576,10 @@ Value Value::fromVariant(const QVariant &v) {
 Value Value::copied() const {
   if (type_ != Array)
     return *this;
+  // Every level of the copy is work: arrays of arrays copied over and over
+  // would otherwise run far past the step budget.
+  chargeScriptWork(Interpreter::kStepsPerArrayCopied +
+                   qint64(n_.a->items.size()) / Interpreter::kCopiedItemsPerStep);
   reserveScriptMemory(qint64(n_.a->items.size()) * qint64(sizeof(Value)));
   auto a = std::make_shared<ArrayData>(*n_.a);
   a->fixed = false;

@@ -10,6 +10,7 @@
 #include "print/settings/paper_form_helpers.h"
 #include "print/settings/printer_schemes.h"
 
+#include <QFileInfo>
 #include <QObject>
 
 namespace tq {
@@ -47,12 +48,23 @@ BillPage::Result BillPage::DrawPrt(PreviewEngine &engine) {
   engine.ClearDim();
   engine.PageCount = 1;
   engine.ModifyNote = false;
+  engine.Background = printedBackground(bill_.header());
 
   ElementLayout layout;
   layout.sysFont = bill_.SysFont();
   layout.layOutPage(bill_.elementRows(), engine,
                     [this](const QString &name) { return bill_.liveElement(name); });
   return Result::Drawn;
+}
+
+QImage BillPage::printedBackground(const data::TemplateHeader &header) {
+  if (!header.printBackground || header.blankBackground)
+    return {};
+  if (header.embedded)
+    return QImage::fromData(header.backgroundPicture);
+  if (!header.filePath.isEmpty() && QFileInfo(header.filePath).isFile())
+    return QImage(header.filePath);
+  return {};
 }
 
 std::int16_t BillPage::NumberPrt(const QString &StrPrt) const {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QImage>
 #include <QString>
 
 #include <cstdint>
@@ -8,6 +9,9 @@ namespace tq {
 
 namespace db {
 class Database;
+}
+namespace data {
+struct TemplateHeader;
 }
 class BillPageSource;
 class CurrentPrinter;
@@ -31,6 +35,10 @@ public:
   // records on page 0. Unless the result is Drawn the engine is left as it
   // was.
   Result DrawPrt(PreviewEngine &engine);
+
+  // The template's background picture when 打印背景 is ticked (embedded, or
+  // its linked file); null when it is not printed or there is none.
+  static QImage printedBackground(const data::TemplateHeader &header);
 
   static QString noSchemeText() { return QStringLiteral("没有默认的打印方案，请先在页面设置中设置打印机！"); }
 

@@ -20,6 +20,8 @@ namespace tq {
 namespace {
 
 constexpr std::int32_t kAdjustFrameRed = 255;
+// Fonts on paper are sized in sixty-fourths of a unit.
+constexpr double kTextSubunits = 64;
 const QString kCrLf = QStringLiteral("\r\n");
 
 int R(double v) {
@@ -78,20 +80,26 @@ QPen devicePen(int width, int style, std::int32_t colour, double dashScale) {
   return pen;
 }
 
-// Outlines a box whose right and bottom edges lie outside it, as the page's
-// pixel cells do: a one-unit pen runs through the cells just inside each
-// edge. An inside-frame pen keeps its whole width inside the box.
-void strokeBox(QPainter &dc, const PageBox &b, const QPen &pen, bool insideFrame) {
+// Outlines a box. On the screen its right and bottom edges lie outside it,
+// as the page's pixel cells do: a one-unit pen runs through the cells just
+// inside each edge. On paper the pen runs along the edges themselves. An
+// inside-frame pen keeps its whole width inside the box.
+void strokeBox(QPainter &dc, const PageBox &b, const QPen &pen, bool insideFrame, bool exact) {
   const double w = std::max(pen.widthF(), 1.0);
-  const double inset = insideFrame ? w / 2 : 0.5;
+  const double inset = insideFrame ? w / 2 : exact ? 0 : 0.5;
   dc.drawRect(
       QRectF(b.left + inset, b.top + inset, b.right - b.left - 2 * inset, b.bottom - b.top - 2 * inset));
 }
 
 // A line from the start pixel up to the end pixel, which is left out: the
 // path runs through pixel centres, and a thin line starts half a pixel
-// early so that it covers exactly the cells from start to end.
-void drawLine(QPainter &dc, const PageBox &points, const QPen &pen) {
+// early so that it covers exactly the cells from start to end. On paper the
+// line runs between the points themselves.
+void drawLine(QPainter &dc, const PageBox &points, const QPen &pen, bool exact) {
+  if (exact) {
+    dc.drawLine(QPointF(points.left, points.top), QPointF(points.right, points.bottom));
+    return;
+  }
   QPointF from(points.left + 0.5, points.top + 0.5);
   QPointF to(points.right + 0.5, points.bottom + 0.5);
   if (pen.widthF() <= 1) {
@@ -106,38 +114,6 @@ void drawLine(QPainter &dc, const PageBox &points, const QPen &pen) {
   dc.drawLine(from, to);
 }
 
-void drawPiece(QPainter &dc, const TextPiece &piece, double angle) {
-  // Laid out from an anchor on the top edge, so that nothing clips and a
-  // rectangle narrower than its text (or turned inside out) still places it.
-  constexpr double kFar = 1e6;
-  double anchor = piece.box.left;
-  QRectF rect(0, 0, kFar, kFar);
-  int flags = Qt::AlignTop | Qt::TextDontClip;
-  switch (piece.align) {
-  case 1:
-    anchor = piece.box.right;
-    rect.moveLeft(-kFar);
-    flags |= Qt::AlignRight;
-    break;
-  case 2:
-    anchor = (piece.box.left + piece.box.right) / 2.0;
-    rect.moveLeft(-kFar / 2);
-    flags |= Qt::AlignHCenter;
-    break;
-  default:
-    flags |= Qt::AlignLeft;
-    break;
-  }
-  QString text = piece.text;
-  text.replace(kCrLf, QStringLiteral("\n"));
-  dc.save();
-  dc.translate(anchor, piece.box.top);
-  if (angle != 0)
-    dc.rotate(-angle);
-  dc.drawText(rect, flags, text);
-  dc.restore();
-}
-
 bool designates(std::int32_t index, qsizetype count) {
   return index >= 0 && index < count;
 }
@@ -149,7 +125,7 @@ double BillPageRenderer::px(double mm) {
 }
 
 TextRecordLayout BillPageRenderer::layoutText(const TextRecord &r, MeasuringSurface &surface, double z,
-                                              float leftMargin, float topMargin) {
+                                              float leftMargin, float topMargin, bool exact) {
   surface.setForeColor(r.ForeColor);
   surface.setFontName(r.FontName);
   surface.setFontSize(r.FontSize * z);
@@ -276,21 +252,29 @@ TextRecordLayout BillPageRenderer::layoutText(const TextRecord &r, MeasuringSurf
   const double lineH = lineHeight();
   const double hHeight = surface.textHeight(QStringLiteral("H"));
   const double n = double(lines.size());
+  // The box itself stands where the template puts it: on paper its edges are
+  // the exact millimetres, on the screen the text grid's whole pixels.
+  const double placedWidth = exact ? kTwipsPerMm * z * r.Width : boxWidth;
+  const double placedHeight = exact ? kTwipsPerMm * z * r.Height : boxHeight;
+  const auto across = [&](double twips) {
+    return exact ? px(xp) * z + twips / kTwipsPerPixel : R((twips + k * xp) / kTwipsPerPixel);
+  };
+  const auto down = [&](double twips) {
+    return exact ? px(yp) * z + twips / kTwipsPerPixel : R((twips + k * yp) / kTwipsPerPixel);
+  };
   double offset = 0; // top; any other value than bottom or centre is placed as top
   if (r.AlignVertical == 1)
-    offset = boxHeight - n * lineH;
+    offset = placedHeight - n * lineH;
   else if (r.AlignVertical == 2)
-    offset = (boxHeight - n * lineH) / 2;
+    offset = (placedHeight - n * lineH) / 2;
 
   for (qsizetype i = 0; i < lines.size(); ++i) {
-    const double top = k * yp + offset + double(i) * lineH;
-    const int boxTop = R(top / kTwipsPerPixel);
-    const int boxBottom = R((top + hHeight) / kTwipsPerPixel);
+    const double top = offset + double(i) * lineH;
+    const double boxTop = down(top);
+    const double boxBottom = down(top + hHeight);
     if (!spaced) {
       layout.pieces.append(
-          {lines[i],
-           {R(k * xp / kTwipsPerPixel), boxTop, R((boxWidth + k * xp) / kTwipsPerPixel), boxBottom},
-           r.AlignHorizontal});
+          {lines[i], {across(0), boxTop, across(placedWidth), boxBottom}, r.AlignHorizontal});
       continue;
     }
     const QStringList chars = characters(lines[i]);
@@ -300,38 +284,41 @@ TextRecordLayout BillPageRenderer::layoutText(const TextRecord &r, MeasuringSurf
       // The break characters of a one-line shrunk text show nothing but
       // still take their room.
       if (c != QLatin1String("\r") && c != QLatin1String("\n"))
-        layout.pieces.append({c,
-                              {R((x + k * xp) / kTwipsPerPixel), boxTop,
-                               R((x + boxWidth - lineW + k * xp) / kTwipsPerPixel), boxBottom},
-                              r.AlignHorizontal});
+        layout.pieces.append(
+            {c, {across(x), boxTop, across(x + placedWidth - lineW), boxBottom}, r.AlignHorizontal});
       x += charWidth(c) + spacing;
     }
   }
   return layout;
 }
 
-QFont BillPageRenderer::deviceFont(const TextRecord &r, const MeasuringSurface &surface, double z) {
+QFont BillPageRenderer::deviceFont(const TextRecord &r, const MeasuringSurface &surface, double z,
+                                   bool exact) {
   QFont font = surface.font();
   font.setFamilies({surface.fontName().left(31)});
   // Heights come from the 1/96-inch unit itself, never from the screen's
-  // resolution, so the printed size does not depend on the monitor.
-  int em = 0;
+  // resolution, so the printed size does not depend on the monitor. On
+  // paper the size is kept in sixty-fourths of a unit, since a font's pixel
+  // size is whole: 10 points are 13.33 units, not 13.
+  const double scale = exact ? kTextSubunits : 1;
+  const auto whole = [&](double units) { return exact ? units : roundHalfEven(units); };
+  double em = 0;
   if (r.FontHeight != 0) {
-    const int height = R(r.FontHeight * z);
+    const double height = whole(r.FontHeight * z);
     if (height > 0) {
       // A positive height is the character cell: ascent plus descent.
       QFont probe = font;
       probe.setPixelSize(1000);
       const QFontMetricsF fm(probe);
-      em = R(height * 1000.0 / std::max(fm.ascent() + fm.descent(), 1.0));
+      em = height * 1000.0 / std::max(fm.ascent() + fm.descent(), 1.0);
     } else {
       em = -height;
     }
   } else {
-    em = R(roundHalfEven(surface.fontSize()) * kLogicalUnitsPerInch / 72.0);
+    em = (exact ? surface.fontSize() : roundHalfEven(surface.fontSize())) * kLogicalUnitsPerInch / 72.0;
   }
-  font.setPixelSize(std::max(em, 1));
-  const int width = R(r.FontWidth * z);
+  font.setPixelSize(std::max(R(em * scale), 1));
+  const double width = whole(r.FontWidth * z) * scale;
   if (width > 0) {
     const double natural = QFontMetricsF(font).averageCharWidth();
     if (natural > 0)
@@ -340,44 +327,84 @@ QFont BillPageRenderer::deviceFont(const TextRecord &r, const MeasuringSurface &
   return font;
 }
 
-PageBox BillPageRenderer::textFrame(const TextRecord &r, double z, float leftMargin, float topMargin) {
+void BillPageRenderer::drawPieces(QPainter &dc, const TextRecordLayout &layout, const QFont &font,
+                                  double angle, bool exact) {
+  dc.setFont(font);
+  const QFontMetricsF fm(dc.font(), dc.device());
+  const double unit = exact ? 1 / kTextSubunits : 1;
+  for (const TextPiece &piece : layout.pieces) {
+    double anchor = piece.box.left;
+    if (piece.align == 1)
+      anchor = piece.box.right;
+    else if (piece.align == 2)
+      anchor = (piece.box.left + piece.box.right) / 2;
+    dc.save();
+    // Placed from an anchor on the top edge, so that nothing clips and a
+    // rectangle narrower than its text (or turned inside out) still places
+    // it; each line of a block one font line below the last.
+    dc.translate(anchor, piece.box.top);
+    if (angle != 0)
+      dc.rotate(-angle);
+    dc.scale(unit, unit);
+    const QStringList lines = piece.text.split(kCrLf);
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+      const double w = fm.horizontalAdvance(lines[i]);
+      const double x = piece.align == 1 ? -w : piece.align == 2 ? -w / 2 : 0;
+      dc.drawText(QPointF(x, fm.ascent() + double(i) * (fm.ascent() + fm.descent())), lines[i]);
+    }
+    dc.restore();
+  }
+}
+
+PageBox BillPageRenderer::textFrame(const TextRecord &r, double z, float leftMargin, float topMargin,
+                                    bool exact) {
+  const auto at = [&](double v) { return exact ? v : double(R(v)); };
   const double xp = double(r.X) + r.MoveX + leftMargin;
   const double yp = double(r.y) + r.MoveY + topMargin;
-  return {R(px(xp) * z), R(px(yp) * z), R(px(xp + r.Width) * z), R(px(yp + r.Height) * z)};
+  return {at(px(xp) * z), at(px(yp) * z), at(px(xp + r.Width) * z), at(px(yp + r.Height) * z)};
 }
 
-PageBox BillPageRenderer::pictureFrame(const PictureRecord &r, double z, float leftMargin, float topMargin) {
+PageBox BillPageRenderer::pictureFrame(const PictureRecord &r, double z, float leftMargin, float topMargin,
+                                       bool exact) {
+  const auto at = [&](double v) { return exact ? v : double(R(v)); };
   const double xp = r.X + r.MoveX + leftMargin;
   const double yp = r.y + r.MoveY + topMargin;
-  return {R(px(xp - 1) * z), R(px(yp - 1) * z), R((px(r.X + r.MoveX) + 2 + px(leftMargin + r.Width)) * z),
-          R((px(r.y + r.MoveY) + 2 + px(topMargin + r.Height)) * z)};
+  return {at(px(xp - 1) * z), at(px(yp - 1) * z), at((px(r.X + r.MoveX) + 2 + px(leftMargin + r.Width)) * z),
+          at((px(r.y + r.MoveY) + 2 + px(topMargin + r.Height)) * z)};
 }
 
-PageBox BillPageRenderer::pictureBox(const PictureRecord &r, double z, float leftMargin, float topMargin) {
+PageBox BillPageRenderer::pictureBox(const PictureRecord &r, double z, float leftMargin, float topMargin,
+                                     bool exact) {
   const double x = px(r.X + r.MoveX + leftMargin);
   const double y = px(r.y + r.MoveY + topMargin);
+  if (exact)
+    return {x * z, y * z, (x + px(r.Width)) * z, (y + px(r.Height)) * z};
   const int left = R(x * z);
   const int top = R(y * z);
-  return {left, top, left + R(px(r.Width) * z), top + R(px(r.Height) * z)};
+  return {double(left), double(top), double(left + R(px(r.Width) * z)), double(top + R(px(r.Height) * z))};
 }
 
-PageBox BillPageRenderer::lineBox(const LineRecord &r, double z, float leftMargin, float topMargin) {
+PageBox BillPageRenderer::lineBox(const LineRecord &r, double z, float leftMargin, float topMargin,
+                                  bool exact) {
+  const auto at = [&](double v) { return exact ? v : double(R(v)); };
   const double x1 = px(double(r.X1) + leftMargin);
   const double y1 = px(double(r.Y1) + topMargin);
   if (r.Rectangle)
-    return {R(x1 * z), R(y1 * z), R((x1 + px(r.X2)) * z), R((y1 + px(r.Y2)) * z)};
-  return {R(x1 * z), R(y1 * z), R(px(double(r.X2) + leftMargin) * z), R(px(double(r.Y2) + topMargin) * z)};
+    return {at(x1 * z), at(y1 * z), at((x1 + px(r.X2)) * z), at((y1 + px(r.Y2)) * z)};
+  return {at(x1 * z), at(y1 * z), at(px(double(r.X2) + leftMargin) * z),
+          at(px(double(r.Y2) + topMargin) * z)};
 }
 
 PageBox BillPageRenderer::circleBox(const CircleRecord &r, MeasuringSurface &surface, double z,
-                                    float leftMargin, float topMargin) {
+                                    float leftMargin, float topMargin, bool exact) {
+  const auto at = [&](double v) { return exact ? v : double(R(v)); };
   // Face, italic and the rest stay as the last text record left them.
   surface.setFontSize(r.FontSize * z);
   surface.setFontBold(r.FontBold);
   const double radius = surface.textWidth(QStringLiteral("H")) / kTwipsPerPixel;
   const double cx = px((double(r.X2) - r.X1) / 2 + r.X1 + leftMargin);
   const double cy = px((double(r.Y2) - r.Y1) / 2 + r.Y1 + topMargin);
-  return {R(cx * z - radius), R(cy * z - radius), R(cx * z + radius), R(cy * z + radius)};
+  return {at(cx * z - radius), at(cy * z - radius), at(cx * z + radius), at(cy * z + radius)};
 }
 
 int BillPageRenderer::devicePenWidth(int penWidth, int penStyle, double z) {
@@ -418,23 +445,34 @@ void BillPageRenderer::RenderBillPage(const PreviewEngine &engine, QPainter &dc,
   dc.save();
   dc.setBrush(Qt::NoBrush);
 
+  const bool exact = printing;
   const auto frame = [&](const PageBox &box, bool picked) {
     dc.setPen(devicePen(0, 2, picked && !printing ? kAdjustFrameRed : 0, dashScale));
-    strokeBox(dc, box, dc.pen(), false);
+    strokeBox(dc, box, dc.pen(), false, exact);
   };
+
+  if (!engine.Background.isNull()) {
+    // The pre-printed form itself, under everything else.
+    PictureRecord form;
+    form.Width = engine.PageWidth;
+    form.Height = engine.PageHeight;
+    const PageBox box = pictureBox(form, z, lm, tm, exact);
+    dc.save();
+    dc.setRenderHint(QPainter::SmoothPixmapTransform, true);
+    dc.drawImage(QRectF(box.left, box.top, box.right - box.left, box.bottom - box.top), engine.Background);
+    dc.restore();
+  }
 
   const bool textPicked = designates(engine.SelTextIndex, texts.size());
   for (const TextRecord &r : texts) {
     if (r.PageNum != page)
       continue;
     if (engine.ModifyNote && !r.CtlName.isEmpty())
-      frame(textFrame(r, z, lm, tm), textPicked && texts[engine.SelTextIndex].CtlName == r.CtlName);
-    const TextRecordLayout layout = layoutText(r, surface, z, lm, tm);
-    dc.setFont(deviceFont(r, surface, z));
+      frame(textFrame(r, z, lm, tm, exact), textPicked && texts[engine.SelTextIndex].CtlName == r.CtlName);
+    const TextRecordLayout layout = layoutText(r, surface, z, lm, tm, exact);
     dc.setPen(fromWinColor(surface.foreColor()));
     const double angle = roundHalfEven(double(r.TextAngle) * 10) / 10;
-    for (const TextPiece &piece : layout.pieces)
-      drawPiece(dc, piece, angle);
+    drawPieces(dc, layout, deviceFont(r, surface, z, exact), angle, exact);
   }
 
   for (const LineRecord &r : engine.lines()) {
@@ -442,19 +480,21 @@ void BillPageRenderer::RenderBillPage(const PreviewEngine &engine, QPainter &dc,
       continue;
     const QPen pen = devicePen(devicePenWidth(r.PenWidth, r.PenStyle, z), r.PenStyle, r.PenColor, dashScale);
     dc.setPen(pen);
-    const PageBox box = lineBox(r, z, lm, tm);
+    const PageBox box = lineBox(r, z, lm, tm, exact);
     if (r.Rectangle)
-      strokeBox(dc, box, pen, r.PenStyle == 6);
+      strokeBox(dc, box, pen, r.PenStyle == 6, exact);
     else
-      drawLine(dc, box, pen);
+      drawLine(dc, box, pen, exact);
   }
 
   for (const CircleRecord &r : engine.circles()) {
     if (r.PageNum != page)
       continue;
-    const PageBox box = circleBox(r, surface, z, lm, tm);
+    const PageBox box = circleBox(r, surface, z, lm, tm, exact);
     dc.setPen(devicePen(0, 0, r.PenColor, dashScale));
-    dc.drawEllipse(QRectF(box.left + 0.5, box.top + 0.5, box.right - box.left - 1, box.bottom - box.top - 1));
+    const double inset = exact ? 0 : 0.5; // pixel centres on the screen
+    dc.drawEllipse(QRectF(box.left + inset, box.top + inset, box.right - box.left - 2 * inset,
+                          box.bottom - box.top - 2 * inset));
   }
 
   const bool picturePicked = designates(engine.SelPictureIndex, pictures.size());
@@ -462,13 +502,13 @@ void BillPageRenderer::RenderBillPage(const PreviewEngine &engine, QPainter &dc,
     if (r.PageNum != page)
       continue;
     if (engine.ModifyNote && !r.CtlName.isEmpty())
-      frame(pictureFrame(r, z, lm, tm),
+      frame(pictureFrame(r, z, lm, tm, exact),
             picturePicked && pictures[engine.SelPictureIndex].CtlName == r.CtlName);
     if (r.Image.isNull())
       continue;
     // Drawn straight from the picture, scaled into its rectangle on the same
     // 1/96-inch grid on screen and paper.
-    const PageBox box = pictureBox(r, z, lm, tm);
+    const PageBox box = pictureBox(r, z, lm, tm, exact);
     dc.save();
     dc.setRenderHint(QPainter::SmoothPixmapTransform, true);
     dc.drawImage(QRectF(box.left, box.top, box.right - box.left, box.bottom - box.top), r.Image);

@@ -15,14 +15,15 @@ namespace tq {
 class MeasuringSurface;
 class PreviewEngine;
 
-// A rectangle in whole logical units (1/96 inch of the zoomed page), given by
-// its edges as the drawing calls take them: right and bottom are edges, not
-// the last pixel inside.
+// A rectangle in logical units (1/96 inch of the zoomed page), given by its
+// edges as the drawing calls take them: right and bottom are edges, not the
+// last pixel inside. On the screen the edges are whole pixels; on paper they
+// keep their fractions, so that ink lands where the template says.
 struct PageBox {
-  int left = 0;
-  int top = 0;
-  int right = 0;
-  int bottom = 0;
+  double left = 0;
+  double top = 0;
+  double right = 0;
+  double bottom = 0;
   bool operator==(const PageBox &) const = default;
 };
 
@@ -44,10 +45,15 @@ struct TextRecordLayout {
 
 // Draws one page of a bill document: the only place where bill records
 // become pixels, so preview and paper come from the same computation. Texts
-// are laid out at 56.7 twips per millimetre and divided by 15; frames, lines,
-// circles and pictures use the exact 1440/25.4 twips per millimetre. The
-// painter must draw in 1/96-inch units (useLogicalUnits), on the screen and
-// on paper alike, so that paper output never depends on the monitor.
+// are laid out (line breaks, shrinking, spacing) at 56.7 twips per
+// millimetre; frames, lines, circles, pictures and where each text box
+// stands use the exact 1440/25.4 twips per millimetre. The painter must draw
+// in 1/96-inch units (useLogicalUnits), on the screen and on paper alike, so
+// that paper output never depends on the monitor.
+//
+// exact: positions and sizes keep their fractions of a unit and fonts are
+// drawn at the size they were laid out at (paper); otherwise they snap to
+// whole pixels and whole-point font sizes (the screen).
 class BillPageRenderer {
 public:
   // Millimetres to 1/96-inch units at zoom 1, by the geometric conversion.
@@ -55,29 +61,40 @@ public:
 
   // Draws page engine.PageNO at engine.ZoomScale: all text records, then
   // lines, circles and pictures, each kind in the order appended. The surface
-  // keeps the font the last text or circle record gave it.
+  // keeps the font the last text or circle record gave it. Paper (printing)
+  // is drawn exact.
   static void RenderBillPage(const PreviewEngine &engine, QPainter &dc, MeasuringSurface &surface,
                              bool printing);
 
   // Sets the surface's font from the record and lays its lines out.
   static TextRecordLayout layoutText(const TextRecord &record, MeasuringSurface &surface, double zoom,
-                                     float leftMargin, float topMargin);
-  // The font the record's lines are drawn in, sized in 1/96-inch units, from
-  // the record and the size the surface was left at.
-  static QFont deviceFont(const TextRecord &record, const MeasuringSurface &surface, double zoom);
+                                     float leftMargin, float topMargin, bool exact = false);
+  // The font the record's lines are drawn in, from the record and the size
+  // the surface was left at. Its pixel size is in 1/96-inch units, or in
+  // sixty-fourths of a unit when exact (drawPieces scales it down).
+  static QFont deviceFont(const TextRecord &record, const MeasuringSurface &surface, double zoom,
+                          bool exact = false);
+  // Draws a record's pieces in its device font, each line's baseline the
+  // font's ascent below its box's top.
+  static void drawPieces(QPainter &dc, const TextRecordLayout &layout, const QFont &font, double angle,
+                         bool exact);
 
   // Adjust-mode frames.
-  static PageBox textFrame(const TextRecord &record, double zoom, float leftMargin, float topMargin);
-  static PageBox pictureFrame(const PictureRecord &record, double zoom, float leftMargin, float topMargin);
+  static PageBox textFrame(const TextRecord &record, double zoom, float leftMargin, float topMargin,
+                           bool exact = false);
+  static PageBox pictureFrame(const PictureRecord &record, double zoom, float leftMargin, float topMargin,
+                              bool exact = false);
   // Where a picture is drawn.
-  static PageBox pictureBox(const PictureRecord &record, double zoom, float leftMargin, float topMargin);
+  static PageBox pictureBox(const PictureRecord &record, double zoom, float leftMargin, float topMargin,
+                            bool exact = false);
   // A rectangle record's outline, or a line record's start (left, top) and
   // end (right, bottom).
-  static PageBox lineBox(const LineRecord &record, double zoom, float leftMargin, float topMargin);
+  static PageBox lineBox(const LineRecord &record, double zoom, float leftMargin, float topMargin,
+                         bool exact = false);
   // The box of a circle record's outline; the radius is the width of "H",
   // measured on the surface at the record's size times the zoom.
   static PageBox circleBox(const CircleRecord &record, MeasuringSurface &surface, double zoom,
-                           float leftMargin, float topMargin);
+                           float leftMargin, float topMargin, bool exact = false);
   // Width of the device pen of a line record: 0 is one device dot, 1 is 1/96
   // inch; dashed and dotted styles are always the thinnest.
   static int devicePenWidth(int penWidth, int penStyle, double zoom);

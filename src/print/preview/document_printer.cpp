@@ -1,6 +1,7 @@
 #include "print/preview/document_printer.h"
 
 #include "platform/printing/paper_numbers.h"
+#include "platform/printing/pdf_printer.h"
 #include "platform/ui/ui_service.h"
 #include "platform/ui/units.h"
 #include "print/preview/bill_page_renderer.h"
@@ -13,6 +14,7 @@
 #include <QPainter>
 #include <QPrinter>
 
+#include <algorithm>
 #include <cmath>
 
 namespace tq {
@@ -20,6 +22,7 @@ namespace tq {
 namespace {
 
 const QString kNoPrinter = QStringLiteral("没有安装打印机，请先安装打印机。");
+const QString kBeyondPaper = QStringLiteral("票据超出纸张范围，超出部分将无法打印，是否继续？");
 
 QString unknownPrinter(const QString &name) {
   return QStringLiteral("找不到打印机“%1”，请在打印设置中重新选择打印机。").arg(name);
@@ -41,11 +44,15 @@ public:
     }
   }
   bool started() const { return painter_.isActive(); }
+  // The user chose no file for the PDF printer's job: nothing to tell.
+  bool cancelled() const { return !printer_ && printing::isPdfPrinter(setup_.printer); }
   QPainter &painter() { return painter_; }
   MeasuringSurface &surface() { return surface_; }
   bool newPage() { return printer_->newPage(); }
   // Ends the job; false (told to the user) when it never started or failed.
   bool finish() {
+    if (cancelled())
+      return false;
     bool ok = painter_.isActive() && painter_.end();
     ok = ok && printer_->printerState() != QPrinter::Error && printer_->printerState() != QPrinter::Aborted;
     if (!ok)
@@ -152,9 +159,51 @@ bool DocumentPrinter::PrintDoc() {
   }
   std::int32_t orientation = engine_.Orientation;
   SetPrintStyle(orientation, engine_.PaperSize); // a printer is installed and the name was found
-  // Side feed places the bill from the sheet's length as the paper is defined.
-  placeBill(engine_, billJob_.paper.size(QPageSize::Millimeter).height());
+  // Side feed places the bill from the sheet's height as it lies in the
+  // job's orientation: a landscape A4 sheet is 210 mm high.
+  const QSizeF sheet = sheetSize(billJob_);
+  placeBill(engine_, sheet.height());
+  if (!fitsSheet(engine_, sheet) &&
+      UiService::instance().messageBox(kBeyondPaper, MsgButtons::YesNo, MsgIcon::Question) != MsgAnswer::Yes)
+    return false;
   return DrawPrint();
+}
+
+QSizeF DocumentPrinter::sheetSize(const printing::PrintSetup &setup) {
+  const QSizeF mm = setup.paper.size(QPageSize::Millimeter);
+  return setup.orientation == QPageLayout::Landscape ? mm.transposed() : mm;
+}
+
+bool DocumentPrinter::fitsSheet(const PreviewEngine &engine, const QSizeF &sheetMm) {
+  // Records stand at LeftMargin and TopMargin from the printable area's
+  // corner; in straight feed the calibration puts that corner PrintLeft - 10
+  // and PrintTop - 10 from the sheet's edges. Side feed leaves the
+  // calibration out.
+  const bool straight = engine.Orientation != 2;
+  const double dx = engine.LeftMargin + (straight ? engine.PrintLeft - 10 : 0);
+  const double dy = engine.TopMargin + (straight ? engine.PrintTop - 10 : 0);
+  constexpr double kSlack = 0.01; // mm: rounding of stored sizes
+  bool fits = true;
+  const auto reach = [&](double left, double top, double right, double bottom) {
+    fits = fits && std::min(left, right) + dx >= -kSlack && std::min(top, bottom) + dy >= -kSlack &&
+           std::max(left, right) + dx <= sheetMm.width() + kSlack &&
+           std::max(top, bottom) + dy <= sheetMm.height() + kSlack;
+  };
+  for (const TextRecord &r : engine.texts())
+    if (!r.Text.trimmed().isEmpty())
+      reach(r.X + r.MoveX, r.y + r.MoveY, r.X + r.MoveX + r.Width, r.y + r.MoveY + r.Height);
+  for (const PictureRecord &r : engine.pictures())
+    if (!r.Image.isNull())
+      reach(r.X + r.MoveX, r.y + r.MoveY, r.X + r.MoveX + r.Width, r.y + r.MoveY + r.Height);
+  for (const LineRecord &r : engine.lines()) {
+    if (r.Rectangle)
+      reach(r.X1, r.Y1, r.X1 + r.X2, r.Y1 + r.Y2);
+    else
+      reach(r.X1, r.Y1, r.X2, r.Y2);
+  }
+  if (!engine.Background.isNull())
+    reach(0, 0, engine.PageWidth, engine.PageHeight);
+  return fits;
 }
 
 bool DocumentPrinter::DrawPrint() {
@@ -175,7 +224,7 @@ bool DocumentPrinter::printBillJobs() {
   }
   const bool continuous = engine_.mode() == PreviewMode::Continuous;
   for (std::int32_t copy = 0; copy < engine_.Copies; ++copy) {
-    Job job(billJob_, engine_.Caption);
+    Job job(billJob_, PreviewEngine::templateNameOfCaption(engine_.Caption));
     if (job.started()) {
       if (continuous) {
         for (engine_.PageNO = 0; engine_.PageNO < engine_.PageCount; ++engine_.PageNO) {
@@ -206,7 +255,10 @@ bool DocumentPrinter::printReportJobs() {
   }
   const ReportPageContext context = ReportPageContext::current();
   for (int copy = 0; copy < set.Copies(); ++copy) {
-    Job job(setup, engine_.Caption);
+    QString name = engine_.Caption;
+    if (name.startsWith(PreviewEngine::kPreviewPrefix))
+      name = name.mid(PreviewEngine::kPreviewPrefix.size());
+    Job job(setup, name);
     if (job.started()) {
       for (int p = set.FromPage(); p <= set.ToPage(); ++p) {
         if (p > set.FromPage())

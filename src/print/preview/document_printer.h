@@ -3,6 +3,7 @@
 #include "platform/printing/print_setup.h"
 
 #include <QImage>
+#include <QSizeF>
 #include <QString>
 
 #include <cstdint>
@@ -32,7 +33,8 @@ public:
 
   // Prints the document in the engine's mode; true when it was printed.
   // Bill modes: a name no installed printer carries, or no printer at all,
-  // is told to the user and nothing prints. Report mode prints on the
+  // is told to the user and nothing prints; a bill reaching beyond the
+  // sheet prints only when the user answers Yes. Report mode prints on the
   // current printer after the print dialog (cancel: false, no message) and
   // never takes the bill variables (DeviceName, Orientation, PaperSize).
   bool PrintDoc();
@@ -63,6 +65,11 @@ public:
   // Sets TopMargin and LeftMargin for printing a bill page on a printer
   // whose page is printerPageHeightMm high (used only in side feed).
   static void placeBill(PreviewEngine &engine, double printerPageHeightMm);
+  // The job's sheet in its orientation, mm.
+  static QSizeF sheetSize(const printing::PrintSetup &setup);
+  // Whether every printed record of a placed bill lies on the sheet; a bill
+  // that does not is printed only when the user says so.
+  static bool fitsSheet(const PreviewEngine &engine, const QSizeF &sheetMm);
 
   // The bill job's set-up as it stands.
   const printing::PrintSetup &billJob() const { return billJob_; }

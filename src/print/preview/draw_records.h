@@ -44,10 +44,10 @@ struct TextRecord {
 struct PictureRecord {
   // Implicitly shared: the record keeps the caller's picture as it was given.
   QImage Image{};
-  std::int32_t X = 0; // whole millimetres
-  std::int32_t y = 0;
-  std::int32_t Width = 0;
-  std::int32_t Height = 0;
+  float X = 0; // millimetres, as the template stores them
+  float y = 0;
+  float Width = 0;
+  float Height = 0;
   double MoveX = 0;
   double MoveY = 0;
   QString CtlName{};

@@ -27,6 +27,7 @@ void PreviewEngine::ClearDim() {
   circles_.clear();
   cells_.clear();
   colHeaders_.clear();
+  Background = QImage();
   PageCount = 0;
   PageNO = 0;
   SelTextIndex = -1;
@@ -54,8 +55,7 @@ void PreviewEngine::DrawText(const TextRecord &record) {
 
 void PreviewEngine::DrawPicture(const QImage &Image, float X, float y, float Width, float Height,
                                 double MoveX, double MoveY, const QString &CtlName, std::int32_t PageNum) {
-  const auto whole = [](float mm) { return static_cast<std::int32_t>(roundHalfEven(mm)); };
-  pictures_.append({Image, whole(X), whole(y), whole(Width), whole(Height), MoveX, MoveY, CtlName, PageNum});
+  pictures_.append({Image, X, y, Width, Height, MoveX, MoveY, CtlName, PageNum});
 }
 
 void PreviewEngine::DrawCircle(float X1, float Y1, float X2, float Y2, float FontSize, bool FontBold,

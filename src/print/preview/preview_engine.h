@@ -34,16 +34,17 @@ public:
   // The document the preview window shows; its callers fill this one.
   static PreviewEngine &instance();
 
-  // Empties all six lists, sets PageCount and PageNO to 0 and drops the
-  // adjust-mode pick, which named records of the old lists; every other
-  // variable (ModifyNote, printer, margins, report settings) stays.
+  // Empties all six lists and the background, sets PageCount and PageNO to 0
+  // and drops the adjust-mode pick, which named records of the old lists;
+  // every other variable (ModifyNote, printer, margins, report settings)
+  // stays.
   void ClearDim();
 
   // Each appends one record at the end of its list, stored as given: nothing
   // is validated.
   void DrawText(const TextRecord &record);
-  // Picture geometry is kept in whole millimetres (halves to even); the
-  // shifts keep their fractions.
+  // A picture keeps its stored position and size, fractions and all: a QR
+  // code at 196.4 mm prints at 196.4 mm.
   void DrawPicture(const QImage &Image, float X, float y, float Width, float Height, double MoveX,
                    double MoveY, const QString &CtlName, std::int32_t PageNum);
   void DrawCircle(float X1, float Y1, float X2, float Y2, float FontSize, bool FontBold,
@@ -62,8 +63,7 @@ public:
   void setColHeaderPage(qsizetype index, std::int32_t page) { colHeaders_[index].PageNum = page; }
   void setCellPage(qsizetype index, std::int32_t page) { cells_[index].PageNum = page; }
   // Adjust mode: shifts a record by dx, dy mm. A text moves its X and y; a
-  // picture, whose position is whole millimetres, takes the shift into its
-  // MoveX and MoveY so that it moves by exactly the step.
+  // picture takes the shift into its MoveX and MoveY.
   void shiftText(qsizetype index, float dx, float dy);
   void shiftPicture(qsizetype index, double dx, double dy);
 
@@ -82,6 +82,10 @@ public:
 
   // The caption the caller gives the preview; it chooses the mode.
   QString Caption;
+  // Bill modes: the template's background picture when it is printed with
+  // the bill, drawn first on every page, at the template page's origin and
+  // size; null = none. ClearDim drops it.
+  QImage Background;
 
   // Public variables of the preview, as callers set and read them.
   bool PrintDlg = false; // the print command ran during the current showing

@@ -1,5 +1,6 @@
 #include "print/settings/calibration_sheet.h"
 
+#include "platform/printing/pdf_printer.h"
 #include "platform/printing/print_setup.h"
 #include "platform/ui/ui_service.h"
 #include "platform/ui/units.h"
@@ -39,6 +40,8 @@ bool CalibrationSheet::print(const QString &printer) {
   setup.paper = QPageSize(QPageSize::A4);
   setup.fullPage = false;
   std::unique_ptr<QPrinter> job = UiService::instance().startPrintJob(setup, QStringLiteral("打印校准"));
+  if (!job && printing::isPdfPrinter(printer))
+    return false; // no file chosen
   QPainter painter;
   bool ok = job && painter.begin(job.get());
   if (ok) {

@@ -3,6 +3,7 @@
 #include "data/names.h"
 #include "platform/db/database.h"
 #include "platform/db/sql_name.h"
+#include "platform/printing/pdf_printer.h"
 #include "print/preview/preview_engine.h"
 
 namespace tq {
@@ -50,6 +51,12 @@ PrinterScheme schemeOfRow(const db::Rows &rows, int r) {
 PrinterScheme PrinterScheme::standard(const QString &printer) {
   PrinterScheme s;
   s.printer = printer;
+  if (printing::isPdfPrinter(printer)) {
+    // A file has no unprintable margin: its calibration lines lie exactly
+    // 10 mm from the sheet's edges.
+    s.top = 10;
+    s.left = 10;
+  }
   return s;
 }
 

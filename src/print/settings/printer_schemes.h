@@ -24,7 +24,8 @@ struct PrinterScheme {
   double left = 29;
   double continuousError = 0;
 
-  // The values a printer without a row is shown and gets.
+  // The values a printer without a row is shown and gets; the PDF printer's
+  // calibration is known.
   static PrinterScheme standard(const QString &printer);
   bool operator==(const PrinterScheme &) const = default;
 };

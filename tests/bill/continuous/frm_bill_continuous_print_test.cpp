@@ -8,6 +8,7 @@
 #include "bill/frm_bill_bill_form.h"
 #include "data/opener.h"
 #include "data/session.h"
+#include "platform/printing/pdf_printer.h"
 #include "platform/printing/printers.h"
 #include "print/preview/document_printer.h"
 #include "print/settings/printer_schemes.h"
@@ -114,10 +115,9 @@ TEST_F(FrmContinuousPrintTest, PreviewRunsTheJobInItsProgressDialogAndPrintsWher
   ASSERT_TRUE(DocumentPrinter(engine(), *printer).PrintDoc());
   ASSERT_EQ(ui.printJobs().size(), 1u);
   const QString pdf = ui.printJobs().front().outputPath;
-  QPrinter probe(QPrinter::HighResolution);
-  probe.setOutputFormat(QPrinter::PdfFormat);
-  printing::applySetup(probe, ui.printJobs().front().setup);
-  const QPointF origin = probe.pageLayout().paintRect(QPageLayout::Millimeter).topLeft();
+  // The scripted PDF printer is the program's own: its printable area.
+  const std::unique_ptr<QPrinter> probe = printing::pdfDialogPrinter(ui.printJobs().front().setup);
+  const QPointF origin = probe->pageLayout().paintRect(QPageLayout::Millimeter).topLeft();
   EXPECT_EQ(test::pdfPageCount(pdf), 3);
   const QList<test::PdfWord> words = test::pdfWords(pdf);
   const QStringList payees{"Northwind", "Contoso", "Fabrikam"};

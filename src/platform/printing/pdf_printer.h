@@ -1,0 +1,48 @@
+#pragma once
+
+#include "platform/printing/print_setup.h"
+
+#include <QDate>
+#include <QPrinter>
+#include <QString>
+
+#include <memory>
+
+namespace tq::printing {
+
+// The printer every machine has: it writes each job to a PDF file the user
+// chooses. Listed after the installed printers, and the default one only
+// when no other printer is installed.
+inline const QString kPdfPrinterName = QStringLiteral("PDF 文件");
+
+bool isPdfPrinter(const QString &name);
+// The PDF printer's entry in the printer list: the common paper sizes; the
+// program's own paper forms are offered by every printer.
+PrinterInfo pdfPrinterInfo(bool isDefault);
+
+// Where a PDF job is offered to go: the user's documents folder, named
+// after the document and the day ("name_20241231.pdf"). Characters a file
+// name cannot hold become "_".
+QString suggestedPdfPath(const QString &documentName, const QDate &day);
+
+// A print job that writes the PDF file path. The paper has no unprintable
+// margin, and every page gets exactly the size of the job's paper (the
+// print system keeps sizes in whole points; the file is put right when the
+// job ends).
+class PdfFilePrinter : public QPrinter {
+public:
+  PdfFilePrinter(const PrintSetup &setup, const QString &path, const QString &documentName);
+  ~PdfFilePrinter() override;
+  PdfFilePrinter(const PdfFilePrinter &) = delete;
+  PdfFilePrinter &operator=(const PdfFilePrinter &) = delete;
+};
+
+// A printer object on the PDF printer for dialogs: no file yet.
+std::unique_ptr<QPrinter> pdfDialogPrinter(const PrintSetup &setup);
+
+// Sets the page boxes of a PDF written by the print system to the exact
+// size, in points, keeping each page's top edge where it was drawn from.
+// False (file untouched) when the file is not one this can mend.
+bool setExactPageSize(const QString &path, const QSizeF &points);
+
+} // namespace tq::printing
