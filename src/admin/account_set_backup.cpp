@@ -3,6 +3,7 @@
 #include "data/account_set_schema.h"
 #include "data/names.h"
 #include "platform/db/database.h"
+#include "platform/db/file_use_lock.h"
 #include "platform/db/held_files.h"
 #include "platform/db/schema.h"
 #include "platform/db/sql_name.h"
@@ -15,7 +16,10 @@
 #include <QTemporaryFile>
 
 #include <cstdio>
+#include <fcntl.h>
 #include <limits>
+#include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <zlib.h>
 
@@ -54,6 +58,80 @@ bool isJet(const QByteArray &bytes) {
 void removeSqliteFiles(const QString &path) {
   for (const char *suffix : {"", "-wal", "-shm", "-journal"})
     QFile::remove(path + QLatin1String(suffix));
+}
+
+const QString kRestorePrefix = QStringLiteral(".恢复-");
+
+// An exclusive flock on a restore's temporary file while it is written
+// and checked. Its descriptor is closed only when the restore is over and
+// no connection of ours holds the file any more.
+class WritingMark {
+public:
+  explicit WritingMark(const QString &path)
+      : fd_(::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC)) {
+    if (fd_ >= 0)
+      ::flock(fd_, LOCK_EX | LOCK_NB);
+  }
+  ~WritingMark() {
+    if (fd_ >= 0)
+      ::close(fd_);
+  }
+  WritingMark(const WritingMark &) = delete;
+  WritingMark &operator=(const WritingMark &) = delete;
+
+private:
+  int fd_;
+};
+
+// Removes what restores killed midway left in `folder`: temporary files
+// that no running restore marks as its own.
+void removeLeftRestores(const QString &folder) {
+  const QStringList left = QDir(folder).entryList({kRestorePrefix + QStringLiteral("??????.P17")},
+                                                  QDir::Files | QDir::Hidden | QDir::System);
+  for (const QString &name : left) {
+    const QString path = QDir(folder).filePath(name);
+    if (db::HeldFiles::isHeld(path))
+      continue;
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+    if (fd < 0)
+      continue;
+    const bool unused = ::flock(fd, LOCK_EX | LOCK_NB) == 0;
+    if (unused)
+      removeSqliteFiles(path);
+    ::close(fd);
+  }
+}
+
+// The mode of a new file under the process's umask, read without
+// changing it (umask() would, for a moment, for every thread).
+mode_t newFileMode() {
+  QFile status(QStringLiteral("/proc/self/status"));
+  mode_t mask = 022;
+  if (status.open(QIODevice::ReadOnly))
+    for (const QByteArray &line : status.readAll().split('\n'))
+      if (line.startsWith("Umask:")) {
+        bool ok = false;
+        const uint m = line.mid(6).trimmed().toUInt(&ok, 8);
+        if (ok)
+          mask = mode_t(m);
+      }
+  return 0666 & ~mask;
+}
+
+// The restored file takes the mode (and, where allowed, the group) of the
+// file it replaces, so that the others sharing that account set can still
+// open it; a new file gets the mode any new file gets.
+void giveModeOf(const QString &tempPath, const QString &targetPath) {
+  const QByteArray temp = QFile::encodeName(tempPath);
+  struct stat st {};
+  if (::stat(QFile::encodeName(targetPath).constData(), &st) == 0) {
+    if (::chown(temp.constData(), uid_t(-1), st.st_gid) != 0) {
+      // Not a member of that group: the mode still carries over.
+    }
+    ::chmod(temp.constData(), st.st_mode & 07777);
+  } else {
+    ::chmod(temp.constData(), newFileMode());
+  }
 }
 
 bool syncFile(QFile &f) {
@@ -222,6 +300,14 @@ RestoreResult restoreBackup(const QString &backupPath, const QString &targetPath
     *error = QStringLiteral("恢复目标是一个文件夹，请另选文件名！");
     return RestoreResult::Refused;
   }
+  // Held until the restored file is in place: no running copy opens the
+  // target meanwhile, and none may have it open now, since its later saves
+  // would go to the replaced file and be lost.
+  db::FileUseLock replacing;
+  if (!replacing.lock(targetPath, db::FileUseLock::Exclusive)) {
+    *error = db::FileUseLock::inUseMessage();
+    return RestoreResult::Refused;
+  }
   QByteArray file;
   if (!readWhole(backupPath, &file, error))
     return RestoreResult::Refused;
@@ -238,13 +324,18 @@ RestoreResult restoreBackup(const QString &backupPath, const QString &targetPath
     return RestoreResult::Refused;
   }
 
-  QTemporaryFile temp(target.absolutePath() + QStringLiteral("/.恢复-XXXXXX.P17"));
+  removeLeftRestores(target.absolutePath());
+  QTemporaryFile temp(target.absolutePath() + QLatin1Char('/') + kRestorePrefix +
+                      QStringLiteral("XXXXXX.P17"));
   temp.setAutoRemove(false);
   if (!temp.open()) {
     *error = QStringLiteral("无法在目标文件夹中写入文件：") + temp.errorString();
     return RestoreResult::Refused;
   }
   const QString tempPath = temp.fileName();
+  // Marks the file as being written, so that another restore into this
+  // folder does not take it for one left by a restore that was killed.
+  const WritingMark writing(tempPath);
   const bool written = temp.write(*bytes) == bytes->size() && syncFile(temp);
   temp.close();
   if (!written) {
@@ -294,6 +385,7 @@ RestoreResult restoreBackup(const QString &backupPath, const QString &targetPath
   }
   // A WAL left beside an older file at the target would be replayed onto
   // the restored one.
+  giveModeOf(tempPath, targetPath);
   for (const char *suffix : {"-wal", "-shm", "-journal"})
     QFile::remove(targetPath + QLatin1String(suffix));
   if (std::rename(QFile::encodeName(tempPath).constData(), QFile::encodeName(targetPath).constData()) != 0) {

@@ -2,6 +2,7 @@
 
 #include "data/names.h"
 #include "platform/db/database.h"
+#include "platform/db/file_use_lock.h"
 #include "platform/db/held_files.h"
 #include "platform/db/schema.h"
 #include "platform/db/sql_name.h"
@@ -145,6 +146,11 @@ bool NewAccountSet::create(const QString &path, const QString &company, const QS
   if (db::HeldFiles::isHeld(path) ||
       QFileInfo(path).absoluteFilePath() == QFileInfo(source_.path()).absoluteFilePath()) {
     *error = QStringLiteral("不能覆盖正在使用的账套文件，请另选文件名！");
+    return false;
+  }
+  db::FileUseLock replacing;
+  if (!replacing.lock(path, db::FileUseLock::Exclusive)) {
+    *error = db::FileUseLock::inUseMessage();
     return false;
   }
   if (!source_.copyTo(path, true)) {

@@ -19,6 +19,7 @@
 #include "platform/ui/window_routines.h"
 
 #include <QApplication>
+#include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QImage>
@@ -29,6 +30,8 @@
 #include <QPixmap>
 #include <QPointer>
 #include <QPushButton>
+
+#include <sys/stat.h>
 
 namespace tq {
 
@@ -287,6 +290,7 @@ void FrmLogin::resetControls() {
 
 void FrmLogin::clearPassword() {
   rememberedFor_.clear();
+  rememberedIn_.clear();
   setProp(userPsw_, "PasswordChar", QString());
   setProp(userPsw_, "TipText", passwordHint());
   setProp(userPsw_, "Value", QString());
@@ -380,6 +384,10 @@ void FrmLogin::accountChosen(const QString &textValue) {
 
 bool FrmLogin::OpenAccount(const QString &path) {
   filling_ = true;
+  // Nothing typed or remembered for the set before carries over to this one.
+  clearPassword();
+  setProp(checkPsw_, "Value", QStringLiteral("0"));
+  setProp(checkLogin_, "Value", QStringLiteral("0"));
   if (userName_)
     QMetaObject::invokeMethod(userName_, "Clear");
   setProp(userName_, "Value", QString());
@@ -399,10 +407,14 @@ bool FrmLogin::OpenAccount(const QString &path) {
   const auto users = db_.select(
       QStringLiteral("SELECT %1, %2 FROM %3 ORDER BY %2").arg(q(ColUserName), q(ID), q(tbl::Users)));
   if (!users) {
-    // No users table: not an account set; otherwise say what stopped the
-    // read (damage, a statement of the file ended for its time).
-    ui::warn(QStringLiteral("无法打开账套：") +
-             (db::hasTable(db_, tbl::Users) ? db_.lastError() : db::describe(db::OpenFailure::NotOurs)));
+    // Nothing of that name: not an account set; otherwise say what stopped
+    // the read (damage, a view or trigger of the file ended for its time).
+    const QString why = db_.lastError();
+    const bool named =
+        db_.scalar(QStringLiteral("SELECT count(*) FROM sqlite_master WHERE name = ? COLLATE NOCASE"),
+                   {tbl::Users})
+            .toInt() > 0;
+    ui::warn(QStringLiteral("无法打开账套：") + (named ? why : db::describe(db::OpenFailure::NotOurs)));
     unloadConnection();
     return false;
   }
@@ -421,6 +433,14 @@ bool FrmLogin::OpenAccount(const QString &path) {
                               Q_ARG(int, users->value(i, 1).toInt()), Q_ARG(QString, QString()));
   }
   filling_ = false;
+  // Names no user could have been given are most often a damaged page:
+  // the table is checked against its index of names before they are told.
+  if (refused && db_.scalar(QStringLiteral("PRAGMA integrity_check(%1)").arg(q(tbl::Users))).toString() !=
+                     QLatin1String("ok")) {
+    ui::warn(QStringLiteral("无法打开账套：数据文件已损坏，请用备份恢复。"));
+    unloadConnection();
+    return false;
+  }
   if (refused)
     ui::warn(QStringLiteral("账套中有用户名称含有不可见字符、控制字符或首尾空格，这些用户不能登录。"));
   if (names.isEmpty()) {
@@ -446,8 +466,32 @@ bool FrmLogin::OpenAccount(const QString &path) {
   return true;
 }
 
+QString FrmLogin::accountIdentity() const {
+  if (!db_.isOpen())
+    return {};
+  const QString path = QFileInfo(db_.path()).canonicalFilePath();
+  struct stat st {};
+  if (path.isEmpty() || ::stat(QFile::encodeName(path).constData(), &st) != 0)
+    return {};
+  return QStringLiteral("%1|%2|%3").arg(path).arg(quint64(st.st_dev)).arg(quint64(st.st_ino));
+}
+
+bool FrmLogin::rememberedPasswordHolds(const QString &user, const QString &typed) {
+  if (typed != UserPassword::rememberedMarker() || rememberedFor_.isEmpty() || rememberedFor_ != user)
+    return false;
+  const QString here = accountIdentity();
+  if (here.isEmpty() || rememberedIn_ != here)
+    return false;
+  // The account set itself must still say the user's password is remembered.
+  const QVariant flag = db_.scalar(QStringLiteral("SELECT %1 FROM %2 WHERE %3 = ?")
+                                       .arg(q(RememberPassword), q(tbl::Users), q(ColUserName)),
+                                   {user});
+  return flag.isValid() && flag.toInt() != 0;
+}
+
 void FrmLogin::showRememberedPassword(const QString &user) {
   rememberedFor_ = user;
+  rememberedIn_ = accountIdentity();
   setProp(userPsw_, "TipText", QString());
   setProp(userPsw_, "PasswordChar", QStringLiteral("*"));
   setProp(userPsw_, "Value", UserPassword::rememberedMarker());
@@ -530,8 +574,7 @@ void FrmLogin::BtnOK_Click() {
   typed.remove(passwordHint());
   const qint64 userId = found ? rows->value(0, 0).toLongLong() : 0;
   const QString stored = found ? rows->value(0, 1).toString() : QString();
-  const bool byMarker = found && !rememberedFor_.isEmpty() && rememberedFor_ == user &&
-                        typed == UserPassword::rememberedMarker();
+  const bool byMarker = found && rememberedPasswordHolds(user, typed);
   const bool byPassword = found && !byMarker && UserPassword::matches(stored, typed);
   if (!byMarker && !byPassword) {
     const QString refused = found ? UserPassword::refusal(stored) : QString();
@@ -637,6 +680,14 @@ bool FrmLogin::eventFilter(QObject *watched, QEvent *event) {
 void FrmLogin::showEvent(QShowEvent *event) {
   QDialog::showEvent(event);
   loginLbl_->hide();
+  // The account-set box is read-only and the last user is already chosen:
+  // the clerk starts in the password box, so that Enter logs in at once.
+  if (userPsw_ && userPsw_->isEnabled())
+    for (QWidget *part : userPsw_->findChildren<QWidget *>())
+      if (part->focusPolicy() & Qt::TabFocus) {
+        part->setFocus(Qt::OtherFocusReason);
+        break;
+      }
 }
 
 void FrmLogin::done(int result) {

@@ -12,6 +12,12 @@ Session &Session::current() {
 }
 
 bool Session::openAccountSet(const QString &path, QString *reason) {
+  db::FileUseLock use;
+  if (!use.lock(path, db::FileUseLock::Shared)) {
+    if (reason)
+      *reason = db::FileUseLock::replacingMessage();
+    return false;
+  }
   db::Database next;
   if (!next.open(path, Settings::current().accountSetPassword)) {
     if (reason)
@@ -19,6 +25,7 @@ bool Session::openAccountSet(const QString &path, QString *reason) {
     return false;
   }
   db_ = std::move(next);
+  use_ = std::move(use);
   clearUser();
   reloadSettingsRow();
   return true;
@@ -26,6 +33,7 @@ bool Session::openAccountSet(const QString &path, QString *reason) {
 
 void Session::closeAccountSet() {
   db_.close();
+  use_.unlock();
   clearUser();
   company_.clear();
   currentPeriod_.clear();

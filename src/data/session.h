@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/db/database.h"
+#include "platform/db/file_use_lock.h"
 
 #include <QString>
 
@@ -38,6 +39,8 @@ public:
 
 private:
   db::Database db_;
+  // Tells other running copies that this one has the account set open.
+  db::FileUseLock use_;
   QString userName_;
   qint64 userId_ = 0;
   QString company_;

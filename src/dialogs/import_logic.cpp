@@ -23,6 +23,10 @@ QString ImportLogic::columnLetters(int column) {
 bool ImportLogic::OpenWorkbook(const QString &path) {
   // Only Excel 97-2003 workbooks are read; a newer .xlsx is not one.
   const workbook::WorkbookReader::Result read = workbook::WorkbookReader::read(path);
+  if (read.error.code == workbook::Error::Code::TooLarge) {
+    ui::warn(QStringLiteral("文件中的单元格过多，无法打开！"));
+    return false;
+  }
   if (!read.ok() || read.workbook.sheets.empty()) {
     ui::warn(QStringLiteral("打开文件失败！"));
     return false;

@@ -143,6 +143,13 @@ void OnlineTemplates::LoadTemplateList() {
   QNetworkRequest request(url);
   request.setTransferTimeout(kListTimeoutMs);
   listReply_ = network_->get(request);
+  listTooLarge_ = false;
+  connect(listReply_, &QNetworkReply::downloadProgress, this, [this](qint64 received, qint64) {
+    if (received > maxListBytes && listReply_) {
+      listTooLarge_ = true;
+      listReply_->abort();
+    }
+  });
   connect(listReply_, &QNetworkReply::finished, this, &OnlineTemplates::listFinished);
 }
 
@@ -151,6 +158,12 @@ void OnlineTemplates::listFinished() {
   listReply_ = nullptr;
   if (!reply)
     return;
+  if (listTooLarge_ || reply->bytesAvailable() > maxListBytes) {
+    listTooLarge_ = false;
+    plainMessage(QStringLiteral("模板列表过大，无法显示！"));
+    emit listHandled();
+    return;
+  }
   if (!isGoodReply(*reply)) {
     plainMessage(QStringLiteral("网络连接错误"));
     emit listHandled();

@@ -59,6 +59,9 @@ public:
   // template entry an archive may carry (plus room for the archive's own
   // headers) is broken off as failed.
   qint64 maxDownloadBytes = 65 * 1024 * 1024;
+  // A list page is held in memory too; the service's pages are some
+  // kilobytes per template.
+  qint64 maxListBytes = 16 * 1024 * 1024;
 
   explicit OnlineTemplates(db::Database &db, QObject *parent = nullptr);
   ~OnlineTemplates() override;
@@ -119,6 +122,7 @@ private:
   SheetModel *sheet_;
   QNetworkAccessManager *network_;
   QPointer<QNetworkReply> listReply_;
+  bool listTooLarge_ = false;
   QPointer<QNetworkReply> downloadReply_;
   TemplateImporter importer_;
   QString status_;

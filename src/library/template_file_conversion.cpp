@@ -300,6 +300,17 @@ private:
       for (auto &[column, value] : row)
         if (column == data::col::TemplateName)
           value = content_.name;
+      // Element names become column names of the record tables: the file
+      // gets the designer's rules (a name given twice fails at the insert).
+      for (const auto &[column, value] : row) {
+        if (column != data::col::ElementName)
+          continue;
+        const QString name = value.toString();
+        if (const QString problem = db::nameProblem(name); !problem.isEmpty())
+          return fail(QStringLiteral("控件名称\"%1\"不能使用：%2").arg(name, problem));
+        if (name.compare(data::col::ID, Qt::CaseInsensitive) == 0)
+          return fail(QStringLiteral("控件名称\"%1\"不能作为列名").arg(name));
+      }
       content_.elements << row;
     }
     return true;

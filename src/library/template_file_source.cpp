@@ -17,6 +17,9 @@ namespace tq::library {
 namespace {
 
 const QString kNotTemplateFile = QStringLiteral("文件不是模板文件。");
+constexpr qint64 kMemoLimit = 1 << 20;
+// As large as a picture file the designer embeds.
+constexpr qint64 kPictureLimit = qint64(256) << 20;
 
 // A column type of a SQLite template file, from the declared types this
 // system writes; anything else is refused, since the import makes record
@@ -36,6 +39,22 @@ std::optional<db::ColumnType> knownDeclaredType(const QString &declared) {
     if (db::columnType(t).declaredType().toUpper() == d)
       return db::columnType(t);
   return std::nullopt;
+}
+
+// The longest value a column of the type may bring: a text its size, a
+// memo a million characters, a picture what the designer embeds; numbers
+// and dates are short.
+qint64 valueLimit(const db::ColumnType &type) {
+  switch (type.kind()) {
+  case db::ColumnKind::Text:
+    return type.size;
+  case db::ColumnKind::LongText:
+    return kMemoLimit;
+  case db::ColumnKind::Binary:
+    return kPictureLimit;
+  default:
+    return 64;
+  }
 }
 
 // A template file in the current format. The file comes from outside: it is
@@ -68,6 +87,8 @@ public:
   }
 
   std::optional<QList<SourceColumn>> columns(const QString &table) override {
+    if (!isTable(table))
+      return std::nullopt;
     const auto info = query(QStringLiteral("SELECT name, type FROM pragma_table_info(?)"), {table});
     if (!info)
       return std::nullopt;
@@ -89,9 +110,37 @@ public:
   }
 
   std::optional<db::Rows> rows(const QString &table, const QStringList &columns) override {
+    if (!isTable(table))
+      return std::nullopt;
+    const auto info = query(QStringLiteral("SELECT name, type FROM pragma_table_info(?)"), {table});
+    if (!info)
+      return std::nullopt;
     QStringList quoted;
-    for (const QString &c : columns)
+    for (const QString &c : columns) {
       quoted << db::quoteName(c);
+      // Values past what their column holds are refused before any is read:
+      // a file is small on disk, but what it makes the import hold is not.
+      // A type this system never wrote still gets the widest limit.
+      std::optional<qint64> limit;
+      for (int i = 0; i < info->size(); ++i)
+        if (info->value(i, 0).toString().compare(c, Qt::CaseInsensitive) == 0) {
+          const std::optional<db::ColumnType> type = knownDeclaredType(info->value(i, 1).toString());
+          limit = type ? valueLimit(*type) : kPictureLimit;
+        }
+      if (!limit) {
+        error_ = QStringLiteral("表 %1 中没有列 %2。").arg(table, c);
+        return std::nullopt;
+      }
+      const auto over = query(QStringLiteral("SELECT 1 FROM %1 WHERE length(%2) > ? LIMIT 1")
+                                  .arg(db::quoteName(table), quoted.last()),
+                              {*limit});
+      if (!over)
+        return std::nullopt;
+      if (!over->isEmpty()) {
+        error_ = QStringLiteral("表 %1 的列 %2 中的值过长，不能导入此文件。").arg(table, c);
+        return std::nullopt;
+      }
+    }
     return query(
         QStringLiteral("SELECT %1 FROM %2").arg(quoted.join(QStringLiteral(", ")), db::quoteName(table)), {});
   }
@@ -99,6 +148,23 @@ public:
   QString lastError() const override { return error_; }
 
 private:
+  // Only real tables of the names asked are read: a view or a virtual
+  // table of that name would run the file's own code (and may return
+  // anything, of any size).
+  bool isTable(const QString &table) {
+    const auto found = query(QStringLiteral("SELECT sql FROM sqlite_schema WHERE type = 'table' AND name = ? "
+                                            "COLLATE NOCASE"),
+                             {table});
+    if (!found)
+      return false;
+    if (found->isEmpty() || found->value(0, 0).toString().trimmed().startsWith(
+                                QStringLiteral("CREATE VIRTUAL"), Qt::CaseInsensitive)) {
+      error_ = QStringLiteral("文件中没有表 %1。").arg(table);
+      return false;
+    }
+    return true;
+  }
+
   static int onProgress(void *self) {
     return static_cast<SqliteTemplateFile *>(self)->clock_.hasExpired(db::Database::kDefaultStatementLimitMs)
                ? 1

@@ -2,8 +2,10 @@
 // previous-version account set, and what a kill in the middle leaves.
 #include "admin/account_set_backup.h"
 #include "admin/admin_commands.h"
+#include "admin/new_account_set.h"
 #include "admin_fixture.h"
 #include "data/names.h"
+#include "platform/db/file_use_lock.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -12,6 +14,8 @@
 #include <QProcess>
 #include <QRandomGenerator>
 #include <QThread>
+#include <sys/file.h>
+#include <sys/stat.h>
 #include <zlib.h>
 
 using namespace tq;
@@ -305,6 +309,123 @@ TEST_F(RestoreTest, CompactionKeepsTheData) {
   EXPECT_EQ(ui.lastMessage().text, QStringLiteral("账套整理成功！"));
   EXPECT_EQ(value(QStringLiteral("PRAGMA freelist_count")).toInt(), 0);
   EXPECT_EQ(test::dump(db()), before);
+}
+
+// The restored file keeps the mode of the file it replaces, so that the
+// others sharing that account set can still open it; a new file gets the
+// mode of any new file.
+TEST_F(RestoreTest, TheRestoredFileKeepsTheReplacedFilesMode) {
+  const QString backup = folder.file(QStringLiteral("b.B17"));
+  QString error;
+  ASSERT_TRUE(writeBackup(db(), backup, &error)) << error.toStdString();
+  const mode_t mask = ::umask(022);
+  const QString shared = test::makeAccountSet(folder, QStringLiteral("共用.P17"));
+  ASSERT_EQ(::chmod(QFile::encodeName(shared).constData(), 0664), 0);
+  const QString fresh = folder.file(QStringLiteral("新.P17"));
+  for (const auto &[target, mode] : {std::pair{shared, 0664}, std::pair{fresh, 0644}}) {
+    SCOPED_TRACE(target.toStdString());
+    EXPECT_EQ(restoreBackup(backup, target, password(), &error), RestoreResult::Restored)
+        << error.toStdString();
+    struct stat st {};
+    ASSERT_EQ(::stat(QFile::encodeName(target).constData(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, mode_t(mode));
+  }
+  ::umask(mask);
+}
+
+// What a restore killed midway left beside its target goes at the next
+// restore into that folder; a file another restore is still writing stays.
+TEST_F(RestoreTest, LeftoversOfAKilledRestoreAreRemovedByTheNext) {
+  const QString backup = folder.file(QStringLiteral("b.B17"));
+  QString error;
+  ASSERT_TRUE(writeBackup(db(), backup, &error)) << error.toStdString();
+  const QString left = folder.file(QStringLiteral(".恢复-AbC123.P17"));
+  const QString busy = folder.file(QStringLiteral(".恢复-XyZ789.P17"));
+  for (const QString &p : {left, left + QStringLiteral("-wal"), busy})
+    writeFile(p, QByteArray(4096, 'x'));
+  QFile writing(busy);
+  ASSERT_TRUE(writing.open(QIODevice::ReadOnly));
+  ASSERT_EQ(::flock(writing.handle(), LOCK_EX | LOCK_NB), 0);
+
+  EXPECT_EQ(restoreBackup(backup, folder.file(QStringLiteral("恢复.P17")), password(), &error),
+            RestoreResult::Restored)
+      << error.toStdString();
+  EXPECT_FALSE(QFileInfo::exists(left));
+  EXPECT_FALSE(QFileInfo::exists(left + QStringLiteral("-wal")));
+  EXPECT_TRUE(QFileInfo::exists(busy));
+}
+
+// ---- another running copy -----------------------------------------------------
+
+// Run by the test below in a child process: another running copy of the
+// program with the account set open, saving now and then until told to
+// stop. Skipped in an ordinary run.
+TEST(AdminOtherCopy, Holds) {
+  const QString target = qEnvironmentVariable("TQ_ADMIN_HOLD");
+  if (target.isEmpty())
+    GTEST_SKIP() << "runs only as the child of the two-copy test";
+  const QString ready = qEnvironmentVariable("TQ_ADMIN_READY");
+  const QString stop = qEnvironmentVariable("TQ_ADMIN_STOP");
+  QString why;
+  ASSERT_TRUE(data::Session::current().openAccountSet(target, &why)) << why.toStdString();
+  db::Database &d = data::Session::current().db();
+  ASSERT_TRUE(
+      d.exec(QStringLiteral("CREATE TABLE IF NOT EXISTS [资料表_另一个] (ID INTEGER PRIMARY KEY, v TEXT)")));
+  (void)QFile(ready).open(QIODevice::WriteOnly);
+  while (!QFileInfo::exists(stop)) {
+    ASSERT_TRUE(d.exec(QStringLiteral("INSERT INTO [资料表_另一个] (v) VALUES ('saved')")))
+        << d.lastError().toStdString();
+    QThread::msleep(20);
+  }
+  ASSERT_TRUE(d.exec(QStringLiteral("INSERT INTO [资料表_另一个] (v) VALUES ('last')")));
+  data::Session::current().closeAccountSet();
+}
+
+// While another running copy has the account set open, neither a restore
+// nor a new account set may replace the file: that copy's saves would go
+// to the replaced file and be lost. Once it has closed, both may.
+TEST_F(RestoreTest, AFileAnotherRunningCopyHasOpenIsNotReplaced) {
+  const QString backup = folder.file(QStringLiteral("b.B17"));
+  QString error;
+  ASSERT_TRUE(writeBackup(db(), backup, &error)) << error.toStdString();
+  const QString target = test::makeAccountSet(folder, QStringLiteral("共用.P17"));
+  const QString ready = folder.file(QStringLiteral("ready"));
+  const QString stop = folder.file(QStringLiteral("stop"));
+
+  QProcess other;
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  env.insert(QStringLiteral("TQ_ADMIN_HOLD"), target);
+  env.insert(QStringLiteral("TQ_ADMIN_READY"), ready);
+  env.insert(QStringLiteral("TQ_ADMIN_STOP"), stop);
+  other.setProcessEnvironment(env);
+  other.start(QCoreApplication::applicationFilePath(),
+              {QStringLiteral("--gtest_filter=AdminOtherCopy.Holds")});
+  ASSERT_TRUE(other.waitForStarted());
+  for (int i = 0; i < 600 && !QFileInfo::exists(ready); ++i) {
+    ASSERT_EQ(other.state(), QProcess::Running) << other.readAllStandardOutput().toStdString();
+    QThread::msleep(50);
+  }
+  ASSERT_TRUE(QFileInfo::exists(ready));
+
+  EXPECT_EQ(restoreBackup(backup, target, password(), &error), RestoreResult::Refused);
+  EXPECT_EQ(error, db::FileUseLock::inUseMessage());
+  NewAccountSet fresh(db());
+  EXPECT_FALSE(
+      fresh.create(target, QStringLiteral("新公司"), QStringLiteral("2024年05月"), password(), &error));
+  EXPECT_EQ(error, db::FileUseLock::inUseMessage());
+
+  (void)QFile(stop).open(QIODevice::WriteOnly);
+  ASSERT_TRUE(other.waitForFinished(30000));
+  EXPECT_EQ(other.exitCode(), 0) << other.readAllStandardOutput().toStdString();
+  {
+    // Every save of the other copy is in the file, the last one too.
+    db::Database d;
+    ASSERT_TRUE(d.open(target, password()));
+    EXPECT_EQ(d.scalar(QStringLiteral("SELECT count(*) FROM [资料表_另一个] WHERE v = 'last'")).toInt(), 1);
+    EXPECT_GT(d.scalar(QStringLiteral("SELECT count(*) FROM [资料表_另一个]")).toInt(), 1);
+  }
+  EXPECT_EQ(restoreBackup(backup, target, password(), &error), RestoreResult::Restored)
+      << error.toStdString();
 }
 
 // ---- a kill in the middle ---------------------------------------------------

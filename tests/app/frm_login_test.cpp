@@ -28,6 +28,9 @@
 #include <QTimer>
 #include <QWindow>
 #include <gtest/gtest.h>
+#include <sqlite3.h>
+
+#include <functional>
 
 #include <optional>
 
@@ -94,10 +97,11 @@ TEST_F(FrmLoginTest, AdministratorWithTheEmptyPasswordLogsInAndFillsThePanes) {
   EXPECT_EQ(login.UserName()->property("ListCount").toInt(), 2);
   EXPECT_TRUE(login.BtnOK()->isEnabled());
   EXPECT_TRUE(login.AccountOpened());
-  EXPECT_EQ(login.UserPsw()->property("TipText").toString(), QStringLiteral("系统管理员初始密码为空"));
+  // The window starts in the password box, which drops its hint as it takes the focus.
+  EXPECT_EQ(login.UserPsw()->property("TipText").toString(), QString());
   test::grabWidget(&login, QStringLiteral("login_window"));
 
-  QTest::mouseClick(login.BtnOK(), Qt::LeftButton); // the hint is still in the box
+  QTest::mouseClick(login.BtnOK(), Qt::LeftButton); // the empty password
   EXPECT_TRUE(ui_->messages().empty()) << ui_->messageTexts().join('|').toStdString();
   MDIFrm *main = MDIFrm::existing();
   ASSERT_NE(main, nullptr);
@@ -209,6 +213,25 @@ TEST_F(FrmLoginTest, AMissingAccountSetDisablesOkAndBrowsingChoosesAnother) {
   EXPECT_EQ(MDIFrm::existing()->CnDataSource(), far);
 }
 
+// The account set is fixed and the last user chosen: the window starts in
+// the password box, so Enter at once logs in.
+TEST_F(FrmLoginTest, TheWindowStartsInThePasswordBoxSoEnterLogsIn) {
+  FrmLogin &login = load();
+  login.show();
+  QApplication::setActiveWindow(&login);
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&login));
+  QApplication::processEvents();
+  QWidget *focus = QApplication::focusWidget();
+  ASSERT_TRUE(focus && login.UserPsw()->isAncestorOf(focus));
+  EXPECT_EQ(login.UserPsw()->property("PasswordChar").toString(), QStringLiteral("*"));
+  QTest::keyClick(focus, Qt::Key_Return);
+  QApplication::processEvents();
+  EXPECT_TRUE(ui_->messages().empty()) << ui_->messageTexts().join('|').toStdString();
+  ASSERT_NE(MDIFrm::existing(), nullptr);
+  EXPECT_TRUE(MDIFrm::existing()->isLoaded());
+  EXPECT_FALSE(login.isVisible());
+}
+
 TEST_F(FrmLoginTest, ThePasswordBoxMasksOnFocusAndEnterActsAsOk) {
   FrmLogin &login = load();
   login.show();
@@ -306,6 +329,80 @@ TEST_F(FrmLoginTest, AFileThatIsNoAccountSetIsReportedAndBrowsingStaysPossible) 
   EXPECT_TRUE(login.BtnOK()->isEnabled());
 }
 
+// Runs SQL on a file as another program would (no checks of ours).
+void rawExec(const QString &path, const char *sql) {
+  sqlite3 *h = nullptr;
+  ASSERT_EQ(sqlite3_open(QFile::encodeName(path).constData(), &h), SQLITE_OK);
+  char *error = nullptr;
+  EXPECT_EQ(sqlite3_exec(h, sql, nullptr, nullptr, &error), SQLITE_OK) << (error ? error : "");
+  sqlite3_free(error);
+  sqlite3_close(h);
+}
+
+// A users table that runs without end says so, as any statement ended for
+// its time does; one whose page was damaged says "damaged", not "no users".
+TEST_F(FrmLoginTest, AUsersTableThatLoopsOrIsDamagedIsReportedAsSuch) {
+  struct Case {
+    const char *what;
+    std::function<void(const QString &)> spoil;
+    QString message;
+  };
+  const Case cases[] = {
+      {"endless view",
+       [](const QString &path) {
+         rawExec(path,
+                 "DROP TABLE 系统登录表; CREATE VIEW 系统登录表 AS WITH RECURSIVE n(i) AS "
+                 "(SELECT 1 UNION ALL SELECT i + 1 FROM n) SELECT i AS ID, 'x' || i AS 用户名称 FROM n;");
+       },
+       QStringLiteral("无法打开账套：语句运行超过")},
+      {"damaged page",
+       [](const QString &path) {
+         // "张三" in the table's own page becomes "张" and three control
+         // characters; its entry in the index of names stays as it was.
+         rawExec(path, "PRAGMA journal_mode = DELETE;");
+         int root = 0;
+         {
+           sqlite3 *h = nullptr;
+           ASSERT_EQ(sqlite3_open(QFile::encodeName(path).constData(), &h), SQLITE_OK);
+           sqlite3_stmt *st = nullptr;
+           sqlite3_prepare_v2(h, "SELECT rootpage FROM sqlite_master WHERE name = '系统登录表'", -1, &st,
+                              nullptr);
+           if (sqlite3_step(st) == SQLITE_ROW)
+             root = sqlite3_column_int(st, 0);
+           sqlite3_finalize(st);
+           sqlite3_close(h);
+         }
+         ASSERT_GT(root, 0);
+         QFile f(path);
+         ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+         QByteArray bytes = f.readAll();
+         int pageSize = quint8(bytes[16]) << 8 | quint8(bytes[17]);
+         if (pageSize == 1)
+           pageSize = 65536;
+         const qsizetype start = qsizetype(root - 1) * pageSize;
+         const qsizetype at = bytes.indexOf(QStringLiteral("张三").toUtf8(), start);
+         ASSERT_TRUE(at >= start && at < start + pageSize);
+         bytes.replace(at + 3, 3, QByteArray("\x01\x02\x03", 3));
+         f.seek(0);
+         f.write(bytes);
+       },
+       QStringLiteral("无法打开账套：数据文件已损坏，请用备份恢复。")},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.what);
+    const QString path = test::makeAccountSet(folder_, QString::fromLatin1(c.what) + QStringLiteral(".P17"));
+    execOn(path, QStringLiteral("INSERT INTO 系统登录表 (用户名称, 用户密码) VALUES (?, ?)"),
+           {QStringLiteral("张三"), data::UserPassword::hash(QStringLiteral("abc123"))});
+    c.spoil(path);
+    writeLoginIni(QFileInfo(path).fileName());
+    ui_->answer(MsgAnswer::Ok);
+    FrmLogin &login = load();
+    EXPECT_TRUE(ui_->lastMessage().text.startsWith(c.message)) << ui_->lastMessage().text.toStdString();
+    EXPECT_FALSE(login.AccountOpened());
+    login.reject();
+  }
+}
+
 TEST_F(FrmLoginTest, ABareNameInLoginIniMeansTheProgramFolderWhateverTheWorkingFolder) {
   test::TempFolder elsewhere;
   const QString before = QDir::currentPath();
@@ -370,6 +467,49 @@ TEST_F(FrmLoginTest, ARememberedPasswordFillsTheBoxWithAMarkerAndLogsIn) {
   login.BtnOK_Click();
   ASSERT_NE(MDIFrm::existing(), nullptr);
   EXPECT_EQ(MDIFrm::existing()->StatusBar()->paneText(7), QStringLiteral("张三"));
+}
+
+// A password remembered in one account set never opens another: browsing to
+// a set whose user of the same name has a password and nothing remembered
+// empties the box, and OK without typing is refused.
+TEST_F(FrmLoginTest, ARememberedPasswordIsHonouredOnlyInItsOwnAccountSet) {
+  execOn(accountSet(), QStringLiteral("UPDATE 系统登录表 SET 记住密码 = -1 WHERE 用户名称 = '系统管理员'"));
+  execOn(accountSet(), QStringLiteral("UPDATE 账套设置 SET 最后登录用户ID = ?"),
+         {idOf(QStringLiteral("系统管理员"))});
+  const QString other = test::makeAccountSet(folder_, QStringLiteral("另一个.P17"));
+  execOn(other, QStringLiteral("UPDATE 系统登录表 SET 用户密码 = ?, 记住密码 = 0 WHERE 用户名称 = '系统管理员'"),
+         {data::UserPassword::hash(QStringLiteral("B-secret"))});
+
+  FrmLogin &login = load();
+  login.show();
+  ASSERT_EQ(text(login.UserPsw()), data::UserPassword::rememberedMarker());
+  auto *button = login.AccName()->findChild<QWidget *>(QStringLiteral("PicButton"));
+  ASSERT_NE(button, nullptr);
+  ui_->answerOpenFile(other);
+  QTest::mousePress(button, Qt::LeftButton);
+  QTest::mouseRelease(button, Qt::LeftButton);
+  ASSERT_EQ(login.accountText(), QStringLiteral("另一个.P17"));
+  EXPECT_EQ(text(login.UserName()), QStringLiteral("系统管理员"));
+  EXPECT_NE(text(login.UserPsw()), data::UserPassword::rememberedMarker());
+  EXPECT_EQ(login.SCheckBox_Psw()->property("Value").toString(), QStringLiteral("0"));
+
+  ui_->answer(MsgAnswer::Ok);
+  QTest::mouseClick(login.BtnOK(), Qt::LeftButton);
+  EXPECT_EQ(ui_->lastMessage().text, QStringLiteral("密码错误！"));
+  EXPECT_EQ(MDIFrm::existing(), nullptr);
+
+  // Even with the marker put back into the box by hand, B does not take it.
+  login.UserPsw()->setProperty("Text", data::UserPassword::rememberedMarker());
+  ui_->answer(MsgAnswer::Ok);
+  login.BtnOK_Click();
+  EXPECT_EQ(ui_->lastMessage().text, QStringLiteral("密码错误！"));
+  EXPECT_EQ(MDIFrm::existing(), nullptr);
+
+  // B's own password opens B.
+  login.UserPsw()->setProperty("Text", QStringLiteral("B-secret"));
+  login.BtnOK_Click();
+  ASSERT_NE(MDIFrm::existing(), nullptr);
+  EXPECT_EQ(data::Session::current().accountSetPath(), other);
 }
 
 TEST_F(FrmLoginTest, TickedOptionsAreSavedAndAutomaticLoginSkipsTheWindowOnce) {

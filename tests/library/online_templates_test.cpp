@@ -268,6 +268,27 @@ TEST_F(OnlineTemplatesTest, ListFailuresAreReported) {
   EXPECT_EQ(server.requests().size(), 4);
 }
 
+// A list page larger than a list may be is broken off and said so; the
+// list stays empty. The same page within the cap lists its templates.
+TEST_F(OnlineTemplatesTest, AListPagePastTheCapIsRefused) {
+  QStringList names;
+  for (int i = 0; i < 200; ++i)
+    names << QStringLiteral("模板%1").arg(i);
+  const QByteArray page = listPage(names);
+  server.route("/findtmpEXE.php?findtext=big", {200, page});
+  auto w = openWindow(QStringLiteral("big"));
+  ASSERT_EQ(w->logic().sheet()->rowCount(), 200);
+
+  w->logic().maxListBytes = page.size() / 4;
+  bool handled = false;
+  QObject::connect(&w->logic(), &OnlineTemplates::listHandled, [&handled] { handled = true; });
+  ui.answer(MsgAnswer::Ok);
+  w->logic().LoadTemplateList();
+  ASSERT_TRUE(test::waitUntil([&] { return handled; }));
+  EXPECT_EQ(ui.lastMessage().text, QStringLiteral("模板列表过大，无法显示！"));
+  EXPECT_EQ(w->logic().sheet()->rowCount(), 0);
+}
+
 TEST_F(OnlineTemplatesTest, HostileOrBrokenArchivesImportNothing) {
   const QStringList names = {QStringLiteral("climb"), QStringLiteral("link"), QStringLiteral("page"),
                              QStringLiteral("missing"), QStringLiteral("locked")};

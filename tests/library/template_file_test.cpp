@@ -6,8 +6,10 @@
 #include "library/template_file_import.h"
 #include "library/template_library.h"
 #include "platform/db/jet_file.h"
+#include "platform/db/jet_wire.h"
 #include "platform/db/schema.h"
 #include "support/account_set_fixture.h"
+#include "support/jet_like_file.h"
 #include "support/scripted_ui.h"
 #include "support/temp_folder.h"
 
@@ -347,6 +349,13 @@ TEST_F(TemplateFileTest, SeveralFilesStopAtTheFirstDeclinedOneAndPassOverMissing
   EXPECT_EQ(lib.newTemplateName(), QStringLiteral("一"));
 }
 
+// Gives the file's first element the name that `value` (SQL) makes.
+QString elementName(const QString &value) {
+  return QStringLiteral(
+             "UPDATE 模板明细表 SET 控件名称 = %1 WHERE rowid = (SELECT min(rowid) FROM 模板明细表)")
+      .arg(value);
+}
+
 TEST_F(TemplateFileTest, AnUntrustedFileIsCheckedBeforeAnythingIsWritten) {
   makeTemplate();
   const QString good = exportTemplate();
@@ -377,6 +386,26 @@ TEST_F(TemplateFileTest, AnUntrustedFileIsCheckedBeforeAnythingIsWritten) {
       {"a number that is none", QStringLiteral("UPDATE 票据模板表 SET 页宽 = 'abc'"), false},
       {"elements naming another template", QStringLiteral("UPDATE 模板明细表 SET 票据模板名称 = '别的'"),
        true},
+      // Only real tables are read: a view runs the file's own code.
+      {"header table a view",
+       QStringLiteral("ALTER TABLE 票据模板表 RENAME TO h; CREATE VIEW 票据模板表 AS SELECT * FROM h"),
+       false},
+      {"element table a view",
+       QStringLiteral("ALTER TABLE 模板明细表 RENAME TO e; CREATE VIEW 模板明细表 AS SELECT * FROM e"),
+       false},
+      {"a text longer than its column",
+       QStringLiteral("UPDATE 票据模板表 SET 打印机名称 = replace(hex(zeroblob(128)), '0', 'x')"), false},
+      {"a text as long as its column",
+       QStringLiteral("UPDATE 票据模板表 SET 打印机名称 = replace(hex(zeroblob(127)), '0', 'x') || 'x'"),
+       true},
+      // Element names get the designer's rules.
+      {"element name with a quote", elementName(QStringLiteral("'a\"b'")), false},
+      {"element name with a bracket", elementName(QStringLiteral("'a]b'")), false},
+      {"element name with NUL", elementName(QStringLiteral("'a' || char(0) || 'b'")), false},
+      {"empty element name", elementName(QStringLiteral("''")), false},
+      {"element name of 300 characters", elementName(QStringLiteral("replace(hex(zeroblob(150)), '0', 'x')")),
+       false},
+      {"element named ID", elementName(QStringLiteral("'id'")), false},
   };
   openAccountSet(pathB);
   makeTemplate(QStringLiteral("别的"));
@@ -703,6 +732,18 @@ TEST_F(TemplateFileTest, AFileThatOnlyLooksLikeJetFailsCleanly) {
   const auto r = library::importTemplateFile(db(), path, kFolder);
   EXPECT_EQ(r.outcome, library::ImportResult::Outcome::Failed);
   EXPECT_FALSE(r.error.isEmpty());
+}
+
+// A reader that dies on a damaged file fails the import with "damaged";
+// the program and its account set go on, and the next import works.
+TEST_F(TemplateFileTest, AJetReaderThatCrashesFailsTheImportOnly) {
+  const QString damaged = folder.write(QStringLiteral("old.T16"), test::damagedJetLikeFile(7));
+  qputenv(db::jet_wire::kMisbehave, "crash");
+  const auto r = library::importTemplateFile(db(), damaged, kFolder);
+  qunsetenv(db::jet_wire::kMisbehave);
+  EXPECT_EQ(r.outcome, library::ImportResult::Outcome::Failed);
+  EXPECT_EQ(r.error, db::JetFile::damagedMessage());
+  EXPECT_TRUE(db().scalar(QStringLiteral("SELECT COUNT(*) FROM 票据模板表")).isValid());
 }
 
 } // namespace

@@ -469,6 +469,36 @@ TEST(WorkbookTest, ReadsExcel5WorkbooksInTheirCodePageWithFormulaResults) {
   EXPECT_EQ(s.columnCount(), 4);
 }
 
+// A number in the last column of each of 16,000 rows spans 4 million
+// cells: refused before any row is laid out. The same numbers in the first
+// column read.
+TEST(WorkbookTest, CellsFarApartAreRefusedPastTheCellArea) {
+  const QByteArray bof5 = le({0x0500, 0x0005, 0, 0});
+  std::vector<Rec> globals = {{0x0809, bof5}, {0x0042, le({936})}};
+  for (int i = 0; i < 16; ++i)
+    globals.push_back({0x00E0, QByteArray(16, '\0')});
+  globals.push_back({0x0085, le32(0) + QByteArray("\x00\x00\x01S", 4)});
+  globals.push_back({0x000A, {}});
+  tq::test::TempFolder folder;
+  for (const int column : {255, 0}) {
+    SCOPED_TRACE(column);
+    std::vector<Rec> sheet = {{0x0809, le({0x0500, 0x0010, 0, 0})}};
+    for (int r = 0; r < 16000; ++r)
+      sheet.push_back({0x0203, le({r, column, 15}) + le64(r)});
+    sheet.push_back({0x000A, {}});
+    const auto result =
+        WorkbookReader::read(writeCompound(folder, recordStream(globals, sheet), QStringLiteral("Book")));
+    if (column == 255) {
+      EXPECT_EQ(result.error.code, Error::Code::TooLarge);
+      EXPECT_TRUE(result.workbook.sheets.empty());
+    } else {
+      ASSERT_TRUE(result.ok()) << result.error.message.toStdString();
+      EXPECT_EQ(result.workbook.sheets[0].rowCount(), 16000);
+      EXPECT_EQ(result.workbook.sheets[0].cell(15999, 0), Cell::number(15999));
+    }
+  }
+}
+
 TEST(WorkbookTest, DamagedRecordsGiveAnError) {
   // A sound BIFF8 workbook: one shared string "ab", a sheet with it, 2.5
   // given twice (the last one counts) and a row of compact numbers 3, 4.

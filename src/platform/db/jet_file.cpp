@@ -1,72 +1,350 @@
 #include "platform/db/jet_file.h"
 
+#include "platform/db/jet_wire.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 
-#include <mdbtools.h>
+#include <cerrno>
+#include <csignal>
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/prctl.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
-#include <memory>
+#include <algorithm>
+#include <string>
 #include <vector>
+
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define TQ_UNDER_ASAN 1
+#endif
+#endif
+#if defined(__SANITIZE_ADDRESS__)
+#define TQ_UNDER_ASAN 1
+#endif
 
 namespace tq::db {
 
+namespace wire = jet_wire;
+
 namespace {
 
-// Memo texts (template code, formulas) are longer than libmdb's default
-// buffer of 16 KB; a longer value would come back cut.
-constexpr size_t kBindSize = 512 * 1024;
+// libmdb's column types.
+enum MdbType : unsigned char {
+  MdbBool = 0x01,
+  MdbByte = 0x02,
+  MdbInt = 0x03,
+  MdbLongInt = 0x04,
+  MdbMoney = 0x05,
+  MdbFloat = 0x06,
+  MdbDouble = 0x07,
+  MdbDateTime = 0x08,
+  MdbBinary = 0x09,
+  MdbText = 0x0a,
+  MdbOle = 0x0b,
+  MdbMemo = 0x0c,
+  MdbNumeric = 0x10,
+};
 
-std::optional<ColumnType> typeOf(MdbHandle *mdb, const MdbColumn *col) {
-  switch (col->col_type) {
-  case MDB_BOOL:
+// What the reader tells of one column.
+struct RawColumn {
+  QString name;
+  unsigned char type = 0;
+  bool autoNumber = false;
+  int chars = 0;
+};
+
+enum class ValueState { Null, Data, TooLong };
+struct RawValue {
+  ValueState state = ValueState::Null;
+  QByteArray bytes;
+};
+
+struct RawTable {
+  QString name;
+  bool readable = true;
+  QList<RawColumn> columns;
+  QList<QList<RawValue>> rows;
+};
+
+std::optional<ColumnType> typeOf(const RawColumn &col) {
+  switch (col.type) {
+  case MdbBool:
     return columnType(JetType::YesNo);
-  case MDB_BYTE:
+  case MdbByte:
     return columnType(JetType::Byte);
-  case MDB_INT:
+  case MdbInt:
     return columnType(JetType::Integer);
-  case MDB_LONGINT:
-    return columnType(col->is_long_auto ? JetType::Counter : JetType::Long);
-  case MDB_MONEY:
+  case MdbLongInt:
+    return columnType(col.autoNumber ? JetType::Counter : JetType::Long);
+  case MdbMoney:
     return columnType(JetType::Currency);
-  case MDB_FLOAT:
+  case MdbFloat:
     return columnType(JetType::Single);
-  case MDB_DOUBLE:
-  case MDB_NUMERIC:
+  case MdbDouble:
+  case MdbNumeric:
     return columnType(JetType::Double);
-  case MDB_DATETIME:
+  case MdbDateTime:
     return columnType(JetType::DateTime);
-  case MDB_TEXT: {
-    // Jet 4 counts two bytes per character.
-    const int chars = IS_JET3(mdb) ? col->col_size : col->col_size / 2;
-    return textType(qBound(1, chars, 255));
-  }
-  case MDB_MEMO:
+  case MdbText:
+    return textType(qBound(1, col.chars, 255));
+  case MdbMemo:
     return columnType(JetType::Memo);
-  case MDB_OLE:
-  case MDB_BINARY:
+  case MdbOle:
+  case MdbBinary:
     return columnType(JetType::Binary);
   default:
     return std::nullopt;
   }
 }
 
-struct TableCloser {
-  void operator()(MdbTableDef *t) const { mdb_free_tabledef(t); }
+JetFile::Limits &currentLimits() {
+  static JetFile::Limits l;
+  return l;
+}
+
+// The reader's way out, as this process saw it.
+struct ReaderRun {
+  bool started = false;
+  bool exitedCleanly = false; // ran to its end and returned 0
+  bool overLimit = false;     // killed for time, or sent more than allowed
+  QByteArray out;
 };
-using TablePtr = std::unique_ptr<MdbTableDef, TableCloser>;
+
+void setNonBlocking(int fd) {
+  ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) | O_NONBLOCK);
+}
+
+// Runs the reader on `path`. The child gets no shell, no descriptor of ours
+// but its pipes, a CPU-time and an address-space limit and no core file; it
+// dies with us. Its standard error is read as it comes and thrown away, so
+// a reader printing warnings without end never blocks on a full pipe; its
+// output is capped.
+ReaderRun runReader(const QString &reader, const QString &path, const JetFile::Limits &limits) {
+  ReaderRun run;
+  const std::string program = QFile::encodeName(reader).toStdString();
+  const std::string file = QFile::encodeName(path).toStdString();
+  char *const argv[] = {const_cast<char *>(program.c_str()), const_cast<char *>(file.c_str()), nullptr};
+
+  int out[2], err[2];
+  if (::pipe2(out, O_CLOEXEC) != 0)
+    return run;
+  if (::pipe2(err, O_CLOEXEC) != 0) {
+    ::close(out[0]);
+    ::close(out[1]);
+    return run;
+  }
+  const int devNull = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+  const rlim_t cpu = rlim_t(std::max(1, limits.seconds));
+  const rlim_t space = rlim_t(limits.addressSpace);
+
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    // Only async-signal-safe calls until exec.
+    ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+    if (devNull >= 0)
+      ::dup2(devNull, 0);
+    ::dup2(out[1], 1);
+    ::dup2(err[1], 2);
+    const struct rlimit noCore { 0, 0 };
+    ::setrlimit(RLIMIT_CORE, &noCore);
+    const struct rlimit cpuLimit { cpu, cpu + 1 };
+    ::setrlimit(RLIMIT_CPU, &cpuLimit);
+#ifndef TQ_UNDER_ASAN
+    // The sanitizer's shadow memory needs terabytes of address space; its
+    // builds rely on the time limit and the output cap.
+    const struct rlimit spaceLimit { space, space };
+    ::setrlimit(RLIMIT_AS, &spaceLimit);
+#else
+    (void)space;
+#endif
+    ::execv(argv[0], argv);
+    ::_exit(127);
+  }
+  if (devNull >= 0)
+    ::close(devNull);
+  ::close(out[1]);
+  ::close(err[1]);
+  if (pid < 0) {
+    ::close(out[0]);
+    ::close(err[0]);
+    return run;
+  }
+  run.started = true;
+  setNonBlocking(out[0]);
+  setNonBlocking(err[0]);
+
+  QElapsedTimer clock;
+  clock.start();
+  const qint64 deadline = qint64(limits.seconds) * 1000;
+  int fds[2] = {out[0], err[0]};
+  char buffer[1 << 16];
+  while ((fds[0] >= 0 || fds[1] >= 0) && !run.overLimit) {
+    const qint64 left = deadline - clock.elapsed();
+    if (left <= 0) {
+      run.overLimit = true;
+      break;
+    }
+    struct pollfd p[2];
+    int n = 0;
+    for (int fd : fds)
+      if (fd >= 0)
+        p[n++] = {fd, POLLIN, 0};
+    const int ready = ::poll(p, nfds_t(n), int(std::min<qint64>(left, 1000)));
+    if (ready < 0 && errno != EINTR)
+      break;
+    for (int i = 0; i < n && ready > 0; ++i) {
+      if (!(p[i].revents & (POLLIN | POLLHUP | POLLERR)))
+        continue;
+      const ssize_t got = ::read(p[i].fd, buffer, sizeof buffer);
+      if (got < 0 && (errno == EAGAIN || errno == EINTR))
+        continue;
+      const bool isOut = p[i].fd == fds[0];
+      if (got <= 0) {
+        ::close(p[i].fd);
+        fds[isOut ? 0 : 1] = -1;
+        continue;
+      }
+      if (isOut) {
+        if (run.out.size() + got > limits.output) {
+          run.overLimit = true;
+          break;
+        }
+        run.out.append(buffer, got);
+      }
+    }
+  }
+  for (int fd : fds)
+    if (fd >= 0)
+      ::close(fd);
+
+  // The pipes are closed; a reader still running after that is waited for
+  // only until the deadline.
+  int status = 0;
+  pid_t done = 0;
+  while (!run.overLimit && (done = ::waitpid(pid, &status, WNOHANG)) == 0) {
+    if (clock.elapsed() >= deadline) {
+      run.overLimit = true;
+      break;
+    }
+    ::usleep(2000);
+  }
+  if (done != pid) {
+    ::kill(pid, SIGKILL);
+    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+    return run;
+  }
+  run.exitedCleanly = WIFEXITED(status) && WEXITSTATUS(status) == 0;
+  return run;
+}
+
+// Reads the frames back. False when the stream is cut or malformed.
+bool parse(const QByteArray &bytes, QList<RawTable> *tables, int *failure) {
+  qsizetype at = 0;
+  RawTable *table = nullptr;
+  QList<RawValue> *row = nullptr;
+  while (at + 5 <= bytes.size()) {
+    const auto *b = reinterpret_cast<const unsigned char *>(bytes.constData() + at);
+    const char tag = char(b[0]);
+    const quint32 n = quint32(b[1]) | quint32(b[2]) << 8 | quint32(b[3]) << 16 | quint32(b[4]) << 24;
+    at += 5;
+    if (n > quint64(bytes.size() - at))
+      return false;
+    const QByteArray payload = bytes.mid(at, qsizetype(n));
+    at += qsizetype(n);
+    switch (tag) {
+    case wire::Table:
+      tables->append(RawTable{QString::fromUtf8(payload), true, {}, {}});
+      table = &tables->last();
+      row = nullptr;
+      break;
+    case wire::Unreadable:
+      if (!table)
+        return false;
+      table->readable = false;
+      break;
+    case wire::Column: {
+      if (!table || !table->rows.isEmpty() || payload.size() < 4)
+        return false;
+      const auto *p = reinterpret_cast<const unsigned char *>(payload.constData());
+      table->columns.append(
+          RawColumn{QString::fromUtf8(payload.mid(4)), p[0], p[1] != 0, int(p[2]) | int(p[3]) << 8});
+      break;
+    }
+    case wire::Row:
+      if (!table || (row && row->size() != table->columns.size()))
+        return false;
+      table->rows.append(QList<RawValue>());
+      row = &table->rows.last();
+      break;
+    case wire::Null:
+    case wire::Data:
+    case wire::TooLong:
+      if (!row || row->size() >= table->columns.size())
+        return false;
+      row->append(RawValue{tag == wire::Data      ? ValueState::Data
+                           : tag == wire::TooLong ? ValueState::TooLong
+                                                  : ValueState::Null,
+                           tag == wire::Data ? payload : QByteArray()});
+      break;
+    case wire::Error:
+      *failure = payload.isEmpty() ? -1 : int(payload[0]);
+      break;
+    case wire::End:
+      return at == bytes.size() && (!row || row->size() == table->columns.size());
+    default:
+      return false;
+    }
+  }
+  return false;
+}
 
 } // namespace
 
 struct JetFile::Impl {
-  MdbHandle *mdb = nullptr;
+  QList<RawTable> tables;
 
-  TablePtr table(const QString &name) {
-    QByteArray utf8 = name.toUtf8();
-    TablePtr t(mdb_read_table_by_name(mdb, utf8.data(), MDB_TABLE));
-    if (t && !mdb_read_columns(t.get()))
-      t.reset();
-    return t;
+  const RawTable *table(const QString &name) const {
+    for (const RawTable &t : tables)
+      if (t.name.compare(name, Qt::CaseInsensitive) == 0)
+        return &t;
+    return nullptr;
   }
 };
+
+JetFile::Limits JetFile::limits() {
+  return currentLimits();
+}
+
+void JetFile::setLimits(const Limits &limits) {
+  currentLimits() = limits;
+}
+
+QString JetFile::damagedMessage() {
+  return QStringLiteral("文件已损坏，无法读取。");
+}
+
+QString JetFile::readerPath() {
+  const QString name = QStringLiteral("tq_jet_reader");
+  const QString dir =
+      QCoreApplication::instance() ? QCoreApplication::applicationDirPath() : QDir::currentPath();
+  const QString beside = QDir(dir).filePath(name);
+  if (QFileInfo(beside).isExecutable())
+    return beside;
+  // Test and tool programs live in sibling folders of the program folder.
+  const QString sibling = QDir(dir).filePath(QStringLiteral("../bin/") + name);
+  if (QFileInfo(sibling).isExecutable())
+    return QFileInfo(sibling).canonicalFilePath();
+  return beside;
+}
 
 JetFile::JetFile() = default;
 
@@ -82,33 +360,37 @@ bool JetFile::looksLikeJet(const QByteArray &head) {
 
 bool JetFile::open(const QString &path) {
   close();
-  // Jet 3 files keep their texts in the writer's code page; the system's
-  // files were written on Chinese Windows.
-  if (!qEnvironmentVariableIsSet("MDB_JET3_CHARSET"))
-    qputenv("MDB_JET3_CHARSET", "CP936");
-  MdbHandle *mdb = mdb_open(QFile::encodeName(path).constData(), MDB_NOFLAGS);
-  if (!mdb) {
+  const QString reader = readerPath();
+  if (!QFileInfo(reader).isExecutable()) {
+    error_ = QStringLiteral("找不到读取旧版模板文件的程序 %1。").arg(reader);
+    return false;
+  }
+  const ReaderRun run = runReader(reader, path, limits());
+  if (!run.started) {
+    error_ = QStringLiteral("无法启动读取旧版模板文件的程序。");
+    return false;
+  }
+  QList<RawTable> tables;
+  int failure = 0;
+  if (run.overLimit || !run.exitedCleanly || !parse(run.out, &tables, &failure)) {
+    error_ = damagedMessage();
+    return false;
+  }
+  if (failure == wire::OpenFailed) {
     error_ = QStringLiteral("无法读取文件：它不是可读的 Jet 数据库。");
     return false;
   }
-  if (!mdb_read_catalog(mdb, MDB_TABLE)) {
-    mdb_close(mdb);
+  if (failure != 0) {
     error_ = QStringLiteral("无法读取文件的表目录。");
     return false;
   }
-  mdb_set_bind_size(mdb, kBindSize);
-  mdb_set_date_fmt(mdb, "%Y-%m-%d %H:%M:%S");
-  mdb_set_boolean_fmt_numbers(mdb);
   d = new Impl;
-  d->mdb = mdb;
+  d->tables = std::move(tables);
   error_.clear();
   return true;
 }
 
 void JetFile::close() {
-  if (!d)
-    return;
-  mdb_close(d->mdb);
   delete d;
   d = nullptr;
 }
@@ -119,33 +401,28 @@ bool JetFile::isOpen() const {
 
 QStringList JetFile::tables() {
   QStringList out;
-  if (!d)
-    return out;
-  for (unsigned i = 0; i < d->mdb->num_catalog; ++i) {
-    auto *entry = static_cast<MdbCatalogEntry *>(g_ptr_array_index(d->mdb->catalog, i));
-    if (entry->object_type == MDB_TABLE && !mdb_is_system_table(entry))
-      out << QString::fromUtf8(entry->object_name);
-  }
+  if (d)
+    for (const RawTable &t : d->tables)
+      out << t.name;
   return out;
 }
 
 std::optional<QList<JetFile::Column>> JetFile::columns(const QString &name) {
   if (!d)
     return std::nullopt;
-  TablePtr t = d->table(name);
-  if (!t) {
+  const RawTable *t = d->table(name);
+  if (!t || !t->readable) {
     error_ = QStringLiteral("文件中没有表 %1。").arg(name);
     return std::nullopt;
   }
   QList<Column> out;
-  for (unsigned i = 0; i < t->num_cols; ++i) {
-    auto *col = static_cast<MdbColumn *>(g_ptr_array_index(t->columns, i));
-    const std::optional<ColumnType> type = typeOf(d->mdb, col);
+  for (const RawColumn &col : t->columns) {
+    const std::optional<ColumnType> type = typeOf(col);
     if (!type) {
-      error_ = QStringLiteral("表 %1 的列 %2 的类型不被接受。").arg(name, QString::fromUtf8(col->name));
+      error_ = QStringLiteral("表 %1 的列 %2 的类型不被接受。").arg(name, col.name);
       return std::nullopt;
     }
-    out << Column{QString::fromUtf8(col->name), *type};
+    out << Column{col.name, *type};
   }
   return out;
 }
@@ -153,72 +430,61 @@ std::optional<QList<JetFile::Column>> JetFile::columns(const QString &name) {
 std::optional<Rows> JetFile::rows(const QString &name, const QStringList &columnNames) {
   if (!d)
     return std::nullopt;
-  TablePtr t = d->table(name);
-  if (!t) {
+  const RawTable *t = d->table(name);
+  if (!t || !t->readable) {
     error_ = QStringLiteral("文件中没有表 %1。").arg(name);
     return std::nullopt;
   }
-  struct Bound {
-    MdbColumn *col = nullptr;
-    int number = 0; // 1-based, as libmdb binds
+  struct Picked {
+    int index = -1;
+    const RawColumn *col = nullptr;
     ColumnType type;
-    std::vector<char> buffer;
-    int length = 0;
   };
-  std::vector<Bound> bound(columnNames.size());
+  std::vector<Picked> picked(size_t(columnNames.size()));
   for (int i = 0; i < columnNames.size(); ++i) {
-    for (unsigned c = 0; c < t->num_cols; ++c) {
-      auto *col = static_cast<MdbColumn *>(g_ptr_array_index(t->columns, c));
-      if (QString::fromUtf8(col->name).compare(columnNames[i], Qt::CaseInsensitive) == 0) {
-        bound[i].col = col;
-        bound[i].number = int(c) + 1;
+    for (int c = 0; c < t->columns.size(); ++c) {
+      if (t->columns[c].name.compare(columnNames[i], Qt::CaseInsensitive) == 0) {
+        picked[size_t(i)].index = c;
+        picked[size_t(i)].col = &t->columns[c];
         break;
       }
     }
-    if (!bound[i].col) {
+    if (!picked[size_t(i)].col) {
       error_ = QStringLiteral("表 %1 中没有列 %2。").arg(name, columnNames[i]);
       return std::nullopt;
     }
-    const std::optional<ColumnType> type = typeOf(d->mdb, bound[i].col);
+    const std::optional<ColumnType> type = typeOf(*picked[size_t(i)].col);
     if (!type) {
       error_ = QStringLiteral("表 %1 的列 %2 的类型不被接受。").arg(name, columnNames[i]);
       return std::nullopt;
     }
-    bound[i].type = *type;
-  }
-  // libmdb copies up to its bind size into every bound buffer.
-  for (Bound &b : bound) {
-    b.buffer.assign(kBindSize, 0);
-    mdb_bind_column(t.get(), b.number, b.buffer.data(), &b.length);
+    picked[size_t(i)].type = *type;
   }
 
   Rows out;
   out.columns = columnNames;
-  mdb_rewind_table(t.get());
-  while (mdb_fetch_row(t.get())) {
+  for (const QList<RawValue> &raw : t->rows) {
     QVariantList row;
-    for (Bound &b : bound) {
-      if (b.col->col_type == MDB_OLE) {
-        size_t size = 0;
-        void *bytes = b.length ? mdb_ole_read_full(d->mdb, b.col, &size) : nullptr;
-        row << (bytes ? QVariant(QByteArray(static_cast<const char *>(bytes), qsizetype(size))) : QVariant());
-        g_free(bytes);
+    for (const Picked &p : picked) {
+      const RawValue &v = raw[p.index];
+      // A value that filled the reader's buffer was cut: better no import
+      // than a template with half its code.
+      if (v.state == ValueState::TooLong) {
+        error_ = QStringLiteral("表 %1 的列 %2 中的值过长。").arg(name, p.col->name);
+        return std::nullopt;
+      }
+      if (p.col->type == MdbOle) {
+        row << (v.state == ValueState::Data ? QVariant(v.bytes) : QVariant());
         continue;
       }
       // A Yes/No column has no Null; everything else without data is Null.
-      if (b.length == 0 && b.col->col_type != MDB_BOOL) {
+      if (v.bytes.isEmpty() && p.col->type != MdbBool) {
         row << QVariant();
         continue;
       }
-      // A value that fills the buffer was cut: better no import than a
-      // template with half its code.
-      if (size_t(b.length) >= kBindSize - 1) {
-        error_ = QStringLiteral("表 %1 的列 %2 中的值过长。").arg(name, b.col->name);
-        return std::nullopt;
-      }
       const QString text =
-          QString::fromUtf8(b.buffer.data(), qsizetype(qstrnlen(b.buffer.data(), size_t(b.length))));
-      switch (b.type.kind()) {
+          QString::fromUtf8(v.bytes.constData(), qstrnlen(v.bytes.constData(), v.bytes.size()));
+      switch (p.type.kind()) {
       case ColumnKind::YesNo:
         row << yesNo(text.trimmed() != QLatin1String("0") && !text.trimmed().isEmpty());
         break;
@@ -229,12 +495,12 @@ std::optional<Rows> JetFile::rows(const QString &name, const QStringList &column
           row << i;
           break;
         }
-        const double v = text.toDouble(&ok);
-        row << (ok ? QVariant(v) : QVariant(text));
+        const double value = text.toDouble(&ok);
+        row << (ok ? QVariant(value) : QVariant(text));
         break;
       }
       case ColumnKind::Binary:
-        row << QByteArray(b.buffer.data(), b.length);
+        row << v.bytes;
         break;
       default:
         row << text;

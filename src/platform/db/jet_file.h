@@ -3,6 +3,7 @@
 #include "platform/db/column_type.h"
 #include "platform/db/database.h"
 
+#include <QByteArray>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -11,16 +12,34 @@
 
 namespace tq::db {
 
-// A file made by the Jet engine (an older account set or template file),
-// read only, through libmdb. Values come back as the system stores them:
-// numbers as numbers, Yes/No as -1 or 0, dates as "YYYY-MM-DD hh:mm:ss",
-// text as text, pictures and other long binaries as bytes.
+// A file made by the Jet engine (an older template file), read only. Values
+// come back as the system stores them: numbers as numbers, Yes/No as -1 or
+// 0, dates as "YYYY-MM-DD hh:mm:ss", text as text, pictures and other long
+// binaries as bytes.
+//
+// The file is read by the reader program beside the executable (libmdb in a
+// process of its own, with a time limit and a memory limit): a damaged file
+// that crashes it, makes it loop or makes it grow is "damaged" here, and
+// this process goes on.
 class JetFile {
 public:
   struct Column {
     QString name;
     ColumnType type;
   };
+
+  // What one reading of a file may take.
+  struct Limits {
+    int seconds = 20;
+    qint64 addressSpace = qint64(1) << 30; // of the reader process
+    qint64 output = qint64(256) << 20;     // tables and rows it sends back
+  };
+  static Limits limits();
+  // Tests shorten the limits; default-constructed Limits restore them.
+  static void setLimits(const Limits &limits);
+
+  // The message for a file the reader could not get through.
+  static QString damagedMessage();
 
   JetFile();
   ~JetFile();
@@ -42,6 +61,10 @@ public:
   // Every row of the table, the named columns (matched without case) in the
   // order asked; nullopt when the table or a column is missing.
   std::optional<Rows> rows(const QString &table, const QStringList &columnNames);
+
+  // The reader program's path: beside the executable (or, for tests, in
+  // the program folder of the build).
+  static QString readerPath();
 
 private:
   struct Impl;

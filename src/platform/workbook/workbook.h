@@ -137,6 +137,7 @@ struct Error {
     Encrypted,    // protected with a password
     Unsupported,  // a format the reader does not take
     OutOfMemory,
+    TooLarge,       // spans more cells than are read
     InvalidContent, // the writer was given something the format cannot hold
     WriteFailed,    // the file could not be written or put into place
   };

@@ -451,6 +451,12 @@ private:
     }
     if (!ok)
       return damaged(QStringLiteral("a sheet has no end"));
+    // freexl and the sheets keep each row as long as the sheet is wide: a
+    // few cells far apart would cost the whole rectangle.
+    cellArea_ += qint64(rows) * columns;
+    if (cellArea_ > WorkbookStream::MaxCellArea)
+      return Error{Error::Code::TooLarge,
+                   QStringLiteral("The workbook spans more than %1 cells.").arg(WorkbookStream::MaxCellArea)};
     layout_.dateCells.push_back(dates);
     out.clear();
     put16(out, RecBof);
@@ -481,6 +487,7 @@ private:
   }
 
   const QByteArray &stream_;
+  qint64 cellArea_ = 0; // rows times columns, summed over the sheets
   std::vector<Record> records_;
   QHash<qsizetype, size_t> index_;
   std::vector<Record> globals_;

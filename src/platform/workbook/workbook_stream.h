@@ -33,6 +33,10 @@ public:
     std::vector<QHash<quint32, DateKind>> dateCells;
   };
 
+  // The most cells (rows times columns of each sheet's used range, summed
+  // over the sheets) a workbook may span; past it the workbook is refused.
+  static constexpr qint64 MaxCellArea = 4'000'000;
+
   static Error rebuild(const QByteArray &stream, QByteArray &clean, Layout &layout);
 
   // What a number format shows: a date, a time, both, or neither (nullopt).

@@ -1,0 +1,109 @@
+// Older template files are read by a separate reader process: whatever a
+// damaged file does to it, this process gets an answer in time and goes on.
+#include "platform/db/jet_file.h"
+#include "platform/db/jet_wire.h"
+#include "support/jet_like_file.h"
+#include "support/temp_folder.h"
+
+#include <QElapsedTimer>
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <map>
+
+using tq::db::JetFile;
+
+namespace {
+
+const QString kNotJet = QStringLiteral("无法读取文件：它不是可读的 Jet 数据库。");
+
+struct JetFileTest : ::testing::Test {
+  tq::test::TempFolder folder;
+  void SetUp() override {
+    JetFile::Limits l;
+    l.seconds = 3;
+    l.addressSpace = qint64(512) << 20;
+    JetFile::setLimits(l);
+  }
+  void TearDown() override {
+    qunsetenv(tq::db::jet_wire::kMisbehave);
+    JetFile::setLimits({});
+  }
+};
+
+bool underAsan() {
+#if defined(__SANITIZE_ADDRESS__)
+  return true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+  return true;
+#endif
+#endif
+  return false;
+}
+
+TEST_F(JetFileTest, AReaderThatMisbehavesIsADamagedFileAnsweredInTime) {
+  // A missing file makes a reader that gets through say so; one that
+  // crashes, hangs or grows past its limit never gets that far.
+  const QString missing = folder.file(QStringLiteral("无此文件.T16"));
+  struct Case {
+    const char *how;
+    QString error;
+  };
+  const Case cases[] = {
+      {"crash", JetFile::damagedMessage()},
+      {"hang", JetFile::damagedMessage()},
+      {"grow", JetFile::damagedMessage()},
+      // Megabytes of warnings: drained as they come, so the reader ends on
+      // its own long before the time limit.
+      {"flood", kNotJet},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.how);
+    if (underAsan() && QByteArray(c.how) == "grow")
+      continue; // no address-space limit beside the sanitizer's shadow
+    qputenv(tq::db::jet_wire::kMisbehave, c.how);
+    QElapsedTimer clock;
+    clock.start();
+    JetFile f;
+    EXPECT_FALSE(f.open(missing));
+    EXPECT_EQ(f.lastError(), c.error);
+    EXPECT_FALSE(f.isOpen());
+    EXPECT_LT(clock.elapsed(), QByteArray(c.how) == "hang" ? 6000 : 2500);
+  }
+  qunsetenv(tq::db::jet_wire::kMisbehave);
+  JetFile f;
+  EXPECT_FALSE(f.open(missing));
+  EXPECT_EQ(f.lastError(), kNotJet);
+}
+
+// Damaged files that start as Jet files: each is read or refused with a
+// reason, never more; TQ_JET_DAMAGED_FILES asks for a longer run.
+TEST_F(JetFileTest, DamagedJetLikeFilesAreReadOrRefused) {
+  const int count = qEnvironmentVariableIsSet("TQ_JET_DAMAGED_FILES")
+                        ? qEnvironmentVariableIntValue("TQ_JET_DAMAGED_FILES")
+                        : 40;
+  std::map<QString, int> outcomes;
+  for (int i = 0; i < count; ++i) {
+    const QString path =
+        folder.write(QStringLiteral("damaged.T16"), tq::test::damagedJetLikeFile(quint32(i)));
+    JetFile f;
+    if (!f.open(path)) {
+      ASSERT_FALSE(f.lastError().isEmpty()) << "file " << i;
+      ++outcomes[f.lastError()];
+      continue;
+    }
+    ++outcomes[QStringLiteral("read")];
+    for (const QString &t : f.tables())
+      if (const auto cols = f.columns(t)) {
+        QStringList names;
+        for (const JetFile::Column &c : *cols)
+          names << c.name;
+        (void)f.rows(t, names);
+      }
+  }
+  for (const auto &[what, n] : outcomes)
+    std::printf("%6d  %s\n", n, qPrintable(what));
+}
+
+} // namespace
