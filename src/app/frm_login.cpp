@@ -397,6 +397,10 @@ bool FrmLogin::OpenAccount(const QString &path) {
   // A file that is there but is no account set of ours (another format,
   // another database password, locked) is reported, and the user may
   // browse for another.
+  if (!dbUse_.lock(path, db::FileUseLock::Shared)) {
+    ui::warn(QStringLiteral("无法打开账套：") + db::FileUseLock::replacingMessage());
+    return false;
+  }
   if (!db_.open(path, Settings::current().accountSetPassword)) {
     ui::warn(QStringLiteral("无法打开账套：") + db_.lastError());
     unloadConnection();
@@ -699,6 +703,7 @@ void FrmLogin::done(int result) {
 
 void FrmLogin::unloadConnection() {
   db_.close();
+  dbUse_.unlock();
 }
 
 } // namespace tq

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/db/database.h"
+#include "platform/db/file_use_lock.h"
 
 #include <QDialog>
 #include <QString>
@@ -123,6 +124,7 @@ private:
   QTimer timer1_;
 
   db::Database db_;       // the window's own connection, open while it is loaded
+  db::FileUseLock dbUse_; // tells other running copies that db_ is open
   QString openedText_;    // the AccName text last handled
   QString rememberedFor_; // the user whose remembered password the box shows
   QString rememberedIn_;  // the account set it was remembered in (path and file identity)

@@ -14,6 +14,7 @@
 #include "designer/designer_windows.h"
 #include "dialogs/common_dialog_windows.h"
 #include "library/library_windows.h"
+#include "platform/ui/guarded_paste.h"
 #include "platform/ui/program_folder.h"
 #include "platform/ui/window_routines.h"
 #include "query/query_windows.h"
@@ -39,6 +40,7 @@ void prepareProgram() {
   QApplication::setApplicationName(QStringLiteral("TalvorQuorvex"));
   QApplication::setWindowIcon(programIcon());
   installFontSubstitutions();
+  installPasteGuard();
   installChineseLocale();
   installQtTranslation();
   registerAppWindows();

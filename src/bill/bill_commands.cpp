@@ -207,8 +207,12 @@ void BillCommands::preview() {
   if (!seams_.drawPrt())
     return;
   const PreviewAnswer answer = seams_.showPreview();
-  if (answer.modified)
+  if (answer.modified) {
+    // The positions moved in the preview are stored; the next page is laid
+    // out from them, not from those the elements were built with.
     form_.reloadRows();
+    form_.refreshPrintBoxes();
+  }
   if (answer.printed)
     afterPrint();
 }

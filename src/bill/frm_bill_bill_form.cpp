@@ -23,10 +23,13 @@
 #include "data/session.h"
 #include "elements/control_items.h"
 #include "elements/element_registry.h"
+#include "elements/row_values.h"
 #include "platform/ui/ui_service.h"
 #include "platform/ui/units.h"
 #include "platform/ui/win_color.h"
 #include "platform/ui/window_routines.h"
+#include "print/preview/current_printer.h"
+#include "print/settings/paper_form_helpers.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -195,6 +198,12 @@ void FrmBill_BillForm::AddCtl() {
   };
   elements_->AddCtl(rows_);
   elements_->serialNumber = nullptr;
+  // Scripts reach an element also as a member of My by its control name
+  // (My.金额_Name), as through My.Controls.
+  for (QWidget *c : elements_->controls()) {
+    if (c && !c->objectName().isEmpty())
+      setProperty(c->objectName().toUtf8().constData(), QVariant::fromValue<QObject *>(c));
+  }
   for (const QString &text : exhausted)
     ui::warn(text);
 }
@@ -232,6 +241,7 @@ void FrmBill_BillForm::NewNote() {
   data::Session &session = data::Session::current();
   if (session.isOpen())
     NewBill::NewNote(*this, session.db());
+  setModified(false);
 }
 
 void FrmBill_BillForm::AutoNumber() {
@@ -242,8 +252,45 @@ void FrmBill_BillForm::AutoNumber() {
 
 void FrmBill_BillForm::AfterPrintSave() {
   data::Session &session = data::Session::current();
-  if (session.isOpen())
-    AfterPrint::AfterPrintSave(*this, session.db());
+  if (!session.isOpen())
+    return;
+  clearedInStep_ = false;
+  AfterPrint::AfterPrintSave(*this, session.db());
+  // The formula and the next number after the save are no edits.
+  if (clearedInStep_)
+    setModified(false);
+}
+
+QStringList FrmBill_BillForm::elementValues() const {
+  QStringList out;
+  for (const ElementRow &row : rows_) {
+    const QWidget *e = element(row.name());
+    if (!e) {
+      out << QString();
+      continue;
+    }
+    const QString kind = row.kind();
+    const char *property = kind == QStringLiteral("表格")   ? "GridValue"
+                           : kind == QStringLiteral("图片") ? "FilePath"
+                                                            : "Value";
+    out << e->property(property).toString();
+  }
+  return out;
+}
+
+bool FrmBill_BillForm::isModified() const {
+  return modified_ || (setUp_ && elementValues() != savedValues_);
+}
+
+void FrmBill_BillForm::setModified(bool v) {
+  modified_ = v;
+  if (!v)
+    savedValues_ = elementValues();
+}
+
+void FrmBill_BillForm::clearModified() {
+  setModified(false);
+  clearedInStep_ = true;
 }
 
 QString FrmBill_BillForm::RunNo(const QString &myString) const {
@@ -253,10 +300,11 @@ QString FrmBill_BillForm::RunNo(const QString &myString) const {
 void FrmBill_BillForm::saveCommand() {
   if (!Save())
     return;
-  modified_ = false;
   ui::info(QStringLiteral("保存成功！"));
   RunFormula();
   AutoNumber();
+  // The formula and the next number after the save are no edits.
+  setModified(false);
 }
 
 void FrmBill_BillForm::navigate(const QString &caption) {
@@ -266,7 +314,7 @@ void FrmBill_BillForm::navigate(const QString &caption) {
   if (which < 0 || !commandEnabled(caption))
     return;
   commitInput();
-  if (modified_ && ui::ask(QStringLiteral("数据已修改,是否保存？")))
+  if (isModified() && ui::ask(QStringLiteral("数据已修改,是否保存？")))
     Save();
   data::QueryWindowState *q = data::QueryWindowState::current();
   // The query window may have turned to another template meanwhile.
@@ -277,6 +325,8 @@ void FrmBill_BillForm::navigate(const QString &caption) {
   q->setMyRow(qBound(1, row, rows));
   LoadNote();
   MyCode(events.at(which), header_.code);
+  // What loading and the template's own event wrote is the unchanged bill.
+  setModified(false);
 }
 
 void FrmBill_BillForm::commitInput() {
@@ -406,6 +456,8 @@ void FrmBill_BillForm::MyShow() {
   // Set up even after a cancelled activation: nothing is built twice.
   setUp_ = true;
   settingUp_ = false;
+  // The bill as loaded and pre-filled is the unchanged bill.
+  setModified(false);
   resizer_->show();
   layOut();
   focusFirstElement();
@@ -440,6 +492,19 @@ void FrmBill_BillForm::reloadRows() {
     header_ = *header;
 }
 
+void FrmBill_BillForm::refreshPrintBoxes() {
+  static const std::pair<const char *, const char16_t *> box[] = {
+      {"PrtTop", u"P顶边距"}, {"PrtLeft", u"P左边距"}, {"PrtWidth", u"P宽度"}, {"PrtHeight", u"P高度"}};
+  for (const ElementRow &row : rows_) {
+    QWidget *e = element(row.name());
+    if (!e)
+      continue;
+    for (const auto &[property, column] : box)
+      if (const auto v = rowvalue::number(row.value(QString::fromUtf16(column))))
+        e->setProperty(property, *v);
+  }
+}
+
 void FrmBill_BillForm::AddRelationMenu() {
   links_->AddRelationMenu();
   commands_->refreshRelationLists();
@@ -467,6 +532,16 @@ void FrmBill_BillForm::SaveData() {
 
 void FrmBill_BillForm::SetAssociations() {
   links_->SetAssociations();
+}
+
+int FrmBill_BillForm::NumberPrt(const QString &StrPrt) const {
+  return PaperFormHelpers::NumberPrt(StrPrt, CurrentPrinter::instance());
+}
+
+int FrmBill_BillForm::MovePaperWidth(const QString &PrtName) const {
+  Q_UNUSED(PrtName);
+  return PaperFormHelpers::MovePaperWidth(header_.feedPosition, header_.pageHeight,
+                                          CurrentPrinter::instance());
 }
 
 bool FrmBill_BillForm::SysFont() const {
@@ -499,6 +574,16 @@ void FrmBill_BillForm::resizeEvent(QResizeEvent *event) {
 }
 
 void FrmBill_BillForm::closeEvent(QCloseEvent *event) {
+  // A bill that shows a stored record asks before its changes go, as the
+  // navigation does; a failed save keeps the window open with them.
+  if (!unloaded_ && batchPrt_ && setUp_) {
+    if (QWidget *focus = QApplication::focusWidget(); focus && isAncestorOf(focus))
+      commitInput();
+    if (isModified() && ui::ask(QStringLiteral("数据已修改,是否保存？")) && !Save()) {
+      event->ignore();
+      return;
+    }
+  }
   Form_Unload();
   QWidget::closeEvent(event);
 }

@@ -77,6 +77,12 @@ public:
   Q_INVOKABLE void AddCtl();
   // Whether the screen font "MingLiU" is installed.
   Q_INVOKABLE bool SysFont() const;
+  // The paper-form helpers scripts call: the position of a paper form of
+  // that name on the current printer (0 for none), and the bill's offset on
+  // the paper path from the widest paper and the template's page height and
+  // feed position (the argument is not used).
+  Q_INVOKABLE int NumberPrt(const QString &StrPrt) const;
+  Q_INVOKABLE int MovePaperWidth(const QString &PrtName) const;
 
   QString templateName() const { return templateName_; }
   bool isSetUp() const { return setUp_; }
@@ -125,9 +131,12 @@ public:
   void saveCommand();
   // The ID of the stored record the bill shows; 0 for a new bill.
   qint64 recordId() const { return recordId_; }
-  // Unsaved changes of the bill.
-  bool isModified() const { return modified_; }
-  void setModified(bool v) { modified_ = v; }
+  // Unsaved changes of the bill: set by any edit of an element's value
+  // since the bill was loaded, saved or started anew (the values then are
+  // kept and compared), or by setModified(true); setModified(false) takes
+  // the present values as the unchanged bill.
+  bool isModified() const;
+  void setModified(bool v);
 
   // Data-table links and associated bills: the entries of the 生成票据
   // lists (each carries its template in its data; an entry chosen goes to
@@ -145,6 +154,9 @@ public:
   BillCommands &commands() { return *commands_; }
   // Reads the element rows and the template header again.
   virtual void reloadRows();
+  // Gives the live elements the print boxes their rows hold (after the
+  // preview's adjust mode stored moved positions).
+  void refreshPrintBoxes();
 
   // Evaluates the template formula over the elements' current values.
   virtual void RunFormula();
@@ -186,7 +198,7 @@ protected:
   void hostSetNavButtons() override { SetNavButtons(); }
   void hostRunFormula() override { RunFormula(); }
   bool hostSave() override { return Save(); }
-  void clearModified() override { modified_ = false; }
+  void clearModified() override;
   void showStamp(const QString &number, const QString &status) override;
 
 private:
@@ -196,6 +208,8 @@ private:
   // refuses the close.
   void Form_Unload();
   void layOut();
+  // The values the record keeps, one per element row.
+  QStringList elementValues() const;
 
   QString templateName_;
   QList<ElementRow> rows_;
@@ -217,6 +231,8 @@ private:
   bool printMoveSet_ = false;
   bool cancelCode_ = false;
   bool modified_ = false;
+  QStringList savedValues_; // the element values of the unchanged bill
+  bool clearedInStep_ = false;
   qint64 recordId_ = 0;
   std::unique_ptr<ScriptHost> host_;
   std::unique_ptr<BillCommands> commands_;

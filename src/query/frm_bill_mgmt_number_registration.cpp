@@ -57,7 +57,7 @@ FrmBillMgmt_NumberRegistration::FrmBillMgmt_NumberRegistration(db::Database &db,
   const auto step = [this](int by) {
     bool number = false;
     const int n = count_->text().trimmed().toInt(&number);
-    count_->setText(QString::number(std::clamp(number ? n + by : 0, 0, 999)));
+    count_->setText(QString::number(std::clamp(number ? n + by : 0, 0, NumberRegistration::kMaxCount)));
   };
   connect(up, &QToolButton::clicked, this, [step] { step(1); });
   connect(down, &QToolButton::clicked, this, [step] { step(-1); });

@@ -111,7 +111,7 @@ FrmBill_Query *FrmBill_Query::open(const QString &caption, QWidget *parent, bool
       sub->setWindowIcon(w->windowIcon());
       QObject::connect(area, &QMdiArea::subWindowActivated, w, [w, sub](QMdiSubWindow *active) {
         if (active == sub)
-          w->addTable();
+          w->refreshOnActivation();
       });
       sub->showMaximized();
       // A window opened as a modal dialog closes (a summary) must stay in
@@ -161,8 +161,9 @@ FrmBill_Query::FrmBill_Query(const QString &caption, db::Database &db, QWidget *
 
   grid_ = new SheetView(this);
   grid_->setObjectName(QStringLiteral("fpSpread1"));
-  grid_->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
-                         QAbstractItemView::AnyKeyPressed);
+  // A double-click opens the row's bill (or, in batch printing, edits the
+  // cell itself): it never also starts an edit of its own.
+  grid_->setEditTriggers(QAbstractItemView::EditKeyPressed | QAbstractItemView::AnyKeyPressed);
   connect(grid_, &QAbstractItemView::clicked, this,
           [this](const QModelIndex &i) { clickCell(grid_->sourceRow(i.row()) + 1, i.column() + 1); });
   connect(grid_->horizontalHeader(), &QHeaderView::sectionClicked, this,
@@ -216,6 +217,11 @@ void FrmBill_Query::registerCommands() {
   commands_->on(QStringLiteral("保存"), [this] {
     grid_->setFocus();
     SendKeyStroke(Qt::Key_Tab, false);
+    if (!hasPendingEdits()) {
+      // Nothing to write: no save is claimed.
+      dataChanged_ = false;
+      return;
+    }
     if (!SaveBatch()) {
       ui::error(QStringLiteral("保存失败：") + rs_.lastError());
       return;
@@ -569,11 +575,14 @@ void FrmBill_Query::statusCommand(const QString &caption) {
   // that no other way in can skip a step.
   if (!BillStatus::apply(caption, texts))
     return;
+  // A status that does not hold is the empty text, never Null.
+  const QString none(0, QChar());
   for (int i = 0; i < 4; ++i) {
-    const int column = model_->columnOf(BillStatus::fields().at(i));
-    if (column >= 0)
-      model_->setData(model_->index(row, column), texts.at(i).isEmpty() ? QVariant() : QVariant(texts.at(i)));
+    const int field = rs_.fieldIndex(BillStatus::fields().at(i));
+    if (field >= 0)
+      rs_.setValue(row, field, texts.at(i).isEmpty() ? none : texts.at(i));
   }
+  model_->rowChanged(row);
   addressedRow_ = row + 1;
   ShowBillStatus();
   dataChanged_ = true;
@@ -1135,7 +1144,12 @@ void FrmBill_Query::closeEvent(QCloseEvent *event) {
     if (a == MsgAnswer::Yes) {
       grid_->setFocus();
       SendKeyStroke(Qt::Key_Tab, false);
-      SaveBatch();
+      if (!SaveBatch()) {
+        // The changes stay, and so does the window, for the user to decide.
+        ui::error(QStringLiteral("保存失败：") + rs_.lastError());
+        event->ignore();
+        return;
+      }
     }
     dataChanged_ = false;
   }
@@ -1145,8 +1159,19 @@ void FrmBill_Query::closeEvent(QCloseEvent *event) {
 
 bool FrmBill_Query::event(QEvent *e) {
   if (e->type() == QEvent::WindowActivate && !parentWidget())
-    addTable();
+    refreshOnActivation();
   return QWidget::event(e);
+}
+
+bool FrmBill_Query::hasPendingEdits() const {
+  return dataChanged_ || (rs_.isOpen() && rs_.hasPendingChanges());
+}
+
+void FrmBill_Query::refreshOnActivation() {
+  // Querying again would drop the edits not saved yet: they stay, and the
+  // list is refreshed on an activation once they are saved or cancelled.
+  if (!hasPendingEdits())
+    addTable();
 }
 
 } // namespace tq::query

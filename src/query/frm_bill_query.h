@@ -101,6 +101,10 @@ public:
   // another user changed since they were read are not overwritten: the save
   // fails and every pending change stays for the user to decide.
   bool SaveBatch();
+  // Whether edits wait to be saved (in the record set or marked changed).
+  bool hasPendingEdits() const;
+  // The query again on an activation of the window, unless edits wait.
+  void refreshOnActivation();
 
   // Runs the template formula over a grid row (from 1) and writes the
   // results into that row's record.

@@ -250,6 +250,10 @@ void FrmBill_Query::registerNumbers() {
 
 void FrmBill_Query::transferRecords(bool toBatch) {
   const QString caption = toBatch ? QStringLiteral("数据转入套打表") : QStringLiteral("数据转入查询表");
+  const QString target = (toBatch ? data::tbl::BatchPrefix : data::tbl::QueryPrefix) + templateName();
+  // The records would only be copied into their own table beside themselves.
+  if (QString::compare(target, tableName(), Qt::CaseInsensitive) == 0)
+    return;
   if (!askSaveFirst(caption))
     return;
   if (!listsTable(mode_) || parts_.table.isEmpty())
@@ -257,7 +261,6 @@ void FrmBill_Query::transferRecords(bool toBatch) {
   QStringList fields;
   for (int f = 1; f < rs_.fieldCount(); ++f)
     fields << rs_.fieldName(f);
-  const QString target = (toBatch ? data::tbl::BatchPrefix : data::tbl::QueryPrefix) + templateName();
   QString error;
   if (!RecordTransfer::run(db_, parts_, fields, target, &error)) {
     ui::error(error);

@@ -36,6 +36,12 @@ bool NumberRegistration::ok() {
     ui::warn(QStringLiteral("票据张数必须为数字！"));
     return false;
   }
+  // The count's spin button ends at 999; a typed count beyond it is refused
+  // rather than filling the table with a run nobody can print.
+  if (count > kMaxCount) {
+    ui::warn(QStringLiteral("票据张数不能超过%1！").arg(kMaxCount));
+    return false;
+  }
   const QString table = data::tbl::QueryPrefix + template_;
   bool hasNumber = false;
   for (const db::ColumnInfo &c : db::columns(db_, table))
@@ -44,7 +50,7 @@ bool NumberRegistration::ok() {
     ui::warn(QStringLiteral("模板\"") + template_ + QStringLiteral("\"没有建立票据账户，不能登记号码！"));
     return false;
   }
-  const int whole = count < 1 ? 0 : int(std::min(std::floor(count), 1e9));
+  const int whole = count < 1 ? 0 : int(std::floor(count));
   // All numbers or none: a failure half-way leaves no partial run behind.
   db::Transaction t(db_);
   db::Statement insert(db_, QStringLiteral("INSERT INTO ") + db::quoteName(table) +

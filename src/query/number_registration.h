@@ -13,6 +13,8 @@ namespace tq::query {
 // to a managed template's record table, counting the first number up.
 class NumberRegistration {
 public:
+  // The largest count: the end of the count's spin range.
+  static constexpr int kMaxCount = 999;
   // caption "票据登记 - <template>": the template follows from character 8.
   NumberRegistration(db::Database &db, const QString &caption);
 

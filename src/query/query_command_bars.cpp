@@ -187,6 +187,9 @@ void QueryCommandBars::build(QueryMode mode) {
   case QueryMode::Query:
     titles_.at(3)->setVisible(false);
     hideButtons({1, 2, 3, 4, 5});
+    // The window lists the query table itself: nothing to transfer into it.
+    menuItem(3, 6)->setVisible(false);
+    separateItem(3, 7);
     break;
   case QueryMode::Batch:
     titles_.at(3)->setVisible(false);

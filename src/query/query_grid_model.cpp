@@ -101,11 +101,33 @@ QVariant QueryGridModel::data(const QModelIndex &index, int role) const {
   return rs_->value(index.row(), f);
 }
 
+namespace {
+
+// Whether an edited value is the one the cell holds: the same text, or the
+// same number however the editor wrote it.
+bool sameValue(const QVariant &before, const QVariant &after) {
+  if (before.isNull() || after.isNull())
+    return before.toString().isEmpty() && after.toString().isEmpty(); // an empty cell
+  if (before.toString() == after.toString())
+    return true;
+  bool a = false, b = false;
+  const double x = before.toString().trimmed().toDouble(&a);
+  const double y = after.toString().trimmed().toDouble(&b);
+  return a && b && x == y;
+}
+
+} // namespace
+
 bool QueryGridModel::setData(const QModelIndex &index, const QVariant &value, int role) {
   if (!index.isValid() || role != Qt::EditRole || locked_.contains(index.column()))
     return false;
   const int f = fieldIndex_.value(index.column(), -1);
-  if (f < 0 || !rs_->setValue(index.row(), f, value))
+  if (f < 0)
+    return false;
+  // An editor closed on the value it opened with changes nothing.
+  if (sameValue(rs_->value(index.row(), f), value))
+    return true;
+  if (!rs_->setValue(index.row(), f, value))
     return false;
   emit dataChanged(index, index);
   emit edited(index.row(), index.column());

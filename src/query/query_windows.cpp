@@ -70,8 +70,12 @@ void registerQueryWindows() {
       w->MyGroup = linkedHandOver().MyGroup;
       w->MySumParams.clear();
     }
-    w->setFilter({});
-    w->addTable();
+    // Brought up again with edits not saved yet, the window keeps them and
+    // its list as it stands.
+    if (!w->hasPendingEdits()) {
+      w->setFilter({});
+      w->addTable();
+    }
     return QVariant(true);
   });
 

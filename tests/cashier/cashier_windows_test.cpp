@@ -231,6 +231,9 @@ TEST_F(CashierWindowsTest, TheEntryWindowOpensInTheMainWindowsWorkspace) {
   main.setCentralWidget(area);
   main.resize(1024, 700);
   main.show();
+  // The main page, maximised, under it.
+  QMdiSubWindow *page = area->addSubWindow(new QWidget);
+  page->showMaximized();
   data::OpenRequest r;
   r.window = QStringLiteral("Frm出纳管理_数据录入");
   r.caption = QStringLiteral("现金日记账录入");
@@ -238,8 +241,8 @@ TEST_F(CashierWindowsTest, TheEntryWindowOpensInTheMainWindowsWorkspace) {
   r.parent = &main;
   for (int round = 0; round < 2; ++round) {
     data::Opener::instance().open(r);
-    ASSERT_EQ(area->subWindowList().size(), 1) << round;
-    QMdiSubWindow *sub = area->subWindowList().first();
+    ASSERT_EQ(area->subWindowList().size(), 2) << round;
+    QMdiSubWindow *sub = area->subWindowList().last();
     auto *entry = qobject_cast<FrmCashier_JournalEntry *>(sub->widget());
     ASSERT_NE(entry, nullptr);
     EXPECT_TRUE(sub->isVisible());
@@ -247,7 +250,14 @@ TEST_F(CashierWindowsTest, TheEntryWindowOpensInTheMainWindowsWorkspace) {
     EXPECT_EQ(area->activeSubWindow(), sub);
     EXPECT_TRUE(area->viewport()->rect().contains(sub->geometry())) << round;
     EXPECT_EQ(sub->windowTitle(), QStringLiteral("现金日记账录入"));
-    EXPECT_TRUE(sub->close());
+    // Closed by its frame, then by its own 退出: the frame goes with it.
+    if (round == 0)
+      EXPECT_TRUE(sub->close());
+    else
+      entry->dispatch(QStringLiteral("退出"));
+    EXPECT_FALSE(sub->isVisible()) << round;
+    EXPECT_EQ(area->activeSubWindow(), page) << round;
+    EXPECT_TRUE(page->isMaximized()) << round;
   }
   data::Session::current().closeAccountSet();
 }

@@ -188,13 +188,19 @@ TEST_F(ComboInput, VerticalPlacement) {
 
 TEST_F(ComboInput, Placeholder) {
   combo->setTipText("请选择");
-  combo->setValue("chosen");
   combo->Refresh();
   EXPECT_EQ(box()->text(), "请选择");
   EXPECT_EQ(box()->textColor(), QColor(220, 216, 213));
   EXPECT_EQ(combo->Text(), "");
+  // A value written over the prompt (a group fill, a script) takes its
+  // place, and a later layout keeps it in view: it shows and prints.
+  combo->setValue("chosen");
+  combo->Refresh();
+  EXPECT_EQ(box()->text(), "chosen");
+  EXPECT_NE(box()->textColor(), QColor(220, 216, 213));
+  EXPECT_EQ(combo->Text(), "chosen");
   EXPECT_EQ(combo->Value(), "chosen");
-  focusBox(); // clears the placeholder and shows the value for editing
+  focusBox(); // the value for editing
   EXPECT_EQ(box()->text(), "chosen");
   EXPECT_NE(box()->textColor(), QColor(220, 216, 213));
 }

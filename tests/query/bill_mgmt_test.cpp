@@ -174,7 +174,7 @@ TEST_F(BillMgmt, RegistrationAppendsBlankBillsInOneStep) {
     QString count;
     int added;
   };
-  const QList<Case> cases = {{"3", 3}, {"2.7", 2}, {"0", 0}, {"-4", 0}};
+  const QList<Case> cases = {{"3", 3}, {"2.7", 2}, {"0", 0}, {"-4", 0}, {"999", 999}};
   int total = 0;
   for (const Case &c : cases) {
     SCOPED_TRACE(c.count.toStdString());
@@ -203,6 +203,9 @@ TEST_F(BillMgmt, RegistrationRefusesABadCountOrATemplateWithoutAccount) {
   };
   const QList<Case> cases = {{"票据登记 - 支票", "abc", "票据张数必须为数字！"},
                              {"票据登记 - 支票", "", "票据张数必须为数字！"},
+                             // beyond the spin range: one transaction of a billion rows otherwise
+                             {"票据登记 - 支票", "1000", "票据张数不能超过999！"},
+                             {"票据登记 - 支票", "1000000000", "票据张数不能超过999！"},
                              {"票据登记 - 发票", "3", "模板\"发票\"没有建立票据账户，不能登记号码！"},
                              {"票据登记 - 没有", "3", "模板\"没有\"没有建立票据账户，不能登记号码！"}};
   ASSERT_TRUE(db().exec("ALTER TABLE [票据查询_支票] ADD COLUMN 票据号码 TEXT"));

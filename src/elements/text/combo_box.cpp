@@ -154,6 +154,11 @@ void SComboBox::setText(const QString &v) {
 }
 
 void SComboBox::setValue(const QString &v) {
+  // A value written while the prompt shows (a group fill, an associated
+  // bill, a script) takes the prompt's place in the element's own colour,
+  // so that it shows and prints as the field's text.
+  if (!v.isEmpty())
+    clearTipText();
   if (text1_->text() != v)
     text1_->setWrappedText(v);
   textChangeHandling();
@@ -448,7 +453,9 @@ void SComboBox::layOut() {
   text1_->setVisible(Status() == 1);
   if (Status() != 1)
     return;
-  if (!tipText_.isEmpty())
+  // The prompt stands in for an empty text only: a value written into the
+  // field (a group fill, an associated bill, a script) stays in view.
+  if (!tipText_.isEmpty() && (text1_->text().isEmpty() || text1_->text() == tipText_))
     showPlaceholder();
   textChangeHandling();
 }

@@ -3,6 +3,7 @@
 #include "elements/element_registry.h"
 #include "elements/text/text_layout.h"
 #include "elements/text/value_formatter.h"
+#include "platform/ui/guarded_paste.h"
 #include "platform/ui/numeric_text.h"
 #include "platform/ui/ui_service.h"
 #include "platform/ui/units.h"
@@ -91,6 +92,9 @@ TextBoxEdit::TextBoxEdit(STextBox *owner) : QPlainTextEdit(owner), owner_(owner)
   setMouseTracking(true);
   setTabChangesFocus(true);
   setContextMenuPolicy(Qt::NoContextMenu);
+  // The paste keys reach the element first (its KeyDown, the masked box's
+  // refusal); the element pastes through the guarded routine itself.
+  setProperty(kOwnPasteProperty, true);
 }
 
 void TextBoxEdit::setFormattingTop(int top, int bottom) {
@@ -665,6 +669,12 @@ void STextBox::editKeyPress(QKeyEvent *event) {
   // a handler that clears a code swallows the key.
   if (pressed != 0 && code == 0)
     return;
+  if (event->matches(QKeySequence::Paste)) {
+    // A masked box is edited by typing only.
+    if (passwordChar_.isEmpty())
+      pasteAsTyped(text1_);
+    return;
+  }
   QString typed = event->text();
   if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)
     typed = QString(QChar(13));
@@ -704,8 +714,8 @@ void STextBox::editKeyPress(QKeyEvent *event) {
       return;
     }
   }
-  if (!passwordChar_.isEmpty() && (event->key() == Qt::Key_Delete || event->matches(QKeySequence::Paste) ||
-                                   event->matches(QKeySequence::Cut) || event->matches(QKeySequence::Copy)))
+  if (!passwordChar_.isEmpty() && (event->key() == Qt::Key_Delete || event->matches(QKeySequence::Cut) ||
+                                   event->matches(QKeySequence::Copy)))
     return; // a masked box is edited by typing only
   text1_->baseKeyPress(event);
 }

@@ -461,6 +461,11 @@ void SheetView::updateFrozenView() {
     viewport()->stackUnder(frozenView_);
     connect(frozenView_, &QTableView::doubleClicked, this,
             [this](const QModelIndex &i) { emit sheetDoubleClicked(i.row(), i.column()); });
+    // The frozen cells are the sheet's own: a press or click on them is
+    // reported as one on the sheet, so the current row follows it there.
+    connect(frozenView_, &QTableView::pressed, this, [this](const QModelIndex &i) { emit pressed(i); });
+    connect(frozenView_, &QTableView::clicked, this, [this](const QModelIndex &i) { emit clicked(i); });
+    connect(frozenView_, &QTableView::activated, this, [this](const QModelIndex &i) { emit activated(i); });
     connect(frozenView_->horizontalHeader(), &QHeaderView::sectionDoubleClicked, this,
             [this](int column) { emit sheetDoubleClicked(-1, column); });
     connect(frozenView_->verticalScrollBar(), &QAbstractSlider::valueChanged, verticalScrollBar(),

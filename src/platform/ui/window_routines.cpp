@@ -9,6 +9,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPixmap>
+#include <QPointer>
 #include <QScreen>
 #include <QWidget>
 
@@ -63,6 +64,41 @@ QMdiArea *workspaceOf(QWidget *opener) {
   return nullptr;
 }
 
+// A window that closes itself (its 退出) takes its workspace frame along,
+// which would otherwise stay up, empty, over the other windows.
+class FrameCloser : public QObject {
+public:
+  FrameCloser(QWidget *window, QMdiSubWindow *frame) : QObject(window), window_(window), frame_(frame) {
+    window->installEventFilter(this);
+  }
+  bool eventFilter(QObject *watched, QEvent *event) override {
+    if (watched == window_ && event->type() == QEvent::Hide && window_->isHidden() && frame_ &&
+        frame_->isVisible()) {
+      const bool maximised = frame_->isMaximized();
+      QMdiArea *area = frame_->mdiArea();
+      frame_->hide();
+      if (window_->testAttribute(Qt::WA_DeleteOnClose))
+        frame_->deleteLater();
+      // The window below comes up as the workspace keeps its windows.
+      if (area) {
+        const QList<QMdiSubWindow *> order = area->subWindowList(QMdiArea::ActivationHistoryOrder);
+        for (auto it = order.crbegin(); it != order.crend(); ++it)
+          if (*it != frame_ && (*it)->isVisible()) {
+            if (maximised)
+              (*it)->showMaximized();
+            area->setActiveSubWindow(*it);
+            break;
+          }
+      }
+    }
+    return false;
+  }
+
+private:
+  QWidget *window_;
+  QPointer<QMdiSubWindow> frame_;
+};
+
 } // namespace
 
 void showInWorkspace(QWidget *window, QWidget *opener) {
@@ -75,6 +111,7 @@ void showInWorkspace(QWidget *window, QWidget *opener) {
       sub = area->addSubWindow(window);
       sub->setAttribute(Qt::WA_DeleteOnClose, window->testAttribute(Qt::WA_DeleteOnClose));
       sub->setWindowIcon(window->windowIcon());
+      new FrameCloser(window, sub);
     }
   }
   if (sub) {
