@@ -17,6 +17,7 @@
 #include <QCoreApplication>
 #include <QIcon>
 #include <QMdiArea>
+#include <QPointer>
 #include <QProgressBar>
 #include <QSystemTrayIcon>
 
@@ -94,6 +95,12 @@ void MDIFrm::buildStatusBar() {
   if (QProgressBar *bar = ProgressPane())
     bar->setRange(0, 100);
   connect(statusBar_, &tq::StatusBar::paneClicked, this, [this](int id, int) { paneClicked(id); });
+  // A closing shows its new period here before it reports success.
+  QPointer<MDIFrm> self(this);
+  data::Session::setPeriodSink([self](const QString &period) {
+    if (self && self->statusBar_)
+      self->statusBar_->setPaneText(PanePeriod, period);
+  });
 }
 
 QProgressBar *MDIFrm::ProgressPane() const {

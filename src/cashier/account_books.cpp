@@ -874,13 +874,13 @@ bool AccountBooks::setColumnWidth(int gridColumn, double twips) {
                   {twips / 15.0, loaded_, column(gridColumn).name});
 }
 
-workbook::Sheet AccountBooks::exportSheet() const {
-  workbook::Sheet sheet;
+workbook::ExportTable AccountBooks::exportSheet() const {
+  workbook::ExportTable sheet;
   QList<int> shown;
   for (int c = 2; c <= columnCount(); ++c)
     if (columnShown(c))
       shown << c;
-  sheet.setHeaderRows(headerRows_);
+  sheet.setHeaderRows(headerRows_, true);
   for (int i = 0; i < shown.size(); ++i) {
     const int c = shown.at(i);
     sheet.setColumnWidth(i, std::floor(column(c).widthTwips / 126));

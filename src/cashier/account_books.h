@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/workbook/export_table.h"
 #include "platform/workbook/workbook.h"
 
 #include <QColor>
@@ -131,7 +132,7 @@ public:
 
   // The export: the header rows as merged cells over the shown columns,
   // then every row, without colours.
-  workbook::Sheet exportSheet() const;
+  workbook::ExportTable exportSheet() const;
   bool exportToExcel();
   bool pageSetup(MyPrintSet &dialog);
   // Lays the book out as a report; false (with the message) when it has no

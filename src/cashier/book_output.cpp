@@ -2,6 +2,7 @@
 
 #include "platform/db/database.h"
 #include "platform/ui/ui_service.h"
+#include "platform/workbook/export_table.h"
 #include "platform/workbook/workbook_writer.h"
 #include "print/preview/my_print_set.h"
 #include "print/preview/preview_engine.h"
@@ -9,13 +10,17 @@
 
 namespace tq::cashier {
 
-bool exportSheetToFile(const workbook::Sheet &sheet, const QString &name) {
+bool exportSheetToFile(const workbook::ExportTable &sheet, const QString &name) {
+  // A book a workbook cannot hold is refused before a file is asked for.
+  workbook::Workbook book;
+  if (const workbook::Error e = sheet.toWorkbook(book)) {
+    ui::error(QStringLiteral("导出失败：") + e.message);
+    return false;
+  }
   const QString path = UiService::instance().saveFileName(
       QStringLiteral("保存"), QStringLiteral("Excel 97-2003 file (*.xls)|*.xls"), name);
   if (path.isEmpty())
     return false;
-  workbook::Workbook book;
-  book.sheets.push_back(sheet);
   if (const workbook::Error e = workbook::WorkbookWriter::write(book, path)) {
     ui::error(QStringLiteral("导出\"") + path + QStringLiteral("\"失败：") + e.message);
     return false;

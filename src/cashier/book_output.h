@@ -1,6 +1,6 @@
 #pragma once
 // What the cashier's grids share on their way out of the program: the
-// export of one sheet to a workbook the user names, and the page set-up of
+// export of a grid to a workbook the user names, and the page set-up of
 // the report a grid prints as.
 #include <QString>
 
@@ -10,15 +10,16 @@ namespace db {
 class Database;
 }
 namespace workbook {
-class Sheet;
+class ExportTable;
 }
 } // namespace tq
 
 namespace tq::cashier {
 
-// Asks for the file (proposing `name`), writes the sheet and tells the user
-// how it went; false when cancelled or failed.
-bool exportSheetToFile(const workbook::Sheet &sheet, const QString &name);
+// Asks for the file (proposing `name`), writes the grid (on further sheets
+// past a sheet's rows) and tells the user how it went; false when cancelled
+// or failed. A grid wider than a sheet is refused before the file is asked.
+bool exportSheetToFile(const workbook::ExportTable &sheet, const QString &name);
 
 // The page set-up of the report captioned `caption`, stored with the
 // account set's other page set-ups.

@@ -6,6 +6,7 @@
 #include "data/opener.h"
 #include "data/session.h"
 #include "platform/controls/sheet_view.h"
+#include "platform/ui/program_folder.h"
 #include "print/preview/current_printer.h"
 #include "print/preview/my_print_set.h"
 #include "print/preview/preview_engine.h"
@@ -124,18 +125,18 @@ FrmCashier_AccountBooks::~FrmCashier_AccountBooks() {
 }
 
 void FrmCashier_AccountBooks::buildCommandBars() {
-  QMenu *file = menuBar()->addMenu(QStringLiteral("文件"));
+  QMenu *file = menuBar()->addMenu(QStringLiteral("文件(&F)"));
   for (const char *c : {"打印", "预览", "页面", "导出", "退出"}) {
     const QString caption = QString::fromUtf8(c);
     file->addAction(caption, this, [this, caption] { BooksCommand(caption); });
   }
-  editMenu_ = menuBar()->addMenu(QStringLiteral("编辑"));
+  editMenu_ = menuBar()->addMenu(QStringLiteral("编辑(&E)"));
   for (const char *c : {"过滤", "列属性"}) {
     const QString caption = QString::fromUtf8(c);
     editActions_.insert(caption,
                         editMenu_->addAction(caption, this, [this, caption] { BooksCommand(caption); }));
   }
-  operationMenu_ = menuBar()->addMenu(QStringLiteral("操作"));
+  operationMenu_ = menuBar()->addMenu(QStringLiteral("操作(&O)"));
   for (const char16_t *c : kOperations) {
     const QString caption = QString::fromUtf16(c);
     operations_.insert(caption,
@@ -143,10 +144,18 @@ void FrmCashier_AccountBooks::buildCommandBars() {
   }
   toolBar_ = addToolBar(QStringLiteral("账表"));
   toolBar_->setMovable(false);
-  toolBar_->setToolButtonStyle(Qt::ToolButtonTextOnly);
+  // 32-pixel icons with the caption under them on 68 x 56 buttons; the
+  // icons are drawn at build time, BookIcon1.png on in toolbar order.
+  toolBar_->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+  toolBar_->setIconSize(QSize(32, 32));
+  int number = 0;
   for (const char16_t *c : kToolbar) {
     const QString caption = QString::fromUtf16(c);
-    actions_.insert(caption, toolBar_->addAction(caption, this, [this, caption] { BooksCommand(caption); }));
+    const QIcon icon(ProgramFolder::resolve(QStringLiteral("Bin\\BookIcon%1.png").arg(++number)));
+    QAction *action = toolBar_->addAction(icon, caption, this, [this, caption] { BooksCommand(caption); });
+    actions_.insert(caption, action);
+    if (QWidget *button = toolBar_->widgetForAction(action))
+      button->setFixedSize(68, 56);
   }
   categoryLabel_ = new QLabel(QStringLiteral("账户类别："), toolBar_);
   categoryLabelAction_ = toolBar_->addWidget(categoryLabel_);

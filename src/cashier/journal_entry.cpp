@@ -500,8 +500,9 @@ QList<ImportRow> JournalEntry::rowsFromSheet(const workbook::Sheet &sheet, const
   return out;
 }
 
-workbook::Sheet JournalEntry::exportSheet() const {
-  workbook::Sheet sheet;
+workbook::ExportTable JournalEntry::exportSheet() const {
+  workbook::ExportTable sheet;
+  sheet.setHeaderRows(1);
   int col = 0;
   for (int c : outputColumns()) {
     sheet.setColumnWidth(col, std::floor(columns_.at(c).widthTwips / 126));

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/workbook/export_table.h"
 #include "platform/workbook/workbook.h"
 
 #include <QDate>
@@ -138,7 +139,7 @@ public:
   static QList<ImportRow> rowsFromSheet(const workbook::Sheet &sheet, const QMap<QString, int> &mapping,
                                         int first, int last);
 
-  workbook::Sheet exportSheet() const;
+  workbook::ExportTable exportSheet() const;
   bool exportToExcel();
 
   bool pageSetup(MyPrintSet &dialog);

@@ -50,6 +50,23 @@ bool Session::reloadSettingsRow() {
   return true;
 }
 
+namespace {
+std::function<void(const QString &)> &periodSink() {
+  static std::function<void(const QString &)> sink;
+  return sink;
+}
+} // namespace
+
+void Session::setCurrentPeriod(const QString &period) {
+  currentPeriod_ = period;
+  if (periodSink())
+    periodSink()(period);
+}
+
+void Session::setPeriodSink(std::function<void(const QString &)> sink) {
+  periodSink() = std::move(sink);
+}
+
 void Session::setUser(qint64 id, const QString &name) {
   userId_ = id;
   userName_ = name;

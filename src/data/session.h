@@ -5,6 +5,8 @@
 
 #include <QString>
 
+#include <functional>
+
 namespace tq::data {
 
 // What the program shares while it runs: the open account set and its
@@ -35,7 +37,12 @@ public:
   QString company() const { return company_; }
   void setCompany(const QString &company) { company_ = company; }
   QString currentPeriod() const { return currentPeriod_; }
-  void setCurrentPeriod(const QString &period) { currentPeriod_ = period; }
+  // Also hands the period to the period sink, so that whatever shows it is
+  // up to date before the caller tells the user.
+  void setCurrentPeriod(const QString &period);
+  // Where the current period is shown (the main window's status bar sets it
+  // up; none by default).
+  static void setPeriodSink(std::function<void(const QString &)> sink);
 
 private:
   db::Database db_;

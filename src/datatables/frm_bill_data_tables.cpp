@@ -14,6 +14,7 @@
 #include "platform/ui/command_icons.h"
 #include "platform/ui/ui_service.h"
 #include "platform/ui/window_routines.h"
+#include "platform/workbook/export_table.h"
 #include "platform/workbook/workbook_writer.h"
 #include "print/preview/current_printer.h"
 #include "print/preview/my_print_set.h"
@@ -1401,19 +1402,26 @@ void FrmBill_DataTables::ImportData() {
 void FrmBill_DataTables::ExportToExcel() {
   if (!needTable())
     return;
-  workbook::Sheet sheet;
+  workbook::ExportTable table;
+  table.setHeaderRows(1);
   const QAbstractItemModel *m = grid_->model();
   int k = 0;
   for (int f : shownFields()) {
-    sheet.setText(0, k, records_.recordset().fieldName(f));
+    table.setText(0, k, records_.recordset().fieldName(f));
     // Twips to the sheet's characters, the remainder dropped.
-    sheet.setColumnWidth(k, double(qRound(double(grid_->columnWidthTwips(f))) / 126));
+    table.setColumnWidth(k, double(qRound(double(grid_->columnWidthTwips(f))) / 126));
     for (int r = 0; r < grid_->shownRowCount(); ++r) {
       const QString text = m->index(r, f).data(Qt::DisplayRole).toString();
       if (!text.isEmpty())
-        sheet.setText(r + 1, k, text);
+        table.setText(r + 1, k, text);
     }
     ++k;
+  }
+  // A table a workbook cannot hold is refused before a file is asked for.
+  workbook::Workbook book;
+  if (const workbook::Error e = table.toWorkbook(book)) {
+    ui::error(QStringLiteral("导出失败：") + e.message);
+    return;
   }
   // A table name may hold a "/", which a file name cannot.
   QString suggested = windowTitle() + QStringLiteral(" - ") + currentTable();
@@ -1422,8 +1430,6 @@ void FrmBill_DataTables::ExportToExcel() {
       QStringLiteral("保存"), QStringLiteral("Excel 97-2003 file (*.xls)|*.xls"), suggested);
   if (path.isEmpty())
     return;
-  workbook::Workbook book;
-  book.sheets.push_back(sheet);
   if (const workbook::Error e = workbook::WorkbookWriter::write(book, path)) {
     ui::error(QStringLiteral("导出\"") + path + QStringLiteral("\"失败：") + e.message);
     return;

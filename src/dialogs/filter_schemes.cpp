@@ -29,19 +29,24 @@ QList<FilterRow> FilterSchemes::load(const QString &name) const {
   return out;
 }
 
-bool FilterSchemes::save(const QString &name, const QList<FilterRow> &rows) {
+bool FilterSchemes::save(const QString &name, const QList<FilterRow> &rows, QString *failure) {
   db::Transaction t(db_);
-  if (!db_.exec(QStringLiteral("DELETE FROM 过滤方案 WHERE 所属窗体 = ? AND 方案名称 = ?"), {key_, name}))
+  const auto failed = [&] {
+    if (failure)
+      *failure = db_.lastError();
     return false;
+  };
+  if (!db_.exec(QStringLiteral("DELETE FROM 过滤方案 WHERE 所属窗体 = ? AND 方案名称 = ?"), {key_, name}))
+    return failed();
   for (const FilterRow &r : rows) {
     if (r.value.isEmpty())
       continue;
     if (!db_.exec(QStringLiteral("INSERT INTO 过滤方案 (所属窗体, 方案名称, 关联, 内容, 比较关系, 比较值) "
                                  "VALUES (?, ?, ?, ?, ?, ?)"),
                   {key_, name, r.link, r.column, r.comparison, r.value}))
-      return false;
+      return failed();
   }
-  return t.commit();
+  return t.commit() || failed();
 }
 
 bool FilterSchemes::remove(const QString &name) {

@@ -18,8 +18,9 @@ public:
   QStringList names() const;
   QList<FilterRow> load(const QString &name) const;
   // Replaces the scheme's rows with the rows that hold a value, in one
-  // transaction.
-  bool save(const QString &name, const QList<FilterRow> &rows);
+  // transaction; false (the scheme as it was, the database's reason in
+  // failure) when the write fails.
+  bool save(const QString &name, const QList<FilterRow> &rows, QString *failure = nullptr);
   bool remove(const QString &name);
 
   // "资料表 - 客户" -> "资料表_客户": the table the value lists read.

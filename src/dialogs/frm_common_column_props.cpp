@@ -65,6 +65,7 @@ FrmCommon_ColumnProps::FrmCommon_ColumnProps(db::Database &db, const QString &ke
     logic_.changed = true;
     updateButtons();
   });
+  connect(grid_, &QTableWidget::itemSelectionChanged, this, &FrmCommon_ColumnProps::updateButtons);
   connect(width_, &QSpinBox::valueChanged, this, [this](int v) {
     if (editRow_ >= 0 && editRow_ < logic_.rows.size()) {
       logic_.rows[editRow_].width = QString::number(v);
@@ -76,6 +77,14 @@ FrmCommon_ColumnProps::FrmCommon_ColumnProps(db::Database &db, const QString &ke
   fill();
   logic_.changed = false;
   updateButtons();
+  // The dialog opens with no row current: the grid taking the first focus
+  // would make row 1 current.
+  ok->setFocus();
+}
+
+int FrmCommon_ColumnProps::selectedRow() const {
+  const QList<QTableWidgetSelectionRange> ranges = grid_->selectedRanges();
+  return ranges.isEmpty() ? -1 : ranges.first().topRow();
 }
 
 void FrmCommon_ColumnProps::fill() {
@@ -107,7 +116,8 @@ void FrmCommon_ColumnProps::fill() {
 }
 
 void FrmCommon_ColumnProps::updateButtons() {
-  const int r = grid_->currentRow();
+  // ↑ and ↓ move the selected row only; a row made current by focus alone is not chosen.
+  const int r = selectedRow();
   up_->setEnabled(r > 0);
   down_->setEnabled(r >= 0 && r + 1 < grid_->rowCount());
 }
@@ -136,7 +146,7 @@ void FrmCommon_ColumnProps::doubleClick(int gridRow, int column) {
 }
 
 void FrmCommon_ColumnProps::moveUp() {
-  const int r = grid_->currentRow();
+  const int r = selectedRow();
   if (!logic_.moveUp(r))
     return;
   fill();
@@ -144,7 +154,7 @@ void FrmCommon_ColumnProps::moveUp() {
 }
 
 void FrmCommon_ColumnProps::moveDown() {
-  const int r = grid_->currentRow();
+  const int r = selectedRow();
   if (!logic_.moveDown(r))
     return;
   fill();

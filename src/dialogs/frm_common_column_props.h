@@ -37,6 +37,8 @@ private:
   void fill();
   void updateButtons();
   void closeEditor();
+  // The row of the selection; -1 when no row is selected.
+  int selectedRow() const;
   ColumnPropsLogic logic_;
   QTableWidget *grid_;
   QSpinBox *width_;

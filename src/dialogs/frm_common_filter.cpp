@@ -280,15 +280,19 @@ void FrmCommon_Filter::SaveFilterScheme() {
   if (!name || name->isEmpty())
     return;
   const int existing = scheme_->findText(*name, Qt::MatchExactly);
-  if (existing >= 0) {
-    if (UiService::instance().messageBox(QStringLiteral("方案\"%1\"已存在，是否覆盖？").arg(*name),
-                                         MsgButtons::YesNo, MsgIcon::Information) != MsgAnswer::Yes)
-      return;
-    scheme_->removeItem(existing);
-  }
-  if (!schemes_.save(*name, conditionRows()))
+  if (existing >= 0 &&
+      UiService::instance().messageBox(QStringLiteral("方案\"%1\"已存在，是否覆盖？").arg(*name),
+                                       MsgButtons::YesNo, MsgIcon::Information) != MsgAnswer::Yes)
     return;
-  scheme_->addItem(*name);
+  // The list changes only after the write: a failed write keeps the stored
+  // scheme, and its name, as they were.
+  QString failure;
+  if (!schemes_.save(*name, conditionRows(), &failure)) {
+    ui::error(QStringLiteral("保存方案失败：%1").arg(failure));
+    return;
+  }
+  if (existing < 0)
+    scheme_->addItem(*name);
   scheme_->setCurrentText(*name);
   ui::info(QStringLiteral("保存成功！"));
 }

@@ -15,9 +15,12 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSpinBox>
 #include <QStackedWidget>
 #include <QTabBar>
 #include <QTableWidget>
+
+#include <algorithm>
 
 namespace tq::dialogs {
 
@@ -73,8 +76,13 @@ FrmCommon_Import::FrmCommon_Import(db::Database &db, QWidget *parent) : QDialog(
   partBox_->setGeometry(12, 80, 230, 28);
   auto *range = new QHBoxLayout(partBox_);
   range->setContentsMargins(0, 0, 0, 0);
-  first_ = new QLineEdit;
-  last_ = new QLineEdit;
+  // Up-down boxes, capped at the sheet's last used row.
+  first_ = new QSpinBox;
+  last_ = new QSpinBox;
+  for (QSpinBox *box : {first_, last_}) {
+    box->setButtonSymbols(QAbstractSpinBox::UpDownArrows);
+    box->setRange(0, 0);
+  }
   range->addWidget(new QLabel(QStringLiteral("第")));
   range->addWidget(first_);
   range->addWidget(new QLabel(QStringLiteral("行至")));
@@ -219,8 +227,11 @@ void FrmCommon_Import::showSheet() {
   for (int r = 1; r <= logic_.rowCount(); ++r)
     for (int c = 1; c <= headers.size(); ++c)
       view_->setItem(r - 1, c - 1, new QTableWidgetItem(logic_.text(r, c)));
-  first_->setText(logic_.firstRow);
-  last_->setText(logic_.lastRow);
+  const int rows = logic_.rowCount();
+  for (QSpinBox *box : {first_, last_})
+    box->setRange(std::min(1, rows), rows);
+  first_->setValue(logic_.firstRow.toInt());
+  last_->setValue(logic_.lastRow.toInt());
   fillMapping();
 }
 
@@ -278,8 +289,8 @@ void FrmCommon_Import::nextStep() {
     accept();
     return;
   }
-  logic_.firstRow = first_->text();
-  logic_.lastRow = last_->text();
+  logic_.firstRow = QString::number(first_->value());
+  logic_.lastRow = QString::number(last_->value());
   const qsizetype before = logic_.report.size();
   progress_->setMaximum(0);
   progress_->setValue(0);

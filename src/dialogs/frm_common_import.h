@@ -10,6 +10,7 @@ class QListWidget;
 class QProgressBar;
 class QPushButton;
 class QRadioButton;
+class QSpinBox;
 class QStackedWidget;
 class QTabBar;
 class QTableWidget;
@@ -31,8 +32,9 @@ public:
   QLineEdit *pathEdit() const { return path_; }
   QCheckBox *headerBox() const { return header_; }
   QRadioButton *modeButton(int i) const { return modes_[i]; }
-  QLineEdit *firstEdit() const { return first_; }
-  QLineEdit *lastEdit() const { return last_; }
+  // The "第 … 行至 … 行" boxes.
+  QSpinBox *firstBox() const { return first_; }
+  QSpinBox *lastBox() const { return last_; }
   QTableWidget *mapping() const { return mapping_; }
   QListWidget *reportList() const { return report_; }
   QPushButton *nextButton() const { return next_; }
@@ -58,8 +60,8 @@ private:
   QRadioButton *all_;
   QRadioButton *part_;
   QWidget *partBox_;
-  QLineEdit *first_;
-  QLineEdit *last_;
+  QSpinBox *first_;
+  QSpinBox *last_;
   QGroupBox *mapGroup_;
   QTableWidget *mapping_;
   QListWidget *report_;

@@ -195,22 +195,29 @@ bool ImportLogic::runImport(bool overwrite) {
       if (field < 0)
         continue;
       QVariant value = text(r, c);
-      if (query) {
-        const db::ColumnKind kind = rs.fieldKind(field);
-        if (kind == db::ColumnKind::Number && !FilterSqlBuilder::isNumber(value.toString())) {
-          report << QStringLiteral("第%1行第%2列数据类型错误，表格要求类型为数字类型。").arg(r).arg(c);
+      // A value the column cannot hold refuses its row here, where the
+      // report names it, rather than the whole save later.
+      const db::ColumnKind kind = rs.fieldKind(field);
+      if (kind == db::ColumnKind::Number && !FilterSqlBuilder::isNumber(value.toString())) {
+        report << QStringLiteral("第%1行第%2列数据类型错误，表格要求类型为数字类型。").arg(r).arg(c);
+        failed = true;
+        continue;
+      }
+      if (kind == db::ColumnKind::Date) {
+        const QString iso = FilterSqlBuilder::isoDate(value.toString().left(10));
+        if (iso.isEmpty()) {
+          report << QStringLiteral("第%1行第%2列数据类型错误，表格要求类型为日期类型。").arg(r).arg(c);
           failed = true;
           continue;
         }
-        if (kind == db::ColumnKind::Date) {
-          const QString iso = FilterSqlBuilder::isoDate(value.toString().left(10));
-          if (iso.isEmpty()) {
-            report << QStringLiteral("第%1行第%2列数据类型错误，表格要求类型为日期类型。").arg(r).arg(c);
-            failed = true;
-            continue;
-          }
-          value = iso;
-        }
+        value = iso;
+      }
+      const db::ColumnType type = rs.fieldType(field);
+      if (type.type == db::JetType::Text && value.toString().size() > type.size) {
+        report
+            << QStringLiteral("第%1行第%2列内容过长，表格要求不超过%3个字符。").arg(r).arg(c).arg(type.size);
+        failed = true;
+        continue;
       }
       values << qMakePair(field, value);
     }
@@ -219,8 +226,14 @@ bool ImportLogic::runImport(bool overwrite) {
     const int row = rs.addRow();
     if (rs.fieldCount() > 1)
       rs.setValue(row, 1, QVariant());
+    bool written = true;
     for (const auto &[field, value] : values)
-      rs.setValue(row, field, value);
+      written = rs.setValue(row, field, value) && written;
+    if (!written) {
+      rs.deleteRow(row);
+      report << QStringLiteral("第%1行导入失败：%2").arg(r).arg(rs.lastError());
+      continue;
+    }
     report << QStringLiteral("正在导入第%1行    成功！").arg(r);
   }
   ResultDlg = true;
@@ -263,7 +276,11 @@ bool ImportLogic::newTableImport(db::Database &db, const QString &name) {
     seen.insert(header.toLower());
   }
   db::Transaction t(db);
-  const int order = db.scalar(QStringLiteral("SELECT COUNT(*) FROM 资料总表 WHERE 列名 = 'ID'")).toInt();
+  // The new table comes after the tabs the data-table window shows: a table
+  // row without a 表排序 is no tab.
+  const int order =
+      db.scalar(QStringLiteral("SELECT COUNT(*) FROM 资料总表 WHERE 列名 = 'ID' AND 表排序 IS NOT NULL"))
+          .toInt();
   bool ok = t.isActive() &&
             db.exec(QStringLiteral(
                         "INSERT INTO 资料总表 (表名, 列名, 显示, 排序, 表排序) VALUES (?, 'ID', 0, 0, ?)"),

@@ -2,6 +2,7 @@
 
 #include "dialogs/dialog_key.h"
 #include "platform/db/database.h"
+#include "platform/ui/ui_service.h"
 
 namespace tq::dialogs {
 
@@ -87,12 +88,28 @@ void SortDialogLogic::setDirection(int row, const QString &text) {
 }
 
 bool SortDialogLogic::SaveSort() {
+  QString failure;
+  if (!writeSort(failure)) {
+    // Told after the transaction has been rolled back; the dialog stays open.
+    ui::error(QStringLiteral("保存排序失败：%1").arg(failure));
+    return false;
+  }
+  DialogResult = true;
+  changed = false;
+  return true;
+}
+
+bool SortDialogLogic::writeSort(QString &failure) {
   db::Transaction t(db_);
   const bool table = isDataTable();
+  const auto failed = [&] {
+    failure = db_.lastError();
+    return false;
+  };
   if (!db_.exec(table ? QStringLiteral("DELETE FROM 资料排序 WHERE 表名 = ?")
                       : QStringLiteral("DELETE FROM 查询排序 WHERE 票据模板名称 = ?"),
                 {name_}))
-    return false;
+    return failed();
   for (const SortKey &k : chosen) {
     // A column that is neither a data-table column nor an element has no
     // key to store; a row without one would only confuse the readers.
@@ -108,13 +125,9 @@ bool SortDialogLogic::SaveSort() {
             table ? QStringLiteral("INSERT INTO 资料排序 (表名, 列名ID, 排序) VALUES (?, ?, ?)")
                   : QStringLiteral("INSERT INTO 查询排序 (票据模板名称, 控件名称ID, 排序) VALUES (?, ?, ?)"),
             {name_, id, k.direction}))
-      return false;
+      return failed();
   }
-  if (!t.commit())
-    return false;
-  DialogResult = true;
-  changed = false;
-  return true;
+  return t.commit() || failed();
 }
 
 } // namespace tq::dialogs

@@ -39,11 +39,12 @@ public:
   bool moveUp(int row);
   bool moveDown(int row);
   void setDirection(int row, const QString &text);
-  // Rewrites the store in one transaction; false (store unchanged) on a
-  // database error.
+  // Rewrites the store in one transaction; false (store unchanged, the
+  // failure told to the user) on a database error.
   bool SaveSort();
 
 private:
+  bool writeSort(QString &failure);
   bool isDataTable() const;
   db::Database &db_;
   QString kind_;

@@ -2,7 +2,9 @@
 
 #include "data/opener.h"
 #include "data/session.h"
+#include "print/preview/document_printer.h"
 #include "print/preview/frm_preview.h"
+#include "print/preview/report_preview.h"
 #include "print/settings/frm_custom_paper.h"
 #include "print/settings/frm_print_offset.h"
 #include "print/settings/frm_print_settings.h"
@@ -28,12 +30,19 @@ void registerPrintWindows() {
                                     {QStringLiteral("LeftValue"), dialog.offset().LeftValue}});
       });
   opener.registerWindow(QStringLiteral("FrmPreview"), [](const data::OpenRequest &r) -> data::OpenAnswer {
-    PreviewEngine &engine = PreviewEngine::instance();
+    // A report comes with its own engine; a bill's preview fills the shared one.
+    PreviewEngine *handed = handedEngine(r.arguments);
+    PreviewEngine &engine = handed ? *handed : PreviewEngine::instance();
     if (!r.caption.isEmpty())
       engine.Caption = r.caption;
-    FrmPreview window(engine, data::Session::current().db(), r.parent);
-    window.setWindowState(Qt::WindowMaximized);
-    window.exec();
+    if (r.arguments.value(QStringLiteral("NowPrint")).toBool()) {
+      // 打印 prints the report (print dialog, then the printer) without the preview.
+      engine.PrintDlg = DocumentPrinter(engine).PrintDoc();
+    } else {
+      FrmPreview window(engine, data::Session::current().db(), r.parent);
+      window.setWindowState(Qt::WindowMaximized);
+      window.exec();
+    }
     return QVariant(QVariantMap{{QStringLiteral("PrintDlg"), engine.PrintDlg},
                                 {QStringLiteral("ModifyNote"), engine.ModifyNote}});
   });

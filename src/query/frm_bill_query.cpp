@@ -14,12 +14,13 @@
 #include "platform/ui/window_routines.h"
 #include "platform/vbscript/engine.h"
 #include "platform/vbscript/script_literal.h"
+#include "platform/workbook/export_table.h"
 #include "platform/workbook/workbook.h"
 #include "platform/workbook/workbook_writer.h"
 #include "print/preview/current_printer.h"
-#include "print/preview/document_printer.h"
 #include "print/preview/preview_engine.h"
 #include "print/preview/report_page_setup.h"
+#include "print/preview/report_preview.h"
 #include "query/bill_status.h"
 #include "query/grid_layout.h"
 #include "query/query_command_bars.h"
@@ -790,23 +791,28 @@ bool FrmBill_Query::CheckLimit(const QString &right) const {
 void FrmBill_Query::ExportToExcel() {
   if (!model_)
     return;
-  workbook::Sheet sheet;
+  workbook::ExportTable table;
+  table.setHeaderRows(1);
   int k = 0;
   for (int c = 0; c < model_->columnCount(); ++c) {
     if (grid_->isColumnHidden(c))
       continue;
-    sheet.setText(0, k, model_->fieldOf(c));
+    table.setText(0, k, model_->fieldOf(c));
     for (int r = 0; r < model_->rowCount(); ++r)
-      sheet.setText(r + 1, k, model_->cellText(r, c));
-    sheet.setColumnWidth(k, grid_->columnWidthTwips(c) / 126);
+      table.setText(r + 1, k, model_->cellText(r, c));
+    table.setColumnWidth(k, grid_->columnWidthTwips(c) / 126);
     ++k;
+  }
+  // A list a workbook cannot hold is refused before a file is asked for.
+  workbook::Workbook book;
+  if (const workbook::Error e = table.toWorkbook(book)) {
+    ui::error(QStringLiteral("导出失败：") + e.message);
+    return;
   }
   const QString path = UiService::instance().saveFileName(
       QStringLiteral("保存"), QStringLiteral("Excel 97-2003 file (*.xls)|*.xls"), windowTitle());
   if (path.isEmpty())
     return;
-  workbook::Workbook book;
-  book.sheets.push_back(sheet);
   const workbook::Error e = workbook::WorkbookWriter::write(book, path);
   if (e.code != workbook::Error::Code::None) {
     ui::error(QStringLiteral("导出\"") + path + QStringLiteral("\"失败：") + e.message);
@@ -850,17 +856,7 @@ void FrmBill_Query::DrawGrid(bool NowPrint) {
     }
   }
   ReportPageSetup::PrintSet(engine, CurrentPrinter::instance(), db_);
-  if (NowPrint) {
-    DocumentPrinter(engine).PrintDoc();
-    return;
-  }
-  data::OpenRequest r;
-  r.kind = data::OpenRequest::Kind::Dialog;
-  r.window = QStringLiteral("FrmPreview");
-  r.mode = QStringLiteral("报表");
-  r.caption = engine.Caption;
-  r.parent = this;
-  data::Opener::instance().open(r);
+  showReportPreview(engine, NowPrint, this);
 }
 
 void FrmBill_Query::searchDialog(bool replace) {

@@ -37,6 +37,8 @@ TEST(Artwork, PageAndTaskIconsAreTheThemesIconsInTheSizesTheWindowsLoad) {
   for (int n : {1,  2,  3,  4,  5,  6,  7,  8,  9,  10, 11, 12, 13, 14, 15,
                 16, 17, 18, 19, 20, 24, 28, 30, 31, 32, 33, 34, 37, 38})
     icons << Icon{QStringLiteral("TaskIcon%1.png").arg(n), 16};
+  for (int i = 1; i <= 15; ++i) // the account-book window's toolbar
+    icons << Icon{QStringLiteral("BookIcon%1.png").arg(i), 32};
   for (const Icon &icon : icons) {
     const QImage fromTheme(themed.file(icon.file));
     const QImage drawn(standIn.file(icon.file));

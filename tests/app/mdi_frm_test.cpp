@@ -2,6 +2,7 @@
 // shared context it hands to every window.
 #include "app/app_fixture.h"
 #include "app/mdi_frm.h"
+#include "cashier/frm_cashier_period_closing.h"
 #include "data/session.h"
 #include "platform/controls/status_bar.h"
 #include "platform/db/schema.h"
@@ -10,6 +11,7 @@
 
 #include <QMdiArea>
 #include <QProgressBar>
+#include <QRadioButton>
 #include <gtest/gtest.h>
 
 namespace tq {
@@ -101,6 +103,41 @@ TEST_F(MDIFrmTest, ContinuousErrorColumnsAreAddedOnce) {
     EXPECT_EQ(count, 1) << table.toStdString();
   }
   EXPECT_EQ(db.scalar(QStringLiteral("SELECT 连续纸误差 FROM 打印方案表")).toDouble(), 0.0);
+}
+
+// The closing's new period is in the status bar by the time "结账成功！"
+// shows, not only after the dialog has gone.
+TEST_F(MDIFrmTest, ClosingShowsTheNewPeriodBeforeItReportsSuccess) {
+  execOn(accountSet(), QStringLiteral("UPDATE 账套设置 SET 当前期间 = ?, 启用期间 = ?, 结账前备份 = 0"),
+         {QStringLiteral("2024年03月"), QStringLiteral("2024年01月")});
+  MDIFrm &main = MDIFrm::instance();
+  main.setCnDataSource(accountSet());
+  main.Load();
+  ASSERT_EQ(main.StatusBar()->paneText(MDIFrm::PanePeriod), QStringLiteral("2024年03月"));
+
+  // The dialog service notes what the period pane showed as each message came up.
+  struct WatchingUi : test::ScriptedUi {
+    QStringList shownPeriods;
+    MsgAnswer messageBox(const QString &text, MsgButtons buttons, MsgIcon icon,
+                         const QString &title) override {
+      shownPeriods << MDIFrm::instance().StatusBar()->paneText(MDIFrm::PanePeriod);
+      return ScriptedUi::messageBox(text, buttons, icon, title);
+    }
+  } ui;
+  struct Case {
+    int option; // 0 closing, 1 reverse closing
+    QString message, period;
+  };
+  const Case cases[] = {{0, QStringLiteral("结账成功！"), QStringLiteral("2024年04月")},
+                        {1, QStringLiteral("反结账成功！"), QStringLiteral("2024年03月")}};
+  for (const Case &c : cases) {
+    cashier::FrmCashier_PeriodClosing dialog(data::Session::current().db());
+    (c.option == 0 ? dialog.closingOption() : dialog.reverseOption())->setChecked(true);
+    ui.answer(MsgAnswer::Ok);
+    dialog.start();
+    EXPECT_EQ(ui.lastMessage().text, c.message);
+    EXPECT_EQ(ui.shownPeriods.last(), c.period) << c.message.toStdString();
+  }
 }
 
 TEST(MDIFrmTray, TipNamesTheProductAndItsVersion) {

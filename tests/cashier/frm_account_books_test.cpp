@@ -17,8 +17,11 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QHeaderView>
+#include <QMenuBar>
 #include <QSpinBox>
 #include <QTimer>
+#include <QToolBar>
+#include <QToolButton>
 #include <gtest/gtest.h>
 
 namespace tq::cashier {
@@ -109,6 +112,33 @@ TEST_F(FrmAccountBooksTest, ShowsEachBookWithItsCommandsAndHeaders) {
               .toDouble() *
           15,
       w.grid()->columnWidthTwips(2), 1e-6);
+}
+
+// The menus carry their access keys; the toolbar shows 32-pixel icons with
+// the caption under them on 68 x 56 buttons.
+TEST_F(FrmAccountBooksTest, MenusHaveAccessKeysAndTheToolbarShowsIconsOverCaptions) {
+  FrmCashier_AccountBooks w(db());
+  w.setAttribute(Qt::WA_DeleteOnClose, false);
+  QStringList menus;
+  for (QAction *a : w.menuBar()->actions())
+    menus << a->text();
+  EXPECT_EQ(menus, (QStringList{"文件(&F)", "编辑(&E)", "操作(&O)"}));
+  auto *bar = w.findChild<QToolBar *>();
+  ASSERT_TRUE(bar);
+  EXPECT_EQ(bar->iconSize(), QSize(32, 32));
+  int buttons = 0;
+  for (const char *caption : {"新增", "修改", "删除", "启用", "停用", "审核", "过账", "企业未达", "银行未达",
+                              "打印", "预览", "导出", "过滤", "列属性", "退出"}) {
+    QAction *a = w.command(QString::fromUtf8(caption));
+    ASSERT_TRUE(a) << caption;
+    auto *button = qobject_cast<QToolButton *>(bar->widgetForAction(a));
+    ASSERT_TRUE(button) << caption;
+    EXPECT_EQ(button->toolButtonStyle(), Qt::ToolButtonTextUnderIcon) << caption;
+    EXPECT_EQ(button->size(), QSize(68, 56)) << caption;
+    EXPECT_FALSE(a->icon().pixmap(32, 32).isNull()) << caption; // drawn into the program folder at build time
+    ++buttons;
+  }
+  EXPECT_EQ(buttons, 15);
 }
 
 TEST_F(FrmAccountBooksTest, FilterDialogsHandOverTheirFields) {

@@ -332,6 +332,49 @@ TEST_F(DataTableCommandsTest, ExportWritesTheShownColumnsAtTheirWidthsReadableBy
   EXPECT_EQ(ui->shown().front().initialPath, QStringLiteral("资料表 - a_b"));
 }
 
+// A table longer than a sheet goes on to further sheets under the same
+// header row; none of its rows is lost. One wider than a sheet is refused
+// before a file is asked for, and nothing reports success.
+TEST_F(DataTableCommandsTest, ExportOfALongTableKeepsEveryRowAndAWideOneIsRefused) {
+  makeTable(QStringLiteral("流水"), {QStringLiteral("号")}, 2);
+  ASSERT_TRUE(db().exec(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < "
+                                       "70000) INSERT INTO \"资料表_流水\" (\"号\") SELECT i FROM n")));
+  auto w = open(QStringLiteral("流水"));
+  ASSERT_EQ(w->grid()->shownRowCount(), 70000);
+  QTemporaryDir dir;
+  const QString path = dir.filePath(QStringLiteral("流水.xls"));
+  ui->answerSaveFile(path).answer(MsgAnswer::Ok);
+  w->execute(QStringLiteral("导出"));
+  EXPECT_EQ(ui->lastMessage().text, QStringLiteral("导出\"%1\"成功！").arg(path));
+  QProcess py;
+  py.start(QStringLiteral("/usr/bin/python3"),
+           {QStringLiteral("-c"),
+            QStringLiteral("import sys, xlrd\n"
+                           "b = xlrd.open_workbook(sys.argv[1])\n"
+                           "print(' '.join('%s:%d:%s:%s' % (s.cell_value(0, 0), s.nrows, s.cell_value(1, 0), "
+                           "s.cell_value(s.nrows - 1, 0)) for s in b.sheets()))\n"),
+            path});
+  ASSERT_TRUE(py.waitForFinished(60000));
+  EXPECT_EQ(QString::fromUtf8(py.readAllStandardOutput()).trimmed(),
+            QStringLiteral("号:65536:1:65535 号:4466:65536:70000"))
+      << py.readAllStandardError().toStdString();
+
+  // 257 shown columns: refused with the limit named, no file dialog.
+  QStringList wide;
+  for (int c = 1; c <= 257; ++c)
+    wide << QStringLiteral("列%1").arg(c);
+  makeTable(QStringLiteral("宽表"), wide, 3);
+  addRow(QStringLiteral("宽表"), {QStringLiteral("列1")}, {QStringLiteral("x")});
+  auto wideWindow = open(QStringLiteral("宽表"));
+  ui->clearRecords();
+  ui->answer(MsgAnswer::Ok);
+  wideWindow->execute(QStringLiteral("导出"));
+  ASSERT_EQ(ui->shown().size(), 1u);
+  EXPECT_EQ(ui->lastMessage().icon, MsgIcon::Critical);
+  EXPECT_TRUE(ui->lastMessage().text.contains(QStringLiteral("256"))) << ui->lastMessage().text.toStdString();
+  EXPECT_FALSE(ui->lastMessage().text.contains(QStringLiteral("成功")));
+}
+
 TEST_F(DataTableCommandsTest, GridDialogsAreAskedForByTheTablesKeyAndTheirAnswersApplied) {
   test::FakeOpener opener;
   auto w = open();

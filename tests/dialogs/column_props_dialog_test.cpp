@@ -3,6 +3,9 @@
 #include "dialogs_fixture.h"
 #include "support/grab.h"
 
+#include <QApplication>
+#include <QFocusEvent>
+#include <QPushButton>
 #include <QSpinBox>
 #include <QTableWidget>
 
@@ -105,4 +108,50 @@ TEST_F(ColumnPropsTest, TheWidthEditorShowsThousands) {
   EXPECT_TRUE(dialog.DialogResult());
   EXPECT_EQ(rows("SELECT 列宽 FROM 资料总表 WHERE 表名 = '客户' AND 列名 = '名称'"),
             (QList<QVariantList>{{1200.0}}));
+}
+
+// No row is chosen at opening, not even when the grid takes the focus; ↑
+// and ↓ act on the selected row only and keep it selected as it moves.
+TEST_F(ColumnPropsTest, UpAndDownMoveOnlyTheSelectedRow) {
+  makeTable("客户", {"名称", "地址", "电话"});
+  FrmCommon_ColumnProps dialog(db(), "资料表 - 客户");
+  dialog.show();
+  dialog.activateWindow();
+  QApplication::processEvents();
+  QPushButton *up = nullptr;
+  QPushButton *down = nullptr;
+  for (QPushButton *b : dialog.findChildren<QPushButton *>()) {
+    if (b->text() == "↑")
+      up = b;
+    else if (b->text() == "↓")
+      down = b;
+  }
+  ASSERT_TRUE(up && down);
+  const auto names = [&] {
+    QStringList out;
+    for (int r = 0; r < dialog.grid()->rowCount(); ++r)
+      out << dialog.grid()->item(r, ColumnPropsLogic::Name)->text();
+    return out;
+  };
+  EXPECT_EQ(dialog.grid()->currentRow(), -1);
+  // Tabbing into the grid makes a cell current without choosing its row.
+  QFocusEvent focus(QEvent::FocusIn, Qt::TabFocusReason);
+  QApplication::sendEvent(dialog.grid(), &focus);
+  EXPECT_FALSE(up->isEnabled());
+  EXPECT_FALSE(down->isEnabled());
+  down->click();
+  EXPECT_EQ(names(), (QStringList{"名称", "地址", "电话"}));
+
+  dialog.grid()->setCurrentCell(0, ColumnPropsLogic::Name); // a press on row 1
+  EXPECT_FALSE(up->isEnabled());
+  EXPECT_TRUE(down->isEnabled());
+  down->click();
+  down->click();
+  EXPECT_EQ(names(), (QStringList{"地址", "电话", "名称"}));
+  EXPECT_FALSE(down->isEnabled());
+  EXPECT_TRUE(up->isEnabled());
+  dialog.grid()->clearSelection();
+  EXPECT_FALSE(up->isEnabled());
+  up->click();
+  EXPECT_EQ(names(), (QStringList{"地址", "电话", "名称"}));
 }

@@ -154,6 +154,38 @@ TEST_F(FilterDialogTest, TheDialogBuildsFromItsRowsAndSavesSchemes) {
   EXPECT_EQ(again.SqlResult, "[名称]='甲' OR [金额] > 5");
 }
 
+// Saving over a scheme whose write then fails keeps the scheme listed and
+// stored as it was, and says so.
+TEST_F(FilterDialogTest, AFailedSaveOverASchemeKeepsItListedAndIsReported) {
+  makeTable("客户", {"名称"});
+  FrmCommon_Filter dialog(db(), "资料表 - 客户", {{"名称", 202}});
+  dialog.row(0).column->setEditText("名称");
+  dialog.row(0).comparison->setEditText("=");
+  dialog.row(0).value->setEditText("甲");
+  ui->answerInput(QString("常用")).answer(MsgAnswer::Ok);
+  dialog.SaveFilterScheme();
+  ASSERT_EQ(dialog.schemeBox()->count(), 1);
+
+  ASSERT_TRUE(db().exec(
+      "CREATE TRIGGER refuse BEFORE INSERT ON 过滤方案 BEGIN SELECT RAISE(ABORT, '磁盘已满'); END"));
+  dialog.row(0).value->setEditText("乙");
+  ui->answerInput(QString("常用")).answer(MsgAnswer::Yes).answer(MsgAnswer::Ok);
+  dialog.SaveFilterScheme();
+  EXPECT_TRUE(ui->lastMessage().text.startsWith("保存方案失败")) << ui->lastMessage().text.toStdString();
+  EXPECT_TRUE(ui->lastMessage().text.contains("磁盘已满"));
+  ASSERT_EQ(dialog.schemeBox()->count(), 1);
+  EXPECT_EQ(dialog.schemeBox()->itemText(0), "常用");
+  EXPECT_EQ(FilterSchemes(db(), "资料表 - 客户").load("常用").first().value, "甲");
+
+  // Once the write goes through, the name is listed once.
+  ASSERT_TRUE(db().exec("DROP TRIGGER refuse"));
+  ui->answerInput(QString("常用")).answer(MsgAnswer::Yes).answer(MsgAnswer::Ok);
+  dialog.SaveFilterScheme();
+  EXPECT_EQ(ui->lastMessage().text, "保存成功！");
+  EXPECT_EQ(dialog.schemeBox()->count(), 1);
+  EXPECT_EQ(FilterSchemes(db(), "资料表 - 客户").load("常用").first().value, "乙");
+}
+
 // Enter applies the filter from any box, as 确定 does; it never saves a
 // scheme. The current-row marker stands clear of the rows' 且/或 boxes.
 TEST_F(FilterDialogTest, EnterAppliesTheFilterAndTheMarkerLeavesTheLinkBoxFree) {

@@ -12,6 +12,7 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSpinBox>
 
 using namespace tq;
 using namespace tq::dialogs;
@@ -106,6 +107,22 @@ TEST_F(ImportTest, ANewTableTakesTheSheetWholeInOneStep) {
             (QList<QVariantList>{{"甲", "北京", "1"}, {"乙", "", "2"}, {"丙", "上海", "3"}}));
 }
 
+// The new table's place follows the tabs the data-table window shows; a
+// table without a place is no tab and is not counted.
+TEST_F(ImportTest, ANewTableTakesThePlaceAfterTheShownTabs) {
+  makeTable("客户", {"名称"});
+  makeTable("商品", {"品名"});
+  ASSERT_TRUE(db().exec("UPDATE 资料总表 SET 表排序 = 1 WHERE 表名 = '商品' AND 列名 = 'ID'"));
+  makeTable("旧表", {"备注"});
+  ASSERT_TRUE(db().exec("UPDATE 资料总表 SET 表排序 = NULL WHERE 表名 = '旧表'"));
+  ImportLogic logic;
+  logic.ActForm = "资料表";
+  ASSERT_TRUE(logic.OpenWorkbook(writeBook()));
+  logic.setHeaderOption(true);
+  ASSERT_TRUE(logic.newTableImport(db(), "新表"));
+  EXPECT_EQ(rows("SELECT DISTINCT 表排序 FROM 资料总表 WHERE 表名 = '新表'"), (QList<QVariantList>{{2}}));
+}
+
 TEST_F(ImportTest, HeadersThatCannotBeColumnsLeaveNothingBehind) {
   const QList<QStringList> refused{
       {"名称", ""}, {"名称", "名称"}, {"Name", "NAME"}, {"id", "名称"}, {"a]b", "c"}};
@@ -163,6 +180,46 @@ TEST_F(ImportTest, QueryRecordsAreCheckedByFieldType) {
   ASSERT_EQ(rs.recordCount(), 2);
   EXPECT_EQ(rs.value(0, rs.fieldIndex("金额")).toDouble(), 12.5);
   EXPECT_EQ(rs.value(0, rs.fieldIndex("日期")).toString().left(10), "2017-01-02");
+}
+
+// A text longer than its column refuses its row in the import report; the
+// rows imported then save.
+TEST_F(ImportTest, ATextLongerThanItsColumnRefusesItsRowWhenImported) {
+  makeTable("客户", {"名称"}); // TEXT(255)
+  ASSERT_TRUE(db().exec("CREATE TABLE 票据查询_支票 (ID INTEGER PRIMARY KEY, 收款人 TEXT(50), 金额 DOUBLE)"));
+  struct Case {
+    QString actForm, table, column;
+    int limit;
+  };
+  const Case cases[] = {{"资料表", "资料表_客户", "名称", 255}, {"票据查询", "票据查询_支票", "收款人", 50}};
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.table.toStdString());
+    workbook::Sheet sheet("s");
+    const QStringList cells{c.column, QString(c.limit, QChar(u'长')), QString(c.limit + 1, QChar(u'长')),
+                            "短", QString(300, QChar(u'x'))};
+    for (int r = 0; r < cells.size(); ++r)
+      sheet.setText(r, 0, cells.at(r));
+    workbook::Workbook book;
+    book.sheets.push_back(sheet);
+    const QString path = folder_.file("long.xls");
+    ASSERT_FALSE(workbook::WorkbookWriter::write(book, path));
+    db::Recordset rs;
+    ASSERT_TRUE(rs.open(db(), "SELECT * FROM " + c.table));
+    ImportLogic logic;
+    logic.ActForm = c.actForm;
+    logic.targets = QStringList{c.column};
+    logic.recordset = &rs;
+    ASSERT_TRUE(logic.OpenWorkbook(path));
+    logic.detectHeader();
+    logic.MatchColumns();
+    ASSERT_TRUE(logic.runImport(false));
+    const QString tooLong = QString("列内容过长，表格要求不超过%1个字符。").arg(c.limit);
+    EXPECT_EQ(logic.report, (QStringList{"正在导入第1行    成功！", "第2行第1" + tooLong,
+                                         "正在导入第3行    成功！", "第4行第1" + tooLong}));
+    ASSERT_EQ(rs.recordCount(), 2);
+    ASSERT_TRUE(rs.updateBatch()) << rs.lastError().toStdString();
+    EXPECT_EQ(db().scalar("SELECT COUNT(*) FROM " + c.table).toInt(), 2);
+  }
 }
 
 TEST_F(ImportTest, TheJournalGetsRowsWithoutEmptyCellsOrTheFirstColumnMatched) {
@@ -227,6 +284,16 @@ TEST_F(ImportTest, TheWizardWalksItsPages) {
   test::grabWidget(&dialog, "import_page1");
   dialog.nextStep();
   EXPECT_EQ(dialog.page(), 1);
+  // The row range takes up-down boxes, capped at the sheet's last used row.
+  for (QSpinBox *box : {dialog.firstBox(), dialog.lastBox()}) {
+    EXPECT_EQ(box->buttonSymbols(), QAbstractSpinBox::UpDownArrows);
+    EXPECT_EQ(box->minimum(), 1);
+    EXPECT_EQ(box->maximum(), 3);
+  }
+  EXPECT_EQ(dialog.firstBox()->value(), 1);
+  EXPECT_EQ(dialog.lastBox()->value(), 3);
+  dialog.lastBox()->setValue(99);
+  EXPECT_EQ(dialog.lastBox()->value(), 3);
   test::grabWidget(&dialog, "import_page2");
   dialog.nextStep();
   EXPECT_EQ(dialog.nextButton()->text(), "开始导入");

@@ -105,3 +105,25 @@ TEST(CommonDialogsTest, AllFiveAreOpenedByName) {
   for (const char *name : {"Frm公共_排序", "Frm公共_过滤", "Frm公共_替换", "Frm公共_列属性", "Frm公共_导入"})
     EXPECT_TRUE(data::Opener::instance().isRegistered(QString::fromUtf8(name))) << name;
 }
+
+// A failed write on 确定 is told and keeps the dialog open, the stored sort
+// as it was.
+TEST_F(SortDialogTest, AFailedWriteOnOkIsReportedAndTheDialogStaysOpen) {
+  makeTable("客户", {"名称", "地址"});
+  FrmCommon_Sort dialog(db(), "资料表 - 客户", {"名称", "地址"});
+  dialog.show();
+  ASSERT_TRUE(dialog.logic().add(0));
+  ASSERT_TRUE(db().exec(
+      "CREATE TRIGGER refuse BEFORE INSERT ON 资料排序 BEGIN SELECT RAISE(ABORT, '磁盘已满'); END"));
+  ui->answer(MsgAnswer::Ok);
+  dialog.ok();
+  EXPECT_TRUE(ui->lastMessage().text.startsWith("保存排序失败")) << ui->lastMessage().text.toStdString();
+  EXPECT_TRUE(ui->lastMessage().text.contains("磁盘已满"));
+  EXPECT_TRUE(dialog.isVisible());
+  EXPECT_FALSE(dialog.DialogResult());
+  EXPECT_TRUE(tableSort().isEmpty());
+  ASSERT_TRUE(db().exec("DROP TRIGGER refuse"));
+  dialog.ok();
+  EXPECT_FALSE(dialog.isVisible());
+  EXPECT_EQ(tableSort(), (QList<QVariantList>{{"名称", "ASC"}}));
+}

@@ -20,6 +20,7 @@
 #include <QStringList>
 #include <QSvgRenderer>
 #include <cstdio>
+#include <iterator>
 
 namespace {
 
@@ -394,6 +395,51 @@ QString taskIconFile(int number) {
   return name.isEmpty() ? QString() : QStringLiteral("actions/16/") + name + QStringLiteral(".svg");
 }
 
+// The account-book window's toolbar commands, in the order of its icon
+// files BookIcon1.png ... BookIcon15.png, with the theme's icon for each.
+struct BookCommand {
+  const char16_t *caption;
+  const char *file;
+};
+const BookCommand kBookCommands[] = {
+    {u"新增", "actions/32/document-new.svg"},
+    {u"修改", "actions/32/document-edit.svg"},
+    {u"删除", "actions/32/edit-delete.svg"},
+    {u"启用", "actions/32/media-playback-start.svg"},
+    {u"停用", "actions/32/media-playback-stop.svg"},
+    {u"审核", "actions/32/dialog-ok-apply.svg"},
+    {u"过账", "actions/22/view-financial-transfer-reconciled.svg"},
+    {u"企业未达", "actions/22/view-financial-account-checking.svg"},
+    {u"银行未达", "actions/22/view-bank.svg"},
+    {u"打印", "actions/32/document-print.svg"},
+    {u"预览", "actions/32/document-preview.svg"},
+    {u"导出", "actions/32/document-export.svg"},
+    {u"过滤", "actions/32/view-filter.svg"},
+    {u"列属性", "actions/32/view-list-details.svg"},
+    {u"退出", "actions/32/application-exit.svg"},
+};
+
+// A 32-pixel toolbar icon of the account-book window: the theme's icon, or
+// a tile with the command's first character where the theme is missing.
+QImage bookIcon(const BookCommand &command) {
+  if (QImage themed = themeIcon(QString::fromLatin1(command.file), 32); !themed.isNull())
+    return themed;
+  QImage img(32, 32, QImage::Format_ARGB32_Premultiplied);
+  img.fill(Qt::transparent);
+  QPainter p(&img);
+  p.setRenderHint(QPainter::Antialiasing);
+  p.setPen(QPen(QColor(0, 0, 0, 60), 1));
+  p.setBrush(QColor(0x2E, 0x7D, 0x3A));
+  p.drawRoundedRect(QRectF(2.5, 2.5, 27, 27), 6, 6);
+  QFont f(QStringLiteral("WenQuanYi Zen Hei"));
+  f.setPixelSize(17);
+  f.setBold(true);
+  p.setFont(f);
+  p.setPen(Qt::white);
+  p.drawText(QRect(2, 2, 28, 28), Qt::AlignCenter, QString::fromUtf16(command.caption).left(1));
+  return img;
+}
+
 // A page icon of the cashier and system-management pages: the theme's
 // icon, or a glossy tile in the page's colour with the command's first
 // character where the theme is missing.
@@ -657,6 +703,8 @@ bool saveMainPageArtwork(const QDir &bin) {
   for (int i = 1; i <= 14; ++i)
     ok = save(pageIcon(i), bin.filePath(QStringLiteral("MainIcon%1.png").arg(i))) && ok;
   ok = save(cashierFlow(), bin.filePath("CashierFlow.png")) && ok;
+  for (int i = 0; i < int(std::size(kBookCommands)); ++i)
+    ok = save(bookIcon(kBookCommands[i]), bin.filePath(QStringLiteral("BookIcon%1.png").arg(i + 1))) && ok;
   for (int n : {1,  2,  3,  4,  5,  6,  7,  8,  9,  10, 11, 12, 13, 14, 15,
                 16, 17, 18, 19, 20, 24, 28, 30, 31, 32, 33, 34, 37, 38})
     ok = save(taskIcon(n), bin.filePath(QStringLiteral("TaskIcon%1.png").arg(n))) && ok;
