@@ -1,3 +1,4 @@
+#include "bill/bill_commands.h"
 #include "bill/frm_bill_bill_form.h"
 #include "elements/element.h"
 #include "elements/text/combo_box.h"
@@ -6,6 +7,11 @@
 #include "support/fake_opener.h"
 #include "support/grab.h"
 #include "support/template_rows_fixture.h"
+
+#include <QApplication>
+#include <QTest>
+#include <QTextEdit>
+#include <QToolBar>
 
 using namespace tq;
 using namespace tq::bill;
@@ -387,4 +393,71 @@ TEST_F(DataTableLinksTest, SaveDataSavesTheFocusedElementsGroup) {
   ASSERT_EQ(stored->size(), 1);
   EXPECT_EQ(stored->value(0, 0).toString(), QStringLiteral("乙"));
   EXPECT_TRUE(stored->value(0, 1).isNull());
+}
+
+// 保存资料 on the toolbar, as a clerk uses it: a new name typed into a linked
+// drop-down is saved, not the group of the element the focus moves on to
+// while the typed name is committed.
+TEST_F(DataTableLinksTest, TheToolbarSavesTheGroupOfTheElementTypedInto) {
+  makeDataTable(Unit, {QStringLiteral("名称")}, {QStringLiteral("名称")});
+  linked(QStringLiteral("付款人"), QStringLiteral("下拉框"), Unit, QStringLiteral("名称"),
+         QStringLiteral("1"), 20, [](data::TemplateElement &e) { e.tab = 1; });
+  linked(QStringLiteral("收款人"), QStringLiteral("编辑框"), Unit, QStringLiteral("名称"),
+         QStringLiteral("2"), 50, [](data::TemplateElement &e) {
+           e.tab = 2;
+           e.presetData = QStringLiteral("老客户");
+         });
+  openForm();
+  form->show();
+  form->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(form));
+
+  auto *typed = combo(QStringLiteral("付款人"))->findChild<QTextEdit *>();
+  ASSERT_TRUE(typed);
+  QTest::mouseClick(typed->viewport(), Qt::LeftButton, {}, QPoint(10, 10));
+  ASSERT_EQ(QApplication::focusWidget(), typed);
+  QTest::keyClicks(typed, QStringLiteral("Acme Ltd"));
+  QWidget *button = nullptr;
+  for (QAction *a : form->commands().bars()->actions(111))
+    if (QWidget *w = form->commands().systemBar()->widgetForAction(a))
+      button = w;
+  ASSERT_TRUE(button);
+  ASSERT_TRUE(button->isEnabled());
+  ui.answer(MsgAnswer::Ok);
+  QTest::mouseClick(button, Qt::LeftButton);
+
+  EXPECT_EQ(ui.messageTexts(), QStringList{QStringLiteral("保存资料成功！")});
+  const auto stored = db().select(QStringLiteral("SELECT \"名称\" FROM \"资料表_单位\""));
+  ASSERT_EQ(stored->size(), 1);
+  EXPECT_EQ(stored->value(0, 0).toString(), QStringLiteral("Acme Ltd"));
+}
+
+// Two members on one column: whichever holds the name, the empty one does
+// not overwrite it, and saving the same name again is refused.
+TEST_F(DataTableLinksTest, AnEmptyMemberDoesNotOverwriteItsColumn) {
+  makeDataTable(Unit, {QStringLiteral("名称")}, {QStringLiteral("名称")});
+  linked(QStringLiteral("付款人"), QStringLiteral("下拉框"), Unit, QStringLiteral("名称"), QStringLiteral(""),
+         20);
+  linked(QStringLiteral("别名"), QStringLiteral("下拉框"), Unit, QStringLiteral("名称"), QStringLiteral(""),
+         50);
+  openForm();
+  const QString saved = QStringLiteral("保存资料成功！");
+  const QString duplicate = QStringLiteral("【资料表_单位】已存在该记录,不能重复保存！");
+  const struct {
+    const char *first, *second, *pressed;
+  } cases[] = {{"甲", "", "付款人"}, {"甲", "", "别名"}, {"", "乙", "付款人"}};
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.pressed);
+    ASSERT_TRUE(db().exec(QStringLiteral("DELETE FROM \"资料表_单位\"")));
+    el(QStringLiteral("付款人"))->setProperty("Value", QString::fromUtf8(c.first));
+    el(QStringLiteral("别名"))->setProperty("Value", QString::fromUtf8(c.second));
+    ui.clearRecords();
+    ui.answer(MsgAnswer::Ok).answer(MsgAnswer::Ok);
+    raise(QString::fromUtf8(c.pressed), "SaveClick");
+    raise(QString::fromUtf8(c.pressed), "SaveClick");
+    EXPECT_EQ(ui.messageTexts(), (QStringList{saved, duplicate}));
+    const auto stored = db().select(QStringLiteral("SELECT \"名称\" FROM \"资料表_单位\""));
+    ASSERT_EQ(stored->size(), 1);
+    EXPECT_EQ(stored->value(0, 0).toString(), QString::fromUtf8(*c.first ? c.first : c.second));
+  }
 }

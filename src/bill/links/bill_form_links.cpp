@@ -79,12 +79,15 @@ void BillFormLinks::CtrlItems_SaveClick(ControlItem *item) {
 }
 
 void BillFormLinks::SaveData() {
-  // Two strokes, so that the focused element has committed its input.
+  // The element whose input is to be saved is the one that has the focus
+  // now: the strokes that make it commit its input move the focus on to the
+  // next element, which would otherwise be saved in its place.
+  const QString element = focused_;
   SendKeyStroke(9, false);
   SendKeyStroke(9, false);
   data::Session &session = data::Session::current();
   if (session.isOpen())
-    GroupSave::save(*form_, session.db(), focused_);
+    GroupSave::save(*form_, session.db(), element);
 }
 
 void BillFormLinks::AddRelationMenu() {

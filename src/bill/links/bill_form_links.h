@@ -31,7 +31,8 @@ public:
   void CtrlItems_DropDownPicClick(ControlItem *item);
   void CtrlItems_SaveClick(ControlItem *item);
 
-  // 保存资料: saves the group of the element that last had the focus.
+  // 保存资料: saves the group of the element that had the focus when the
+  // command came.
   void SaveData();
   QString focusedElement() const { return focused_; }
 

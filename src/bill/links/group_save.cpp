@@ -65,8 +65,19 @@ GroupSave::Outcome GroupSave::save(BillHost &host, db::Database &db, const QStri
 
   // Members that take part: those whose column the table has. Of these,
   // the ones whose column the catalogue names somewhere are written.
+  // Members sharing a column give it one value: an empty member never hides
+  // a value another member of the column holds; of two values the later wins.
   QList<QPair<QString, QString>> conditions; // column, value
   QList<QPair<QString, QString>> written;
+  const auto put = [](QList<QPair<QString, QString>> &list, const QString &column, const QString &value) {
+    for (auto &c : list)
+      if (c.first.compare(column, Qt::CaseInsensitive) == 0) {
+        if (!value.isEmpty())
+          c.second = value;
+        return;
+      }
+    list << qMakePair(column, value);
+  };
   for (const DataTableLinks::Member &m : DataTableLinks::group(db, host.hostTemplate(), table, groupName)) {
     // A picture or grid has no single value to store: it takes no part.
     if (m.column == data::kNone || !DataTableLinks::holdsValue(m.kind) ||
@@ -74,20 +85,12 @@ GroupSave::Outcome GroupSave::save(BillHost &host, db::Database &db, const QStri
       continue;
     QObject *e = host.hostElement(m.name);
     const QString value = e ? e->property("Value").toString() : QString();
-    conditions << qMakePair(m.column, value);
-    if (!db.scalar(QStringLiteral("SELECT 1 FROM %1 WHERE %2 = ? LIMIT 1")
-                       .arg(catalogue, q(data::col::ColumnName)),
-                   {m.column})
-             .isValid())
-      continue;
-    bool replaced = false;
-    for (auto &w : written)
-      if (w.first.compare(m.column, Qt::CaseInsensitive) == 0) {
-        w.second = value; // a later member of the same column wins
-        replaced = true;
-      }
-    if (!replaced)
-      written << qMakePair(m.column, value);
+    put(conditions, m.column, value);
+    if (db.scalar(QStringLiteral("SELECT 1 FROM %1 WHERE %2 = ? LIMIT 1")
+                      .arg(catalogue, q(data::col::ColumnName)),
+                  {m.column})
+            .isValid())
+      put(written, m.column, value);
   }
   if (conditions.isEmpty())
     return Outcome::NoMembers;
