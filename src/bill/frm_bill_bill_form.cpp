@@ -195,6 +195,12 @@ void FrmBill_BillForm::AddCtl() {
   };
   elements_->AddCtl(rows_);
   elements_->serialNumber = nullptr;
+  // Scripts reach an element also as a member of My by its control name
+  // (My.金额_Name), as through My.Controls.
+  for (QWidget *c : elements_->controls()) {
+    if (c && !c->objectName().isEmpty())
+      setProperty(c->objectName().toUtf8().constData(), QVariant::fromValue<QObject *>(c));
+  }
   for (const QString &text : exhausted)
     ui::warn(text);
 }
