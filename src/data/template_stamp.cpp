@@ -13,7 +13,8 @@ namespace tq::data {
 
 namespace {
 
-bool addRows(QCryptographicHash &hash, db::Database &db, const QString &columns, const QString &templateName) {
+bool addRows(QCryptographicHash &hash, db::Database &db, const QString &columns,
+             const QString &templateName) {
   const auto rows = db.select(QStringLiteral("SELECT %1 FROM %2 WHERE %3 = ? ORDER BY %4")
                                   .arg(columns, db::quoteName(tbl::TemplateElements),
                                        db::quoteName(col::TemplateName), db::quoteName(col::ElementID)),
@@ -50,7 +51,8 @@ QByteArray templateStamp(db::Database &db, const QString &templateName) {
 QByteArray recordShapeStamp(db::Database &db, const QString &templateName) {
   QCryptographicHash hash(QCryptographicHash::Sha256);
   if (!addRows(hash, db,
-               QStringLiteral("%1, %2").arg(db::quoteName(col::ElementName), db::quoteName(QStringLiteral("M控件类型"))),
+               QStringLiteral("%1, %2").arg(db::quoteName(col::ElementName),
+                                            db::quoteName(QStringLiteral("M控件类型"))),
                templateName))
     return {};
   addRecordColumns(hash, db, templateName);

@@ -158,7 +158,8 @@ TEST_F(TemplateSaveTest, ASaveOverAnotherClerksNewerSaveIsRefused) {
     for (const char *table : {"票据查询_支票", "批量套打_支票"})
       ASSERT_TRUE(db::addColumn(other, QString::fromUtf8(table),
                                 db::ColumnDef(QStringLiteral("备注"), db::textType(255))));
-    ASSERT_TRUE(other.exec(QStringLiteral("INSERT INTO 票据查询_支票 (收款人, 备注) VALUES ('张三', '重要备注')")));
+    ASSERT_TRUE(
+        other.exec(QStringLiteral("INSERT INTO 票据查询_支票 (收款人, 备注) VALUES ('张三', '重要备注')")));
   }
 
   rename(QStringLiteral("收款人"), QStringLiteral("付款人"));
@@ -167,7 +168,8 @@ TEST_F(TemplateSaveTest, ASaveOverAnotherClerksNewerSaveIsRefused) {
   save();
   EXPECT_EQ(ui->messageTexts(),
             QStringList{QStringLiteral("模板未能保存：模板已被其他用户修改，请关闭后重新打开模板再修改。")});
-  EXPECT_EQ(db().scalar(QStringLiteral("SELECT 备注 FROM 票据查询_支票")).toString(), QStringLiteral("重要备注"));
+  EXPECT_EQ(db().scalar(QStringLiteral("SELECT 备注 FROM 票据查询_支票")).toString(),
+            QStringLiteral("重要备注"));
   EXPECT_EQ(storedNames(t), (QStringList{QStringLiteral("收款人"), QStringLiteral("备注")}));
   EXPECT_EQ(designer->Modified, -1); // B's change waits, to be made again on the new template
 }
@@ -178,11 +180,13 @@ TEST_F(TemplateSaveTest, DroppingAColumnThatHoldsValuesAsksFirst) {
   const QString t = QStringLiteral("支票");
   makeTemplate(t, {{QStringLiteral("收款人"), QStringLiteral("编辑框")},
                    {QStringLiteral("备注"), QStringLiteral("编辑框")}});
-  ASSERT_TRUE(db().exec(QStringLiteral("INSERT INTO 票据查询_支票 (收款人, 备注) VALUES ('张三', '重要备注')")));
+  ASSERT_TRUE(
+      db().exec(QStringLiteral("INSERT INTO 票据查询_支票 (收款人, 备注) VALUES ('张三', '重要备注')")));
   openDesigner(t);
   const int row = [&] {
     for (int r = 0; r < designer->RsCtl.recordCount(); ++r)
-      if (designer->RsCtl.value(r, designer->RsCtl.fieldIndex(QStringLiteral("控件名称"))) == QStringLiteral("备注"))
+      if (designer->RsCtl.value(r, designer->RsCtl.fieldIndex(QStringLiteral("控件名称"))) ==
+          QStringLiteral("备注"))
         return r;
     return -1;
   }();
@@ -195,7 +199,8 @@ TEST_F(TemplateSaveTest, DroppingAColumnThatHoldsValuesAsksFirst) {
   ui->answer(MsgAnswer::No);
   save();
   EXPECT_EQ(ui->messageTexts(), QStringList{question});
-  EXPECT_EQ(db().scalar(QStringLiteral("SELECT 备注 FROM 票据查询_支票")).toString(), QStringLiteral("重要备注"));
+  EXPECT_EQ(db().scalar(QStringLiteral("SELECT 备注 FROM 票据查询_支票")).toString(),
+            QStringLiteral("重要备注"));
   ui->clearRecords();
   ui->answer(MsgAnswer::Yes).answer(MsgAnswer::Ok);
   save();

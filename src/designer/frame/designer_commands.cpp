@@ -555,7 +555,8 @@ bool DesignerCommands::confirmQueryColumns() const {
   const QStringList dropped = DroppedColumnsWithValues(db, w_.TemplateName, w_.RsCtl);
   return dropped.isEmpty() ||
          UiService::instance().messageBox(
-             QStringLiteral("已保存的票据中有控件\"%1\"的数据，保存后这些数据将被删除且无法恢复。是否继续保存?")
+             QStringLiteral(
+                 "已保存的票据中有控件\"%1\"的数据，保存后这些数据将被删除且无法恢复。是否继续保存?")
                  .arg(dropped.join(QStringLiteral("\"、\""))),
              MsgButtons::YesNo, MsgIcon::Question) == MsgAnswer::Yes;
 }

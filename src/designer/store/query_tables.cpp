@@ -281,7 +281,8 @@ bool SyncQueryTables(db::Database &db, const QString &templateName, const db::Re
          syncTable(db, batchTable, droppable, wanted, error);
 }
 
-QStringList DroppedColumnsWithValues(db::Database &db, const QString &templateName, const db::Recordset &rows) {
+QStringList DroppedColumnsWithValues(db::Database &db, const QString &templateName,
+                                     const db::Recordset &rows) {
   QList<Wanted> wanted;
   if (!wantedColumns(rows, wanted, nullptr))
     return {};

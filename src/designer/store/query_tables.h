@@ -28,6 +28,7 @@ bool SyncQueryTables(db::Database &db, const QString &templateName, const db::Re
 // The element columns that SyncQueryTables would drop from the record
 // tables while they still hold values (stored bills' data of removed
 // elements), so that the user can be asked first.
-QStringList DroppedColumnsWithValues(db::Database &db, const QString &templateName, const db::Recordset &rows);
+QStringList DroppedColumnsWithValues(db::Database &db, const QString &templateName,
+                                     const db::Recordset &rows);
 
 } // namespace tq::designer
