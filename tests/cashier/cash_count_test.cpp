@@ -6,8 +6,8 @@
 #include "support/grab.h"
 #include "support/scripted_ui.h"
 
-#include <QComboBox>
 #include <QApplication>
+#include <QComboBox>
 #include <QDateEdit>
 #include <QTest>
 
