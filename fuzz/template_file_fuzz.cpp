@@ -102,6 +102,14 @@ extern "C" int LLVMFuzzerInitialize(int *, char ***) {
   state->scratch = state->dir.filePath(QStringLiteral("in.T17"));
   state->templates = count(QStringLiteral("SELECT count(*) FROM 票据模板表"));
   state->tables = count(QStringLiteral("SELECT count(*) FROM sqlite_master"));
+  // libFuzzer ends a clean run with exit(0) (a finding ends it with
+  // _Exit). The account set is closed then, and the process ends without
+  // running Qt's clean-up after QtSql's own statics are gone.
+  std::atexit([] {
+    delete state;
+    state = nullptr;
+    std::_Exit(0);
+  });
   return 0;
 }
 

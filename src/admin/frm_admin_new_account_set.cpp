@@ -31,6 +31,8 @@ FrmAdmin_NewAccountSet::FrmAdmin_NewAccountSet(QWidget *parent)
   period_->setFixedSize(120, 22);
   period_->setDateStyle(20);
   period_->setLabelWidth(0); // the characters side by side
+  // Opaque white as an edit box, not the dialog's face a disabled box shows.
+  period_->setBackStyle(1);
   QFont font(QStringLiteral("宋体"));
   font.setPointSize(9);
   companyName_->setElementFont(font);

@@ -99,6 +99,27 @@ FrmAdmin_UserEdit::FrmAdmin_UserEdit(UserAdmin::Mode mode, const QString &user, 
     useName_->Refresh();
     break;
   }
+  // Enter never becomes text (a name with a line break in it is refused):
+  // it moves on to the next box that takes input, and the last one confirms.
+  const QList<STextBox *> fields{useName_, newPsw_, conFirmPsw_};
+  for (int i = 0; i < fields.size(); ++i)
+    connect(fields[i], &Element::ObjectEvent, this,
+            [this, fields, i](const QString &name, QVariantList &args) {
+              if (name != QLatin1String("KeyDown") || args.isEmpty() || args[0].toInt() != 13)
+                return;
+              args[0] = QVariant::fromValue<short>(0);
+              QMetaObject::invokeMethod(
+                  this,
+                  [this, fields, i] {
+                    for (int k = i + 1; k < fields.size(); ++k)
+                      if (fields[k]->Enabled()) {
+                        fields[k]->setFocus(Qt::TabFocusReason);
+                        return;
+                      }
+                    BtnOK_Click();
+                  },
+                  Qt::QueuedConnection);
+            });
   resize(320, sizeHint().height());
 }
 

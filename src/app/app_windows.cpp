@@ -15,6 +15,10 @@ void registerAppWindows() {
     if (MDIFrm *main = MDIFrm::existing())
       main->setLoadCaption(caption);
   });
+  data::Opener::setTemplateWindowsCloser([](const QString &templateName) {
+    MainFrm *page = MainFrm::existing();
+    return !page || page->closeTemplateWindows(templateName);
+  });
   data::Opener::setBillOverviewSink([] {
     if (MainFrm *page = MainFrm::existing())
       page->AddManager();

@@ -19,6 +19,7 @@
 #include "platform/ui/window_routines.h"
 
 #include <QApplication>
+#include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QImage>
@@ -29,6 +30,8 @@
 #include <QPixmap>
 #include <QPointer>
 #include <QPushButton>
+
+#include <sys/stat.h>
 
 namespace tq {
 
@@ -287,6 +290,7 @@ void FrmLogin::resetControls() {
 
 void FrmLogin::clearPassword() {
   rememberedFor_.clear();
+  rememberedIn_.clear();
   setProp(userPsw_, "PasswordChar", QString());
   setProp(userPsw_, "TipText", passwordHint());
   setProp(userPsw_, "Value", QString());
@@ -380,6 +384,10 @@ void FrmLogin::accountChosen(const QString &textValue) {
 
 bool FrmLogin::OpenAccount(const QString &path) {
   filling_ = true;
+  // Nothing typed or remembered for the set before carries over to this one.
+  clearPassword();
+  setProp(checkPsw_, "Value", QStringLiteral("0"));
+  setProp(checkLogin_, "Value", QStringLiteral("0"));
   if (userName_)
     QMetaObject::invokeMethod(userName_, "Clear");
   setProp(userName_, "Value", QString());
@@ -389,6 +397,10 @@ bool FrmLogin::OpenAccount(const QString &path) {
   // A file that is there but is no account set of ours (another format,
   // another database password, locked) is reported, and the user may
   // browse for another.
+  if (!dbUse_.lock(path, db::FileUseLock::Shared)) {
+    ui::warn(QStringLiteral("无法打开账套：") + db::FileUseLock::replacingMessage());
+    return false;
+  }
   if (!db_.open(path, Settings::current().accountSetPassword)) {
     ui::warn(QStringLiteral("无法打开账套：") + db_.lastError());
     unloadConnection();
@@ -458,8 +470,32 @@ bool FrmLogin::OpenAccount(const QString &path) {
   return true;
 }
 
+QString FrmLogin::accountIdentity() const {
+  if (!db_.isOpen())
+    return {};
+  const QString path = QFileInfo(db_.path()).canonicalFilePath();
+  struct stat st {};
+  if (path.isEmpty() || ::stat(QFile::encodeName(path).constData(), &st) != 0)
+    return {};
+  return QStringLiteral("%1|%2|%3").arg(path).arg(quint64(st.st_dev)).arg(quint64(st.st_ino));
+}
+
+bool FrmLogin::rememberedPasswordHolds(const QString &user, const QString &typed) {
+  if (typed != UserPassword::rememberedMarker() || rememberedFor_.isEmpty() || rememberedFor_ != user)
+    return false;
+  const QString here = accountIdentity();
+  if (here.isEmpty() || rememberedIn_ != here)
+    return false;
+  // The account set itself must still say the user's password is remembered.
+  const QVariant flag = db_.scalar(QStringLiteral("SELECT %1 FROM %2 WHERE %3 = ?")
+                                       .arg(q(RememberPassword), q(tbl::Users), q(ColUserName)),
+                                   {user});
+  return flag.isValid() && flag.toInt() != 0;
+}
+
 void FrmLogin::showRememberedPassword(const QString &user) {
   rememberedFor_ = user;
+  rememberedIn_ = accountIdentity();
   setProp(userPsw_, "TipText", QString());
   setProp(userPsw_, "PasswordChar", QStringLiteral("*"));
   setProp(userPsw_, "Value", UserPassword::rememberedMarker());
@@ -542,8 +578,7 @@ void FrmLogin::BtnOK_Click() {
   typed.remove(passwordHint());
   const qint64 userId = found ? rows->value(0, 0).toLongLong() : 0;
   const QString stored = found ? rows->value(0, 1).toString() : QString();
-  const bool byMarker = found && !rememberedFor_.isEmpty() && rememberedFor_ == user &&
-                        typed == UserPassword::rememberedMarker();
+  const bool byMarker = found && rememberedPasswordHolds(user, typed);
   const bool byPassword = found && !byMarker && UserPassword::matches(stored, typed);
   if (!byMarker && !byPassword) {
     const QString refused = found ? UserPassword::refusal(stored) : QString();
@@ -649,6 +684,14 @@ bool FrmLogin::eventFilter(QObject *watched, QEvent *event) {
 void FrmLogin::showEvent(QShowEvent *event) {
   QDialog::showEvent(event);
   loginLbl_->hide();
+  // The account-set box is read-only and the last user is already chosen:
+  // the clerk starts in the password box, so that Enter logs in at once.
+  if (userPsw_ && userPsw_->isEnabled())
+    for (QWidget *part : userPsw_->findChildren<QWidget *>())
+      if (part->focusPolicy() & Qt::TabFocus) {
+        part->setFocus(Qt::OtherFocusReason);
+        break;
+      }
 }
 
 void FrmLogin::done(int result) {
@@ -660,6 +703,7 @@ void FrmLogin::done(int result) {
 
 void FrmLogin::unloadConnection() {
   db_.close();
+  dbUse_.unlock();
 }
 
 } // namespace tq

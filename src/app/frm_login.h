@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/db/database.h"
+#include "platform/db/file_use_lock.h"
 
 #include <QDialog>
 #include <QString>
@@ -94,6 +95,12 @@ private:
   void passwordGotFocus();
   void showRememberedPassword(const QString &user);
   void clearPassword();
+  // The open account set as a remembered password is tied to it: its
+  // canonical path and the identity of the file (device and inode), so a
+  // file put in place of another under the same name is another set.
+  QString accountIdentity() const;
+  // Whether the box's marker may stand for the user's remembered password.
+  bool rememberedPasswordHolds(const QString &user, const QString &typed);
   bool tryAutoLogin();
   void FinishLogin(qint64 userId, const QString &userName);
   void fadeTick();
@@ -117,8 +124,10 @@ private:
   QTimer timer1_;
 
   db::Database db_;       // the window's own connection, open while it is loaded
+  db::FileUseLock dbUse_; // tells other running copies that db_ is open
   QString openedText_;    // the AccName text last handled
   QString rememberedFor_; // the user whose remembered password the box shows
+  QString rememberedIn_;  // the account set it was remembered in (path and file identity)
   bool accountOpened_ = false;
   bool settingsChanged_ = false;
   bool skipAutoLogin_ = false;

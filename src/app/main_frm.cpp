@@ -163,6 +163,18 @@ QString s(const char16_t *text) {
   return QString::fromUtf16(text);
 }
 
+// The template search box: its button searches, as Enter does; the names
+// to pick from come from its completer, not from a list of its own.
+class SearchBox : public QComboBox {
+public:
+  using QComboBox::QComboBox;
+  std::function<void()> buttonClicked;
+  void showPopup() override {
+    if (buttonClicked)
+      buttonClicked();
+  }
+};
+
 } // namespace
 
 MainFrm &MainFrm::instance() {
@@ -234,6 +246,12 @@ void MainFrm::showIn(QWidget *mdiFrm) {
         QRect(QPoint(0, 0), main->mdiArea()->viewport()->size().expandedTo(sub->minimumSizeHint())));
     // Closing the main window passes through the exit steps too.
     main->installEventFilter(this);
+    // Back on the page (a bill form or the designer closed), the held
+    // selection shows its frame again.
+    connect(main->mdiArea(), &QMdiArea::subWindowActivated, this, [this, sub](QMdiSubWindow *active) {
+      if (active == sub)
+        showHeldSelection();
+    });
   }
   if (auto *sub = qobject_cast<QMdiSubWindow *>(parentWidget()))
     sub->showMaximized();
@@ -291,7 +309,9 @@ void MainFrm::buildControls() {
   backPic_ = new QFrame(tabControl1_);
   backPic_->setObjectName(QStringLiteral("BackPic"));
   backPic_->setFrameShape(QFrame::Box);
-  backPic_->setStyleSheet(QStringLiteral("QFrame#BackPic { border: 1px solid #a5bad6; background: white; }"));
+  // No border: the canvas covers the frame but for the scroll bar's strip,
+  // where a border would stand alone as a bracket.
+  backPic_->setStyleSheet(QStringLiteral("QFrame#BackPic { border: none; background: white; }"));
   library_ = std::make_unique<library::TemplateLibrary>(*this);
   drawPic_ = new library::GalleryCanvas(backPic_);
   // The hover and selection frames of the gallery, shown by the gallery.
@@ -322,6 +342,9 @@ void MainFrm::buildControls() {
   // One unit scrolls one row of thumbnails.
   connect(vScroll1_, &QScrollBar::valueChanged, this,
           [this](int value) { drawPic_->move(0, -value * drawPic_->cellSide()); });
+  // The scroll bar keeps the position within its range.
+  connect(drawPic_, &library::GalleryCanvas::scrollRows, this,
+          [this](int rows) { vScroll1_->setValue(vScroll1_->value() + rows); });
 
   // The template search box that the search group hosts.
   picture1_ = new QWidget;
@@ -335,7 +358,7 @@ void MainFrm::buildControls() {
     l->setContentsMargins(4, 4, 4, 4);
     // The search box: names typed or picked from the names that contain
     // the text; Enter searches the ticked scope.
-    auto *find = new QComboBox(picture1_);
+    auto *find = new SearchBox(picture1_);
     find->setObjectName(QStringLiteral("FindEdit"));
     find->setEditable(true);
     find->setInsertPolicy(QComboBox::NoInsert);
@@ -353,6 +376,11 @@ void MainFrm::buildControls() {
     auto *scopes = new QButtonGroup(picture1_);
     auto *row = new QHBoxLayout;
     row->setContentsMargins(0, 0, 0, 0);
+    // Three scopes side by side in the panel's narrow width: tight spacing
+    // keeps "在线" whole.
+    row->setSpacing(2);
+    picture1_->setStyleSheet(QStringLiteral("QRadioButton { spacing: 2px; }"));
+    l->setContentsMargins(2, 4, 2, 4);
     const char16_t *captions[] = {u"票夹", u"本地", u"在线"};
     for (int i = 0; i < 3; ++i) {
       auto *r = new QRadioButton(s(captions[i]), picture1_);
@@ -370,6 +398,7 @@ void MainFrm::buildControls() {
             [this, names, scope] { names->setStringList(library_->searchCandidates(scope())); });
     connect(find->lineEdit(), &QLineEdit::returnPressed, this,
             [this, find, scope] { library_->search(scope(), find->currentText()); });
+    find->buttonClicked = [this, find, scope] { library_->search(scope(), find->currentText()); };
   }
 
   for (int i = 0; i < 3; ++i) {
@@ -848,6 +877,21 @@ void MainFrm::setRenameCaption(const QString &caption) {
     b->setText(caption);
 }
 
+void MainFrm::showHeldSelection() {
+  const int col = library_->selCol(), row = library_->selRow();
+  if (col < 0 || row < 0)
+    return;
+  const int index = col + library::GalleryCanvas::kColumns * row;
+  if (index >= drawPic_->count()) {
+    drawPic_->selectIndex(-1);
+    library_->select(-1, -1, library_->selectedTemplate());
+    return;
+  }
+  drawPic_->selectIndex(index);
+  if (row > 0)
+    vScroll1_->setValue(std::min(row - 1, vScroll1_->maximum()));
+}
+
 void MainFrm::DrawTemplateGallery(const QString &folder, const QString &selectName, const QString &third) {
   Q_UNUSED(third);
   ++galleryDraws_;
@@ -964,7 +1008,12 @@ void MainFrm::clearHover() {
 }
 
 void MainFrm::pageIconClicked(int n) {
+  const QPointer<MainFrm> self(this);
   runCommand(subLabels_[n]->text());
+  // The window it opened has the mouse now (or had it, a dialog that has
+  // closed): the link is no longer under it.
+  if (self)
+    clearHover();
 }
 
 bool MainFrm::eventFilter(QObject *watched, QEvent *event) {
@@ -1001,6 +1050,10 @@ bool MainFrm::eventFilter(QObject *watched, QEvent *event) {
       clearHover();
     return false;
   }
+  if (type == QEvent::Leave)
+    for (int n = 1; n <= 14; ++n)
+      if (watched == subIcons_[n] || watched == subLabels_[n])
+        clearHover();
   if (type == QEvent::MouseButtonRelease && static_cast<QMouseEvent *>(event)->button() == Qt::LeftButton) {
     if (watched == moveImage_) {
       moveImageClicked();
@@ -1054,6 +1107,12 @@ void MainFrm::layoutPage() {
       panel->raise();
   if (tabBar_->count() > 0)
     DrawTemplateGallery(currentFolder());
+  // In front, the page keeps its selection framed: a layout that follows
+  // the page's activation (a maximised window closed) must not take the
+  // frame away again. Behind another window the activation brings it back.
+  const auto *sub = qobject_cast<QMdiSubWindow *>(parentWidget());
+  if (!sub || !sub->mdiArea() || sub->mdiArea()->activeSubWindow() == sub)
+    showHeldSelection();
 
   // Page 1: the overview left of the task panel.
   fpSpread1_->setGeometry(0, 0, px(pageW - 2800), px(pageH));
@@ -1084,6 +1143,17 @@ void MainFrm::gridDoubleClicked(int row, int /*column*/) {
 // ---- exit ------------------------------------------------------------------
 
 bool MainFrm::closeOtherWindows() {
+  return closeWindows([](QWidget *) { return true; });
+}
+
+bool MainFrm::closeTemplateWindows(const QString &templateName) {
+  return closeWindows([&templateName](QWidget *w) {
+    const QString t = data::windowTemplate(w);
+    return !t.isEmpty() && t.compare(templateName, Qt::CaseInsensitive) == 0;
+  });
+}
+
+bool MainFrm::closeWindows(const std::function<bool(QWidget *)> &which) {
   // Each window closes the way the user would close it, so that its own
   // questions (save the template, the data?) are asked before the program
   // ends or another account set takes the place of the one the windows work
@@ -1095,7 +1165,7 @@ bool MainFrm::closeOtherWindows() {
     const auto *own = qobject_cast<QMdiSubWindow *>(parentWidget());
     QList<QPointer<QWidget>> subs;
     for (QMdiSubWindow *sub : main->mdiArea()->subWindowList(QMdiArea::ActivationHistoryOrder))
-      if (sub != own)
+      if (sub != own && which(sub->widget()))
         subs << sub;
     for (const QPointer<QWidget> &sub : subs)
       if (sub && stillOpen(sub, sub->close()))
@@ -1108,7 +1178,7 @@ bool MainFrm::closeOtherWindows() {
     windows << w;
   for (const QPointer<QWidget> &w : windows) {
     if (!w || w == main || w == window() || !w->isVisible() || w->windowType() == Qt::Popup ||
-        w->windowType() == Qt::ToolTip)
+        w->windowType() == Qt::ToolTip || !which(w))
       continue;
     if (stillOpen(w, w->close()))
       return false;

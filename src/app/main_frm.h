@@ -93,6 +93,11 @@ public:
   // Closes every other window of the program as its close box would; false
   // when one stays open (its user kept it).
   bool closeOtherWindows();
+  // The activation of the page: the held gallery selection gets its frame
+  // again and is scrolled into view (the gallery is not drawn again).
+  void showHeldSelection();
+  // The same for the windows on one template (letter case not counted).
+  bool closeTemplateWindows(const QString &templateName);
   // The exit steps: the backup reminder and the confirmation. True when
   // the user confirmed the end of the program.
   bool confirmExit();
@@ -133,6 +138,9 @@ protected:
   void closeEvent(QCloseEvent *event) override;
 
 private:
+  // Closes the windows `which` picks, as closeOtherWindows describes.
+  bool closeWindows(const std::function<bool(QWidget *)> &which);
+
   MainFrm();
   ~MainFrm() override;
 

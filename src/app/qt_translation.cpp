@@ -23,4 +23,8 @@ bool installQtTranslation() {
   return true;
 }
 
+void installChineseLocale() {
+  QLocale::setDefault(QLocale(QLocale::Chinese, QLocale::China));
+}
+
 } // namespace tq

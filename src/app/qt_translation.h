@@ -9,4 +9,10 @@ namespace tq {
 // Qt's Chinese texts are not there; Qt then speaks English.
 bool installQtTranslation();
 
+// Makes Chinese (zh_CN) the default locale, whatever the desktop's language:
+// month and day names of calendars and of Qt's dialogs ("十二月", "周一"),
+// not the desktop's ("December", "Mon"). The program's own stored forms of
+// dates and numbers do not depend on it.
+void installChineseLocale();
+
 } // namespace tq

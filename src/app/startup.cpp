@@ -39,6 +39,7 @@ void prepareProgram() {
   QApplication::setApplicationName(QStringLiteral("TalvorQuorvex"));
   QApplication::setWindowIcon(programIcon());
   installFontSubstitutions();
+  installChineseLocale();
   installQtTranslation();
   registerAppWindows();
   bill::registerBillWindows();

@@ -5,6 +5,7 @@
 #include "bill/script/element_events.h"
 #include "data/opener.h"
 #include "data/session.h"
+#include "platform/ui/command_icons.h"
 #include "platform/ui/settings.h"
 #include "platform/ui/ui_service.h"
 #include "platform/ui/window_routines.h"
@@ -49,8 +50,11 @@ int idOf(const QString &caption) {
   return 0;
 }
 
-// A plain drawn icon: a coloured tile with the caption's first character.
+// The command's picture from the icon theme; a coloured tile with the
+// caption's first character where there is none.
 QIcon drawnIcon(int id, const QString &caption) {
+  if (const QIcon themed = tq::commandIcon(caption); !themed.isNull())
+    return themed;
   static const QColor colours[] = {QColor(0x2e, 0x7d, 0x32), QColor(0x15, 0x65, 0xc0),
                                    QColor(0x6a, 0x1b, 0x9a), QColor(0xc6, 0x28, 0x28),
                                    QColor(0xef, 0x6c, 0x00), QColor(0x00, 0x83, 0x8f)};
@@ -264,9 +268,8 @@ void BillCommands::calculator() {
   // The calculator is the command line of Settings.ini, started with its
   // arguments as a list: no shell ever reads it.
   const QStringList command = Settings::current().calculatorCommand();
-  if (command.isEmpty())
-    return;
-  seams_.startProgram(command.first(), command.mid(1));
+  if (command.isEmpty() || !seams_.startProgram(command.first(), command.mid(1)))
+    ui::warn(calculatorNotStartedText(command));
 }
 
 void BillCommands::runCustom(int index) {
@@ -384,8 +387,9 @@ void BillCommands::placeBars(int width) {
     return;
   const int menuHeight = menuBar_->sizeHint().height();
   menuBar_->setGeometry(0, 0, width, menuHeight);
-  const QSize s(barWidth(system_), system_->sizeHint().height());
-  // A narrow window keeps the rest behind the bar's extension button.
+  // A narrow window gets the bar at its width; the bar's buttons then shrink
+  // until every command is in sight.
+  const QSize s(CommandBars::preferredWidth(system_), system_->sizeHint().height());
   system_->setGeometry(0, menuHeight, qMin(s.width(), width), s.height());
   system_->show();
   if (custom_->isVisibleTo(&form_) || !customButtons_.isEmpty()) {

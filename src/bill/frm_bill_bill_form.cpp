@@ -18,6 +18,7 @@
 #include "bill/script/template_formula.h"
 #include "data/check_limit.h"
 #include "data/names.h"
+#include "data/opener.h"
 #include "data/query_window_state.h"
 #include "data/session.h"
 #include "elements/control_items.h"
@@ -68,6 +69,7 @@ FrmBill_BillForm::FrmBill_BillForm(const QString &templateName, QWidget *parent)
   setObjectName(windowName());
   setAttribute(Qt::WA_DeleteOnClose);
   setWindowTitle(captionPrefix() + templateName_);
+  data::setWindowTemplate(this, templateName_);
   items_ = new ControlItems(this);
 
   resizer_ = new QScrollArea(this);
@@ -193,6 +195,12 @@ void FrmBill_BillForm::AddCtl() {
   };
   elements_->AddCtl(rows_);
   elements_->serialNumber = nullptr;
+  // Scripts reach an element also as a member of My by its control name
+  // (My.金额_Name), as through My.Controls.
+  for (QWidget *c : elements_->controls()) {
+    if (c && !c->objectName().isEmpty())
+      setProperty(c->objectName().toUtf8().constData(), QVariant::fromValue<QObject *>(c));
+  }
   for (const QString &text : exhausted)
     ui::warn(text);
 }
@@ -406,6 +414,26 @@ void FrmBill_BillForm::MyShow() {
   settingUp_ = false;
   resizer_->show();
   layOut();
+  focusFirstElement();
+}
+
+void FrmBill_BillForm::focusFirstElement() {
+  // The first keys typed go to the first element in Tab order, unless the
+  // template's code has put the focus somewhere already.
+  if (QWidget *f = focusWidget(); f && canvas_->isAncestorOf(f))
+    return;
+  for (QWidget *control : elements_->controls()) {
+    if (!control->isVisibleTo(canvas_) || !control->isEnabled())
+      continue;
+    QWidget *target = (control->focusPolicy() & Qt::TabFocus) ? control : nullptr;
+    for (QWidget *part : control->findChildren<QWidget *>())
+      if (!target && (part->focusPolicy() & Qt::TabFocus) && part->isVisibleTo(control) && part->isEnabled())
+        target = part;
+    if (target) {
+      target->setFocus(Qt::TabFocusReason);
+      return;
+    }
+  }
 }
 
 void FrmBill_BillForm::reloadRows() {

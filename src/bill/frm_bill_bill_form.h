@@ -190,6 +190,7 @@ protected:
   void showStamp(const QString &number, const QString &status) override;
 
 private:
+  void focusFirstElement();
   void LoadBackPic();
   // Hands the focused element's input on, stores remembered values; never
   // refuses the close.

@@ -12,6 +12,7 @@
 #include "cashier/ledger.h"
 #include "data/opener.h"
 #include "data/session.h"
+#include "platform/ui/window_routines.h"
 
 #include <QPointer>
 
@@ -35,13 +36,10 @@ data::OpenAnswer openBooks(const QString &caption, QWidget *parent) {
   QPointer<FrmCashier_AccountBooks> &window = sharedBooksWindow();
   if (!window) {
     window = new FrmCashier_AccountBooks(data::Session::current().db(), &sharedBookParams(), parent);
-    window->setWindowFlag(Qt::Window);
   }
   const bool changed = window->windowTitle() != caption;
   window->setWindowTitle(caption);
-  window->show();
-  window->raise();
-  window->activateWindow();
+  showInWorkspace(window, parent);
   if (changed)
     window->AddTable();
   return std::nullopt;
@@ -75,8 +73,7 @@ void registerCashierWindows() {
                           if (FrmCashier_BankReconciliation *w = reconciliationWindow()) {
                             w->params() = filter.result();
                             w->loadGrids();
-                            w->raise();
-                            w->activateWindow();
+                            bringToFront(w);
                           }
                           return QVariant(true);
                         });
@@ -85,14 +82,11 @@ void registerCashierWindows() {
                           QPointer<FrmCashier_BankReconciliation> &w = reconciliationWindow();
                           if (!w) {
                             w = new FrmCashier_BankReconciliation(data::Session::current().db(), r.parent);
-                            w->setWindowFlag(Qt::Window);
                             w->setAttribute(Qt::WA_DeleteOnClose);
                             w->params() = reconcileParams();
                             w->loadGrids();
                           }
-                          w->show();
-                          w->raise();
-                          w->activateWindow();
+                          showInWorkspace(w, r.parent);
                           return std::nullopt;
                         });
   opener.registerWindow(QStringLiteral("Frm出纳管理_出纳结账"),
@@ -143,10 +137,10 @@ void registerCashierWindows() {
           const QString account = r.arguments.value(QStringLiteral("MyAcc")).toString();
           sharedBookParams().MyAcc = account;
           auto *window = new FrmCashier_AccountBooks(data::Session::current().db(), nullptr, r.parent);
-          window->setWindowFlag(Qt::Window);
+          window->setAttribute(Qt::WA_DeleteOnClose);
           window->params().MyAcc = account;
           window->setWindowTitle(caption);
-          window->show();
+          showInWorkspace(window, r.parent);
           return std::nullopt;
         }
         return openBooks(caption, r.parent);
@@ -179,13 +173,11 @@ void registerCashierWindows() {
         data::Session &s = data::Session::current();
         if (!window) {
           window = new FrmCashier_JournalEntry(s.db(), r.parent);
-          window->setWindowFlag(Qt::Window);
         }
         window->openFor(r.arguments.value(QStringLiteral("ID")).toString(), r.caption,
                         r.arguments.value(QStringLiteral("MyAcc")).toString(), s.userName());
         window->onClosed = r.arguments.value(QStringLiteral("AddTable")).value<JournalClosedHook>().run;
-        window->show();
-        window->activateWindow();
+        showInWorkspace(window, r.parent);
         return std::nullopt;
       });
 }

@@ -136,8 +136,13 @@ void FrmCashier_BankReconciliation::runCommand(const QString &caption) {
     if (UiService::instance().messageBox(QStringLiteral("确定进行手工对账吗？"), MsgButtons::OkCancel,
                                          MsgIcon::Question) != MsgAnswer::Ok)
       return;
-    if (!logic_.tickMarked())
-      ui::error(QStringLiteral("手工对账失败：") + db_.lastError());
+    QString refusal;
+    if (!logic_.tickMarked(&refusal)) {
+      if (refusal.isEmpty())
+        ui::error(QStringLiteral("手工对账失败：") + db_.lastError());
+      else
+        ui::warn(refusal);
+    }
     loadGrids();
   } else if (caption == QStringLiteral("取消")) {
     if (UiService::instance().messageBox(QStringLiteral("确定取消所选已勾对的记录？"), MsgButtons::OkCancel,

@@ -51,9 +51,11 @@ void FrmCashier_PeriodClosing::start() {
   PeriodClosing closing(db_);
   QWidget *self = this;
   closing.backUp = [self] { data::Opener::instance().openDialog(QStringLiteral("BackUpAcc"), {}, self); };
+  // The period closed is the one the status bar shows.
   const auto result = closing.run(options_[1]->isChecked() ? PeriodClosing::Operation::Reverse
-                                                           : PeriodClosing::Operation::Close);
-  if (result.done)
+                                                           : PeriodClosing::Operation::Close,
+                                  data::Session::current().currentPeriod());
+  if (!result.newPeriod.isEmpty())
     data::Session::current().setCurrentPeriod(result.newPeriod);
   ui::info(result.message);
   if (result.done)

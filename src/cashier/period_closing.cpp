@@ -13,7 +13,7 @@ QString failed(db::Database &db) {
 
 } // namespace
 
-PeriodClosing::Result PeriodClosing::run(Operation operation) {
+PeriodClosing::Result PeriodClosing::run(Operation operation, const QString &expectedPeriod) {
   Result result;
   const QVariant backup = db_.scalar(QStringLiteral("SELECT 结账前备份 FROM 账套设置"));
   if (backup.isValid() && !backup.isNull() && backup.toInt() != 0 && backUp)
@@ -32,6 +32,13 @@ PeriodClosing::Result PeriodClosing::run(Operation operation) {
     return result;
   }
   const QString currentText = settings->value(0, 0).toString();
+  if (!expectedPeriod.isEmpty() && currentText != expectedPeriod) {
+    // Another user closed (or reopened) a period since this window read it.
+    result.message = QStringLiteral("出纳管理当前期间已被其他用户改为“") + currentText +
+                     QStringLiteral("”，请核对后重新操作！");
+    result.newPeriod = currentText;
+    return result;
+  }
   const QDate current = periodStart(currentText);
   if (!current.isValid()) {
     result.message = QStringLiteral("出纳管理当前期间“") + currentText + QStringLiteral("”不是有效的期间！");

@@ -28,7 +28,10 @@ public:
   // operation goes on whatever it did.
   std::function<void()> backUp;
 
-  Result run(Operation operation);
+  // expectedPeriod is the period the user sees ("yyyy年MM月"); when given
+  // and another user has moved the stored period meanwhile, nothing is done
+  // and the result names the stored period (newPeriod) for the window to show.
+  Result run(Operation operation, const QString &expectedPeriod = {});
 
 private:
   db::Database &db_;

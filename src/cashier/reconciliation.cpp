@@ -7,6 +7,7 @@
 #include <QHash>
 
 #include <cmath>
+#include <optional>
 
 namespace tq::cashier {
 
@@ -262,8 +263,47 @@ QString Reconciliation::manualMismatch() const {
   return {};
 }
 
-bool Reconciliation::tickMarked() {
-  return setTick(markedIds(Statement) + markedIds(Journal), true);
+bool Reconciliation::tickMarked(QString *refusal) {
+  const QList<qint64> statement = markedIds(Statement), journal = markedIds(Journal);
+  db::Transaction tx(db_);
+  if (!tx.isActive())
+    return false;
+  // The stored amounts of the marked rows, read under the write lock.
+  struct Totals {
+    double debit = 0, credit = 0;
+    int found = 0;
+  };
+  auto stored = [this](const QList<qint64> &ids, const QString &window) -> std::optional<Totals> {
+    Totals t;
+    for (qint64 id : ids) {
+      const auto row = db_.select(QStringLiteral("SELECT 借方金额, 贷方金额 FROM 出纳凭证 "
+                                                 "WHERE ID=? AND 所属窗体=? AND 账户代码=?"),
+                                  {id, window, params.MyAcc});
+      if (!row)
+        return std::nullopt;
+      if (row->isEmpty())
+        continue;
+      ++t.found;
+      t.debit += row->value(0, 0).toDouble();
+      t.credit += row->value(0, 1).toDouble();
+    }
+    t.debit = std::round(t.debit * 100) / 100;
+    t.credit = std::round(t.credit * 100) / 100;
+    return t;
+  };
+  const auto s = stored(statement, QStringLiteral("银行对账单"));
+  const auto j = stored(journal, QStringLiteral("银行日记账"));
+  if (!s || !j)
+    return false;
+  if (s->found != statement.size() || j->found != journal.size() || s->debit != j->credit ||
+      s->credit != j->debit) {
+    if (refusal)
+      *refusal = QStringLiteral("所选记录已被其他用户修改或删除，勾对的金额不再相等，请重新对账！");
+    return false;
+  }
+  if (!setTick(statement + journal, true))
+    return false;
+  return tx.commit();
 }
 
 bool Reconciliation::untickMarked() {

@@ -73,8 +73,12 @@ public:
   // "手工" before the question: the mismatch message, or empty when the
   // marked totals balance.
   QString manualMismatch() const;
-  // Ticks the marked rows (after the question); one transaction.
-  bool tickMarked();
+  // Ticks the marked rows (after the question); one transaction. The
+  // balance is checked again on the stored rows inside it, since another
+  // clerk may have changed or deleted one since the grids were read; then
+  // nothing is ticked and *refusal says why. False with *refusal empty on a
+  // failed statement.
+  bool tickMarked(QString *refusal = nullptr);
   // "取消": clears the ticks of the marked rows; one transaction.
   bool untickMarked();
   // "全消": clears every tick of the account in the range.

@@ -43,10 +43,11 @@ bool CheckLimit(const QString &L, const QString &shownName) {
   if (!hasColumn)
     return refuse(user, shown);
 
-  const QString sql =
-      QStringLiteral("SELECT %1 FROM %2 WHERE %3 = ?")
-          .arg(db::quoteName(column), db::quoteName(tbl::Users), db::quoteName(col::UserName));
-  const std::optional<db::Rows> rows = db.select(sql, {user});
+  // The session's user is its row: a name can be changed and then given to
+  // another user, whose rights are not this session's.
+  const QString sql = QStringLiteral("SELECT %1 FROM %2 WHERE %3 = ?")
+                          .arg(db::quoteName(column), db::quoteName(tbl::Users), db::quoteName(col::ID));
+  const std::optional<db::Rows> rows = db.select(sql, {session.userId()});
   if (!rows || rows->isEmpty())
     return refuse(user, shown); // no such user (or the table cannot be read)
 

@@ -2,6 +2,8 @@
 
 #include "platform/ui/ui_service.h"
 
+#include <QWidget>
+
 namespace tq::data {
 
 static Opener *g_installed = nullptr;
@@ -51,6 +53,30 @@ void Opener::setBillOverviewSink(std::function<void()> sink) {
 void Opener::billOverviewChanged() {
   if (billOverviewSink())
     billOverviewSink()();
+}
+
+static std::function<bool(const QString &)> &templateWindowsCloser() {
+  static std::function<bool(const QString &)> closer;
+  return closer;
+}
+
+void Opener::setTemplateWindowsCloser(std::function<bool(const QString &)> closer) {
+  templateWindowsCloser() = std::move(closer);
+}
+
+bool Opener::closeTemplateWindows(const QString &templateName) {
+  return !templateWindowsCloser() || templateWindowsCloser()(templateName);
+}
+
+static const char *const kWindowTemplate = "tqWindowTemplate";
+
+void setWindowTemplate(QWidget *window, const QString &templateName) {
+  if (window)
+    window->setProperty(kWindowTemplate, templateName);
+}
+
+QString windowTemplate(const QWidget *window) {
+  return window ? window->property(kWindowTemplate).toString() : QString();
 }
 
 QString templateCaption(const QString &mode, const QString &templateName) {

@@ -44,6 +44,11 @@ struct OpenRequest {
 // The caption protocol: mode + " - " + template name, or the bare mode.
 QString templateCaption(const QString &mode, const QString &templateName);
 
+// The template a window works on, as closeTemplateWindows finds it; the
+// windows on a template mark themselves when they load.
+void setWindowTemplate(QWidget *window, const QString &templateName);
+QString windowTemplate(const QWidget *window);
+
 // The window's answer (what it returns when it closes); nullopt when it
 // gives none (cancelled, not a dialog, or not available).
 using OpenAnswer = std::optional<QVariant>;
@@ -72,6 +77,13 @@ public:
   // default).
   static void setBillOverviewSink(std::function<void()> sink);
   static void billOverviewChanged();
+  // Asks the open windows on a template to close, each the way the user
+  // would close it (asking about its unsaved work), before a command takes
+  // the template away from under them (rename, delete, an import over it).
+  // False when one stays open: the command stops. The main window sets up
+  // how; without it there is nothing to close.
+  static void setTemplateWindowsCloser(std::function<bool(const QString &)> closer);
+  static bool closeTemplateWindows(const QString &templateName);
 
   OpenAnswer openTemplate(const QString &window, const QString &templateName, const QString &mode = {},
                           QWidget *parent = nullptr);

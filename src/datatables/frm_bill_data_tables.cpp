@@ -11,6 +11,7 @@
 #include "platform/controls/sheet_view.h"
 #include "platform/db/database.h"
 #include "platform/db/recordset_model.h"
+#include "platform/ui/command_icons.h"
 #include "platform/ui/ui_service.h"
 #include "platform/ui/window_routines.h"
 #include "platform/workbook/workbook_writer.h"
@@ -249,7 +250,11 @@ void FrmBill_DataTables::BuildCommandBars() {
       {u"退出", 113, true}};
   QList<CommandItem> items;
   for (const Button &b : buttons) {
-    CommandItem i(b.id, QString::fromUtf16(b.caption), commandIcon(b.id));
+    const QString caption = QString::fromUtf16(b.caption);
+    QIcon icon = tq::commandIcon(caption);
+    if (icon.isNull())
+      icon = commandIcon(b.id);
+    CommandItem i(b.id, caption, icon);
     if (b.group)
       i.group();
     if (b.id == kClassId || b.id == kEditModeId)

@@ -67,12 +67,20 @@ data::OpenAnswer openProperties(const data::OpenRequest &r) {
   return QVariant(dialog.ResultDlg());
 }
 
-// The formula and code editor: the caption (or mode) "模板公式", "模板代码" or an
-// element's code item ("运行代码 - name", its code in the argument "text") on
-// the template in the request's name. Answers DialogResult and ResultDlg.
+// The formula and code editor on the template in the request's name. The
+// request's mode says which text it edits: "模板公式" or "模板代码" (the
+// window's caption is then the mode itself); any other request edits an
+// element's code item, named by the caption ("运行代码 - name"), with its code
+// in the argument "text". Answers DialogResult and ResultDlg.
 data::OpenAnswer openFormula(const data::OpenRequest &r) {
-  const QString caption = !r.caption.isEmpty() ? r.caption : r.mode;
-  FrmTemplateFormula dialog(caption, r.name, r.arguments.value(QStringLiteral("text")).toString(), r.parent);
+  FormulaEditor::Mode mode = FormulaEditor::Mode::ElementCode;
+  if (r.mode == QStringLiteral("模板公式"))
+    mode = FormulaEditor::Mode::Formula;
+  else if (r.mode == QStringLiteral("模板代码"))
+    mode = FormulaEditor::Mode::TemplateCode;
+  const QString caption = mode == FormulaEditor::Mode::ElementCode ? r.caption : r.mode;
+  FrmTemplateFormula dialog(mode, caption, r.name, r.arguments.value(QStringLiteral("text")).toString(),
+                            r.parent);
   dialog.exec();
   return QVariant(QVariantMap{{QStringLiteral("DialogResult"), dialog.DialogResult()},
                               {QStringLiteral("ResultDlg"), dialog.ResultDlg()}});

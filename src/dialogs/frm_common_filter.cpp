@@ -76,6 +76,11 @@ FrmCommon_Filter::FrmCommon_Filter(db::Database &db, const QString &windowKey,
   okButton->setGeometry(327, 268, 79, 24);
   auto *cancel = new QPushButton(QStringLiteral("取  消"), this);
   cancel->setGeometry(417, 268, 79, 24);
+  // Enter applies the filter wherever it is pressed; no other button takes
+  // it over by having the focus.
+  for (QPushButton *b : {save, del, marker_, clear, cancel})
+    b->setAutoDefault(false);
+  okButton->setDefault(true);
   auto *line = new QFrame(this);
   line->setFrameShape(QFrame::HLine);
   line->setGeometry(8, 258, 505, 2);
@@ -112,7 +117,8 @@ void FrmCommon_Filter::AddConditionRow() {
     box->show();
     return box;
   };
-  auto *link = make(16, 41);
+  // The link box starts right of the current-row marker (2 to 18).
+  auto *link = make(20, 39);
   auto *column = make(63, 137);
   auto *comparison = make(206, 81);
   auto *value = make(293, 187);

@@ -9,6 +9,7 @@
 #include <QVariant>
 #include <QWidget>
 
+#include <algorithm>
 #include <utility>
 
 class QKeyEvent;
@@ -86,6 +87,11 @@ class Element : public QWidget {
   Q_PROPERTY(int BackColor READ BackColor WRITE setBackColor)
   Q_PROPERTY(int BorderStyle READ BorderStyle WRITE setBorderStyle)
   Q_PROPERTY(bool Locked READ Locked WRITE setLocked)
+  // Place and size on the canvas in pixels, as Move sets them.
+  Q_PROPERTY(int Left READ Left WRITE setLeft)
+  Q_PROPERTY(int Top READ Top WRITE setTop)
+  Q_PROPERTY(int Width READ Width WRITE setWidth)
+  Q_PROPERTY(int Height READ Height WRITE setHeight)
 
 public:
   // One persisted setting: its key (the property name) and its default.
@@ -133,6 +139,14 @@ public:
   void setBorderStyle(int v);
   bool Locked() const { return locked_; }
   void setLocked(bool v);
+  int Left() const { return x(); }
+  void setLeft(int v) { Move(v, y(), width(), height()); }
+  int Top() const { return y(); }
+  void setTop(int v) { Move(x(), v, width(), height()); }
+  int Width() const { return width(); }
+  void setWidth(int v) { Move(x(), y(), std::max(v, 0), height()); }
+  int Height() const { return height(); }
+  void setHeight(int v) { Move(x(), y(), width(), std::max(v, 0)); }
 
   // Members most kinds have. A kind that has one declares the Q_PROPERTY
   // itself with these accessors (see the class comment).

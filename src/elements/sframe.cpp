@@ -201,6 +201,7 @@ bool SFrame::isPainted(int x, int y) const {
 }
 
 void SFrame::applyMask() {
+  const QRegion before = mask();
   shownMask_ = drawing_;
   QImage alpha = drawing_.createMaskFromColor(kSurface, Qt::MaskInColor);
   QBitmap bm = QBitmap::fromImage(alpha);
@@ -208,6 +209,15 @@ void SFrame::applyMask() {
     setMask(bm);
   else
     setMask(QRegion(-1, -1, 1, 1)); // nothing painted: fully see-through
+  // What the old marks covered belongs to the widgets below again; the new
+  // mask alone does not have it painted anew.
+  const QRegion uncovered = before - mask();
+  if (QWidget *parent = parentWidget(); parent && !uncovered.isEmpty()) {
+    parent->update(uncovered.translated(pos()));
+    for (QObject *o : parent->children())
+      if (auto *w = qobject_cast<QWidget *>(o); w && w != this && w->isVisible())
+        w->update(uncovered.translated(pos() - w->pos()));
+  }
   update();
 }
 

@@ -8,6 +8,7 @@
 #include "platform/db/sql_name.h"
 
 #include <QFileInfo>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 
@@ -214,6 +215,16 @@ void GalleryCanvas::mouseDoubleClickEvent(QMouseEvent *event) {
   const int index = indexAt(event->position().toPoint());
   if (index >= 0 && index == selected_)
     emit activated(entries_[index].name);
+}
+
+void GalleryCanvas::keyPressEvent(QKeyEvent *event) {
+  // The gallery holds the focus while the pointer is over it: the arrow
+  // keys scroll it a row at a time.
+  if (event->key() == Qt::Key_Up || event->key() == Qt::Key_Down) {
+    emit scrollRows(event->key() == Qt::Key_Up ? -1 : 1);
+    return;
+  }
+  QWidget::keyPressEvent(event);
 }
 
 void GalleryCanvas::leaveEvent(QEvent *event) {

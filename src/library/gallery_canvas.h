@@ -64,6 +64,8 @@ signals:
   void selected(int row, int column, const QString &name);
   void deselected();
   void activated(const QString &name);
+  // Up (-1) or Down (1) while the gallery has the focus.
+  void scrollRows(int rows);
 
 protected:
   void paintEvent(QPaintEvent *event) override;
@@ -71,6 +73,7 @@ protected:
   void mousePressEvent(QMouseEvent *event) override;
   void mouseMoveEvent(QMouseEvent *event) override;
   void mouseDoubleClickEvent(QMouseEvent *event) override;
+  void keyPressEvent(QKeyEvent *event) override;
   void leaveEvent(QEvent *event) override;
 
 private:

@@ -1,6 +1,7 @@
 #include "library/template_file_import.h"
 
 #include "data/names.h"
+#include "data/opener.h"
 #include "library/template_file_conversion.h"
 #include "library/template_file_source.h"
 #include "library/template_library.h"
@@ -74,9 +75,12 @@ db::TableDef recordTable(const QString &name, const QList<SourceColumn> &columns
 } // namespace
 
 bool askOverwriteTemplate(const QString &storedName) {
+  // The windows on the old template close first: one kept open (its work
+  // unsaved) declines the import.
   return UiService::instance().messageBox(QStringLiteral("模板\"") + storedName +
                                               QStringLiteral("\"已存在，是否覆盖？"),
-                                          MsgButtons::YesNo, MsgIcon::Question) == MsgAnswer::Yes;
+                                          MsgButtons::YesNo, MsgIcon::Question) == MsgAnswer::Yes &&
+         data::Opener::closeTemplateWindows(storedName);
 }
 
 ImportResult importTemplateFile(db::Database &db, const QString &path, const QString &folder,

@@ -20,7 +20,8 @@ enum class TemplateFileVersion;
 using OverwriteQuestion = std::function<bool(const QString &storedName)>;
 
 // The question through the UI service: "模板"X"已存在，是否覆盖？" with the
-// question icon and Yes and No.
+// question icon and Yes and No; Yes then closes the windows on the template
+// (false when one stays open).
 bool askOverwriteTemplate(const QString &storedName);
 
 struct ImportOptions {

@@ -247,6 +247,9 @@ void TemplateLibrary::openOnTemplate(const QString &caption) {
 }
 
 void TemplateLibrary::openBill(const QString &templateName) {
+  if (templateName.contains(QStringLiteral("发票")))
+    ui::info(QStringLiteral("根据法规，使用本软件开具发票的，应当将本软件程序说明资料报主管税务机关备案，"
+                            "并按照规定保存、报送开具发票的数据。"));
   if (hasBillAccount(accountSet(), templateName)) {
     ui::info(quoted(QStringLiteral("模板"), templateName, QStringLiteral("已设置了票据管理！")));
     return;
@@ -342,7 +345,8 @@ void TemplateLibrary::newFolder() {
   const QString name = answer.value_or(QString());
   if (name.isEmpty())
     return;
-  if (page_.folderTabs().contains(name)) {
+  // Folder names are compared without letter case, as the folder table's key is.
+  if (page_.folderTabs().contains(name, Qt::CaseInsensitive)) {
     ui::warn(quoted(QStringLiteral("票夹名称"), name, QStringLiteral("已存在，请重新命名！")));
     return;
   }
@@ -365,7 +369,6 @@ void TemplateLibrary::deleteFolder() {
           MsgButtons::OkCancel, MsgIcon::Question) != MsgAnswer::Ok)
     return;
   db::Database &db = accountSet();
-  db::Transaction t(db);
   const auto rows = db.select(QStringLiteral("SELECT %1 FROM %2 WHERE %3 = ?")
                                   .arg(quoteName(data::col::TemplateName),
                                        quoteName(data::tbl::TemplateHeaders), quoteName(data::col::Folder)),
@@ -374,6 +377,10 @@ void TemplateLibrary::deleteFolder() {
     transactionFailed(db);
     return;
   }
+  for (int i = 0; i < rows->size(); ++i)
+    if (!data::Opener::closeTemplateWindows(rows->value(i, 0).toString()))
+      return;
+  db::Transaction t(db);
   for (int i = 0; i < rows->size(); ++i)
     if (!DeleteTemplate(db, rows->value(i, 0).toString())) {
       transactionFailed(db);
@@ -415,7 +422,9 @@ void TemplateLibrary::renameFolder() {
                            .value_or(QString());
   if (name.isEmpty() || name == f)
     return;
-  if (page_.folderTabs().contains(name)) {
+  QStringList others = page_.folderTabs();
+  others.removeAll(f);
+  if (others.contains(name, Qt::CaseInsensitive)) {
     ui::warn(quoted(QStringLiteral("票夹名称"), name, QStringLiteral("已存在，请重新命名！")));
     return;
   }
@@ -552,7 +561,8 @@ bool TemplateLibrary::DeleteTemplate(db::Database &db, const QString &name) {
 void TemplateLibrary::deleteSelected() {
   const QString t = selTemplate_;
   if (UiService::instance().messageBox(quoted(QStringLiteral("确定永久删除"), t, QStringLiteral("吗？")),
-                                       MsgButtons::OkCancel, MsgIcon::Question) != MsgAnswer::Ok)
+                                       MsgButtons::OkCancel, MsgIcon::Question) != MsgAnswer::Ok ||
+      !data::Opener::closeTemplateWindows(t))
     return;
   db::Database &db = accountSet();
   if (!DeleteTemplate(db, t)) {
@@ -575,7 +585,7 @@ void TemplateLibrary::renameSelected() {
     ui::warn(quoted(QStringLiteral("票据名称"), name, QStringLiteral("已存在，请重新命名！")));
     return;
   }
-  if (!acceptableName(name))
+  if (!acceptableName(name) || !data::Opener::closeTemplateWindows(t))
     return;
   db::Transaction tr(db);
   const QString nameCol = quoteName(data::col::TemplateName);

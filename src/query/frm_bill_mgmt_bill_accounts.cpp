@@ -47,8 +47,13 @@ FrmBillMgmt_BillAccounts::FrmBillMgmt_BillAccounts(db::Database &db, const QStri
   rows->addWidget(new QLabel(QStringLiteral("到期提醒日期：")), 1, 0);
   rows->addWidget(days_, 1, 1);
   rows->addLayout(spin, 1, 2);
+  rows->setHorizontalSpacing(6);
   rows->addWidget(new QLabel(QStringLiteral("天")), 1, 3);
-  rows->addWidget(new QLabel(QStringLiteral("关联：")), 1, 4);
+  // A gap between the day count and the next caption: "天" and "关联："
+  // must not read as one word.
+  auto *link = new QLabel(QStringLiteral("关联："));
+  link->setContentsMargins(12, 0, 0, 0);
+  rows->addWidget(link, 1, 4);
   rows->addWidget(due_, 1, 5);
   rows->setColumnStretch(5, 1);
 

@@ -132,6 +132,7 @@ FrmBill_Query::FrmBill_Query(const QString &caption, db::Database &db, QWidget *
   setObjectName(windowName());
   setAttribute(Qt::WA_DeleteOnClose);
   setWindowTitle(caption);
+  data::setWindowTemplate(this, templateName());
 
   // Older account sets lack the classification column; add it once.
   QueryBuilder::ensureClassificationColumn(db_);
@@ -281,11 +282,9 @@ void FrmBill_Query::registerCommands() {
       ImportData();
   });
   commands_->on(QStringLiteral("计算器"), [] {
-    QStringList command = Settings::current().calculatorCommand();
-    if (!command.isEmpty()) {
-      const QString program = command.takeFirst();
-      UiService::instance().startProgram(program, command);
-    }
+    const QStringList command = Settings::current().calculatorCommand();
+    if (command.isEmpty() || !UiService::instance().startProgram(command.first(), command.mid(1)))
+      ui::warn(calculatorNotStartedText(command));
   });
   for (const QString &c : {QStringLiteral("排序"), QStringLiteral("过滤"), QStringLiteral("列属性")})
     commands_->on(c, [this, c] { gridDialog(c); });
@@ -831,7 +830,9 @@ void FrmBill_Query::DrawGrid(bool NowPrint) {
     else if (style && (style->alignment & Qt::AlignRight))
       align = 1;
     for (int r = 0; r < rows; ++r) {
-      QString text = grid_->model()->index(grid_->shownRow(r), c).data(Qt::DisplayRole).toString();
+      // The list prints what the grid shows ("1,234,000.50"), not the stored value.
+      const QVariant value = grid_->model()->index(grid_->shownRow(r), c).data(Qt::DisplayRole);
+      QString text = style && !check ? sheetCellText(*style, value) : value.toString();
       if (check) {
         text.replace(QLatin1Char('1'), QStringLiteral("√"));
         text.remove(QLatin1Char('0'));

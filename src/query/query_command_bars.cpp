@@ -1,6 +1,7 @@
 #include "query/query_command_bars.h"
 
 #include "platform/controls/command_bars.h"
+#include "platform/ui/command_icons.h"
 
 #include <QAction>
 #include <QFont>
@@ -47,8 +48,11 @@ const QList<MenuDef> &menuTable() {
   return t;
 }
 
-// The window's own icon set: a drawn stand-in per icon id, 32 by 32.
+// The command's picture from the icon theme; a drawn stand-in per icon id,
+// 32 by 32, where there is none.
 QIcon drawnIcon(int id, const QString &caption) {
+  if (const QIcon themed = tq::commandIcon(caption); !themed.isNull())
+    return themed;
   QPixmap pm(32, 32);
   pm.fill(Qt::transparent);
   QPainter p(&pm);

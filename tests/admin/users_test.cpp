@@ -8,9 +8,11 @@
 #include "elements/text/stextbox.h"
 #include "support/grab.h"
 
+#include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTest>
 #include <QTreeWidget>
 
 using namespace tq;
@@ -157,6 +159,43 @@ TEST_F(UsersTest, ListSelectsTheFirstUserAndGuardsTheAdministrator) {
   password.BtnOK_Click();
   EXPECT_FALSE(password.ResultDlg()); // change password is not read by its opener
   EXPECT_TRUE(data::UserPassword::matches(stored(QStringLiteral("Alice")), QStringLiteral("x")));
+}
+
+// Enter in a box moves on to the next box that takes input and confirms from
+// the last one; it never becomes part of a name or password.
+TEST_F(UsersTest, EnterMovesOnAndConfirmsWithoutTypingALineBreak) {
+  FrmAdmin_UserEdit add(Mode::NewUser, {});
+  add.show();
+  QApplication::setActiveWindow(&add);
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&add));
+  add.UseName()->setFocus();
+  ui.answer(MsgAnswer::Ok); // 新增用户成功！
+  const QList<std::pair<STextBox *, QString>> steps{{add.UseName(), QStringLiteral("Bob")},
+                                                    {add.NewPsw(), QStringLiteral("p1")},
+                                                    {add.ConFirmPsw(), QStringLiteral("p1")}};
+  for (const auto &[box, typed] : steps) {
+    ASSERT_TRUE(box->isAncestorOf(QApplication::focusWidget()) || box == QApplication::focusWidget())
+        << typed.toStdString();
+    QTest::keyClicks(QApplication::focusWidget(), typed);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    QApplication::processEvents();
+    EXPECT_EQ(box->Text(), typed);
+  }
+  EXPECT_TRUE(add.ResultDlg());
+  EXPECT_TRUE(names().contains(QStringLiteral("Bob")));
+
+  // Renaming has one box: Enter there confirms.
+  FrmAdmin_UserEdit rename(Mode::Rename, QStringLiteral("Alice"));
+  rename.show();
+  QApplication::setActiveWindow(&rename);
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&rename));
+  rename.UseName()->setText(QStringLiteral("Carol"));
+  rename.UseName()->setFocus();
+  ui.answer(MsgAnswer::Ok); // 修改用户成功！
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+  QApplication::processEvents();
+  EXPECT_TRUE(rename.ResultDlg());
+  EXPECT_TRUE(names().contains(QStringLiteral("Carol")));
 }
 
 } // namespace

@@ -97,10 +97,11 @@ TEST_F(FrmLoginTest, AdministratorWithTheEmptyPasswordLogsInAndFillsThePanes) {
   EXPECT_EQ(login.UserName()->property("ListCount").toInt(), 2);
   EXPECT_TRUE(login.BtnOK()->isEnabled());
   EXPECT_TRUE(login.AccountOpened());
-  EXPECT_EQ(login.UserPsw()->property("TipText").toString(), QStringLiteral("系统管理员初始密码为空"));
+  // The window starts in the password box, which drops its hint as it takes the focus.
+  EXPECT_EQ(login.UserPsw()->property("TipText").toString(), QString());
   test::grabWidget(&login, QStringLiteral("login_window"));
 
-  QTest::mouseClick(login.BtnOK(), Qt::LeftButton); // the hint is still in the box
+  QTest::mouseClick(login.BtnOK(), Qt::LeftButton); // the empty password
   EXPECT_TRUE(ui_->messages().empty()) << ui_->messageTexts().join('|').toStdString();
   MDIFrm *main = MDIFrm::existing();
   ASSERT_NE(main, nullptr);
@@ -210,6 +211,25 @@ TEST_F(FrmLoginTest, AMissingAccountSetDisablesOkAndBrowsingChoosesAnother) {
   EXPECT_EQ(LoginIni::readAccountText(folder()), far);
   ASSERT_NE(MDIFrm::existing(), nullptr);
   EXPECT_EQ(MDIFrm::existing()->CnDataSource(), far);
+}
+
+// The account set is fixed and the last user chosen: the window starts in
+// the password box, so Enter at once logs in.
+TEST_F(FrmLoginTest, TheWindowStartsInThePasswordBoxSoEnterLogsIn) {
+  FrmLogin &login = load();
+  login.show();
+  QApplication::setActiveWindow(&login);
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&login));
+  QApplication::processEvents();
+  QWidget *focus = QApplication::focusWidget();
+  ASSERT_TRUE(focus && login.UserPsw()->isAncestorOf(focus));
+  EXPECT_EQ(login.UserPsw()->property("PasswordChar").toString(), QStringLiteral("*"));
+  QTest::keyClick(focus, Qt::Key_Return);
+  QApplication::processEvents();
+  EXPECT_TRUE(ui_->messages().empty()) << ui_->messageTexts().join('|').toStdString();
+  ASSERT_NE(MDIFrm::existing(), nullptr);
+  EXPECT_TRUE(MDIFrm::existing()->isLoaded());
+  EXPECT_FALSE(login.isVisible());
 }
 
 TEST_F(FrmLoginTest, ThePasswordBoxMasksOnFocusAndEnterActsAsOk) {
@@ -447,6 +467,49 @@ TEST_F(FrmLoginTest, ARememberedPasswordFillsTheBoxWithAMarkerAndLogsIn) {
   login.BtnOK_Click();
   ASSERT_NE(MDIFrm::existing(), nullptr);
   EXPECT_EQ(MDIFrm::existing()->StatusBar()->paneText(7), QStringLiteral("张三"));
+}
+
+// A password remembered in one account set never opens another: browsing to
+// a set whose user of the same name has a password and nothing remembered
+// empties the box, and OK without typing is refused.
+TEST_F(FrmLoginTest, ARememberedPasswordIsHonouredOnlyInItsOwnAccountSet) {
+  execOn(accountSet(), QStringLiteral("UPDATE 系统登录表 SET 记住密码 = -1 WHERE 用户名称 = '系统管理员'"));
+  execOn(accountSet(), QStringLiteral("UPDATE 账套设置 SET 最后登录用户ID = ?"),
+         {idOf(QStringLiteral("系统管理员"))});
+  const QString other = test::makeAccountSet(folder_, QStringLiteral("另一个.P17"));
+  execOn(other, QStringLiteral("UPDATE 系统登录表 SET 用户密码 = ?, 记住密码 = 0 WHERE 用户名称 = '系统管理员'"),
+         {data::UserPassword::hash(QStringLiteral("B-secret"))});
+
+  FrmLogin &login = load();
+  login.show();
+  ASSERT_EQ(text(login.UserPsw()), data::UserPassword::rememberedMarker());
+  auto *button = login.AccName()->findChild<QWidget *>(QStringLiteral("PicButton"));
+  ASSERT_NE(button, nullptr);
+  ui_->answerOpenFile(other);
+  QTest::mousePress(button, Qt::LeftButton);
+  QTest::mouseRelease(button, Qt::LeftButton);
+  ASSERT_EQ(login.accountText(), QStringLiteral("另一个.P17"));
+  EXPECT_EQ(text(login.UserName()), QStringLiteral("系统管理员"));
+  EXPECT_NE(text(login.UserPsw()), data::UserPassword::rememberedMarker());
+  EXPECT_EQ(login.SCheckBox_Psw()->property("Value").toString(), QStringLiteral("0"));
+
+  ui_->answer(MsgAnswer::Ok);
+  QTest::mouseClick(login.BtnOK(), Qt::LeftButton);
+  EXPECT_EQ(ui_->lastMessage().text, QStringLiteral("密码错误！"));
+  EXPECT_EQ(MDIFrm::existing(), nullptr);
+
+  // Even with the marker put back into the box by hand, B does not take it.
+  login.UserPsw()->setProperty("Text", data::UserPassword::rememberedMarker());
+  ui_->answer(MsgAnswer::Ok);
+  login.BtnOK_Click();
+  EXPECT_EQ(ui_->lastMessage().text, QStringLiteral("密码错误！"));
+  EXPECT_EQ(MDIFrm::existing(), nullptr);
+
+  // B's own password opens B.
+  login.UserPsw()->setProperty("Text", QStringLiteral("B-secret"));
+  login.BtnOK_Click();
+  ASSERT_NE(MDIFrm::existing(), nullptr);
+  EXPECT_EQ(data::Session::current().accountSetPath(), other);
 }
 
 TEST_F(FrmLoginTest, TickedOptionsAreSavedAndAutomaticLoginSkipsTheWindowOnce) {

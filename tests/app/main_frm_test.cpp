@@ -38,6 +38,7 @@
 #include <QProxyStyle>
 #include <QRadioButton>
 #include <QScrollBar>
+#include <QStyleOptionComboBox>
 #include <QStyleOptionSlider>
 #include <QTest>
 #include <QTimer>
@@ -995,10 +996,52 @@ TEST_F(MainFrmTest, GalleryDrawsFourPerRowAndFramesHoverAndSelection) {
   EXPECT_EQ(m.templateLibrary().selectedTemplate(), QStringLiteral("进账单"));
   EXPECT_TRUE(m.selectionFrame()->isVisible());
 
+  // The box's own button searches as Enter does.
+  m.DrawTemplateGallery(QStringLiteral("常用票据"), QString());
+  find->setEditText(QStringLiteral("转账支票"));
+  QStyleOptionComboBox option;
+  option.initFrom(find);
+  option.editable = true;
+  const QRect arrow =
+      find->style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxArrow, find);
+  QTest::mouseClick(find, Qt::LeftButton, Qt::NoModifier, arrow.center());
+  EXPECT_EQ(m.templateLibrary().selectedTemplate(), QStringLiteral("转账支票"));
+  EXPECT_TRUE(m.selectionFrame()->isVisible());
+
   // A folder tab click gives the rename item back to the folder.
   m.tabControl()->setCurrentIndex(1);
   EXPECT_EQ(m.taskPanel(0)->itemCaption(1306), QStringLiteral("重命名票夹"));
   EXPECT_EQ(canvas->count(), 0);
+}
+
+// The gallery holds the focus while the pointer is over it: Up and Down
+// scroll it a row at a time, within the scroll range.
+TEST_F(MainFrmTest, ArrowKeysScrollTheGallery) {
+  db::Database &db = data::Session::current().db();
+  for (int i = 0; i < 40; ++i)
+    ASSERT_TRUE(
+        db.exec(QStringLiteral("INSERT INTO 票据模板表 (票据种类, 票据模板名称) VALUES ('常用票据', ?)"),
+                {QStringLiteral("模板%1").arg(i, 2, 10, QLatin1Char('0'))}));
+  MainFrm &m = page();
+  m.DrawTemplateGallery(QStringLiteral("常用票据"), QString());
+  library::GalleryCanvas *canvas = m.drawPic();
+  auto *scroll = m.findChild<QScrollBar *>(QStringLiteral("VScroll1"));
+  ASSERT_NE(scroll, nullptr);
+  ASSERT_GE(scroll->maximum(), 2);
+  mouseMove(canvas, {10, 10});
+  ASSERT_EQ(m.window()->focusWidget(), canvas);
+  const struct {
+    Qt::Key key;
+    int value;
+  } steps[] = {{Qt::Key_Up, 0}, {Qt::Key_Down, 1}, {Qt::Key_Down, 2}, {Qt::Key_Up, 1}};
+  for (const auto &step : steps) {
+    QTest::keyClick(canvas, step.key);
+    EXPECT_EQ(scroll->value(), step.value);
+    EXPECT_EQ(canvas->y(), -step.value * canvas->cellSide());
+  }
+  scroll->setValue(scroll->maximum());
+  QTest::keyClick(canvas, Qt::Key_Down);
+  EXPECT_EQ(scroll->value(), scroll->maximum());
 }
 
 } // namespace

@@ -2,8 +2,11 @@
 #include "app/qt_translation.h"
 
 #include <QAction>
+#include <QCalendarWidget>
+#include <QDate>
 #include <QDialogButtonBox>
 #include <QLineEdit>
+#include <QLocale>
 #include <QMenu>
 #include <QPushButton>
 #include <gtest/gtest.h>
@@ -32,6 +35,22 @@ TEST(QtTranslation, EditMenusAndStandardButtonsSpeakChinese) {
   // The buttons of Qt's own dialogs (file dialogs use the same texts).
   QDialogButtonBox box(QDialogButtonBox::Open | QDialogButtonBox::Cancel);
   EXPECT_EQ(box.button(QDialogButtonBox::Cancel)->text().remove(QLatin1Char('&')), QStringLiteral("取消"));
+}
+
+// On a desktop in another language the calendars and Qt's dialogs still
+// name months and days in Chinese.
+TEST(QtTranslation, MonthAndDayNamesAreChineseWhateverTheDesktop) {
+  const QLocale before;
+  QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+  installChineseLocale();
+  QCalendarWidget calendar;
+  const QLocale shown = calendar.locale();
+  QLocale::setDefault(before);
+  EXPECT_EQ(shown.language(), QLocale::Chinese);
+  EXPECT_EQ(shown.territory(), QLocale::China);
+  EXPECT_EQ(shown.standaloneMonthName(12), QStringLiteral("十二月"));
+  EXPECT_EQ(shown.dayName(1, QLocale::ShortFormat), QStringLiteral("周一"));
+  EXPECT_EQ(shown.toString(QDate(2026, 12, 18), QStringLiteral("d MMM")), QStringLiteral("18 12月"));
 }
 
 } // namespace

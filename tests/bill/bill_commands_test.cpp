@@ -258,6 +258,22 @@ TEST_F(BillCommandsTest, EntriesCalculatorAndDataTables) {
   ASSERT_EQ(ui.startedPrograms().size(), 1u);
   EXPECT_EQ(ui.startedPrograms().front().program, QStringLiteral("my calc"));
   EXPECT_EQ(ui.startedPrograms().front().args, (QStringList{"--mode", "x; rm -rf /"}));
+  EXPECT_TRUE(ui.messageTexts().isEmpty());
+  // A calculator that cannot be started, or none set, is reported by name.
+  const QList<std::pair<QString, QString>> failing{
+      {QStringLiteral("no-such-calc -x"), QStringLiteral("无法启动计算器程序\"no-such-calc\"！")},
+      {QString(), QStringLiteral("没有设置计算器程序（Settings.ini 的 [Programs] Calculator）！")}};
+  ui.setStartResult(false);
+  for (const auto &[line, message] : failing) {
+    settings.calculator = line;
+    Settings::setCurrent(settings);
+    ui.answer(MsgAnswer::Ok);
+    f->commands().CommandBars_Execute(0, QStringLiteral("计算器"));
+    Settings::setCurrent(saved);
+    ASSERT_FALSE(ui.messageTexts().isEmpty()) << line.toStdString();
+    EXPECT_EQ(ui.messageTexts().last(), message);
+  }
+  ui.setStartResult(true);
 
   test::FakeOpener opener;
   f->commands().CommandBars_Execute(0, QStringLiteral("资料表"));

@@ -135,7 +135,8 @@ TEST_F(BillEventsTest, EnterWalksInTabOrderForElementsSetToDoSo) {
   ASSERT_TRUE(w);
   ElementEvents *events = w->elementEvents();
 
-  EXPECT_FALSE(events->enterPressed()); // nothing had the focus yet
+  // The bill starts in the first element in Tab order (记录 has none, so it comes last).
+  EXPECT_TRUE(holdsFocus(w, QStringLiteral("起点")));
   EXPECT_EQ(value(w, QStringLiteral("记录")), QString());
 
   focus(w, QStringLiteral("起点"));
@@ -159,6 +160,25 @@ TEST_F(BillEventsTest, EnterWalksInTabOrderForElementsSetToDoSo) {
   w->element(QStringLiteral("停留"))->setEnabled(false);
   EXPECT_TRUE(events->enterPressed());
   EXPECT_TRUE(holdsFocus(w, QStringLiteral("起点")));
+}
+
+// Keys typed as soon as the bill is up reach the first element in Tab order,
+// passing over labels, hidden elements and elements without a Tab position.
+TEST_F(BillEventsTest, TheFirstKeysTypedReachTheFirstElementInTabOrder) {
+  addBill();
+  add(QStringLiteral("无序"), QStringLiteral("编辑框"), [](data::TemplateElement &e) { e.tab = -1; });
+  add(QStringLiteral("说明"), QStringLiteral("标签"), [](data::TemplateElement &e) { e.tab = 0; });
+  add(QStringLiteral("隐藏"), QStringLiteral("编辑框"), [](data::TemplateElement &e) {
+    e.tab = 1;
+    e.visible = 0;
+  });
+  add(QStringLiteral("金额"), QStringLiteral("编辑框"), [](data::TemplateElement &e) { e.tab = 3; });
+  add(QStringLiteral("收款人"), QStringLiteral("编辑框"), [](data::TemplateElement &e) { e.tab = 2; });
+  FrmBill_BillForm *w = openBill();
+  ASSERT_TRUE(w);
+  ASSERT_TRUE(holdsFocus(w, QStringLiteral("收款人")));
+  QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("ab"));
+  EXPECT_EQ(w->element(QStringLiteral("收款人"))->property("Text").toString(), QStringLiteral("ab"));
 }
 
 TEST_F(BillEventsTest, FocusSwitchesSaveDataAndLeavingRunsTheFormulaBeforeLostFocus) {

@@ -110,6 +110,44 @@ TEST_F(BillScriptTest, TemplateCodeRunsInTheSandboxWithItsBudget) {
                 QStringLiteral("Sub BeforePrint()\nSet s = CreateObject(\"WScript.Shell\")\nEnd Sub")));
 }
 
+// Scripts reach an element through My.Controls and by its control name as
+// a member of My; its place and size read and write in canvas pixels, and a
+// date element's NumToMonth writes its result back into an array element.
+TEST_F(BillScriptTest, ElementsAreReachedByNameWithTheirPlaceAndSize) {
+  addScriptedTemplate(QString());
+  addField(QStringLiteral("金额")); // at (10, 10), 120 x 24
+  addElement(name, QStringLiteral("日期"), QStringLiteral("日期"), QRect(10, 60, 200, 30));
+  FrmBill_BillForm *w = openBill();
+  ASSERT_TRUE(w);
+  vbscript::Engine &e = w->scriptHost().engine();
+  const struct {
+    const char *script;
+    const char *expr;
+    const char *result;
+  } cases[] = {
+      {"Set c = My.Controls(\"金额_Name\")", "c.Left & \",\" & c.Top & \",\" & c.Width & \",\" & c.Height",
+       "10,10,120,24"},
+      {"My.Controls(\"金额_Name\").Left = 40 : My.Controls(\"金额_Name\").Width = 90",
+       "My.金额_Name.Left & \",\" & My.金额_Name.Width", "40,90"},
+      {"My.金额_Name.Top = 15 : My.金额_Name.Height = 30",
+       "My.Controls(\"金额_Name\").Top & \",\" & My.Controls(\"金额_Name\").Height", "15,30"},
+      {"My.金额_Name.Move 1, 2, 3, 4", "My.金额_Name.Left + My.金额_Name.Top + My.金额_Name.Width", "6"},
+      {"My.金额_Name.Value = \"12\"", "My.Controls(\"金额_Name\").Value", "12"},
+      // The name stays the element: assigning it goes to a default member, which elements lack.
+      {"On Error Resume Next : My.金额_Name = \"34\" : n = Err.Number", "n & TypeName(My.金额_Name)",
+       "438STextBox"},
+      {"My.日期_Name.DateStyle = 1 : a = Array(\"1\", \"7\") : r = My.日期_Name.NumToMonth(a(1))",
+       "(a(1) = r) & (r <> \"7\") & a(0)", "TrueTrue1"},
+  };
+  for (const auto &c : cases) {
+    ASSERT_TRUE(e.executeStatement(QString::fromUtf8(c.script)))
+        << c.script << " " << e.error().description.toStdString();
+    EXPECT_EQ(e.evalText(QString::fromUtf8(c.expr)).toStdString(), c.result) << c.script;
+  }
+  const QRect g = w->element(QStringLiteral("金额"))->geometry();
+  EXPECT_EQ(g, QRect(1, 2, 3, 4));
+}
+
 TEST_F(BillScriptTest, CancelCodeStopsTheStoreAndNothingIsShown) {
   addScriptedTemplate(
       QStringLiteral("Sub BeforeSave()\n If My.Controls(\"收款人_Name\").Value = \"\" Then "

@@ -17,6 +17,9 @@
 #include <QApplication>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMainWindow>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
@@ -214,6 +217,38 @@ TEST_F(CashierWindowsTest, TheBookOpensTheSharedEntryWindowAndHearsItClose) {
   EXPECT_TRUE(windows.first()->close());
   EXPECT_EQ(closed, 1);
   delete windows.first();
+  data::Session::current().closeAccountSet();
+}
+
+// Opened from the main window, the entry window is a window of its
+// workspace, maximised in it like the bill and query windows, and comes back
+// there when opened again after closing.
+TEST_F(CashierWindowsTest, TheEntryWindowOpensInTheMainWindowsWorkspace) {
+  ASSERT_TRUE(data::Session::current().openAccountSet(fx.path()));
+  registerCashierWindows();
+  QMainWindow main;
+  auto *area = new QMdiArea;
+  main.setCentralWidget(area);
+  main.resize(1024, 700);
+  main.show();
+  data::OpenRequest r;
+  r.window = QStringLiteral("Frm出纳管理_数据录入");
+  r.caption = QStringLiteral("现金日记账录入");
+  r.arguments = {{QStringLiteral("ID"), QString()}, {QStringLiteral("MyAcc"), QStringLiteral("1001")}};
+  r.parent = &main;
+  for (int round = 0; round < 2; ++round) {
+    data::Opener::instance().open(r);
+    ASSERT_EQ(area->subWindowList().size(), 1) << round;
+    QMdiSubWindow *sub = area->subWindowList().first();
+    auto *entry = qobject_cast<FrmCashier_JournalEntry *>(sub->widget());
+    ASSERT_NE(entry, nullptr);
+    EXPECT_TRUE(sub->isVisible());
+    EXPECT_TRUE(sub->isMaximized());
+    EXPECT_EQ(area->activeSubWindow(), sub);
+    EXPECT_TRUE(area->viewport()->rect().contains(sub->geometry())) << round;
+    EXPECT_EQ(sub->windowTitle(), QStringLiteral("现金日记账录入"));
+    EXPECT_TRUE(sub->close());
+  }
   data::Session::current().closeAccountSet();
 }
 

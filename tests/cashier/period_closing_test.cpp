@@ -68,6 +68,27 @@ TEST_F(PeriodClosingTest, ClosingMovesToTheNextMonthUnlessTheMonthHasUnpostedJou
   EXPECT_EQ(current(), QStringLiteral("2017年09月"));
 }
 
+// Two clerks both closing December: the second one's window still shows
+// December, the stored period is January already, so it is refused and
+// told the stored period; the period moves one month only.
+TEST_F(PeriodClosingTest, ASecondClosingOfAPeriodAnotherClerkClosedIsRefused) {
+  db::Database other;
+  ASSERT_TRUE(other.open(fx.path(), test::accountSetPassword())) << other.lastError().toStdString();
+  PeriodClosing first(other);
+  auto r = first.run(PeriodClosing::Operation::Close, QStringLiteral("2017年12月"));
+  ASSERT_TRUE(r.done) << r.message.toStdString();
+  PeriodClosing second(db());
+  r = second.run(PeriodClosing::Operation::Close, QStringLiteral("2017年12月"));
+  EXPECT_FALSE(r.done);
+  EXPECT_EQ(r.message, QStringLiteral("出纳管理当前期间已被其他用户改为“2018年01月”，请核对后重新操作！"));
+  EXPECT_EQ(r.newPeriod, QStringLiteral("2018年01月"));
+  EXPECT_EQ(current(), QStringLiteral("2018年01月"));
+  // A reverse closing of a period already reopened is refused the same way.
+  ASSERT_TRUE(first.run(PeriodClosing::Operation::Reverse, QStringLiteral("2018年01月")).done);
+  EXPECT_FALSE(second.run(PeriodClosing::Operation::Reverse, QStringLiteral("2018年01月")).done);
+  EXPECT_EQ(current(), QStringLiteral("2017年12月"));
+}
+
 TEST_F(PeriodClosingTest, ReverseClosingStopsAtTheStartPeriod) {
   periods(QStringLiteral("2017年12月"), QStringLiteral("2018年01月"));
   auto r = run(PeriodClosing::Operation::Reverse);

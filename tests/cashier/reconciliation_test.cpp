@@ -145,6 +145,32 @@ TEST_F(ReconciliationTest, AutomaticMatchingHonoursTheSettings) {
   EXPECT_TRUE(ticked(s));
 }
 
+// The grids were read, then another clerk changed or deleted a journal row:
+// 手工 checks the stored rows inside its transaction and ticks nothing.
+TEST_F(ReconciliationTest, ManualMatchingRefusesWhenAnotherClerkChangedTheMarkedRows) {
+  db::Database other;
+  ASSERT_TRUE(other.open(fx.path(), test::accountSetPassword()));
+  struct Case {
+    const char *what;
+    const char *sql; // run by the other clerk on the journal row
+  } cases[] = {{"amount changed", "UPDATE 出纳凭证 SET 贷方金额 = 400 WHERE ID = ?"},
+               {"row deleted", "DELETE FROM 出纳凭证 WHERE ID = ?"}};
+  for (const Case &c : cases) {
+    const qint64 s = statement(QStringLiteral("2017-06-05"), 500, 0);
+    const qint64 j = journal(QStringLiteral("2017-06-07"), 0, 500);
+    ASSERT_TRUE(r.load());
+    r.toggleMark(G::Statement, rowOf(G::Statement, s));
+    r.toggleMark(G::Journal, rowOf(G::Journal, j));
+    ASSERT_EQ(r.manualMismatch(), QString()); // balanced as the grids show
+    ASSERT_TRUE(other.exec(QString::fromUtf8(c.sql), {j}));
+    QString refusal;
+    EXPECT_FALSE(r.tickMarked(&refusal)) << c.what;
+    EXPECT_EQ(refusal, QStringLiteral("所选记录已被其他用户修改或删除，勾对的金额不再相等，请重新对账！"));
+    EXPECT_FALSE(ticked(s)) << c.what;
+    ASSERT_TRUE(db().exec(QStringLiteral("DELETE FROM 出纳凭证")));
+  }
+}
+
 TEST_F(ReconciliationTest, ManualMatchingComparesTheMarkedTotals) {
   const qint64 s1 = statement(QStringLiteral("2017-06-05"), 300, 0);
   const qint64 s2 = statement(QStringLiteral("2017-06-06"), 200, 0);

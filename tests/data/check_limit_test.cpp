@@ -65,6 +65,19 @@ TEST_F(CheckLimitTest, ReadsTheRightAfreshAndTheUserFromTheSession) {
   EXPECT_FALSE(CheckLimit(QStringLiteral("票据登记"))); // no new login needed
 }
 
+// Renaming the session's user and giving the old name to a new user with
+// every right does not hand those rights to the session.
+TEST_F(CheckLimitTest, RightsAreTheSessionUsersRowsNotThoseOfWhoeverNowHasTheName) {
+  ASSERT_TRUE(db().exec(QStringLiteral("INSERT INTO 系统登录表 (用户名称, 票据登记) VALUES ('张三', 0)")));
+  const qint64 id =
+      db().scalar(QStringLiteral("SELECT ID FROM 系统登录表 WHERE 用户名称 = '张三'")).toLongLong();
+  Session::current().setUser(id, QStringLiteral("张三"));
+  ASSERT_TRUE(db().exec(QStringLiteral("UPDATE 系统登录表 SET 用户名称 = '张三旧' WHERE ID = ?"), {id}));
+  ASSERT_TRUE(db().exec(QStringLiteral("INSERT INTO 系统登录表 (用户名称, 票据登记) VALUES ('张三', -1)")));
+  ui_->answer(MsgAnswer::Ok);
+  EXPECT_TRUE(CheckLimit(QStringLiteral("票据登记")));
+}
+
 TEST_F(CheckLimitTest, UnknownRightsUsersAndAClosedSetAreRefused) {
   for (int i = 0; i < 4; ++i)
     ui_->answer(MsgAnswer::Ok);

@@ -208,6 +208,34 @@ TEST_F(DesignerCommandsTest, MoreThan254QueryElementsAskFirst) {
   EXPECT_EQ(db().scalar(QStringLiteral("SELECT COUNT(*) FROM 模板明细表")).toInt(), 257);
 }
 
+// Closing with Yes saves as 保存 does, the question about too many columns
+// included: No keeps the window open with its changes.
+TEST_F(DesignerCommandsTest, ClosingWithYesAsksAboutMoreThan254QueryElementsToo) {
+  addBlankTemplate(kT);
+  open(kT);
+  for (int i = 0; i < 255; ++i) {
+    designer::NewElement e;
+    e.templateName = kT;
+    e.kind = QStringLiteral("编辑框");
+    e.name = e.kind + QString::number(i);
+    ASSERT_TRUE(designer::addNewElementRow(designer->RsCtl, e));
+  }
+  designer->Modified = -1;
+  ui->answer(MsgAnswer::Yes).answer(MsgAnswer::No);
+  EXPECT_FALSE(designer->close());
+  ASSERT_EQ(messages().size(), 2);
+  EXPECT_TRUE(messages()[1].startsWith(QStringLiteral("参与票据查询的控件数目已超过系统最大支持的254个，")));
+  EXPECT_TRUE(designer->isVisible());
+  EXPECT_EQ(designer->Modified, -1);
+  EXPECT_EQ(db().scalar(QStringLiteral("SELECT COUNT(*) FROM 模板明细表")).toInt(), 0);
+
+  ui->clearRecords();
+  ui->answer(MsgAnswer::Yes).answer(MsgAnswer::Yes);
+  EXPECT_TRUE(designer->close());
+  EXPECT_EQ(messages().size(), 2);
+  EXPECT_EQ(db().scalar(QStringLiteral("SELECT COUNT(*) FROM 模板明细表")).toInt(), 255);
+}
+
 TEST_F(DesignerCommandsTest, GuardedCommandsCheckTheUsersRights) {
   addBlankTemplate(kT);
   open(kT);
@@ -256,6 +284,28 @@ TEST_F(DesignerCommandsTest, SmartPositioningNamesTheElementsItSkips) {
   ui->answer(MsgAnswer::Cancel);
   run(QStringLiteral("全部智能定位"));
   EXPECT_EQ(designer->Modified, 0);
+}
+
+// A print column that refuses its value (a colour stored as text by another
+// program): the element keeps its print columns and the user is told.
+TEST_F(DesignerCommandsTest, SmartPositioningReportsAValueItsRowRefuses) {
+  addBlankTemplate(kT);
+  add(element(kT, QStringLiteral("E"), QStringLiteral("编辑框"), 80, 40, 160, 20));
+  add(element(kT, QStringLiteral("F"), QStringLiteral("编辑框"), 80, 80, 160, 20));
+  ASSERT_TRUE(
+      db().exec(QStringLiteral("UPDATE 模板明细表 SET M字体颜色 = 'red', p宽度 = 7 WHERE 控件名称 = 'F'")));
+  ui->answer(MsgAnswer::Ok); // the load names the bad colour
+  open(kT);
+  ui->clearRecords();
+  designer->Modified = 0;
+  ui->answer(MsgAnswer::Ok).answer(MsgAnswer::Ok);
+  run(QStringLiteral("全部智能定位"));
+  ASSERT_EQ(messages().size(), 2) << messages().join(QLatin1Char('|')).toStdString();
+  EXPECT_EQ(messages()[1], QStringLiteral("智能定位失败：F（数据类型不匹配：P字体颜色）"));
+  EXPECT_EQ(ui->lastMessage().icon, MsgIcon::Critical);
+  EXPECT_EQ(row(QStringLiteral("F"), QStringLiteral("p宽度")).toDouble(), 7);
+  EXPECT_EQ(row(QStringLiteral("E"), QStringLiteral("p宽度")).toDouble(), 40); // the others are done
+  EXPECT_EQ(designer->Modified, -1);
 }
 
 TEST_F(DesignerCommandsTest, AStraightLineSnapsAOnePixelStray) {

@@ -14,6 +14,7 @@
 #include "platform/controls/task_panel.h"
 #include "support/grab.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QMainWindow>
 #include <QMdiArea>
@@ -309,6 +310,32 @@ TEST_F(DesignerWindowTest, DeleteKeyActsOnlyOnTheCanvasAndAfterTheRight) {
   EXPECT_TRUE(designer->KeyDown(46, 0));
   EXPECT_EQ(deletes, 1);
   EXPECT_EQ(ui->lastMessage().text, QStringLiteral("用户\"系统管理员\"没有\"删除\"权限！"));
+}
+
+// A click on a task-panel item (a command on the selection) leaves Delete
+// working on the elements; typing in the element list still never deletes.
+TEST_F(DesignerWindowTest, DeleteKeyActsAfterATaskPanelCommand) {
+  addBlankTemplate(QStringLiteral("面板"));
+  add(element(QStringLiteral("面板"), QStringLiteral("A"), QStringLiteral("标签"), 10, 10, 100, 30));
+  add(element(QStringLiteral("面板"), QStringLiteral("B"), QStringLiteral("标签"), 10, 60, 100, 30));
+  open(QStringLiteral("面板"));
+  QApplication::setActiveWindow(designer);
+  int deletes = 0;
+  designer->deleteCtls = [&] { ++deletes; };
+  select({0, 1}, 0);
+  designer->RefreshSelection();
+  ASSERT_TRUE(designer->taskPanel1()->isVisible());
+  QAbstractButton *item = designer->taskPanel1()->itemButton(
+      designer->taskPanel1()->itemIds(designer->taskPanel1()->groupIds().first()).first());
+  ASSERT_NE(item, nullptr);
+  QTest::mouseClick(item, Qt::LeftButton);
+  ASSERT_TRUE(designer->taskPanel1()->isAncestorOf(QApplication::focusWidget()));
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Delete);
+  EXPECT_EQ(deletes, 1);
+
+  designer->comboBox1()->textBox()->setFocus();
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Delete);
+  EXPECT_EQ(deletes, 1);
 }
 
 class DesignerCloseTest : public DesignerWindowTest {

@@ -9,6 +9,7 @@
 
 #include "data/opener.h"
 #include "designer/designer_windows.h"
+#include "designer/frame/designer_commands.h"
 
 #include <QApplication>
 #include <QFile>
@@ -253,6 +254,49 @@ TEST_F(FormulaEditorTest, OpenerAnswersWhetherAndWhatWasSaved) {
   const QVariantMap m = answer->toMap();
   EXPECT_TRUE(m.value(QStringLiteral("DialogResult")).toBool());
   EXPECT_EQ(m.value(QStringLiteral("ResultDlg")).toString(), QStringLiteral("End"));
+}
+
+// The designer's own commands, through the registered windows: each opens on
+// the stored text, inserts names in its own form, and OK stores the text.
+TEST_F(FormulaEditorTest, DesignerCommandsEditTheStoredFormulaAndCode) {
+  registerDesignerWindows();
+  add(element(T, QStringLiteral("金额"), QStringLiteral("标签"), 10, 100, 80, 20));
+  ASSERT_TRUE(db().exec(QStringLiteral("UPDATE 票据模板表 SET 模板公式 = 'f', 模板代码 = 'c'")));
+  const struct {
+    const char16_t *command;
+    const char16_t *stored;
+    const char16_t *typed; // the stored text with the list's double-click inserted after it
+  } cases[] = {
+      {u"模板公式", u"f", u"f[金额]"},
+      {u"模板代码", u"c", u"cMy.Controls(\"金额_Name\")."},
+  };
+  data::OpenRequest r =
+      data::OpenRequest::forTemplate(QStringLiteral("Frm票据打印_票据设计"), QStringLiteral("票据设计"), T);
+  ASSERT_EQ(data::Opener::instance().open(r), QVariant(true));
+  QPointer<FrmBill_Designer> designer = FrmBill_Designer::existing();
+  ASSERT_NE(designer, nullptr);
+  for (const auto &c : cases) {
+    const QString command = QString::fromUtf16(c.command);
+    bool seen = false;
+    QTimer::singleShot(0, [&] {
+      auto *w = qobject_cast<FrmTemplateFormula *>(QApplication::activeModalWidget());
+      ASSERT_NE(w, nullptr);
+      seen = true;
+      EXPECT_EQ(w->windowTitle(), command);
+      EXPECT_EQ(w->richTextBox1()->toPlainText(), QString::fromUtf16(c.stored));
+      QTextCursor cursor = w->richTextBox1()->textCursor();
+      cursor.movePosition(QTextCursor::End);
+      w->richTextBox1()->setTextCursor(cursor);
+      ASSERT_EQ(w->listBox1()->count(), 1);
+      emit w->listBox1()->itemDoubleClicked(w->listBox1()->item(0));
+      w->ok();
+    });
+    designer->commands()->CommandBars_Execute(command);
+    EXPECT_TRUE(seen) << command.toStdString();
+    EXPECT_EQ(header(command).toString(), QString::fromUtf16(c.typed)) << command.toStdString();
+  }
+  EXPECT_TRUE(ui->messages().empty());
+  delete designer.data();
 }
 
 } // namespace

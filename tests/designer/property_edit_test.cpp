@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QFile>
+#include <QScreen>
 #include <QTest>
 #include <QTreeView>
 
@@ -381,6 +382,40 @@ TEST_F(PropertyEditTest, PositionItemsMoveTheElementAndKeepTheBoundsInStep) {
   EXPECT_EQ(cell(QStringLiteral("MT2")).toInt(), 1);
 }
 
+// What the screen shows after a narrower width is what the window paints:
+// the old frame's outline and grab handles are gone from the canvas.
+TEST_F(PropertyEditTest, ANarrowerElementLeavesNoFrameBehindOnTheScreen) {
+  put(QStringLiteral("宽"), QStringLiteral("编辑框"), QRect(20, 20, 300, 30));
+  open(T);
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(designer));
+  select(QStringLiteral("宽"));
+  designer->CtlList[0].SelState = 0;
+  designer->RefreshSelection();
+  QTest::qWait(20);
+  // The old right edge with its handles, in the window.
+  const QRect old(designer->backPic()->mapTo(designer, QPoint(300, 10)), QSize(40, 50));
+  const auto screen = [&] {
+    return designer->screen()
+        ->grabWindow(designer->winId(), old.x(), old.y(), old.width(), old.height())
+        .toImage()
+        .convertToFormat(QImage::Format_RGB32);
+  };
+  const auto blackPixels = [](const QImage &img) {
+    int n = 0;
+    for (int y = 0; y < img.height(); ++y)
+      for (int x = 0; x < img.width(); ++x)
+        n += (img.pixel(x, y) & 0xFFFFFF) == 0;
+    return n;
+  };
+  ASSERT_GT(blackPixels(screen()), 20); // the outline and handles are on the screen
+  edit(QStringLiteral("宽度"), 100);
+  QTest::qWait(20);
+  const QImage painted = designer->grab(old).toImage().convertToFormat(QImage::Format_RGB32);
+  EXPECT_EQ(blackPixels(painted), 0);
+  EXPECT_EQ(screen(), painted);
+  test::grabWidget(designer, QStringLiteral("designer_narrowed_element"));
+}
+
 TEST(DateSplitWidening, TheLastNamedPartTakesTheDifference) {
   const struct {
     const char *split;
@@ -549,22 +584,18 @@ TEST_F(PropertyEditTest, ThePicturePathButtonTellsWhatItCannotRead) {
 }
 
 // Templates name their fonts as the system does (宋体); the font dialog
-// lists the installed families. It opens on the family that stands in for
-// the template's, and that family comes back under the template's name: a
+// lists those names as they are and opens on the template's own name, so a
 // change of size alone leaves the font's name as it was.
 TEST_F(PropertyEditTest, TheFontDialogKeepsTheTemplatesFontName) {
   put(QStringLiteral("金额"), QStringLiteral("标签"));
   open(T);
   select(QStringLiteral("金额"));
-  const QString standIn = QFont::substitutes(QStringLiteral("宋体")).value(0);
-  ASSERT_FALSE(standIn.isEmpty());
-  QFont bigger(standIn);
+  QFont bigger(QStringLiteral("宋体"));
   bigger.setPointSizeF(14);
   ui->answerFont(bigger);
   designer->propertyGrid1()->activateValue(item(QStringLiteral("字体")));
   ASSERT_FALSE(ui->shown().empty());
-  EXPECT_EQ(ui->shown().back().font.family().compare(standIn, Qt::CaseInsensitive), 0)
-      << ui->shown().back().font.family().toStdString();
+  EXPECT_EQ(ui->shown().back().font.family(), QStringLiteral("宋体"));
   EXPECT_EQ(cell(QStringLiteral("M字体")).toString(),
             QStringLiteral("Bold=False,Underline=False,Strikethrough=False,Italic=False,Name=宋体,Size=14"));
 

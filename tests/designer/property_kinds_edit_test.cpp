@@ -411,11 +411,22 @@ TEST_F(KindEditTest, CategoriesShowTheirItems) {
   EXPECT_EQ(cell(QStringLiteral("关联列名")).toString(), QStringLiteral("<无>"));
   EXPECT_EQ(cell(QStringLiteral("分组")).toString(), QString());
   EXPECT_EQ(cell(QStringLiteral("MT10")).toString(), QStringLiteral("<无>"));
-  EXPECT_TRUE(grid().findCategory(QStringLiteral("关联数据源"))->hidden);
+  // A list hides the five link items; the category and its save mode stay.
+  const auto linkShown = [&] {
+    QStringList out;
+    const PropCategory *link = grid().findCategory(QStringLiteral("关联数据源"));
+    if (!link || link->hidden)
+      return QStringLiteral("(hidden)");
+    for (int i = 1; link->item(i); ++i)
+      if (!link->item(i)->hidden)
+        out << link->item(i)->name();
+    return out.join(QLatin1Char(' '));
+  };
+  EXPECT_EQ(linkShown(), QStringLiteral("保存方式"));
   EXPECT_FALSE(grid().item(1, 6)->hidden);
   // Built again as a list, then turned back to a data-table list.
   designer->ShowCtlProperties();
-  EXPECT_TRUE(grid().findCategory(QStringLiteral("关联数据源"))->hidden);
+  EXPECT_EQ(linkShown(), QStringLiteral("保存方式"));
   edit(QStringLiteral("分类"), 0);
   EXPECT_FALSE(grid().findCategory(QStringLiteral("关联数据源"))->hidden);
   EXPECT_FALSE(item(QStringLiteral("关联表名"))->hidden);

@@ -4,9 +4,13 @@
 #include "data/names.h"
 #include "data/opener.h"
 #include "designer/designer_windows.h"
+#include "designer/frame/designer_commands.h"
 #include "designer/frame/dialogs/frm_template_properties.h"
 #include "designer/frame/dialogs/template_properties.h"
+#include "designer/frame/rulers.h"
 #include "designer_fixture.h"
+#include "elements/sframe.h"
+#include "platform/controls/page_canvas.h"
 #include "platform/db/column_type.h"
 #include "platform/db/schema.h"
 #include "platform/ui/settings.h"
@@ -19,6 +23,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollArea>
 #include <QTest>
 #include <QTimer>
 
@@ -283,6 +288,61 @@ TEST_F(TemplatePropertiesTest, OpenerMakesANewTemplateByCaption) {
   EXPECT_EQ(headerValue(QStringLiteral("发票A"), QStringLiteral("票据种类")).toString(),
             QStringLiteral("常用票据"));
   EXPECT_TRUE(db::hasTable(db(), QStringLiteral("票据查询_发票A")));
+}
+
+// 模板属性 in the designer, through the registered windows: after OK the
+// canvas, its margin, the scroll area, the selection overlay and the rulers
+// all follow the new zoom or page.
+TEST_F(TemplatePropertiesTest, TheDesignerFollowsTheNewPageAfterTheProperties) {
+  addBlankTemplate(QStringLiteral("空白"), 100, 60, 100);
+  addPictureTemplate(QStringLiteral("图片"), 600, 300, 100);
+  registerDesignerWindows();
+  const struct {
+    const char16_t *name;
+    std::function<void(FrmTemplateProperties *)> change;
+  } cases[] = {
+      {u"空白", [](FrmTemplateProperties *w) { w->ratioEdit()->setText(QStringLiteral("150")); }},
+      {u"图片",
+       [](FrmTemplateProperties *w) {
+         w->radioButton1(1)->click(); // picture to blank page
+         w->widthEdit()->setText(QStringLiteral("100"));
+         w->heightEdit()->setText(QStringLiteral("60"));
+       }},
+  };
+  for (const auto &c : cases) {
+    const QString name = QString::fromUtf16(c.name);
+    SCOPED_TRACE(name.toStdString());
+    ASSERT_EQ(data::Opener::instance().open(data::OpenRequest::forTemplate(
+                  QStringLiteral("Frm票据打印_票据设计"), QStringLiteral("票据设计"), name)),
+              QVariant(true));
+    QPointer<FrmBill_Designer> d = FrmBill_Designer::existing();
+    ASSERT_NE(d, nullptr);
+    QCoreApplication::processEvents();
+    const QSize oldCanvas = d->backPic()->size();
+    QTimer::singleShot(0, [&c] {
+      auto *w = qobject_cast<FrmTemplateProperties *>(QApplication::activeModalWidget());
+      ASSERT_NE(w, nullptr);
+      c.change(w);
+      w->btnOK()->click();
+    });
+    d->commands()->CommandBars_Execute(QStringLiteral("模板属性"));
+    QCoreApplication::processEvents();
+    const DesignerPage &page = d->page();
+    EXPECT_NE(d->backPic()->size(), oldCanvas);
+    EXPECT_EQ(d->backPic()->size(), QSize(page.width, page.height));
+    EXPECT_EQ(d->backPic()->pos(), QPoint(page.margin(), page.margin()));
+    EXPECT_EQ(d->resizer1()->widget()->size(), QSize(page.scrollWidth(), page.scrollHeight()));
+    EXPECT_EQ(d->sFrame1()->geometry(), QRect(d->backPic()->pos(), d->backPic()->size()));
+    // The rulers as they are drawn for the new page.
+    RulerBox head, top, left;
+    top.resize(d->picRulerW()->size());
+    left.resize(d->picRulerH()->size());
+    head.resize(d->picRulerHead()->size());
+    DrawRulers(&head, &top, &left, d->RulerUnit, d->RsHead.backgroundZoom);
+    EXPECT_EQ(d->picRulerW()->drawing().toImage(), top.drawing().toImage());
+    EXPECT_EQ(d->picRulerH()->drawing().toImage(), left.drawing().toImage());
+    delete d.data();
+  }
 }
 
 } // namespace

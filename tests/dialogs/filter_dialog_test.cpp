@@ -6,7 +6,9 @@
 
 #include <QPushButton>
 
+#include <QApplication>
 #include <QComboBox>
+#include <QTest>
 
 using namespace tq;
 using namespace tq::dialogs;
@@ -132,9 +134,11 @@ TEST_F(FilterDialogTest, TheDialogBuildsFromItsRowsAndSavesSchemes) {
   dialog.row(1).value->setEditText("5");
   test::grabWidget(&dialog, "filter_dialog");
   // The scheme buttons are wide enough to show their captions whole.
-  for (QPushButton *b : dialog.findChildren<QPushButton *>())
-    if (b->text().endsWith("方案"))
+  for (QPushButton *b : dialog.findChildren<QPushButton *>()) {
+    if (b->text().endsWith("方案")) {
       EXPECT_GE(b->width(), b->sizeHint().width()) << b->text().toStdString();
+    }
+  }
   ui->answerInput(QString("方案一")).answer(MsgAnswer::Ok);
   dialog.SaveFilterScheme();
   EXPECT_EQ(ui->messages().back().text, "保存成功！");
@@ -148,4 +152,36 @@ TEST_F(FilterDialogTest, TheDialogBuildsFromItsRowsAndSavesSchemes) {
   EXPECT_EQ(again.row(1).value->currentText(), "5");
   again.ok();
   EXPECT_EQ(again.SqlResult, "[名称]='甲' OR [金额] > 5");
+}
+
+// Enter applies the filter from any box, as 确定 does; it never saves a
+// scheme. The current-row marker stands clear of the rows' 且/或 boxes.
+TEST_F(FilterDialogTest, EnterAppliesTheFilterAndTheMarkerLeavesTheLinkBoxFree) {
+  makeTable("客户", {"名称"});
+  FrmCommon_Filter dialog(db(), "资料表 - 客户", {{"名称", 202}, {"金额", 5}});
+  dialog.show();
+  QApplication::setActiveWindow(&dialog);
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
+  dialog.row(0).column->setEditText("名称");
+  dialog.row(0).comparison->setEditText("=");
+  dialog.row(0).value->setEditText("甲");
+  for (QWidget *box :
+       {static_cast<QWidget *>(dialog.row(0).column), static_cast<QWidget *>(dialog.schemeBox())}) {
+    dialog.DialogResult = false;
+    dialog.show();
+    QApplication::setActiveWindow(&dialog);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
+    box->setFocus();
+    ASSERT_NE(QApplication::focusWidget(), nullptr);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    EXPECT_TRUE(dialog.DialogResult) << box->metaObject()->className();
+    EXPECT_EQ(dialog.SqlResult, "[名称]='甲'");
+    EXPECT_TRUE(ui->messages().empty());
+  }
+  QPushButton *marker = nullptr;
+  for (QPushButton *b : dialog.findChildren<QPushButton *>())
+    if (b->text() == "×")
+      marker = b;
+  ASSERT_NE(marker, nullptr);
+  EXPECT_LT(marker->geometry().right(), dialog.row(1).link->geometry().left());
 }

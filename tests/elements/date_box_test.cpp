@@ -401,6 +401,39 @@ TEST_F(DateFixture, CalendarStepsByMonthOrYearAndMarksThePickedDay) {
   EXPECT_EQ(box->Value(), QStringLiteral("2024-01-10"));
 }
 
+// Escape closes the pop-up wherever the focus is, keeps the value, and goes
+// no further; once the pop-up is closed the key passes on as usual.
+TEST_F(DateFixture, EscapeClosesTheCalendarAndKeepsTheValue) {
+  fillIn(QStringLiteral("2024-01-10"));
+  auto *other = new QWidget(host.get());
+  other->setFocusPolicy(Qt::StrongFocus);
+  int passed = 0;
+  struct Counter : QObject {
+    int *n;
+    explicit Counter(int *n) : n(n) {}
+    bool eventFilter(QObject *, QEvent *e) override {
+      if (e->type() == QEvent::KeyPress && static_cast<QKeyEvent *>(e)->key() == Qt::Key_Escape)
+        ++*n;
+      return false;
+    }
+  } counter(&passed);
+  other->installEventFilter(&counter);
+  for (QWidget *target : {static_cast<QWidget *>(box), other}) {
+    box->OpenDate();
+    DateCalendar *cal = box->calendar();
+    ASSERT_TRUE(cal->isVisible());
+    QTest::mouseClick(cal->previousButton(), Qt::LeftButton);
+    QTest::mousePress(cal->dayCell(3), Qt::LeftButton); // a day pressed, not yet picked
+    QTest::keyClick(target, Qt::Key_Escape);
+    EXPECT_FALSE(cal->isVisible()) << target->metaObject()->className();
+    EXPECT_FALSE(box->leaveWatchRunning());
+    EXPECT_EQ(box->Value(), QStringLiteral("2024-01-10"));
+  }
+  EXPECT_EQ(passed, 0);
+  QTest::keyClick(other, Qt::Key_Escape);
+  EXPECT_EQ(passed, 1);
+}
+
 TEST_F(DateFixture, HeldStepButtonRepeatsEvery150ms) {
   fillIn(QStringLiteral("2024-01-10"));
   box->OpenDate();

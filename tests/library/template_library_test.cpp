@@ -216,6 +216,23 @@ TEST_F(TemplateLibraryTest, NewFoldersAreNumberedAfterTheLastAndDuplicatesRefuse
   lib.renameFolder();
   EXPECT_EQ(page.tabs, (QStringList{QStringLiteral("甲"), QStringLiteral("丙")}));
   EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM 票据种类表 WHERE 票据种类 = '丙'")), 1);
+
+  // Letter case does not make another name, as the folder table's key has it.
+  ui->answerInput(QStringLiteral("abc"));
+  lib.newFolder();
+  ui->clearRecords();
+  ui->answerInput(QStringLiteral("ABC")).answer(MsgAnswer::Ok);
+  lib.newFolder();
+  ui->answerInput(QStringLiteral("Abc")).answer(MsgAnswer::Ok);
+  page.current = 1; // 丙
+  lib.renameFolder();
+  EXPECT_EQ(ui->messageTexts(), (QStringList{QStringLiteral("票夹名称\"ABC\"已存在，请重新命名！"),
+                                             QStringLiteral("票夹名称\"Abc\"已存在，请重新命名！")}));
+  EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM 票据种类表")), 3);
+  page.current = 2; // its own name in other letters is a rename
+  ui->answerInput(QStringLiteral("ABC"));
+  lib.renameFolder();
+  EXPECT_EQ(page.tabs, (QStringList{QStringLiteral("甲"), QStringLiteral("丙"), QStringLiteral("ABC")}));
 }
 
 TEST_F(TemplateLibraryTest, DispatchChecksSelectionElementsBillAccountAndRights) {
@@ -337,6 +354,38 @@ TEST_F(TemplateLibraryTest, SearchFindsByScopeIgnoringCaseAndFiltersWithCase) {
 
 namespace tq {
 namespace {
+
+// A template named as an invoice gets the legal notice before anything else,
+// the bill-management refusal included.
+TEST_F(TemplateLibraryTest, InvoiceTemplatesShowTheLegalNoticeFirst) {
+  const QString notice = QStringLiteral("根据法规，使用本软件开具发票的，应当将本软件程序说明资料报主管税务机"
+                                        "关备案，并按照规定保存、报送开具发票的数据。");
+  makeTemplate(QStringLiteral("增值税发票"));
+  makeTemplate(QStringLiteral("管理发票"));
+  makeTemplate(QStringLiteral("支票"));
+  ASSERT_TRUE(db().exec(QStringLiteral("INSERT INTO 票据账户 (票据模板名称) VALUES ('管理发票')")));
+  const struct {
+    const char16_t *name;
+    QStringList messages;
+    bool opened;
+  } cases[] = {
+      {u"增值税发票", {notice}, true},
+      {u"管理发票", {notice, QStringLiteral("模板\"管理发票\"已设置了票据管理！")}, false},
+      {u"支票", {}, true},
+  };
+  for (const auto &c : cases) {
+    const QString name = QString::fromUtf16(c.name);
+    ui->clearRecords();
+    page.opened.clear();
+    for (qsizetype i = 0; i < c.messages.size(); ++i)
+      ui->answer(MsgAnswer::Ok);
+    lib.openBill(name);
+    EXPECT_EQ(ui->messageTexts(), c.messages) << name.toStdString();
+    if (!c.messages.isEmpty())
+      EXPECT_EQ(ui->messages().front().icon, MsgIcon::Information);
+    EXPECT_EQ(page.opened.size(), c.opened ? 1 : 0) << name.toStdString();
+  }
+}
 
 TEST_F(TemplateLibraryTest, BillOpensByNameReorderDropsThePendingCopyAndPasteNeedsAFolder) {
   makeTemplate(QStringLiteral("A"));

@@ -8,15 +8,20 @@
 
 #include <QAbstractButton>
 #include <QAction>
+#include <QApplication>
+#include <QImage>
 #include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPixmap>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTextDocument>
 #include <QToolBar>
 #include <QToolButton>
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 namespace tq {
 namespace {
@@ -231,6 +236,113 @@ TEST(Skin, ShowsTheControlsInTheProgramsLook) {
   window.show();
   EXPECT_FALSE(Skin::styleSheet().isEmpty());
   test::grabWidget(&window, QStringLiteral("controls_skin"));
+}
+
+// The darkest and the most coloured pixel of a picture: greyed commands have
+// neither dark nor coloured pixels.
+struct Ink {
+  int darkest = 255;
+  int saturation = 0;
+};
+Ink inkOf(const QImage &image) {
+  Ink ink;
+  for (int y = 0; y < image.height(); ++y)
+    for (int x = 0; x < image.width(); ++x) {
+      const QColor c = image.pixelColor(x, y);
+      ink.darkest = std::min(ink.darkest, qGray(c.rgb()));
+      ink.saturation = std::max(ink.saturation, c.hsvSaturation() * c.value() / 255);
+    }
+  return ink;
+}
+
+// A disabled menu item or toolbar button is drawn greyed, its caption and
+// its icon alike; the enabled one beside it keeps its colours.
+TEST(Skin, DisabledCommandsAreGreyed) {
+  QMainWindow window;
+  window.setPalette(Skin::palette());
+  window.setStyleSheet(Skin::styleSheet());
+  QPixmap red(16, 16);
+  red.fill(QColor(0xD0, 0x10, 0x10));
+  const QList<CommandItem> items{CommandItem(1, QStringLiteral("保存"), QIcon(red)),
+                                 CommandItem(2, QStringLiteral("保存"), QIcon(red))};
+  CommandBars bars(&window);
+  QMenu *menu = bars.addMenu(CommandItem(100, QStringLiteral("文件"), QIcon(), items));
+  window.setMenuBar(bars.menuBar());
+  QToolBar *bar = bars.addToolBar(QStringLiteral("工具"), items);
+  bar->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+  window.addToolBar(bar);
+  bars.setEnabled(2, false);
+  window.resize(300, 200);
+  window.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+
+  // Grabbed with the toolbar's face behind them, as they are seen.
+  const QImage onShot = bar->grab(bar->widgetForAction(bars.actions(1).last())->geometry()).toImage();
+  const QImage offShot = bar->grab(bar->widgetForAction(bars.actions(2).last())->geometry()).toImage();
+  if (!qEnvironmentVariableIsEmpty("TQ_GRAB_DIR")) {
+    onShot.save(qEnvironmentVariable("TQ_GRAB_DIR") + "/skin_button_on.png");
+    offShot.save(qEnvironmentVariable("TQ_GRAB_DIR") + "/skin_button_off.png");
+  }
+  const Ink on = inkOf(onShot);
+  const Ink off = inkOf(offShot);
+  EXPECT_LT(on.darkest, 0x80);
+  EXPECT_GT(on.saturation, 0x80);
+  EXPECT_GE(off.darkest, 0x80) << "toolbar caption";
+  EXPECT_LT(off.saturation, 0x40) << "toolbar icon";
+
+  menu->popup(window.mapToGlobal(QPoint(0, 0)));
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(menu));
+  const QImage shot = menu->grab().toImage();
+  const Ink menuOn = inkOf(shot.copy(menu->actionGeometry(menu->actions().at(0))));
+  const Ink menuOff = inkOf(shot.copy(menu->actionGeometry(menu->actions().at(1))));
+  menu->hide();
+  EXPECT_LT(menuOn.darkest, 0x80);
+  EXPECT_GE(menuOff.darkest, 0x80) << "menu caption";
+  EXPECT_LT(menuOff.saturation, 0x40) << "menu icon";
+}
+
+// A toolbar narrower than its commands shrinks its buttons, icons and
+// captions until every command is in sight; given room again it takes its
+// own sizes back.
+TEST(CommandBars, EveryToolbarCommandStaysInSightWhenTheWindowNarrows) {
+  QMainWindow window;
+  window.setStyleSheet(Skin::styleSheet());
+  CommandBars bars(&window);
+  QPixmap square(32, 32);
+  square.fill(QColor(0x30, 0x60, 0xA0));
+  QList<CommandItem> items;
+  for (int i = 0; i < 22; ++i)
+    items << CommandItem(100 + i, QStringLiteral("命令%1").arg(i), QIcon(square));
+  items[5].group();
+  QToolBar *bar = bars.addToolBar(QStringLiteral("系统"), items, true);
+  bar->setIconSize(QSize(32, 32));
+  window.addToolBar(bar);
+  for (QAction *a : bar->actions())
+    if (QWidget *w = bar->widgetForAction(a); w && !a->isSeparator())
+      w->setFixedSize(61, 56);
+  const auto allInSight = [&] {
+    for (QAction *a : bar->actions()) {
+      QWidget *w = bar->widgetForAction(a);
+      if (a->isSeparator() || !w)
+        continue;
+      if (!w->isVisible() || !bar->rect().contains(w->geometry()))
+        return false;
+    }
+    return true;
+  };
+  window.show();
+  for (int width : {1500, 1024, 800, 1500}) {
+    window.resize(width, 300);
+    QApplication::processEvents();
+    QApplication::processEvents();
+    EXPECT_TRUE(allInSight()) << width;
+    if (width == 1500) {
+      EXPECT_EQ(bar->iconSize(), QSize(32, 32));
+      EXPECT_EQ(bar->toolButtonStyle(), Qt::ToolButtonTextUnderIcon);
+      EXPECT_EQ(bar->widgetForAction(bar->actions().first())->width(), 61);
+    }
+  }
+  EXPECT_GT(CommandBars::preferredWidth(bar), 22 * 61);
 }
 
 } // namespace

@@ -42,6 +42,34 @@ bool underAsan() {
   return false;
 }
 
+// A sound file comes back through the reader with its tables, column
+// types and values as the system stores them.
+TEST_F(JetFileTest, ASoundFileIsReadThroughTheReader) {
+  const QString path = folder.write(QStringLiteral("old.T16"), tq::test::soundJetFile());
+  JetFile f;
+  ASSERT_TRUE(f.open(path)) << f.lastError().toStdString();
+  EXPECT_EQ(f.tables(), QStringList{QStringLiteral("模板")});
+  const auto cols = f.columns(QStringLiteral("模板"));
+  ASSERT_TRUE(cols);
+  ASSERT_EQ(cols->size(), 3);
+  EXPECT_EQ(cols->at(0).type, tq::db::columnType(tq::db::JetType::Long));
+  EXPECT_EQ(cols->at(1).type, tq::db::textType(50));
+  EXPECT_EQ(cols->at(2).type, tq::db::columnType(tq::db::JetType::Memo));
+  // Columns by name without case, in the order asked.
+  const auto rows =
+      f.rows(QStringLiteral("模板"), {QStringLiteral("c"), QStringLiteral("A"), QStringLiteral("B")});
+  ASSERT_TRUE(rows);
+  ASSERT_EQ(rows->size(), 2);
+  EXPECT_EQ(rows->value(0, 0).toString(), QStringLiteral("备注"));
+  EXPECT_EQ(rows->value(0, 1).toLongLong(), 7);
+  EXPECT_EQ(rows->value(0, 2).toString(), QStringLiteral("甲乙"));
+  EXPECT_EQ(rows->value(1, 1).toLongLong(), 8);
+  EXPECT_TRUE(rows->value(1, 0).isNull());
+  EXPECT_TRUE(rows->value(1, 2).isNull());
+  EXPECT_FALSE(f.rows(QStringLiteral("模板"), {QStringLiteral("D")}));
+  EXPECT_FALSE(f.columns(QStringLiteral("别的")));
+}
+
 TEST_F(JetFileTest, AReaderThatMisbehavesIsADamagedFileAnsweredInTime) {
   // A missing file makes a reader that gets through say so; one that
   // crashes, hangs or grows past its limit never gets that far.

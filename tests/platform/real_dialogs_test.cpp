@@ -1,5 +1,6 @@
 // The real dialog service, driven the way a user would: a timer finds the
 // modal box, grabs it and presses a button.
+#include "platform/printing/pdf_printer.h"
 #include "platform/ui/plain_text.h"
 #include "platform/ui/program_folder.h"
 #include "platform/ui/ui_service.h"
@@ -9,11 +10,14 @@
 #include <QApplication>
 #include <QDialogButtonBox>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QFontDatabase>
 #include <QFontInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QPainter>
+#include <QPrinter>
 #include <QPushButton>
 #include <QTest>
 #include <QTextDocument>
@@ -157,6 +161,44 @@ TEST(RealUiService, PrintAndPageSetUpDialogsReturnTheirSetUp) {
   EXPECT_EQ(UiService::instance().printDialog(ask), std::nullopt);
 }
 
+// On a machine with no printer installed the PDF printer prints: the print
+// dialog opens on it and keeps it, and a job asks where its file goes.
+TEST(RealUiService, ThePdfPrinterTakesPrintDialogsAndWritesTheFileChosen) {
+  const RealService real;
+  test::TempFolder folder;
+  printing::PrintSetup ask;
+  ask.printer = printing::kPdfPrinterName;
+  ask.maxPage = 2;
+  whenModal([](QWidget *w) { qobject_cast<QDialog *>(w)->accept(); });
+  const auto chosen = UiService::instance().printDialog(ask);
+  ASSERT_TRUE(chosen);
+  EXPECT_EQ(chosen->printer, printing::kPdfPrinterName);
+
+  QString offered;
+  const QString pdf = folder.file(QStringLiteral("报表.pdf"));
+  whenModal([&](QWidget *w) {
+    auto *dialog = qobject_cast<QFileDialog *>(w);
+    ASSERT_NE(dialog, nullptr);
+    offered = dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"))->text();
+    dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"))->setText(pdf);
+    QMetaObject::invokeMethod(dialog, "accept");
+  });
+  std::unique_ptr<QPrinter> job = UiService::instance().startPrintJob(*chosen, QStringLiteral("月报"));
+  ASSERT_TRUE(job);
+  EXPECT_EQ(offered,
+            QStringLiteral("月报_%1.pdf").arg(QDate::currentDate().toString(QStringLiteral("yyyyMMdd"))));
+  {
+    QPainter painter(job.get());
+    ASSERT_TRUE(painter.isActive());
+    painter.drawText(QPointF(100, 100), QStringLiteral("PDF"));
+  }
+  job.reset();
+  EXPECT_GT(QFileInfo(pdf).size(), 0);
+
+  whenModal([](QWidget *w) { qobject_cast<QDialog *>(w)->reject(); });
+  EXPECT_EQ(UiService::instance().startPrintJob(*chosen, QStringLiteral("月报")), nullptr);
+}
+
 TEST(RealUiService, OpenFileNamesTakesSeveralFilesInTheDialogsOrder) {
   const RealService real;
   test::TempFolder folder;
@@ -214,11 +256,11 @@ TEST(FontSubstitution, TemplateFontNamesReachInstalledFonts) {
     const char16_t *asked;
     const char *expected;
   } cases[] = {
-      {u"宋体", "AR PL UMing CN"},
-      {u"黑体", "WenQuanYi Zen Hei"},
-      {u"楷体", "AR PL UKai CN"},
-      {u"Arial", "Liberation Sans"},
-      {u"Times New Roman", "Liberation Serif"},
+      {u"宋体", "AR PL UMing CN"},         {u"仿宋", "AR PL UMing CN"},
+      {u"SimSun", "AR PL UMing CN"},       {u"黑体", "WenQuanYi Zen Hei"},
+      {u"微软雅黑", "WenQuanYi Zen Hei"},  {u"Microsoft YaHei", "WenQuanYi Zen Hei"},
+      {u"楷体", "AR PL UKai CN"},          {u"KaiTi", "AR PL UKai CN"},
+      {u"Arial", "Liberation Sans"},       {u"Times New Roman", "Liberation Serif"},
       {u"Courier New", "Liberation Mono"},
   };
   for (const Case &c : cases) {

@@ -164,3 +164,43 @@ TEST(VbConformance, TopLevelDimHoldsFromTheFirstStatement) {
   EXPECT_TRUE(e.addCode(u("Option Explicit\nlate = 7")));
   EXPECT_EQ(e.evalText(u("late")), u("7"));
 }
+
+// Arithmetic over whole numbers held in variables keeps VBScript's types:
+// an Integer result widens to Long, a Long one to Double, and errors stay
+// errors. Each expression runs twice, so that its variables are known the
+// second time (the engine takes a shorter way then).
+TEST(VbConformance, WholeNumberArithmeticKeepsItsTypes) {
+  struct Op {
+    const char *x;
+    const char *op;
+    const char *y;
+    const char *result;
+  } ops[] = {
+      {"CInt(2)", "*", "CInt(3)", "Integer 6"},
+      {"32767", "+", "1", "Long 32768"},
+      {"CInt(-32768)", "\\", "CInt(-1)", "Long 32768"},
+      {"CInt(-32768)", "-", "CInt(1)", "Long -32769"},
+      {"2147483647", "+", "1", "Double 2147483648"},
+      {"-2147483647", "*", "2", "Double -4294967294"},
+      {"CLng(7)", "Mod", "2", "Long 1"},
+      {"-7", "Mod", "2", "Integer -1"},
+      {"-7", "\\", "2", "Integer -3"},
+      {"7", "Mod", "0", "#11"},
+      {"7", "\\", "0", "#11"},
+      {"5", "<", "3", "Boolean False"},
+      {"CLng(5)", "=", "5", "Boolean True"},
+      {"5", "+", "\"1\"", "Double 6"},
+      {"5", "+", "Empty", "Integer 5"},
+      {"5", "+", "Null", "Null "},
+  };
+  for (const Op &o : ops) {
+    const std::string text = std::string("Function F(x, y)\n Dim k, r\n For k = 1 To 2\n  r = TypeName(x ") +
+                             o.op + " y) & \" \" & (x " + o.op + " y)\n Next\n F = r\nEnd Function";
+    Engine e;
+    ASSERT_TRUE(e.addCode(QString::fromStdString(text)));
+    Value v;
+    const QString call = QStringLiteral("F(%1, %2)").arg(u(o.x), u(o.y));
+    const QString got = e.eval(call, &v) ? v.text() : QStringLiteral("#%1").arg(e.error().number);
+    EXPECT_EQ(got.toStdString(), o.result) << o.x << " " << o.op << " " << o.y;
+  }
+}

@@ -142,6 +142,37 @@ TEST(BillPaper, TextOnPaperSitsWithinAFiftiethOfAMillimetreOfItsRecordsAtAnyPrin
   }
 }
 
+// A text shrunk to one line keeps its breaks: one block whose lines stand
+// one font line apart, each from the box's left.
+TEST(BillPaper, AShrunkTextWithABreakPrintsAsOneBlockOfLines) {
+  test::TempFolder folder;
+  const QString file = folder.file(QStringLiteral("block.pdf"));
+  PreviewEngine engine;
+  engine.PageCount = 1;
+  TextRecord r = textRecord(QStringLiteral("AB\r\nCD\nEF"), 20.2, 30.3, 60, 10);
+  r.TextStyle = 1;
+  engine.DrawText(r);
+  double lineMm = 0;
+  {
+    QPdfWriter pdf(file);
+    pdf.setResolution(1200);
+    pdf.setPageSize(QPageSize(QPageSize::A4));
+    pdf.setPageMargins(QMarginsF(0, 0, 0, 0));
+    QPainter painter(&pdf);
+    BillPageRenderer::useLogicalUnits(painter);
+    MeasuringSurface surface(&pdf);
+    BillPageRenderer::RenderBillPage(engine, painter, surface, true);
+    lineMm = surface.textHeight(QStringLiteral("H")) / 56.6929;
+  }
+  const QList<PdfWord> words = pdfWords(file);
+  ASSERT_EQ(words.size(), 3);
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_EQ(words[i].text, QStringList({"AB", "CD", "EF"})[i]);
+    EXPECT_NEAR(words[i].left, 20.2, 0.05) << i;
+    EXPECT_NEAR(words[i].top, 30.3 + i * lineMm, 0.05) << i;
+  }
+}
+
 TEST(BillPaper, SamplePageAsThePreviewShowsIt) {
   PreviewEngine engine;
   fillSamplePage(engine, stampPicture());

@@ -2,6 +2,8 @@
 // opener) and the transfer into the template's other record table.
 #include "data/session.h"
 #include "platform/controls/sheet_view.h"
+#include "platform/ui/settings.h"
+#include "print/preview/preview_engine.h"
 #include "query/frm_bill_query.h"
 #include "query/query_grid_model.h"
 #include "query_fixture.h"
@@ -267,6 +269,34 @@ TEST_F(DialogCommands, PageSetUpKeepsARowPerWindowCaption) {
   ui.answerPageSetup(std::nullopt);
   window->execute("页面");
   EXPECT_EQ(ui.shown().back().setup.marginsMm, QMarginsF(15, 12, 15, 12)); // offers what was stored
+}
+
+// The list preview prints each cell as the grid shows it: amounts with
+// their format, not as stored.
+TEST_F(DialogCommands, TheListPreviewPrintsTheShownText) {
+  openWindow("票据查询 - 支票");
+  window->execute("预览");
+  ASSERT_EQ(opener.requests().size(), 1);
+  QStringList texts;
+  for (const CellRecord &c : PreviewEngine::instance().cells())
+    texts << c.Text;
+  EXPECT_TRUE(texts.contains("1,200.50")) << texts.join('|').toStdString();
+  EXPECT_FALSE(texts.contains("1200.5"));
+}
+
+// A calculator that cannot be started is reported with the program's name.
+TEST_F(DialogCommands, ACalculatorThatCannotStartIsNamed) {
+  openWindow("票据查询 - 支票");
+  Settings settings = Settings::current();
+  const Settings saved = settings;
+  settings.calculator = QStringLiteral("no-such-calc --x");
+  Settings::setCurrent(settings);
+  ui.setStartResult(false);
+  ui.answer(MsgAnswer::Ok);
+  window->execute("计算器");
+  Settings::setCurrent(saved);
+  ASSERT_FALSE(ui.messageTexts().isEmpty());
+  EXPECT_EQ(ui.messageTexts().last(), QStringLiteral("无法启动计算器程序\"no-such-calc\"！"));
 }
 
 } // namespace

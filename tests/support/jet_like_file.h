@@ -4,11 +4,14 @@
 
 namespace tq::test {
 
-// A file that starts as a Jet 4 database does (its first page names the
-// engine and the version) and goes on with pages of the kinds a Jet file
-// has, filled with bytes drawn from `seed`, then damaged by bit flips, a
-// cut or holes. No real Jet file can be made here; these are what a
-// damaged one looks like to a reader.
+// A small sound file of the Jet 4 engine, made byte by byte: its catalog
+// names one table, 模板, with a long "A", a text "B" of 50 characters and a
+// memo "C", and two rows: (7, "甲乙", "备注") and (8, Null, Null).
+QByteArray soundJetFile();
+
+// That file damaged as files on disk are: bit flips, a cut, holes of zeros
+// or of 0xff, drawn from `seed`. Its first bytes stay, so it still starts
+// as a Jet file.
 QByteArray damagedJetLikeFile(quint32 seed);
 
 } // namespace tq::test

@@ -5,17 +5,20 @@
 // an icon the theme lacks, a simple drawn icon stands in.
 #include "template_artwork.h"
 
+#include "platform/ui/command_icons.h"
+
 #include <QDir>
-#include <QSvgRenderer>
-#include <QLineF>
-#include <QStringList>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QHash>
 #include <QImage>
+#include <QLineF>
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPainterPath>
 #include <QRadialGradient>
+#include <QStringList>
+#include <QSvgRenderer>
 #include <cstdio>
 
 namespace {
@@ -98,7 +101,8 @@ QImage loginBackground() {
   sub.setPixelSize(18);
   p.setFont(sub);
   p.setPen(QColor(0xE3, 0xEF, 0xFF));
-  p.drawText(QRect(162, 82, w - 170, 30), Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("票据套打与出纳管理"));
+  p.drawText(QRect(162, 82, w - 170, 30), Qt::AlignLeft | Qt::AlignVCenter,
+             QStringLiteral("票据套打与出纳管理"));
   p.setPen(QPen(QColor(0x8D, 0xB2, 0xE3), 1));
   p.setBrush(Qt::NoBrush);
   p.drawRect(img.rect().adjusted(0, 0, -1, -1));
@@ -128,7 +132,8 @@ QImage aboutBackground() {
   text.setPixelSize(14);
   p.setFont(text);
   p.setPen(QColor(0xE3, 0xEF, 0xFF));
-  p.drawText(QRect(112, 70, w - 120, 24), Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("票据套打与出纳管理"));
+  p.drawText(QRect(112, 70, w - 120, 24), Qt::AlignLeft | Qt::AlignVCenter,
+             QStringLiteral("票据套打与出纳管理"));
   p.setPen(QColor(0x40, 0x40, 0x40));
   p.drawText(QRect(24, 140, w - 48, 60), Qt::AlignLeft | Qt::TextWordWrap,
              QStringLiteral("在预印的支票、发票上按毫米位置精确打印，\n并管理票据记录与出纳账簿。"));
@@ -165,13 +170,12 @@ bool save(const QImage &img, const QString &path) {
   return false;
 }
 
-
 // ---- main page -------------------------------------------------------------
 
 const QColor kMainBlue(0x1F, 0x4E, 0x8C);
 const QColor kMainLight(0xDA, 0xE7, 0xF6);
-const QStringList kPageNames = {QStringLiteral("票据打印"), QStringLiteral("票据管理"), QStringLiteral("出纳管理"),
-                                QStringLiteral("系统管理")};
+const QStringList kPageNames = {QStringLiteral("票据打印"), QStringLiteral("票据管理"),
+                                QStringLiteral("出纳管理"), QStringLiteral("系统管理")};
 
 // The main page's background: a banner over the pages and a light column
 // under the navigation. The page places it below its menu bar.
@@ -466,29 +470,53 @@ QImage taskIcon(int number) {
   };
   auto look = [](int n) -> Look {
     switch (n) {
-    case 1: return {Doc, Search};
-    case 2: return {Doc, Pen};
-    case 3: return {Table, None};
-    case 4: return {Table, Search};
-    case 5: return {Table, None};
-    case 6: return {Folder, Plus};
-    case 7: return {Folder, Cross};
-    case 8: return {Folder, Arrow};
-    case 9: return {Doc, Arrow};
-    case 10: return {Doc, Arrow};
-    case 11: return {Doc, Plus};
-    case 12: return {Doc, Minus};
-    case 13: return {Doc, None};
-    case 14: return {Doc, Plus};
-    case 15: return {Doc, Cross};
-    case 16: return {Doc, Pen};
-    case 17: return {Person, Plus};
-    case 18: return {Table, Pen};
-    case 19: return {Person, Pen};
-    case 20: return {Person, Cross};
-    case 37: return {Person, None};
-    case 28: case 30: return {Table, Pen};
-    default: return {Chart, None};
+    case 1:
+      return {Doc, Search};
+    case 2:
+      return {Doc, Pen};
+    case 3:
+      return {Table, None};
+    case 4:
+      return {Table, Search};
+    case 5:
+      return {Table, None};
+    case 6:
+      return {Folder, Plus};
+    case 7:
+      return {Folder, Cross};
+    case 8:
+      return {Folder, Arrow};
+    case 9:
+      return {Doc, Arrow};
+    case 10:
+      return {Doc, Arrow};
+    case 11:
+      return {Doc, Plus};
+    case 12:
+      return {Doc, Minus};
+    case 13:
+      return {Doc, None};
+    case 14:
+      return {Doc, Plus};
+    case 15:
+      return {Doc, Cross};
+    case 16:
+      return {Doc, Pen};
+    case 17:
+      return {Person, Plus};
+    case 18:
+      return {Table, Pen};
+    case 19:
+      return {Person, Pen};
+    case 20:
+      return {Person, Cross};
+    case 37:
+      return {Person, None};
+    case 28:
+    case 30:
+      return {Table, Pen};
+    default:
+      return {Chart, None};
     }
   };
   const Look l = look(number);
@@ -567,6 +595,60 @@ QImage taskIcon(int number) {
   return img;
 }
 
+// A theme icon by name, from the folder whose size is nearest to size (the
+// actions first, then the other contexts); null when the theme lacks it.
+QImage namedThemeIcon(const QString &name, int size) {
+  static const int sizes32[] = {32, 24, 22, 48, 64, 16};
+  static const int sizes16[] = {16, 22, 24, 32, 48, 64};
+  for (const char *context : {"actions", "apps", "places", "status", "devices"})
+    for (int folder : size <= 16 ? sizes16 : sizes32) {
+      const QString path = QStringLiteral("%1/%2/%3.svg").arg(QLatin1String(context)).arg(folder).arg(name);
+      if (QFileInfo::exists(QDir(iconTheme()).filePath(path)))
+        if (QImage img = themeIcon(path, size); !img.isNull())
+          return img;
+    }
+  return {};
+}
+
+// A command's picture where the theme lacks it: a rounded tile with the
+// caption's first character.
+QImage commandStandIn(const QString &caption, int size) {
+  QImage img(size, size, QImage::Format_ARGB32_Premultiplied);
+  img.fill(Qt::transparent);
+  QPainter p(&img);
+  p.setRenderHint(QPainter::Antialiasing);
+  p.setPen(QPen(kMainBlue.darker(130), 1));
+  p.setBrush(QColor(0xDD, 0xE8, 0xF6));
+  p.drawRoundedRect(QRectF(1.5, 1.5, size - 3, size - 3), size / 6.0, size / 6.0);
+  QFont f(QStringLiteral("WenQuanYi Zen Hei"));
+  f.setPixelSize(size * 9 / 16);
+  p.setFont(f);
+  p.setPen(kMainBlue);
+  p.drawText(QRect(0, 0, size, size), Qt::AlignCenter, caption.left(1));
+  return img;
+}
+
+// The toolbar and task-panel commands' pictures, 32 and 16 pixels.
+bool saveCommandIcons(const QDir &bin) {
+  bool ok = true;
+  QStringList done;
+  for (const tq::CommandIconName &c : tq::kCommandIcons) {
+    const QString name = QString::fromLatin1(c.theme);
+    if (done.contains(name))
+      continue;
+    done << name;
+    for (int size : {32, 16}) {
+      QImage img = namedThemeIcon(name, size);
+      if (img.isNull())
+        img = commandStandIn(QString::fromUtf16(c.caption), size);
+      const QString file =
+          size == 32 ? QStringLiteral("Cmd_%1.png").arg(name) : QStringLiteral("Cmd_%1-16.png").arg(name);
+      ok = save(img, bin.filePath(file)) && ok;
+    }
+  }
+  return ok;
+}
+
 // Everything the main page shows.
 bool saveMainPageArtwork(const QDir &bin) {
   bool ok = save(mainBackground(), bin.filePath("MainBack.png"));
@@ -575,8 +657,8 @@ bool saveMainPageArtwork(const QDir &bin) {
   for (int i = 1; i <= 14; ++i)
     ok = save(pageIcon(i), bin.filePath(QStringLiteral("MainIcon%1.png").arg(i))) && ok;
   ok = save(cashierFlow(), bin.filePath("CashierFlow.png")) && ok;
-  for (int n : {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 24, 28, 30, 31, 32, 33, 34,
-                37, 38})
+  for (int n : {1,  2,  3,  4,  5,  6,  7,  8,  9,  10, 11, 12, 13, 14, 15,
+                16, 17, 18, 19, 20, 24, 28, 30, 31, 32, 33, 34, 37, 38})
     ok = save(taskIcon(n), bin.filePath(QStringLiteral("TaskIcon%1.png").arg(n))) && ok;
   return ok;
 }
@@ -600,6 +682,7 @@ int main(int argc, char **argv) {
   ok = save(aboutBackground(), bin.filePath("About.png")) && ok;
   ok = save(helpPicture(), bin.filePath("Help.png")) && ok;
   ok = saveMainPageArtwork(bin) && ok;
+  ok = saveCommandIcons(bin) && ok;
   ok = saveTemplateArtwork(bin) && ok;
   return ok ? 0 : 1;
 }

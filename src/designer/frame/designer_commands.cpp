@@ -18,6 +18,7 @@
 #include "platform/controls/property_grid.h"
 #include "platform/controls/task_panel.h"
 #include "platform/db/database.h"
+#include "platform/ui/command_icons.h"
 #include "platform/ui/ui_service.h"
 
 #include <QAction>
@@ -168,6 +169,13 @@ QIcon panelIcon(int index) {
   p.drawRect(b[0], b[1], b[2], b[3]);
   p.drawRect(b[0] + 2, b[1] + b[3] / 2, std::max(2, b[2] / 2), std::max(2, b[3] / 2));
   return QIcon(pm);
+}
+
+// A format command's picture from the icon theme, the drawn bars where
+// there is none.
+QIcon formatIcon(const QString &caption, int index) {
+  const QIcon themed = tq::commandIcon(caption);
+  return themed.isNull() ? panelIcon(index) : themed;
 }
 
 QList<CommandItem> formatItems(int lockId) {
@@ -327,7 +335,8 @@ void DesignerCommands::BuildTaskPanels() {
   const auto group = [&](int id, const char16_t *caption, std::initializer_list<Item> items) {
     panel->addGroup(id, QString::fromUtf16(caption));
     for (const Item &i : items)
-      panel->addItem(id, i.id, QString::fromUtf16(i.caption), panelIcon(i.icon));
+      panel->addItem(id, i.id, QString::fromUtf16(i.caption),
+                     formatIcon(QString::fromUtf16(i.caption), i.icon));
   };
   group(11, u"对齐",
         {{1101, u"左对齐", 1},
@@ -501,25 +510,41 @@ void DesignerCommands::smartPosition(bool all) {
                                : QStringLiteral("确定对选择的控件进行智能定位吗?");
   if (UiService::instance().messageBox(question, MsgButtons::OkCancel, MsgIcon::Question) != MsgAnswer::Ok)
     return;
-  QStringList skipped;
+  QStringList skipped, failed;
   for (int i = 0; i < w_.CtlCount; ++i) {
     const CtlInfo &c = w_.CtlList.at(i);
     if (!all && (c.SelState == -1 || c.Locked != 0))
       continue;
     const QString name = c.Name.left(c.Name.size() - 5);
-    if (!SmartPosition(w_.RsCtl, w_.RsHead, name))
-      skipped << name;
-    else
+    QString error;
+    if (SmartPosition(w_.RsCtl, w_.RsHead, name, &error))
       w_.Modified = -1;
+    else if (!error.isEmpty())
+      failed << QStringLiteral("%1（%2）").arg(name, error);
+    else
+      skipped << name;
   }
   if (w_.comboBox1()->Text() != u"<无>" && !w_.taskPanel1()->isVisible())
     w_.ShowCtlProperties();
+  if (!failed.isEmpty()) {
+    ui::error(QStringLiteral("智能定位失败：") + failed.join(QStringLiteral("、")));
+    return;
+  }
   if (!skipped.isEmpty()) {
     ui::warn(QStringLiteral("以下控件的尺寸或页面比例无效，未能智能定位：") +
              skipped.join(QStringLiteral("、")));
     return;
   }
   ui::info(all ? QStringLiteral("全部智能定位成功！") : QStringLiteral("智能定位成功！"));
+}
+
+bool DesignerCommands::confirmQueryColumns() const {
+  return queryElementCount() <= 254 ||
+         UiService::instance().messageBox(
+             QStringLiteral(
+                 "参与票据查询的控件数目已超过系统最大支持的254个，票据查询表将无法容纳全部控件的列，"
+                 "保存可能失败。是否继续保存?"),
+             MsgButtons::YesNo, MsgIcon::Question) == MsgAnswer::Yes;
 }
 
 int DesignerCommands::queryElementCount() const {
@@ -533,11 +558,7 @@ int DesignerCommands::queryElementCount() const {
 bool DesignerCommands::Save() {
   if (w_.propertyGrid1()->isVisible())
     w_.propertyGrid1()->setFocus();
-  if (queryElementCount() > 254 &&
-      UiService::instance().messageBox(
-          QStringLiteral("参与票据查询的控件数目已超过系统最大支持的254个，票据查询表将无法容纳全部控件的列，"
-                         "保存可能失败。是否继续保存?"),
-          MsgButtons::YesNo, MsgIcon::Question) != MsgAnswer::Yes)
+  if (!confirmQueryColumns())
     return false; // nothing saved: the changes stay pending
   if (!w_.SaveTemplate())
     return false;
@@ -619,7 +640,9 @@ void DesignerCommands::AddNewCtl() {
   built.control->show();
   built.control->raise();
   w.dragOverlay()->raise();
-  SmartPosition(w.RsCtl, w.RsHead, name);
+  QString positionError;
+  if (!SmartPosition(w.RsCtl, w.RsHead, name, &positionError) && !positionError.isEmpty())
+    ui::error(QStringLiteral("智能定位失败：%1（%2）").arg(name, positionError));
   w.LoadCtlList();
   for (int i = 0; i < w.CtlCount; ++i)
     if (w.CtlList.at(i).Name == name + QStringLiteral("_Name"))

@@ -54,6 +54,9 @@ public:
   void Cancel();
   // The elements that take part in the bill query (one column each).
   int queryElementCount() const;
+  // Before any save: past 254 such elements the user is asked whether to go
+  // on. False when the user would not.
+  bool confirmQueryColumns() const;
 
   CommandBars *commandBars() const { return bars_; }
   QToolBar *sysBar() const { return sysBar_; }

@@ -82,17 +82,25 @@ FrmBill_Designer::FrmBill_Designer(QWidget *parent) : QWidget(parent) {
   buildControls();
   commands_ = new DesignerCommands(*this);
   // The template's dialogs come through the opener; the properties may
-  // change the background, so the page is read again after them.
+  // change the background, zoom or page, so the page is read again after
+  // them and the panes, margin, scroll area and rulers follow its size.
   commands_->templateProperties = [this] {
     data::OpenRequest r = data::OpenRequest::forTemplate(QStringLiteral("Frm票据打印_模板属性"),
                                                          QStringLiteral("模板属性"), TemplateName);
     r.parent = this;
     data::Opener::instance().open(r);
     LoadTemplateBack();
+    Resize();
   };
   commands_->templateScript = [this](const QString &caption) {
-    data::OpenRequest r =
-        data::OpenRequest::forTemplate(QStringLiteral("Frm票据打印_模板公式"), caption, TemplateName);
+    // The editor's caption is the command's own ("模板公式", "模板代码"),
+    // without the template's name.
+    data::OpenRequest r;
+    r.kind = data::OpenRequest::Kind::Template;
+    r.window = QStringLiteral("Frm票据打印_模板公式");
+    r.mode = caption;
+    r.caption = caption;
+    r.name = TemplateName;
     r.parent = this;
     data::Opener::instance().open(r);
   };
@@ -230,6 +238,7 @@ bool FrmBill_Designer::Load(const QString &templateName) {
   }
   SetFormIcon(this);
   setWindowTitle(data::templateCaption(QStringLiteral("票据设计"), TemplateName));
+  data::setWindowTemplate(this, TemplateName);
   LoadTemplateBack();
   return true;
 }
@@ -494,17 +503,20 @@ void FrmBill_Designer::AdjustGridColWidth(int index, double delta) {
 // ---- keys ------------------------------------------------------------------
 
 bool FrmBill_Designer::focusOnCanvas() const {
+  // The task panel's items are commands on the selection, not a place to
+  // type: after a click there Delete still acts on the elements.
   const QWidget *f = QApplication::focusWidget();
   for (; f; f = f->parentWidget())
-    if (f == backPic_ || f == sFrame1_)
+    if (f == backPic_ || f == sFrame1_ || f == taskPanel1_)
       return true;
   return false;
 }
 
 bool FrmBill_Designer::KeyDown(int keyCode, int shift) {
   Q_UNUSED(shift);
-  // Delete acts on the elements only while the canvas or an element has the
-  // focus, never while a name or value is being typed elsewhere.
+  // Delete acts on the elements only while the canvas, an element or the
+  // task panel has the focus, never while a name or value is being typed
+  // elsewhere.
   if (keyCode != 46 || !focusOnCanvas())
     return false;
   if (data::CheckLimit(QStringLiteral("票据设计_删除"), QStringLiteral("删除")))
@@ -557,21 +569,46 @@ bool FrmBill_Designer::SaveTemplate() {
     if (ok && syncQueryTables)
       ok = syncQueryTables(&error);
     if (ok) {
-      ok = RsCtl.updateBatch();
-      if (!ok)
-        error = RsCtl.lastError();
-    }
-    if (ok) {
-      ok = t.commit();
-      if (!ok) {
-        error = db.lastError();
-        RsCtl = before;
+      ok = writeElementRows(error);
+      if (ok) {
+        ok = t.commit();
+        if (!ok)
+          error = db.lastError();
       }
     }
   }
-  if (!ok)
+  if (!ok) {
+    RsCtl = before;
     ui::error(QStringLiteral("模板未能保存：") + error);
+  }
   return ok;
+}
+
+bool FrmBill_Designer::writeElementRows(QString &error) {
+  // Renamed rows are written under names no element can have first, then
+  // under their new names: two elements that swap names never meet under
+  // one name in the table's unique index.
+  const int nameField = RsCtl.fieldIndex(data::col::ElementName);
+  QList<QPair<int, QVariant>> renamed;
+  for (int r = 0; nameField >= 0 && r < RsCtl.recordCount(); ++r)
+    if (RsCtl.rowState(r) == db::Recordset::RowState::Modified &&
+        RsCtl.value(r, nameField) != RsCtl.originalValue(r, nameField))
+      renamed.append({r, RsCtl.value(r, nameField)});
+  if (renamed.size() > 1) {
+    for (const auto &[row, name] : renamed)
+      RsCtl.setValue(row, nameField, QStringLiteral("]%1").arg(row)); // "]" never stands in a name
+    if (!RsCtl.updateBatch()) {
+      error = RsCtl.lastError();
+      return false;
+    }
+    for (const auto &[row, name] : renamed)
+      RsCtl.setValue(row, nameField, name);
+  }
+  if (!RsCtl.updateBatch()) {
+    error = RsCtl.lastError();
+    return false;
+  }
+  return true;
 }
 
 bool FrmBill_Designer::QueryUnload() {
@@ -580,10 +617,11 @@ bool FrmBill_Designer::QueryUnload() {
   switch (UiService::instance().messageBox(QStringLiteral("是否保存对模板的更改？"), MsgButtons::YesNoCancel,
                                            MsgIcon::Question)) {
   case MsgAnswer::Yes:
-    // A failed save keeps the window open with its changes.
+    // A failed save keeps the window open with its changes, and so does a
+    // No to the question the save command asks about too many columns.
     if (propertyGrid1_->isVisible())
       propertyGrid1_->setFocus();
-    if (!SaveTemplate())
+    if (!commands_->confirmQueryColumns() || !SaveTemplate())
       return false;
     Modified = 0;
     return true;

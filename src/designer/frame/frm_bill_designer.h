@@ -90,7 +90,7 @@ public:
   // One step of a drag from DownX, DownY to CurX, CurY.
   void TrackMouseDrag();
 
-  // The key handler: Delete on the canvas or an element checks the right
+  // The key handler: Delete on the canvas, an element or the task panel checks the right
   // 删除 and runs the delete command. True when the key was handled.
   bool KeyDown(int keyCode, int shift);
 
@@ -166,6 +166,8 @@ protected:
 
 private:
   void buildControls();
+  // The batch's part of a save, inside the save's transaction.
+  bool writeElementRows(QString &error);
   void scrolled();
   bool focusOnCanvas() const;
   void forwardElementMouse(int kind, ControlItem *item, int button, int shift, float x, float y, int u);

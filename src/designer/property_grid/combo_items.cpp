@@ -61,12 +61,12 @@ void PropertyBuilder::addComboDataSource() {
   const QVariant linked = col(QStringLiteral("关联列名"));
   item->readOnly = linked.isNull() || linked.toString() == QStringLiteral("<无>");
   SetPropItem(item, QStringLiteral("指示输入新内容后保存的方式。"));
+  // A fixed list has no data table: its five link items go, while the save
+  // mode and the heading stay.
   const bool table = equals(QStringLiteral("MT1"), 0);
   for (int i = 1; i <= 5; ++i)
     if (PropItem *it = current()->item(i))
       it->hidden = !table;
-  // A fixed list has no data link at all: the heading goes too.
-  current()->hidden = !table;
 }
 
 } // namespace tq::designer

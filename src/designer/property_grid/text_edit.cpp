@@ -52,11 +52,11 @@ void PropertyEdit::SetCtlCategory(PropItem *item) {
         }
       if (PropItem *group = link->findItem(QStringLiteral("分组")))
         group->value = QString();
-      // The builder hides the link items of a list one by one: they follow too.
+      // A list hides the five link items as the builder does; the save mode
+      // stays.
       for (int i = 1; i <= 5; ++i)
         if (PropItem *linkItem = link->item(i))
           linkItem->hidden = v == 1;
-      link->hidden = v == 1;
     }
     write(QStringLiteral("关联表名"), kNone);
     write(QStringLiteral("关联列名"), kNone);

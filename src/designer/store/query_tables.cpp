@@ -214,6 +214,21 @@ bool SyncQueryTables(db::Database &db, const QString &templateName, const db::Re
     }
     wanted.append(w);
   }
+  // A column of the query table that the batch table lacks belongs to bill
+  // management (票据号码, 出票 and the like): an element must not take it
+  // over, or its values would be retyped under the bill's numbers and states.
+  if (db::hasTable(db, queryTable) && db::hasTable(db, batchTable)) {
+    QSet<QString> elementColumns;
+    for (const db::ColumnInfo &c : db::columns(db, batchTable))
+      elementColumns.insert(key(c.name));
+    for (const db::ColumnInfo &c : db::columns(db, queryTable)) {
+      if (elementColumns.contains(key(c.name)) || !names.contains(key(c.name)))
+        continue;
+      if (error)
+        *error = QStringLiteral("模板中不能含有\"") + c.name + QStringLiteral("\"控件！");
+      return false;
+    }
+  }
   // A template whose record table is missing (made before the tables were
   // kept, or one half-imported) gets it back with its key alone.
   for (const QString &table : {queryTable, batchTable})

@@ -1,6 +1,7 @@
 #include "designer/store/smart_position.h"
 
 #include "data/template_rows.h"
+#include "platform/db/column_type.h"
 #include "platform/db/recordset.h"
 
 #include <QStringList>
@@ -31,7 +32,8 @@ QString printDateParts(const QString &mt5, double sx) {
   return out.join(QLatin1Char(','));
 }
 
-bool SmartPosition(db::Recordset &rows, const data::TemplateHeader &head, const QString &name) {
+bool SmartPosition(db::Recordset &rows, const data::TemplateHeader &head, const QString &name,
+                   QString *error) {
   int row = -1;
   for (int r = 0; r < rows.recordCount(); ++r)
     if (rows.value(r, rows.fieldIndex(QStringLiteral("控件名称"))).toString() == name) {
@@ -82,8 +84,9 @@ bool SmartPosition(db::Recordset &rows, const data::TemplateHeader &head, const 
     }
   }
   rows.setPosition(row);
+  QList<QPair<int, QVariant>> values;
   const auto set = [&](const char16_t *f, const QVariant &v) {
-    rows.setValue(row, rows.fieldIndex(QString::fromUtf16(f)), v);
+    values.append({rows.fieldIndex(QString::fromUtf16(f)), v});
   };
   set(u"P字体", get(u"M字体"));
   set(u"P字体颜色", get(u"M字体颜色"));
@@ -93,6 +96,25 @@ bool SmartPosition(db::Recordset &rows, const data::TemplateHeader &head, const 
   set(u"P左边距", mm(num(u"M左边距") / sx));
   if (!spacing.isNull())
     set(u"P字符间隔", spacing);
+  // The row takes every print value or none: a value its column refuses
+  // leaves the row as it was and says why.
+  for (const auto &[field, v] : values) {
+    bool fits = field >= 0 && rows.isUpdatable(field);
+    if (fits)
+      db::toStored(rows.fieldKind(field), v, &fits);
+    if (!fits) {
+      if (error)
+        *error = QStringLiteral("数据类型不匹配：") +
+                 (field >= 0 ? rows.fieldName(field) : QStringLiteral("打印位置"));
+      return false;
+    }
+  }
+  for (const auto &[field, v] : values)
+    if (!rows.setValue(row, field, v)) {
+      if (error)
+        *error = rows.lastError();
+      return false;
+    }
   return true;
 }
 

@@ -22,7 +22,9 @@ QString printDateParts(const QString &mt5, double sx);
 // named `name` from its screen geometry and the page's scale, on its row of
 // `rows` (left current). False, with the print columns unchanged, when it
 // cannot: no such row, a page scale of 0, a date with an empty width part,
-// or a cell count of 0 or less.
-bool SmartPosition(db::Recordset &rows, const data::TemplateHeader &head, const QString &name);
+// or a cell count of 0 or less; or when a print column refuses its value,
+// which *error then names.
+bool SmartPosition(db::Recordset &rows, const data::TemplateHeader &head, const QString &name,
+                   QString *error = nullptr);
 
 } // namespace tq::designer

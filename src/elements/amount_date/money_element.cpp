@@ -6,6 +6,8 @@
 #include "platform/ui/ui_service.h"
 
 #include <QFontDatabase>
+#include <QFontInfo>
+#include <QFontMetrics>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMouseEvent>
@@ -14,6 +16,7 @@
 #include <QStyleOptionButton>
 #include <QStylePainter>
 
+#include <algorithm>
 #include <cmath>
 
 namespace tq {
@@ -317,6 +320,21 @@ void SMoney::paintSurface(QPainter &painter) {
   const QFont cellFont = font();
   const bool mingLiU = twoLine_ && SysFont();
   const int w = cellWidth_;
+  // The unit captions are placed by their ink, not by the font's line
+  // height: the CJK faces' lines are taller than the 15-pixel band, and a
+  // line centred in it loses the tops and feet of 亿 千 百.
+  QFont headerFont = cellFont;
+  int headerBaseline = 0;
+  if (fixRow_) {
+    const int room = std::max(1, fixHeight_ - 2);
+    QRect ink = QFontMetrics(headerFont).tightBoundingRect(QStringLiteral("亿千万"));
+    for (int i = 0; i < 8 && ink.height() > room && headerFont.pixelSize() != 6; ++i) {
+      const int px = QFontInfo(headerFont).pixelSize();
+      headerFont.setPixelSize(std::max(6, px - 1));
+      ink = QFontMetrics(headerFont).tightBoundingRect(QStringLiteral("亿千万"));
+    }
+    headerBaseline = 1 + (fixHeight_ - ink.height()) / 2 - ink.top();
+  }
 
   for (int k = 1; k <= n; ++k) {
     const int x = (k * w) / kTwips;
@@ -332,9 +350,13 @@ void SMoney::paintSurface(QPainter &painter) {
     const int right = 1 + (k * w) / kTwips;
     painter.setPen(ink);
     painter.setFont(cellFont);
-    if (fixRow_)
-      painter.drawText(QRect(QPoint(left, 1), QPoint(right - 1, fixHeight_)), Qt::AlignCenter,
-                       moneyUnitHeader(max_ + k - 1));
+    if (fixRow_) {
+      const QString unit = moneyUnitHeader(max_ + k - 1);
+      painter.setFont(headerFont);
+      const int advance = QFontMetrics(headerFont).horizontalAdvance(unit);
+      painter.drawText(QPoint(left + (right - left - advance) / 2, headerBaseline), unit);
+      painter.setFont(cellFont);
+    }
     const QString c = text_.mid(k - 1, 1);
     if (c.isEmpty() || c == QStringLiteral(" "))
       continue;

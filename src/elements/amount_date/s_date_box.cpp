@@ -659,6 +659,17 @@ void SDateBox::leaveTick(const QPoint &cursor, bool leftButtonDown) {
 }
 
 bool SDateBox::eventFilter(QObject *watched, QEvent *event) {
+  // Escape, wherever the focus is, closes the open pop-up and leaves the
+  // value as it was; the key goes no further (a dialog would close too).
+  if ((event->type() == QEvent::KeyPress || event->type() == QEvent::ShortcutOverride) &&
+      static_cast<QKeyEvent *>(event)->key() == Qt::Key_Escape && calendar_->isVisible()) {
+    if (event->type() == QEvent::ShortcutOverride) {
+      event->accept();
+      return false;
+    }
+    hideCalendar();
+    return true;
+  }
   // A left press anywhere in the program, seen the moment it happens.
   if (event->type() == QEvent::MouseButtonPress) {
     const auto *me = static_cast<QMouseEvent *>(event);

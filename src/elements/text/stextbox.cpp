@@ -219,6 +219,11 @@ void STextBox::setValue(const QString &v) {
   value_ = v;
   markChanged("Value");
   FormatValue();
+  // A value set while the field is being edited (by a formula or a script)
+  // shows as editing shows values, raw: the formatted text ("98765" for
+  // 98765.43) would otherwise be taken as the value when the field is left.
+  if (focused_ && !committing_ && Status() == 1)
+    setText(value_ == QLatin1String("0") && zeroStyle_ ? QString() : value_);
 }
 void STextBox::setProFix(const QString &v) {
   proFix_ = v;
@@ -781,8 +786,11 @@ bool STextBox::leaveBackwards() {
 }
 
 void STextBox::leaveElement() {
-  if (Status() == 1 && (focused_ || !ReadOnly()))
+  if (Status() == 1 && (focused_ || !ReadOnly())) {
+    committing_ = true;
     setValue(Text());
+    committing_ = false;
+  }
   focused_ = false;
   update();
   raiseEvent(&STextBox::CtlLostFocus, "CtlLostFocus");

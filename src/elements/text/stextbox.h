@@ -209,6 +209,7 @@ private:
 
   double baseFontSize_ = 0;
   bool focused_ = false;
+  bool committing_ = false; // leaving the field: its text becomes the value
   bool inTextChange_ = false;
   bool updatingText_ = false;
   int formattingTop_ = 0;

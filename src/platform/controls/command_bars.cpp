@@ -3,13 +3,156 @@
 #include "platform/ui/plain_text.h"
 
 #include <QAction>
+#include <QEvent>
+#include <QLayout>
 #include <QMenu>
 #include <QMenuBar>
+#include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
 #include <QWidget>
 
+#include <algorithm>
+
 namespace tq {
+
+namespace {
+
+// Keeps every command of a toolbar in sight when the window is narrower
+// than the toolbar's full size: first the buttons shrink to what their
+// captions need and the icons under the captions get smaller, then the icons
+// stand alone (the captions stay as tool tips). The toolbar's own style,
+// icon size and button sizes come back as soon as they fit again, so nothing
+// is ever left behind the overflow button.
+class ToolBarFitter : public QObject {
+public:
+  explicit ToolBarFitter(QToolBar *bar) : QObject(bar), bar_(bar) {
+    setObjectName(QStringLiteral("ToolBarFitter"));
+    bar->installEventFilter(this);
+    connect(bar, &QToolBar::iconSizeChanged, this, [this](const QSize &size) {
+      if (!fitting_) {
+        preferredIcon_ = size;
+        schedule();
+      }
+    });
+    connect(bar, &QToolBar::toolButtonStyleChanged, this, [this](Qt::ToolButtonStyle style) {
+      if (!fitting_) {
+        preferredStyle_ = style;
+        schedule();
+      }
+    });
+    preferredIcon_ = bar->iconSize();
+    preferredStyle_ = bar->toolButtonStyle();
+  }
+
+  bool eventFilter(QObject *watched, QEvent *event) override {
+    if (watched == bar_) {
+      switch (event->type()) {
+      case QEvent::Resize:
+      case QEvent::Show:
+      case QEvent::ActionAdded:
+      case QEvent::ActionRemoved:
+      case QEvent::ActionChanged:
+        schedule();
+        break;
+      default:
+        break;
+      }
+    }
+    return false;
+  }
+
+  // The width the bar takes at its own style, icon size and button sizes.
+  int preferredWidth() {
+    if (fitting_)
+      return bar_->width();
+    fitting_ = true;
+    const Step before = current_;
+    apply({preferredStyle_, preferredIcon_.height(), false});
+    const int width = bar_->layout() ? bar_->layout()->sizeHint().width() : bar_->sizeHint().width();
+    apply(before);
+    fitting_ = false;
+    return width;
+  }
+
+  void fit() {
+    if (!bar_->isVisible() || bar_->orientation() != Qt::Horizontal || !bar_->layout())
+      return;
+    const int base = preferredIcon_.height();
+    QList<Step> steps{{preferredStyle_, base, false}, {preferredStyle_, base, true}};
+    if (preferredStyle_ != Qt::ToolButtonIconOnly && preferredStyle_ != Qt::ToolButtonTextOnly)
+      for (int side : {24, 20, 16})
+        if (side < base)
+          steps << Step{preferredStyle_, side, true};
+    if (preferredStyle_ != Qt::ToolButtonTextOnly)
+      for (int side : {base, 24, 16})
+        if (side <= base)
+          if (steps.last().style != Qt::ToolButtonIconOnly || steps.last().icon != side)
+            steps << Step{Qt::ToolButtonIconOnly, side, true};
+    fitting_ = true;
+    for (const Step &step : steps) {
+      apply(step);
+      if (bar_->layout()->sizeHint().width() <= bar_->width())
+        break;
+    }
+    fitting_ = false;
+  }
+
+private:
+  struct Step {
+    Qt::ToolButtonStyle style = Qt::ToolButtonIconOnly;
+    int icon = 0;
+    bool narrow = false; // buttons of a fixed size shrink to what they need
+  };
+
+  void apply(const Step &step) {
+    current_ = step;
+    bar_->setToolButtonStyle(step.style);
+    bar_->setIconSize(QSize(step.icon, step.icon));
+    for (QAction *a : bar_->actions()) {
+      auto *button = qobject_cast<QToolButton *>(bar_->widgetForAction(a));
+      if (!button)
+        continue;
+      QVariant fixed = button->property("tqFixedSize");
+      if (!fixed.isValid()) {
+        // A button sized by its window keeps that size whenever it fits.
+        if (button->minimumSize() != button->maximumSize())
+          continue;
+        fixed = button->minimumSize();
+        button->setProperty("tqFixedSize", fixed);
+      }
+      const QSize own = fixed.toSize();
+      if (!step.narrow) {
+        button->setFixedSize(own);
+        continue;
+      }
+      button->setMinimumSize(0, 0);
+      button->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+      const QSize needed = button->sizeHint();
+      button->setFixedSize(std::min(own.width(), needed.width()), own.height());
+    }
+    bar_->layout()->invalidate();
+  }
+
+  void schedule() {
+    if (fitting_ || pending_)
+      return;
+    pending_ = true;
+    QTimer::singleShot(0, this, [this] {
+      pending_ = false;
+      fit();
+    });
+  }
+
+  QToolBar *bar_;
+  QSize preferredIcon_;
+  Qt::ToolButtonStyle preferredStyle_ = Qt::ToolButtonIconOnly;
+  Step current_;
+  bool fitting_ = false;
+  bool pending_ = false;
+};
+
+} // namespace
 
 void CommandDispatcher::on(const QString &caption, std::function<void()> handler) {
   handlers_.insert(caption, std::move(handler));
@@ -118,6 +261,7 @@ QToolBar *CommandBars::addToolBar(const QString &title, const QList<CommandItem>
     if (auto *button = qobject_cast<QToolButton *>(bar->widgetForAction(action)); button && action->menu())
       button->setPopupMode(item.splitButton ? QToolButton::MenuButtonPopup : QToolButton::InstantPopup);
   }
+  new ToolBarFitter(bar);
   return bar;
 }
 
@@ -146,6 +290,15 @@ QList<QAction *> CommandBars::popupActions(int id) const {
     if (QMenu *menu = a->menu())
       return menu->actions();
   return {};
+}
+
+int CommandBars::preferredWidth(QToolBar *bar) {
+  if (!bar)
+    return 0;
+  if (auto *fitter =
+          bar->findChild<ToolBarFitter *>(QStringLiteral("ToolBarFitter"), Qt::FindDirectChildrenOnly))
+    return fitter->preferredWidth();
+  return bar->sizeHint().width();
 }
 
 QAction *CommandBars::action(int id) const {

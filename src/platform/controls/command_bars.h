@@ -93,10 +93,16 @@ public:
   // Adds a top-level popup with its children to the menu bar.
   QMenu *addMenu(const CommandItem &popup);
   // A toolbar from a table; the host places it (QMainWindow::addToolBar or a
-  // layout). textUnderIcon shows captions below the icons.
+  // layout). textUnderIcon shows captions below the icons. When the host
+  // gives it less than its full width, its buttons, icons and captions get
+  // smaller until every command is in sight again.
   QToolBar *addToolBar(const QString &title, const QList<CommandItem> &items, bool textUnderIcon = false);
   // A context menu from a table (shown by the caller).
   QMenu *makePopup(const QList<CommandItem> &items, QWidget *parent = nullptr);
+
+  // The width a toolbar made here takes at its own sizes, however small it
+  // is drawn now (hosts that place it by hand give it this much when they can).
+  static int preferredWidth(QToolBar *bar);
 
   QAction *action(int id) const;
   QList<QAction *> actions(int id) const;

@@ -4,7 +4,6 @@
 #include "platform/ui/ui_service.h"
 #include "platform/ui/win_color.h"
 
-#include <QFontDatabase>
 #include <QHeaderView>
 #include <QImage>
 #include <QKeyEvent>
@@ -119,22 +118,6 @@ void PropertyGrid::selectItem(PropItem *item) {
   model_->setSelectedItem(selectedItem());
 }
 
-namespace {
-
-// The installed family that stands in for a font name (宋体 → AR PL UMing CN),
-// spelt as the font database lists it; the name itself when none does.
-QString installedFamily(const QString &family) {
-  const QStringList substitutes = QFont::substitutes(family);
-  if (substitutes.isEmpty())
-    return family;
-  for (const QString &f : QFontDatabase::families())
-    if (f.compare(substitutes.first(), Qt::CaseInsensitive) == 0)
-      return f;
-  return family;
-}
-
-} // namespace
-
 void PropertyGrid::activateValue(PropItem *item) {
   if (!item)
     return;
@@ -150,18 +133,10 @@ void PropertyGrid::activateValue(PropItem *item) {
     if (auto chosen = UiService::instance().chooseColor(initial))
       model_->commitValue(item, qint64(toWinColor(*chosen)));
   } else if (item->kind == PropKind::Font) {
-    // The dialog lists installed families; a template's font name (宋体) is
-    // shown as the family standing in for it and comes back under its own
-    // name, so a change of size alone keeps the name.
-    QFont initial = item->value.value<QFont>();
-    const QString name = initial.family();
-    const QString shown = installedFamily(name);
-    initial.setFamily(shown);
-    if (auto chosen = UiService::instance().chooseFont(initial)) {
-      if (shown != name && chosen->family().compare(shown, Qt::CaseInsensitive) == 0)
-        chosen->setFamily(name);
+    // The dialog lists the names templates use (宋体) as they are, so the
+    // font comes back under the template's own name.
+    if (auto chosen = UiService::instance().chooseFont(item->value.value<QFont>()))
       model_->commitValue(item, *chosen);
-    }
   } else if (item->kind == PropKind::Picture) {
     // The item's own picture editor: the chosen file's path becomes its value.
     const QString path = UiService::instance().openFileName(

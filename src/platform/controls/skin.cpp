@@ -45,6 +45,9 @@ QMenuBar::item:selected { background: #FFE7A2; border: 1px solid #FFBD69; border
 QMenu { background: #FAFAFA; border: 1px solid #868686; }
 QMenu::item { padding: 4px 24px 4px 28px; color: black; }
 QMenu::item:selected { background: #FFE7A2; border: 1px solid #FFBD69; }
+QMenu::item:disabled { color: #8D8D8D; }
+QMenu::item:disabled:selected { color: #8D8D8D; background: transparent; border: 1px solid transparent; }
+QMenuBar::item:disabled { color: #8D8D8D; }
 QMenu::separator { height: 1px; background: #C5C5C5; margin: 3px 4px 3px 28px; }
 QToolBar {
   background: qlineargradient(x1:0, y1:0, x2:0, y2:1, stop:0 #F0F6FF, stop:1 #C9DCF5);
@@ -53,6 +56,7 @@ QToolBar {
 QToolBar QToolButton { color: #15428B; padding: 3px; border: 1px solid transparent; border-radius: 3px; }
 QToolBar QToolButton:hover { background: #FFE7A2; border-color: #FFBD69; }
 QToolBar QToolButton:pressed, QToolBar QToolButton:checked { background: #FFC56D; border-color: #C28A30; }
+QToolBar QToolButton:disabled { color: #8D8D8D; background: transparent; border-color: transparent; }
 QToolBar QToolButton[popupMode="1"] { padding-right: 16px; }
 QToolBar QToolButton::menu-button { width: 14px; border: none; }
 QStatusBar {

@@ -1,6 +1,7 @@
 #include "platform/db/database.h"
 
 #include "platform/db/held_files.h"
+#include "platform/db/journal_mode.h"
 #include "platform/db/password_hash.h"
 
 #include <QDate>
@@ -398,7 +399,7 @@ bool Database::openFile(const QString &path, const QString &password, int busyTi
   QList<const char *> pragmas{"PRAGMA foreign_keys = ON", "PRAGMA trusted_schema = OFF",
                               "PRAGMA secure_delete = ON"};
   if (!d->readOnly)
-    pragmas << "PRAGMA journal_mode = WAL";
+    pragmas << journalModePragma(journalModeFor(path));
   for (const char *pragma : pragmas) {
     rc = sqlite3_exec(d->handle, pragma, nullptr, nullptr, nullptr);
     if (rc != SQLITE_OK)
@@ -416,13 +417,14 @@ bool Database::create(const QString &path, const QString &password) {
   if (!connect(path, kDefaultBusyTimeoutMs))
     return false;
   const QString sql = QStringLiteral("PRAGMA application_id = %1;"
-                                     "PRAGMA journal_mode = WAL;"
+                                     "%3;"
                                      "PRAGMA foreign_keys = ON;"
                                      "PRAGMA trusted_schema = OFF;"
                                      "PRAGMA secure_delete = ON;"
                                      "CREATE TABLE %2 (key TEXT PRIMARY KEY, value TEXT);")
                           .arg(kApplicationId)
-                          .arg(QLatin1String(kMetaTable));
+                          .arg(QLatin1String(kMetaTable))
+                          .arg(QLatin1String(journalModePragma(journalModeFor(path))));
   if (!exec(sql) || !exec(QStringLiteral("INSERT INTO tq_meta (key, value) VALUES ('password', ?)"),
                           {hashPassword(password)})) {
     const QString why = d->error;

@@ -25,9 +25,13 @@ QString ProgramFolder::path() {
   return QDir::currentPath();
 }
 
-void ProgramFolder::setPath(const QString &folder) { overridePath() = folder; }
+void ProgramFolder::setPath(const QString &folder) {
+  overridePath() = folder;
+}
 
-QString ProgramFolder::resolve(const QString &relativePath) { return resolveIn(path(), relativePath); }
+QString ProgramFolder::resolve(const QString &relativePath) {
+  return resolveIn(path(), relativePath);
+}
 
 QString ProgramFolder::resolveIn(const QString &base, const QString &relativePath) {
   QString rel = relativePath;
@@ -61,18 +65,35 @@ QString ProgramFolder::resolveIn(const QString &base, const QString &relativePat
 }
 
 void installFontSubstitutions() {
+  // Packaged faces whose text stays text in the PDFs the program writes: the
+  // Noto CJK faces share one glyph between many characters and their Kangxi
+  // radicals (日 and ⽇), and Qt's PDF writer then gives the radical back when
+  // the text is copied or searched, so they only stand in when these are missing.
+  const QStringList serif{QStringLiteral("AR PL UMing CN"), QStringLiteral("Noto Serif CJK SC")};
+  const QStringList sans{QStringLiteral("WenQuanYi Zen Hei"), QStringLiteral("Noto Sans CJK SC")};
+  const QStringList kai{QStringLiteral("AR PL UKai CN")};
   struct Sub {
     const char16_t *from;
-    const char16_t *to;
+    const QStringList *to;
   };
-  static const Sub subs[] = {
-      {u"宋体", u"AR PL UMing CN"},           {u"新宋体", u"AR PL UMing CN"},
-      {u"黑体", u"WenQuanYi Zen Hei"},        {u"楷体", u"AR PL UKai CN"},
-      {u"楷体_GB2312", u"AR PL UKai CN"},     {u"Arial", u"Liberation Sans"},
-      {u"Times New Roman", u"Liberation Serif"}, {u"Courier New", u"Liberation Mono"},
+  const Sub subs[] = {
+      {u"宋体", &serif},      {u"新宋体", &serif},  {u"仿宋", &serif},           {u"仿宋_GB2312", &serif},
+      {u"SimSun", &serif},    {u"NSimSun", &serif}, {u"FangSong", &serif},       {u"黑体", &sans},
+      {u"微软雅黑", &sans},   {u"SimHei", &sans},   {u"Microsoft YaHei", &sans}, {u"楷体", &kai},
+      {u"楷体_GB2312", &kai}, {u"KaiTi", &kai},
   };
-  for (const Sub &s : subs)
-    QFont::insertSubstitution(QString::fromUtf16(s.from), QString::fromUtf16(s.to));
+  for (const Sub &s : subs) {
+    const QString from = QString::fromUtf16(s.from);
+    QFont::removeSubstitutions(from);
+    QFont::insertSubstitutions(from, *s.to);
+  }
+  const std::pair<const char *, const char *> latin[] = {{"Arial", "Liberation Sans"},
+                                                         {"Times New Roman", "Liberation Serif"},
+                                                         {"Courier New", "Liberation Mono"}};
+  for (const auto &[from, to] : latin) {
+    QFont::removeSubstitutions(QString::fromLatin1(from));
+    QFont::insertSubstitution(QString::fromLatin1(from), QString::fromLatin1(to));
+  }
 }
 
 } // namespace tq

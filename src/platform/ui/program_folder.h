@@ -21,8 +21,10 @@ public:
   static QString resolveIn(const QString &base, const QString &relativePath);
 };
 
-// Installs the font substitutions for the names templates use (宋体, 黑体,
-// 楷体, Arial, Times New Roman, Courier New).
+// Installs the font substitutions for the names templates use, Chinese and
+// English spellings alike: 宋体, 新宋体 and 仿宋 → AR PL UMing CN, 黑体 and 微软雅黑
+// → WenQuanYi Zen Hei, 楷体 → AR PL UKai CN, Arial, Times New Roman and
+// Courier New → Liberation.
 void installFontSubstitutions();
 
 } // namespace tq

@@ -98,4 +98,10 @@ QStringList Settings::updaterCommand() const {
   return cmd;
 }
 
+QString calculatorNotStartedText(const QStringList &command) {
+  if (command.isEmpty() || command.first().trimmed().isEmpty())
+    return QStringLiteral("没有设置计算器程序（Settings.ini 的 [Programs] Calculator）！");
+  return QStringLiteral("无法启动计算器程序\"%1\"！").arg(command.first());
+}
+
 } // namespace tq

@@ -48,4 +48,8 @@ struct Settings {
   QStringList updaterCommand() const;
 };
 
+// What the clerk is told when the calculator cannot be started: the program
+// looked for is named, or that none is set.
+QString calculatorNotStartedText(const QStringList &command);
+
 } // namespace tq

@@ -2,6 +2,7 @@
 
 #include "platform/printing/pdf_printer.h"
 #include "platform/printing/printers.h"
+#include "platform/ui/font_chooser.h"
 #include "platform/ui/name_icon_provider.h"
 #include "platform/ui/plain_text.h"
 
@@ -11,8 +12,10 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
-#include <QFontDialog>
+#include <QFontMetrics>
+#include <QGridLayout>
 #include <QInputDialog>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPageSetupDialog>
@@ -20,7 +23,10 @@
 #include <QPrinter>
 #include <QProcess>
 #include <QPushButton>
+#include <QSpacerItem>
 #include <QUrl>
+
+#include <algorithm>
 
 namespace tq {
 
@@ -35,6 +41,22 @@ QString titleOr(const QString &title) {
     return title;
   const QString name = QApplication::applicationName();
   return name.isEmpty() ? QStringLiteral("TalvorQuorvex") : name;
+}
+
+// A message box wide enough for its title (a narrow box cut it to "T…"),
+// with the usual room between its text and the right edge.
+void fitMessageBox(QMessageBox &box) {
+  if (auto *label = box.findChild<QLabel *>(QStringLiteral("qt_msgbox_label")))
+    label->setContentsMargins(0, 0, 16, 0);
+  auto *grid = qobject_cast<QGridLayout *>(box.layout());
+  if (!grid)
+    return;
+  QFont titleFont = box.font();
+  titleFont.setBold(true);
+  // The title bar's icon and buttons take about as much again.
+  const int wanted = QFontMetrics(titleFont).horizontalAdvance(box.windowTitle()) + 150;
+  grid->addItem(new QSpacerItem(std::min(wanted, 640), 0, QSizePolicy::Minimum, QSizePolicy::Fixed),
+                grid->rowCount(), 0, 1, grid->columnCount());
 }
 
 class QtUiService final : public UiService {
@@ -109,6 +131,7 @@ public:
     } else {
       box.setEscapeButton(made.front());
     }
+    fitMessageBox(box);
     box.exec();
     QAbstractButton *clicked = box.clickedButton();
     for (std::size_t i = 0; i < made.size(); ++i)
@@ -198,11 +221,10 @@ public:
   }
 
   std::optional<QFont> chooseFont(const QFont &initial) override {
-    bool ok = false;
-    const QFont f = QFontDialog::getFont(&ok, initial, dialogParent());
-    if (!ok)
+    FontChooser dialog(initial, dialogParent());
+    if (dialog.exec() != QDialog::Accepted)
       return std::nullopt;
-    return f;
+    return dialog.chosenFont();
   }
 
   std::optional<printing::PrintSetup> printDialog(const printing::PrintSetup &initial) override {
@@ -242,15 +264,15 @@ public:
 
   std::unique_ptr<QPrinter> startPrintJob(const printing::PrintSetup &setup,
                                           const QString &documentName) override {
-    const printing::PrinterInfo *fallback = nullptr;
-    QList<printing::PrinterInfo> list;
-    if (setup.printer.isEmpty()) {
-      list = printers();
-      fallback = printing::defaultPrinter(list);
-    }
-    if (printing::isPdfPrinter(setup.printer) || (fallback && printing::isPdfPrinter(fallback->name)))
-      return startPdfFileJob(setup, documentName);
-    std::unique_ptr<QPrinter> printer = printing::openInstalledPrinter(setup);
+    // Without a name the job goes to the default printer of the list.
+    printing::PrintSetup named = setup;
+    if (named.printer.isEmpty())
+      if (const QList<printing::PrinterInfo> list = printers();
+          const auto *p = printing::defaultPrinter(list))
+        named.printer = p->name;
+    if (printing::isPdfPrinter(named.printer))
+      return startPdfFileJob(named, documentName);
+    std::unique_ptr<QPrinter> printer = printing::openInstalledPrinter(named);
     if (printer)
       printer->setDocName(documentName);
     return printer;

@@ -9,6 +9,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPixmap>
+#include <QScreen>
 #include <QWidget>
 
 namespace tq {
@@ -45,6 +46,50 @@ void bringToFront(QWidget *window) {
   window->show();
   window->raise();
   window->activateWindow();
+}
+
+namespace {
+
+// The workspace of the main window that holds the opener, following the
+// owners of dialogs up to it.
+QMdiArea *workspaceOf(QWidget *opener) {
+  for (QWidget *w = opener; w; w = w->window()->parentWidget()) {
+    QWidget *top = w->window();
+    if (auto *area = qobject_cast<QMdiArea *>(top))
+      return area;
+    if (auto *area = top->findChild<QMdiArea *>())
+      return area;
+  }
+  return nullptr;
+}
+
+} // namespace
+
+void showInWorkspace(QWidget *window, QWidget *opener) {
+  if (!window)
+    return;
+  auto *sub = qobject_cast<QMdiSubWindow *>(window->parentWidget());
+  if (!sub) {
+    if (QMdiArea *area = workspaceOf(opener)) {
+      window->setWindowFlag(Qt::Window, false);
+      sub = area->addSubWindow(window);
+      sub->setAttribute(Qt::WA_DeleteOnClose, window->testAttribute(Qt::WA_DeleteOnClose));
+      sub->setWindowIcon(window->windowIcon());
+    }
+  }
+  if (sub) {
+    window->show();
+    sub->setWindowTitle(window->windowTitle());
+    sub->showMaximized();
+    bringToFront(window);
+    return;
+  }
+  window->setWindowFlag(Qt::Window);
+  if (const QScreen *screen = window->screen()) {
+    const QRect free = screen->availableGeometry();
+    window->resize(window->size().boundedTo(free.size() - QSize(16, 48)));
+  }
+  bringToFront(window);
 }
 
 void SetFormIcon(QWidget *form) {

@@ -20,6 +20,13 @@ void SetFormIcon(QWidget *form);
 // workspace keeps), elsewhere the window is raised and activated.
 void bringToFront(QWidget *window);
 
+// Shows a window inside the main window's workspace (the one the opener's
+// main window holds), maximised as the workspace keeps its windows, and
+// brings it to the front; a window already there comes back the same way.
+// Without a workspace (a window opened on its own) it is shown as a window
+// of its own that fits the screen.
+void showInWorkspace(QWidget *window, QWidget *opener);
+
 // Sends one keyboard event, a key-down or (up) a key-up, for the character
 // code `key` to the widget that has the focus, then lets pending events
 // run. Windows send the Tab key-down (9, false) so that the focused element

@@ -73,7 +73,12 @@ struct UnaryExpr : Expr {
 };
 
 struct BinaryExpr : Expr {
+  // What the interpreter may try without building Values: arithmetic (+, -,
+  // *, \, Mod) or a comparison of variables, whole-number literals and such
+  // arithmetic.
+  enum Whole : quint8 { NotWhole, WholeArithmetic, WholeComparison };
   BinOp op;
+  Whole whole = NotWhole;
   ExprPtr lhs, rhs;
   BinaryExpr() : Expr(Binary) {}
 };

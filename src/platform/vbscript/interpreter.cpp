@@ -440,8 +440,8 @@ Value Interpreter::newInstance(const NewExpr *n) {
   return v;
 }
 
-void Interpreter::step(int line) {
-  if (++steps_ > stepBudget) {
+void Interpreter::stepChecks(int line) {
+  if (steps_ > stepBudget) {
     ScriptError e(kErrStepBudget, line);
     e.fatal = true;
     e.overBudget = true;
@@ -553,7 +553,16 @@ Interpreter::Flow Interpreter::exec(const Stmt *s) {
           static_cast<const BinaryExpr *>(a->value.get())->op == BinOp::Concat) &&
         writableVariable(a->target.get())) {
       // A plain value into a variable assigned before: straight into its
-      // place.
+      // place; whole-number arithmetic without a Value in between.
+      if (a->value->kind == Expr::Binary &&
+          static_cast<const BinaryExpr *>(a->value.get())->whole == BinaryExpr::WholeArithmetic) {
+        const quint64 w = wholeValue(a->value.get());
+        Value &slot = *static_cast<const IdentExpr *>(a->target.get())->slot;
+        if (isWhole(w) && !slot.isObject() && !slot.isArray()) { // nothing to free, nothing to call
+          slot = wholeResult(w);
+          return Flow::Normal;
+        }
+      }
       Value v = evaluate(a->value.get());
       if (!v.isObject() && !v.isArray() && writableVariable(a->target.get())) {
         *static_cast<const IdentExpr *>(a->target.get())->slot = std::move(v);
@@ -700,6 +709,20 @@ Interpreter::Flow Interpreter::exec(const Stmt *s) {
       if (writableVariable(f->var.get())) {
         // The counter where it is, as the assignment below would.
         Value &counter = *static_cast<const IdentExpr *>(f->var.get())->slot;
+        const Value::Type ct = counter.type();
+        const Value::Type st = stepBy.type();
+        if ((ct == Value::Integer || ct == Value::Long) && (st == Value::Integer || st == Value::Long)) {
+          // The usual counter, as binary() adds whole numbers.
+          const qint64 next = qint64(counter.rawInt()) + stepBy.rawInt();
+          if (ct == Value::Integer && st == Value::Integer && next >= -32768 && next <= 32767) {
+            counter = Value::integer(int(next));
+            continue;
+          }
+          if (next >= -2147483648LL && next <= 2147483647LL) {
+            counter = Value(int(next));
+            continue;
+          }
+        }
         if (!counter.isObject()) {
           counter = binary(BinOp::Add, counter, stepBy);
           continue;
@@ -1196,6 +1219,32 @@ Value Interpreter::evaluate(const Expr *e) {
   }
   case Expr::Binary: {
     auto b = static_cast<const BinaryExpr *>(e);
+    if (b->whole == BinaryExpr::WholeArithmetic) {
+      const quint64 w = wholeValue(b);
+      if (isWhole(w))
+        return wholeResult(w);
+    } else if (b->whole == BinaryExpr::WholeComparison) {
+      const quint64 wx = wholeOperand(b->lhs.get());
+      const quint64 wy = isWhole(wx) ? wholeOperand(b->rhs.get()) : kNotWhole;
+      if (isWhole(wy)) {
+        const qint32 x = qint32(quint32(wx));
+        const qint32 y = qint32(quint32(wy));
+        switch (b->op) {
+        case BinOp::Eq:
+          return Value(x == y);
+        case BinOp::Ne:
+          return Value(x != y);
+        case BinOp::Lt:
+          return Value(x < y);
+        case BinOp::Gt:
+          return Value(x > y);
+        case BinOp::Le:
+          return Value(x <= y);
+        default:
+          return Value(x >= y);
+        }
+      }
+    }
     // Literals and variables are read where they are. A variable on the
     // left is read in place only when nothing on the right can change it
     // (a literal or a variable, no call).
@@ -1216,6 +1265,54 @@ Value Interpreter::evaluate(const Expr *e) {
     return newInstance(static_cast<const NewExpr *>(e));
   }
   return Value();
+}
+
+quint64 Interpreter::wholeValue(const Expr *e) const {
+  if (e->kind == Expr::Paren)
+    return wholeOperand(static_cast<const ParenExpr *>(e)->inner.get());
+  if (e->kind != Expr::Binary)
+    return kNotWhole; // a name not known as a variable, or anything else
+  {
+    auto b = static_cast<const BinaryExpr *>(e);
+    if (b->whole != BinaryExpr::WholeArithmetic)
+      return kNotWhole;
+    const quint64 wx = wholeOperand(b->lhs.get());
+    if (!isWhole(wx))
+      return kNotWhole;
+    const quint64 wy = wholeOperand(b->rhs.get());
+    if (!isWhole(wy))
+      return kNotWhole;
+    const qint32 x = qint32(quint32(wx));
+    const qint32 y = qint32(quint32(wy));
+    qint64 r = 0;
+    switch (b->op) {
+    case BinOp::Add:
+      r = qint64(x) + y;
+      break;
+    case BinOp::Sub:
+      r = qint64(x) - y;
+      break;
+    case BinOp::Mul:
+      r = qint64(x) * y;
+      break;
+    case BinOp::Mod:
+      if (y == 0)
+        return kNotWhole;
+      r = qint64(x) % y;
+      break;
+    default: // IntDiv
+      if (y == 0)
+        return kNotWhole;
+      r = qint64(x) / y;
+      break;
+    }
+    // The types binary() gives: Integer when both were and the result
+    // fits, else Long; beyond 32 bits the general way makes a Double.
+    if (r != qint64(qint32(r)))
+      return kNotWhole;
+    const bool narrow = (wx & wy & kNarrow) && r == qint64(qint16(r));
+    return quint64(quint32(qint32(r))) | (narrow ? kNarrow : 0);
+  }
 }
 
 void Interpreter::assign(const Expr *target, Value value, bool isSet) {

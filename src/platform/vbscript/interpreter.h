@@ -154,7 +154,12 @@ private:
 
   Flow execBlock(const ast::StmtList &list);
   Flow exec(const ast::Stmt *s);
-  void step(int line);
+  // One step of the budget: a statement or a loop round.
+  void step(int line) {
+    if (++steps_ > stepBudget || steps_ >= nextMemoryCheck_)
+      stepChecks(line);
+  }
+  void stepChecks(int line);
   // Counts the work of handling a value against the step budget: one step
   // per kCharsPerStep characters of a text and per kItemsPerStep elements
   // of an array, so that a few statements over huge texts or arrays cannot
@@ -215,6 +220,36 @@ private:
     if (knownVariable(e) && !static_cast<const ast::IdentExpr *>(e)->slot->isObject())
       return static_cast<const ast::IdentExpr *>(e)->slot;
     return nullptr;
+  }
+  // Whole-number arithmetic over variables and literals, the bulk of loop
+  // counters and sums, worked out without a Value at every step: false when
+  // an operand is no variable holding an Integer or Long, nor such a
+  // literal, or when the result would leave 32 bits or need an error; the
+  // caller then evaluates it the general way (reading variables does
+  // nothing, so nothing runs twice). The result comes packed in one word:
+  // the value in the low 32 bits, kNarrow set for an Integer, or kNotWhole.
+  static constexpr quint64 kNarrow = quint64(1) << 32;
+  static constexpr quint64 kNotWhole = ~quint64(0);
+  static bool isWhole(quint64 w) { return (w >> 33) == 0; }
+  static Value wholeResult(quint64 w) {
+    return (w & kNarrow) ? Value::integer(qint32(quint32(w))) : Value(int(qint32(quint32(w))));
+  }
+  quint64 wholeValue(const ast::Expr *e) const;
+  // The same for an operand: variables and literals here, without a call.
+  Q_ALWAYS_INLINE quint64 wholeOperand(const ast::Expr *e) const {
+    const Value *held = nullptr;
+    if (e->kind == ast::Expr::Literal)
+      held = &static_cast<const ast::LiteralExpr *>(e)->value;
+    else if (knownVariable(e))
+      held = static_cast<const ast::IdentExpr *>(e)->slot;
+    else
+      return wholeValue(e);
+    const Value::Type t = held->type();
+    if (t == Value::Integer)
+      return quint64(quint32(held->rawInt())) | kNarrow;
+    if (t == Value::Long)
+      return quint64(quint32(held->rawInt()));
+    return kNotWhole;
   }
   Value binaryCharged(BinOp op, const Value &l, const Value &r) {
     charge(l);

@@ -1141,7 +1141,51 @@ private:
       b->lhs = std::move(lhs);
       b->rhs = binaryLevel(level + 1);
       grow(*b, std::max(heightOf(b->lhs), heightOf(b->rhs)));
+      markWhole(*b);
       lhs = std::move(b);
+    }
+  }
+
+  // An operand of whole-number arithmetic as far as the text shows: a name
+  // (whether it holds a whole number is seen when it runs), a whole-number
+  // literal, such arithmetic, or one of these in parentheses.
+  static bool wholeOperand(const Expr *e) {
+    switch (e->kind) {
+    case Expr::Ident:
+      return true;
+    case Expr::Literal: {
+      const Value::Type t = static_cast<const LiteralExpr *>(e)->value.type();
+      return t == Value::Integer || t == Value::Long;
+    }
+    case Expr::Paren:
+      return wholeOperand(static_cast<const ParenExpr *>(e)->inner.get());
+    case Expr::Binary:
+      return static_cast<const BinaryExpr *>(e)->whole == BinaryExpr::WholeArithmetic;
+    default:
+      return false;
+    }
+  }
+  static void markWhole(BinaryExpr &b) {
+    if (!wholeOperand(b.lhs.get()) || !wholeOperand(b.rhs.get()))
+      return;
+    switch (b.op) {
+    case BinOp::Add:
+    case BinOp::Sub:
+    case BinOp::Mul:
+    case BinOp::IntDiv:
+    case BinOp::Mod:
+      b.whole = BinaryExpr::WholeArithmetic;
+      break;
+    case BinOp::Eq:
+    case BinOp::Ne:
+    case BinOp::Lt:
+    case BinOp::Gt:
+    case BinOp::Le:
+    case BinOp::Ge:
+      b.whole = BinaryExpr::WholeComparison;
+      break;
+    default:
+      break;
     }
   }
 

@@ -257,7 +257,18 @@ public:
     if (args.isEmpty()) {
       // A property of an object read through its default member.
       const auto p = t.properties.constFind(name);
-      if (p == t.properties.constEnd() && dynamicProperty(o, name).isValid()) {
+      const QVariant dyn = p == t.properties.constEnd() ? dynamicProperty(o, name) : QVariant();
+      if (dyn.metaType().flags() & QMetaType::PointerToQObject) {
+        // A member that names another object (a form's control): the
+        // assignment goes to that object's default member.
+        Value target = Value::fromVariant(dyn);
+        if (!target.object())
+          raise(kErrObjectNotSet);
+        QVector<Value> none;
+        target.object()->set(QString(), none, value);
+        return;
+      }
+      if (dyn.isValid()) {
         o->setProperty(dynamicName(o, name).constData(), plainValue(value).toVariant());
         return;
       }

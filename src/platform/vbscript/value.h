@@ -33,9 +33,11 @@ public:
     Array = 8204, // vbArray + vbVariant
   };
 
+  // Numbers are written as whole 8-byte words: a copy reads the word back
+  // in one piece, which a narrower write before it would stall.
   Value() = default;
-  Value(bool b) : type_(Boolean) { n_.b = b; }
-  Value(int i) : type_(Long) { n_.i = i; }
+  Value(bool b) : type_(Boolean) { n_.c = b ? 1 : 0; }
+  Value(int i) : type_(Long) { n_.c = wordOf(i); }
   Value(double d) : type_(Double) { n_.d = d; }
   Value(const QString &s) : type_(String) { new (&n_.s) QString(s); }
   Value(QString &&s) : type_(String) { new (&n_.s) QString(std::move(s)); }
@@ -84,13 +86,13 @@ public:
   static Value integer(int i) { // VBScript Integer (16 bits)
     Value v;
     v.type_ = Integer;
-    v.n_.i = i;
+    v.n_.c = wordOf(i);
     return v;
   }
   static Value byte(int i) {
     Value v;
     v.type_ = Byte;
-    v.n_.i = i;
+    v.n_.c = wordOf(i);
     return v;
   }
   static Value single(double d);
@@ -159,12 +161,18 @@ private:
   bool holdsShared() const { return type_ == String || type_ == Object || type_ == Array; }
   // For a value of the same type_ whose payload is not yet constructed.
   void constructFrom(const Value &o);
-  // Takes o's payload (this has none alive); o is left Empty.
+  // Takes o's payload (this has none alive); o is left Empty. A number
+  // is one word.
   Q_ALWAYS_INLINE void takeBytes(Value &o) noexcept {
-    std::memcpy(static_cast<void *>(&n_), static_cast<const void *>(&o.n_), sizeof(n_));
-    if (o.holdsShared())
+    if (o.holdsShared()) {
+      std::memcpy(static_cast<void *>(&n_), static_cast<const void *>(&o.n_), sizeof(n_));
       o.type_ = Empty;
+    } else {
+      n_.c = o.n_.c;
+    }
   }
+  // The word whose low half is i, as the union reads it back.
+  static qint64 wordOf(qint32 i) { return qint64(quint32(i)); }
   void assignShared(const Value &o);
   void moveAssignShared(Value &o) noexcept;
   void release() noexcept;

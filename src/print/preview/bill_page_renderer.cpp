@@ -10,6 +10,7 @@
 #include <QImage>
 #include <QPaintDevice>
 #include <QPainter>
+#include <QRegularExpression>
 #include <QStringList>
 
 #include <algorithm>
@@ -346,7 +347,10 @@ void BillPageRenderer::drawPieces(QPainter &dc, const TextRecordLayout &layout, 
     if (angle != 0)
       dc.rotate(-angle);
     dc.scale(unit, unit);
-    const QStringList lines = piece.text.split(kCrLf);
+    // A line break inside a piece (a shrunk one-line text keeps its breaks)
+    // starts a new line, CR LF or LF alike.
+    static const QRegularExpression kBreak(QStringLiteral("\r\n|\n"));
+    const QStringList lines = piece.text.split(kBreak);
     for (qsizetype i = 0; i < lines.size(); ++i) {
       const double w = fm.horizontalAdvance(lines[i]);
       const double x = piece.align == 1 ? -w : piece.align == 2 ? -w / 2 : 0;

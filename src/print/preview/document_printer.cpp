@@ -189,9 +189,24 @@ bool DocumentPrinter::fitsSheet(const PreviewEngine &engine, const QSizeF &sheet
            std::max(left, right) + dx <= sheetMm.width() + kSlack &&
            std::max(top, bottom) + dy <= sheetMm.height() + kSlack;
   };
-  for (const TextRecord &r : engine.texts())
-    if (!r.Text.trimmed().isEmpty())
-      reach(r.X + r.MoveX, r.y + r.MoveY, r.X + r.MoveX + r.Width, r.y + r.MoveY + r.Height);
+  // A text reaches as far as its laid-out lines, not its box: a box drawn
+  // past the edge around a short text still prints whole.
+  MeasuringSurface surface;
+  for (const TextRecord &r : engine.texts()) {
+    if (r.Text.trimmed().isEmpty())
+      continue;
+    const TextRecordLayout layout = BillPageRenderer::layoutText(r, surface, 1, 0, 0, true);
+    for (const TextPiece &piece : layout.pieces) {
+      const double width = surface.textWidth(piece.text) / kTwipsPerPixel;
+      double left = piece.box.left;
+      if (piece.align == 1)
+        left = piece.box.right - width;
+      else if (piece.align == 2)
+        left = (piece.box.left + piece.box.right - width) / 2;
+      reach(logicalToMm(left), logicalToMm(piece.box.top), logicalToMm(left + width),
+            logicalToMm(piece.box.bottom));
+    }
+  }
   for (const PictureRecord &r : engine.pictures())
     if (!r.Image.isNull())
       reach(r.X + r.MoveX, r.y + r.MoveY, r.X + r.MoveX + r.Width, r.y + r.MoveY + r.Height);

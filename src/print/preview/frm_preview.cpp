@@ -2,6 +2,7 @@
 
 #include "platform/controls/command_bars.h"
 #include "platform/controls/status_bar.h"
+#include "platform/ui/command_icons.h"
 #include "platform/ui/cursor_file.h"
 #include "platform/ui/program_folder.h"
 #include "platform/ui/units.h"
@@ -178,8 +179,10 @@ void FrmPreview::build() {
     const Ctl::ToolItem &t = controller_.item(p);
     if (t.kind == Ctl::ItemKind::Label || t.kind == Ctl::ItemKind::EditBox)
       continue;
-    CommandItem item(p, t.caption, iconOf(t.id),
-                     t.kind == Ctl::ItemKind::SplitButton ? ratio : QList<CommandItem>{});
+    QIcon icon = tq::commandIcon(t.caption);
+    if (icon.isNull())
+      icon = iconOf(t.id);
+    CommandItem item(p, t.caption, icon, t.kind == Ctl::ItemKind::SplitButton ? ratio : QList<CommandItem>{});
     if (t.kind == Ctl::ItemKind::SplitButton)
       item.split();
     if (t.separator)

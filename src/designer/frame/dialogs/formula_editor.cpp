@@ -27,12 +27,13 @@ FormulaEditor::Mode FormulaEditor::modeOf(const QString &caption) {
   return Mode::ElementCode;
 }
 
-void FormulaEditor::open(const QString &caption, const QString &templateName, const QString &elementText) {
+void FormulaEditor::open(Mode mode, const QString &caption, const QString &templateName,
+                         const QString &elementText) {
   DialogResult = false;
   ResultDlg.clear();
   caption_ = caption;
   templateName_ = templateName;
-  mode_ = modeOf(caption);
+  mode_ = mode;
   db::Database &db = data::Session::current().db();
   if (mode_ == Mode::ElementCode) {
     text_ = elementText;

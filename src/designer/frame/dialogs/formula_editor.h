@@ -14,8 +14,15 @@ public:
   static Mode modeOf(const QString &caption);
 
   // Opens on the template: reads the formula or template code (element code
-  // comes from the caller in elementText) and the element list.
-  void open(const QString &caption, const QString &templateName, const QString &elementText = QString());
+  // comes from the caller in elementText) and the element list. The caller
+  // says which text it edits; the caption only names the element in
+  // element-code mode.
+  void open(Mode mode, const QString &caption, const QString &templateName,
+            const QString &elementText = QString());
+  // The same, with the mode the caption names.
+  void open(const QString &caption, const QString &templateName, const QString &elementText = QString()) {
+    open(modeOf(caption), caption, templateName, elementText);
+  }
 
   Mode mode() const { return mode_; }
   const QString &caption() const { return caption_; }

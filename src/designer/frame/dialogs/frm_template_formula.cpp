@@ -33,8 +33,9 @@ QFont songTi() {
 
 } // namespace
 
-FrmTemplateFormula::FrmTemplateFormula(const QString &caption, const QString &templateName,
-                                       const QString &elementText, QWidget *parent)
+FrmTemplateFormula::FrmTemplateFormula(FormulaEditor::Mode mode, const QString &caption,
+                                       const QString &templateName, const QString &elementText,
+                                       QWidget *parent)
     : QDialog(parent) {
   setObjectName(QStringLiteral("Frm票据打印_模板公式"));
   setWindowTitle(caption);
@@ -112,7 +113,7 @@ FrmTemplateFormula::FrmTemplateFormula(const QString &caption, const QString &te
   setTabOrder(text_, list_);
   resize(720, 520);
 
-  editor_.open(caption, templateName, elementText);
+  editor_.open(mode, caption, templateName, elementText);
   text_->setPlainText(editor_.text());
   for (const QString &item : editor_.items()) {
     auto *li = new QListWidgetItem(item, list_); // plain text: names come from the template

@@ -18,8 +18,12 @@ class FrmTemplateFormula : public QDialog {
 
 public:
   // elementText is the element code the caller puts in (element-code mode).
-  FrmTemplateFormula(const QString &caption, const QString &templateName,
+  FrmTemplateFormula(FormulaEditor::Mode mode, const QString &caption, const QString &templateName,
                      const QString &elementText = QString(), QWidget *parent = nullptr);
+  // The mode the caption names.
+  FrmTemplateFormula(const QString &caption, const QString &templateName,
+                     const QString &elementText = QString(), QWidget *parent = nullptr)
+      : FrmTemplateFormula(FormulaEditor::modeOf(caption), caption, templateName, elementText, parent) {}
 
   bool DialogResult() const { return editor_.DialogResult; }
   QString ResultDlg() const { return editor_.ResultDlg; }
