@@ -178,6 +178,8 @@ void FrmBill_Designer::buildControls() {
           [this](PropItem *item) { propertyEdit_->PropertyGrid1_ValueChanged(item); });
   connect(&propertyGrid1_->model(), &PropertyGridModel::buttonClicked, this,
           [this](PropItem *item, int) { propertyEdit_->PropertyGrid1_ButtonClick(item); });
+  connect(&propertyGrid1_->model(), &PropertyGridModel::listOpening, this,
+          [this](PropItem *item) { propertyEdit_->fillListOnOpen(item); });
   connect(propertyGrid1_->view()->selectionModel(), &QItemSelectionModel::currentChanged, this,
           [this] { propertyEdit_->PropertyGrid1_ItemNotified(); });
   connect(propertyGrid1_, &PropertyGrid::keyDown, this,
