@@ -525,10 +525,29 @@ void Interpreter::charge(const Args &args) {
     charge(a);
 }
 
+// Whole-number arithmetic into a variable assigned before, the statement
+// loops repeat most: worked out and stored in the variable's place without
+// a Value in between. False when the statement is no such assignment (or
+// its operands turn out otherwise); nothing has happened then.
+inline bool Interpreter::assignWhole(const AssignStmt *a) {
+  if (a->isSet || a->value->kind != Expr::Binary ||
+      static_cast<const BinaryExpr *>(a->value.get())->whole != BinaryExpr::WholeArithmetic ||
+      !writableVariable(a->target.get()))
+    return false;
+  const quint64 w = wholeValue(a->value.get());
+  Value &slot = *static_cast<const IdentExpr *>(a->target.get())->slot;
+  if (!isWhole(w) || slot.isObject() || slot.isArray()) // nothing to free, nothing to call
+    return false;
+  slot = wholeResult(w);
+  return true;
+}
+
 Interpreter::Flow Interpreter::execBlock(const StmtList &list) {
   for (const StmtPtr &s : list) {
     step(s->line);
     try {
+      if (s->kind == Stmt::Assign && assignWhole(static_cast<const AssignStmt *>(s.get())))
+        continue;
       const Flow f = exec(s.get());
       if (f != Flow::Normal)
         return f;
@@ -553,16 +572,9 @@ Interpreter::Flow Interpreter::exec(const Stmt *s) {
           static_cast<const BinaryExpr *>(a->value.get())->op == BinOp::Concat) &&
         writableVariable(a->target.get())) {
       // A plain value into a variable assigned before: straight into its
-      // place; whole-number arithmetic without a Value in between.
-      if (a->value->kind == Expr::Binary &&
-          static_cast<const BinaryExpr *>(a->value.get())->whole == BinaryExpr::WholeArithmetic) {
-        const quint64 w = wholeValue(a->value.get());
-        Value &slot = *static_cast<const IdentExpr *>(a->target.get())->slot;
-        if (isWhole(w) && !slot.isObject() && !slot.isArray()) { // nothing to free, nothing to call
-          slot = wholeResult(w);
-          return Flow::Normal;
-        }
-      }
+      // place.
+      if (assignWhole(a))
+        return Flow::Normal;
       Value v = evaluate(a->value.get());
       if (!v.isObject() && !v.isArray() && writableVariable(a->target.get())) {
         *static_cast<const IdentExpr *>(a->target.get())->slot = std::move(v);

@@ -153,6 +153,7 @@ private:
   enum class Flow { Normal, ExitDo, ExitFor, ExitProc };
 
   Flow execBlock(const ast::StmtList &list);
+  bool assignWhole(const ast::AssignStmt *a);
   Flow exec(const ast::Stmt *s);
   // One step of the budget: a statement or a loop round.
   void step(int line) {
