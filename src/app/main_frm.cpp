@@ -1050,10 +1050,6 @@ bool MainFrm::eventFilter(QObject *watched, QEvent *event) {
       clearHover();
     return false;
   }
-  if (type == QEvent::Leave)
-    for (int n = 1; n <= 14; ++n)
-      if (watched == subIcons_[n] || watched == subLabels_[n])
-        clearHover();
   if (type == QEvent::MouseButtonRelease && static_cast<QMouseEvent *>(event)->button() == Qt::LeftButton) {
     if (watched == moveImage_) {
       moveImageClicked();

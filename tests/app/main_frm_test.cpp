@@ -240,6 +240,22 @@ TEST_F(MainFrmTest, HoverUnderlinesOneCaptionUntilThePageIsReached) {
   EXPECT_EQ(m.subLabel(14)->text(), QStringLiteral("出纳结账"));
 }
 
+// A link that opened a window is plain again once that window has closed:
+// the mouse left it for the window, whatever the page saw.
+TEST_F(MainFrmTest, ALinkIsPlainAgainAfterTheWindowItOpenedHasClosed) {
+  test::FakeOpener opener;
+  MainFrm &m = page();
+  m.showPage(MainFrm::PageCashier);
+  for (QWidget *target : {static_cast<QWidget *>(m.subIcon(12)), static_cast<QWidget *>(m.subLabel(12))}) {
+    mouseMove(target, {3, 3});
+    ASSERT_TRUE(m.subLabel(12)->font().underline());
+    click(target);
+    EXPECT_FALSE(m.subLabel(12)->font().underline());
+    EXPECT_EQ(m.subLabel(12)->palette().color(QPalette::WindowText), QColor(Qt::black));
+  }
+  EXPECT_EQ(lastWindow(opener), QStringLiteral("Frm出纳管理_现金盘点"));
+}
+
 TEST_F(MainFrmTest, PageIconsCheckTheirRightsFirst) {
   test::FakeOpener opener;
   MainFrm &m = page();
