@@ -1,7 +1,12 @@
-// Continuous printing: a job over 100 records of a 200 x 80 mm bill with six
-// printed elements (texts, an amount in digit cells, a date in parts, a
-// label), every page composed and then printed to a PDF file. Reported as
-// pages per second. For comparison, glabels-3-batch merges the same records
+// Continuous printing: a job over 100, 1,000 or 10,000 records of a 200 x 80
+// mm bill with six printed elements (texts, an amount in digit cells, a date
+// in parts, a label), every page composed and then printed to a PDF file.
+// Reported as pages per second and milliseconds per page, beside a floor
+// measured in the same iterations: plain QPdfWriter drawing of the same texts
+// at the same places (a spaced text character by character), nothing
+// composed or laid out. "ratio" is the
+// median run over the median floor; the time per page should not grow with
+// the run's length. For comparison, glabels-3-batch merges the same records
 // into the same six texts at the same places and writes a PDF, when it is
 // installed (Debian's glabels package).
 #include "bill/continuous/continuous_print.h"
@@ -21,10 +26,17 @@
 #include "support/temp_folder.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QFile>
+#include <QHash>
+#include <QPainter>
+#include <QPdfWriter>
 #include <QProcess>
 #include <QStandardPaths>
 #include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <vector>
 
 using namespace tq;
 
@@ -32,7 +44,8 @@ namespace {
 
 const QString T = QStringLiteral("进账单");
 const QString Table = QStringLiteral("票据查询_进账单");
-constexpr int kRecords = 100;
+constexpr int kRecords = 100; // the glabels comparison
+constexpr int kMostRecords = 10000;
 
 struct Printed {
   QString name, kind;
@@ -130,7 +143,7 @@ struct Fixture {
       marks << QStringLiteral("?");
     }
     db::Transaction t(db);
-    for (int r = 0; r < kRecords; ++r) {
+    for (int r = 0; r < kMostRecords; ++r) {
       QVariantList values;
       for (int c = 0; c < elements().size(); ++c)
         values << field(r, c);
@@ -151,36 +164,103 @@ Fixture &fixture() {
   return f;
 }
 
+double median(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  return v.empty() ? 0 : v[v.size() / 2];
+}
+
+// The floor: the composed document's text pieces drawn as they are, each at
+// its box's corner in its font, one page after another, with QPdfWriter.
+double floorSeconds(const PreviewEngine &engine, const QString &pdf) {
+  QElapsedTimer timer;
+  timer.start();
+  QPdfWriter writer(pdf);
+  writer.setPageSize(QPageSize(QSizeF(engine.PageWidth, engine.PageHeight), QPageSize::Millimeter));
+  writer.setPageMargins(QMarginsF(0, 0, 0, 0));
+  QPainter painter(&writer);
+  const double dots = writer.logicalDpiX() / 25.4; // per mm
+  QHash<std::int32_t, QList<const TextRecord *>> pages;
+  for (const TextRecord &r : engine.texts())
+    pages[r.PageNum] << &r;
+  QFont font;
+  for (std::int32_t p = 0; p < engine.PageCount; ++p) {
+    if (p > 0)
+      writer.newPage();
+    for (const TextRecord *r : pages.value(p)) {
+      font.setFamily(r->FontName);
+      font.setPixelSize(std::max(1, int(r->FontSize / 72.0 * writer.logicalDpiY())));
+      painter.setFont(font);
+      QPointF at((r->X + engine.LeftMargin) * dots, (r->y + engine.TopMargin) * dots);
+      if (r->ColSpace <= 0) {
+        painter.drawText(at, r->Text);
+        continue;
+      }
+      // Spaced: character by character, as the digit cells print.
+      const QFontMetricsF fm(font, &writer);
+      for (const QChar c : r->Text) {
+        painter.drawText(at, QString(c));
+        at.rx() += fm.horizontalAdvance(c) + r->ColSpace * dots;
+      }
+    }
+  }
+  painter.end();
+  return timer.nsecsElapsed() / 1e9;
+}
+
 void BM_ContinuousPrintToPdf(benchmark::State &state) {
   Fixture &f = fixture();
+  const int records = int(state.range(0));
   db::Database &db = data::Session::current().db();
   PreviewEngine &engine = PreviewEngine::instance();
   bill::ContinuousPrint print(db, T, QStringLiteral("票据查询"));
   print.usePrinter(*f.printer);
-  print.records().load(db, QStringLiteral("SELECT * FROM %1 ORDER BY ID ASC").arg(db::quoteName(Table)), {});
+  print.records().load(
+      db, QStringLiteral("SELECT * FROM %1 ORDER BY ID ASC LIMIT %2").arg(db::quoteName(Table)).arg(records),
+      {});
   print.readTemplateRow();
-  std::int64_t pages = 0;
+  std::vector<double> runs, composing, floors;
+  const QString floorPdf = f.folder.file(QStringLiteral("floor.pdf"));
   for (auto _ : state) {
+    QElapsedTimer timer;
+    timer.start();
     bill::ContinuousPrintJob::Settings s;
     s.printer = QStringLiteral("Bills");
     bill::ContinuousPrintJob job(print, engine, s);
     while (job.GenerateStep() == bill::ContinuousPrintJob::Tick::Running) {
     }
-    if (job.JobIncomplete() || engine.PageCount != kRecords) {
+    if (job.JobIncomplete() || engine.PageCount != records) {
       state.SkipWithError("the job did not compose every page");
       break;
     }
+    const double composed = timer.nsecsElapsed() / 1e9;
     PrinterSchemes(db).fillPreview(engine, T);
     if (!DocumentPrinter(engine, *f.printer).PrintDoc()) {
       state.SkipWithError("printing failed");
       break;
     }
-    pages += engine.PageCount;
+    runs.push_back(timer.nsecsElapsed() / 1e9);
+    composing.push_back(composed);
+    state.SetIterationTime(runs.back());
+    floors.push_back(floorSeconds(engine, floorPdf));
   }
   Fixture::keep(f.ui.printJobs().back().outputPath, QStringLiteral("continuous.pdf"));
-  state.counters["pages/s"] = benchmark::Counter(double(pages), benchmark::Counter::kIsRate);
+  Fixture::keep(floorPdf, QStringLiteral("floor.pdf"));
+  const double run = median(runs), floor = median(floors), compose = median(composing);
+  state.counters["pages/s"] = records / run;
+  state.counters["ms/page"] = 1000 * run / records;
+  state.counters["compose_ms/page"] = 1000 * compose / records;
+  state.counters["print_ms/page"] = 1000 * (run - compose) / records;
+  state.counters["floor_ms/page"] = 1000 * floor / records;
+  state.counters["ratio"] = run / floor;
+  state.counters["print_ratio"] = (run - compose) / floor;
 }
-BENCHMARK(BM_ContinuousPrintToPdf)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
+BENCHMARK(BM_ContinuousPrintToPdf)
+    ->Arg(100)
+    ->Arg(1000)
+    ->Arg(kMostRecords)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(5)
+    ->UseManualTime();
 
 // The same records and texts through glabels-3-batch: one label of 200 x 80
 // mm a page, one text object a field, merged from a CSV file.

@@ -3,14 +3,13 @@
 // Shared set-up of the fuzz harnesses: a Qt application on the offscreen
 // platform, a dialog service that never blocks, and the input as text.
 
-#include "platform/ui/ui_service.h"
+#include "support/scripted_ui.h"
 
 #include <QApplication>
 #include <QColor>
 #include <QDate>
 #include <QDateTime>
 #include <QFont>
-#include <QPrinter>
 #include <QString>
 
 #include <cstdint>
@@ -19,43 +18,18 @@
 
 namespace tq::fuzz {
 
-// Answers every dialog at once. Scripts must never reach a program start or
-// a document: either is a way out of their sandbox, so it stops the run.
-class FuzzUi : public UiService {
-public:
-  MsgAnswer messageBox(const QString &, MsgButtons, MsgIcon, const QString &) override { return MsgAnswer::Ok; }
-  std::optional<QString> inputBox(const QString &, const QString &, const QString &defaultText, bool) override {
-    return defaultText;
-  }
-  QString openFileName(const QString &, const QString &, const QString &) override { return {}; }
-  QString saveFileName(const QString &, const QString &, const QString &) override { return {}; }
-  QString chooseFolder(const QString &, const QString &) override { return {}; }
-  std::optional<QColor> chooseColor(const QColor &) override { return std::nullopt; }
-  std::optional<QFont> chooseFont(const QFont &) override { return std::nullopt; }
-  std::optional<printing::PrintSetup> printDialog(const printing::PrintSetup &) override {
-    return std::nullopt;
-  }
-  std::optional<printing::PrintSetup> pageSetupDialog(const printing::PrintSetup &) override {
-    return std::nullopt;
-  }
-  QList<printing::PrinterInfo> printers() override { return {}; }
-  std::unique_ptr<QPrinter> startPrintJob(const printing::PrintSetup &, const QString &) override {
-    return nullptr;
-  }
-  QDate today() override { return QDate(2024, 3, 15); }
-  QDateTime now() override { return QDateTime(QDate(2024, 3, 15), QTime(10, 5, 7)); }
-  bool startProgram(const QString &, const QStringList &) override { std::abort(); }
-  bool openDocument(const QString &) override { std::abort(); }
-};
-
 inline void initQt() {
   static int argc = 1;
   static char name[] = "tq_fuzz";
   static char *argv[] = {name, nullptr};
   qputenv("QT_QPA_PLATFORM", "offscreen");
   static QApplication app(argc, argv);
-  static FuzzUi ui;
-  UiService::setInstance(&ui);
+  // The tests' UI double, told to answer every dialog at once; a program
+  // start or document open from input stops the run (a way out of the
+  // scripts' sandbox).
+  static test::ScriptedUi ui;
+  ui.answerUnscripted();
+  ui.setNow(QDateTime(QDate(2024, 3, 15), QTime(10, 5, 7)));
 }
 
 inline QString textOf(const uint8_t *data, size_t size) {

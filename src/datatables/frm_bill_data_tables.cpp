@@ -38,6 +38,7 @@
 #include <QTreeWidget>
 
 #include <algorithm>
+#include <utility>
 
 namespace tq {
 
@@ -200,9 +201,15 @@ FrmBill_DataTables::FrmBill_DataTables(db::Database &db, QWidget *parent)
 
 FrmBill_DataTables::~FrmBill_DataTables() {
   // The grid reads the rows through the recordset, which goes before the
-  // dialog's children do.
-  delete grid_;
-  grid_ = nullptr;
+  // dialog's children do. The dialog still filters the grid's events and
+  // listens to its parts: it lets go of them first, so nothing of the dialog
+  // runs on a half-destroyed grid.
+  SheetView *grid = std::exchange(grid_, nullptr);
+  grid->viewport()->removeEventFilter(this);
+  grid->horizontalHeader()->disconnect(this);
+  grid->verticalScrollBar()->disconnect(this);
+  grid->disconnect(this);
+  delete grid;
 }
 
 void FrmBill_DataTables::BuildCommandBars() {

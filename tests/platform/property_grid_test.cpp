@@ -14,6 +14,11 @@
 #include <QTreeView>
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <string>
+#include <utility>
+#include <vector>
+
 namespace tq {
 namespace {
 
@@ -165,6 +170,67 @@ TEST_F(PropertyGridView, ChoiceEditorWritesTheStoredValue) {
   combo->setCurrentIndex(1);
   grid.view()->itemDelegate()->setModelData(combo, grid.view()->model(), at);
   EXPECT_EQ(type->value.toInt(), 2);
+}
+
+// Whether the view's rows are the model's items, row for row, and nothing else.
+bool rowsMatchItems(PropertyGrid &grid) {
+  const QAbstractItemModel *rows = grid.view()->model();
+  std::function<bool(const QModelIndex &, const PropItem *)> same = [&](const QModelIndex &row,
+                                                                        const PropItem *item) {
+    if (PropertyGridDelegate::itemAt(row) != item || rows->rowCount(row) != item->childCount())
+      return false;
+    for (int i = 1; i <= item->childCount(); ++i)
+      if (!same(rows->index(i - 1, 0, row), item->child(i)))
+        return false;
+    return true;
+  };
+  PropertyGridModel &m = grid.model();
+  if (rows->rowCount() != m.categoryCount())
+    return false;
+  for (int c = 1; c <= m.categoryCount(); ++c) {
+    const QModelIndex head = rows->index(c - 1, 0);
+    if (rows->rowCount(head) != m.category(c)->itemCount())
+      return false;
+    for (int i = 1; i <= m.category(c)->itemCount(); ++i)
+      if (!same(rows->index(i - 1, 0, head), m.category(c)->item(i)))
+        return false;
+  }
+  return true;
+}
+
+// Rows point at the model's items: whatever the model drops, the view and
+// the selection let go of first, even while a dropped row is current.
+TEST_F(PropertyGridView, RowsLeaveBeforeTheItemsTheModelDrops) {
+  PropCategory *show = grid.model().category(1);
+  const std::pair<const char *, std::function<void(PropItem *)>> drops[] = {
+      {"sub-items cleared", [](PropItem *parts) { parts->clearChildren(); }},
+      {"item removed with its sub-items", [&](PropItem *parts) { show->removeItem(show->indexOf(parts)); }},
+      {"model emptied", [&](PropItem *) { grid.model().clear(); }},
+  };
+  for (const auto &[what, drop] : drops) {
+    SCOPED_TRACE(what);
+    PropItem *parts = show->addItem(PropKind::Text, QStringLiteral("  日期间隔"), QStringLiteral("46,46,46"));
+    std::vector<const PropItem *> dropped;
+    for (const char *c : {"  年", "  月", "  日"})
+      dropped.push_back(parts->addChild(PropKind::Double, QString::fromUtf8(c), 46));
+    grid.model().notifyChanged();
+    grid.selectItem(parts->child(2));
+    ASSERT_EQ(grid.model().selectedItem(), parts->child(2));
+    if (std::string(what) != "sub-items cleared")
+      dropped.push_back(parts);
+
+    drop(parts);
+    EXPECT_TRUE(rowsMatchItems(grid));
+    // What reads the rows before the owner builds them again.
+    grid.model().notifyItemsChanged();
+    grid.view()->viewport()->repaint();
+    for (const PropItem *gone : dropped) {
+      EXPECT_NE(grid.selectedItem(), gone);
+      EXPECT_NE(grid.model().selectedItem(), gone);
+    }
+    grid.model().notifyChanged();
+    EXPECT_TRUE(rowsMatchItems(grid));
+  }
 }
 
 } // namespace

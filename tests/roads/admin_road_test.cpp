@@ -4,12 +4,14 @@
 #include "admin/frm_admin_users.h"
 #include "admin/tick_tree_view.h"
 #include "app/frm_login.h"
+#include "app/main_frm.h"
 #include "app/mdi_frm.h"
 #include "data/session.h"
 #include "elements/text/stextbox.h"
 #include "roads/road_fixture.h"
 
 #include <QApplication>
+#include <QFile>
 #include <QPushButton>
 #include <QTest>
 #include <QTreeWidget>
@@ -80,6 +82,52 @@ TEST_F(RoadAdmin, AUserWithoutTheDesignRightIsRefusedTheDesigner) {
   clickTask(QStringLiteral("票据设计"));
   ASSERT_FALSE(ui_->messages().empty());
   EXPECT_EQ(ui_->lastMessage().text, QStringLiteral("用户\"出纳员\"没有\"票据设计\"权限！"));
+}
+
+} // namespace
+} // namespace tq::test
+
+namespace tq::test {
+namespace {
+
+TEST_F(RoadAdmin, ARestoredBackupLeavesOutTheLaterChangeAndTheProgramCarriesOn) {
+  step(QStringLiteral("log in; 账套备份 on the system page, the backup file named"));
+  ASSERT_TRUE(logIn());
+  const QString backup = folder_.file(QStringLiteral("周一.B17"));
+  ui_->answerSaveFile(backup).answer(MsgAnswer::Ok);
+  showPage(3);
+  clickPageIcon(QStringLiteral("账套备份"));
+  EXPECT_EQ(ui_->messageTexts().join('|').toStdString(), "备份成功！");
+  ASSERT_TRUE(QFile::exists(backup));
+
+  step(QStringLiteral("新建票夹 临时票夹 after the backup"));
+  const QString folderCount = QStringLiteral("SELECT COUNT(*) FROM 票据种类表 WHERE 票据种类 = '临时票夹'");
+  ui_->clearRecords();
+  ui_->answerInput(QStringLiteral("临时票夹"));
+  clickTask(QStringLiteral("新建票夹"));
+  ASSERT_EQ(scalar(folderCount).toInt(), 1) << ui_->messageTexts().join('|').toStdString();
+
+  step(QStringLiteral("账套恢复 of the backup into 恢复.P17, 恢复成功, 确定 in the login window"));
+  const QString restored = folder_.file(QStringLiteral("恢复.P17"));
+  ui_->clearRecords();
+  ui_->answerOpenFile(backup).answerSaveFile(restored).answer(MsgAnswer::Ok);
+  atNextModal([&](QWidget *w) {
+    auto *login = qobject_cast<FrmLogin *>(w);
+    ASSERT_NE(login, nullptr) << w->metaObject()->className();
+    QTest::mouseClick(login->BtnOK(), Qt::LeftButton);
+  });
+  showPage(3);
+  clickPageIcon(QStringLiteral("账套恢复"));
+  EXPECT_EQ(pendingModalActs(), 0);
+  EXPECT_EQ(ui_->messageTexts().join('|').toStdString(), "恢复成功！");
+
+  step(QStringLiteral("the program carries on with the restored set, without 临时票夹"));
+  ASSERT_TRUE(data::Session::current().isOpen());
+  EXPECT_EQ(data::Session::current().accountSetPath(), restored);
+  EXPECT_EQ(data::Session::current().db().scalar(folderCount).toInt(), 0);
+  ASSERT_NE(MDIFrm::existing(), nullptr);
+  EXPECT_TRUE(MDIFrm::existing()->isVisible());
+  EXPECT_EQ(frontWindow(), static_cast<QWidget *>(&mainPage()));
 }
 
 } // namespace

@@ -5,6 +5,8 @@
 
 #include <QFileInfo>
 #include <QPrinter>
+#include <QtGlobal>
+#include <cstdlib>
 #include <gtest/gtest.h>
 
 namespace tq::test {
@@ -33,6 +35,24 @@ const char *kindName(ScriptedUi::Kind kind) {
     return "page set-up dialog";
   }
   return "dialog";
+}
+
+// The answer of an unscripted message box: go on where the box offers it,
+// but never retry, so a harness cannot loop on a failing step.
+MsgAnswer goOn(MsgButtons buttons) {
+  switch (buttons) {
+  case MsgButtons::Ok:
+  case MsgButtons::OkCancel:
+    return MsgAnswer::Ok;
+  case MsgButtons::YesNo:
+  case MsgButtons::YesNoCancel:
+    return MsgAnswer::Yes;
+  case MsgButtons::RetryCancel:
+    return MsgAnswer::Cancel;
+  case MsgButtons::AbortRetryIgnore:
+    return MsgAnswer::Abort;
+  }
+  return MsgAnswer::Ok;
 }
 
 } // namespace
@@ -168,8 +188,19 @@ void ScriptedUi::clearRecords() {
   opened_.clear();
 }
 
+void ScriptedUi::answerUnscripted() {
+  unscripted_ = true;
+}
+
+void ScriptedUi::record(const Shown &shown) {
+  if (!unscripted_)
+    shown_.push_back(shown);
+}
+
 std::optional<ScriptedUi::Answer> ScriptedUi::take(Kind kind, const QString &what) {
   if (queue_.empty()) {
+    if (unscripted_)
+      return std::nullopt;
     ADD_FAILURE() << "no scripted answer for the " << kindName(kind) << " \"" << what.toStdString() << "\"";
     return std::nullopt;
   }
@@ -210,44 +241,48 @@ std::optional<ScriptedUi::Answer> ScriptedUi::take(Kind kind, const QString &wha
 MsgAnswer ScriptedUi::messageBox(const QString &text, MsgButtons buttons, MsgIcon icon,
                                  const QString &title) {
   Shown s{Kind::Message, text, title, buttons, icon, {}, false, {}, {}, {}, {}, {}};
-  shown_.push_back(s);
+  record(s);
   if (auto a = take(Kind::Message, text))
     return std::get<MsgAnswer>(*a);
+  if (unscripted_)
+    return goOn(buttons);
   return buttons == MsgButtons::YesNo ? MsgAnswer::No : MsgAnswer::Cancel;
 }
 
 std::optional<QString> ScriptedUi::inputBox(const QString &prompt, const QString &title,
                                             const QString &defaultText, bool masked) {
-  shown_.push_back(Shown{Kind::Input,
-                         prompt,
-                         title,
-                         MsgButtons::OkCancel,
-                         MsgIcon::None,
-                         defaultText,
-                         masked,
-                         {},
-                         {},
-                         {},
-                         {},
-                         {}});
+  record(Shown{Kind::Input,
+               prompt,
+               title,
+               MsgButtons::OkCancel,
+               MsgIcon::None,
+               defaultText,
+               masked,
+               {},
+               {},
+               {},
+               {},
+               {}});
   if (auto a = take(Kind::Input, prompt))
     return std::get<InputAnswer>(*a).text;
+  if (unscripted_)
+    return defaultText;
   return std::nullopt;
 }
 
 QString ScriptedUi::openFileName(const QString &title, const QString &filter, const QString &initialDir) {
-  shown_.push_back(Shown{Kind::OpenFile,
-                         {},
-                         title,
-                         MsgButtons::OkCancel,
-                         MsgIcon::None,
-                         {},
-                         false,
-                         filter,
-                         initialDir,
-                         {},
-                         {},
-                         {}});
+  record(Shown{Kind::OpenFile,
+               {},
+               title,
+               MsgButtons::OkCancel,
+               MsgIcon::None,
+               {},
+               false,
+               filter,
+               initialDir,
+               {},
+               {},
+               {}});
   if (auto a = take(Kind::OpenFile, title))
     return std::get<FileAnswer>(*a).path;
   return QString();
@@ -255,36 +290,36 @@ QString ScriptedUi::openFileName(const QString &title, const QString &filter, co
 
 QStringList ScriptedUi::openFileNames(const QString &title, const QString &filter,
                                       const QString &initialDir) {
-  shown_.push_back(Shown{Kind::OpenFile,
-                         {},
-                         title,
-                         MsgButtons::OkCancel,
-                         MsgIcon::None,
-                         {},
-                         false,
-                         filter,
-                         initialDir,
-                         {},
-                         {},
-                         {}});
+  record(Shown{Kind::OpenFile,
+               {},
+               title,
+               MsgButtons::OkCancel,
+               MsgIcon::None,
+               {},
+               false,
+               filter,
+               initialDir,
+               {},
+               {},
+               {}});
   if (auto a = take(Kind::OpenFile, title))
     return std::get<FileAnswer>(*a).paths;
   return {};
 }
 
 QString ScriptedUi::saveFileName(const QString &title, const QString &filter, const QString &initialPath) {
-  shown_.push_back(Shown{Kind::SaveFile,
-                         {},
-                         title,
-                         MsgButtons::OkCancel,
-                         MsgIcon::None,
-                         {},
-                         false,
-                         filter,
-                         initialPath,
-                         {},
-                         {},
-                         {}});
+  record(Shown{Kind::SaveFile,
+               {},
+               title,
+               MsgButtons::OkCancel,
+               MsgIcon::None,
+               {},
+               false,
+               filter,
+               initialPath,
+               {},
+               {},
+               {}});
   if (auto a = take(Kind::SaveFile, title))
     return std::get<FileAnswer>(*a).path;
   return QString();
@@ -296,23 +331,21 @@ QString ScriptedUi::chooseFolder(const QString &title, const QString &initialDir
   shown.title = title;
   shown.buttons = MsgButtons::OkCancel;
   shown.initialPath = initialDir;
-  shown_.push_back(shown);
+  record(shown);
   if (auto a = take(Kind::Folder, title))
     return std::get<FileAnswer>(*a).path;
   return QString();
 }
 
 std::optional<QColor> ScriptedUi::chooseColor(const QColor &initial) {
-  shown_.push_back(
-      Shown{Kind::Color, {}, {}, MsgButtons::OkCancel, MsgIcon::None, {}, false, {}, {}, initial, {}, {}});
+  record(Shown{Kind::Color, {}, {}, MsgButtons::OkCancel, MsgIcon::None, {}, false, {}, {}, initial, {}, {}});
   if (auto a = take(Kind::Color, initial.name()))
     return std::get<ColorAnswer>(*a).color;
   return std::nullopt;
 }
 
 std::optional<QFont> ScriptedUi::chooseFont(const QFont &initial) {
-  shown_.push_back(
-      Shown{Kind::Font, {}, {}, MsgButtons::OkCancel, MsgIcon::None, {}, false, {}, {}, {}, initial, {}});
+  record(Shown{Kind::Font, {}, {}, MsgButtons::OkCancel, MsgIcon::None, {}, false, {}, {}, {}, initial, {}});
   if (auto a = take(Kind::Font, initial.family()))
     return std::get<FontAnswer>(*a).font;
   return std::nullopt;
@@ -327,24 +360,32 @@ QDateTime ScriptedUi::now() {
 }
 
 bool ScriptedUi::startProgram(const QString &program, const QStringList &args) {
+  if (unscripted_) {
+    qCritical("startProgram reached from unscripted input: %s", qPrintable(program));
+    std::abort();
+  }
   started_.push_back(Started{program, args});
   return startResult_ && !program.isEmpty();
 }
 
 bool ScriptedUi::openDocument(const QString &pathOrUrl) {
+  if (unscripted_) {
+    qCritical("openDocument reached from unscripted input: %s", qPrintable(pathOrUrl));
+    std::abort();
+  }
   opened_ << pathOrUrl;
   return startResult_ && isOpenableDocument(pathOrUrl);
 }
 
 std::optional<printing::PrintSetup> ScriptedUi::printDialog(const printing::PrintSetup &initial) {
   Shown s{Kind::Print, {}, {}, MsgButtons::OkCancel, MsgIcon::None, {}, false, {}, {}, {}, {}, initial};
-  shown_.push_back(s);
+  record(s);
   return printAnswer(Kind::Print, initial);
 }
 
 std::optional<printing::PrintSetup> ScriptedUi::pageSetupDialog(const printing::PrintSetup &initial) {
   Shown s{Kind::PageSetup, {}, {}, MsgButtons::OkCancel, MsgIcon::None, {}, false, {}, {}, {}, {}, initial};
-  shown_.push_back(s);
+  record(s);
   return printAnswer(Kind::PageSetup, initial);
 }
 

@@ -101,6 +101,13 @@ public:
 
   // Leaves queued answers unused without failing.
   void allowUnusedAnswers() { allowUnused_ = true; }
+
+  // For harnesses that feed the program input nobody scripted (fuzzing): a
+  // dialog with no answer queued no longer fails but is answered at once:
+  // a message box with OK or Yes (Cancel or Abort where it offers a retry),
+  // an input box with its default text, any other dialog with a cancel. Nothing is recorded, so a long run
+  // does not grow. A program start or document open stops the process, since input must never reach either.
+  void answerUnscripted();
   std::size_t pendingAnswers() const { return queue_.size(); }
 
   // Everything shown, in order.
@@ -160,6 +167,7 @@ private:
 
   // Takes the next answer when it is of the kind asked; fails the test otherwise.
   std::optional<Answer> take(Kind kind, const QString &what);
+  void record(const Shown &shown);
 
   std::deque<Answer> queue_;
   std::vector<Shown> shown_;
@@ -168,6 +176,7 @@ private:
   std::optional<QDateTime> now_;
   bool startResult_ = true;
   bool allowUnused_ = false;
+  bool unscripted_ = false;
   UiService *previous_ = nullptr;
   QList<printing::PrinterInfo> printers_;
   QMap<QString, QString> pdfPaths_;

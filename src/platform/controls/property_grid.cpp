@@ -47,6 +47,9 @@ PropertyGrid::PropertyGrid(QWidget *parent)
   description_->setFrameShape(QFrame::StyledPanel);
 
   connect(model_, &PropertyGridModel::changed, this, &PropertyGrid::rebuild);
+  // Rows carry pointers to the model's items: they go before the items do.
+  connect(model_, &PropertyGridModel::aboutToClear, this, [this] { rows_->clear(); });
+  connect(model_, &PropertyGridModel::itemAboutToBeRemoved, this, &PropertyGrid::dropRows);
   connect(model_, &PropertyGridModel::itemsChanged, this, &PropertyGrid::syncStates);
   // Queued: the editor of the edit that asked for it closes first.
   connect(
@@ -64,7 +67,11 @@ PropertyGrid::PropertyGrid(QWidget *parent)
   connect(model_, &PropertyGridModel::valueChanged, view_->viewport(), qOverload<>(&QWidget::update));
 }
 
-PropertyGrid::~PropertyGrid() = default;
+PropertyGrid::~PropertyGrid() {
+  // The view goes before the model whose items its rows point to.
+  view_->removeEventFilter(this);
+  delete view_;
+}
 
 bool PropertyGrid::loadIcons(const QString &path, QColor mask) {
   QImage image(path);
@@ -161,6 +168,24 @@ void PropertyGrid::addRows(QStandardItem *parent, PropItem *item) {
   parent->appendRow({caption, value});
   for (int i = 1; i <= item->childCount(); ++i)
     addRows(caption, item->child(i));
+}
+
+void PropertyGrid::dropRows(const PropItem *item) {
+  std::function<bool(QStandardItem *)> drop = [&](QStandardItem *parent) {
+    for (int r = 0; r < parent->rowCount(); ++r) {
+      QStandardItem *caption = parent->child(r, 0);
+      if (!caption)
+        continue;
+      if (PropertyGridDelegate::itemAt(caption->index()) == item) {
+        parent->removeRow(r);
+        return true;
+      }
+      if (drop(caption))
+        return true;
+    }
+    return false;
+  };
+  drop(rows_->invisibleRootItem());
 }
 
 void PropertyGrid::rebuild() {

@@ -58,6 +58,7 @@ protected:
 private:
   void rebuild();
   void syncStates();
+  void dropRows(const PropItem *item);
   void addRows(QStandardItem *parent, PropItem *item);
   void showDescription();
 

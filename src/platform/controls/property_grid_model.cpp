@@ -130,6 +130,13 @@ PropItem *PropItem::addChild(PropKind kind, const QString &caption, const QVaria
   return children_.back().get();
 }
 
+void PropItem::clearChildren() {
+  if (PropertyGridModel *model = category_ ? category_->model() : nullptr)
+    for (const auto &c : children_)
+      model->aboutToRemove(c.get());
+  children_.clear();
+}
+
 PropItem *PropItem::child(int n) const {
   return n >= 1 && n <= childCount() ? children_.at(size_t(n - 1)).get() : nullptr;
 }
@@ -155,8 +162,11 @@ PropItem *PropCategory::insertItem(int position, PropKind kind, const QString &c
 }
 
 void PropCategory::removeItem(int n) {
-  if (n >= 1 && n <= itemCount())
-    items_.erase(items_.begin() + (n - 1));
+  if (n < 1 || n > itemCount())
+    return;
+  if (model_)
+    model_->aboutToRemove(items_[size_t(n - 1)].get());
+  items_.erase(items_.begin() + (n - 1));
 }
 
 PropItem *PropCategory::item(int n) const {
@@ -182,12 +192,23 @@ PropertyGridModel::PropertyGridModel(QObject *parent) : QObject(parent) {}
 PropertyGridModel::~PropertyGridModel() = default;
 
 void PropertyGridModel::clear() {
+  emit aboutToClear();
   selected_ = nullptr;
   categories_.clear();
 }
 
+void PropertyGridModel::aboutToRemove(PropItem *item) {
+  emit itemAboutToBeRemoved(item);
+  // The selection may sit on the item or below it; its parents are alive.
+  for (const PropItem *p = selected_; p; p = p->parent())
+    if (p == item) {
+      selected_ = nullptr;
+      break;
+    }
+}
+
 PropCategory *PropertyGridModel::addCategory(const QString &caption) {
-  categories_.push_back(std::make_unique<PropCategory>(caption));
+  categories_.push_back(std::make_unique<PropCategory>(caption, this));
   return categories_.back().get();
 }
 

@@ -98,7 +98,8 @@ public:
 
   // Sub-items, 1-based.
   PropItem *addChild(PropKind kind, const QString &caption, const QVariant &value);
-  void clearChildren() { children_.clear(); }
+  // Drops the sub-items; the model's view lets go of their rows first.
+  void clearChildren();
   int childCount() const { return int(children_.size()); }
   PropItem *child(int n) const;
   PropItem *findChild(const QString &caption) const;
@@ -112,9 +113,12 @@ private:
   std::vector<std::unique_ptr<PropItem>> children_;
 };
 
+class PropertyGridModel;
+
 class PropCategory {
 public:
-  explicit PropCategory(const QString &caption) : caption(caption) {}
+  explicit PropCategory(const QString &caption, PropertyGridModel *model = nullptr)
+      : caption(caption), model_(model) {}
 
   QString caption;
   bool expanded = false;
@@ -130,7 +134,10 @@ public:
   PropItem *findItem(const QString &caption) const;
   int indexOf(const PropItem *item) const; // 1-based, 0 when absent
 
+  PropertyGridModel *model() const { return model_; }
+
 private:
+  PropertyGridModel *model_;
   std::vector<std::unique_ptr<PropItem>> items_;
 };
 
@@ -189,8 +196,16 @@ public:
       emit listOpening(item);
   }
 
+  // Called by categories and items just before an item leaves with its
+  // sub-items: the view drops its rows and the selection lets go of it, so
+  // nothing keeps a pointer to it.
+  void aboutToRemove(PropItem *item);
+
 signals:
   void changed();
+  // The whole model empties / an item with its sub-items is about to go.
+  void aboutToClear();
+  void itemAboutToBeRemoved(tq::PropItem *item);
   void itemsChanged();
   void selectRequested(tq::PropItem *item);
   void valueChanged(tq::PropItem *item);

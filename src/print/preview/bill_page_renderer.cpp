@@ -350,9 +350,11 @@ void BillPageRenderer::drawPieces(QPainter &dc, const TextRecordLayout &layout, 
     // A line break inside a piece (a shrunk one-line text keeps its breaks)
     // starts a new line, CR LF or LF alike.
     static const QRegularExpression kBreak(QStringLiteral("\r\n|\n"));
-    const QStringList lines = piece.text.split(kBreak);
+    const QStringList lines =
+        piece.text.contains(QLatin1Char('\n')) ? piece.text.split(kBreak) : QStringList{piece.text};
     for (qsizetype i = 0; i < lines.size(); ++i) {
-      const double w = fm.horizontalAdvance(lines[i]);
+      // Only a right or centred line needs its own width.
+      const double w = piece.align == 0 ? 0 : fm.horizontalAdvance(lines[i]);
       const double x = piece.align == 1 ? -w : piece.align == 2 ? -w / 2 : 0;
       dc.drawText(QPointF(x, fm.ascent() + double(i) * (fm.ascent() + fm.descent())), lines[i]);
     }
@@ -468,9 +470,8 @@ void BillPageRenderer::RenderBillPage(const PreviewEngine &engine, QPainter &dc,
   }
 
   const bool textPicked = designates(engine.SelTextIndex, texts.size());
-  for (const TextRecord &r : texts) {
-    if (r.PageNum != page)
-      continue;
+  for (const qsizetype i : engine.textsOnPage(page)) {
+    const TextRecord &r = texts[i];
     if (engine.ModifyNote && !r.CtlName.isEmpty())
       frame(textFrame(r, z, lm, tm, exact), textPicked && texts[engine.SelTextIndex].CtlName == r.CtlName);
     const TextRecordLayout layout = layoutText(r, surface, z, lm, tm, exact);
@@ -479,9 +480,8 @@ void BillPageRenderer::RenderBillPage(const PreviewEngine &engine, QPainter &dc,
     drawPieces(dc, layout, deviceFont(r, surface, z, exact), angle, exact);
   }
 
-  for (const LineRecord &r : engine.lines()) {
-    if (r.PageNum != page)
-      continue;
+  for (const qsizetype i : engine.linesOnPage(page)) {
+    const LineRecord &r = engine.lines()[i];
     const QPen pen = devicePen(devicePenWidth(r.PenWidth, r.PenStyle, z), r.PenStyle, r.PenColor, dashScale);
     dc.setPen(pen);
     const PageBox box = lineBox(r, z, lm, tm, exact);
@@ -491,9 +491,8 @@ void BillPageRenderer::RenderBillPage(const PreviewEngine &engine, QPainter &dc,
       drawLine(dc, box, pen, exact);
   }
 
-  for (const CircleRecord &r : engine.circles()) {
-    if (r.PageNum != page)
-      continue;
+  for (const qsizetype i : engine.circlesOnPage(page)) {
+    const CircleRecord &r = engine.circles()[i];
     const PageBox box = circleBox(r, surface, z, lm, tm, exact);
     dc.setPen(devicePen(0, 0, r.PenColor, dashScale));
     const double inset = exact ? 0 : 0.5; // pixel centres on the screen
@@ -502,9 +501,8 @@ void BillPageRenderer::RenderBillPage(const PreviewEngine &engine, QPainter &dc,
   }
 
   const bool picturePicked = designates(engine.SelPictureIndex, pictures.size());
-  for (const PictureRecord &r : pictures) {
-    if (r.PageNum != page)
-      continue;
+  for (const qsizetype i : engine.picturesOnPage(page)) {
+    const PictureRecord &r = pictures[i];
     if (engine.ModifyNote && !r.CtlName.isEmpty())
       frame(pictureFrame(r, z, lm, tm, exact),
             picturePicked && pictures[engine.SelPictureIndex].CtlName == r.CtlName);

@@ -3,6 +3,7 @@
 #include "platform/ui/units.h"
 
 #include <QFontMetricsF>
+#include <QHash>
 #include <QImage>
 #include <QPaintDevice>
 #include <QStringList>
@@ -27,7 +28,53 @@ const QPaintDevice &pageReference() {
   }();
   return reference;
 }
+// A font on a kind of device at a resolution measures the same every time.
+struct MeasureKey {
+  QFont font;
+  int deviceType;
+  int dpiX;
+  int dpiY;
+  bool operator==(const MeasureKey &o) const {
+    return deviceType == o.deviceType && dpiX == o.dpiX && dpiY == o.dpiY && font == o.font;
+  }
+};
+size_t qHash(const MeasureKey &k, size_t seed = 0) {
+  return qHashMulti(seed, k.font, k.deviceType, k.dpiX, k.dpiY);
+}
+// Far more than any document holds; past it everything is measured afresh.
+constexpr qsizetype kMostKeptWidths = 200000;
 } // namespace
+
+struct MeasuringSurface::Measures {
+  std::optional<double> lineHeight; // ascent plus descent, device dots
+  QHash<QString, double> widths;    // widest line, device dots
+};
+
+namespace {
+QHash<MeasureKey, MeasuringSurface::Measures> &keptMeasures() {
+  static QHash<MeasureKey, MeasuringSurface::Measures> kept;
+  return kept;
+}
+qsizetype keptWidths = 0;
+// Bumped whenever the kept measurements go, so no surface holds on to them.
+quint64 keptGeneration = 0;
+} // namespace
+
+void MeasuringSurface::forgetMeasurements() {
+  keptMeasures().clear();
+  keptWidths = 0;
+  ++keptGeneration;
+}
+
+MeasuringSurface::Measures &MeasuringSurface::measures() const {
+  if (!measures_ || generation_ != keptGeneration) {
+    const QPaintDevice &device = measuredOn();
+    measures_ =
+        &keptMeasures()[MeasureKey{font_, device.devType(), device.logicalDpiX(), device.logicalDpiY()}];
+    generation_ = keptGeneration;
+  }
+  return *measures_;
+}
 
 MeasuringSurface::MeasuringSurface(const QPaintDevice *device) : device_(device) {
   font_.setPointSizeF(size_);
@@ -35,13 +82,13 @@ MeasuringSurface::MeasuringSurface(const QPaintDevice *device) : device_(device)
 
 void MeasuringSurface::setFontName(const QString &name) {
   font_.setFamilies({name});
-  metrics_.reset();
+  fontChanged();
 }
 
 void MeasuringSurface::setFontSize(double points) {
   size_ = points;
   font_.setPointSizeF(std::max(points, kSmallestPointSize));
-  metrics_.reset();
+  fontChanged();
 }
 
 const QFontMetricsF &MeasuringSurface::metrics() const {
@@ -64,17 +111,31 @@ double MeasuringSurface::dpiY() const {
 }
 
 double MeasuringSurface::textWidth(const QString &text) const {
-  const QFontMetricsF &fm = metrics();
-  double widest = 0;
-  for (const QString &line : text.split(QStringLiteral("\r\n")))
-    widest = std::max(widest, fm.horizontalAdvance(line));
-  return widest * kTwipsPerInch / dpiX();
+  Measures &kept = measures();
+  auto it = kept.widths.constFind(text);
+  if (it == kept.widths.cend()) {
+    if (keptWidths >= kMostKeptWidths) {
+      forgetMeasurements();
+      return textWidth(text);
+    }
+    const QFontMetricsF &fm = metrics();
+    double widest = 0;
+    for (const QString &line : text.split(QStringLiteral("\r\n")))
+      widest = std::max(widest, fm.horizontalAdvance(line));
+    it = kept.widths.insert(text, widest);
+    ++keptWidths;
+  }
+  return *it * kTwipsPerInch / dpiX();
 }
 
 double MeasuringSurface::textHeight(const QString &text) const {
-  const QFontMetricsF &fm = metrics();
+  Measures &kept = measures();
+  if (!kept.lineHeight) {
+    const QFontMetricsF &fm = metrics();
+    kept.lineHeight = fm.ascent() + fm.descent();
+  }
   const auto lines = text.count(QStringLiteral("\r\n")) + 1;
-  return lines * (fm.ascent() + fm.descent()) * kTwipsPerInch / dpiY();
+  return lines * *kept.lineHeight * kTwipsPerInch / dpiY();
 }
 
 } // namespace tq

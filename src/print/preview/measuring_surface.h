@@ -22,7 +22,7 @@ public:
 
   void setDevice(const QPaintDevice *device) {
     device_ = device;
-    metrics_.reset();
+    fontChanged();
   }
   const QPaintDevice *device() const { return device_; }
 
@@ -36,26 +36,28 @@ public:
   double fontSize() const { return size_; }
   void setFontBold(bool on) {
     font_.setBold(on);
-    metrics_.reset();
+    fontChanged();
   }
   bool fontBold() const { return font_.bold(); }
   void setFontItalic(bool on) {
     font_.setItalic(on);
-    metrics_.reset();
+    fontChanged();
   }
   bool fontItalic() const { return font_.italic(); }
   void setFontStrikethru(bool on) {
     font_.setStrikeOut(on);
-    metrics_.reset();
+    fontChanged();
   }
   bool fontStrikethru() const { return font_.strikeOut(); }
   void setFontUnderline(bool on) {
     font_.setUnderline(on);
-    metrics_.reset();
+    fontChanged();
   }
   bool fontUnderline() const { return font_.underline(); }
 
-  // Width of the widest line (lines split at CR LF), in twips.
+  // Width of the widest line (lines split at CR LF), in twips. A text is
+  // measured once for each font and device: layout, the paper check and a
+  // redraw at the same zoom take the width kept from the first time.
   double textWidth(const QString &text) const;
   // Height of the text's lines, in twips: one font line for each.
   double textHeight(const QString &text) const;
@@ -63,7 +65,16 @@ public:
   // The font as set, in points.
   const QFont &font() const { return font_; }
 
+  // Forgets every kept measurement (they are kept for the whole program).
+  static void forgetMeasurements();
+  struct Measures; // the kept measurements of one font on one kind of device
+
 private:
+  Measures &measures() const;
+  void fontChanged() {
+    metrics_.reset();
+    measures_ = nullptr;
+  }
   const QPaintDevice &measuredOn() const;
   double dpiX() const;
   double dpiY() const;
@@ -75,6 +86,9 @@ private:
   std::int32_t foreColor_ = 0;
   // Layout measures the same font many times over.
   mutable std::optional<QFontMetricsF> metrics_;
+  // The kept measurements of the current font on the current device.
+  mutable Measures *measures_ = nullptr;
+  mutable quint64 generation_ = 0;
 };
 
 } // namespace tq

@@ -27,6 +27,10 @@ void PreviewEngine::ClearDim() {
   circles_.clear();
   cells_.clear();
   colHeaders_.clear();
+  textPages_.clear();
+  picturePages_.clear();
+  linePages_.clear();
+  circlePages_.clear();
   Background = QImage();
   PageCount = 0;
   PageNO = 0;
@@ -49,24 +53,34 @@ void PreviewEngine::shiftPicture(qsizetype index, double dx, double dy) {
   pictures_[index].MoveY += dy;
 }
 
+const QList<qsizetype> &PreviewEngine::onPage(const PageIndex &index, std::int32_t page) {
+  static const QList<qsizetype> none;
+  const auto it = index.constFind(page);
+  return it == index.cend() ? none : *it;
+}
+
 void PreviewEngine::DrawText(const TextRecord &record) {
+  textPages_[record.PageNum].append(texts_.size());
   texts_.append(record);
 }
 
 void PreviewEngine::DrawPicture(const QImage &Image, float X, float y, float Width, float Height,
                                 double MoveX, double MoveY, const QString &CtlName, std::int32_t PageNum) {
+  picturePages_[PageNum].append(pictures_.size());
   pictures_.append({Image, X, y, Width, Height, MoveX, MoveY, CtlName, PageNum});
 }
 
 void PreviewEngine::DrawCircle(float X1, float Y1, float X2, float Y2, float FontSize, bool FontBold,
                                std::int32_t PenColor, double MoveX, double MoveY, const QString &CtlName,
                                std::int32_t PageNum) {
+  circlePages_[PageNum].append(circles_.size());
   circles_.append({X1, Y1, X2, Y2, FontSize, FontBold, PenColor, MoveX, MoveY, CtlName, PageNum});
 }
 
 void PreviewEngine::DrawLine(float X1, float Y1, float X2, float Y2, std::int32_t PenColor,
                              std::int32_t PenStyle, std::int32_t PenWidth, bool Rectangle, double MoveX,
                              double MoveY, const QString &CtlName, std::int32_t PageNum) {
+  linePages_[PageNum].append(lines_.size());
   lines_.append({X1, Y1, X2, Y2, PenColor, PenStyle, PenWidth, Rectangle, MoveX, MoveY, CtlName, PageNum});
 }
 

@@ -2,6 +2,7 @@
 
 #include "print/preview/draw_records.h"
 
+#include <QHash>
 #include <QList>
 #include <QString>
 
@@ -80,6 +81,14 @@ public:
   const QList<CellRecord> &cells() const { return cells_; }
   const QList<ColHeaderRecord> &colHeaders() const { return colHeaders_; }
 
+  // The indices of one page's bill records, in list order: a page is drawn
+  // from its own records, so a long run costs the same per page as a short
+  // one.
+  const QList<qsizetype> &textsOnPage(std::int32_t page) const { return onPage(textPages_, page); }
+  const QList<qsizetype> &picturesOnPage(std::int32_t page) const { return onPage(picturePages_, page); }
+  const QList<qsizetype> &linesOnPage(std::int32_t page) const { return onPage(linePages_, page); }
+  const QList<qsizetype> &circlesOnPage(std::int32_t page) const { return onPage(circlePages_, page); }
+
   // The caption the caller gives the preview; it chooses the mode.
   QString Caption;
   // Bill modes: the template's background picture when it is printed with
@@ -124,12 +133,19 @@ public:
   std::int32_t SelPictureIndex = -1;
 
 private:
+  using PageIndex = QHash<std::int32_t, QList<qsizetype>>;
+  static const QList<qsizetype> &onPage(const PageIndex &index, std::int32_t page);
+
   QList<TextRecord> texts_;
   QList<PictureRecord> pictures_;
   QList<LineRecord> lines_;
   QList<CircleRecord> circles_;
   QList<CellRecord> cells_;
   QList<ColHeaderRecord> colHeaders_;
+  PageIndex textPages_;
+  PageIndex picturePages_;
+  PageIndex linePages_;
+  PageIndex circlePages_;
 };
 
 } // namespace tq
