@@ -1,8 +1,12 @@
 #include "admin/user_rights.h"
 
+#include "data/account_set_schema.h"
+
 #include "data/names.h"
 #include "platform/db/database.h"
 #include "platform/db/sql_name.h"
+
+#include <QSet>
 
 namespace tq::admin {
 
@@ -98,11 +102,21 @@ bool UserRights::load(db::Database &db, const QString &userName, QString *error)
 bool UserRights::save(db::Database &db, const QString &userName, QString *error) const {
   QStringList sets;
   QVariantList values;
+  QSet<QString> guardColumns; // right columns the commands check that no leaf writes
+  for (const data::RightColumn &r : data::rightColumns())
+    if (!r.editorWritten)
+      guardColumns.insert(r.name);
   for (int i = 0; i < tree_.size(); ++i) {
-    if (!tree_.isLeaf(i))
-      continue;
-    sets << db::quoteName(columnForKey(tree_.node(i).key)) + QStringLiteral(" = ?");
-    values << (tree_.picture(i) == TickTree::Ticked ? -1 : 0);
+    if (tree_.isLeaf(i)) {
+      sets << db::quoteName(columnForKey(tree_.node(i).key)) + QStringLiteral(" = ?");
+      values << (tree_.picture(i) == TickTree::Ticked ? -1 : 0);
+    } else if (guardColumns.contains(tree_.node(i).key)) {
+      // A group whose name is also the right its command checks (票据设计,
+      // 票据查询, 资料表): unticked as a whole, the command is refused too;
+      // otherwise the command opens and the leaves decide what it may do.
+      sets << db::quoteName(tree_.node(i).key) + QStringLiteral(" = ?");
+      values << (tree_.picture(i) == TickTree::Unticked ? 0 : -1);
+    }
   }
   values << userName;
   if (!db.exec(QStringLiteral("UPDATE %1 SET %2 WHERE %3 = ?")

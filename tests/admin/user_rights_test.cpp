@@ -101,6 +101,29 @@ TEST_F(RightsTest, LoadShowsAndSaveWritesTheUsersColumns) {
   EXPECT_TRUE(data::CheckLimit(QStringLiteral("账套设置")));
 }
 
+// Unticking a whole group whose name is also its command's right (票据设计,
+// 票据查询, 资料表) denies the command itself; a partly ticked group keeps it.
+TEST_F(RightsTest, AWholeGroupUntickedDeniesItsCommand) {
+  ASSERT_TRUE(db().exec(QStringLiteral("INSERT INTO 系统登录表 (用户名称, 用户密码) VALUES ('出纳', '')")));
+  UserRights r;
+  QString error;
+  ASSERT_TRUE(r.load(db(), QStringLiteral("出纳"), &error)) << error.toStdString();
+  r.tree().click(0);                                            // everything granted
+  r.tree().click(r.tree().find(QStringLiteral("票据设计")));    // the design group denied
+  r.tree().click(r.tree().find(QStringLiteral("资料表_保护"))); // one table right denied
+  ASSERT_TRUE(r.save(db(), QStringLiteral("出纳"), &error)) << error.toStdString();
+  auto stored = [this](const char *column) {
+    return db()
+        .scalar(QStringLiteral("SELECT \"%1\" FROM 系统登录表 WHERE 用户名称 = '出纳'")
+                    .arg(QString::fromUtf8(column)))
+        .toInt();
+  };
+  EXPECT_EQ(stored("票据设计"), 0);
+  EXPECT_EQ(stored("资料表"), -1);
+  EXPECT_EQ(stored("票据查询"), -1);
+  EXPECT_EQ(stored("资料表_保护"), 0);
+}
+
 TEST_F(RightsTest, WindowCancelWritesNothing) {
   const auto before = test::dump(db());
   {

@@ -11,8 +11,14 @@
 #include "platform/db/database.h"
 #include "platform/ui/program_folder.h"
 #include "support/account_set_fixture.h"
+#include "support/wait.h"
 
 #include <QAbstractButton>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QTimer>
+
 #include <QApplication>
 #include <QDir>
 #include <QFile>
@@ -21,6 +27,7 @@
 #include <QMdiSubWindow>
 #include <QPushButton>
 #include <QTest>
+#include <algorithm>
 
 namespace tq::test {
 
@@ -48,6 +55,8 @@ void RoadTest::SetUp() {
 
 void RoadTest::TearDown() {
   trace_.reset();
+  EXPECT_TRUE(modalActs_.empty()) << modalActs_.size() << " dialog(s) expected never came up";
+  modalActs_.clear();
   ui_->allowUnusedAnswers();
   FrmLogin::destroyInstance();
   MDIFrm::destroyInstance();
@@ -69,9 +78,19 @@ bool RoadTest::logIn(const QString &user, const QString &password) {
   if (login.Load() != FrmLogin::LoadResult::Shown)
     return false;
   login.show();
-  settle();
+  QApplication::setActiveWindow(&login);
+  // The window fades in; a clerk types once it is there.
+  if (!test::waitUntil([&] { return !login.fadeRunning(); }))
+    return false;
   Element *name = login.UserName();
   if (name->property("Text").toString() != user) {
+    // The clerk is in the user list while picking (the focus leaves the
+    // password box, which takes it back when clicked).
+    for (QWidget *part : name->findChildren<QWidget *>())
+      if (part->focusPolicy() & Qt::ClickFocus) {
+        part->setFocus(Qt::MouseFocusReason);
+        break;
+      }
     const int count = name->property("ListCount").toInt();
     for (int i = 0; i < count; ++i) {
       QString item;
@@ -83,13 +102,8 @@ bool RoadTest::logIn(const QString &user, const QString &password) {
       }
     }
   }
-  if (!password.isEmpty()) {
-    QWidget *box = login.UserPsw();
-    QLineEdit *edit = box->findChild<QLineEdit *>();
-    QWidget *target = edit ? static_cast<QWidget *>(edit) : box;
-    QTest::mouseClick(target, Qt::LeftButton);
-    QTest::keyClicks(target, password);
-  }
+  if (!password.isEmpty())
+    typeInto(login.UserPsw(), password);
   QTest::mouseClick(login.BtnOK(), Qt::LeftButton);
   settle();
   MDIFrm *main = MDIFrm::existing();
@@ -120,6 +134,84 @@ void RoadTest::clickTask(const QString &caption) {
         }
   }
   ADD_FAILURE() << "no task-panel item " << caption.toStdString();
+}
+
+void RoadTest::showPage(int page) {
+  MainFrm &main = mainPage();
+  auto *left = main.findChild<QWidget *>(QStringLiteral("LeftImage"));
+  auto *move = main.findChild<QWidget *>(QStringLiteral("MoveImage"));
+  ASSERT_TRUE(left && move);
+  // Over the page's zone of the navigation picture, then a click.
+  const QPoint over(40, int((page * 1335 + 667) / 15));
+  QMouseEvent hover(QEvent::MouseMove, over, left->mapToGlobal(over), Qt::NoButton, Qt::NoButton,
+                    Qt::NoModifier);
+  QApplication::sendEvent(left, &hover);
+  if (move->isVisible())
+    QTest::mouseClick(move, Qt::LeftButton);
+  settle();
+}
+
+void RoadTest::clickPageIcon(const QString &caption) {
+  for (QLabel *label : mainPage().findChildren<QLabel *>())
+    if (label->objectName().startsWith(QStringLiteral("SubLabel_")) && label->text() == caption &&
+        label->isVisible()) {
+      QTest::mouseClick(label, Qt::LeftButton);
+      settle();
+      return;
+    }
+  ADD_FAILURE() << "no picture link " << caption.toStdString() << " on the page shown";
+}
+
+void RoadTest::atNextModal(std::function<void(QWidget *)> act) {
+  modalActs_.push_back(std::move(act));
+  if (!polling_) {
+    polling_ = true;
+    QTimer::singleShot(20, [this] { pollModal(); });
+  }
+}
+
+void RoadTest::pollModal() {
+  if (modalActs_.empty()) {
+    polling_ = false;
+    return;
+  }
+  QWidget *modal = QApplication::activeModalWidget();
+  const bool fresh = modal && modal->isVisible() &&
+                     std::none_of(handledModals_.begin(), handledModals_.end(),
+                                  [modal](const QPointer<QWidget> &w) { return w == modal; });
+  std::function<void(QWidget *)> act;
+  if (fresh) {
+    handledModals_ << modal;
+    act = std::move(modalActs_.front());
+    modalActs_.pop_front();
+  }
+  // The next look is armed first: the act may open a modal window of its own.
+  QTimer::singleShot(20, [this] { pollModal(); });
+  if (act)
+    act(modal);
+}
+
+void RoadTest::typeInto(QWidget *widget, const QString &text) {
+  ASSERT_NE(widget, nullptr);
+  QWidget *target = widget;
+  if (QWidget *inner = widget->childAt(widget->rect().center()))
+    target = inner;
+  QTest::mouseClick(target, Qt::LeftButton, {}, target->rect().center());
+  QApplication::processEvents();
+  for (QChar c : text) {
+    QWidget *focus = QApplication::focusWidget();
+    ASSERT_NE(focus, nullptr);
+    if (c.unicode() < 128) {
+      // As a keyboard sends it: the key's code with its text.
+      QTest::keyClick(focus, char(c.unicode()));
+      continue;
+    }
+    // Characters from an input method come as text alone.
+    QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(c));
+    QKeyEvent release(QEvent::KeyRelease, 0, Qt::NoModifier, QString(c));
+    QApplication::sendEvent(focus, &press);
+    QApplication::sendEvent(focus, &release);
+  }
 }
 
 QAbstractButton *RoadTest::buttonIn(QWidget *window, const QString &caption) {

@@ -7,6 +7,10 @@
 #include <QVariant>
 #include <gtest/gtest.h>
 
+#include <QPointer>
+
+#include <deque>
+#include <functional>
 #include <memory>
 
 class QAbstractButton;
@@ -44,6 +48,18 @@ protected:
 
   // Clicks the main page's task-panel item with this caption (any page).
   void clickTask(const QString &caption);
+  // Shows a page of the main page through its navigation picture
+  // (0 bill printing, 1 bill management, 2 cashier, 3 system management).
+  void showPage(int page);
+  // Clicks the picture link with this caption on the page shown.
+  void clickPageIcon(const QString &caption);
+  // Runs act on the next modal window that comes up (and so on, in order):
+  // what a person does in a dialog that blocks the command that opened it.
+  void atNextModal(std::function<void(QWidget *)> act);
+  int pendingModalActs() const { return int(modalActs_.size()); }
+  // Clicks into the widget (an element or a plain control) and types the
+  // text key by key into whatever then has the keyboard focus.
+  static void typeInto(QWidget *widget, const QString &text);
   // The button of a toolbar or task item with this caption inside the window.
   static QAbstractButton *buttonIn(QWidget *window, const QString &caption);
   // The window in front: the active sub-window of the workspace, or the
@@ -64,7 +80,11 @@ protected:
   std::unique_ptr<ScriptedUi> ui_;
 
 private:
+  void pollModal();
   std::unique_ptr<::testing::ScopedTrace> trace_;
+  std::deque<std::function<void(QWidget *)>> modalActs_;
+  QList<QPointer<QWidget>> handledModals_;
+  bool polling_ = false;
 };
 
 } // namespace tq::test

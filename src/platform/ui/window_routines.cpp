@@ -41,6 +41,11 @@ void bringToFront(QWidget *window) {
     // the frame would come up restored over a maximised one.
     if (QMdiArea *area = sub->mdiArea())
       area->setActiveSubWindow(sub);
+    // After a modal dialog the main window is not yet active again, and the
+    // workspace may leave its focus where it was: when the main window comes
+    // back, that old window would take the front again.
+    if (!sub->isAncestorOf(sub->window()->focusWidget()))
+      sub->setFocus(Qt::OtherFocusReason);
     sub->window()->activateWindow();
     return;
   }

@@ -1,0 +1,134 @@
+// The administration road: a user without the design right, and a backup
+// restored over the changes made after it.
+#include "admin/frm_admin_user_rights.h"
+#include "admin/frm_admin_users.h"
+#include "admin/tick_tree_view.h"
+#include "app/frm_login.h"
+#include "app/main_frm.h"
+#include "app/mdi_frm.h"
+#include "data/session.h"
+#include "elements/text/stextbox.h"
+#include "roads/road_fixture.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QPushButton>
+#include <QTest>
+#include <QTreeWidget>
+
+namespace tq::test {
+namespace {
+
+using RoadAdmin = RoadTest;
+
+TEST_F(RoadAdmin, AUserWithoutTheDesignRightIsRefusedTheDesigner) {
+  step(QStringLiteral("log in as 系统管理员"));
+  ASSERT_TRUE(logIn());
+
+  step(QStringLiteral("系统管理 → 用户管理 → 新增用户 出纳员 with a password, its rights without 票据设计"));
+  atNextModal([&](QWidget *w) {
+    auto *users = qobject_cast<admin::FrmAdmin_Users *>(w);
+    ASSERT_NE(users, nullptr) << w->metaObject()->className();
+    QTest::mouseClick(buttonIn(users, QStringLiteral("新增用户")), Qt::LeftButton);
+    // Back in the list: the new user picked, then its rights.
+    QTreeWidget *tree = users->TreeView1();
+    const auto found = tree->findItems(QStringLiteral("出纳员"), Qt::MatchExactly);
+    ASSERT_EQ(found.size(), 1);
+    tree->scrollToItem(found.first());
+    QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualItemRect(found.first()).center());
+    QTest::mouseClick(users->BtnSet(), Qt::LeftButton);
+    users->reject();
+  });
+  atNextModal([&](QWidget *w) {
+    auto *edit = qobject_cast<admin::FrmAdmin_UserEdit *>(w);
+    ASSERT_NE(edit, nullptr) << w->metaObject()->className();
+    typeInto(edit->UseName(), QStringLiteral("出纳员"));
+    typeInto(edit->NewPsw(), QStringLiteral("pw1"));
+    typeInto(edit->ConFirmPsw(), QStringLiteral("pw1"));
+    QTest::mouseClick(buttonIn(edit, QStringLiteral("确定")), Qt::LeftButton);
+  });
+  atNextModal([&](QWidget *w) {
+    auto *rights = qobject_cast<admin::FrmAdmin_UserRights *>(w);
+    ASSERT_NE(rights, nullptr) << w->metaObject()->className();
+    admin::TickTreeView *tree = rights->TreeView1();
+    // Every right first (the root), then the design group taken away.
+    QTest::mouseClick(tree->viewport(), Qt::LeftButton, {},
+                      tree->visualItemRect(tree->topLevelItem(0)).center());
+    const auto found = tree->findItems(QStringLiteral("票据设计"), Qt::MatchExactly | Qt::MatchRecursive);
+    ASSERT_EQ(found.size(), 1);
+    for (QTreeWidgetItem *p = found.first()->parent(); p; p = p->parent())
+      p->setExpanded(true);
+    tree->scrollToItem(found.first());
+    QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualItemRect(found.first()).center());
+    QTest::mouseClick(buttonIn(rights, QStringLiteral("确定")), Qt::LeftButton);
+  });
+  ui_->answer(MsgAnswer::Ok); // 新增用户成功！
+  showPage(3);
+  clickPageIcon(QStringLiteral("用户管理"));
+  EXPECT_EQ(pendingModalActs(), 0);
+  EXPECT_EQ(scalar(QStringLiteral("SELECT 票据设计 FROM 系统登录表 WHERE 用户名称 = '出纳员'")).toInt(), 0);
+  EXPECT_NE(scalar(QStringLiteral("SELECT 票据查询 FROM 系统登录表 WHERE 用户名称 = '出纳员'")).toInt(), 0);
+
+  step(QStringLiteral("the program started again, 出纳员 logs in with the password"));
+  FrmLogin::destroyInstance();
+  MDIFrm::destroyInstance();
+  data::Session::current().closeAccountSet();
+  ASSERT_TRUE(logIn(QStringLiteral("出纳员"), QStringLiteral("pw1")));
+  EXPECT_EQ(data::Session::current().userName(), QStringLiteral("出纳员"));
+
+  step(QStringLiteral("票据设计 in the task panel is refused with the right's message"));
+  ui_->clearRecords();
+  ui_->answer(MsgAnswer::Ok);
+  clickTask(QStringLiteral("票据设计"));
+  ASSERT_FALSE(ui_->messages().empty());
+  EXPECT_EQ(ui_->lastMessage().text, QStringLiteral("用户\"出纳员\"没有\"票据设计\"权限！"));
+}
+
+} // namespace
+} // namespace tq::test
+
+namespace tq::test {
+namespace {
+
+TEST_F(RoadAdmin, ARestoredBackupLeavesOutTheLaterChangeAndTheProgramCarriesOn) {
+  step(QStringLiteral("log in; 账套备份 on the system page, the backup file named"));
+  ASSERT_TRUE(logIn());
+  const QString backup = folder_.file(QStringLiteral("周一.B17"));
+  ui_->answerSaveFile(backup).answer(MsgAnswer::Ok);
+  showPage(3);
+  clickPageIcon(QStringLiteral("账套备份"));
+  EXPECT_EQ(ui_->messageTexts().join('|').toStdString(), "备份成功！");
+  ASSERT_TRUE(QFile::exists(backup));
+
+  step(QStringLiteral("新建票夹 临时票夹 after the backup"));
+  const QString folderCount = QStringLiteral("SELECT COUNT(*) FROM 票据种类表 WHERE 票据种类 = '临时票夹'");
+  ui_->clearRecords();
+  ui_->answerInput(QStringLiteral("临时票夹"));
+  clickTask(QStringLiteral("新建票夹"));
+  ASSERT_EQ(scalar(folderCount).toInt(), 1) << ui_->messageTexts().join('|').toStdString();
+
+  step(QStringLiteral("账套恢复 of the backup into 恢复.P17, 恢复成功, 确定 in the login window"));
+  const QString restored = folder_.file(QStringLiteral("恢复.P17"));
+  ui_->clearRecords();
+  ui_->answerOpenFile(backup).answerSaveFile(restored).answer(MsgAnswer::Ok);
+  atNextModal([&](QWidget *w) {
+    auto *login = qobject_cast<FrmLogin *>(w);
+    ASSERT_NE(login, nullptr) << w->metaObject()->className();
+    QTest::mouseClick(login->BtnOK(), Qt::LeftButton);
+  });
+  showPage(3);
+  clickPageIcon(QStringLiteral("账套恢复"));
+  EXPECT_EQ(pendingModalActs(), 0);
+  EXPECT_EQ(ui_->messageTexts().join('|').toStdString(), "恢复成功！");
+
+  step(QStringLiteral("the program carries on with the restored set, without 临时票夹"));
+  ASSERT_TRUE(data::Session::current().isOpen());
+  EXPECT_EQ(data::Session::current().accountSetPath(), restored);
+  EXPECT_EQ(data::Session::current().db().scalar(folderCount).toInt(), 0);
+  ASSERT_NE(MDIFrm::existing(), nullptr);
+  EXPECT_TRUE(MDIFrm::existing()->isVisible());
+  EXPECT_EQ(frontWindow(), static_cast<QWidget *>(&mainPage()));
+}
+
+} // namespace
+} // namespace tq::test

@@ -1,0 +1,233 @@
+// The cashier's day: a cash account, a journal entry of two rows, the cash
+// book with its running balance, its preview, and the period closed.
+#include "cashier/frm_cashier_account_books.h"
+#include "cashier/frm_cashier_journal_entry.h"
+#include "platform/controls/sheet_view.h"
+#include "print/preview/frm_preview.h"
+#include "roads/road_fixture.h"
+
+#include <QAbstractButton>
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QFile>
+#include <QGridLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QRegularExpression>
+#include <QTest>
+
+namespace tq::test {
+namespace {
+
+using RoadCashier = RoadTest;
+
+// The field a label names in a dialog's grid of labels and fields.
+QWidget *fieldOf(QWidget *dialog, const QString &label) {
+  for (QLabel *l : dialog->findChildren<QLabel *>()) {
+    if (l->text() != label)
+      continue;
+    if (l->buddy())
+      return l->buddy();
+    auto *grid = qobject_cast<QGridLayout *>(l->parentWidget()->layout());
+    for (QGridLayout *g : l->parentWidget()->findChildren<QGridLayout *>())
+      if (g->indexOf(l) >= 0)
+        grid = g;
+    if (!grid || grid->indexOf(l) < 0)
+      continue;
+    int row = 0, column = 0, rows = 0, columns = 0;
+    grid->getItemPosition(grid->indexOf(l), &row, &column, &rows, &columns);
+    if (QLayoutItem *item = grid->itemAtPosition(row, column + 1))
+      return item->widget();
+  }
+  return nullptr;
+}
+
+int columnNamed(cashier::FrmCashier_JournalEntry *entry, const QString &name) {
+  for (int c = 0; c < entry->entry().gridColumns().size(); ++c)
+    if (entry->entry().gridColumns().at(c).name == name)
+      return c;
+  return -1;
+}
+
+TEST_F(RoadCashier, AJournalEntryReachesTheCashBookAndThePeriodCloses) {
+  // A day inside the account set's current period.
+  const QString period = scalar(QStringLiteral("SELECT 当前期间 FROM 账套设置")).toString();
+  const QRegularExpressionMatch ym =
+      QRegularExpression(QStringLiteral("^(\\d{4})年(\\d{2})月$")).match(period);
+  ASSERT_TRUE(ym.hasMatch()) << period.toStdString();
+  ui_->setToday(QDate(ym.captured(1).toInt(), ym.captured(2).toInt(), 5));
+  step(QStringLiteral("log in, the cashier page"));
+  ASSERT_TRUE(logIn());
+  showPage(2);
+
+  step(QStringLiteral("账户管理: 新增 a cash account 1001 备用金 with 1000.00 at the start"));
+  clickTask(QStringLiteral("账户管理"));
+  auto *accounts = qobject_cast<cashier::FrmCashier_AccountBooks *>(frontWindow());
+  ASSERT_NE(accounts, nullptr);
+  atNextModal([&](QWidget *dialog) {
+    typeInto(fieldOf(dialog, QStringLiteral("账户名称：")), QStringLiteral("备用金"));
+    typeInto(fieldOf(dialog, QStringLiteral("账户代码：")), QStringLiteral("1001"));
+    QWidget *opening = nullptr;
+    for (QLabel *l : dialog->findChildren<QLabel *>())
+      if (l->text() == QStringLiteral("启用期初余额：") && !opening)
+        opening = fieldOf(l->parentWidget(), l->text());
+    ASSERT_NE(opening, nullptr);
+    typeInto(opening, QStringLiteral("1000"));
+    QTest::mouseClick(buttonIn(dialog, QStringLiteral("确  定")), Qt::LeftButton);
+  });
+  QTest::mouseClick(buttonIn(accounts, QStringLiteral("新增")), Qt::LeftButton);
+  settle();
+  EXPECT_EQ(pendingModalActs(), 0);
+  EXPECT_EQ(
+      scalar(QStringLiteral("SELECT 账户名称 || '|' || 账户类别 || '|' || 日记账启用期初余额 FROM 账户管理 "
+                            "WHERE 账户代码 = '1001'"))
+          .toString()
+          .toStdString(),
+      "备用金|现金|1000.0");
+
+  step(QStringLiteral("the new account's row clicked, 启用"));
+  {
+    SheetView *grid = accounts->grid();
+    ASSERT_GE(grid->model()->rowCount(), 1);
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {},
+                      grid->visualRect(grid->model()->index(0, 1)).center());
+    ui_->answer(MsgAnswer::Ok);
+    QTest::mouseClick(buttonIn(accounts, QStringLiteral("启用")), Qt::LeftButton);
+    settle();
+  }
+  EXPECT_EQ(
+      scalar(QStringLiteral("SELECT 启用 FROM 账户管理 WHERE 账户代码 = '1001'")).toString().toStdString(),
+      "√");
+  EXPECT_EQ(ui_->lastMessage().text.toStdString(), "启用成功！");
+  ui_->clearRecords();
+
+  step(QStringLiteral("现金日记账: the filter's 确定 for 备用金, the book in front"));
+  atNextModal([&](QWidget *filter) {
+    auto *account = qobject_cast<QComboBox *>(fieldOf(filter, QStringLiteral("账户：")));
+    ASSERT_NE(account, nullptr);
+    EXPECT_TRUE(account->currentText().contains(QStringLiteral("备用金")))
+        << account->currentText().toStdString();
+    QAbstractButton *ok = buttonIn(filter, QStringLiteral("确  定"));
+    if (!ok)
+      ok = buttonIn(filter, QStringLiteral("确定"));
+    ASSERT_NE(ok, nullptr);
+    QTest::mouseClick(ok, Qt::LeftButton);
+  });
+  clickPageIcon(QStringLiteral("现金日记账"));
+  EXPECT_EQ(pendingModalActs(), 0);
+  auto *book = qobject_cast<cashier::FrmCashier_AccountBooks *>(frontWindow());
+  ASSERT_NE(book, nullptr) << (frontWindow() ? frontWindow()->metaObject()->className() : "none") << " "
+                           << (frontWindow() ? frontWindow()->windowTitle().toStdString() : "");
+  EXPECT_EQ(book->windowTitle().toStdString(), "现金日记账");
+
+  step(QStringLiteral("新增 in the book: the entry window, two rows typed, 保存, 退出"));
+  QTest::mouseClick(buttonIn(book, QStringLiteral("新增")), Qt::LeftButton);
+  settle();
+  auto *entry = qobject_cast<cashier::FrmCashier_JournalEntry *>(frontWindow());
+  ASSERT_NE(entry, nullptr);
+  const auto typeCell = [&](int row, const QString &column, const QString &text) {
+    const int c = columnNamed(entry, column);
+    ASSERT_GE(c, 0) << column.toStdString();
+    const QRect cell = entry->grid()->visualRect(entry->grid()->model()->index(row, c));
+    QTest::mouseClick(entry->grid()->viewport(), Qt::LeftButton, {}, cell.center());
+    QWidget *editor = entry->visibleEditor();
+    ASSERT_NE(editor, nullptr) << column.toStdString();
+    typeInto(editor, text);
+  };
+  struct Row {
+    const char *summary, *column, *amount;
+  };
+  const Row rows[] = {{"Sales", "借方金额", "500"}, {"Postage", "贷方金额", "120.5"}};
+  for (int r = 0; r < 2; ++r) {
+    QTest::mouseClick(buttonIn(entry, QStringLiteral("新增")), Qt::LeftButton);
+    settle();
+    typeCell(r, QStringLiteral("摘要"), QString::fromUtf8(rows[r].summary));
+    typeCell(r, QString::fromUtf8(rows[r].column), QString::fromUtf8(rows[r].amount));
+  }
+  typeCell(0, QStringLiteral("备注"), QString());
+  ui_->answer(MsgAnswer::Ok);
+  QTest::mouseClick(buttonIn(entry, QStringLiteral("保存")), Qt::LeftButton);
+  settle();
+  EXPECT_EQ(scalar(QStringLiteral("SELECT group_concat(摘要 || ':' || IFNULL(借方金额, '') || ':' || "
+                                  "IFNULL(贷方金额, ''), '|') FROM (SELECT * FROM 出纳凭证 WHERE 账户代码 = "
+                                  "'1001' ORDER BY ID)"))
+                .toString()
+                .toStdString(),
+            "Sales:500.0:|Postage::120.5");
+  QTest::mouseClick(buttonIn(entry, QStringLiteral("退出")), Qt::LeftButton);
+  settle();
+  EXPECT_EQ(frontWindow(), book);
+
+  step(QStringLiteral("the cash book lists both rows with the running balance"));
+  const auto bookRows = [&] {
+    QStringList out;
+    QAbstractItemModel *m = book->grid()->model();
+    int summary = -1, balance = -1;
+    for (int c = 0; c < m->columnCount(); ++c) {
+      const QString h = m->headerData(c, Qt::Horizontal).toString();
+      if (h == QStringLiteral("摘要"))
+        summary = c;
+      if (h == QStringLiteral("余额"))
+        balance = c;
+    }
+    for (int r = 0; r < m->rowCount(); ++r)
+      out << m->index(r, summary).data().toString() + QLatin1Char('=') +
+                 m->index(r, balance).data().toString();
+    return out.join(QLatin1Char('|')).toStdString();
+  };
+  const std::string shown = bookRows();
+  // Rows of a day in the book's order, each with the balance after it.
+  EXPECT_NE(shown.find("年初余额=1,000.00|Postage=879.50|Sales=1,379.50|本日合计=1,379.50"),
+            std::string::npos)
+      << shown;
+
+  step(QStringLiteral("预览 of the book shows its rows"));
+  atNextModal([&](QWidget *w) {
+    auto *preview = qobject_cast<FrmPreview *>(w);
+    ASSERT_NE(preview, nullptr) << w->metaObject()->className();
+    QStringList texts;
+    for (const CellRecord &c : preview->controller().engine().cells())
+      texts << c.Text;
+    for (const char *want : {"Sales", "Postage", "879.50", "1,379.50"})
+      EXPECT_TRUE(texts.contains(QString::fromUtf8(want))) << want << " in " << texts.join('|').toStdString();
+    QTest::mouseClick(buttonIn(preview, QStringLiteral("退出")), Qt::LeftButton);
+  });
+  QTest::mouseClick(buttonIn(book, QStringLiteral("预览")), Qt::LeftButton);
+  settle();
+  EXPECT_EQ(pendingModalActs(), 0);
+
+  step(QStringLiteral("全部审核, 全部过账, then 出纳结账: 开  始 closes the period"));
+  ui_->clearRecords();
+  for (const char *all : {"全部审核", "全部过账"}) {
+    QAction *item = nullptr;
+    for (QMenu *menu : book->findChildren<QMenu *>())
+      for (QAction *a : menu->actions())
+        if (a->text().remove(QLatin1Char('&')) == QString::fromUtf8(all))
+          item = a;
+    ASSERT_NE(item, nullptr) << all;
+    item->trigger();
+    settle();
+  }
+  EXPECT_TRUE(ui_->messages().empty()) << ui_->messageTexts().join('|').toStdString();
+  EXPECT_EQ(scalar(QStringLiteral(
+                       "SELECT COUNT(*) FROM 出纳凭证 WHERE 账户代码 = '1001' AND 审核 <> '' AND 过账 <> ''"))
+                .toInt(),
+            2);
+  // The shipped account set backs itself up before a closing.
+  ui_->answerSaveFile(folder_.file(QStringLiteral("结账前.P17")));
+  atNextModal([&](QWidget *closing) {
+    QTest::mouseClick(buttonIn(closing, QStringLiteral("开  始")), Qt::LeftButton);
+  });
+  ui_->answer(MsgAnswer::Ok).answer(MsgAnswer::Ok);
+  showPage(2);
+  clickPageIcon(QStringLiteral("出纳结账"));
+  EXPECT_EQ(pendingModalActs(), 0);
+  EXPECT_EQ(ui_->messageTexts().join('|').toStdString(), "备份成功！|结账成功！");
+  EXPECT_TRUE(QFile::exists(folder_.file(QStringLiteral("结账前.P17"))));
+  EXPECT_NE(scalar(QStringLiteral("SELECT 当前期间 FROM 账套设置")).toString(), period);
+}
+
+} // namespace
+} // namespace tq::test
