@@ -175,6 +175,9 @@ void RoadTest::pollModal() {
     polling_ = false;
     return;
   }
+  // A window that went away and comes up again (the one login window) is
+  // a new appearance.
+  handledModals_.removeIf([](const QPointer<QWidget> &w) { return !w || !w->isVisible(); });
   QWidget *modal = QApplication::activeModalWidget();
   const bool fresh = modal && modal->isVisible() &&
                      std::none_of(handledModals_.begin(), handledModals_.end(),
