@@ -21,6 +21,7 @@
 #include "data/opener.h"
 #include "data/query_window_state.h"
 #include "data/session.h"
+#include "data/template_stamp.h"
 #include "elements/control_items.h"
 #include "elements/element_registry.h"
 #include "elements/row_values.h"
@@ -159,6 +160,7 @@ bool FrmBill_BillForm::Load() {
     return false;
   }
   header_ = *header;
+  openedTemplateStamp = data::recordShapeStamp(session.db(), templateName_);
   if (const auto rows = readElementRows(session.db(), templateName_))
     rows_ = *rows;
   else

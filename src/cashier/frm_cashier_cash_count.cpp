@@ -19,14 +19,23 @@ namespace tq::cashier {
 namespace {
 const QColor kBeige(245, 245, 220);
 
-// The counted-amount cell keeps the grid's white, the one input cell.
+bool isCountedCell(const QModelIndex &index) {
+  return index.row() == 0 && index.column() == 4;
+}
+
+// The counted-amount cell is the one input cell: it keeps the grid's white
+// and is the only one that takes an edit; every other cell is figures.
 class CountedCellWhite : public QIdentityProxyModel {
 public:
   using QIdentityProxyModel::QIdentityProxyModel;
   QVariant data(const QModelIndex &index, int role) const override {
-    if (role == Qt::BackgroundRole && index.row() == 0 && index.column() == 4)
+    if (role == Qt::BackgroundRole && isCountedCell(index))
       return QColor(Qt::white);
     return QIdentityProxyModel::data(index, role);
+  }
+  Qt::ItemFlags flags(const QModelIndex &index) const override {
+    Qt::ItemFlags f = QIdentityProxyModel::flags(index);
+    return isCountedCell(index) ? f | Qt::ItemIsEditable : f & ~Qt::ItemIsEditable;
   }
 };
 } // namespace
@@ -70,6 +79,9 @@ FrmCashier_CashCount::FrmCashier_CashCount(db::Database &db, QWidget *parent) : 
       sheet->setCellForeColor(r, c, QColor());
   }
   sheet->setColumnLocked(0, true);
+  // The counted amount's column takes input; the proxy below keeps the
+  // figures under it read-only.
+  sheet->setColumnLocked(4, false);
   grid_->verticalHeader()->hide();
   // Every data cell but the counted amount is beige; only that one takes input.
   for (int r = 0; r < 5; ++r)
@@ -77,12 +89,15 @@ FrmCashier_CashCount::FrmCashier_CashCount(db::Database &db, QWidget *parent) : 
   auto *proxy = new CountedCellWhite(this);
   proxy->setSourceModel(sheet);
   grid_->setSourceModel(proxy);
-  grid_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  grid_->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::SelectedClicked |
+                         QAbstractItemView::EditKeyPressed | QAbstractItemView::AnyKeyPressed);
   layout->addWidget(grid_);
 
   auto *bottom = new QHBoxLayout;
   bottom->addStretch();
   auto *exit = new QPushButton(QStringLiteral("退出"), this);
+  // Enter ends the count's editing; it must not press 退出 as well.
+  exit->setAutoDefault(false);
   bottom->addWidget(exit);
   layout->addLayout(bottom);
 
@@ -91,10 +106,6 @@ FrmCashier_CashCount::FrmCashier_CashCount(db::Database &db, QWidget *parent) : 
     account_->setCurrentIndex(0);
   connect(account_, qOverload<int>(&QComboBox::activated), this, [this] { compute(); });
   connect(date_, &QDateEdit::dateChanged, this, [this] { compute(); });
-  connect(grid_, &QAbstractItemView::clicked, this, [this](const QModelIndex &index) {
-    const bool counted = index.row() == 0 && index.column() == 4;
-    grid_->setEditTriggers(counted ? QAbstractItemView::AllEditTriggers : QAbstractItemView::NoEditTriggers);
-  });
   connect(sheet, &SheetModel::cellChanged, this, [this](int row, int column) {
     if (row == 0 && column == 4)
       setCell(4, 3, CashCount::difference(cell(4, 1), cell(4, 2)));

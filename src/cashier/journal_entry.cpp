@@ -451,20 +451,28 @@ ImportReport JournalEntry::importRows(bool overwrite, const QList<ImportRow> &ro
     removeRows(1, rowCount());
   for (const ImportRow &in : rows) {
     Row r = newRow();
-    bool fits = true;
-    for (auto it = in.values.begin(); fits && it != in.values.end(); ++it) {
+    QString misfit; // the first value of the wrong type, as the report names it
+    for (auto it = in.values.begin(); misfit.isEmpty() && it != in.values.end(); ++it) {
       const int field = int(fieldNames().indexOf(it.key()));
       if (field <= RowId || it.value().isEmpty())
         continue;
       bool ok = false;
       const QVariant v = fromText(field, it.value(), &ok);
-      if (!ok)
-        fits = false;
-      else
+      if (ok) {
         r.values[field] = v;
+        continue;
+      }
+      const QString type = field == Date ? QStringLiteral("日期类型") : QStringLiteral("数字类型");
+      const int column = in.columns.value(it.key());
+      misfit = column > 0
+                   ? QStringLiteral("第%1行第%2列数据类型错误，表格要求类型为%3。")
+                         .arg(in.sheetRow)
+                         .arg(column)
+                         .arg(type)
+                   : QStringLiteral("第%1行数据类型错误，表格要求类型为%2。").arg(in.sheetRow).arg(type);
     }
-    if (!fits) {
-      report.lines << QStringLiteral("第%1行的数据类型不符，未导入！").arg(in.sheetRow);
+    if (!misfit.isEmpty()) {
+      report.lines << misfit;
       continue;
     }
     rows_.push_back(r);
@@ -493,8 +501,10 @@ QList<ImportRow> JournalEntry::rowsFromSheet(const workbook::Sheet &sheet, const
   for (int r = first; r <= last && r < sheet.rowCount(); ++r) {
     ImportRow row;
     row.sheetRow = r + 1;
-    for (auto it = mapping.begin(); it != mapping.end(); ++it)
+    for (auto it = mapping.begin(); it != mapping.end(); ++it) {
       row.values.insert(it.key(), sheet.text(r, it.value()));
+      row.columns.insert(it.key(), it.value() + 1);
+    }
     out << row;
   }
   return out;

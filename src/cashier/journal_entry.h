@@ -28,6 +28,7 @@ namespace tq::cashier {
 struct ImportRow {
   int sheetRow = 0; // the sheet row number, for the report
   QMap<QString, QString> values;
+  QMap<QString, int> columns; // the sheet column (from 1) each value came from
 };
 
 // What an import did: one report line per sheet row, and whether it ran to

@@ -169,8 +169,10 @@ bool ImportLogic::runImport(bool overwrite) {
       cashier::ImportRow row;
       row.sheetRow = r;
       for (int k = 0; k < targets.size(); ++k)
-        if (const int c = sourceColumn(k, r, true); c > 0)
+        if (const int c = sourceColumn(k, r, true); c > 0) {
           row.values.insert(targets.at(k), text(r, c));
+          row.columns.insert(targets.at(k), c);
+        }
       rows << row;
     }
     const cashier::ImportReport done = journalImport(overwrite, rows);

@@ -500,6 +500,12 @@ void RowElements::registerControl(QObject *control, short kind) {
 
 QWidget *RowElements::control(const QString &elementName) const {
   const QString name = ElementRegistry::controlNameFor(elementName);
+  const auto it = byName_.constFind(name);
+  if (it == byName_.cend())
+    return nullptr; // controls are named when they are made
+  if (*it && (*it)->objectName() == name)
+    return *it;
+  // The first one is gone or renamed: the next of that name, in creation order.
   for (const auto &c : controls_)
     if (c && c->objectName() == name)
       return c;
@@ -543,6 +549,8 @@ void RowElements::buildRow(const ElementRow &row) {
   }
   w->hide(); // until its row says whether it shows
   controls_ << w;
+  if (!byName_.contains(controlName))
+    byName_.insert(controlName, w);
 
   RowSetter s(*this, row, w);
   if (rowvalue::isLine(kind)) {

@@ -2,6 +2,7 @@
 
 #include "elements/element_row.h"
 
+#include <QHash>
 #include <QList>
 #include <QPointer>
 #include <QString>
@@ -79,6 +80,9 @@ private:
   QWidget *canvas_;
   ControlItems *items_;
   QList<QPointer<QWidget>> controls_;
+  // The first control made under each control name: forms look their
+  // elements up by name all the time.
+  QHash<QString, QPointer<QWidget>> byName_;
   QList<Problem> problems_;
 };
 

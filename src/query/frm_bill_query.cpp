@@ -224,7 +224,7 @@ void FrmBill_Query::registerCommands() {
       return;
     }
     if (!SaveBatch()) {
-      ui::error(QStringLiteral("保存失败：") + rs_.lastError());
+      saveFailed();
       return;
     }
     ui::info(QStringLiteral("保存成功！"));
@@ -595,6 +595,77 @@ bool FrmBill_Query::SaveBatch() {
   // One transaction; a row another user changed meanwhile fails the whole
   // save and keeps every pending change, rather than overwriting theirs.
   return rs_.updateBatch();
+}
+
+void FrmBill_Query::saveFailed() {
+  QStringList gone;
+  if (rs_.isOpen() && !rs_.baseTable().isEmpty()) {
+    const QStringList now = QueryBuilder::tableColumns(db_, rs_.baseTable());
+    for (int f = 0; f < rs_.fieldCount(); ++f)
+      if (rs_.isUpdatable(f) && !now.contains(rs_.fieldName(f), Qt::CaseInsensitive))
+        gone << rs_.fieldName(f);
+  }
+  if (gone.isEmpty()) {
+    ui::error(QStringLiteral("保存失败：") + rs_.lastError());
+    return;
+  }
+  if (UiService::instance().messageBox(
+          QStringLiteral("保存失败：模板已被其他用户修改，列\"%1\"已不存在。\n是否重新读取数据？"
+                         "其他未保存的修改将保留。")
+              .arg(gone.join(QStringLiteral("\"、\""))),
+          MsgButtons::YesNo, MsgIcon::Exclamation) == MsgAnswer::Yes)
+    reloadKeepingEdits();
+}
+
+bool FrmBill_Query::reloadKeepingEdits() {
+  const int id = rs_.fieldIndex(data::col::ID);
+  if (id < 0)
+    return false;
+  struct Edit {
+    QVariant key; // invalid for an added row
+    QList<QPair<QString, QVariant>> values;
+  };
+  QList<Edit> edits;
+  for (int r = 0; r < rs_.recordCount(); ++r) {
+    if (rs_.rowState(r) == db::Recordset::RowState::Unchanged)
+      continue;
+    const bool added = rs_.rowState(r) == db::Recordset::RowState::Added;
+    Edit e{added ? QVariant() : rs_.originalValue(r, id), {}};
+    for (int f = 0; f < rs_.fieldCount(); ++f)
+      if (f != id && rs_.isUpdatable(f) &&
+          (added ? !rs_.value(r, f).isNull() : rs_.value(r, f) != rs_.originalValue(r, f)))
+        e.values << qMakePair(rs_.fieldName(f), rs_.value(r, f));
+    edits << e;
+  }
+  const QVariantList deleted = rs_.deletedValues(id);
+  rs_.cancelBatch();
+  addTable();
+  if (!rs_.isOpen())
+    return false;
+  auto rowOf = [this, id](const QVariant &key) {
+    for (int r = 0; r < rs_.recordCount(); ++r)
+      if (rs_.value(r, id) == key)
+        return r;
+    return -1;
+  };
+  bool pending = false;
+  for (const Edit &e : edits) {
+    const int row = e.key.isValid() ? rowOf(e.key) : rs_.addRow();
+    if (row < 0)
+      continue; // deleted meanwhile
+    for (const auto &[field, value] : e.values)
+      if (const int f = rs_.fieldIndex(field); f >= 0)
+        pending |= rs_.setValue(row, f, value);
+  }
+  for (const QVariant &key : deleted)
+    if (const int row = rowOf(key); row >= 0) {
+      rs_.deleteRow(row);
+      pending = true;
+    }
+  if (model_)
+    model_->refresh();
+  dataChanged_ = pending || rs_.hasPendingChanges();
+  return true;
 }
 
 namespace {
@@ -1142,7 +1213,7 @@ void FrmBill_Query::closeEvent(QCloseEvent *event) {
       SendKeyStroke(Qt::Key_Tab, false);
       if (!SaveBatch()) {
         // The changes stay, and so does the window, for the user to decide.
-        ui::error(QStringLiteral("保存失败：") + rs_.lastError());
+        saveFailed();
         event->ignore();
         return;
       }

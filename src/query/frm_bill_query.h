@@ -101,6 +101,13 @@ public:
   // another user changed since they were read are not overwritten: the save
   // fails and every pending change stays for the user to decide.
   bool SaveBatch();
+  // A failed save told to the user. When the template's columns changed
+  // since the rows were read (the designer renamed or removed one), the
+  // user may read the rows again keeping the other pending edits.
+  void saveFailed();
+  // Reads the rows again, then puts back the pending edits, additions and
+  // deletions of columns that still exist; true when the reading worked.
+  bool reloadKeepingEdits();
   // Whether edits wait to be saved (in the record set or marked changed).
   bool hasPendingEdits() const;
   // The query again on an activation of the window, unless edits wait.

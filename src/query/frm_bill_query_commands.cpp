@@ -30,7 +30,7 @@ bool FrmBill_Query::askSaveFirst(const QString &caption) {
   SendKeyStroke(Qt::Key_Tab, false);
   if (!SaveBatch()) {
     // The reload would throw the unsaved changes away: the command stops.
-    ui::error(QStringLiteral("保存失败：") + rs_.lastError());
+    saveFailed();
     return false;
   }
   dataChanged_ = false;

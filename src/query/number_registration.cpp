@@ -53,14 +53,27 @@ bool NumberRegistration::ok() {
   const int whole = count < 1 ? 0 : int(std::floor(count));
   // All numbers or none: a failure half-way leaves no partial run behind.
   db::Transaction t(db_);
+  // A number is never registered twice: a run that meets a number already
+  // in the table (another clerk's, or an earlier run) is refused whole.
+  const QStringList run = numbers(FText, whole);
+  QStringList taken;
+  for (const QString &n : run) {
+    const QVariant found = db_.scalar(
+        QStringLiteral("SELECT 1 FROM %1 WHERE \"票据号码\" = ? LIMIT 1").arg(db::quoteName(table)), {n});
+    if (found.isValid())
+      taken << n;
+  }
+  if (!taken.isEmpty()) {
+    t.rollback();
+    ui::warn(QStringLiteral("票据号码\"%1\"已经登记，不能重复登记！").arg(taken.first()) +
+             (taken.size() > 1 ? QStringLiteral("（共%1个号码已登记）").arg(taken.size()) : QString()));
+    return false;
+  }
   db::Statement insert(db_, QStringLiteral("INSERT INTO ") + db::quoteName(table) +
                                 QStringLiteral(" (\"票据号码\") VALUES (?)"));
   bool done = insert.isValid();
-  QString current = FText;
-  for (int k = 0; done && k < whole; ++k) {
-    done = insert.exec({current});
-    current = RunNo(current);
-  }
+  for (int k = 0; done && k < run.size(); ++k)
+    done = insert.exec({run.at(k)});
   if (!done || !t.commit()) {
     ui::warn(db_.lastError());
     return false;

@@ -2,6 +2,8 @@
 #include "bill/script/element_events.h"
 #include "elements/control_items.h"
 #include "elements/element.h"
+#include "elements/grid/col_style.h"
+#include "elements/grid/sgrid.h"
 #include "platform/controls/status_bar.h"
 #include "support/fake_opener.h"
 #include "support/grab.h"
@@ -11,6 +13,7 @@
 #include <QApplication>
 #include <QMainWindow>
 #include <QMdiArea>
+#include <QPlainTextEdit>
 #include <QTest>
 
 using namespace tq;
@@ -296,3 +299,36 @@ TEST_F(BillEventsTest, PicturesAreClearedOrKeptOnDoubleClickAndTheMouseNamesTheE
 }
 
 } // namespace
+
+// A grid cell edited in the bill: the strip above bottom-aligned text is the
+// cell's white, not the backdrop the bill's scroll area shows around it.
+TEST_F(BillEventsTest, TheEditedGridCellIsWhiteAboveItsText) {
+  addBill();
+  addElement(name, QStringLiteral("明细"), QStringLiteral("表格"), QRect(10, 10, 201, 121),
+             [](data::TemplateElement &e) {
+               e.mt[0] = QStringLiteral("2");
+               e.mt[1] = QStringLiteral("1");
+             });
+  FrmBill_BillForm *w = openBill();
+  ASSERT_TRUE(w);
+  auto *grid = qobject_cast<SGrid *>(w->element(QStringLiteral("明细")));
+  ASSERT_TRUE(grid);
+  grid::ColStyle style(grid::ColStyle::forColumns(201, 1));
+  style.setValue(1, QStringLiteral("13"), QStringLiteral("1")); // bottom
+  grid->setColStyle(style.text());
+  grid->Refresh();
+  QTest::mousePress(grid, Qt::LeftButton, Qt::NoModifier, QPoint(50, 30));
+  QApplication::processEvents();
+  QPlainTextEdit *editor = grid->editor();
+  ASSERT_TRUE(editor->isVisible());
+  QTest::keyClicks(editor, QStringLiteral("12"));
+  const QRect text = editor->viewport()->geometry();
+  ASSERT_GT(text.top(), 20); // a tall row: the text sits low in the editor
+
+  const QImage shot = w->grab().toImage();
+  test::grabWidget(w, QStringLiteral("bill_grid_cell_edited"));
+  const QPoint strip = editor->mapTo(w, QPoint(editor->width() / 2, text.top() / 2));
+  EXPECT_EQ(shot.pixelColor(strip), QColor(Qt::white));
+  const QPoint below = editor->mapTo(w, QPoint(2, text.bottom() - 1));
+  EXPECT_EQ(shot.pixelColor(below), QColor(Qt::white));
+}

@@ -4,6 +4,7 @@
 #include "bill/records/record_load.h"
 #include "data/query_window_state.h"
 #include "platform/db/schema.h"
+#include "support/account_set_fixture.h"
 #include "support/fake_opener.h"
 #include "support/grab.h"
 #include "support/template_rows_fixture.h"
@@ -247,6 +248,64 @@ TEST_F(BillRecordsTest, RefusalsWriteNothing) {
   EXPECT_EQ(ui.lastMessage().text, QStringLiteral("当前票据已被删除，无法覆盖！"));
   EXPECT_EQ(recordCount(), 0);
   EXPECT_TRUE(opener.requests().isEmpty()); // management overwrites without asking
+}
+
+// Two clerks on one record: B changes 金额 while A has the record open; A's
+// save over it is refused and A's bill stays on screen. Once A reloads,
+// the save goes through.
+TEST_F(BillRecordsTest, CoverOverAnotherClerksChangeIsRefused) {
+  addElement(T, QStringLiteral("收款人"), QStringLiteral("编辑框"), QRect(20, 20, 150, 24));
+  addElement(T, QStringLiteral("金额"), QStringLiteral("编辑框"), QRect(20, 50, 150, 24));
+  makeTable({{QStringLiteral("收款人"), db::textType(255)},
+             {QStringLiteral("金额"), db::columnType(db::JetType::Double)}});
+  const qint64 id =
+      addRecord({{QStringLiteral("收款人"), QStringLiteral("甲")}, {QStringLiteral("金额"), 4.0}});
+  db::Database other;
+  ASSERT_TRUE(other.open(db().path(), test::accountSetPassword()));
+
+  test::FakeOpener opener;
+  FakeQuery query(db(), QStringLiteral("票据查询"), T, Table);
+  openForm();
+  ASSERT_EQ(form->recordId(), id);
+  ASSERT_TRUE(other.exec(QStringLiteral("UPDATE \"票据查询_T\" SET 金额 = 500 WHERE ID = ?"), {id}));
+  setValue(QStringLiteral("收款人"), QStringLiteral("乙"));
+  opener.queueAnswer(QVariant(QStringLiteral("Cover")));
+  ui.answer(MsgAnswer::Ok);
+  EXPECT_FALSE(form->Save());
+  EXPECT_EQ(ui.lastMessage().text, QStringLiteral("当前票据已被其他用户修改，无法覆盖！"));
+  EXPECT_DOUBLE_EQ(stored(id, QStringLiteral("金额")).toDouble(), 500);
+  EXPECT_EQ(stored(id, QStringLiteral("收款人")), QStringLiteral("甲"));
+  EXPECT_EQ(value(QStringLiteral("收款人")), QStringLiteral("乙")); // the typed bill stays
+
+  // Saving over what this form itself stored last goes through, twice.
+  query.addTable();
+  RecordLoad::LoadNote(*form, db(), &query);
+  setValue(QStringLiteral("收款人"), QStringLiteral("丙"));
+  for (const char *payee : {"丙", "丁"}) {
+    setValue(QStringLiteral("收款人"), QString::fromUtf8(payee));
+    opener.queueAnswer(QVariant(QStringLiteral("Cover")));
+    ASSERT_TRUE(form->Save()) << payee;
+    EXPECT_EQ(stored(id, QStringLiteral("收款人")), QString::fromUtf8(payee));
+  }
+}
+
+// The designer renames 收款人 while a bill form of the template is open: the
+// form's save is refused (the payee would be stored nowhere), the bill stays.
+TEST_F(BillRecordsTest, ASaveAfterTheTemplateChangedIsRefused) {
+  addElement(T, QStringLiteral("收款人"), QStringLiteral("编辑框"), QRect(20, 20, 150, 24));
+  makeTable({{QStringLiteral("收款人"), db::textType(255)}});
+  openForm();
+  setValue(QStringLiteral("收款人"), QStringLiteral("张三"));
+  db::Database other;
+  ASSERT_TRUE(other.open(db().path(), test::accountSetPassword()));
+  ASSERT_TRUE(
+      other.exec(QStringLiteral("UPDATE 模板明细表 SET 控件名称 = '付款人' WHERE 票据模板名称 = 'T'")));
+  ASSERT_TRUE(db::renameColumn(other, Table, QStringLiteral("收款人"), QStringLiteral("付款人")));
+  ui.answer(MsgAnswer::Ok);
+  EXPECT_FALSE(form->Save());
+  EXPECT_EQ(ui.lastMessage().text, QStringLiteral("模板已被其他用户修改，请关闭票据窗口后重新打开再保存！"));
+  EXPECT_EQ(recordCount(), 0);
+  EXPECT_EQ(value(QStringLiteral("收款人")), QStringLiteral("张三"));
 }
 
 // Bill management overwrites the bill's own record even after the query

@@ -6,8 +6,10 @@
 #include "support/grab.h"
 #include "support/scripted_ui.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -101,6 +103,52 @@ TEST_F(CashCountTest, WindowFillsTheJournalRowAndKeepsTheCountedAmount) {
   EXPECT_EQ(w.cell(4, 2), QStringLiteral("2,499.00"));
   EXPECT_EQ(w.cell(4, 1), QStringLiteral("1,480.00"));
   EXPECT_EQ(w.cell(4, 3), QStringLiteral("-20.00"));
+}
+
+// The worked example typed as a clerk types it: a click on 现金实盘数's
+// cell, the amount, Enter. F2 and a double-click open the editor too; the
+// figures under it take no input.
+TEST_F(CashCountTest, TheCountedAmountIsTypedIntoItsCell) {
+  test::ScriptedUi ui;
+  ui.setToday(QDate(2017, 6, 9));
+  FrmCashier_CashCount w(db());
+  w.show();
+  w.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+  SheetView *grid = w.grid();
+  auto cellRect = [grid](int row, int column) { return grid->visualRect(grid->model()->index(row, column)); };
+  // Keys go where the keyboard focus is, as they do for a clerk.
+  auto type = [](const QString &text) {
+    for (QChar c : text)
+      QTest::keyClick(QApplication::focusWidget(), c.toLatin1());
+  };
+  auto press = [](Qt::Key key) {
+    QTest::keyClick(QApplication::focusWidget(), key);
+    QApplication::processEvents(); // the editor commits through a queued call
+  };
+
+  QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, cellRect(0, 4).center());
+  type(QStringLiteral("1480"));
+  press(Qt::Key_Return);
+  EXPECT_TRUE(w.isVisible()); // Enter ends the cell's editing, not the window
+  EXPECT_EQ(w.cell(4, 1), QStringLiteral("1480"));
+  EXPECT_EQ(w.cell(4, 3), QStringLiteral("-20.00"));
+
+  // F2 edits the count again.
+  grid->setCurrentIndex(grid->model()->index(0, 4));
+  press(Qt::Key_F2);
+  ASSERT_NE(QApplication::focusWidget(), grid);
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_A, Qt::ControlModifier);
+  type(QStringLiteral("1500"));
+  press(Qt::Key_Return);
+  EXPECT_EQ(w.cell(4, 1), QStringLiteral("1500"));
+  EXPECT_EQ(w.cell(4, 3), QString());
+
+  // A double-click and typing on the journal's balance change nothing.
+  QTest::mouseDClick(grid->viewport(), Qt::LeftButton, {}, cellRect(1, 4).center());
+  type(QStringLiteral("9"));
+  press(Qt::Key_Return);
+  EXPECT_EQ(w.cell(4, 2), QStringLiteral("1,500.00"));
 }
 
 TEST_F(CashCountTest, WithoutAnEnabledCashAccountTheWindowSaysSoAndCloses) {

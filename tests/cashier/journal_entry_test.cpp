@@ -385,6 +385,28 @@ TEST_F(JournalEntryTest, ImportRefusesRowsThatDoNotFitAndOverwriteRemovesStoredR
             QStringLiteral("9.0"));
 }
 
+// A refused row names its row, the column and the type the column wants.
+TEST_F(JournalEntryTest, ARefusedImportRowNamesTheColumnAndTheTypeItWants) {
+  workbook::Sheet sheet;
+  const QStringList header = {QStringLiteral("日期"), QStringLiteral("摘要"), QStringLiteral("借方金额")};
+  QMap<QString, int> mapping;
+  for (int c = 0; c < header.size(); ++c) {
+    sheet.setText(0, c, header.at(c));
+    mapping.insert(header.at(c), c);
+  }
+  const QStringList rows[] = {
+      {"2017-07-01", "好", "12"}, {"2017-07-02", "金额错", "abc"}, {"七月三日", "日期错", "5"}};
+  for (int r = 0; r < 3; ++r)
+    for (int c = 0; c < 3; ++c)
+      sheet.setText(r + 1, c, rows[r].at(c));
+  J e = entry();
+  const ImportReport report = e.importRows(false, J::rowsFromSheet(sheet, mapping, 1, 3));
+  EXPECT_EQ(report.lines, QStringList({QStringLiteral("正在导入第2行    成功！"),
+                                       QStringLiteral("第3行第3列数据类型错误，表格要求类型为数字类型。"),
+                                       QStringLiteral("第4行第1列数据类型错误，表格要求类型为日期类型。")}));
+  EXPECT_EQ(report.added, 1);
+}
+
 TEST_F(JournalEntryTest, ImportedAmountsAreStoredToTheCent) {
   // A sheet's computed amounts carry binary fractions; stored as they are
   // they would never equal the same amount typed on the other side of a

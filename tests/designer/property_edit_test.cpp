@@ -5,6 +5,7 @@
 #include "support/grab.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QFile>
 #include <QScreen>
 #include <QTest>
@@ -508,6 +509,62 @@ TEST_F(PropertyEditTest, ListButtonsFillFromTheDataTableCatalogue) {
   grid().clickButton(item(QStringLiteral("关联列名")), 0);
   EXPECT_EQ(texts(item(QStringLiteral("关联列名"))),
             (QStringList{QStringLiteral("<无>=1"), QStringLiteral("名称=2"), QStringLiteral("账号=3")}));
+}
+
+// The lists of tables and columns open as a clerk opens them, with the mouse
+// on the value or F4 from the keyboard, and hold the data tables; opening a
+// list and leaving it changes nothing.
+TEST_F(PropertyEditTest, DataTableListsOpenWithTheTablesAndTheirColumns) {
+  ASSERT_TRUE(
+      db().exec(QStringLiteral("INSERT INTO 资料总表 (表名, 列名) VALUES ('客户','ID'),('客户','名称'),"
+                               "('客户','账号'),('银行','ID'),('银行','行名')")));
+  put(QStringLiteral("户名"), QStringLiteral("编辑框"));
+  open(T);
+  designer->show();
+  designer->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(designer));
+  select(QStringLiteral("户名"));
+  PropertyGrid *pg = designer->propertyGrid1();
+  QTreeView *view = pg->view();
+  auto openList = [&](const QString &caption, bool byKey) -> QComboBox * {
+    PropItem *i = item(caption);
+    pg->selectItem(i);
+    const QModelIndex value = view->currentIndex().siblingAtColumn(1);
+    view->scrollTo(value);
+    if (byKey) {
+      view->setFocus();
+      view->setCurrentIndex(value);
+      QTest::keyClick(view, Qt::Key_F2);
+    } else {
+      const QPoint at = view->visualRect(value).center();
+      QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, at);
+      QTest::mouseDClick(view->viewport(), Qt::LeftButton, {}, at);
+    }
+    // The open editor has the keyboard focus.
+    return qobject_cast<QComboBox *>(QApplication::focusWidget());
+  };
+  auto texts = [](const QComboBox *c) {
+    QStringList out;
+    for (int k = 0; c && k < c->count(); ++k)
+      out << c->itemText(k);
+    return out;
+  };
+  QComboBox *tables = openList(QStringLiteral("关联表名"), false);
+  ASSERT_NE(tables, nullptr);
+  EXPECT_EQ(texts(tables).size(), 3);
+  EXPECT_TRUE(texts(tables).contains(QStringLiteral("客户")));
+  EXPECT_TRUE(texts(tables).contains(QStringLiteral("银行")));
+  EXPECT_EQ(tables->currentText(), QStringLiteral("<无>"));
+  EXPECT_EQ(designer->Modified, 0); // only looked at
+  tables->setCurrentIndex(tables->findText(QStringLiteral("客户")));
+  QTest::keyClick(tables, Qt::Key_Return);
+  QApplication::processEvents();
+  EXPECT_EQ(cell(QStringLiteral("关联表名")).toString(), QStringLiteral("客户"));
+
+  QComboBox *columns = openList(QStringLiteral("关联列名"), true);
+  ASSERT_NE(columns, nullptr);
+  EXPECT_EQ(texts(columns),
+            (QStringList{QStringLiteral("<无>"), QStringLiteral("名称"), QStringLiteral("账号")}));
 }
 
 TEST_F(PropertyEditTest, ThePicturePathButtonTellsWhatItCannotRead) {

@@ -9,6 +9,7 @@
 #include "elements/text/combo_box.h"
 #include "platform/controls/property_grid.h"
 #include "platform/db/schema.h"
+#include "support/account_set_fixture.h"
 
 namespace tq::test {
 namespace {
@@ -138,6 +139,73 @@ TEST_F(TemplateSaveTest, ElementsThatSwapNamesAreSaved) {
     EXPECT_TRUE(designer->close());
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   }
+}
+
+// Two clerks design one template. A (another running copy: a connection of
+// its own) adds 备注 and a bill stores a value in it; B, whose designer read
+// the template before, adds its own change and saves: refused, nothing is
+// dropped, A's column keeps its value.
+TEST_F(TemplateSaveTest, ASaveOverAnotherClerksNewerSaveIsRefused) {
+  const QString t = QStringLiteral("支票");
+  makeTemplate(t, {{QStringLiteral("收款人"), QStringLiteral("编辑框")}});
+  openDesigner(t);
+
+  db::Database other;
+  ASSERT_TRUE(other.open(data::Session::current().accountSetPath(), accountSetPassword()));
+  {
+    data::TemplateElement e = element(t, QStringLiteral("备注"), QStringLiteral("编辑框"), 10, 60, 200, 30);
+    ASSERT_TRUE(e.save(other)) << other.lastError().toStdString();
+    for (const char *table : {"票据查询_支票", "批量套打_支票"})
+      ASSERT_TRUE(db::addColumn(other, QString::fromUtf8(table),
+                                db::ColumnDef(QStringLiteral("备注"), db::textType(255))));
+    ASSERT_TRUE(
+        other.exec(QStringLiteral("INSERT INTO 票据查询_支票 (收款人, 备注) VALUES ('张三', '重要备注')")));
+  }
+
+  rename(QStringLiteral("收款人"), QStringLiteral("付款人"));
+  ui->clearRecords();
+  ui->answer(MsgAnswer::Ok);
+  save();
+  EXPECT_EQ(ui->messageTexts(),
+            QStringList{QStringLiteral("模板未能保存：模板已被其他用户修改，请关闭后重新打开模板再修改。")});
+  EXPECT_EQ(db().scalar(QStringLiteral("SELECT 备注 FROM 票据查询_支票")).toString(),
+            QStringLiteral("重要备注"));
+  EXPECT_EQ(storedNames(t), (QStringList{QStringLiteral("收款人"), QStringLiteral("备注")}));
+  EXPECT_EQ(designer->Modified, -1); // B's change waits, to be made again on the new template
+}
+
+// Removing an element whose column holds stored bills' values asks first;
+// No keeps everything, Yes drops the column.
+TEST_F(TemplateSaveTest, DroppingAColumnThatHoldsValuesAsksFirst) {
+  const QString t = QStringLiteral("支票");
+  makeTemplate(t, {{QStringLiteral("收款人"), QStringLiteral("编辑框")},
+                   {QStringLiteral("备注"), QStringLiteral("编辑框")}});
+  ASSERT_TRUE(
+      db().exec(QStringLiteral("INSERT INTO 票据查询_支票 (收款人, 备注) VALUES ('张三', '重要备注')")));
+  openDesigner(t);
+  const int row = [&] {
+    for (int r = 0; r < designer->RsCtl.recordCount(); ++r)
+      if (designer->RsCtl.value(r, designer->RsCtl.fieldIndex(QStringLiteral("控件名称"))) ==
+          QStringLiteral("备注"))
+        return r;
+    return -1;
+  }();
+  ASSERT_GE(row, 0);
+  designer->RsCtl.deleteRow(row);
+  designer->Modified = -1;
+  const QString question =
+      QStringLiteral("已保存的票据中有控件\"备注\"的数据，保存后这些数据将被删除且无法恢复。是否继续保存?");
+  ui->clearRecords();
+  ui->answer(MsgAnswer::No);
+  save();
+  EXPECT_EQ(ui->messageTexts(), QStringList{question});
+  EXPECT_EQ(db().scalar(QStringLiteral("SELECT 备注 FROM 票据查询_支票")).toString(),
+            QStringLiteral("重要备注"));
+  ui->clearRecords();
+  ui->answer(MsgAnswer::Yes).answer(MsgAnswer::Ok);
+  save();
+  EXPECT_EQ(ui->messageTexts(), (QStringList{question, QStringLiteral("保存成功！")}));
+  EXPECT_EQ(columns(QStringLiteral("批量套打_支票")), QStringLiteral("ID:COUNTER 收款人:TEXT(255)"));
 }
 
 } // namespace

@@ -1,4 +1,5 @@
 #include "combo_fixture.h"
+#include "elements/text/dropdown_window.h"
 
 #include "platform/ui/program_folder.h"
 #include "support/temp_folder.h"
@@ -39,6 +40,24 @@ TEST_F(DropDown, ListOpensScrolledToTheChosenItem) {
     pressButton(); // closes it again
     EXPECT_FALSE(combo->dropDownOpen());
   }
+}
+
+// A form of many lists builds no list pop-up until one opens; clearing and
+// resizing a list before then need none either.
+TEST_F(DropDown, TheListPopUpIsBuiltTheFirstTimeItOpens) {
+  const auto popUps = [&] { return combo->findChildren<DropDownWindow *>().size(); };
+  fill(12);
+  combo->Clear();
+  combo->resize(260, 24);
+  EXPECT_EQ(popUps(), 0);
+  fill(12);
+  combo->OpenCombo();
+  EXPECT_EQ(popUps(), 1);
+  ASSERT_TRUE(combo->dropDownOpen());
+  EXPECT_EQ(window()->scrollBar()->geometry().left(), 260 - 19); // placed for the field's width
+  pressButton();
+  combo->OpenCombo();
+  EXPECT_EQ(popUps(), 1); // built once
 }
 
 TEST_F(DropDown, EmptyListRaisesOpenButShowsNothing) {

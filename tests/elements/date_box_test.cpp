@@ -502,6 +502,27 @@ TEST_F(DateFixture, DropButtonOpensAndClosesTheCalendar) {
   EXPECT_EQ(mouseDowns.size(), 1);
 }
 
+// A form of many date fields builds no calendar pop-up until one opens;
+// keys, Escape and clearing work the same before it exists.
+TEST_F(DateFixture, TheCalendarIsBuiltTheFirstTimeItOpens) {
+  fillIn(QStringLiteral("2024-06-20"));
+  const auto calendars = [&] { return box->findChildren<DateCalendar *>().size(); };
+  EXPECT_EQ(calendars(), 0);
+  QTest::keyClick(box->surface(), Qt::Key_Right);
+  EXPECT_EQ(box->Value().left(10), QStringLiteral("2024-06-21"));
+  QTest::keyClick(box->surface(), Qt::Key_Escape);
+  QTest::keyClick(box->surface(), Qt::Key_Delete);
+  EXPECT_EQ(box->Value(), QString());
+  EXPECT_EQ(calendars(), 0);
+  QTest::mouseClick(box->dropButton(), Qt::LeftButton);
+  EXPECT_EQ(calendars(), 1);
+  EXPECT_TRUE(box->calendar()->isVisible());
+  QTest::mouseClick(box->dropButton(), Qt::LeftButton);
+  QTest::mouseClick(box->dropButton(), Qt::LeftButton);
+  EXPECT_EQ(calendars(), 1); // built once
+  EXPECT_TRUE(box->calendar()->isVisible());
+}
+
 TEST_F(DateFixture, PressOutsideClosesTheCalendar) {
   fillIn(QStringLiteral("2024-06-20"));
   QWidget elsewhere;

@@ -17,6 +17,19 @@ QString u(const char *s) {
   return QString::fromUtf8(s);
 }
 
+// The wall-clock bound of a run that must end in its budget: the sanitizer
+// build runs scripts several times slower, so it gets more room.
+qint64 timeBound(qint64 ms) {
+#if defined(__SANITIZE_ADDRESS__)
+  return ms * 5;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+  return ms * 5;
+#endif
+#endif
+  return ms;
+}
+
 // Runs the script in an engine and frees the engine, in a child process:
 // a crash (stack overflow) shows as the child not ending normally.
 void runAndFree(const char *script, qint64 memoryBudget) {
@@ -85,7 +98,7 @@ TEST(VbDeepStructures, CopiesOfNestedArraysCountEveryLevel) {
     EXPECT_FALSE(e.addCode(u(script))) << script;
     EXPECT_EQ(e.error().number, tq::vbscript::kErrStepBudget) << script;
     EXPECT_TRUE(e.error().overBudget) << script;
-    EXPECT_LT(t.elapsed(), 5000) << script;
+    EXPECT_LT(t.elapsed(), timeBound(5000)) << script;
   }
   // Copies of ordinary nested arrays still work and stay independent.
   Engine e;

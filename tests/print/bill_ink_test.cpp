@@ -174,10 +174,12 @@ protected:
                              r.AlignVertical == 2 ? (w.top + w.bottom) / 2 : w.top)});
     }
     const QList<test::PdfShape> shapes = test::pdfShapes(pdf);
+    // A picture's ink is a picture or, for a code, filled rectangles whose
+    // first (the white ground) covers the whole box.
     const auto shape = [&](const QString &what, bool picture, QRectF stored) {
       const test::PdfShape *best = nullptr;
       for (const test::PdfShape &s : shapes)
-        if (s.picture == picture &&
+        if ((picture ? s.picture || s.filled : !s.picture && !s.filled) &&
             (!best || QLineF(s.box.topLeft(), stored.topLeft() + QPointF(offset, offset)).length() <
                           QLineF(best->box.topLeft(), stored.topLeft() + QPointF(offset, offset)).length()))
           best = &s;
@@ -198,7 +200,7 @@ protected:
       const QPointF centre((r.X1 + r.X2) / 2, (r.Y1 + r.Y2) / 2);
       const test::PdfShape *best = nullptr;
       for (const test::PdfShape &s : shapes)
-        if (!s.picture &&
+        if (!s.picture && !s.filled &&
             (!best || QLineF(s.box.center(), centre).length() < QLineF(best->box.center(), centre).length()))
           best = &s;
       if (best)
@@ -278,7 +280,7 @@ TEST_F(BillInk, TheBackgroundIsPrintedUnderTheBillOnlyWhenTicked) {
   for (const test::PdfShape &s : test::pdfShapes(pdf))
     if (s.picture)
       pictures << s.box;
-  ASSERT_EQ(pictures.size(), 2); // the form and the QR code
+  ASSERT_EQ(pictures.size(), 1); // the form; the QR code is filled rectangles
   EXPECT_NEAR(pictures[0].left(), 0, 0.01);
   EXPECT_NEAR(pictures[0].top(), 0, 0.01);
   EXPECT_NEAR(pictures[0].width(), 200, 0.01);

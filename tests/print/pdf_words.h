@@ -73,6 +73,7 @@ struct PdfShape {
   int page = 0;
   bool picture = false;
   QRectF box;
+  bool filled = false; // a filled rectangle (codes are drawn as these)
 };
 
 inline QList<PdfShape> pdfShapes(const QString &pdf) {
@@ -116,6 +117,23 @@ inline QList<PdfShape> pdfShapes(const QString &pdf) {
       out.append(
           {page, true,
            QRectF(m.captured(3).toDouble() * scale, m.captured(4).toDouble() * scale, w * scale, h * scale)});
+    }
+    static const QRegularExpression fill(
+        QStringLiteral("([-\\d.]+) 0 0 ([-\\d.]+) ([-\\d.]+) ([-\\d.]+) cm\\n([-\\d.]+) "
+                       "([-\\d.]+) ([-\\d.]+) ([-\\d.]+) re\\nf\\n"));
+    for (auto it = fill.globalMatch(content); it.hasNext();) {
+      const auto m = it.next();
+      const auto at = [&](int scaleAt, int offsetAt, int valueAt) {
+        return (m.captured(scaleAt).toDouble() * m.captured(valueAt).toDouble() +
+                m.captured(offsetAt).toDouble()) *
+               scale;
+      };
+      const double left = at(1, 3, 5);
+      const double top = at(2, 4, 6);
+      out.append({page, false,
+                  QRectF(left, top, m.captured(1).toDouble() * m.captured(7).toDouble() * scale,
+                         m.captured(2).toDouble() * m.captured(8).toDouble() * scale),
+                  true});
     }
     // Stroked paths: the points of their m, l and c operators up to the S.
     double x0 = 0, y0 = 0, x1 = 0, y1 = 0;

@@ -4,6 +4,7 @@
 #include "query/frm_bill_mgmt_bill_accounts.h"
 #include "query/frm_bill_mgmt_number_registration.h"
 #include "query/frm_bill_mgmt_status_colours.h"
+#include "support/account_set_fixture.h"
 #include "support/grab.h"
 #include "support/scripted_ui.h"
 #include "support/template_rows_fixture.h"
@@ -176,10 +177,12 @@ TEST_F(BillMgmt, RegistrationAppendsBlankBillsInOneStep) {
   };
   const QList<Case> cases = {{"3", 3}, {"2.7", 2}, {"0", 0}, {"-4", 0}, {"999", 999}};
   int total = 0;
+  int run = 0;
   for (const Case &c : cases) {
     SCOPED_TRACE(c.count.toStdString());
     NumberRegistration r(db(), "票据登记 - 支票");
-    r.FText = "NO.0000098";
+    // Each run its own numbers: a number is registered once only.
+    r.FText = QStringLiteral("NO.%1").arg(10000 * run++ + 98, 7, 10, QLatin1Char('0'));
     r.EText = "NO.0000001"; // never read
     r.NoteNO = c.count;
     ASSERT_TRUE(r.ok());
@@ -193,6 +196,35 @@ TEST_F(BillMgmt, RegistrationAppendsBlankBillsInOneStep) {
   EXPECT_EQ(rows->value(2, 0).toString(), "NO.0000100");
   EXPECT_TRUE(rows->value(2, 1).isNull());
   EXPECT_TRUE(rows->value(2, 3).isNull());
+}
+
+// Two clerks register overlapping runs: the second run meets a number the
+// first stored and is refused whole; a run beside it goes through.
+TEST_F(BillMgmt, ANumberIsNeverRegisteredTwice) {
+  {
+    BillAccountLogic create(db(), "新建票据账户");
+    create.templateName = "支票";
+    ASSERT_TRUE(create.ok());
+  }
+  db::Database other;
+  ASSERT_TRUE(other.open(db().path(), test::accountSetPassword()));
+  NumberRegistration first(other, "票据登记 - 支票");
+  first.FText = "A001";
+  first.NoteNO = "5";
+  ASSERT_TRUE(first.ok());
+
+  test::ScriptedUi ui;
+  ui.answer(MsgAnswer::Ok);
+  NumberRegistration second(db(), "票据登记 - 支票");
+  second.FText = "A004";
+  second.NoteNO = "5";
+  EXPECT_FALSE(second.ok());
+  EXPECT_FALSE(second.DialogResult);
+  EXPECT_EQ(ui.lastMessage().text, "票据号码\"A004\"已经登记，不能重复登记！（共2个号码已登记）");
+  EXPECT_EQ(count("SELECT COUNT(*) FROM [票据查询_支票]"), 5);
+  second.FText = "A006";
+  ASSERT_TRUE(second.ok());
+  EXPECT_EQ(count("SELECT COUNT(DISTINCT 票据号码) FROM [票据查询_支票]"), 10);
 }
 
 TEST_F(BillMgmt, RegistrationRefusesABadCountOrATemplateWithoutAccount) {

@@ -3,10 +3,12 @@
 #include "data/opener.h"
 #include "data/session.h"
 #include "platform/controls/sheet_view.h"
+#include "platform/db/schema.h"
 #include "print/preview/preview_engine.h"
 #include "query/frm_bill_query.h"
 #include "query/query_grid_model.h"
 #include "query_fixture.h"
+#include "support/account_set_fixture.h"
 #include "support/grab.h"
 
 #include <QApplication>
@@ -288,6 +290,32 @@ TEST_F(RowCommands, SaveReportsAConflictAndKeepsTheChanges) {
   EXPECT_TRUE(window->DataChanged());
   EXPECT_EQ(cell(0, "收款人"), QStringLiteral("窗口"));
   EXPECT_EQ(db().scalar("SELECT 收款人 FROM [票据查询_支票] WHERE ID=1").toString(), QStringLiteral("别人"));
+}
+
+// The designer renamed 收款人 while the window had pending edits: the save
+// says the template changed and offers to read the rows again; the edits of
+// columns that still exist survive the reading and save.
+TEST_F(RowCommands, ASaveAfterTheDesignerRenamedAColumnOffersToReadAgainKeepingTheOtherEdits) {
+  openWindow(QStringLiteral("票据查询 - 支票"));
+  model()->setData(model()->index(0, model()->columnOf("收款人")), QStringLiteral("改名前"));
+  model()->setData(model()->index(1, model()->columnOf("金额")), 77);
+  db::Database designer;
+  ASSERT_TRUE(designer.open(db().path(), test::accountSetPassword()));
+  ASSERT_TRUE(db::renameColumn(designer, QStringLiteral("票据查询_支票"), QStringLiteral("收款人"),
+                               QStringLiteral("付款人")));
+  ui.answer(MsgAnswer::Yes).answer(MsgAnswer::Ok);
+  window->execute(QStringLiteral("保存"));
+  ASSERT_GE(ui.messages().size(), 1u);
+  EXPECT_EQ(ui.messages().front().text, QStringLiteral("保存失败：模板已被其他用户修改，列\"收款人\"已不存在"
+                                                       "。\n是否重新读取数据？其他未保存的修改将保留。"));
+  EXPECT_TRUE(window->DataChanged());
+  EXPECT_EQ(cell(1, "金额"), QStringLiteral("77"));
+  ui.clearRecords();
+  window->execute(QStringLiteral("保存"));
+  EXPECT_EQ(ui.lastMessage().text, QStringLiteral("保存成功！"));
+  EXPECT_DOUBLE_EQ(db().scalar("SELECT 金额 FROM [票据查询_支票] ORDER BY ID LIMIT 1 OFFSET 1").toDouble(),
+                   77);
+  EXPECT_EQ(db().scalar("SELECT COUNT(*) FROM [票据查询_支票] WHERE 付款人 = '改名前'").toInt(), 0);
 }
 
 TEST_F(RowCommands, DeleteAndAddRowsStayPendingUntilSaved) {

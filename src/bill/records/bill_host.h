@@ -2,8 +2,10 @@
 
 #include "elements/element_row.h"
 
+#include <QByteArray>
 #include <QList>
 #include <QString>
+#include <QVariantMap>
 
 class QObject;
 
@@ -37,6 +39,13 @@ public:
   virtual void clearModified() = 0;
   // Draws the bill number and status stamp.
   virtual void showStamp(const QString &number, const QString &status) = 0;
+
+  // What the form read, for a save to tell whether another user changed it
+  // since: the template's shape (names, kinds, record columns) when the form
+  // opened, and the stored record as it was loaded (column -> value).
+  QByteArray openedTemplateStamp;
+  qint64 loadedRecordId = 0;
+  QVariantMap loadedRecord;
 };
 
 } // namespace tq::bill

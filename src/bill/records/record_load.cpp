@@ -45,6 +45,12 @@ void RecordLoad::LoadNote(BillHost &host, db::Database &db, data::QueryWindowSta
                                query->currentValue(QStringLiteral("核销")),
                                query->currentValue(QStringLiteral("作废"))));
 
+  // The record as it stands now, the base a later save over it compares with.
+  host.loadedRecordId = id;
+  host.loadedRecord.clear();
+  for (const QString &header : query->columnHeaders())
+    host.loadedRecord.insert(header.toLower(), query->currentValue(header));
+
   const QString table = data::tbl::QueryPrefix + name;
   for (const QString &header : query->columnHeaders()) {
     const ElementRow *row = nullptr;

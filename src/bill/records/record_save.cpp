@@ -5,6 +5,7 @@
 #include "data/names.h"
 #include "data/opener.h"
 #include "data/query_window_state.h"
+#include "data/template_stamp.h"
 #include "elements/amount_date/date_value.h"
 #include "platform/db/database.h"
 #include "platform/db/record_table_name.h"
@@ -108,6 +109,22 @@ struct Pending {
     values << qMakePair(column, v);
   }
 };
+
+// Stored and loaded values compared as a clerk reads them: Null and the
+// empty text alike, numbers by value (4 and 4.0), bytes by bytes.
+bool sameValue(const QVariant &a, const QVariant &b) {
+  const bool aEmpty = a.isNull() || a.toString().isEmpty();
+  const bool bEmpty = b.isNull() || b.toString().isEmpty();
+  if (aEmpty || bEmpty)
+    return aEmpty == bEmpty;
+  if (a.typeId() == QMetaType::QByteArray || b.typeId() == QMetaType::QByteArray)
+    return a.toByteArray() == b.toByteArray();
+  bool aNumber = false, bNumber = false;
+  const double x = a.toString().toDouble(&aNumber), y = b.toString().toDouble(&bNumber);
+  if (aNumber && bNumber)
+    return x == y;
+  return a.toString() == b.toString();
+}
 
 struct Serial {
   QString element;
@@ -234,6 +251,13 @@ bool RecordSave::Save(BillHost &host, db::Database &db, data::QueryWindowState *
     ui::warn(db.lastError());
     return false;
   }
+  // A template changed since the form opened (an element renamed or
+  // removed, a column gone) would store the bill's values nowhere.
+  if (!host.openedTemplateStamp.isEmpty() && data::recordShapeStamp(db, name) != host.openedTemplateStamp) {
+    transaction.rollback();
+    ui::warn(QStringLiteral("模板已被其他用户修改，请关闭票据窗口后重新打开再保存！"));
+    return false;
+  }
   const QString quotedTable = db::quoteName(table);
   const QString idColumn = db::quoteName(data::col::ID);
   QStringList told;
@@ -262,6 +286,28 @@ bool RecordSave::Save(BillHost &host, db::Database &db, data::QueryWindowState *
       transaction.rollback();
       ui::warn(deletedText());
       return false;
+    }
+    // Another user's change to a value this save writes since the form
+    // loaded the record would be undone without a word: refused, as the
+    // query window refuses a conflicting save.
+    if (host.loadedRecordId == host.hostRecordId() && !row.values.isEmpty()) {
+      QStringList names;
+      for (const auto &p : row.values)
+        names << db::quoteName(p.first);
+      const auto now = db.select(
+          QStringLiteral("SELECT %1 FROM %2 WHERE %3 = ?").arg(names.join(u','), quotedTable, idColumn),
+          {host.hostRecordId()});
+      bool changed = !now || now->isEmpty();
+      for (int c = 0; !changed && c < row.values.size(); ++c) {
+        const QString key = row.values.at(c).first.toLower();
+        changed =
+            host.loadedRecord.contains(key) && !sameValue(now->value(0, c), host.loadedRecord.value(key));
+      }
+      if (changed) {
+        transaction.rollback();
+        ui::warn(QStringLiteral("当前票据已被其他用户修改，无法覆盖！"));
+        return false;
+      }
     }
   }
 
@@ -304,6 +350,12 @@ bool RecordSave::Save(BillHost &host, db::Database &db, data::QueryWindowState *
   }
   for (const QString &t : told)
     ui::info(t);
+  // What is stored now is the base of the next save over this record.
+  host.loadedRecordId = mode == Mode::New ? newId : host.hostRecordId();
+  if (mode == Mode::New)
+    host.loadedRecord.clear();
+  for (const auto &p : row.values)
+    host.loadedRecord.insert(p.first.toLower(), p.second);
 
   if (mode == Mode::New && tied) {
     query->addTable();

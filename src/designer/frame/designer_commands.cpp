@@ -2,6 +2,7 @@
 
 #include "data/check_limit.h"
 #include "data/session.h"
+#include "data/template_stamp.h"
 #include "designer/frame/arrange_commands.h"
 #include "designer/frame/drag_overlay.h"
 #include "designer/frame/edit_commands.h"
@@ -539,11 +540,24 @@ void DesignerCommands::smartPosition(bool all) {
 }
 
 bool DesignerCommands::confirmQueryColumns() const {
-  return queryElementCount() <= 254 ||
+  if (queryElementCount() > 254 &&
+      UiService::instance().messageBox(
+          QStringLiteral("参与票据查询的控件数目已超过系统最大支持的254个，票据查询表将无法容纳全部控件的列，"
+                         "保存可能失败。是否继续保存?"),
+          MsgButtons::YesNo, MsgIcon::Question) != MsgAnswer::Yes)
+    return false;
+  // The stored bills' values of removed elements go with their columns:
+  // never without the user's word. (A template another user changed
+  // meanwhile is refused by the save itself, with nothing dropped.)
+  db::Database &db = data::Session::current().db();
+  if (data::templateStamp(db, w_.TemplateName) != w_.loadedStamp)
+    return true;
+  const QStringList dropped = DroppedColumnsWithValues(db, w_.TemplateName, w_.RsCtl);
+  return dropped.isEmpty() ||
          UiService::instance().messageBox(
              QStringLiteral(
-                 "参与票据查询的控件数目已超过系统最大支持的254个，票据查询表将无法容纳全部控件的列，"
-                 "保存可能失败。是否继续保存?"),
+                 "已保存的票据中有控件\"%1\"的数据，保存后这些数据将被删除且无法恢复。是否继续保存?")
+                 .arg(dropped.join(QStringLiteral("\"、\""))),
              MsgButtons::YesNo, MsgIcon::Question) == MsgAnswer::Yes;
 }
 

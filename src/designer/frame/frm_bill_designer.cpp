@@ -4,6 +4,7 @@
 #include "data/names.h"
 #include "data/opener.h"
 #include "data/session.h"
+#include "data/template_stamp.h"
 #include "designer/frame/canvas_gestures.h"
 #include "designer/frame/designer_commands.h"
 #include "designer/frame/designer_edit_host.h"
@@ -177,6 +178,8 @@ void FrmBill_Designer::buildControls() {
           [this](PropItem *item) { propertyEdit_->PropertyGrid1_ValueChanged(item); });
   connect(&propertyGrid1_->model(), &PropertyGridModel::buttonClicked, this,
           [this](PropItem *item, int) { propertyEdit_->PropertyGrid1_ButtonClick(item); });
+  connect(&propertyGrid1_->model(), &PropertyGridModel::listOpening, this,
+          [this](PropItem *item) { propertyEdit_->fillListOnOpen(item); });
   connect(propertyGrid1_->view()->selectionModel(), &QItemSelectionModel::currentChanged, this,
           [this] { propertyEdit_->PropertyGrid1_ItemNotified(); });
   connect(propertyGrid1_, &PropertyGrid::keyDown, this,
@@ -235,6 +238,7 @@ bool FrmBill_Designer::Load(const QString &templateName) {
     return false;
   }
   SetFormIcon(this);
+  loadedStamp = data::templateStamp(db, TemplateName);
   setWindowTitle(data::templateCaption(QStringLiteral("票据设计"), TemplateName));
   data::setWindowTemplate(this, TemplateName);
   LoadTemplateBack();
@@ -564,13 +568,23 @@ bool FrmBill_Designer::SaveTemplate() {
     ok = t.isActive();
     if (!ok)
       error = db.lastError();
+    // Another user's save since this window read the template would be
+    // undone by this one (its new elements' columns dropped with their
+    // values): refused, with nothing written.
+    if (ok && data::templateStamp(db, TemplateName) != loadedStamp) {
+      ok = false;
+      error = QStringLiteral("模板已被其他用户修改，请关闭后重新打开模板再修改。");
+    }
     if (ok && syncQueryTables)
       ok = syncQueryTables(&error);
     if (ok) {
       ok = writeElementRows(error);
       if (ok) {
+        const QByteArray saved = data::templateStamp(db, TemplateName);
         ok = t.commit();
-        if (!ok)
+        if (ok)
+          loadedStamp = saved;
+        else
           error = db.lastError();
       }
     }

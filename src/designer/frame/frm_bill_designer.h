@@ -103,6 +103,9 @@ public:
 
   // Window state.
   QString TemplateName;
+  // The template as stored when this window read it (or last saved it); a
+  // save finds it changed when another user saved the template meanwhile.
+  QByteArray loadedStamp;
   db::Recordset RsCtl;
   data::TemplateHeader RsHead;
   int RulerUnit = 4;

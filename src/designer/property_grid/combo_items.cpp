@@ -49,6 +49,7 @@ void PropertyBuilder::addComboItems() {
 
 void PropertyBuilder::addComboDataSource() {
   PropItem *item = add(PropKind::Choice, QStringLiteral("根目录"), 1);
+  item->fillsListOnOpen = true;
   item->addChoice(col(QStringLiteral("MT10")).toString(), 1);
   // A list has no root column; an empty structure counts as a list.
   item->readOnly = col(QStringLiteral("MT9")).isNull() || equals(QStringLiteral("MT9"), 0);

@@ -63,10 +63,12 @@ void PropertyBuilder::addGridItems() {
                      {{"下拉组合框", 0}, {"下拉列表框", 1}});
   SetPropItem(item,
               QStringLiteral("下拉框的格式结构，组合框为文本输入框和下拉列表组合，列表框仅为列表组合。"));
-  SetPropItem(add(PropKind::Choice, QStringLiteral("列关联表名"), 1),
-              QStringLiteral("相关联的资料表的单表名称。"));
-  SetPropItem(add(PropKind::Choice, QStringLiteral("列关联列名"), 1),
-              QStringLiteral("相关联的资料表的单表列名。"));
+  item = add(PropKind::Choice, QStringLiteral("列关联表名"), 1);
+  item->fillsListOnOpen = true;
+  SetPropItem(item, QStringLiteral("相关联的资料表的单表名称。"));
+  item = add(PropKind::Choice, QStringLiteral("列关联列名"), 1);
+  item->fillsListOnOpen = true;
+  SetPropItem(item, QStringLiteral("相关联的资料表的单表列名。"));
   SetPropItem(add(PropKind::Text, QStringLiteral("列分组"), QStringLiteral("<无>")),
               QStringLiteral("将不同控件进行分组，相同组中项目自动关联，仅限于同一行内。"));
   item = withTexts(add(PropKind::Text, QStringLiteral("列货币符号"), QStringLiteral("￥")),

@@ -38,16 +38,8 @@ void PropertyEdit::PropertyGrid1_ButtonClick(PropItem *item) {
   }
   const QString caption = item->name();
   bool modified = true;
-  if (caption == QStringLiteral("关联表名") || caption == QStringLiteral("列关联表名")) {
-    modified = fillTableList(item);
-  } else if (caption == QStringLiteral("列关联列名")) {
-    const PropItem *table = grid_.item(1, 17);
-    modified = fillColumnList(item, table ? table->displayText() : kNone);
-  } else if (caption == QStringLiteral("关联列名")) {
-    modified = fillColumnList(item, text(QStringLiteral("关联表名")));
-  } else if (caption == QStringLiteral("根目录")) {
-    modified = fillColumnList(
-        item, text(QStringLiteral("关联列名")) == kNone ? kNone : text(QStringLiteral("关联表名")));
+  if (const std::optional<bool> filled = fillDataList(item)) {
+    modified = *filled;
   } else if (caption == QStringLiteral("图片路径")) {
     modified = choosePicturePath(item);
   } else if (caption == QStringLiteral("单击代码") || caption == QStringLiteral("运行代码")) {
@@ -56,6 +48,37 @@ void PropertyEdit::PropertyGrid1_ButtonClick(PropItem *item) {
   grid_.notifyItemsChanged();
   if (modified)
     host_.markModified();
+}
+
+std::optional<bool> PropertyEdit::fillDataList(PropItem *item) {
+  const QString caption = item->name();
+  const QString shown = item->displayText();
+  std::optional<bool> filled;
+  if (caption == QStringLiteral("关联表名") || caption == QStringLiteral("列关联表名")) {
+    filled = fillTableList(item);
+  } else if (caption == QStringLiteral("列关联列名")) {
+    const PropItem *table = grid_.item(1, 17);
+    filled = fillColumnList(item, table ? table->displayText() : kNone);
+  } else if (caption == QStringLiteral("关联列名")) {
+    filled = fillColumnList(item, text(QStringLiteral("关联表名")));
+  } else if (caption == QStringLiteral("根目录")) {
+    filled = fillColumnList(
+        item, text(QStringLiteral("关联列名")) == kNone ? kNone : text(QStringLiteral("关联表名")));
+  }
+  // The new list keeps the item on the name it showed.
+  if (filled)
+    for (const PropChoice &c : item->choices)
+      if (c.text == shown) {
+        item->value = c.value;
+        break;
+      }
+  return filled;
+}
+
+void PropertyEdit::fillListOnOpen(PropItem *item) {
+  if (!item || elementRow() < 0)
+    return;
+  fillDataList(item);
 }
 
 bool PropertyEdit::fillTableList(PropItem *item) {

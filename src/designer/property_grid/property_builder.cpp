@@ -265,9 +265,11 @@ void PropertyBuilder::removeChoice(int category, int position, int choice) {
 void PropertyBuilder::AddDataSourceProps() {
   addCategory(QStringLiteral("关联数据源"), false);
   PropItem *item = add(PropKind::Choice, QStringLiteral("关联表名"), 1);
+  item->fillsListOnOpen = true;
   item->addChoice(col(QStringLiteral("关联表名")).toString(), 1);
   SetPropItem(item, QStringLiteral("相关联的资料表的单表名称。"));
   item = add(PropKind::Choice, QStringLiteral("关联列名"), 1);
+  item->fillsListOnOpen = true;
   item->addChoice(col(QStringLiteral("关联列名")).toString(), 1);
   SetPropItem(item, QStringLiteral("相关联的资料表的单表列名。"));
   item = add(PropKind::Text, QStringLiteral("默认分组"), col(QStringLiteral("默认分组")));

@@ -70,6 +70,9 @@ public:
   // A press on an item's in-place button (a check item's tick or the
   // button of a list, path or script item).
   void PropertyGrid1_ButtonClick(PropItem *item);
+  // The data-table lists (tables, columns, root column) read afresh as they
+  // open; opening a list changes nothing of the template.
+  void fillListOnOpen(PropItem *item);
   // Any other notification of the grid (an item entered): hides the nudge panel.
   void PropertyGrid1_ItemNotified();
 
@@ -141,6 +144,8 @@ private:
   QString colStyle() const;
 
   // The button side of the data-table lists, the picture path and scripts.
+  // Fills a data-table list item; nullopt when the item is none of them.
+  std::optional<bool> fillDataList(PropItem *item);
   bool fillTableList(PropItem *item);
   bool fillColumnList(PropItem *item, const QString &table);
   bool choosePicturePath(PropItem *item);

@@ -106,32 +106,45 @@ bool fitsDouble(db::Database &db, const QString &table, const QString &column) {
   return true;
 }
 
-bool syncTable(db::Database &db, const QString &table, const QSet<QString> &droppable,
-               const QList<Wanted> &wanted, QString *error) {
-  QHash<QString, db::ColumnInfo> actual;
-  for (const db::ColumnInfo &c : db::columns(db, table))
-    actual.insert(key(c.name), c);
+// What a save does to one table's columns.
+struct TablePlan {
+  QHash<QString, db::ColumnInfo> actual; // key -> the column as it stands
+  QHash<QString, const Wanted *> moves;  // key of the stored name -> element
+  QList<QString> drops;                  // keys of the columns that go
+};
 
+TablePlan planTable(db::Database &db, const QString &table, const QSet<QString> &droppable,
+                    const QList<Wanted> &wanted) {
+  TablePlan plan;
+  for (const db::ColumnInfo &c : db::columns(db, table))
+    plan.actual.insert(key(c.name), c);
   // Columns that move to a new name, and columns kept under their own name.
-  QHash<QString, const Wanted *> moves; // key of the stored name -> element
   QSet<QString> kept;
   for (const Wanted &w : wanted) {
-    if (w.stored.isEmpty() || w.pictureModeChanged || !actual.contains(key(w.stored)))
+    if (w.stored.isEmpty() || w.pictureModeChanged || !plan.actual.contains(key(w.stored)))
       continue;
     if (w.stored == w.name)
       kept.insert(key(w.name));
     else
-      moves.insert(key(w.stored), &w);
+      plan.moves.insert(key(w.stored), &w);
   }
   // Drop what no element keeps or moves: removed elements, elements that
   // left the query, and a column a new element of the same name must not
   // inherit.
-  for (auto it = actual.cbegin(); it != actual.cend(); ++it) {
-    if (!droppable.contains(it.key()) || kept.contains(it.key()) || moves.contains(it.key()))
-      continue;
-    if (!db::dropColumn(db, table, it.value().name))
-      return fail(db, error, QStringLiteral("无法删除列[%1]").arg(it.value().name));
-  }
+  for (auto it = plan.actual.cbegin(); it != plan.actual.cend(); ++it)
+    if (droppable.contains(it.key()) && !kept.contains(it.key()) && !plan.moves.contains(it.key()))
+      plan.drops << it.key();
+  return plan;
+}
+
+bool syncTable(db::Database &db, const QString &table, const QSet<QString> &droppable,
+               const QList<Wanted> &wanted, QString *error) {
+  TablePlan plan = planTable(db, table, droppable, wanted);
+  QHash<QString, db::ColumnInfo> &actual = plan.actual;
+  const QHash<QString, const Wanted *> &moves = plan.moves;
+  for (const QString &k : plan.drops)
+    if (!db::dropColumn(db, table, actual.value(k).name))
+      return fail(db, error, QStringLiteral("无法删除列[%1]").arg(actual.value(k).name));
   // Renames go through temporary names, so that two elements may swap names
   // and a change of letter case alone works.
   int n = 0;
@@ -173,19 +186,11 @@ bool syncTable(db::Database &db, const QString &table, const QSet<QString> &drop
 
 } // namespace
 
-bool SyncQueryTables(db::Database &db, const QString &templateName, const db::Recordset &rows,
-                     QString *error) {
-  const QString queryTable = QStringLiteral("票据查询_") + templateName;
-  const QString batchTable = QStringLiteral("批量套打_") + templateName;
-  for (const QString &prefix : {QStringLiteral("票据查询_"), QStringLiteral("批量套打_")}) {
-    const QString problem = db::prefixedNameProblem(prefix, templateName);
-    if (!problem.isEmpty()) {
-      if (error)
-        *error = problem;
-      return false;
-    }
-  }
-  QList<Wanted> wanted;
+namespace {
+
+// The columns the element rows ask for; false with *error on a name that
+// cannot be a column.
+bool wantedColumns(const db::Recordset &rows, QList<Wanted> &wanted, QString *error) {
   QSet<QString> names;
   for (int r = 0; r < rows.recordCount(); ++r) {
     const QString type = queryColumnType(rows, r);
@@ -214,6 +219,39 @@ bool SyncQueryTables(db::Database &db, const QString &templateName, const db::Re
     }
     wanted.append(w);
   }
+  return true;
+}
+
+// Only element columns are ever dropped: the batch table holds nothing
+// else, while the query table also carries the bill-management columns.
+QSet<QString> droppableColumns(db::Database &db, const QString &batchTable) {
+  QSet<QString> droppable;
+  for (const db::ColumnInfo &c : db::columns(db, batchTable))
+    if (c.name.compare(QStringLiteral("ID"), Qt::CaseInsensitive) != 0)
+      droppable.insert(key(c.name));
+  return droppable;
+}
+
+} // namespace
+
+bool SyncQueryTables(db::Database &db, const QString &templateName, const db::Recordset &rows,
+                     QString *error) {
+  const QString queryTable = QStringLiteral("票据查询_") + templateName;
+  const QString batchTable = QStringLiteral("批量套打_") + templateName;
+  for (const QString &prefix : {QStringLiteral("票据查询_"), QStringLiteral("批量套打_")}) {
+    const QString problem = db::prefixedNameProblem(prefix, templateName);
+    if (!problem.isEmpty()) {
+      if (error)
+        *error = problem;
+      return false;
+    }
+  }
+  QList<Wanted> wanted;
+  if (!wantedColumns(rows, wanted, error))
+    return false;
+  QSet<QString> names;
+  for (const Wanted &w : wanted)
+    names.insert(key(w.name));
   // A column of the query table that the batch table lacks belongs to bill
   // management (票据号码, 出票 and the like): an element must not take it
   // over, or its values would be retyped under the bill's numbers and states.
@@ -238,14 +276,34 @@ bool SyncQueryTables(db::Database &db, const QString &templateName, const db::Re
             db::TableDef(table, {db::ColumnDef(QStringLiteral("ID"), db::columnType(db::JetType::Counter))},
                          {QStringLiteral("ID")})))
       return fail(db, error, QStringLiteral("无法建立表[%1]").arg(table));
-  // Only element columns are ever dropped: the batch table holds nothing
-  // else, while the query table also carries the bill-management columns.
-  QSet<QString> droppable;
-  for (const db::ColumnInfo &c : db::columns(db, batchTable))
-    if (c.name.compare(QStringLiteral("ID"), Qt::CaseInsensitive) != 0)
-      droppable.insert(key(c.name));
+  const QSet<QString> droppable = droppableColumns(db, batchTable);
   return syncTable(db, queryTable, droppable, wanted, error) &&
          syncTable(db, batchTable, droppable, wanted, error);
+}
+
+QStringList DroppedColumnsWithValues(db::Database &db, const QString &templateName,
+                                     const db::Recordset &rows) {
+  QList<Wanted> wanted;
+  if (!wantedColumns(rows, wanted, nullptr))
+    return {};
+  const QString queryTable = QStringLiteral("票据查询_") + templateName;
+  const QString batchTable = QStringLiteral("批量套打_") + templateName;
+  if (!db::hasTable(db, queryTable) || !db::hasTable(db, batchTable))
+    return {};
+  const QSet<QString> droppable = droppableColumns(db, batchTable);
+  QStringList out;
+  for (const QString &table : {queryTable, batchTable}) {
+    const TablePlan plan = planTable(db, table, droppable, wanted);
+    for (const QString &k : plan.drops) {
+      const QString name = plan.actual.value(k).name;
+      const QVariant any =
+          db.scalar(QStringLiteral("SELECT 1 FROM %1 WHERE %2 IS NOT NULL AND CAST(%2 AS TEXT) <> '' LIMIT 1")
+                        .arg(db::quoteName(table), db::quoteName(name)));
+      if (any.isValid() && !out.contains(name, Qt::CaseInsensitive))
+        out << name;
+    }
+  }
+  return out;
 }
 
 } // namespace tq::designer

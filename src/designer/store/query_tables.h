@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 namespace tq::db {
 class Database;
@@ -24,5 +25,10 @@ QString queryColumnType(const db::Recordset &rows, int row);
 // transaction; false with *error on the first refusal.
 bool SyncQueryTables(db::Database &db, const QString &templateName, const db::Recordset &rows,
                      QString *error);
+// The element columns that SyncQueryTables would drop from the record
+// tables while they still hold values (stored bills' data of removed
+// elements), so that the user can be asked first.
+QStringList DroppedColumnsWithValues(db::Database &db, const QString &templateName,
+                                     const db::Recordset &rows);
 
 } // namespace tq::designer

@@ -122,8 +122,8 @@ SDateBox::SDateBox(QWidget *parent) : Element(parent) {
   connect(pushButton1_, &QToolButton::clicked, this, &SDateBox::dropButtonClicked);
   upDown1_ = new DateSpin(this);
   upDown1_->hide();
-  calendar_ = new DateCalendar(this);
-  calendar_->hide();
+  // The calendar pop-up is built the first time it is needed: a form of many
+  // date fields opens without building a calendar for each.
 
   timerSpace_.setInterval(1000);
   connect(&timerSpace_, &QTimer::timeout, this, &SDateBox::clockTick);
@@ -138,6 +138,18 @@ SDateBox::~SDateBox() {
   qApp->removeEventFilter(this);
   picSource_->detach();
   delete calendar_;
+}
+
+DateCalendar *SDateBox::calendar() const {
+  if (!calendar_) {
+    calendar_ = new DateCalendar(const_cast<SDateBox *>(this));
+    calendar_->hide();
+  }
+  return calendar_;
+}
+
+bool SDateBox::calendarShown() const {
+  return calendar_ && calendar_->isVisible();
 }
 
 QWidget *SDateBox::surface() const {
@@ -294,7 +306,7 @@ std::optional<QString> SDateBox::numToDayInPlace(QString &d) const {
 QDate SDateBox::MoveDateCap(short yearN, short MonthY, short TDay) {
   if (yearN < 1 || MonthY < 1 || MonthY > 12)
     return datevalue::zeroDate();
-  return calendar_->MoveDateCap(yearN, MonthY, TDay);
+  return calendar()->MoveDateCap(yearN, MonthY, TDay);
 }
 
 void SDateBox::PicMove() {
@@ -601,7 +613,7 @@ void SDateBox::spinPressed(int delta) {
 }
 
 void SDateBox::dropButtonClicked() {
-  if (calendar_->isVisible()) {
+  if (calendarShown()) {
     hideCalendar();
     return;
   }
@@ -623,7 +635,7 @@ QRect SDateBox::watchZone() const {
   // The field and, while it shows, the pop-up wherever it was placed, so a
   // press anywhere on the pop-up counts as inside.
   QRect zone = fieldRect_;
-  if (calendar_->isVisible())
+  if (calendarShown())
     zone = zone.united(calendar_->frameGeometry());
   return zone;
 }
@@ -650,7 +662,7 @@ void SDateBox::hoverTick(const QPoint &cursor) {
 }
 
 void SDateBox::leaveTick(const QPoint &cursor, bool leftButtonDown) {
-  if (!leftButtonDown || !calendar_->isVisible())
+  if (!leftButtonDown || !calendarShown())
     return;
   if (!strictlyInside(watchZone(), cursor)) {
     hideCalendar();
@@ -662,7 +674,7 @@ bool SDateBox::eventFilter(QObject *watched, QEvent *event) {
   // Escape, wherever the focus is, closes the open pop-up and leaves the
   // value as it was; the key goes no further (a dialog would close too).
   if ((event->type() == QEvent::KeyPress || event->type() == QEvent::ShortcutOverride) &&
-      static_cast<QKeyEvent *>(event)->key() == Qt::Key_Escape && calendar_->isVisible()) {
+      static_cast<QKeyEvent *>(event)->key() == Qt::Key_Escape && calendarShown()) {
     if (event->type() == QEvent::ShortcutOverride) {
       event->accept();
       return false;
@@ -684,6 +696,7 @@ bool SDateBox::eventFilter(QObject *watched, QEvent *event) {
 void SDateBox::OpenDate() {
   const std::optional<QDateTime> v = valueDate();
   const QDate picked = v ? v->date() : ui::today();
+  calendar();
   calendar_->setPickedDate(picked);
   calendar_->MoveDateCap(picked.year(), picked.month(), picked.day());
 
@@ -712,7 +725,8 @@ void SDateBox::OpenDate() {
 }
 
 void SDateBox::hideCalendar() {
-  calendar_->hide();
+  if (calendar_)
+    calendar_->hide();
   timerLeave_.stop();
   qApp->removeEventFilter(this);
 }
@@ -730,7 +744,7 @@ void SDateBox::calendarPicked(const QDate &d) {
 }
 
 void SDateBox::pickToday() {
-  calendar_->todayClicked();
+  calendar()->todayClicked();
 }
 
 void SDateBox::clearValue() {

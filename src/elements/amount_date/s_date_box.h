@@ -109,7 +109,8 @@ public:
   bool inputAllowed() const;
 
   // The inner parts.
-  DateCalendar *calendar() const { return calendar_; }
+  // The calendar pop-up, built on first use.
+  DateCalendar *calendar() const;
   QWidget *surface() const;
   QToolButton *dropButton() const { return pushButton1_; }
   QWidget *spin() const;
@@ -171,6 +172,7 @@ private:
   void pickToday();
   void clearValue();
   void hideCalendar();
+  bool calendarShown() const;
   void focusLeft();
   QRect watchZone() const;
   std::optional<QDateTime> valueDate() const;
@@ -199,7 +201,7 @@ private:
   DateSurface *picSource_ = nullptr;
   QToolButton *pushButton1_ = nullptr;
   DateSpin *upDown1_ = nullptr;
-  DateCalendar *calendar_ = nullptr;
+  mutable DateCalendar *calendar_ = nullptr;
   QTimer timerSpace_;
   QTimer timerLeave_;
   QTimer timerFrame_;

@@ -26,6 +26,10 @@ GridEditor::GridEditor(QWidget *parent) : QPlainTextEdit(parent) {
   setLineWrapMode(QPlainTextEdit::WidgetWidth);
   setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
   document()->setDocumentMargin(0);
+  // The strip above the text (the viewport margin) is filled with the
+  // background role, which a widget without one takes from its parents: in
+  // the bill that is the scroll area's backdrop. The editor names its own.
+  setBackgroundRole(QPalette::Base);
   setAutoFillBackground(true);
   QPalette p = palette();
   p.setColor(QPalette::Window, Qt::white);

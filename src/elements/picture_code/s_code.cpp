@@ -97,6 +97,7 @@ void SCode::refuse(const QString &text) {
 
 void SCode::DrawCode() {
   Cls();
+  symbol_ = QImage();
   QImage symbol;
   if (codeType_ != 0) {
     if (!barcode_)
@@ -138,6 +139,7 @@ void SCode::DrawCode() {
   refusedKey_.clear();
   if (symbol.isNull())
     return;
+  symbol_ = symbol.convertToFormat(QImage::Format_RGB32);
   QPainter painter(&PicSource()->image);
   // Whole modules: no smoothing between dark and light.
   painter.setRenderHint(QPainter::SmoothPixmapTransform, false);

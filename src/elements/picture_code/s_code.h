@@ -23,6 +23,7 @@ class SCode : public PictureElement {
   Q_PROPERTY(int Code READ Code WRITE setCode)
   Q_PROPERTY(int QuietZone READ QuietZone WRITE setQuietZone)
   Q_PROPERTY(QImage Image READ Image)
+  Q_PROPERTY(QImage Symbol READ Symbol)
   // The stored settings spell these two with a capital.
   Q_PROPERTY(int Style READ style WRITE setStyle DESIGNABLE false)
   Q_PROPERTY(int Ver READ ver WRITE setVer DESIGNABLE false)
@@ -53,6 +54,9 @@ public:
   void setQuietZone(int v);
   // What printing takes: the drawing surface's current image.
   QImage Image() const;
+  // The symbol last drawn, one pixel per module (null when there is none):
+  // Image is this picture stretched over the surface.
+  QImage Symbol() const { return symbol_; }
 
   QList<PersistedProperty> persistedProperties() const override;
 
@@ -77,6 +81,7 @@ private:
   int code_ = 1;
   int quietZone_ = 2;
   QColor surfaceColour_;
+  QImage symbol_;
   std::unique_ptr<clsQRCode> qrCode_;
   std::unique_ptr<vemoBarcode> barcode_;
   QString refusedKey_;

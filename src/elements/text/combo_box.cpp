@@ -107,13 +107,8 @@ SComboBox::SComboBox(QWidget *parent) : Element(parent), surface_(Qt::white) {
   combo1_->setGeometry(-10, -10, 1, 1);
   combo1_->installEventFilter(this);
 
-  window_ = new DropDownWindow(this);
-  window_->setSource(&items_, itemHeight_, maxDropDownItems_);
-  connect(window_, &DropDownWindow::rowHovered, this, &SComboBox::rowHovered);
-  connect(window_, &DropDownWindow::rowPressed, this, &SComboBox::rowPressed);
-  connect(window_, &DropDownWindow::leafClicked, this, &SComboBox::leafClicked);
-  connect(window_, &DropDownWindow::scrolled, this, [this] { window_->drawList(hoverRow_); });
-  connect(window_, &DropDownWindow::thumbPressed, this, [this] { combo1_->setFocus(); });
+  // The list pop-up is built the first time it is needed: a form of many
+  // lists opens without building a pop-up for each.
 
   dropImage_ = combo_pictures::dropArrow();
 
@@ -261,6 +256,26 @@ void SComboBox::setDropDownPic(const QImage &v) {
   strip_->update();
 }
 
+DropDownWindow *SComboBox::dropDownWindow() const {
+  if (!window_) {
+    auto *self = const_cast<SComboBox *>(this);
+    window_ = new DropDownWindow(self);
+    window_->setSource(&items_, itemHeight_, maxDropDownItems_);
+    connect(window_, &DropDownWindow::rowHovered, self, &SComboBox::rowHovered);
+    connect(window_, &DropDownWindow::rowPressed, self, &SComboBox::rowPressed);
+    connect(window_, &DropDownWindow::leafClicked, self, &SComboBox::leafClicked);
+    connect(window_, &DropDownWindow::scrolled, self, [self] { self->window_->drawList(self->hoverRow_); });
+    connect(window_, &DropDownWindow::thumbPressed, self, [self] { self->combo1_->setFocus(); });
+    placeScrollBar();
+  }
+  return window_;
+}
+
+void SComboBox::placeScrollBar() const {
+  if (window_)
+    window_->scrollBar()->setGeometry(width() - 19, 1, 18, itemHeight_ * maxDropDownItems_ + 2);
+}
+
 // ---- items -----------------------------------------------------------------
 
 void SComboBox::AddItem(const QString &ComboStr, int ID, const QString &ParentStr) {
@@ -269,8 +284,10 @@ void SComboBox::AddItem(const QString &ComboStr, int ID, const QString &ParentSt
 
 void SComboBox::Clear() {
   items_.clear();
-  window_->eraseList();
-  window_->setScrollPosition(0);
+  if (window_) {
+    window_->eraseList();
+    window_->setScrollPosition(0);
+  }
 }
 
 void SComboBox::RemoveItem(int Index) {
@@ -428,7 +445,7 @@ void SComboBox::layOut() {
   if (saveImage_ == 1)
     box.setWidth(box.width() - 16);
   text1_->setGeometry(box);
-  window_->scrollBar()->setGeometry(width() - 19, 1, 18, itemHeight_ * maxDropDownItems_ + 2);
+  placeScrollBar();
 
   text1_->setEnabled(Enabled());
   if (Enabled()) {
@@ -854,9 +871,7 @@ void SComboBox::takeElementRect() {
 void SComboBox::OpenCombo() {
   raiseEvent(&SComboBox::DropDownOpen, "DropDownOpen");
   clearTipText();
-  if (!window_)
-    return;
-  DropDownWindow *w = window_;
+  DropDownWindow *w = dropDownWindow();
   const QPoint origin = mapToGlobal(QPoint(0, 0));
   const int count = items_.count();
   w->setSource(&items_, itemHeight_, maxDropDownItems_);
@@ -967,14 +982,16 @@ void SComboBox::PicMoveUp() {
 
 void SComboBox::rowHovered(int row) {
   hoverRow_ = row;
-  window_->drawList(row);
+  dropDownWindow()->drawList(row);
   if (!combo1_->hasFocus())
     combo1_->setFocus(Qt::OtherFocusReason);
 }
 
 void SComboBox::listKeyDown(QKeyEvent *e) {
+  if (!dropDownOpen())
+    return;
   QScrollBar *bar = window_->scrollBar();
-  if (!dropDownOpen() || bar->isHidden())
+  if (bar->isHidden())
     return;
   const int pos = bar->value();
   if (e->key() == Qt::Key_Up && pos > 0)
@@ -986,7 +1003,7 @@ void SComboBox::listKeyDown(QKeyEvent *e) {
 }
 
 void SComboBox::rowPressed(int row) {
-  const int index = row + window_->scrollPosition();
+  const int index = row + dropDownWindow()->scrollPosition();
   // A press below the last item picks nothing.
   if (!items_.contains(index))
     return;

@@ -165,7 +165,8 @@ public:
   enum class ButtonLook { Normal, Hot, Pressed };
   ButtonLook buttonLook() const { return look_; }
   bool dropDownOpen() const;
-  DropDownWindow *dropDownWindow() const { return window_; }
+  // The list pop-up, built on first use.
+  DropDownWindow *dropDownWindow() const;
   ComboTextBox *textBox() const { return text1_; }
   QWidget *buttonStrip() const;
   QWidget *saveButton() const;
@@ -255,7 +256,8 @@ private:
   ComboPaintedPart *savePic_ = nullptr;
   ComboPaintedPart *saveMark_ = nullptr;
   QWidget *combo1_ = nullptr;
-  DropDownWindow *window_ = nullptr;
+  mutable DropDownWindow *window_ = nullptr;
+  void placeScrollBar() const;
   QTimer timerFrame_;
   QTimer timerRefresh_;
   bool leaveWatch_ = false;

@@ -163,6 +163,8 @@ QWidget *PropertyGridDelegate::createEditor(QWidget *parent, const QStyleOptionV
       item->kind == PropKind::Color || item->kind == PropKind::Font || item->kind == PropKind::Picture)
     return nullptr;
   if (hasChoiceList(item)) {
+    // Lists drawn from data (tables, their columns) are read as they open.
+    grid_->model().openingList(item);
     auto *combo = new QComboBox(parent);
     combo->setEditable(item->editStyle == PropEditStyle::EditableList);
     for (const PropChoice &c : item->choices)

@@ -76,6 +76,9 @@ public:
   std::vector<PropChoice> choices;
   std::optional<PropSpin> spin;
   std::vector<PropButton> buttons;
+  // The owner fills the choices as the list opens (listOpening), from data
+  // that may have changed since the grid was built.
+  bool fillsListOnOpen = false;
 
   // The caption without the two leading blanks.
   QString name() const;
@@ -187,6 +190,11 @@ public:
   // button (a check item's tick button is button 1).
   void commitValue(PropItem *item, const QVariant &value);
   void clickButton(PropItem *item, int buttonId);
+  // The list of a choice item is about to open: its owner may fill it now.
+  void openingList(PropItem *item) {
+    if (item && item->fillsListOnOpen)
+      emit listOpening(item);
+  }
 
   // Called by categories and items just before an item leaves with its
   // sub-items: the view drops its rows and the selection lets go of it, so
@@ -202,6 +210,7 @@ signals:
   void selectRequested(tq::PropItem *item);
   void valueChanged(tq::PropItem *item);
   void buttonClicked(tq::PropItem *item, int buttonId);
+  void listOpening(tq::PropItem *item);
 
 private:
   std::vector<std::unique_ptr<PropCategory>> categories_;

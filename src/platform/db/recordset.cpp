@@ -185,6 +185,13 @@ void Recordset::deleteCurrent() {
     deleteRow(position_);
 }
 
+QVariantList Recordset::deletedValues(int field) const {
+  QVariantList out;
+  for (const Row &r : deleted_)
+    out << r.values.value(field);
+  return out;
+}
+
 bool Recordset::hasPendingChanges() const {
   if (!deleted_.empty())
     return true;

@@ -67,6 +67,8 @@ public:
   void deleteCurrent();
 
   bool hasPendingChanges() const;
+  // The values of a field in the rows deleted but not yet written.
+  QVariantList deletedValues(int field) const;
   bool updateBatch();
   void cancelBatch();
   // Rows (visible or deleted) found in conflict by the last updateBatch().

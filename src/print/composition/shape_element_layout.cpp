@@ -54,9 +54,11 @@ void ShapeElementLayout::line(const LayoutStep &step, bool rectangle) {
 
 void ShapeElementLayout::picture(const LayoutStep &step) {
   const QImage image = step.member("Image").value<QImage>();
+  // A code element also hands over its symbol, module by module.
+  const QImage modules = step.member("Symbol").value<QImage>();
   step.engine.DrawPicture(image, float(step.real("PrtLeft")), float(step.real("PrtTop")),
                           float(step.real("PrtWidth")), float(step.real("PrtHeight")), 0, 0, step.name(),
-                          step.pageNum);
+                          step.pageNum, modules);
 }
 
 void ShapeElementLayout::grid(const LayoutStep &step) {

@@ -119,6 +119,39 @@ bool designates(std::int32_t index, qsizetype count) {
   return index >= 0 && index < count;
 }
 
+// A code on paper: its box in white, then every run of one colour along a
+// row of modules (rows alike taken together) as one filled rectangle whose
+// edges are the modules' own, whatever the device's resolution.
+void drawModules(QPainter &dc, const PageBox &box, const QImage &symbol) {
+  const QImage modules = symbol.convertToFormat(QImage::Format_RGB32);
+  const int w = modules.width();
+  const int h = modules.height();
+  const double sx = (box.right - box.left) / w;
+  const double sy = (box.bottom - box.top) / h;
+  const QRgb light = qRgb(255, 255, 255);
+  dc.save();
+  dc.setPen(Qt::NoPen);
+  dc.fillRect(QRectF(box.left, box.top, box.right - box.left, box.bottom - box.top), QColor(light));
+  for (int y = 0; y < h;) {
+    const auto *row = reinterpret_cast<const QRgb *>(modules.constScanLine(y));
+    int below = y + 1;
+    while (below < h &&
+           std::equal(row, row + w, reinterpret_cast<const QRgb *>(modules.constScanLine(below))))
+      ++below;
+    for (int x = 0; x < w;) {
+      int after = x + 1;
+      while (after < w && row[after] == row[x])
+        ++after;
+      if (row[x] != light)
+        dc.fillRect(QRectF(box.left + x * sx, box.top + y * sy, (after - x) * sx, (below - y) * sy),
+                    QColor(row[x]));
+      x = after;
+    }
+    y = below;
+  }
+  dc.restore();
+}
+
 } // namespace
 
 double BillPageRenderer::px(double mm) {
@@ -506,6 +539,10 @@ void BillPageRenderer::RenderBillPage(const PreviewEngine &engine, QPainter &dc,
     if (engine.ModifyNote && !r.CtlName.isEmpty())
       frame(pictureFrame(r, z, lm, tm, exact),
             picturePicked && pictures[engine.SelPictureIndex].CtlName == r.CtlName);
+    if (printing && !r.Modules.isNull()) {
+      drawModules(dc, pictureBox(r, z, lm, tm, exact), r.Modules);
+      continue;
+    }
     if (r.Image.isNull())
       continue;
     // Drawn straight from the picture, scaled into its rectangle on the same

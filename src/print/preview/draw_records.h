@@ -52,6 +52,10 @@ struct PictureRecord {
   double MoveY = 0;
   QString CtlName{};
   std::int32_t PageNum = 0;
+  // A code's symbol, one pixel per module, stretched over the same box as
+  // Image. Paper gets it as filled rectangles on the modules' own edges
+  // rather than the screen-sized Image, whose resampled bars do not read.
+  QImage Modules{};
 };
 
 struct LineRecord {

@@ -65,9 +65,10 @@ void PreviewEngine::DrawText(const TextRecord &record) {
 }
 
 void PreviewEngine::DrawPicture(const QImage &Image, float X, float y, float Width, float Height,
-                                double MoveX, double MoveY, const QString &CtlName, std::int32_t PageNum) {
+                                double MoveX, double MoveY, const QString &CtlName, std::int32_t PageNum,
+                                const QImage &Modules) {
   picturePages_[PageNum].append(pictures_.size());
-  pictures_.append({Image, X, y, Width, Height, MoveX, MoveY, CtlName, PageNum});
+  pictures_.append({Image, X, y, Width, Height, MoveX, MoveY, CtlName, PageNum, Modules});
 }
 
 void PreviewEngine::DrawCircle(float X1, float Y1, float X2, float Y2, float FontSize, bool FontBold,

@@ -46,8 +46,9 @@ public:
   void DrawText(const TextRecord &record);
   // A picture keeps its stored position and size, fractions and all: a QR
   // code at 196.4 mm prints at 196.4 mm.
+  // Modules: a code's symbol at one pixel per module (see PictureRecord).
   void DrawPicture(const QImage &Image, float X, float y, float Width, float Height, double MoveX,
-                   double MoveY, const QString &CtlName, std::int32_t PageNum);
+                   double MoveY, const QString &CtlName, std::int32_t PageNum, const QImage &Modules = {});
   void DrawCircle(float X1, float Y1, float X2, float Y2, float FontSize, bool FontBold,
                   std::int32_t PenColor, double MoveX, double MoveY, const QString &CtlName,
                   std::int32_t PageNum);

@@ -1,0 +1,113 @@
+// Opening a bill form of 200 elements (edit boxes, dates, amounts in digit
+// cells, drop-down lists) the way the gallery opens it, beside a floor built
+// in the same iterations: a plain window of 200 QLineEdit fields at the same
+// places, shown. "ratio" is the median opening over the median floor.
+#include "bill/bill_windows.h"
+#include "bill/frm_bill_bill_form.h"
+#include "data/opener.h"
+#include "support/template_rows_fixture.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QLineEdit>
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <memory>
+#include <vector>
+
+using namespace tq;
+
+namespace {
+
+const QString T = QStringLiteral("两百项");
+constexpr int kElements = 200;
+
+QRect place(int i) {
+  return QRect(10 + (i % 5) * 150, 10 + (i / 5) * 30, 140, 24);
+}
+
+// The template rows fixture without a test around it.
+struct Fixture : test::TemplateRowsFixture {
+  void TestBody() override {}
+  ~Fixture() override { TearDown(); }
+  Fixture() {
+    SetUp();
+    bill::registerBillWindows();
+    addTemplate(T, 297, 420, 100);
+    const QStringList kinds{QStringLiteral("编辑框"), QStringLiteral("日期"), QStringLiteral("金额明细"),
+                            QStringLiteral("编辑框"), QStringLiteral("下拉框")};
+    for (int i = 0; i < kElements; ++i)
+      addElement(T, QStringLiteral("项%1").arg(i), kinds.at(i % kinds.size()), place(i));
+  }
+};
+
+std::unique_ptr<Fixture> theFixture;
+Fixture &fixture() {
+  if (!theFixture)
+    theFixture = std::make_unique<Fixture>();
+  return *theFixture;
+}
+
+double median(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  return v.empty() ? 0 : v[v.size() / 2];
+}
+
+double floorSeconds() {
+  QElapsedTimer timer;
+  timer.start();
+  auto window = std::make_unique<QWidget>();
+  window->resize(800, 1300);
+  for (int i = 0; i < kElements; ++i) {
+    auto *e = new QLineEdit(window.get());
+    e->setGeometry(place(i));
+    e->setText(QString());
+  }
+  window->show();
+  QApplication::processEvents();
+  const double s = timer.nsecsElapsed() / 1e9;
+  window.reset();
+  QApplication::processEvents();
+  return s;
+}
+
+void BM_OpenBillForm(benchmark::State &state) {
+  fixture();
+  std::vector<double> opens, floors;
+  for (auto _ : state) {
+    QElapsedTimer timer;
+    timer.start();
+    const data::OpenAnswer answer = data::Opener::instance().openTemplate(
+        bill::FrmBill_BillForm::windowName(), T, QStringLiteral("票据打印"));
+    QApplication::processEvents();
+    opens.push_back(timer.nsecsElapsed() / 1e9);
+    state.SetIterationTime(opens.back());
+    if (!answer || !answer->toBool() || bill::FrmBill_BillForm::openWindows().isEmpty()) {
+      state.SkipWithError("the bill form did not open");
+      break;
+    }
+    for (bill::FrmBill_BillForm *w : bill::FrmBill_BillForm::openWindows())
+      delete w;
+    QApplication::processEvents();
+    floors.push_back(floorSeconds());
+  }
+  const double open = median(opens), floor = median(floors);
+  state.counters["open_ms"] = 1000 * open;
+  state.counters["floor_ms"] = 1000 * floor;
+  state.counters["ratio"] = open / floor;
+}
+BENCHMARK(BM_OpenBillForm)->Unit(benchmark::kMillisecond)->Iterations(9)->UseManualTime();
+
+} // namespace
+
+int main(int argc, char **argv) {
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+  QApplication app(argc, argv);
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  theFixture.reset(); // while the application still stands
+  return 0;
+}

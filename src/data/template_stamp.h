@@ -1,0 +1,26 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+namespace tq::db {
+class Database;
+}
+
+namespace tq::data {
+
+// Fingerprints of a template as stored, so that a window that read it can
+// tell, inside its own save's transaction, whether another user (another
+// window, another running copy) changed it meanwhile. Empty when the
+// template cannot be read.
+
+// Everything the designer saves: every element row with every column, and
+// the columns of the template's record table.
+QByteArray templateStamp(db::Database &db, const QString &templateName);
+
+// What a bill's record is stored by: the elements' names and kinds and the
+// record table's columns (print positions and the like, which the bill form
+// may adjust itself, are left out).
+QByteArray recordShapeStamp(db::Database &db, const QString &templateName);
+
+} // namespace tq::data
