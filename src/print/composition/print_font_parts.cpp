@@ -3,11 +3,25 @@
 #include "platform/ui/font_text.h"
 #include "platform/ui/units.h"
 
+#include <QHash>
+
 #include <cmath>
 
 namespace tq {
 
 PrtFontParts PrtFontParts::parse(const QString &PrtFont) {
+  // A run reads the same few font texts for every record.
+  static QHash<QString, PrtFontParts> read;
+  if (const auto it = read.constFind(PrtFont); it != read.cend())
+    return *it;
+  if (read.size() >= 4096)
+    read.clear();
+  const PrtFontParts p = parseText(PrtFont);
+  read.insert(PrtFont, p);
+  return p;
+}
+
+PrtFontParts PrtFontParts::parseText(const QString &PrtFont) {
   const FontText f = FontText::parse(PrtFont);
   PrtFontParts p;
   p.FontBold = f.bold;

@@ -21,6 +21,9 @@ struct PrtFontParts {
   float RowSpace = 0;   // mm below every line
 
   static PrtFontParts parse(const QString &PrtFont);
+
+private:
+  static PrtFontParts parseText(const QString &PrtFont);
 };
 
 } // namespace tq
