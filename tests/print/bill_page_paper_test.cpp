@@ -12,6 +12,7 @@
 #include "print/preview/document_printer.h"
 #include "print/preview/preview_engine.h"
 #include "print/settings/printer_schemes.h"
+#include "stored_bill.h"
 #include "support/template_rows_fixture.h"
 
 #include <QPrinter>
@@ -22,21 +23,7 @@
 namespace tq {
 namespace {
 
-class StoredBill : public BillPageSource {
-public:
-  QString templateName() const override { return head.name; }
-  const data::TemplateHeader &header() const override { return head; }
-  const QList<ElementRow> &elementRows() const override { return rows; }
-  QObject *liveElement(const QString &elementName) const override { return live->control(elementName); }
-  bool SysFont() const override { return false; }
-  bool CheckDate() override { return false; }
-
-  data::TemplateHeader head;
-  QList<ElementRow> rows;
-  std::unique_ptr<QWidget> canvas;
-  std::unique_ptr<ControlItems> items;
-  std::unique_ptr<RowElements> live;
-};
+using test::StoredBill;
 
 // A cheque laid out, looked at in the preview and printed: where the words
 // land on paper is where the records put them.
