@@ -328,6 +328,10 @@ QString FrmBill_Query::templateName() const {
   return showsSum(mode_) && mode_ != QueryMode::SingleSummary ? QString() : template_;
 }
 
+QString FrmBill_Query::windowKey() const {
+  return data::templateCaption(modeText(mode_), template_);
+}
+
 QString FrmBill_Query::tableName() const {
   if (!listsTable(mode_))
     return QString();
@@ -907,7 +911,7 @@ void FrmBill_Query::DrawGrid(bool NowPrint) {
   }
   const int first = model_->columnCount() > 0 && grid_->isColumnHidden(0) ? 1 : 0;
   PreviewEngine &engine = PreviewEngine::instance();
-  engine.Caption = PreviewEngine::kPreviewPrefix + windowTitle();
+  engine.Caption = PreviewEngine::kPreviewPrefix + windowKey();
   const int rows = model_->rowCount();
   const int rowHeight = grid_->rowHeightTwips(0);
   engine.BeginReport(windowTitle(), rows, float(rowHeight), QString());

@@ -80,6 +80,8 @@ public:
   QString templateName() const override;
   QString mode() const override { return modeText(mode_); }
   QString tableName() const override;
+  // The key its list's page set-up is kept under: mode, " - ", template.
+  QString windowKey() const;
   int recordCount() const override;
   int myRow() const override { return myRow_; }
   void setMyRow(int row) override;

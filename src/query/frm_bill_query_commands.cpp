@@ -234,7 +234,7 @@ void FrmBill_Query::continuousPrint() {
 void FrmBill_Query::pageSetup() {
   // The list's page set-up is the row the preview of this window reads.
   PreviewEngine engine;
-  engine.Caption = PreviewEngine::kPreviewPrefix + windowTitle();
+  engine.Caption = PreviewEngine::kPreviewPrefix + windowKey();
   MyPrintSet dialog;
   ReportPageSetup::PageSet(engine, dialog, db_);
 }
