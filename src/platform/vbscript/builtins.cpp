@@ -177,7 +177,7 @@ Value fnSetLocale(Interpreter &in, Args &a) {
 } // namespace
 
 void addOtherFunctions(Table &t) {
-  t.insert(Table{
+  const Entries entries = {
       {QStringLiteral("array"), {fnArray, 0, 1000}},
       {QStringLiteral("ubound"), {fnUBound, 1, 2}},
       {QStringLiteral("lbound"), {fnLBound, 1, 2}},
@@ -196,7 +196,8 @@ void addOtherFunctions(Table &t) {
       {QStringLiteral("scriptenginebuildversion"), {fnScriptEngineBuildVersion, 0, 0}},
       {QStringLiteral("getlocale"), {fnGetLocale, 0, 0}},
       {QStringLiteral("setlocale"), {fnSetLocale, 0, 1}},
-  });
+  };
+  addEach(t, entries);
 }
 
 namespace {
@@ -204,6 +205,7 @@ namespace {
 const Table &table() {
   static const Table t = [] {
     Table t;
+    t.reserve(128);
     addTextFunctions(t);
     addConversionFunctions(t);
     addMathFunctions(t);

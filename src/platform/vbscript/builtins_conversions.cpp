@@ -223,7 +223,7 @@ Value fnFormatPercent(Interpreter &, Args &a) {
 } // namespace
 
 void addConversionFunctions(Table &t) {
-  t.insert(Table{
+  const Entries entries = {
       {QStringLiteral("cstr"), {conversion<toCStr>, 1, 1}},
       {QStringLiteral("cint"), {conversion<toCInt>, 1, 1}},
       {QStringLiteral("clng"), {conversion<toCLng>, 1, 1}},
@@ -246,7 +246,8 @@ void addConversionFunctions(Table &t) {
       {QStringLiteral("formatnumber"), {fnFormatNumber, 1, 5}},
       {QStringLiteral("formatcurrency"), {fnFormatCurrency, 1, 5}},
       {QStringLiteral("formatpercent"), {fnFormatPercent, 1, 5}},
-  });
+  };
+  addEach(t, entries);
 }
 
 } // namespace tq::vbscript::library

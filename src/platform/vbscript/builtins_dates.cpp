@@ -304,7 +304,7 @@ Value fnFormatDateTime(Interpreter &in, Args &a) {
 } // namespace
 
 void addDateFunctions(Table &t) {
-  t.insert(Table{
+  const Entries entries = {
       {QStringLiteral("date"), {fnDate, 0, 0}},
       {QStringLiteral("time"), {fnTime, 0, 0}},
       {QStringLiteral("now"), {fnNow, 0, 0}},
@@ -326,7 +326,8 @@ void addDateFunctions(Table &t) {
       {QStringLiteral("timevalue"), {fnTimeValue, 1, 1}},
       {QStringLiteral("formatdatetime"), {fnFormatDateTime, 1, 2}},
       {QStringLiteral("timer"), {fnTimer, 0, 0}},
-  });
+  };
+  addEach(t, entries);
 }
 
 } // namespace tq::vbscript::library

@@ -8,10 +8,18 @@
 #include <QHash>
 
 #include <initializer_list>
+#include <utility>
 
 namespace tq::vbscript::library {
 
 using Table = QHash<QString, Builtin>;
+
+using Entries = std::initializer_list<std::pair<QString, Builtin>>;
+
+inline void addEach(Table &t, Entries entries) {
+  for (const auto &[name, builtin] : entries)
+    t.insert(name, builtin);
+}
 
 void addTextFunctions(Table &t);
 void addConversionFunctions(Table &t);

@@ -472,7 +472,7 @@ Value fnAscW(Interpreter &, Args &a) {
 } // namespace
 
 void addTextFunctions(Table &t) {
-  t.insert(Table{
+  const Entries entries = {
       {QStringLiteral("len"), {fnLen, 1, 1}},
       {QStringLiteral("left"), {fnLeft, 2, 2}},
       {QStringLiteral("right"), {fnRight, 2, 2}},
@@ -498,7 +498,8 @@ void addTextFunctions(Table &t) {
       {QStringLiteral("ascw"), {fnAscW, 1, 1}},
       {QStringLiteral("escape"), {fnEscape, 1, 1}},
       {QStringLiteral("unescape"), {fnUnescape, 1, 1}},
-  });
+  };
+  addEach(t, entries);
 }
 
 } // namespace tq::vbscript::library
