@@ -1,5 +1,6 @@
 #pragma once
 
+#include "dialogs/import_target.h"
 #include "platform/workbook/export_table.h"
 #include "platform/workbook/workbook.h"
 
@@ -24,20 +25,9 @@ class Database;
 
 namespace tq::cashier {
 
-// One row handed to the journal import: target column -> the sheet's text.
-struct ImportRow {
-  int sheetRow = 0; // the sheet row number, for the report
-  QMap<QString, QString> values;
-  QMap<QString, int> columns; // the sheet column (from 1) each value came from
-};
-
-// What an import did: one report line per sheet row, and whether it ran to
-// its end.
-struct ImportReport {
-  QStringList lines;
-  int added = 0;
-  bool done = false;
-};
+// The import dialog's row and report: the journal writes the rows it hands over.
+using ImportRow = dialogs::ImportRow;
+using ImportReport = dialogs::ImportReport;
 
 // The journal entry window's rows and commands without a screen: the
 // client-side row set of 出纳凭证 rows for one book and account, its grid
@@ -177,9 +167,7 @@ private:
 namespace tq::cashier {
 
 // Handed to the import dialog: it writes the sheet's rows through this.
-struct JournalImportSink {
-  std::function<ImportReport(bool overwrite, const QList<ImportRow> &rows)> import;
-};
+using JournalImportSink = dialogs::ImportSink;
 
 // Handed by the account book that opens the entry window: run when the
 // window has closed, so that the book reads its rows again.
@@ -189,5 +177,4 @@ struct JournalClosedHook {
 
 } // namespace tq::cashier
 
-Q_DECLARE_METATYPE(tq::cashier::JournalImportSink)
 Q_DECLARE_METATYPE(tq::cashier::JournalClosedHook)

@@ -1,5 +1,6 @@
 #include "datatables/data_table_store.h"
 
+#include "data/data_table_names.h"
 #include "data/names.h"
 #include "platform/db/column_type.h"
 #include "platform/db/database.h"
@@ -28,15 +29,15 @@ const QString kRowHeight = QStringLiteral("资料表行高");
 } // namespace
 
 QString DataTableStore::physicalName(const QString &table) {
-  return tbl::DataTablePrefix + table;
+  return data::dataTablePhysicalName(table);
 }
 
 bool DataTableStore::isUsableTableName(const QString &table) {
-  return !table.isEmpty() && db::isValidName(physicalName(table));
+  return data::isUsableDataTableName(table);
 }
 
 bool DataTableStore::isUsableColumnName(const QString &column) {
-  return db::isValidName(column);
+  return data::isUsableDataColumnName(column);
 }
 
 bool DataTableStore::ensureClassificationColumn() {

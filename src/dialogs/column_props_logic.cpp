@@ -2,8 +2,8 @@
 
 #include "dialogs/dialog_key.h"
 #include "platform/db/database.h"
+#include "platform/db/schema.h"
 #include "platform/ui/ui_service.h"
-#include "query/query_builder.h"
 
 #include <QLocale>
 
@@ -55,7 +55,7 @@ bool ColumnPropsLogic::columnShown(Column column) const {
 }
 
 void ColumnPropsLogic::listElements(const QString &recordTable) {
-  const QStringList columns = query::QueryBuilder::tableColumns(db_, recordTable);
+  const QStringList columns = db::columnNames(db_, recordTable);
   const auto found = db_.select(
       QStringLiteral(
           "SELECT 控件名称, 显示, 列宽, 分类 FROM 模板明细表 WHERE 票据模板名称 = ? ORDER BY 排序"),

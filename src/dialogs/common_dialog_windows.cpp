@@ -88,8 +88,7 @@ void registerCommonDialogs() {
     logic.recordset =
         reinterpret_cast<db::Recordset *>(r.arguments.value(QStringLiteral("Recordset")).value<quintptr>());
     if (r.arguments.contains(QStringLiteral("Import")))
-      logic.journalImport =
-          r.arguments.value(QStringLiteral("Import")).value<cashier::JournalImportSink>().import;
+      logic.journalImport = r.arguments.value(QStringLiteral("Import")).value<ImportSink>().import;
     dialog.start();
     dialog.exec();
     // The journal entry window reads a bare ResultDlg.

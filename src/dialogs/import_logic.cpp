@@ -1,6 +1,6 @@
 #include "dialogs/import_logic.h"
 
-#include "datatables/data_table_store.h"
+#include "data/data_table_names.h"
 #include "dialogs/filter_sql_builder.h"
 #include "platform/db/database.h"
 #include "platform/db/recordset.h"
@@ -164,9 +164,9 @@ bool ImportLogic::runImport(bool overwrite) {
   if (journal) {
     if (!journalImport)
       return false;
-    QList<cashier::ImportRow> rows;
+    QList<ImportRow> rows;
     for (int r = first; r <= last; ++r) {
-      cashier::ImportRow row;
+      ImportRow row;
       row.sheetRow = r;
       for (int k = 0; k < targets.size(); ++k)
         if (const int c = sourceColumn(k, r, true); c > 0) {
@@ -175,7 +175,7 @@ bool ImportLogic::runImport(bool overwrite) {
         }
       rows << row;
     }
-    const cashier::ImportReport done = journalImport(overwrite, rows);
+    const ImportReport done = journalImport(overwrite, rows);
     report << done.lines;
     ResultDlg = true;
     return true;
@@ -245,14 +245,14 @@ bool ImportLogic::runImport(bool overwrite) {
 bool ImportLogic::newTableImport(db::Database &db, const QString &name) {
   if (name.isEmpty())
     return false;
-  if (!datatables::DataTableStore::isUsableTableName(name)) {
+  if (!data::isUsableDataTableName(name)) {
     ui::warn(QStringLiteral("表名\"%1\"不能用作表名，请重新命名！").arg(name));
     return false;
   }
   const auto existing =
       db.select(QStringLiteral("SELECT 1 FROM 资料总表 WHERE 表名 = ? COLLATE NOCASE"), {name});
   const bool physical = db.scalar(QStringLiteral("SELECT 1 FROM sqlite_master WHERE name = ? COLLATE NOCASE"),
-                                  {datatables::DataTableStore::physicalName(name)})
+                                  {data::dataTablePhysicalName(name)})
                             .isValid();
   if ((existing && !existing->isEmpty()) || physical) {
     ui::warn(QStringLiteral("表名\"%1\"已存在，请重新命名！").arg(name));
@@ -267,7 +267,7 @@ bool ImportLogic::newTableImport(db::Database &db, const QString &name) {
   QSet<QString> seen;
   for (const QString &header : h) {
     if (header.trimmed().isEmpty() || header.compare(QStringLiteral("ID"), Qt::CaseInsensitive) == 0 ||
-        !datatables::DataTableStore::isUsableColumnName(header)) {
+        !data::isUsableDataColumnName(header)) {
       ui::warn(QStringLiteral("列标题\"%1\"不能用作列名。").arg(header));
       return false;
     }
@@ -294,7 +294,7 @@ bool ImportLogic::newTableImport(db::Database &db, const QString &name) {
         {name, h.at(c - 1), c, order});
     columns << db::ColumnDef(h.at(c - 1), db::columnType(db::JetType::Text));
   }
-  const QString physicalName = datatables::DataTableStore::physicalName(name);
+  const QString physicalName = data::dataTablePhysicalName(name);
   ok = ok && db::createTable(db, db::TableDef(physicalName, columns, {QStringLiteral("ID")}));
   if (ok && !h.isEmpty()) {
     QStringList names;

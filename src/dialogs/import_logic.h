@@ -1,6 +1,6 @@
 #pragma once
 
-#include "cashier/journal_entry.h"
+#include "dialogs/import_target.h"
 #include "platform/workbook/workbook.h"
 
 #include <QList>
@@ -29,7 +29,7 @@ public:
   QString ActForm;
   QStringList targets;                // one mapping row per caller column
   db::Recordset *recordset = nullptr; // "资料表", "票据查询"
-  std::function<cashier::ImportReport(bool, const QList<cashier::ImportRow> &)> journalImport; // "数据录入"
+  std::function<ImportReport(bool, const QList<ImportRow> &)> journalImport; // "数据录入"
 
   // Results.
   bool ResultDlg = false;

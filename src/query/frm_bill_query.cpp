@@ -336,8 +336,10 @@ void FrmBill_Query::setMyRow(int row) {
   myRow_ = count == 0 ? 0 : std::clamp(row, 0, count);
   if (myRow_ > 0) {
     rs_.setPosition(myRow_ - 1);
+    placingRow_ = true;
     grid_->setRowSelection(false);
     grid_->selectRow(grid_->shownRow(myRow_ - 1));
+    placingRow_ = false;
   }
 }
 
@@ -478,11 +480,17 @@ void FrmBill_Query::bind(const SqlText &sql) {
       RunTemplateFormula(row + 1);
   });
   grid_->setSourceModel(model_);
-  // The record set's current record follows the grid's active row.
+  // The record set's current record follows the grid's active row. Leaving
+  // the row ends the bill form's row mode and row editing: whole rows are
+  // selected again, several with Ctrl and Shift. The click that leaves it
+  // has already chosen its selection, so it stays an ordinary click.
   connect(grid_->selectionModel(), &QItemSelectionModel::currentRowChanged, model_,
           [this](const QModelIndex &current) {
-            if (current.isValid())
-              rs_.setPosition(grid_->sourceRow(current.row()));
+            if (!current.isValid())
+              return;
+            rs_.setPosition(grid_->sourceRow(current.row()));
+            if (!placingRow_)
+              grid_->setRowSelection(true);
           });
   initGridColumns();
 }

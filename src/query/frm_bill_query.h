@@ -205,6 +205,7 @@ private:
   bool dataChanged_ = false;
   bool inFormula_ = false;
   bool layingOut_ = false;
+  bool placingRow_ = false; // the bill form moves MyRow: its row mode stays
   int hoverRow_ = 0;
   qint64 statusColor_[7] = {0, 0, 0, 0, 0, 0, 0};
   QList<QVariantList> copiedRows_; // values by grid column, taken at copy time

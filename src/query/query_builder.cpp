@@ -2,6 +2,7 @@
 
 #include "data/names.h"
 #include "platform/db/database.h"
+#include "platform/db/schema.h"
 #include "query/query_parts.h"
 
 namespace tq::query {
@@ -119,12 +120,7 @@ SqlText QueryBuilder::managementQuery(const QString &templateName, const QString
 }
 
 QStringList QueryBuilder::tableColumns(db::Database &db, const QString &table) {
-  QStringList out;
-  const auto rows = db.select(QStringLiteral("SELECT name FROM pragma_table_info(?)"), {table});
-  if (rows)
-    for (int i = 0; i < rows->size(); ++i)
-      out << rows->value(i, 0).toString();
-  return out;
+  return db::columnNames(db, table);
 }
 
 QStringList QueryBuilder::elementColumns(db::Database &db, const QString &templateName,

@@ -226,11 +226,11 @@ TEST_F(ImportTest, TheJournalGetsRowsWithoutEmptyCellsOrTheFirstColumnMatched) {
   ImportLogic logic;
   logic.ActForm = "数据录入";
   logic.targets = QStringList{"名称"};
-  QList<cashier::ImportRow> got;
-  logic.journalImport = [&](bool overwrite, const QList<cashier::ImportRow> &rows) {
+  QList<dialogs::ImportRow> got;
+  logic.journalImport = [&](bool overwrite, const QList<dialogs::ImportRow> &rows) {
     EXPECT_TRUE(overwrite);
     got = rows;
-    cashier::ImportReport report;
+    dialogs::ImportReport report;
     report.lines << "ok";
     return report;
   };

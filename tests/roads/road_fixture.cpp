@@ -201,6 +201,10 @@ void RoadTest::typeInto(QWidget *widget, const QString &text) {
     target = inner;
   QTest::mouseClick(target, Qt::LeftButton, {}, target->rect().center());
   QApplication::processEvents();
+  typeKeys(text);
+}
+
+void RoadTest::typeKeys(const QString &text) {
   for (QChar c : text) {
     QWidget *focus = QApplication::focusWidget();
     ASSERT_NE(focus, nullptr);

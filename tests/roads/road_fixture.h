@@ -60,6 +60,8 @@ protected:
   // Clicks into the widget (an element or a plain control) and types the
   // text key by key into whatever then has the keyboard focus.
   static void typeInto(QWidget *widget, const QString &text);
+  // Types the text key by key into whatever has the keyboard focus.
+  static void typeKeys(const QString &text);
   // The button of a toolbar or task item with this caption inside the window.
   static QAbstractButton *buttonIn(QWidget *window, const QString &caption);
   // The window in front: the active sub-window of the workspace, or the

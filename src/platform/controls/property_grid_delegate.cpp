@@ -7,6 +7,7 @@
 #include <QComboBox>
 #include <QDoubleSpinBox>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPainter>
@@ -154,6 +155,20 @@ bool PropertyGridDelegate::editorEvent(QEvent *event, QAbstractItemModel *model,
     return true;
   }
   return QStyledItemDelegate::editorEvent(event, model, option, index);
+}
+
+bool PropertyGridDelegate::eventFilter(QObject *editor, QEvent *event) {
+  auto *lines = qobject_cast<QPlainTextEdit *>(editor);
+  if (lines && event->type() == QEvent::KeyPress) {
+    const auto *key = static_cast<QKeyEvent *>(event);
+    if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) &&
+        key->modifiers().testFlag(Qt::ControlModifier)) {
+      emit commitData(lines);
+      emit closeEditor(lines, QAbstractItemDelegate::NoHint);
+      return true;
+    }
+  }
+  return QStyledItemDelegate::eventFilter(editor, event);
 }
 
 QWidget *PropertyGridDelegate::createEditor(QWidget *parent, const QStyleOptionViewItem &,

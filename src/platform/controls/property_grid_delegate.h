@@ -29,6 +29,8 @@ public:
                             const QModelIndex &index) const override;
 
 protected:
+  // Ctrl+Enter accepts a list of lines, whose plain Enter starts a new line.
+  bool eventFilter(QObject *editor, QEvent *event) override;
   bool editorEvent(QEvent *event, QAbstractItemModel *model, const QStyleOptionViewItem &option,
                    const QModelIndex &index) override;
 

@@ -126,6 +126,15 @@ QList<ColumnInfo> columns(Database &db, const QString &table) {
   return out;
 }
 
+QStringList columnNames(Database &db, const QString &table) {
+  QStringList out;
+  const auto rows = db.select(QStringLiteral("SELECT name FROM pragma_table_info(?)"), {table});
+  if (rows)
+    for (int i = 0; i < rows->size(); ++i)
+      out << rows->value(i, 0).toString();
+  return out;
+}
+
 TableDef tableDef(Database &db, const QString &table) {
   TableDef def;
   def.name = table;

@@ -75,6 +75,8 @@ struct ColumnInfo {
 QStringList tables(Database &db);
 bool hasTable(Database &db, const QString &table);
 QList<ColumnInfo> columns(Database &db, const QString &table);
+// Only the column names, in the table's order.
+QStringList columnNames(Database &db, const QString &table);
 // The table's definition read back from the file.
 TableDef tableDef(Database &db, const QString &table);
 
