@@ -1,6 +1,7 @@
 // The query road: the office's bills listed, three of them picked and
 // printed in one continuous run to a PDF file.
 #include "app/main_frm.h"
+#include "bill/frm_bill_bill_form.h"
 #include "library/gallery_canvas.h"
 #include "platform/controls/sheet_view.h"
 #include "platform/ui/ui_service.h"
@@ -297,6 +298,100 @@ TEST_F(RoadQuery, FilteredAndSortedBillsPrintInTheOrderShown) {
     EXPECT_NEAR(ink.y(), ChequeTemplate::payeeBox().y(), 0.05) << name;
   }
 }
+
+// A visit to one bill (the bill form opened from the list, or a row edited
+// in place) must not cost the clerk the picking of several rows after it.
+struct VisitCase {
+  const char *task;   // the task that lists the bills
+  const char *table;  // where they are kept
+  bool opensBillForm; // the double-click opens the bill form, else edits the row
+};
+
+class RoadRowPick : public RoadQuery, public ::testing::WithParamInterface<VisitCase> {};
+
+TEST_P(RoadRowPick, AfterVisitingOneBillSeveralArePickedAndPrintedAgain) {
+  const VisitCase &c = GetParam();
+  {
+    db::Database db;
+    ASSERT_TRUE(db.open(accountSet(), accountSetPassword()));
+    ChequeTemplate::add(db);
+    for (const char *payee : {"Alpha", "Bravo", "Charlie", "Delta", "Echo"})
+      ASSERT_TRUE(db.exec(QStringLiteral("INSERT INTO [%1] (收款人, 用途) VALUES (?, 'Rent')")
+                              .arg(QString::fromUtf8(c.table)),
+                          {QString::fromUtf8(payee)}));
+  }
+  ui_->addPdfFilePrinter();
+  step(QStringLiteral("log in, 转账支票 picked in the gallery, ") + QString::fromUtf8(c.task));
+  ASSERT_TRUE(logIn());
+  library::GalleryCanvas *gallery = mainPage().drawPic();
+  QTest::mouseClick(gallery, Qt::LeftButton, {}, gallery->cellRect(0).center());
+  clickTask(QString::fromUtf8(c.task));
+  auto *query = qobject_cast<query::FrmBill_Query *>(frontWindow());
+  ASSERT_NE(query, nullptr);
+  ASSERT_EQ(query->gridModel()->rowCount(), 5);
+  SheetView *grid = query->grid();
+  const QString payee = QStringLiteral("收款人");
+  const auto click = [&](int row, Qt::KeyboardModifiers keys = {}) {
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, keys, cellCentre(query, row, payee));
+  };
+
+  step(QStringLiteral("a double-click on Alpha, then back to the same list"));
+  click(0);
+  QTest::mouseDClick(grid->viewport(), Qt::LeftButton, {}, cellCentre(query, 0, payee));
+  settle();
+  if (c.opensBillForm) {
+    const QList<bill::FrmBill_BillForm *> open = bill::FrmBill_BillForm::openWindows();
+    ASSERT_EQ(open.size(), 1);
+    ASSERT_EQ(frontWindow(), open.first());
+    QTest::mouseClick(buttonIn(open.first(), QStringLiteral("退出")), Qt::LeftButton);
+    settle();
+    EXPECT_TRUE(bill::FrmBill_BillForm::openWindows().isEmpty());
+    // The list is brought back the way it was opened.
+    clickTask(QString::fromUtf8(c.task));
+    settle();
+  } else {
+    // The cell's editor is open in the grid.
+    QWidget *focus = QApplication::focusWidget();
+    ASSERT_TRUE(focus && focus != grid && grid->isAncestorOf(focus));
+  }
+  ASSERT_EQ(frontWindow(), query);
+
+  step(QStringLiteral("Bravo clicked, Delta and Echo added with Ctrl: three whole rows picked"));
+  click(1);
+  click(3, Qt::ControlModifier);
+  click(4, Qt::ControlModifier);
+  EXPECT_EQ(grid->selectedSourceRows(), (QList<int>{1, 3, 4}));
+
+  step(QStringLiteral("连续套打, 选定, 预览, 打印: a page for each picked bill"));
+  const QString pdf = folder_.file(QStringLiteral("picked.pdf"));
+  ui_->answerSaveFile(pdf);
+  atNextModal([&](QWidget *dialog) {
+    for (QRadioButton *r : dialog->findChildren<QRadioButton *>())
+      if (r->text() == QStringLiteral("选定"))
+        QTest::mouseClick(r, Qt::LeftButton, {}, QPoint(4, r->height() / 2));
+    QTest::mouseClick(buttonIn(dialog, QStringLiteral("预览")), Qt::LeftButton);
+    if (dialog->isVisible())
+      QTest::mouseClick(buttonIn(dialog, QStringLiteral("取  消")), Qt::LeftButton);
+  });
+  Previewed seen;
+  expectPreviewThenPrint(seen);
+  QTest::mouseClick(buttonIn(query, QStringLiteral("连续套打")), Qt::LeftButton);
+  settle();
+  EXPECT_EQ(pendingModalActs(), 0);
+  EXPECT_EQ(seen.pages, 3);
+  QStringList printed;
+  for (const PdfWord &w : pdfWords(pdf))
+    if (w.text != QStringLiteral("Rent"))
+      printed << QString::number(w.page) + QLatin1Char(':') + w.text;
+  EXPECT_EQ(printed.join(QLatin1Char('|')).toStdString(), "1:Bravo|2:Delta|3:Echo");
+}
+
+INSTANTIATE_TEST_SUITE_P(Visits, RoadRowPick,
+                         ::testing::Values(VisitCase{"票据查询", "票据查询_转账支票", true},
+                                           VisitCase{"批量套打", "批量套打_转账支票", false}),
+                         [](const auto &info) {
+                           return info.param.opensBillForm ? "BillForm" : "RowEditing";
+                         });
 
 TEST_F(RoadQuery, BillManagementStampsAnIssuedBillAndSavesIt) {
   {

@@ -168,8 +168,8 @@ private:
   void charge(const Value &v) {
     // Numbers cost nothing beyond their step. String and Array share a bit
     // that no number type has, so numbers leave after one test.
-    static_assert((Value::String & 8) && (Value::Array & 8) && !(Value::Integer & 8) && !(Value::Long & 8) &&
-                  !(Value::Double & 8));
+    static_assert((Value::String & 8) != 0 && (Value::Array & 8) != 0 && (Value::Integer & 8) == 0 &&
+                  (Value::Long & 8) == 0 && (Value::Double & 8) == 0);
     if ((v.type() & 8) && (v.isString() || v.isArray()))
       chargeHeld(v);
   }

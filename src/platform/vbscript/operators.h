@@ -31,6 +31,29 @@ enum class BinOp {
 
 Value binaryGeneral(BinOp op, const Value &a, const Value &b);
 
+// Eq, Ne, Lt, Gt, Le and Ge, which stand together in BinOp.
+constexpr bool isComparison(BinOp op) {
+  return op >= BinOp::Eq && op <= BinOp::Ge;
+}
+
+// x op y for a comparison operator over whole numbers.
+constexpr bool compareWhole(BinOp op, qint64 x, qint64 y) {
+  switch (op) {
+  case BinOp::Eq:
+    return x == y;
+  case BinOp::Ne:
+    return x != y;
+  case BinOp::Lt:
+    return x < y;
+  case BinOp::Gt:
+    return x > y;
+  case BinOp::Le:
+    return x <= y;
+  default: // Ge
+    return x >= y;
+  }
+}
+
 // Integer and Long operands, which a script's counters and sums mostly
 // are, take a short way here with the results of the general one.
 inline Value binary(BinOp op, const Value &a, const Value &b) {
@@ -61,19 +84,9 @@ inline Value binary(BinOp op, const Value &a, const Value &b) {
       return binaryGeneral(op, a, b);
     r = x / y;
     break;
-  case BinOp::Eq:
-    return Value(x == y);
-  case BinOp::Ne:
-    return Value(x != y);
-  case BinOp::Lt:
-    return Value(x < y);
-  case BinOp::Gt:
-    return Value(x > y);
-  case BinOp::Le:
-    return Value(x <= y);
-  case BinOp::Ge:
-    return Value(x >= y);
   default:
+    if (isComparison(op))
+      return Value(compareWhole(op, x, y));
     return binaryGeneral(op, a, b);
   }
   // The narrower type that holds the result, as the general way widens.
