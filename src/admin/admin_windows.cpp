@@ -22,9 +22,9 @@ void registerAdminWindows() {
   });
   opener.registerWindow(QStringLiteral("Frm系统管理_用户管理_子项"), [](R r) -> data::OpenAnswer {
     // Change password is the one mode opened from outside the user list;
-    // the user is the caption after "修改密码 - ".
-    const QString caption = r.arguments.value(QStringLiteral("Caption")).toString();
-    FrmAdmin_UserEdit dialog(UserAdmin::Mode::ChangePassword, caption.mid(7), r.parent);
+    // the user comes in the argument "User" (the caption only shows it).
+    FrmAdmin_UserEdit dialog(UserAdmin::Mode::ChangePassword,
+                             r.arguments.value(QStringLiteral("User")).toString(), r.parent);
     dialog.exec();
     return QVariant(dialog.ResultDlg());
   });

@@ -597,14 +597,14 @@ void MainFrm::buildCommands() {
     // The accounts are kept in the account books' initial data.
     guarded(QStringLiteral("账户管理"), [this] {
       openRequest(
-          data::OpenRequest::byCaption(QStringLiteral("Frm出纳管理_账表"), QStringLiteral("出纳初始数据")),
+          data::OpenRequest::forMode(QStringLiteral("Frm出纳管理_账表"), QStringLiteral("出纳初始数据")),
           false);
     });
   });
   for (const QString &caption : {QStringLiteral("凭证字"), QStringLiteral("结算方式")})
     on(caption, [this, caption] {
       guarded(QStringLiteral("基础资料"), [this, caption] {
-        openRequest(data::OpenRequest::byCaption(QStringLiteral("Frm公共_基础资料"), caption));
+        openRequest(data::OpenRequest::forMode(QStringLiteral("Frm公共_基础资料"), caption));
       });
     });
   const QList<std::pair<QString, QString>> reports = {
@@ -655,6 +655,7 @@ void MainFrm::buildCommands() {
         QStringLiteral("Frm系统管理_用户管理_子项"), QStringLiteral("修改密码"),
         {{QStringLiteral("LblName"), QStringLiteral("旧 密 码：")},
          {QStringLiteral("PasswordChar"), QStringLiteral("*")},
+         {QStringLiteral("User"), data::Session::current().userName()},
          {QStringLiteral("Caption"), QStringLiteral("修改密码 - ") + data::Session::current().userName()}});
   });
   on(QStringLiteral("新建账套"),
@@ -737,7 +738,7 @@ void MainFrm::deleteBillAccount() {
 void MainFrm::accountBook(const QString &caption) {
   if (!openWindow(QStringLiteral("Frm出纳管理_账簿过滤"), caption, {{QStringLiteral("Caption"), caption}}))
     return;
-  openRequest(data::OpenRequest::byCaption(QStringLiteral("Frm出纳管理_账表"), caption), false);
+  openRequest(data::OpenRequest::forMode(QStringLiteral("Frm出纳管理_账表"), caption), false);
 }
 
 void MainFrm::openAccountSet() {

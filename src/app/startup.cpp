@@ -25,13 +25,22 @@
 namespace tq {
 
 namespace {
-// The bill form reads the query window's caption through its own link; the
-// query window publishes its state in data/, so the caption is made from it.
+// The bill form sees the query window through its own link; the query
+// window publishes its mode and template in data/, and the link hands them
+// on as they are.
 class QueryCaptionLink : public bill::QueryWindowLink {
 public:
   QString caption() const override {
     const data::QueryWindowState *q = data::QueryWindowState::current();
     return q ? data::templateCaption(q->mode(), q->templateName()) : QString();
+  }
+  QString mode() const override {
+    const data::QueryWindowState *q = data::QueryWindowState::current();
+    return q ? q->mode() : QString();
+  }
+  QString templateName() const override {
+    const data::QueryWindowState *q = data::QueryWindowState::current();
+    return q ? q->templateName() : QString();
   }
 };
 } // namespace

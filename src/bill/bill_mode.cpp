@@ -8,18 +8,28 @@ const QString BillMode::kQueryMode = QStringLiteral("票据查询");
 const QString BillMode::kManageMode = QStringLiteral("票据管理");
 
 bool BillMode::queryShowsTemplate(const QString &queryCaption, const QString &templateName) {
-  if (queryCaption.isEmpty() || templateName.isEmpty())
-    return false;
-  const QString mode = QueryWindowLink::modeOf(queryCaption);
-  return (mode == kQueryMode || mode == kManageMode) &&
-         QueryWindowLink::templateOf(queryCaption) == templateName;
+  return queryShowsTemplate(QueryWindowLink::modeOf(queryCaption), QueryWindowLink::templateOf(queryCaption),
+                            templateName);
 }
 
 BillMode BillMode::decide(const QString &queryCaption, const QString &templateName, bool creatNew) {
+  return decide(QueryWindowLink::modeOf(queryCaption), QueryWindowLink::templateOf(queryCaption),
+                templateName, creatNew);
+}
+
+bool BillMode::queryShowsTemplate(const QString &queryMode, const QString &queryTemplate,
+                                  const QString &templateName) {
+  if (templateName.isEmpty())
+    return false;
+  return (queryMode == kQueryMode || queryMode == kManageMode) && queryTemplate == templateName;
+}
+
+BillMode BillMode::decide(const QString &queryMode, const QString &queryTemplate, const QString &templateName,
+                          bool creatNew) {
   BillMode m;
-  if (!queryShowsTemplate(queryCaption, templateName))
+  if (!queryShowsTemplate(queryMode, queryTemplate, templateName))
     return m;
-  if (QueryWindowLink::modeOf(queryCaption) == kManageMode) {
+  if (queryMode == kManageMode) {
     m.sqlForm = !creatNew;
     m.withStampBox = true;
   }

@@ -21,9 +21,14 @@ struct BillMode {
   // Only a query window in 票据查询 or 票据管理 mode on this very template
   // ties the bill to its records; another template, or the same one in
   // another mode, leaves a new bill.
+  static BillMode decide(const QString &queryMode, const QString &queryTemplate, const QString &templateName,
+                         bool creatNew);
+  // Whether the query window shows this template's records in a mode that
+  // ties a bill to them.
+  static bool queryShowsTemplate(const QString &queryMode, const QString &queryTemplate,
+                                 const QString &templateName);
+  // The same from the query window's caption form (mode, " - ", template).
   static BillMode decide(const QString &queryCaption, const QString &templateName, bool creatNew);
-  // Whether the query window's caption shows this template's records in a
-  // mode that ties a bill to them.
   static bool queryShowsTemplate(const QString &queryCaption, const QString &templateName);
 };
 

@@ -61,9 +61,15 @@ const QStringList &navigationCommands() {
   return c;
 }
 
-QString queryCaption() {
+// The mode and template of the query window loaded now; empty when none is.
+QString queryMode() {
   const QueryWindowLink *q = QueryWindowLink::current();
-  return q ? q->caption() : QString();
+  return q ? q->mode() : QString();
+}
+
+QString queryTemplate() {
+  const QueryWindowLink *q = QueryWindowLink::current();
+  return q ? q->templateName() : QString();
 }
 
 } // namespace
@@ -418,7 +424,7 @@ void FrmBill_BillForm::setCommandEnabled(const QString &caption, bool enabled) {
 }
 
 bool FrmBill_BillForm::queryWindowShowsThisTemplate() const {
-  return BillMode::queryShowsTemplate(queryCaption(), templateName_);
+  return BillMode::queryShowsTemplate(queryMode(), queryTemplate(), templateName_);
 }
 
 void FrmBill_BillForm::MyShow() {
@@ -431,7 +437,7 @@ void FrmBill_BillForm::MyShow() {
   if (const QString problems = elements_->problemsMessage(); !problems.isEmpty())
     ui::warn(problems);
 
-  const BillMode mode = BillMode::decide(queryCaption(), templateName_, creatNew_);
+  const BillMode mode = BillMode::decide(queryMode(), queryTemplate(), templateName_, creatNew_);
   batchPrt_ = mode.batchPrt;
   sqlForm_ = mode.sqlForm;
   if (mode.withStampBox && !mbox_) {

@@ -6,12 +6,16 @@ namespace tq::bill {
 
 // What the bill window sees of the query window while both are open: the
 // query window registers itself here while it is loaded. The bill window
-// reads its caption (mode, " - ", template name) to learn which template's
-// records it shows and in which mode.
+// asks it which template's records it shows and in which mode.
 class QueryWindowLink {
 public:
   virtual ~QueryWindowLink();
+  // The caption form (mode, " - ", template name).
   virtual QString caption() const = 0;
+  // The mode ("票据查询", "票据管理", ...) and template; a link that knows
+  // only its caption answers from that.
+  virtual QString mode() const { return modeOf(caption()); }
+  virtual QString templateName() const { return templateOf(caption()); }
 
   // The query window that is loaded now; nullptr when none is.
   static QueryWindowLink *current();

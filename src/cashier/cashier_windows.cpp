@@ -32,13 +32,17 @@ QPointer<FrmCashier_AccountBooks> &sharedBooksWindow() {
   return window;
 }
 
-data::OpenAnswer openBooks(const QString &caption, QWidget *parent) {
+// The shared window on a book; the caption, when the request gives one, is
+// only shown.
+data::OpenAnswer openBooks(const QString &book, QWidget *parent, const QString &caption = {}) {
   QPointer<FrmCashier_AccountBooks> &window = sharedBooksWindow();
   if (!window) {
     window = new FrmCashier_AccountBooks(data::Session::current().db(), &sharedBookParams(), parent);
   }
-  const bool changed = window->windowTitle() != caption;
-  window->setWindowTitle(caption);
+  const bool changed = window->book() != book;
+  window->setBook(book);
+  if (!caption.isEmpty())
+    window->setWindowTitle(caption);
   showInWorkspace(window, parent);
   if (changed)
     window->AddTable();
@@ -105,13 +109,17 @@ void registerCashierWindows() {
                         [](const data::OpenRequest &r) -> data::OpenAnswer {
                           data::Session &s = data::Session::current();
                           const QString id = r.arguments.value(QStringLiteral("ID")).toString();
-                          QString caption = r.caption;
-                          if (caption.isEmpty())
-                            caption = id.isEmpty() ? QStringLiteral("新增账户") : QStringLiteral("修改账户");
+                          // New or changed by the request's mode (else by whether it names an
+                          // account); the caption is only shown.
+                          QString mode = r.mode;
+                          if (mode.isEmpty())
+                            mode = id.isEmpty() ? QStringLiteral("新增账户") : QStringLiteral("修改账户");
                           QString kind = r.arguments.value(QStringLiteral("AccItem")).toString();
                           if (kind.isEmpty())
                             kind = QStringLiteral("现金");
-                          FrmCashier_Accounts dialog(s.db(), id, kind, caption, s.currentPeriod(), r.parent);
+                          FrmCashier_Accounts dialog(s.db(), id, kind, mode, s.currentPeriod(), r.parent);
+                          if (!r.caption.isEmpty())
+                            dialog.setWindowTitle(r.caption);
                           dialog.exec();
                           return QVariant(dialog.ResultDlg);
                         });
@@ -130,8 +138,11 @@ void registerCashierWindows() {
                         });
   opener.registerWindow(
       QStringLiteral("Frm出纳管理_账表"), [](const data::OpenRequest &r) -> data::OpenAnswer {
-        const QString caption = r.caption.isEmpty() ? r.mode : r.caption;
-        if (caption == QStringLiteral("企业期初未达账") || caption == QStringLiteral("银行期初未达账")) {
+        // The book is the request's mode; a request in the caption form alone
+        // (no mode) names it by that.
+        const QString book = r.mode.isEmpty() ? r.caption : r.mode;
+        const QString caption = r.caption.isEmpty() ? book : r.caption;
+        if (book == QStringLiteral("企业期初未达账") || book == QStringLiteral("银行期初未达账")) {
           // Each opening-items book is a window of its own on one account; the
           // shared window's account follows the last one opened.
           const QString account = r.arguments.value(QStringLiteral("MyAcc")).toString();
@@ -139,19 +150,19 @@ void registerCashierWindows() {
           auto *window = new FrmCashier_AccountBooks(data::Session::current().db(), nullptr, r.parent);
           window->setAttribute(Qt::WA_DeleteOnClose);
           window->params().MyAcc = account;
+          window->setBook(book);
           window->setWindowTitle(caption);
           showInWorkspace(window, r.parent);
           return std::nullopt;
         }
-        return openBooks(caption, r.parent);
+        return openBooks(book, r.parent, caption);
       });
   for (BookFilter::Kind kind : {BookFilter::Kind::Journal, BookFilter::Kind::Daily, BookFilter::Kind::Monthly,
                                 BookFilter::Kind::Adjustment, BookFilter::Kind::LongOutstanding})
     opener.registerWindow(BookFilter::windowName(kind),
                           [kind](const data::OpenRequest &r) -> data::OpenAnswer {
-                            QString book = r.arguments.value(QStringLiteral("Caption")).toString();
-                            if (book.isEmpty())
-                              book = r.caption.isEmpty() ? r.mode : r.caption;
+                            // The book is the request's mode (the caption is only shown).
+                            QString book = r.mode;
                             if (kind == BookFilter::Kind::Adjustment)
                               book = QStringLiteral("银行存款余额调节表");
                             else if (kind == BookFilter::Kind::LongOutstanding)
@@ -174,8 +185,13 @@ void registerCashierWindows() {
         if (!window) {
           window = new FrmCashier_JournalEntry(s.db(), r.parent);
         }
-        window->openFor(r.arguments.value(QStringLiteral("ID")).toString(), r.caption,
+        // The entry book ("现金日记账录入", ...) is the request's mode; a request
+        // in the caption form alone (no mode) names it by that.
+        const QString book = r.mode.isEmpty() ? r.caption : r.mode;
+        window->openFor(r.arguments.value(QStringLiteral("ID")).toString(), book,
                         r.arguments.value(QStringLiteral("MyAcc")).toString(), s.userName());
+        if (!r.caption.isEmpty())
+          window->setWindowTitle(r.caption);
         window->onClosed = r.arguments.value(QStringLiteral("AddTable")).value<JournalClosedHook>().run;
         showInWorkspace(window, r.parent);
         return std::nullopt;

@@ -180,12 +180,22 @@ void FrmCashier_AccountBooks::showCommands() {
   categoryAction_->setVisible(initial);
 }
 
+void FrmCashier_AccountBooks::setBook(const QString &book) {
+  book_ = book;
+  setWindowTitle(book);
+}
+
+QString FrmCashier_AccountBooks::book() const {
+  return book_.isEmpty() ? windowTitle() : book_;
+}
+
 void FrmCashier_AccountBooks::AddTable() {
   // Reading the same book again (each activation does) keeps the user's
   // place, so that a row clicked as the window came up stays chosen.
-  const bool sameBook = books_.caption == windowTitle() && books_.rowCount() > 0;
+  const QString book = this->book();
+  const bool sameBook = books_.caption == book && books_.rowCount() > 0;
   const int row = sameBook ? grid_->activeRow() : -1, column = grid_->activeColumn();
-  books_.caption = windowTitle();
+  books_.caption = book;
   books_.params = *params_;
   books_.category = category_->currentText();
   loading_ = true;
@@ -246,7 +256,8 @@ void FrmCashier_AccountBooks::newRow() {
   if (c == QStringLiteral("出纳初始数据")) {
     data::OpenRequest r;
     r.window = QStringLiteral("Frm出纳管理_账户管理");
-    r.caption = QStringLiteral("新增账户");
+    r.mode = QStringLiteral("新增账户");
+    r.caption = r.mode;
     r.parent = this;
     r.arguments = {{QStringLiteral("ID"), QString()}, {QStringLiteral("AccItem"), category_->currentText()}};
     if (data::Opener::instance().open(r).value_or(false).toBool())
@@ -265,7 +276,8 @@ void FrmCashier_AccountBooks::openEntry(const QString &id) {
   };
   data::OpenRequest r;
   r.window = QStringLiteral("Frm出纳管理_数据录入");
-  r.caption = books_.caption + QStringLiteral("录入");
+  r.mode = books_.caption + QStringLiteral("录入");
+  r.caption = r.mode;
   r.parent = this;
   r.arguments = {{QStringLiteral("ID"), id},
                  {QStringLiteral("MyAcc"), params_->MyAcc},
@@ -283,6 +295,7 @@ void FrmCashier_AccountBooks::openOpeningItems(const QString &bookCaption) {
   params_->MyAcc = code;
   data::OpenRequest r;
   r.window = QStringLiteral("Frm出纳管理_账表");
+  r.mode = bookCaption;
   r.caption = bookCaption;
   r.parent = this;
   r.arguments = {{QStringLiteral("MyAcc"), code}};
@@ -296,7 +309,7 @@ void FrmCashier_AccountBooks::columnProperties() {
   r.setsLoadCaption = true;
   r.parent = this;
   // The books address columns by position, so the order stays as it is.
-  r.arguments = {{QStringLiteral("HideOrderButtons"), true}};
+  r.arguments = {{QStringLiteral("HideOrderButtons"), true}, {QStringLiteral("Key"), books_.caption}};
   if (data::Opener::instance().open(r).value_or(false).toBool())
     AddTable();
 }
@@ -313,7 +326,8 @@ void FrmCashier_AccountBooks::modifyRow(int row) {
   if (c == QStringLiteral("出纳初始数据")) {
     data::OpenRequest r;
     r.window = QStringLiteral("Frm出纳管理_账户管理");
-    r.caption = QStringLiteral("修改账户");
+    r.mode = QStringLiteral("修改账户");
+    r.caption = r.mode;
     r.parent = this;
     r.arguments = {{QStringLiteral("ID"), QString::number(id)},
                    {QStringLiteral("AccItem"), category_->currentText()}};

@@ -18,7 +18,8 @@ class SheetModel;
 
 namespace tq::cashier {
 
-// 账表 window: one cashier book in one grid, named by the caption. Every
+// 账表 window: one cashier book in one grid, the book it is told (setBook).
+// Every
 // activation reads the book again (AddTable); the rows, headers, colours and
 // commands come from the AccountBooks, the window only shows them.
 class FrmCashier_AccountBooks : public QMainWindow {
@@ -37,7 +38,12 @@ public:
   QAction *command(const QString &caption) const { return actions_.value(caption); }
   QComboBox *categoryBox() const { return category_; }
 
-  // Reads the book the caption names into the grid.
+  // Shows the book by its name ("现金日记账", "出纳初始数据", ...) from the
+  // next AddTable on; the caption shows the name.
+  void setBook(const QString &book);
+  // The book told; a window never told one reads the book its caption names.
+  QString book() const;
+  // Reads the book into the grid.
   void AddTable();
   // Prints at once (true) or previews (false).
   void DrawGrid(bool NowPrint);
@@ -77,6 +83,7 @@ private:
   QAction *categoryLabelAction_ = nullptr;
   QAction *categoryAction_ = nullptr;
   QHash<QString, QAction *> actions_;     // toolbar buttons by caption
+  QString book_;                          // the book told, when one was
   QHash<QString, QAction *> operations_;  // 操作 menu items
   QHash<QString, QAction *> editActions_; // 编辑 menu items
   bool loading_ = false;

@@ -36,13 +36,12 @@ void addRow(QGridLayout *grid, int row, const QString &label, QWidget *field) {
 } // namespace
 
 FrmCashier_Accounts::FrmCashier_Accounts(db::Database &db, const QString &id, const QString &kind,
-                                         const QString &caption, const QString &currentPeriod,
-                                         QWidget *parent)
+                                         const QString &mode, const QString &currentPeriod, QWidget *parent)
     : QDialog(parent), editor_(db) {
-  setWindowTitle(caption);
+  setWindowTitle(mode);
   SetFormIcon(this);
   editor_.ID = id;
-  editor_.caption = caption;
+  editor_.caption = mode;
   editor_.AccItem = kind;
 
   auto *top = new QGridLayout;

@@ -19,9 +19,9 @@ class FrmCashier_Accounts : public QDialog {
   Q_OBJECT
 
 public:
-  // caption "新增账户" or "修改账户"; id empty for a new account; kind
-  // "现金" or "银行存款".
-  FrmCashier_Accounts(db::Database &db, const QString &id, const QString &kind, const QString &caption,
+  // mode "新增账户" or "修改账户" (also the caption); id empty for a new
+  // account; kind "现金" or "银行存款".
+  FrmCashier_Accounts(db::Database &db, const QString &id, const QString &kind, const QString &mode,
                       const QString &currentPeriod, QWidget *parent = nullptr);
 
   AccountEditor &editor() { return editor_; }

@@ -153,13 +153,13 @@ void FrmCashier_JournalEntry::buildCommandBars() {
   connect(bars_, &CommandBars::Execute, this, [this](int, const QString &caption) { dispatch(caption); });
 }
 
-void FrmCashier_JournalEntry::openFor(const QString &id, const QString &caption, const QString &myAcc,
+void FrmCashier_JournalEntry::openFor(const QString &id, const QString &book, const QString &myAcc,
                                       const QString &userName) {
   entry_.ID = id;
-  entry_.caption = caption;
+  entry_.caption = book;
   entry_.MyAcc = myAcc;
   entry_.userName = userName;
-  setWindowTitle(caption);
+  setWindowTitle(book);
   entry_.load();
   for (int idNo : {203, 204, 105})
     bars_->setEnabled(idNo, !entry_.singleRow());

@@ -30,8 +30,9 @@ public:
   FrmCashier_JournalEntry(db::Database &db, QWidget *parent = nullptr);
   ~FrmCashier_JournalEntry() override;
 
-  // Loads the rows the ID and caption name (the opener's request).
-  void openFor(const QString &id, const QString &caption, const QString &myAcc, const QString &userName);
+  // Loads the rows the ID and the entry book ("现金日记账录入", ...) name;
+  // the caption shows the book.
+  void openFor(const QString &id, const QString &book, const QString &myAcc, const QString &userName);
 
   JournalEntry &entry() { return entry_; }
   SheetView *grid() const { return grid_; }

@@ -97,13 +97,22 @@ OpenRequest OpenRequest::forTemplate(const QString &window, const QString &mode,
   return r;
 }
 
-OpenRequest OpenRequest::byCaption(const QString &window, const QString &caption) {
+OpenRequest OpenRequest::forMode(const QString &window, const QString &mode, const QString &name) {
   OpenRequest r;
   r.kind = Kind::Dialog;
   r.window = window;
-  r.mode = caption;
-  r.caption = caption;
+  r.mode = mode;
+  r.name = name;
+  r.caption = templateCaption(mode, name);
   r.setsLoadCaption = true;
+  return r;
+}
+
+OpenRequest OpenRequest::byCaption(const QString &window, const QString &caption) {
+  static const QString kDash = QStringLiteral(" - ");
+  const qsizetype at = caption.indexOf(kDash);
+  OpenRequest r = at < 0 ? forMode(window, caption) : forMode(window, caption.left(at), caption.mid(at + 3));
+  r.caption = caption;
   return r;
 }
 

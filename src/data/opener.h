@@ -13,11 +13,12 @@ namespace tq::data {
 
 // What a window asks another window for.
 //
-// The template (or data table) a window works on travels in name and nowhere
-// else. A window that takes the system's caption protocol gets its caption in
+// The template (or data table) a window works on travels in name, what it
+// does in mode and arguments, and nowhere else: the caption is only shown.
+// A window that takes the system's caption protocol gets its caption in
 // caption with setsLoadCaption: the opener hands it to the main window's
-// LoadCaption before the window is touched, since the window reads it while
-// it loads (mode, " - ", template name: the name starts at character 8).
+// LoadCaption before the window is touched (mode, " - ", template name), but
+// no window reads a mode or a name back out of a caption.
 struct OpenRequest {
   enum class Kind {
     Template,  // a template in a mode, e.g. the bill form or the designer
@@ -36,8 +37,12 @@ struct OpenRequest {
   // A window on one template in a mode, with the caption mode + " - " + name
   // (the bare mode when there is no name) handed on through LoadCaption.
   static OpenRequest forTemplate(const QString &window, const QString &mode, const QString &templateName);
-  // A window told what to show by its caption alone (an account book, an
-  // item list), handed on through LoadCaption.
+  // A window in a mode (an account book, an item list, a query mode), with an
+  // optional name; the caption mode + " - " + name is handed on through
+  // LoadCaption.
+  static OpenRequest forMode(const QString &window, const QString &mode, const QString &name = {});
+  // The same request from the system's caption form (mode, or mode + " - " +
+  // name), split once here so the window gets mode and name apart.
   static OpenRequest byCaption(const QString &window, const QString &caption);
 };
 

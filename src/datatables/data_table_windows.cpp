@@ -39,18 +39,22 @@ data::OpenAnswer openDataTables(const data::OpenRequest &r) {
   return QVariant(window.ResultDlg);
 }
 
-// The reorder dialog for whoever asks: the caption names its mode, given as
-// the request's caption or, from the main page's task, as its command.
+// The reorder dialog for whoever asks, in the request's mode ("重排票夹" or
+// "重排资料表"), or from the main page's task its command; a request in the
+// caption form alone (no mode) names the mode by that. The caption is only
+// shown.
 data::OpenAnswer openReorder(const data::OpenRequest &r) {
   data::Session &session = data::Session::current();
   if (!session.isOpen())
     return std::nullopt;
-  QString caption = r.caption;
-  if (caption.isEmpty())
-    caption =
-        r.arguments.value(QStringLiteral("Caption"), r.arguments.value(QStringLiteral("Command"))).toString();
-  FrmBill_ReorderFolders dialog(session.db(), caption.isEmpty() ? QStringLiteral("重排票夹") : caption,
-                                r.parent);
+  QString mode = r.mode;
+  if (mode.isEmpty())
+    mode = r.arguments.value(QStringLiteral("Command")).toString();
+  if (mode.isEmpty())
+    mode = r.caption;
+  FrmBill_ReorderFolders dialog(session.db(), mode.isEmpty() ? QStringLiteral("重排票夹") : mode, r.parent);
+  if (!r.caption.isEmpty())
+    dialog.setWindowTitle(r.caption);
   dialog.exec();
   // The folder (or table) selected when it closed with OK; empty otherwise.
   return QVariant(dialog.DialogResult() ? dialog.ResultItem() : QString());

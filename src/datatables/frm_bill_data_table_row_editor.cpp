@@ -21,8 +21,13 @@ int px(int twips) {
 
 FrmBill_DataTableRowEditor::FrmBill_DataTableRowEditor(db::Database &db, const QString &table,
                                                        const QString &caption, qint64 rowId, QWidget *parent)
-    : QDialog(parent), logic_(db, table), mode_(datatables::RowEditorLogic::modeOfCaption(caption)),
-      rowId_(rowId) {
+    : FrmBill_DataTableRowEditor(db, table, datatables::RowEditorLogic::modeOfCaption(caption), caption,
+                                 rowId, parent) {}
+
+FrmBill_DataTableRowEditor::FrmBill_DataTableRowEditor(db::Database &db, const QString &table,
+                                                       datatables::RowEditorLogic::Mode mode,
+                                                       const QString &caption, qint64 rowId, QWidget *parent)
+    : QDialog(parent), logic_(db, table), mode_(mode), rowId_(rowId) {
   setObjectName(QStringLiteral("Frm票据打印_资料表编辑"));
   setWindowTitle(caption.isEmpty() ? QStringLiteral("编辑") : caption);
   setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |

@@ -15,13 +15,16 @@ namespace tq {
 class SComboBox;
 
 // 资料表编辑: adds one row to a data table, or changes one, with a labelled
-// field per column. The caption chooses the mode ("新增 - " or "修改 - "
-// and the table); the row to change is given by its ID. A new dialog is made
+// field per column, inserting or changing a row (the caption only shows
+// which); the row to change is given by its ID. A new dialog is made
 // for every use; DialogResult says whether the row was written.
 class FrmBill_DataTableRowEditor : public QDialog {
   Q_OBJECT
 
 public:
+  FrmBill_DataTableRowEditor(db::Database &db, const QString &table, datatables::RowEditorLogic::Mode mode,
+                             const QString &caption, qint64 rowId, QWidget *parent = nullptr);
+  // The mode from the caption form ("新增 - table", "修改 - table").
   FrmBill_DataTableRowEditor(db::Database &db, const QString &table, const QString &caption, qint64 rowId,
                              QWidget *parent = nullptr);
 

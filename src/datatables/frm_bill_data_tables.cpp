@@ -492,8 +492,9 @@ void FrmBill_DataTables::onDoubleClick(int row, int column) {
   if (editMode()) {
     if (CheckLimit(QStringLiteral("修改行")))
       return;
-    FrmBill_DataTableRowEditor editor(db_, currentTable(), QStringLiteral("修改 - ") + currentTable(),
-                                      records_.idAt(record), this);
+    FrmBill_DataTableRowEditor editor(db_, currentTable(), datatables::RowEditorLogic::Mode::Update,
+                                      QStringLiteral("修改 - ") + currentTable(), records_.idAt(record),
+                                      this);
     // A row not yet saved has no ID to change.
     const QString refused = editor.fieldCount() == 0 ? QStringLiteral("请先建立列！")
                             : records_.idAt(record) <= 0 ? QStringLiteral("该行尚未保存，请先保存后再修改！")
@@ -588,8 +589,8 @@ void FrmBill_DataTables::AddRow() {
   }
   SendKeyStroke(9, false);
   if (editMode()) {
-    FrmBill_DataTableRowEditor editor(db_, currentTable(), QStringLiteral("新增 - ") + currentTable(), 0,
-                                      this);
+    FrmBill_DataTableRowEditor editor(db_, currentTable(), datatables::RowEditorLogic::Mode::Insert,
+                                      QStringLiteral("新增 - ") + currentTable(), 0, this);
     editor.exec();
     if (!editor.DialogResult)
       return;
@@ -725,9 +726,10 @@ void FrmBill_DataTables::openSortOrFilter(const QString &caption) {
              : caption == QStringLiteral("过滤") ? QStringLiteral("Frm公共_过滤")
                                                  : QStringLiteral("Frm公共_列属性");
   r.caption = datatables::DataTableOperations::windowKey(currentTable());
+  r.arguments.insert(QStringLiteral("Key"), r.caption);
   r.setsLoadCaption = caption != QStringLiteral("排序");
   r.parent = this;
-  r.arguments = {{QStringLiteral("Columns"), shownHeaders()}};
+  r.arguments.insert(QStringLiteral("Columns"), shownHeaders());
   const data::OpenAnswer answer = data::Opener::instance().open(r);
   if (!answer)
     return;

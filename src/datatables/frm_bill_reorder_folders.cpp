@@ -10,10 +10,10 @@
 
 namespace tq {
 
-FrmBill_ReorderFolders::FrmBill_ReorderFolders(db::Database &db, const QString &caption, QWidget *parent)
-    : QDialog(parent), list_(db, caption) {
+FrmBill_ReorderFolders::FrmBill_ReorderFolders(db::Database &db, const QString &mode, QWidget *parent)
+    : QDialog(parent), list_(db, mode) {
   setObjectName(QStringLiteral("Frm票据打印_重排票夹"));
-  setWindowTitle(caption);
+  setWindowTitle(mode);
   setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
   SetFormIcon(this);
   resize(320, 380);

@@ -21,7 +21,7 @@ class FrmBill_ReorderFolders : public QDialog {
   Q_OBJECT
 
 public:
-  FrmBill_ReorderFolders(db::Database &db, const QString &caption, QWidget *parent = nullptr);
+  FrmBill_ReorderFolders(db::Database &db, const QString &mode, QWidget *parent = nullptr);
 
   bool DialogResult() const { return list_.DialogResult; }
   QString ResultItem() const { return list_.ResultItem; }

@@ -4,8 +4,8 @@
 
 namespace tq::datatables {
 
-ReorderList::ReorderList(db::Database &db, const QString &caption)
-    : db_(db), folders_(caption == QStringLiteral("重排票夹")) {}
+ReorderList::ReorderList(db::Database &db, const QString &mode)
+    : db_(db), folders_(mode == QStringLiteral("重排票夹")) {}
 
 bool ReorderList::load() {
   names_.clear();

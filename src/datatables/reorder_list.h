@@ -9,12 +9,12 @@ class Database;
 
 namespace tq::datatables {
 
-// The names the reorder dialog puts in order: the bill folders (caption
-// "重排票夹") or the data tables (any other caption), read in their stored
+// The names the reorder dialog puts in order: the bill folders (mode
+// "重排票夹") or the data tables (any other mode), read in their stored
 // order and written back as positions 0 … n−1.
 class ReorderList {
 public:
-  ReorderList(db::Database &db, const QString &caption);
+  ReorderList(db::Database &db, const QString &mode);
 
   bool foldersMode() const { return folders_; }
   // Reads the names in their stored order; nothing is selected then.

@@ -52,16 +52,16 @@ data::OpenAnswer openDesigner(const data::OpenRequest &r) {
   return QVariant(true);
 }
 
-// The properties dialog: caption "模板属性 - name" (or the request's name in
-// mode 模板属性) edits, "新建票据 - name" makes the template in the folder of
-// the argument "folder". Answers whether this opening created the template.
+// The properties dialog on the template in the request's name: mode
+// "新建票据" makes it in the folder of the argument "folder", any other mode
+// edits it. Answers whether this opening created the template.
 data::OpenAnswer openProperties(const data::OpenRequest &r) {
-  const QString caption =
-      !r.caption.isEmpty()
-          ? r.caption
-          : data::templateCaption(r.mode.isEmpty() ? QStringLiteral("模板属性") : r.mode, r.name);
+  const QString mode = r.mode.isEmpty() ? QStringLiteral("模板属性") : r.mode;
+  const QString caption = !r.caption.isEmpty() ? r.caption : data::templateCaption(mode, r.name);
   FrmTemplateProperties dialog(r.parent);
-  if (!dialog.open(caption, r.arguments.value(QStringLiteral("folder")).toString()))
+  if (!dialog.open(mode == QStringLiteral("新建票据") ? TemplateProperties::Mode::New
+                                                      : TemplateProperties::Mode::Edit,
+                   r.name, caption, r.arguments.value(QStringLiteral("folder")).toString()))
     return QVariant(false);
   dialog.exec();
   return QVariant(dialog.ResultDlg());

@@ -18,8 +18,12 @@ db::Database *sessionDb() {
   return session.isOpen() ? &session.db() : nullptr;
 }
 
+// The caller's schemes are kept under its key: the argument "Key" when the
+// caller gives one, else its mode and name (mode, " - ", name). The
+// caption is only shown.
 QString keyOf(const data::OpenRequest &r) {
-  return r.caption.isEmpty() ? r.name : r.caption;
+  const QString key = r.arguments.value(QStringLiteral("Key")).toString();
+  return !key.isEmpty() ? key : data::templateCaption(r.mode, r.name);
 }
 
 } // namespace
@@ -56,8 +60,7 @@ void registerCommonDialogs() {
                                 {QStringLiteral("Conditions"), dialog.result.conditions}});
   });
   opener.registerWindow(QStringLiteral("Frm公共_替换"), [](const data::OpenRequest &r) -> data::OpenAnswer {
-    const QString mode = r.caption.isEmpty() ? r.mode : r.caption;
-    FrmCommon_Replace dialog(mode != QStringLiteral("查找"),
+    FrmCommon_Replace dialog(r.mode != QStringLiteral("查找"),
                              r.arguments.value(QStringLiteral("Columns")).toStringList(), r.parent);
     dialog.exec();
     return QVariant(QVariantMap{{QStringLiteral("DialogResult"), dialog.DialogResult},

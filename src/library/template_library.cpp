@@ -162,7 +162,7 @@ bool TemplateLibrary::runCommand(const QString &caption) {
       openOnTemplate(caption);
   } else if (caption == QStringLiteral("多票联查")) {
     if (guarded(caption) && page_.openWindow(dialog(QStringLiteral("Frm票据打印_多票联查")), true))
-      page_.openWindow(data::OpenRequest::byCaption(QStringLiteral("Frm票据打印_票据查询"), caption), false);
+      page_.openWindow(data::OpenRequest::forMode(QStringLiteral("Frm票据打印_票据查询"), caption), false);
   } else if (caption == QStringLiteral("资料表")) {
     if (guarded(caption))
       page_.openWindow(dialog(QStringLiteral("Frm票据打印_资料表")), true);
@@ -401,7 +401,8 @@ void TemplateLibrary::deleteFolder() {
 
 void TemplateLibrary::reorderFolders() {
   data::OpenRequest r = dialog(QStringLiteral("Frm票据打印_重排票夹"));
-  r.caption = QStringLiteral("重排票夹");
+  r.mode = QStringLiteral("重排票夹");
+  r.caption = r.mode;
   // The dialog answers the folder selected in it when it closed with OK;
   // nothing (or an empty text) leaves the page as it was.
   const data::OpenAnswer answer = page_.askWindow(r);

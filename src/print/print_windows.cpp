@@ -15,8 +15,9 @@ void registerPrintWindows() {
   data::Opener &opener = data::Opener::instance();
   opener.registerWindow(
       QStringLiteral("Frm票据打印_打印设置"), [](const data::OpenRequest &r) -> data::OpenAnswer {
+        // The template is the request's name; the caption is only shown.
         const QString caption = r.caption.isEmpty() ? PrintSettings::kCaptionPrefix + r.name : r.caption;
-        return QVariant(FrmPrintSettings::run(caption, r.parent));
+        return QVariant(FrmPrintSettings::run(r.name, caption, r.parent));
       });
   opener.registerWindow(
       QStringLiteral("Frm票据打印_预览移动"), [](const data::OpenRequest &r) -> data::OpenAnswer {
@@ -32,14 +33,16 @@ void registerPrintWindows() {
   opener.registerWindow(QStringLiteral("FrmPreview"), [](const data::OpenRequest &r) -> data::OpenAnswer {
     // A report comes with its own engine; a bill's preview fills the shared one.
     PreviewEngine *handed = handedEngine(r.arguments);
+    // What the preview shows comes from the engine its caller filled; the
+    // request's caption is only shown.
     PreviewEngine &engine = handed ? *handed : PreviewEngine::instance();
-    if (!r.caption.isEmpty())
-      engine.Caption = r.caption;
     if (r.arguments.value(QStringLiteral("NowPrint")).toBool()) {
       // 打印 prints the report (print dialog, then the printer) without the preview.
       engine.PrintDlg = DocumentPrinter(engine).PrintDoc();
     } else {
       FrmPreview window(engine, data::Session::current().db(), r.parent);
+      if (!r.caption.isEmpty())
+        window.setWindowTitle(r.caption);
       window.setWindowState(Qt::WindowMaximized);
       window.exec();
     }

@@ -8,8 +8,8 @@
 
 namespace tq::query {
 
-BillAccountLogic::BillAccountLogic(db::Database &db, const QString &caption, const QString &cell1)
-    : Cell1(cell1), db_(db), create_(caption.left(2) == QStringLiteral("新建")) {
+BillAccountLogic::BillAccountLogic(db::Database &db, const QString &mode, const QString &cell1)
+    : Cell1(cell1), db_(db), create_(mode == QStringLiteral("新建票据账户")) {
   if (!create_)
     templateName = cell1;
 }

@@ -16,8 +16,8 @@ namespace tq::query {
 // due-date element.
 class BillAccountLogic {
 public:
-  // caption "新建票据账户" creates; anything else changes the account of cell1.
-  BillAccountLogic(db::Database &db, const QString &caption, const QString &cell1 = QString());
+  // The mode "新建票据账户" creates; any other changes the account of cell1.
+  BillAccountLogic(db::Database &db, const QString &mode, const QString &cell1 = QString());
 
   bool creates() const { return create_; }
   static const QStringList &managementColumns();

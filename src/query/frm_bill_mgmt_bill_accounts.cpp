@@ -15,11 +15,11 @@
 
 namespace tq::query {
 
-FrmBillMgmt_BillAccounts::FrmBillMgmt_BillAccounts(db::Database &db, const QString &caption,
+FrmBillMgmt_BillAccounts::FrmBillMgmt_BillAccounts(db::Database &db, const QString &mode,
                                                    const QString &cell1, QWidget *parent)
-    : QDialog(parent), logic_(db, caption, cell1) {
+    : QDialog(parent), logic_(db, mode, cell1) {
   setObjectName(windowName());
-  setWindowTitle(caption);
+  setWindowTitle(mode);
   SetFormIcon(this);
 
   template_ = new QComboBox;

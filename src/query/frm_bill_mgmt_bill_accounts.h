@@ -17,7 +17,7 @@ class FrmBillMgmt_BillAccounts : public QDialog {
   Q_OBJECT
 public:
   static QString windowName() { return QStringLiteral("Frm票据管理_票据账户"); }
-  FrmBillMgmt_BillAccounts(db::Database &db, const QString &caption, const QString &cell1,
+  FrmBillMgmt_BillAccounts(db::Database &db, const QString &mode, const QString &cell1,
                            QWidget *parent = nullptr);
 
   BillAccountLogic &logic() { return logic_; }

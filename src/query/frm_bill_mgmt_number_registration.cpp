@@ -2,6 +2,7 @@
 
 #include "platform/ui/ok_cancel_row.h"
 #include "platform/ui/window_routines.h"
+#include "query/query_mode.h"
 
 #include <QFormLayout>
 #include <QHBoxLayout>
@@ -14,7 +15,11 @@ namespace tq::query {
 
 FrmBillMgmt_NumberRegistration::FrmBillMgmt_NumberRegistration(db::Database &db, const QString &caption,
                                                                QWidget *parent)
-    : QDialog(parent), logic_(db, caption) {
+    : FrmBillMgmt_NumberRegistration(db, templateOfCaption(caption), caption, parent) {}
+
+FrmBillMgmt_NumberRegistration::FrmBillMgmt_NumberRegistration(db::Database &db, const QString &templateName,
+                                                               const QString &caption, QWidget *parent)
+    : QDialog(parent), logic_(db, NumberRegistration::Template{templateName}) {
   setObjectName(windowName());
   setWindowTitle(caption);
   SetFormIcon(this);

@@ -14,6 +14,10 @@ class FrmBillMgmt_NumberRegistration : public QDialog {
   Q_OBJECT
 public:
   static QString windowName() { return QStringLiteral("Frm票据管理_票据登记"); }
+  // On the records of templateName, showing caption.
+  FrmBillMgmt_NumberRegistration(db::Database &db, const QString &templateName, const QString &caption,
+                                 QWidget *parent);
+  // From the caption form "票据登记 - <template>".
   FrmBillMgmt_NumberRegistration(db::Database &db, const QString &caption, QWidget *parent = nullptr);
 
   NumberRegistration &logic() { return logic_; }

@@ -78,7 +78,8 @@ QIcon nodeIcon(int picture) {
 
 } // namespace
 
-FrmBill_Query *FrmBill_Query::open(const QString &caption, QWidget *parent, bool newInstance) {
+FrmBill_Query *FrmBill_Query::open(QueryMode mode, const QString &templateName, const QString &caption,
+                                   QWidget *parent, bool newInstance) {
   if (!data::Session::current().isOpen())
     return nullptr;
   FrmBill_Query *w = nullptr;
@@ -87,8 +88,8 @@ FrmBill_Query *FrmBill_Query::open(const QString &caption, QWidget *parent, bool
       if (p)
         w = p;
   }
-  if (w && w->windowTitle() != caption) {
-    // The shared window takes the new caption as a new instance; unsaved
+  if (w && (w->mode_ != mode || w->template_ != templateName)) {
+    // The shared window takes another mode or template as a new instance; unsaved
     // edits the user keeps (Cancel) keep the old one up instead.
     QWidget *frame = w->parentWidget() ? w->parentWidget() : w;
     if (!frame->close())
@@ -97,7 +98,7 @@ FrmBill_Query *FrmBill_Query::open(const QString &caption, QWidget *parent, bool
   }
   if (!w) {
     data::QueryWindowState *before = data::QueryWindowState::current();
-    w = new FrmBill_Query(caption, data::Session::current().db());
+    w = new FrmBill_Query(mode, templateName, caption, data::Session::current().db(), nullptr);
     if (!newInstance)
       shared() << w;
     else // a summary window is not the one the bill form follows
@@ -128,8 +129,15 @@ FrmBill_Query *FrmBill_Query::open(const QString &caption, QWidget *parent, bool
   return w;
 }
 
+FrmBill_Query::FrmBill_Query(QueryMode mode, const QString &templateName, db::Database &db, QWidget *parent)
+    : FrmBill_Query(mode, templateName, data::templateCaption(modeText(mode), templateName), db, parent) {}
+
 FrmBill_Query::FrmBill_Query(const QString &caption, db::Database &db, QWidget *parent)
-    : QWidget(parent), db_(db), mode_(queryModeOf(caption)), caption_(caption) {
+    : FrmBill_Query(queryModeOf(caption), templateOfCaption(caption), caption, db, parent) {}
+
+FrmBill_Query::FrmBill_Query(QueryMode mode, const QString &name, const QString &caption, db::Database &db,
+                             QWidget *parent)
+    : QWidget(parent), db_(db), mode_(mode), template_(name) {
   setObjectName(windowName());
   setAttribute(Qt::WA_DeleteOnClose);
   setWindowTitle(caption);
@@ -317,7 +325,11 @@ bool FrmBill_Query::execute(const QString &caption) {
 }
 
 QString FrmBill_Query::templateName() const {
-  return showsSum(mode_) && mode_ != QueryMode::SingleSummary ? QString() : templateOfCaption(windowTitle());
+  return showsSum(mode_) && mode_ != QueryMode::SingleSummary ? QString() : template_;
+}
+
+QString FrmBill_Query::windowKey() const {
+  return data::templateCaption(modeText(mode_), template_);
 }
 
 QString FrmBill_Query::tableName() const {
@@ -907,7 +919,7 @@ void FrmBill_Query::DrawGrid(bool NowPrint) {
   }
   const int first = model_->columnCount() > 0 && grid_->isColumnHidden(0) ? 1 : 0;
   PreviewEngine &engine = PreviewEngine::instance();
-  engine.Caption = PreviewEngine::kPreviewPrefix + windowTitle();
+  engine.Caption = PreviewEngine::kPreviewPrefix + windowKey();
   const int rows = model_->rowCount();
   const int rowHeight = grid_->rowHeightTwips(0);
   engine.BeginReport(windowTitle(), rows, float(rowHeight), QString());

@@ -35,20 +35,29 @@ class QueryCommandBars;
 class QueryGridModel;
 
 // The query window: one template's stored bills (or a summary or linked
-// query) in a grid bound to a client-side record set. It learns its mode
-// and template from its caption; edits stay in the record set until saved.
+// query) in a grid bound to a client-side record set. It is told its mode
+// and template when it is made (its caption only shows them); edits stay in
+// the record set until saved.
 class FrmBill_Query : public QWidget, public data::QueryWindowState {
   Q_OBJECT
 
 public:
   static QString windowName() { return QStringLiteral("Frm票据打印_票据查询"); }
-  // Opens (or brings up) the shared window with a caption; summary windows
-  // are further instances.
-  static FrmBill_Query *open(const QString &caption, QWidget *parent, bool newInstance = false);
+  // Opens (or brings up) the shared window on a mode and template, showing
+  // caption; summary windows are further instances.
+  static FrmBill_Query *open(QueryMode mode, const QString &templateName, const QString &caption,
+                             QWidget *parent, bool newInstance = false);
 
+  FrmBill_Query(QueryMode mode, const QString &templateName, db::Database &db, QWidget *parent = nullptr);
+  // From the system's caption form (mode, " - ", template name).
   FrmBill_Query(const QString &caption, db::Database &db, QWidget *parent = nullptr);
   ~FrmBill_Query() override;
 
+private:
+  FrmBill_Query(QueryMode mode, const QString &templateName, const QString &caption, db::Database &db,
+                QWidget *parent);
+
+public:
   QueryMode queryMode() const { return mode_; }
 
   // Public members other windows set.
@@ -71,6 +80,8 @@ public:
   QString templateName() const override;
   QString mode() const override { return modeText(mode_); }
   QString tableName() const override;
+  // The key its list's page set-up is kept under: mode, " - ", template.
+  QString windowKey() const;
   int recordCount() const override;
   int myRow() const override { return myRow_; }
   void setMyRow(int row) override;
@@ -182,7 +193,7 @@ private:
 
   db::Database &db_;
   QueryMode mode_;
-  QString caption_;
+  QString template_;
   db::Recordset rs_;
   CommandBars *commandBars_ = nullptr; // a child: its actions outlive the toolbar's hiding
   std::unique_ptr<QueryCommandBars> bars_;

@@ -73,6 +73,9 @@ void FrmBill_Query::gridDialog(const QString &caption) {
   r.kind = data::OpenRequest::Kind::Dialog;
   r.parent = this;
   r.setsLoadCaption = true;
+  // The dialogs keep their schemes under this window's mode and template.
+  r.mode = modeText(mode_);
+  r.name = template_;
   r.caption = windowTitle();
   QStringList columns;
   QVariantList types;
@@ -94,7 +97,9 @@ void FrmBill_Query::gridDialog(const QString &caption) {
     r.arguments.insert(QStringLiteral("ColumnTypes"), types);
   } else {
     r.window = QStringLiteral("Frm公共_列属性");
-    r.caption = modeText(mode_) + QStringLiteral(" - ") + templateOfCaption(windowTitle());
+    // Column widths are kept under mode and template even where there is no
+    // template (a linked query: "多票联查 - ").
+    r.arguments.insert(QStringLiteral("Key"), modeText(mode_) + QStringLiteral(" - ") + template_);
   }
   const data::OpenAnswer answer = data::Opener::instance().open(r);
   if (!answer)
@@ -147,7 +152,7 @@ void FrmBill_Query::summaryCommand() {
   r.window = QStringLiteral("Frm票据打印_票据汇总");
   r.caption = QStringLiteral("单票汇总");
   r.parent = this;
-  r.arguments = {{QStringLiteral("CallerCaption"), windowTitle()},
+  r.arguments = {{QStringLiteral("CallerTemplate"), template_},
                  {QStringLiteral("Columns"), columns},
                  {QStringLiteral("BillManagement"), mode_ == QueryMode::Manage},
                  {QStringLiteral("Source"), QVariant::fromValue(parts_)},
@@ -163,6 +168,8 @@ void FrmBill_Query::summaryCommand() {
   data::OpenRequest w;
   w.kind = data::OpenRequest::Kind::Dialog;
   w.window = windowName();
+  w.mode = modeText(QueryMode::SingleSummary);
+  w.name = templateName();
   w.caption = QStringLiteral("单票汇总 - ") + templateName();
   w.setsLoadCaption = true;
   w.parent = window();
@@ -227,7 +234,7 @@ void FrmBill_Query::continuousPrint() {
 void FrmBill_Query::pageSetup() {
   // The list's page set-up is the row the preview of this window reads.
   PreviewEngine engine;
-  engine.Caption = PreviewEngine::kPreviewPrefix + windowTitle();
+  engine.Caption = PreviewEngine::kPreviewPrefix + windowKey();
   MyPrintSet dialog;
   ReportPageSetup::PageSet(engine, dialog, db_);
 }
@@ -241,6 +248,7 @@ void FrmBill_Query::registerNumbers() {
   data::OpenRequest r;
   r.kind = data::OpenRequest::Kind::Dialog;
   r.window = QStringLiteral("Frm票据管理_票据登记");
+  r.name = templateName();
   r.caption = QStringLiteral("票据登记 - ") + templateName();
   r.parent = this;
   const data::OpenAnswer answer = data::Opener::instance().open(r);

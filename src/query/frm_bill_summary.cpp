@@ -19,7 +19,9 @@ constexpr int kTwips = 15;
 }
 
 FrmBill_Summary::FrmBill_Summary(db::Database &db, const SummaryInput &input, QWidget *parent)
-    : QDialog(parent), input_(input), logic_(db, input.callerCaption) {
+    : QDialog(parent), input_(input),
+      logic_(input.callerTemplate ? SummaryLogic(db, SummaryLogic::CallerTemplate{*input.callerTemplate})
+                                  : SummaryLogic(db, input.callerCaption)) {
   setObjectName(windowName());
   setWindowTitle(logic_.caption());
   SetFormIcon(this);

@@ -12,6 +12,9 @@ namespace tq::query {
 
 // What the query window hands the summary dialog.
 struct SummaryInput {
+  // The calling window's template; callers that only hold its caption (mode,
+  // " - ", template) give that instead.
+  std::optional<QString> callerTemplate;
   QString callerCaption;
   QList<SummaryColumn> columns;
   bool billManagement = false;

@@ -12,8 +12,11 @@
 
 namespace tq::query {
 
+NumberRegistration::NumberRegistration(db::Database &db, Template target)
+    : db_(db), template_(std::move(target.name)) {}
+
 NumberRegistration::NumberRegistration(db::Database &db, const QString &caption)
-    : db_(db), template_(templateOfCaption(caption)) {}
+    : NumberRegistration(db, Template{templateOfCaption(caption)}) {}
 
 QString NumberRegistration::RunNo(const QString &myString) {
   return bill::SerialNumbers::RunNo(myString);

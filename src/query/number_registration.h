@@ -15,7 +15,13 @@ class NumberRegistration {
 public:
   // The largest count: the end of the count's spin range.
   static constexpr int kMaxCount = 999;
-  // caption "票据登记 - <template>": the template follows from character 8.
+  // On the records of one template.
+  struct Template {
+    QString name;
+  };
+  NumberRegistration(db::Database &db, Template target);
+  // From the caption form "票据登记 - <template>": the template follows from
+  // character 8.
   NumberRegistration(db::Database &db, const QString &caption);
 
   QString templateName() const { return template_; }

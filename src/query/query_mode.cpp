@@ -3,7 +3,10 @@
 namespace tq::query {
 
 QueryMode queryModeOf(const QString &caption) {
-  const QString m = caption.left(4);
+  return queryModeNamed(caption.left(4));
+}
+
+QueryMode queryModeNamed(const QString &m) {
   if (m == QStringLiteral("票据查询"))
     return QueryMode::Query;
   if (m == QStringLiteral("批量套打"))

@@ -4,7 +4,7 @@
 
 namespace tq::query {
 
-// The six ways the query window lists records, read from its caption.
+// The six ways the query window lists records, named by the request's mode.
 enum class QueryMode {
   None,          // a caption that names no mode: the window lists nothing
   Query,         // "票据查询": the template's record table
@@ -15,7 +15,10 @@ enum class QueryMode {
   LinkedSummary, // "多票汇总": a summary of a linked query
 };
 
-// The mode is the caption's first four characters; the template name the
+// The mode a mode text names ("票据查询", ...); None for any other text.
+QueryMode queryModeNamed(const QString &mode);
+// The same from the system's caption form, for callers that only hold that:
+// the mode is the caption's first four characters; the template name the
 // caption from its eighth character on (mode, " - ", name).
 QueryMode queryModeOf(const QString &caption);
 QString templateOfCaption(const QString &caption);

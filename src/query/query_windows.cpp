@@ -33,7 +33,7 @@ db::Database *sessionDb() {
 SummaryInput summaryInput(const data::OpenRequest &r) {
   SummaryInput in;
   const QVariantMap &a = r.arguments;
-  in.callerCaption = a.value(QStringLiteral("CallerCaption")).toString();
+  in.callerTemplate = a.value(QStringLiteral("CallerTemplate")).toString();
   for (const QVariant &v : a.value(QStringLiteral("Columns")).toList()) {
     const QVariantMap c = v.toMap();
     in.columns << SummaryColumn{c.value(QStringLiteral("name")).toString(),
@@ -53,9 +53,11 @@ SummaryInput summaryInput(const data::OpenRequest &r) {
 void registerQueryWindows() {
   data::Opener &opener = data::Opener::instance();
   opener.registerWindow(FrmBill_Query::windowName(), [](const data::OpenRequest &r) -> data::OpenAnswer {
+    // The mode and template come from the request; the caption is only shown.
+    const QueryMode mode = queryModeNamed(r.mode);
     const QString caption = !r.caption.isEmpty() ? r.caption : data::templateCaption(r.mode, r.name);
     const bool newInstance = r.arguments.value(QStringLiteral("newInstance")).toBool();
-    FrmBill_Query *w = FrmBill_Query::open(caption, r.parent, newInstance);
+    FrmBill_Query *w = FrmBill_Query::open(mode, r.name, caption, r.parent, newInstance);
     if (!w)
       return std::nullopt;
     const auto text = [&](const char *key) { return r.arguments.value(QString::fromLatin1(key)).toString(); };
@@ -65,7 +67,7 @@ void registerQueryWindows() {
       w->MySumParams = r.arguments.value(QStringLiteral("MySumParams")).toList();
       w->MostFiledset = text("MostFiledset");
       w->MyFiledSet = text("MyFiledSet");
-    } else if (queryModeOf(caption) == QueryMode::LinkedQuery) {
+    } else if (mode == QueryMode::LinkedQuery) {
       w->MySum = linkedHandOver().MySum;
       w->MyGroup = linkedHandOver().MyGroup;
       w->MySumParams.clear();
@@ -112,8 +114,10 @@ void registerQueryWindows() {
                           db::Database *db = sessionDb();
                           if (!db)
                             return std::nullopt;
-                          const QString caption = r.caption.isEmpty() ? r.mode : r.caption;
-                          FrmBillMgmt_BillAccounts dialog(*db, caption, r.name, r.parent);
+                          // The mode says whether it creates; the caption is only shown.
+                          FrmBillMgmt_BillAccounts dialog(*db, r.mode, r.name, r.parent);
+                          if (!r.caption.isEmpty())
+                            dialog.setWindowTitle(r.caption);
                           dialog.exec();
                           return QVariant(dialog.ResultDlg());
                         });
@@ -123,8 +127,9 @@ void registerQueryWindows() {
         db::Database *db = sessionDb();
         if (!db)
           return std::nullopt;
+        // The template is the request's name; the caption is only shown.
         const QString caption = r.caption.isEmpty() ? QStringLiteral("票据登记 - ") + r.name : r.caption;
-        FrmBillMgmt_NumberRegistration dialog(*db, caption, r.parent);
+        FrmBillMgmt_NumberRegistration dialog(*db, r.name, caption, r.parent);
         dialog.exec();
         return QVariant(dialog.DialogResult());
       });

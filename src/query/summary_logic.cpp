@@ -13,8 +13,11 @@ const QString kCount = QStringLiteral("统计");
 
 } // namespace
 
+SummaryLogic::SummaryLogic(db::Database &db, CallerTemplate caller, const QString &caption)
+    : db_(db), caption_(caption), template_(std::move(caller.name)) {}
+
 SummaryLogic::SummaryLogic(db::Database &db, const QString &callerCaption, const QString &caption)
-    : db_(db), caption_(caption), template_(templateOfCaption(callerCaption)) {}
+    : SummaryLogic(db, CallerTemplate{templateOfCaption(callerCaption)}, caption) {}
 
 void SummaryLogic::fill(const QList<SummaryColumn> &columns, bool billManagement) {
   rows_.clear();

@@ -33,6 +33,12 @@ struct SummaryRow {
 // the summary schemes of 汇总方案 and the composing of the summary statement.
 class SummaryLogic {
 public:
+  // The template of the calling query window, as it was told it.
+  struct CallerTemplate {
+    QString name;
+  };
+  SummaryLogic(db::Database &db, CallerTemplate caller, const QString &caption = QStringLiteral("单票汇总"));
+  // The same from the calling window's caption form (mode, " - ", template).
   SummaryLogic(db::Database &db, const QString &callerCaption,
                const QString &caption = QStringLiteral("单票汇总"));
 

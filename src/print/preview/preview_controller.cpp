@@ -46,7 +46,8 @@ PreviewController::PreviewController(PreviewEngine &engine, db::Database &db, Ho
       request.parent = dialogParent_;
       request.window = QStringLiteral("Frm票据打印_打印设置");
       request.caption = caption;
-      request.name = caption.mid(PrintSettings::kCaptionPrefix.size());
+      // The template of the bill the engine holds, not read back from the caption.
+      request.name = PreviewEngine::templateNameOfCaption(engine_.Caption);
       const data::OpenAnswer answer = data::Opener::instance().open(request);
       return answer && answer->toBool();
     };

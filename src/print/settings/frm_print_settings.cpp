@@ -54,6 +54,13 @@ bool FrmPrintSettings::run(const QString &caption, QWidget *parent) {
   return dialog.settings().DialogResult;
 }
 
+bool FrmPrintSettings::run(const QString &templateName, const QString &caption, QWidget *parent) {
+  FrmPrintSettings dialog(caption, parent);
+  dialog.settings().TemplateName = templateName;
+  dialog.exec();
+  return dialog.settings().DialogResult;
+}
+
 void FrmPrintSettings::build() {
   setObjectName(QStringLiteral("Frm票据打印_打印设置"));
   setWindowTitle(settings_.Caption);

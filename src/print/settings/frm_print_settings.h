@@ -25,6 +25,8 @@ public:
 
   // Shows the dialog modally; true when it ended with 打印.
   static bool run(const QString &caption, QWidget *parent = nullptr);
+  // On templateName's offsets, showing caption.
+  static bool run(const QString &templateName, const QString &caption, QWidget *parent);
 
   PrintSettings &settings() { return settings_; }
   // Reads everything again, as each showing does.

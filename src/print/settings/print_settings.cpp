@@ -34,6 +34,8 @@ PrintSettings::PrintSettings(db::Database &db, CurrentPrinter &current) : db_(db
 PrintSettings::PrintSettings() : PrintSettings(data::Session::current().db(), CurrentPrinter::instance()) {}
 
 QString PrintSettings::templateName() const {
+  if (TemplateName)
+    return *TemplateName;
   const qsizetype at = Caption.indexOf(QStringLiteral(" - "));
   return at < 0 ? QString() : Caption.mid(at + 3);
 }

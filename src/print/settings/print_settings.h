@@ -6,6 +6,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <optional>
+
 namespace tq {
 
 namespace db {
@@ -34,8 +36,11 @@ public:
   // On the session's account set and the program's current printer.
   PrintSettings();
 
-  // The caption "页面设置 - " + template name names the template.
+  // The caption the dialog shows ("页面设置 - " + template name).
   QString Caption;
+  // The template whose offsets are set. Set by whoever opens the dialog; a
+  // caller that only gives the caption form names it by that.
+  std::optional<QString> TemplateName;
   QString templateName() const;
 
   // Fills the printer list and the fixed lists.

@@ -6,12 +6,13 @@
 namespace tq::designer {
 
 // What the formula and code editor does, without its window: which text it
-// edits (by its caption), the element list, the texts its buttons and list
+// edits (by its mode), the element list, the texts its buttons and list
 // insert, the normalisation on OK and the save into the account set.
 class FormulaEditor {
 public:
   enum class Mode { Formula, TemplateCode, ElementCode };
-  static Mode modeOf(const QString &caption);
+  // The mode a mode text names: "模板公式", "模板代码", else element code.
+  static Mode modeOf(const QString &mode);
 
   // Opens on the template: reads the formula or template code (element code
   // comes from the caller in elementText) and the element list. The caller
@@ -19,7 +20,7 @@ public:
   // element-code mode.
   void open(Mode mode, const QString &caption, const QString &templateName,
             const QString &elementText = QString());
-  // The same, with the mode the caption names.
+  // The same, where the caption is the mode's own text.
   void open(const QString &caption, const QString &templateName, const QString &elementText = QString()) {
     open(modeOf(caption), caption, templateName, elementText);
   }
@@ -28,8 +29,6 @@ public:
   const QString &caption() const { return caption_; }
   const QString &text() const { return text_; }
   const QStringList &items() const { return items_; }
-  // The element whose run code is edited (element-code mode).
-  QString elementName() const { return caption_.mid(7); }
 
   // The text a double-click on a list item inserts; empty when the item
   // cannot be written in this mode.

@@ -229,6 +229,16 @@ bool FrmTemplateProperties::open(const QString &caption, const QString &newFolde
   return true;
 }
 
+bool FrmTemplateProperties::open(TemplateProperties::Mode mode, const QString &name, const QString &caption,
+                                 const QString &newFolder) {
+  setWindowTitle(caption);
+  if (!props_.open(mode, name, newFolder))
+    return false;
+  showRow();
+  props_.clearChanged();
+  return true;
+}
+
 void FrmTemplateProperties::showRow() {
   const data::TemplateHeader &r = props_.row();
   showing_ = true;

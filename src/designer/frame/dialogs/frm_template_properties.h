@@ -24,7 +24,11 @@ class FrmTemplateProperties : public QDialog {
 public:
   FrmTemplateProperties(QWidget *parent = nullptr);
 
-  // Opens on the caption; false (the user told) when there is nothing to edit.
+  // Opens on the template in the mode given, showing caption; false (the
+  // user told) when there is nothing to edit.
+  bool open(TemplateProperties::Mode mode, const QString &name, const QString &caption,
+            const QString &newFolder = QString());
+  // The same from the caption form ("模板属性 - name", "新建票据 - name").
   bool open(const QString &caption, const QString &newFolder = QString());
 
   bool ResultDlg() const { return props_.ResultDlg; }

@@ -40,9 +40,13 @@ db::TableDef recordTable(const QString &name) {
 } // namespace
 
 bool TemplateProperties::open(const QString &caption, const QString &newFolder) {
+  return open(caption.left(4) != kEditPrefix ? Mode::New : Mode::Edit, caption.mid(7), newFolder);
+}
+
+bool TemplateProperties::open(Mode mode, const QString &name, const QString &newFolder) {
   ResultDlg = false;
-  name_ = caption.mid(7);
-  isNew_ = caption.left(4) != kEditPrefix;
+  name_ = name;
+  isNew_ = mode == Mode::New;
   filePathText_.clear();
   if (isNew_) {
     // The name becomes part of two table names: refuse what could not be

@@ -14,9 +14,13 @@ class TemplateProperties {
 public:
   enum class NumberBox { Width, Height, Ratio };
 
-  // The caption tells the mode ("模板属性 - name" edits, "新建票据 - name"
-  // makes a new template in the folder given) and the name, from character 8
-  // on. False (the user told) when an existing template cannot be read.
+  enum class Mode { Edit, New };
+  // Edits the template name, or makes it new in the folder given. False (the
+  // user told) when an existing template cannot be read or a new name cannot
+  // be one.
+  bool open(Mode mode, const QString &name, const QString &newFolder = QString());
+  // The same from the caption form ("模板属性 - name" edits, "新建票据 -
+  // name" makes a new template; the name from character 8 on).
   bool open(const QString &caption, const QString &newFolder = QString());
 
   bool isNew() const { return isNew_; }
