@@ -67,7 +67,8 @@ public:
   int caretCell() const { return caret_; }
   bool caretBlinking() const { return cursorTimer_.isActive(); }
   int cellWidthTwips() const { return cellWidth_; }
-  QMenu *limitList() const { return limitList_; }
+  // The limit button's list, built on first use.
+  QMenu *limitList() const;
   QPushButton *limitButton() const { return limitButton_; }
 
 protected:
@@ -91,7 +92,7 @@ private:
   void checkUnitOrder();
 
   QPushButton *limitButton_ = nullptr;
-  QMenu *limitList_ = nullptr;
+  mutable QMenu *limitList_ = nullptr;
   QTimer cursorTimer_;
   bool caretShown_ = false;
   int caret_ = 0;

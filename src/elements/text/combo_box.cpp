@@ -84,20 +84,8 @@ SComboBox::SComboBox(QWidget *parent) : Element(parent), surface_(Qt::white) {
   strip_->onPaint = [this](QPainter &p) { paintStrip(p); };
   strip_->installEventFilter(this);
 
-  saveMark_ = new ComboPaintedPart(strip_);
-  saveMark_->setObjectName(QStringLiteral("SaveImage2"));
-  saveMark_->setToolTip(QStringLiteral("自动保存"));
-  saveMark_->onPaint = [](QPainter &p) { p.drawImage(0, 0, combo_pictures::autoSaveMark()); };
-  saveMark_->installEventFilter(this);
-  saveMark_->hide();
-
-  savePic_ = new ComboPaintedPart(this);
-  savePic_->setObjectName(QStringLiteral("SavePic"));
-  savePic_->setToolTip(QStringLiteral("手动保存"));
-  savePic_->resize(16, 16);
-  savePic_->onPaint = [](QPainter &p) { p.drawImage(0, 0, combo_pictures::saveDisk()); };
-  savePic_->installEventFilter(this);
-  savePic_->hide();
+  // The save mark and the save button are built when a save setting first
+  // asks for them: most lists have neither, and a form holds many.
 
   // The list's keyboard target: it sits outside the visible area and takes
   // the arrow keys while the pointer is over the open list.
@@ -437,11 +425,15 @@ void SComboBox::layOut() {
 
   const QRect strip(width() - bs * 2 - kStripWidth, bs * 2, kStripWidth, height() - bs * 4);
   strip_->setGeometry(strip);
-  saveMark_->setGeometry(kStripWidth - 7, 0, 7, 8); // 108 x 120 twips
-  savePic_->setGeometry(strip.left() - 16, (height() * 15 - 300) / 2 / 15 + bs * 2, 16, 16);
+  if (saveImage_ == 2 || saveMark_) {
+    saveMark()->setGeometry(kStripWidth - 7, 0, 7, 8); // 108 x 120 twips
+    saveMark_->setVisible(saveImage_ == 2);
+  }
+  if (saveImage_ == 1 || savePic_) {
+    saveButton()->setGeometry(strip.left() - 16, (height() * 15 - 300) / 2 / 15 + bs * 2, 16, 16);
+    savePic_->setVisible(saveImage_ == 1);
+  }
   QRect box(bs * 2, bs * 2, width() - kStripWidth - bs * 4, height() - bs * 4);
-  savePic_->setVisible(saveImage_ == 1);
-  saveMark_->setVisible(saveImage_ == 2);
   if (saveImage_ == 1)
     box.setWidth(box.width() - 16);
   text1_->setGeometry(box);
@@ -812,7 +804,7 @@ bool SComboBox::eventFilter(QObject *watched, QEvent *event) {
           OpenCombo();
       }
     }
-  } else if (watched == strip_ || watched == saveMark_ || watched == savePic_) {
+  } else if (watched == strip_ || (saveMark_ && watched == saveMark_) || (savePic_ && watched == savePic_)) {
     auto *part = static_cast<QWidget *>(watched);
     const bool asStrip = watched != savePic_ || Status() == 0;
     if (type == QEvent::MouseButtonPress) {
@@ -858,9 +850,27 @@ QWidget *SComboBox::buttonStrip() const {
   return strip_;
 }
 QWidget *SComboBox::saveButton() const {
+  if (!savePic_) {
+    auto *self = const_cast<SComboBox *>(this);
+    savePic_ = new ComboPaintedPart(self);
+    savePic_->setObjectName(QStringLiteral("SavePic"));
+    savePic_->setToolTip(QStringLiteral("手动保存"));
+    savePic_->resize(16, 16);
+    savePic_->onPaint = [](QPainter &p) { p.drawImage(0, 0, combo_pictures::saveDisk()); };
+    savePic_->installEventFilter(self);
+    savePic_->hide();
+  }
   return savePic_;
 }
 QWidget *SComboBox::saveMark() const {
+  if (!saveMark_) {
+    saveMark_ = new ComboPaintedPart(strip_);
+    saveMark_->setObjectName(QStringLiteral("SaveImage2"));
+    saveMark_->setToolTip(QStringLiteral("自动保存"));
+    saveMark_->onPaint = [](QPainter &p) { p.drawImage(0, 0, combo_pictures::autoSaveMark()); };
+    saveMark_->installEventFilter(const_cast<SComboBox *>(this));
+    saveMark_->hide();
+  }
   return saveMark_;
 }
 
