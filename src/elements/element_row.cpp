@@ -6,6 +6,17 @@
 
 namespace tq {
 
+QString ElementRow::key(const QString &column) {
+  // Every row asks for the same few dozen column names, many times over:
+  // each is lowered once.
+  static QHash<QString, QString> lowered;
+  if (const auto it = lowered.constFind(column); it != lowered.cend())
+    return *it;
+  if (lowered.size() >= 4096)
+    lowered.clear(); // names from scripts and data are not bounded
+  return *lowered.insert(column, column.toLower());
+}
+
 bool ElementRow::isEmptyText(const QString &column) const {
   const QVariant v = value(column);
   return !v.isNull() && v.typeId() == QMetaType::QString && v.toString().isEmpty();

@@ -19,10 +19,10 @@ namespace tq {
 class ElementRow {
 public:
   ElementRow() = default;
-  void set(const QString &column, const QVariant &value) { values_.insert(column.toLower(), value); }
+  void set(const QString &column, const QVariant &value) { values_.insert(key(column), value); }
   // The column's value; an invalid QVariant when the row has no such column.
-  QVariant value(const QString &column) const { return values_.value(column.toLower()); }
-  bool has(const QString &column) const { return values_.contains(column.toLower()); }
+  QVariant value(const QString &column) const { return values_.value(key(column)); }
+  bool has(const QString &column) const { return values_.contains(key(column)); }
   bool isNull(const QString &column) const { return value(column).isNull(); }
   // A column that holds an empty text (not Null).
   bool isEmptyText(const QString &column) const;
@@ -32,6 +32,9 @@ public:
   QString kind() const; // M控件类型
 
 private:
+  // The column's name in lower case, the form the values are kept under.
+  static QString key(const QString &column);
+
   QHash<QString, QVariant> values_;
 };
 

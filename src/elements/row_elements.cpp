@@ -26,6 +26,17 @@ QString nullOrBadText() {
   return QStringLiteral("值为空或无效");
 }
 
+// The font of a stored font text. A form repeats a handful of font texts over
+// all its elements, so each text is read once and its font shared.
+QFont fontOfText(const QString &text) {
+  static QHash<QString, QFont> known;
+  if (const auto it = known.constFind(text); it != known.cend())
+    return *it;
+  if (known.size() >= 1024)
+    known.clear(); // a bound for programs that read many templates
+  return *known.insert(text, FontText::parse(text).toFont());
+}
+
 // Keeps an element and its inner parts out of the Tab key's way; a click
 // still gives them the focus.
 void removeFromTabChain(QWidget *w) {
@@ -94,7 +105,7 @@ public:
       owner_.note(row_, column, nullOrBadText());
       return;
     }
-    target_->setProperty("Font", FontText::parse(text).toFont());
+    target_->setProperty("Font", fontOfText(text));
   }
 
   void visible() {
@@ -623,9 +634,14 @@ void RowElements::AddCtl(const QList<ElementRow> &rows) {
     const auto tab = takesTab ? rowvalue::integer(rows.at(i).value(QStringLiteral("TAB"))) : std::nullopt;
     return tab && *tab >= 0 ? *tab : std::numeric_limits<qint64>::max();
   };
+  // Each row's key is read once, not at every comparison.
+  QHash<qsizetype, qint64> keys;
+  keys.reserve(walk.size());
+  for (qsizetype i : walk)
+    keys.insert(i, tabKey(i));
   QList<qsizetype> creation = walk;
   std::stable_sort(creation.begin(), creation.end(), [&](qsizetype a, qsizetype b) {
-    const qint64 ka = tabKey(a), kb = tabKey(b);
+    const qint64 ka = keys.value(a), kb = keys.value(b);
     if (ka != kb)
       return ka < kb;
     return ka != std::numeric_limits<qint64>::max() && a < b;

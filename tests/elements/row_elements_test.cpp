@@ -326,3 +326,56 @@ TEST_F(RowElementsTest, DesignCanvasGetsDesignModeAndNoRememberedValues) {
   EXPECT_EQ(prop(QStringLiteral("摘要"), "Status").toInt(), 0);
   EXPECT_EQ(prop(QStringLiteral("摘要"), "Value").toString(), QStringLiteral("预置"));
 }
+
+// Forms repeat a few font texts over many elements: each element still gets
+// the font of its own row.
+TEST_F(RowElementsTest, EachElementTakesTheFontOfItsOwnRowWhenTextsRepeat) {
+  const QString big =
+      QStringLiteral("Bold=True,Underline=False,Strikethrough=False,Italic=False,Name=宋体,Size=14");
+  const QString small =
+      QStringLiteral("Bold=False,Underline=True,Strikethrough=False,Italic=True,Name=黑体,Size=8");
+  const struct {
+    const char *name;
+    const char *kind;
+    QString font;
+  } cases[] = {{"甲", "标签", big}, {"乙", "编辑框", small}, {"丙", "编辑框", big}, {"丁", "标签", small}};
+  int y = 10;
+  for (const auto &c : cases) {
+    addElement(kTemplate, QString::fromUtf8(c.name), QString::fromUtf8(c.kind), QRect(10, y, 100, 30),
+               [&](data::TemplateElement &e) { e.font = c.font; });
+    y += 40;
+  }
+  build();
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.name);
+    const QFont f = prop(QString::fromUtf8(c.name), "Font").value<QFont>();
+    const bool isBig = c.font == big;
+    EXPECT_DOUBLE_EQ(f.pointSizeF(), isBig ? 14 : 8);
+    EXPECT_EQ(f.bold(), isBig);
+    EXPECT_EQ(f.italic(), !isBig);
+    EXPECT_EQ(f.underline(), !isBig);
+    EXPECT_EQ(f.family(), isBig ? QStringLiteral("宋体") : QStringLiteral("黑体"));
+  }
+}
+
+// Columns match whatever case they are asked in, also once the names kept
+// in lower case have been forgotten after many others.
+TEST(ElementRowColumns, MatchWithoutCaseAlsoAfterManyOtherNames) {
+  ElementRow row;
+  row.set(QStringLiteral("P顶边距"), 12);
+  row.set(QStringLiteral("mt1"), QStringLiteral("一"));
+  row.set(QStringLiteral("M字体"), QVariant());
+  const auto check = [&] {
+    EXPECT_EQ(row.value(QStringLiteral("p顶边距")).toInt(), 12);
+    EXPECT_EQ(row.value(QStringLiteral("P顶边距")).toInt(), 12);
+    EXPECT_EQ(row.value(QStringLiteral("MT1")).toString(), QStringLiteral("一"));
+    EXPECT_TRUE(row.has(QStringLiteral("m字体")));
+    EXPECT_TRUE(row.isNull(QStringLiteral("M字体")));
+    EXPECT_FALSE(row.has(QStringLiteral("MT2")));
+    EXPECT_FALSE(row.value(QStringLiteral("MT2")).isValid());
+  };
+  check();
+  for (int i = 0; i < 10000; ++i)
+    row.value(QStringLiteral("Column%1").arg(i));
+  check();
+}

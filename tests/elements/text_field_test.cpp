@@ -198,6 +198,30 @@ TEST(STextBox, SpinStepsNumericValues) {
   EXPECT_EQ(w.field->Text(), "10"); // shown raw after a step
 }
 
+// Most fields have neither spin buttons nor a save button: those parts are
+// built when first shown, and hidden again like the others.
+TEST(STextBox, SpinAndSaveButtonsAreBuiltWhenFirstShown) {
+  FieldWindow w;
+  EXPECT_TRUE(w.field->findChildren<QToolButton *>().isEmpty());
+  EXPECT_TRUE(w.field->findChildren<QLabel *>().isEmpty());
+  const auto shown = [&](auto *part) { return part && part->isVisible(); };
+  w.field->setSpinButton(true);
+  w.field->setSaveImage(2);
+  w.field->Refresh();
+  ASSERT_EQ(w.field->findChildren<QToolButton *>().size(), 2);
+  ASSERT_EQ(w.field->findChildren<QLabel *>().size(), 1);
+  for (QToolButton *b : w.field->findChildren<QToolButton *>())
+    EXPECT_TRUE(shown(b));
+  EXPECT_TRUE(shown(w.field->findChildren<QLabel *>().at(0)));
+  EXPECT_LT(w.field->editBox()->width(), 200 - 10); // room left for the spin
+  w.field->setSpinButton(false);
+  w.field->setSaveImage(0);
+  w.field->Refresh();
+  for (QToolButton *b : w.field->findChildren<QToolButton *>())
+    EXPECT_FALSE(shown(b));
+  EXPECT_FALSE(shown(w.field->findChildren<QLabel *>().at(0)));
+}
+
 TEST(STextBox, HoverWatchStopsWhenNoInputPossible) {
   FieldWindow w;
   QTest::mouseMove(w.field->editBox()->viewport(), QPoint(5, 5));

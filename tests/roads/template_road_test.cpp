@@ -2,11 +2,15 @@
 // its elements drawn with the toolbox and set in the property grid, its
 // formula typed, saved, closed and opened again from the gallery.
 #include "app/main_frm.h"
+#include "bill/frm_bill_bill_form.h"
+#include "designer/frame/designer_commands.h"
 #include "designer/frame/dialogs/frm_template_formula.h"
 #include "designer/frame/dialogs/frm_template_properties.h"
 #include "designer/frame/frm_bill_designer.h"
 #include "elements/text/combo_box.h"
+#include "elements/text/dropdown_window.h"
 #include "library/gallery_canvas.h"
+#include "platform/controls/command_bars.h"
 #include "platform/controls/page_canvas.h"
 #include "platform/controls/property_grid.h"
 #include "platform/controls/property_grid_delegate.h"
@@ -18,6 +22,8 @@
 #include <QImage>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMenu>
+#include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
@@ -70,6 +76,22 @@ protected:
     ASSERT_NE(b, nullptr) << caption.toStdString();
     QTest::mouseClick(b, Qt::LeftButton);
     settle(10);
+  }
+
+  // A menu of the designer's menu bar opened with a click, and its item clicked.
+  void clickMenu(FrmBill_Designer *d, QMenu *menu, const QString &caption) {
+    ASSERT_NE(menu, nullptr);
+    QMenuBar *bar = d->commands()->commandBars()->menuBar();
+    QTest::mouseClick(bar, Qt::LeftButton, {}, bar->actionGeometry(menu->menuAction()).center());
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(menu)) << "the menu did not open";
+    QAction *item = nullptr;
+    for (QAction *a : menu->actions())
+      if (a->text() == caption)
+        item = a;
+    ASSERT_NE(item, nullptr) << caption.toStdString();
+    QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(item).center());
+    settle(10);
+    EXPECT_FALSE(menu->isVisible());
   }
 
   // A rectangle drawn on the canvas with the mouse, from one canvas point
@@ -139,6 +161,11 @@ protected:
     const QModelIndex value = valueCell(d, caption);
     ASSERT_TRUE(value.isValid()) << "no item " << caption.toStdString();
     view->scrollTo(value);
+    // A click into a window makes it the active one; the window manager
+    // does that for a person, and offscreen nothing does it after a modal
+    // dialog has gone.
+    if (!QApplication::activeWindow())
+      QApplication::setActiveWindow(view->window());
     const QPoint at = view->visualRect(value).center();
     QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, at);
     QTest::mouseDClick(view->viewport(), Qt::LeftButton, {}, at);
@@ -186,45 +213,46 @@ TEST_F(RoadTemplate, ATemplateDrawnTypedSavedAndOpenedAgain) {
   EXPECT_TRUE(designer->windowTitle().contains(QStringLiteral("转账支票")))
       << designer->windowTitle().toStdString();
 
-  // What the clerk draws and types: the tool, the box on the scanned form
-  // (canvas pixels), the name, where it prints (mm) and the kind's own items.
+  // What the clerk draws and types: the tool (from the toolbar, or from
+  // the 控件 menu), the box on the scanned form (canvas pixels), the name
+  // typed (or the one the designer gives), where it prints (mm) and the
+  // kind's own items.
   struct Placed {
     const char *tool;
+    bool fromMenu;
     QRect box;
-    const char *name; // the name typed, or the one the designer gives
+    const char *name;
     bool rename;
     double printLeft, printTop;
     QList<std::pair<const char *, const char *>> items;
   };
+  // clang-format off
   const QList<Placed> placed = {
-      {"编辑框", {40, 40, 200, 30}, "收款人", true, 20.3, 12.75, {}},
-      {"编辑框", {40, 90, 300, 30}, "大写", true, 30, 25.5, {{"分类", "中文大写一"}}},
-      {"金额明细", {40, 140, 240, 40}, "小写", true, 150.2, 25.5, {}},
-      {"日期", {40, 200, 260, 30}, "日期0", false, 160, 8.25, {}},
-      {"检查框", {40, 250, 30, 30}, "检查框0", false, 10, 40, {}},
-      {"下拉框",
-       {40, 300, 200, 30},
-       "下拉框0",
-       false,
-       20.5,
-       50,
-       {{"分类", "列表"}, {"列表项", "货款\n房租"}}},
-      {"二维码",
-       {300, 250, 100, 100},
-       "二维码0",
-       false,
-       200,
-       52.5,
+      {"编辑框", false, {40, 40, 200, 30}, "收款人", true, 20.3, 12.75, {}},
+      {"编辑框", false, {40, 90, 300, 30}, "大写", true, 30, 25.5, {{"分类", "中文大写一"}}},
+      {"金额明细", false, {40, 140, 240, 40}, "小写", true, 150.2, 25.5, {}},
+      {"间隔框", true, {300, 40, 150, 30}, "金额", true, 150.2, 40, {{"最高位", "万"}}},
+      {"日期", false, {40, 200, 260, 30}, "日期0", false, 160, 8.25, {}},
+      {"检查框", false, {40, 250, 30, 30}, "检查框0", false, 10, 40, {}},
+      {"下拉框", false, {40, 300, 200, 30}, "下拉框0", false, 20.5, 50, {{"分类", "列表"}, {"列表项", "货款\n房租"}}},
+      {"二维码", false, {300, 250, 100, 100}, "二维码0", false, 200, 52.5,
        {{"预置数据", "TQ-0001"}, {"打印宽度", "20"}, {"打印高度", "20"}}},
   };
+  // clang-format on
   for (const Placed &p : placed) {
     const QString name = QString::fromUtf8(p.name);
-    step(QStringLiteral("%1 on the toolbar, a box drawn on the form, %2 set in the property grid")
-             .arg(QString::fromUtf8(p.tool), name));
+    const QString tool = QString::fromUtf8(p.tool);
+    step(QStringLiteral("%1 %2, a box drawn on the form, %3 set in the property grid")
+             .arg(tool, p.fromMenu ? QStringLiteral("in the menu 控件") : QStringLiteral("on the toolbar"),
+                  name));
     const int before = designer->RsCtl.recordCount();
-    clickTool(designer, QString::fromUtf8(p.tool));
+    if (p.fromMenu)
+      clickMenu(designer, designer->commands()->toolMenu(), tool);
+    else
+      clickTool(designer, tool);
     drawOnCanvas(designer, p.box);
     ASSERT_EQ(designer->RsCtl.recordCount(), before + 1);
+    EXPECT_EQ(designer->MouseMode, QStringLiteral("Arrow")); // one element per tool choice
     if (p.rename)
       typeProperty(designer, QStringLiteral("名称"), name);
     ASSERT_NE(designer->control(name + QStringLiteral("_Name")), nullptr);
@@ -267,7 +295,7 @@ TEST_F(RoadTemplate, ATemplateDrawnTypedSavedAndOpenedAgain) {
             placed.size());
   for (const Placed &p : placed) {
     const QString name = QString::fromUtf8(p.name);
-    EXPECT_EQ(column(name, "M控件类型").toString(), QString::fromUtf8(p.tool)) << p.name;
+    EXPECT_EQ(column(name, "M控件类型").toString().toStdString(), p.tool) << p.name;
     EXPECT_EQ(column(name, "M左边距").toInt(), p.box.left()) << p.name;
     EXPECT_EQ(column(name, "M顶边距").toInt(), p.box.top()) << p.name;
     EXPECT_DOUBLE_EQ(column(name, "p左边距").toDouble(), p.printLeft) << p.name;
@@ -278,7 +306,7 @@ TEST_F(RoadTemplate, ATemplateDrawnTypedSavedAndOpenedAgain) {
   EXPECT_EQ(
       column(QStringLiteral("下拉框0"), "MT8").toString().split(QRegularExpression(QStringLiteral("\r?\n"))),
       (QStringList{QStringLiteral("货款"), QStringLiteral("房租")}));
-  EXPECT_EQ(column(QStringLiteral("二维码0"), "M预置数据").toString(), QStringLiteral("TQ-0001"));
+  EXPECT_EQ(column(QStringLiteral("二维码0"), "M预置数据").toString().toStdString(), "TQ-0001");
   // One column for each element in the template's record tables.
   for (const QString &table : {QStringLiteral("票据查询_转账支票"), QStringLiteral("批量套打_转账支票")}) {
     const QString columns =
@@ -317,11 +345,11 @@ TEST_F(RoadTemplate, ATemplateDrawnTypedSavedAndOpenedAgain) {
     EXPECT_EQ(control->geometry().topLeft(), p.box.topLeft()) << p.name;
     // A click on the element shows its items in the grid.
     clickOnCanvas(designer, control->geometry().center());
-    EXPECT_EQ(designer->comboBox1()->property("Text").toString(), name);
+    EXPECT_EQ(designer->comboBox1()->property("Text").toString().toStdString(), p.name);
     EXPECT_EQ(propertyText(designer, QStringLiteral("打印左边距")), QString::number(p.printLeft)) << p.name;
     EXPECT_EQ(propertyText(designer, QStringLiteral("打印顶边距")), QString::number(p.printTop)) << p.name;
     for (const auto &[caption, text] : p.items)
-      EXPECT_EQ(propertyText(designer, QString::fromUtf8(caption)), QString::fromUtf8(text)) << caption;
+      EXPECT_EQ(propertyText(designer, QString::fromUtf8(caption)).toStdString(), text) << caption;
   }
   grabWidget(designer, QStringLiteral("road-template-reopened"));
   EXPECT_EQ(designer->Modified, 0);
@@ -343,6 +371,77 @@ TEST_F(RoadTemplate, ATemplateDrawnTypedSavedAndOpenedAgain) {
   clickTool(designer, QStringLiteral("模板公式"));
   EXPECT_TRUE(editorShown);
   EXPECT_TRUE(ui_->messages().empty()) << ui_->messageTexts().join('|').toStdString();
+
+  step(QStringLiteral(
+      "收款人 moved in the grid, 退出, Yes to 是否保存对模板的更改？: its row changed in place"));
+  const QVariant payeeId = column(QStringLiteral("收款人"), "模板明细ID");
+  ASSERT_TRUE(payeeId.isValid());
+  clickOnCanvas(designer, designer->control(QStringLiteral("收款人_Name"))->geometry().center());
+  typeProperty(designer, QStringLiteral("打印左边距"), QStringLiteral("21.5"));
+  EXPECT_EQ(designer->Modified, -1);
+  ui_->answer(MsgAnswer::Yes);
+  clickTool(designer, QStringLiteral("退出"));
+  settle();
+  EXPECT_EQ(FrmBill_Designer::existing(), nullptr);
+  EXPECT_EQ(ui_->messageTexts().join('|').toStdString(), "是否保存对模板的更改？");
+  EXPECT_DOUBLE_EQ(column(QStringLiteral("收款人"), "p左边距").toDouble(), 21.5);
+  EXPECT_EQ(column(QStringLiteral("收款人"), "模板明细ID"), payeeId);
+  EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM 模板明细表 WHERE 票据模板名称 = '转账支票'")).toInt(),
+            placed.size());
+
+  step(QStringLiteral("a double-click on 转账支票 in the gallery: the bill works by the formula typed"));
+  const QPoint cell = gallery->cellRect(at).center();
+  QTest::mouseClick(gallery, Qt::LeftButton, {}, cell);
+  QTest::mouseDClick(gallery, Qt::LeftButton, {}, cell);
+  settle();
+  const QList<bill::FrmBill_BillForm *> bills = bill::FrmBill_BillForm::openWindows();
+  ASSERT_EQ(bills.size(), 1);
+  bill::FrmBill_BillForm *form = bills.first();
+  EXPECT_EQ(frontWindow(), form);
+  for (const Placed &p : placed)
+    EXPECT_NE(form->element(QString::fromUtf8(p.name)), nullptr) << p.name;
+  QWidget *figures = form->element(QStringLiteral("小写"));
+  QWidget *words = form->element(QStringLiteral("大写"));
+  ASSERT_TRUE(figures && words);
+  // The amount is typed from the 元 cell (the ninth of eleven), where the
+  // caret stands; leaving it runs the formula.
+  {
+    QWidget *surface = figures->childAt(figures->rect().center());
+    ASSERT_NE(surface, nullptr);
+    QTest::mouseClick(surface, Qt::LeftButton, {},
+                      QPoint(int(surface->width() * 8.5 / 11), surface->height() * 3 / 4));
+    typeKeys(QStringLiteral("1234.5"));
+  }
+  typeInto(form->element(QStringLiteral("收款人")), QStringLiteral("Acme"));
+  EXPECT_EQ(figures->property("Value").toString().toStdString(), "1234.50");
+  EXPECT_EQ(words->property("Text").toString().toStdString(), "壹仟贰佰叁拾肆元伍角整");
+
+  step(QStringLiteral("the drop-down of the bill lists 货款 and 房租; 货款 picked"));
+  auto *combo = qobject_cast<SComboBox *>(form->element(QStringLiteral("下拉框0")));
+  ASSERT_NE(combo, nullptr);
+  QWidget *strip = combo->buttonStrip();
+  QTest::mousePress(strip, Qt::LeftButton, {}, strip->rect().center());
+  QTest::mouseRelease(strip, Qt::LeftButton, {}, strip->rect().center());
+  settle();
+  ASSERT_TRUE(combo->dropDownOpen());
+  QStringList entries;
+  for (int i = 0; i < combo->property("ListCount").toInt(); ++i) {
+    QString entry;
+    QMetaObject::invokeMethod(combo, "List", Q_RETURN_ARG(QString, entry), Q_ARG(int, i));
+    entries << entry;
+  }
+  EXPECT_EQ(entries.size(), 2);
+  const int pick = int(entries.indexOf(QStringLiteral("货款")));
+  ASSERT_GE(pick, 0) << entries.join('|').toStdString();
+  DropDownWindow *list = combo->dropDownWindow();
+  int y = 0;
+  while (y < list->height() && list->rowAt(y) != pick)
+    ++y;
+  ASSERT_LT(y, list->height());
+  QTest::mouseClick(list, Qt::LeftButton, {}, QPoint(list->width() / 3, y + 4));
+  settle();
+  EXPECT_FALSE(combo->dropDownOpen());
+  EXPECT_EQ(combo->property("Value").toString().toStdString(), "货款");
 }
 
 } // namespace

@@ -169,6 +169,21 @@ STextBox::STextBox(QWidget *parent) : Element(parent) {
       textChanged();
   });
 
+  // The spin buttons and the save button are built when first shown: most
+  // fields have neither, and a form holds hundreds of fields.
+
+  timerRefresh_.setInterval(100);
+  timerRefresh_.setSingleShot(true);
+  connect(&timerRefresh_, &QTimer::timeout, this, [this] { text1_->viewport()->update(); });
+
+  setFont(containerFont());
+  text1_->setFont(font());
+  baseFontSize_ = text1_->font().pointSizeF();
+}
+
+void STextBox::buildSpin() {
+  if (spin_)
+    return;
   spin_ = new QWidget(this);
   spinUp_ = new QToolButton(spin_);
   spinDown_ = new QToolButton(spin_);
@@ -181,21 +196,17 @@ STextBox::STextBox(QWidget *parent) : Element(parent) {
   connect(spinUp_, &QToolButton::clicked, this, [this] { spin(1); });
   connect(spinDown_, &QToolButton::clicked, this, [this] { spin(-1); });
   spin_->hide();
+}
 
+void STextBox::buildSavePic() {
+  if (savePic_)
+    return;
   savePic_ = new QLabel(this);
   savePic_->setAlignment(Qt::AlignCenter);
   savePic_->setToolTip(QStringLiteral("手动保存"));
   savePic_->installEventFilter(this);
   savePic_->setMouseTracking(true);
   savePic_->hide();
-
-  timerRefresh_.setInterval(100);
-  timerRefresh_.setSingleShot(true);
-  connect(&timerRefresh_, &QTimer::timeout, this, [this] { text1_->viewport()->update(); });
-
-  setFont(containerFont());
-  text1_->setFont(font());
-  baseFontSize_ = text1_->font().pointSizeF();
 }
 
 // ---- properties ----
@@ -509,7 +520,8 @@ void STextBox::layOut() {
   const int W = width() * kB, H = height() * kB;
   if (W < 60 || H < 60)
     return;
-  spin_->hide();
+  if (spin_)
+    spin_->hide();
   const int b = BorderStyle() == 1 ? 1 : 0;
   if (Enabled())
     setEditColors(BackColor(), ForeColor());
@@ -517,6 +529,7 @@ void STextBox::layOut() {
   const int th = H - 60 * b;
   text1_->setGeometry((30 * b) / kB, (30 * b) / kB, tw / kB, th / kB);
   if (spinButton_) {
+    buildSpin();
     const int left = W - kSpinWidth - 30 * b;
     spin_->setGeometry(left / kB, (30 * b) / kB, kSpinWidth / kB, (H - 30 - 30 * b) / kB);
     const int sh = spin_->height();
@@ -529,6 +542,7 @@ void STextBox::layOut() {
   }
   switch (saveImage_) {
   case 1:
+    buildSavePic();
     savePic_->setPixmap(saveIcon());
     savePic_->setToolTip(QStringLiteral("手动保存"));
     savePic_->setCursor(Status() == 1 ? Qt::PointingHandCursor : Qt::ArrowCursor);
@@ -539,6 +553,7 @@ void STextBox::layOut() {
     savePic_->raise();
     break;
   case 2:
+    buildSavePic();
     savePic_->setPixmap(autoSaveMark());
     savePic_->setToolTip(QStringLiteral("自动保存"));
     savePic_->unsetCursor();
@@ -547,7 +562,8 @@ void STextBox::layOut() {
     savePic_->raise();
     break;
   default:
-    savePic_->hide();
+    if (savePic_)
+      savePic_->hide();
     break;
   }
   update();
@@ -816,7 +832,7 @@ void STextBox::spin(int delta) {
 }
 
 bool STextBox::eventFilter(QObject *watched, QEvent *event) {
-  if (watched == savePic_) {
+  if (savePic_ && watched == savePic_) {
     switch (event->type()) {
     case QEvent::MouseButtonPress:
       raiseMouseEvent(MouseKind::Down, static_cast<QMouseEvent *>(event));

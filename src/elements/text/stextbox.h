@@ -164,6 +164,8 @@ protected:
 
 private:
   friend class TextBoxEdit;
+  void buildSpin();
+  void buildSavePic();
   void FormatValue();
   void textChanged();
   void fitFont();
