@@ -330,7 +330,7 @@ bool FrmLogin::tryAutoLogin() {
   // for the user, who is told on OK.
   const QVariant ver =
       db_.scalar(QStringLiteral("SELECT %1 FROM %2").arg(q(data::col::Ver), q(tbl::Version)));
-  if (ver.toString().trimmed().toDouble() != 2017)
+  if (ver.toString().trimmed().toDouble() != 2017 || !accountChecked())
     return false;
   FinishLogin(rows->value(0, 0).toLongLong(), rows->value(0, 1).toString());
   return true;
@@ -382,9 +382,8 @@ void FrmLogin::accountChosen(const QString &textValue) {
     skipAutoLogin_ = true;
 }
 
-bool FrmLogin::OpenAccount(const QString &path) {
+void FrmLogin::clearAccountControls() {
   filling_ = true;
-  // Nothing typed or remembered for the set before carries over to this one.
   clearPassword();
   setProp(checkPsw_, "Value", QStringLiteral("0"));
   setProp(checkLogin_, "Value", QStringLiteral("0"));
@@ -392,8 +391,13 @@ bool FrmLogin::OpenAccount(const QString &path) {
     QMetaObject::invokeMethod(userName_, "Clear");
   setProp(userName_, "Value", QString());
   setProp(userName_, "Text", QString());
-  unloadConnection();
   filling_ = false;
+}
+
+bool FrmLogin::OpenAccount(const QString &path) {
+  // Nothing typed or remembered for the set before carries over to this one.
+  clearAccountControls();
+  unloadConnection();
   // A file that is there but is no account set of ours (another format,
   // another database password, locked) is reported, and the user may
   // browse for another.
@@ -401,7 +405,8 @@ bool FrmLogin::OpenAccount(const QString &path) {
     ui::warn(QStringLiteral("无法打开账套：") + db::FileUseLock::replacingMessage());
     return false;
   }
-  if (!db_.open(path, Settings::current().accountSetPassword)) {
+  if (!db_.open(path, Settings::current().accountSetPassword, db::Database::kDefaultBusyTimeoutMs,
+                db::Database::PasswordCheck::Later)) {
     ui::warn(QStringLiteral("无法打开账套：") + db_.lastError());
     unloadConnection();
     return false;
@@ -468,6 +473,21 @@ bool FrmLogin::OpenAccount(const QString &path) {
   }
   filling_ = false;
   return true;
+}
+
+bool FrmLogin::accountChecked() {
+  if (!db_.passwordCheckPending())
+    return db_.isOpen();
+  if (db_.finishPasswordCheck())
+    return true;
+  const QString why = db_.lastError();
+  unloadConnection();
+  clearAccountControls();
+  btnOK_->setEnabled(false);
+  accountOpened_ = false;
+  skipAutoLogin_ = true;
+  ui::warn(QStringLiteral("无法打开账套：") + why);
+  return false;
 }
 
 QString FrmLogin::accountIdentity() const {
@@ -556,6 +576,8 @@ void FrmLogin::BtnOK_Click() {
     QLabel *l;
     ~HideLabel() { l->hide(); }
   } hideLabel{loginLbl_};
+  if (!accountChecked())
+    return;
 
   const QString user = text(userName_);
   if (!data::isValidUserName(user)) {
@@ -694,6 +716,28 @@ void FrmLogin::showEvent(QShowEvent *event) {
       }
 }
 
+void FrmLogin::paintEvent(QPaintEvent *event) {
+  QDialog::paintEvent(event);
+  // Once the window is painted, the account set's password check runs
+  // beside it (started after this paint: it would slow the paint down).
+  if (db_.passwordCheckPending())
+    QMetaObject::invokeMethod(this, &FrmLogin::startAccountCheck, Qt::QueuedConnection);
+}
+
+void FrmLogin::startAccountCheck() {
+  if (!db_.passwordCheckPending())
+    return;
+  db_.startPasswordCheck([this, run = checkRun_] {
+    QMetaObject::invokeMethod(
+        this,
+        [this, run] {
+          if (run == checkRun_)
+            accountChecked();
+        },
+        Qt::QueuedConnection);
+  });
+}
+
 void FrmLogin::done(int result) {
   timer1_.stop();
   setOpacityNow(1.0);
@@ -702,6 +746,7 @@ void FrmLogin::done(int result) {
 }
 
 void FrmLogin::unloadConnection() {
+  ++checkRun_;
   db_.close();
   dbUse_.unlock();
 }

@@ -77,6 +77,7 @@ public:
 protected:
   bool eventFilter(QObject *watched, QEvent *event) override;
   void showEvent(QShowEvent *event) override;
+  void paintEvent(QPaintEvent *event) override;
   void keyPressEvent(QKeyEvent *event) override;
   void done(int result) override;
 
@@ -91,6 +92,13 @@ private:
 
   void accountChosen(const QString &text);
   bool OpenAccount(const QString &path);
+  void clearAccountControls();
+  // The account set's database password is checked (a deliberately slow
+  // hash) once the window is up, on a thread of its own; whatever needs the
+  // account set to stand (OK, automatic login) waits for the outcome here.
+  // A set that fails the check is reported and left as a failed open.
+  bool accountChecked();
+  void startAccountCheck();
   void userChosen();
   void passwordGotFocus();
   void showRememberedPassword(const QString &user);
@@ -126,6 +134,7 @@ private:
   db::Database db_;       // the window's own connection, open while it is loaded
   db::FileUseLock dbUse_; // tells other running copies that db_ is open
   QString openedText_;    // the AccName text last handled
+  int checkRun_ = 0;      // counts the connections opened, so a late check outcome finds its own
   QString rememberedFor_; // the user whose remembered password the box shows
   QString rememberedIn_;  // the account set it was remembered in (path and file identity)
   bool accountOpened_ = false;

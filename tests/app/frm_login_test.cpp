@@ -477,7 +477,8 @@ TEST_F(FrmLoginTest, ARememberedPasswordIsHonouredOnlyInItsOwnAccountSet) {
   execOn(accountSet(), QStringLiteral("UPDATE 账套设置 SET 最后登录用户ID = ?"),
          {idOf(QStringLiteral("系统管理员"))});
   const QString other = test::makeAccountSet(folder_, QStringLiteral("另一个.P17"));
-  execOn(other, QStringLiteral("UPDATE 系统登录表 SET 用户密码 = ?, 记住密码 = 0 WHERE 用户名称 = '系统管理员'"),
+  execOn(other,
+         QStringLiteral("UPDATE 系统登录表 SET 用户密码 = ?, 记住密码 = 0 WHERE 用户名称 = '系统管理员'"),
          {data::UserPassword::hash(QStringLiteral("B-secret"))});
 
   FrmLogin &login = load();
@@ -561,6 +562,69 @@ TEST_F(FrmLoginTest, AutomaticLoginChecksTheVersion) {
   execOn(accountSet(), QStringLiteral("UPDATE VER SET Ver = '2016'"));
   load(FrmLogin::LoadResult::Shown);
   EXPECT_EQ(MDIFrm::existing(), nullptr);
+}
+
+// The account set's database password is checked once the window is up:
+// until then the window shows what the file holds. A set made under
+// another password then ends as one that could not be opened, untouched,
+// whichever comes first: the check beside the painted window, OK, or
+// automatic login.
+TEST_F(FrmLoginTest, AnAccountSetUnderAnotherDatabasePasswordIsRefusedOnceTheWindowIsUp) {
+  struct Case {
+    const char *what;
+    bool autoLogin;
+    std::function<void(FrmLogin &)> act;
+  };
+  const Case cases[] = {
+      {"window painted", false,
+       [this](FrmLogin &login) {
+         login.show();
+         EXPECT_TRUE(test::waitUntil([this] { return !ui_->messages().empty(); }));
+       }},
+      {"OK at once", false, [](FrmLogin &login) { login.BtnOK_Click(); }},
+      {"automatic login", true, nullptr},
+  };
+  const QString refused = QStringLiteral("无法打开账套：") + db::describe(db::OpenFailure::WrongPassword);
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.what);
+    const QString path = test::makeAccountSet(folder_, QString::fromLatin1(c.what) + QStringLiteral(".P17"));
+    if (c.autoLogin)
+      execOn(path, QStringLiteral("UPDATE 系统登录表 SET 自动登录 = -1 WHERE 用户名称 = '系统管理员'"));
+    sqlite3 *h = nullptr;
+    ASSERT_EQ(sqlite3_open(QFile::encodeName(path).constData(), &h), SQLITE_OK);
+    const QByteArray other = db::hashPassword(QStringLiteral("另一个密码")).toLatin1();
+    sqlite3_exec(
+        h,
+        ("PRAGMA journal_mode = DELETE; UPDATE tq_meta SET value = '" + other + "' WHERE key = 'password'")
+            .constData(),
+        nullptr, nullptr, nullptr);
+    sqlite3_close(h);
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray before = file.readAll();
+    file.close();
+    writeLoginIni(QFileInfo(path).fileName());
+    ui_->answer(MsgAnswer::Ok);
+    const size_t told = ui_->messages().size();
+
+    FrmLogin &login = load(FrmLogin::LoadResult::Shown);
+    if (c.act) {
+      EXPECT_EQ(ui_->messages().size(), told);
+      EXPECT_EQ(text(login.UserName()), QStringLiteral("系统管理员"));
+      c.act(login);
+    }
+    ASSERT_EQ(ui_->messages().size(), told + 1);
+    EXPECT_EQ(ui_->lastMessage().text, refused);
+    EXPECT_EQ(MDIFrm::existing(), nullptr);
+    EXPECT_FALSE(login.AccountOpened());
+    EXPECT_FALSE(login.BtnOK()->isEnabled());
+    EXPECT_EQ(login.UserName()->property("ListCount").toInt(), 0);
+    EXPECT_EQ(text(login.UserName()), QString());
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(file.readAll() == before) << "the file was written";
+    file.close();
+    FrmLogin::destroyInstance();
+  }
 }
 
 TEST_F(FrmLoginTest, LookAlikeUserNamesAreNeitherListedNorLoggedIn) {

@@ -9,6 +9,11 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
+#include <atomic>
+#include <chrono>
+#include <functional>
+#include <thread>
+
 using namespace tq::db;
 
 namespace {
@@ -182,6 +187,69 @@ TEST_F(StoreTest, OpeningRefusesWhatIsNotOurFileUnderOurPassword) {
   EXPECT_TRUE(other.open(path, kPassword));
 
   EXPECT_FALSE(Database().create(path, kPassword)) << "create never replaces a file";
+}
+
+// Opened with the password check left for later, a file is read at once
+// and written only after the check passed, however the check is settled;
+// under another password nothing is written and the open fails as a wrong
+// password does.
+TEST_F(StoreTest, APasswordCheckLeftForLaterComesBeforeAnyWrite) {
+  ASSERT_TRUE(db.exec(QStringLiteral("CREATE TABLE t (x); INSERT INTO t VALUES (1)")));
+  db.close();
+  const auto insert = QStringLiteral("INSERT INTO t VALUES (2)");
+  struct Case {
+    const char *what;
+    std::function<bool(Database &)> settle;
+    bool writes;
+  };
+  const Case cases[] = {
+      {"waited for", [](Database &d) { return d.finishPasswordCheck(); }, false},
+      {"run beside",
+       [](Database &d) {
+         std::atomic<bool> told{false};
+         std::thread::id on;
+         d.startPasswordCheck([&] {
+           on = std::this_thread::get_id();
+           told = true;
+         });
+         while (!told)
+           std::this_thread::sleep_for(std::chrono::milliseconds(2));
+         EXPECT_NE(on, std::this_thread::get_id());
+         return d.finishPasswordCheck();
+       },
+       false},
+      {"a write", [&](Database &d) { return d.exec(insert); }, true},
+      {"a prepared write", [&](Database &d) { return Statement(d, insert).exec({}); }, true},
+  };
+  int written = 0;
+  for (const bool right : {true, false})
+    for (const Case &c : cases) {
+      SCOPED_TRACE(std::string(c.what) + (right ? ", our password" : ", another password"));
+      Database other;
+      ASSERT_TRUE(other.open(path, right ? kPassword : QStringLiteral("another"),
+                             Database::kDefaultBusyTimeoutMs, Database::PasswordCheck::Later));
+      EXPECT_TRUE(other.passwordCheckPending());
+      EXPECT_EQ(other.scalar(QStringLiteral("SELECT count(*) FROM t WHERE x = 1")).toInt(), 1);
+      EXPECT_EQ(c.settle(other), right);
+      EXPECT_FALSE(other.passwordCheckPending());
+      EXPECT_EQ(other.isOpen(), right);
+      if (right) {
+        EXPECT_EQ(other.scalar(QStringLiteral("PRAGMA foreign_keys")).toInt(), 1);
+        written += c.writes;
+      } else {
+        EXPECT_EQ(other.openFailure(), OpenFailure::WrongPassword);
+      }
+    }
+  ASSERT_TRUE(db.open(path, kPassword));
+  EXPECT_EQ(db.scalar(QStringLiteral("SELECT count(*) FROM t WHERE x = 2")).toInt(), written);
+
+  // Closed while the check still runs: the close waits for it.
+  Database closing;
+  ASSERT_TRUE(closing.open(path, kPassword, Database::kDefaultBusyTimeoutMs, Database::PasswordCheck::Later));
+  closing.startPasswordCheck();
+  closing.close();
+  EXPECT_FALSE(closing.isOpen());
+  EXPECT_FALSE(closing.passwordCheckPending());
 }
 
 TEST_F(StoreTest, ConnectionHasForeignKeysAndWal) {

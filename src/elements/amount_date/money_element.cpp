@@ -51,22 +51,12 @@ const QColor kGroupLine(0, 255, 0);
 
 } // namespace
 
-SMoney::SMoney(QWidget *parent) : Element(parent) {
+SMoney::SMoney(QWidget *parent) : CellElement(parent) {
+  text_ = QString(12, u' ');
   setBackStyle(2);
   setBackColor(kInitBackColor);
   setElementFont(containerFont());
 
-  surface_ = new CellSurface(this);
-  surface_->onPaint = [this](QPainter &p) { paintSurface(p); };
-  surface_->onMousePress = [this](QMouseEvent *e) {
-    raiseMouseEvent(MouseKind::Down, e);
-    pointerPress(e->position().x() * kTwips);
-  };
-  surface_->onMouseMove = [this](QMouseEvent *e) {
-    raiseMouseEvent(MouseKind::Move, e);
-    pointerMove();
-  };
-  surface_->onMouseRelease = [this](QMouseEvent *e) { raiseMouseEvent(MouseKind::Up, e); };
   surface_->onKey = [this](QKeyEvent *e) {
     // A key going down, then the character it types, as two steps.
     navigationKey(e->key());
@@ -92,20 +82,11 @@ SMoney::SMoney(QWidget *parent) : Element(parent) {
   });
 }
 
-SMoney::~SMoney() {
-  surface_->detach();
-}
-
 int SMoney::cellCount() const {
   return moneyCellCount(max_, min_);
 }
 
 // ---- properties
-
-void SMoney::setText(const QString &v) {
-  text_ = v;
-  markChanged("Text");
-}
 
 void SMoney::setValue(const QString &v) {
   if (Status() == 0) {
@@ -273,30 +254,6 @@ void SMoney::redraw() {
   surface_->update();
 }
 
-void SMoney::paintEvent(QPaintEvent *) {
-  if (width() < 4 || height() < 4)
-    return;
-  QPainter painter(this);
-  // Only the strip around the drawing surface is the element's own: the
-  // surface lets the container show through where its style asks for it.
-  const QRegion own = QRegion(rect()) - QRegion(surface_->geometry());
-  for (const QRect &r : own)
-    painter.fillRect(r, colorFromWin(BackColor()));
-  if (BorderStyle() == 1) {
-    painter.setBrush(Qt::NoBrush);
-    if (Enabled()) {
-      painter.setPen(colorFromWin(kRestRingColor));
-      painter.drawRect(0, 0, width() - 1, height() - 1);
-      painter.setPen(colorFromWin(BorderColor()));
-    } else {
-      painter.setPen(cellGrey());
-    }
-    painter.drawRect(1, 1, width() - 3, height() - 3);
-    if (Enabled())
-      paintHoverRing(painter);
-  }
-}
-
 void SMoney::paintSurface(QPainter &painter) {
   if (width() < 4 || height() < 4)
     return;
@@ -375,34 +332,10 @@ void SMoney::paintSurface(QPainter &painter) {
   }
 }
 
-// ---- hover frame
-
-void SMoney::pointerMove() {
-  if (fillIn() && Enabled() && !ReadOnly())
-    startHoverWatch();
-}
-
-void SMoney::mouseMoveEvent(QMouseEvent *event) {
-  raiseMouseEvent(MouseKind::Move, event);
-  pointerMove();
-}
-
-void SMoney::hoverEntered(int &x, int &y) {
-  raiseEvent(&SMoney::MouseEnter, "MouseEnter", x, y);
-}
-void SMoney::hoverLeft(int &x, int &y) {
-  raiseEvent(&SMoney::MouseLeave, "MouseLeave", x, y);
-}
-
 // ---- caret and keys
 
-void SMoney::mousePressEvent(QMouseEvent *event) {
-  raiseMouseEvent(MouseKind::Down, event);
-  pointerPress(event->position().x() * kTwips);
-}
-
 void SMoney::pointerPress(double xTwips) {
-  if (!(fillIn() && !ReadOnly() && Enabled() && quota_ == 0))
+  if (!(inputAllowed() && quota_ == 0))
     return;
   const bool starting = !cursorTimer_.isActive();
   if (starting)

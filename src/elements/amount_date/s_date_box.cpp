@@ -109,7 +109,7 @@ QColor win(int value) {
 
 } // namespace
 
-SDateBox::SDateBox(QWidget *parent) : Element(parent) {
+SDateBox::SDateBox(QWidget *parent) : ValueElement(parent) {
   setBackStyle(2);
   setFont(containerFont());
 
@@ -159,20 +159,12 @@ QWidget *SDateBox::spin() const {
   return upDown1_;
 }
 
-bool SDateBox::inputAllowed() const {
-  return Status() == 1 && Enabled() && !ReadOnly();
-}
-
 // ---- properties ------------------------------------------------------------
 
 void SDateBox::setValue(const QString &v) {
   value_ = v;
   markChanged("Value");
   ShowDate();
-}
-void SDateBox::setText(const QString &v) {
-  text_ = v;
-  markChanged("Text");
 }
 void SDateBox::setCtlSplit(const QString &v) {
   ctlSplit_ = v;
@@ -550,7 +542,7 @@ void SDateBox::keyReleaseEvent(QKeyEvent *event) {
 }
 
 void SDateBox::surfaceKeyPressed(QKeyEvent *event) {
-  if (Status() == 0 || !Enabled() || ReadOnly())
+  if (!takesInput())
     return;
   const std::optional<QDateTime> v = valueDate();
   switch (event->key()) {
@@ -582,7 +574,7 @@ void SDateBox::focusInEvent(QFocusEvent *event) {
 }
 
 void SDateBox::surfaceFocusIn() {
-  if (Status() == 0 || !Enabled() || ReadOnly())
+  if (!takesInput())
     return;
   short button = 1, shift = 0;
   float x = 1, y = 1;

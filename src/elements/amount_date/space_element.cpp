@@ -31,21 +31,10 @@ QRect edges(int left, int top, int right, int bottom) {
 
 } // namespace
 
-SSpace::SSpace(QWidget *parent) : Element(parent) {
+SSpace::SSpace(QWidget *parent) : CellElement(parent) {
   setBackStyle(2);
   setElementFont(containerFont());
 
-  surface_ = new CellSurface(this);
-  surface_->onPaint = [this](QPainter &p) { paintSurface(p); };
-  surface_->onMousePress = [this](QMouseEvent *e) {
-    raiseMouseEvent(MouseKind::Down, e);
-    pointerPress(e->position().x() * kTwips);
-  };
-  surface_->onMouseMove = [this](QMouseEvent *e) {
-    raiseMouseEvent(MouseKind::Move, e);
-    pointerMove();
-  };
-  surface_->onMouseRelease = [this](QMouseEvent *e) { raiseMouseEvent(MouseKind::Up, e); };
   surface_->onKey = [this](QKeyEvent *e) {
     keyDown(e->key());
     if (!e->text().isEmpty())
@@ -61,16 +50,7 @@ SSpace::SSpace(QWidget *parent) : Element(parent) {
   });
 }
 
-SSpace::~SSpace() {
-  surface_->detach();
-}
-
 // ---- properties
-
-void SSpace::setText(const QString &v) {
-  text_ = v;
-  markChanged("Text");
-}
 
 void SSpace::setValue(const QString &v) {
   const SpaceValueChange change = spaceValueChange(in_, v);
@@ -207,29 +187,9 @@ void SSpace::redraw() {
   surface_->update();
 }
 
-void SSpace::paintEvent(QPaintEvent *) {
-  if (width() < 4 || height() < 4)
-    return;
-  QPainter painter(this);
-  const QRegion own = QRegion(rect()) - QRegion(surface_->geometry());
-  for (const QRect &r : own)
-    painter.fillRect(r, colorFromWin(BackColor()));
-  if (BorderStyle() != 1)
-    return;
-  painter.setBrush(Qt::NoBrush);
-  const bool innerLine = in_.ctlStyle == SpaceAmount || in_.ctlStyle == SpaceIdNumber;
-  if (Enabled()) {
-    painter.setPen(colorFromWin(kRestRingColor));
-    painter.drawRect(0, 0, width() - 1, height() - 1);
-    if (innerLine) {
-      painter.setPen(colorFromWin(BorderColor()));
-      painter.drawRect(1, 1, width() - 3, height() - 3);
-    }
-    paintHoverRing(painter);
-  } else if (innerLine) {
-    painter.setPen(cellGrey());
-    painter.drawRect(1, 1, width() - 3, height() - 3);
-  }
+bool SSpace::innerFrame() const {
+  // The code kinds draw each cell's own box and no inner line.
+  return in_.ctlStyle == SpaceAmount || in_.ctlStyle == SpaceIdNumber;
 }
 
 void SSpace::paintSurface(QPainter &painter) {
@@ -336,36 +296,12 @@ void SSpace::paintCodeCells(QPainter &painter, const QColor &line, const QColor 
   }
 }
 
-// ---- hover frame
-
-void SSpace::pointerMove() {
-  if (Status() == 1 && !ReadOnly() && Enabled())
-    startHoverWatch();
-}
-
-void SSpace::mouseMoveEvent(QMouseEvent *event) {
-  raiseMouseEvent(MouseKind::Move, event);
-  pointerMove();
-}
-
-void SSpace::hoverEntered(int &x, int &y) {
-  raiseEvent(&SSpace::MouseEnter, "MouseEnter", x, y);
-}
-void SSpace::hoverLeft(int &x, int &y) {
-  raiseEvent(&SSpace::MouseLeave, "MouseLeave", x, y);
-}
-
 // ---- caret and keys
 
 int SSpace::caretStep() const {
   if (in_.ctlStyle == SpaceAmount || in_.ctlStyle == SpaceIdNumber)
     return cellWidth_;
   return cellWidth_ + labelWidth_ * kTwips;
-}
-
-void SSpace::mousePressEvent(QMouseEvent *event) {
-  raiseMouseEvent(MouseKind::Down, event);
-  pointerPress(event->position().x() * kTwips);
 }
 
 void SSpace::moveCaretTo(int position) {

@@ -15,6 +15,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <future>
 
 namespace tq::db {
 
@@ -170,6 +171,15 @@ struct Database::Impl {
   Clock::time_point start = Clock::now();
   bool timedOut = false;
 
+  // The password check open() left pending: the stored hash and the
+  // password to try, and the outcome once it runs on its own thread.
+  struct PendingCheck {
+    QString stored;
+    QString password;
+    std::future<bool> outcome;
+  };
+  std::unique_ptr<PendingCheck> pending;
+
   static int onTrace(unsigned type, void *self, void *stmt, void *sql) {
     // Only a statement run by its caller starts the clock: SQLite reports a
     // trigger's program ("-- TRIGGER name") and statements run inside
@@ -228,6 +238,35 @@ Database &Database::operator=(Database &&other) noexcept {
 bool Database::isOpen() const {
   return d->handle != nullptr;
 }
+
+bool Database::passwordCheckPending() const {
+  return d->pending != nullptr;
+}
+
+void Database::startPasswordCheck(std::function<void()> done) {
+  if (!d->pending || d->pending->outcome.valid())
+    return;
+  d->pending->outcome =
+      std::async(std::launch::async,
+                 [stored = d->pending->stored, password = d->pending->password, done = std::move(done)] {
+                   const bool ok = verifyPassword(stored, password);
+                   if (done)
+                     done();
+                   return ok;
+                 });
+}
+
+bool Database::finishPasswordCheck() {
+  if (!d->pending)
+    return isOpen();
+  const std::unique_ptr<Impl::PendingCheck> check = std::move(d->pending);
+  const bool ok =
+      check->outcome.valid() ? check->outcome.get() : verifyPassword(check->stored, check->password);
+  if (!ok)
+    return fail(OpenFailure::WrongPassword);
+  return finishOpen();
+}
+
 bool Database::isReadOnly() const {
   return d->handle && d->readOnly;
 }
@@ -321,15 +360,32 @@ bool Database::connect(const QString &path, int busyTimeoutMs, bool readOnly) {
   return true;
 }
 
-bool Database::open(const QString &path, const QString &password, int busyTimeoutMs) {
-  return openFile(path, password, busyTimeoutMs, false);
+bool Database::open(const QString &path, const QString &password, int busyTimeoutMs, PasswordCheck check) {
+  return openFile(path, password, busyTimeoutMs, false, check);
 }
 
 bool Database::openReadOnly(const QString &path, const QString &password) {
   return openFile(path, password, kDefaultBusyTimeoutMs, true);
 }
 
-bool Database::openFile(const QString &path, const QString &password, int busyTimeoutMs, bool readOnly) {
+bool Database::failRead(int rc, OpenFailure otherwise) {
+  // Why a read of the file failed, as an open failure.
+  const int primary = rc & 0xff;
+  if (isBusy(rc))
+    return fail(OpenFailure::Locked);
+  if (primary == SQLITE_CORRUPT)
+    return fail(OpenFailure::Damaged);
+  if (primary == SQLITE_NOTADB)
+    return fail(otherwise == OpenFailure::NotSqlite ? OpenFailure::NotSqlite : OpenFailure::Damaged);
+  if (primary == SQLITE_CANTOPEN || primary == SQLITE_PERM || primary == SQLITE_AUTH)
+    return fail(OpenFailure::NotReadable);
+  if (primary == SQLITE_INTERRUPT)
+    return fail(OpenFailure::Other, handleError());
+  return fail(otherwise, sqliteError(d->handle));
+}
+
+bool Database::openFile(const QString &path, const QString &password, int busyTimeoutMs, bool readOnly,
+                        PasswordCheck check) {
   close();
   // Only SQLite opens the file: another connection of this process may hold
   // it, and closing any descriptor of the file would drop that connection's
@@ -346,22 +402,6 @@ bool Database::openFile(const QString &path, const QString &password, int busyTi
   if (!connect(path, busyTimeoutMs, readOnly))
     return false;
 
-  // Why a read of the file failed, as an open failure.
-  auto failedRead = [&](int rc, OpenFailure otherwise) {
-    const int primary = rc & 0xff;
-    if (isBusy(rc))
-      return fail(OpenFailure::Locked);
-    if (primary == SQLITE_CORRUPT)
-      return fail(OpenFailure::Damaged);
-    if (primary == SQLITE_NOTADB)
-      return fail(otherwise == OpenFailure::NotSqlite ? OpenFailure::NotSqlite : OpenFailure::Damaged);
-    if (primary == SQLITE_CANTOPEN || primary == SQLITE_PERM || primary == SQLITE_AUTH)
-      return fail(OpenFailure::NotReadable);
-    if (primary == SQLITE_INTERRUPT)
-      return fail(OpenFailure::Other, handleError());
-    return fail(otherwise, sqliteError(d->handle));
-  };
-
   // The first read takes the file's lock: a busy file shows here.
   sqlite3_stmt *stmt = nullptr;
   int rc = sqlite3_prepare_v2(d->handle, "PRAGMA application_id", -1, &stmt, nullptr);
@@ -373,7 +413,7 @@ bool Database::openFile(const QString &path, const QString &password, int busyTi
   }
   sqlite3_finalize(stmt);
   if (rc != SQLITE_ROW)
-    return failedRead(rc, OpenFailure::NotSqlite);
+    return failRead(rc, OpenFailure::NotSqlite);
   if (appId != kApplicationId)
     return fail(OpenFailure::NotOurs);
 
@@ -388,22 +428,33 @@ bool Database::openFile(const QString &path, const QString &password, int busyTi
   }
   sqlite3_finalize(stmt);
   if (rc != SQLITE_ROW && rc != SQLITE_DONE)
-    return failedRead(rc, OpenFailure::NotOurs);
+    return failRead(rc, OpenFailure::NotOurs);
   if (isPasswordHash(stored) && !isAcceptedHashCost(stored))
     return fail(OpenFailure::UnsafeHash);
+  if (check == PasswordCheck::Later) {
+    d->pending = std::make_unique<Impl::PendingCheck>();
+    d->pending->stored = stored;
+    d->pending->password = password;
+    d->failure = OpenFailure::None;
+    d->error.clear();
+    return true;
+  }
   if (!verifyPassword(stored, password))
     return fail(OpenFailure::WrongPassword);
+  return finishOpen();
+}
 
+bool Database::finishOpen() {
   // Deleted content (a replaced password) is overwritten, not left in free
   // space of the file.
   QList<const char *> pragmas{"PRAGMA foreign_keys = ON", "PRAGMA trusted_schema = OFF",
                               "PRAGMA secure_delete = ON"};
   if (!d->readOnly)
-    pragmas << journalModePragma(journalModeFor(path));
+    pragmas << journalModePragma(journalModeFor(d->path));
   for (const char *pragma : pragmas) {
-    rc = sqlite3_exec(d->handle, pragma, nullptr, nullptr, nullptr);
+    const int rc = sqlite3_exec(d->handle, pragma, nullptr, nullptr, nullptr);
     if (rc != SQLITE_OK)
-      return failedRead(rc, OpenFailure::Other);
+      return failRead(rc, OpenFailure::Other);
   }
   d->failure = OpenFailure::None;
   d->error.clear();
@@ -450,6 +501,7 @@ void Database::close() {
   d->held = false;
   d->path.clear();
   d->readOnly = false;
+  d->pending.reset(); // waits for a check still running
 }
 
 bool Database::exec(const QString &sql, const QVariantList &params) {
@@ -457,6 +509,8 @@ bool Database::exec(const QString &sql, const QVariantList &params) {
     d->error = QStringLiteral("数据库未打开。");
     return false;
   }
+  if (d->pending && !finishPasswordCheck())
+    return false;
   const QByteArray utf8 = sql.toUtf8();
   const char *tail = utf8.constData();
   int next = 0;
@@ -551,6 +605,8 @@ bool Database::copyTo(const QString &destination, bool overwrite) {
     d->error = QStringLiteral("数据库未打开。");
     return false;
   }
+  if (d->pending && !finishPasswordCheck())
+    return false;
   const QFileInfo dest(destination);
   const bool existed = dest.exists();
   if (existed) {
@@ -591,11 +647,21 @@ Statement::Statement(Database &db, const QString &sql) : db_(db) {
     return;
   }
   const QByteArray utf8 = sql.toUtf8();
-  if (sqlite3_prepare_v2(db.handle(), utf8.constData(), int(utf8.size()), &stmt_, nullptr) != SQLITE_OK) {
+  auto prepare = [&] {
+    if (sqlite3_prepare_v2(db.handle(), utf8.constData(), int(utf8.size()), &stmt_, nullptr) == SQLITE_OK)
+      return true;
     db.setError(db.handleError());
     sqlite3_finalize(stmt_);
     stmt_ = nullptr;
-  }
+    return false;
+  };
+  if (!prepare() || !db.passwordCheckPending() || sqlite3_stmt_readonly(stmt_))
+    return;
+  // A statement that writes waits for the password check.
+  sqlite3_finalize(stmt_);
+  stmt_ = nullptr;
+  if (db.finishPasswordCheck())
+    prepare();
 }
 
 Statement::~Statement() {

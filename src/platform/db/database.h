@@ -6,6 +6,7 @@
 #include <QStringList>
 #include <QVariant>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -69,9 +70,16 @@ public:
   Database(Database &&other) noexcept;
   Database &operator=(Database &&other) noexcept;
 
+  // Opening checks the database password with a deliberately slow hash.
+  // Later leaves that check pending: the file is read at once (a window can
+  // show what it holds), nothing is written to it before the check passed
+  // (exec() waits for it), and finishPasswordCheck() gives the outcome.
+  enum class PasswordCheck { Now, Later };
+
   // A file SQLite can only read (no write permission) opens read-only:
   // isReadOnly() says so and every write fails with a message saying why.
-  bool open(const QString &path, const QString &password, int busyTimeoutMs = kDefaultBusyTimeoutMs);
+  bool open(const QString &path, const QString &password, int busyTimeoutMs = kDefaultBusyTimeoutMs,
+            PasswordCheck check = PasswordCheck::Now);
   // Opens for reading only, whatever the file's permissions.
   bool openReadOnly(const QString &path, const QString &password);
   // Makes a new empty data file carrying the password's hash; refuses a
@@ -80,6 +88,15 @@ public:
   void close();
 
   bool isOpen() const;
+  bool passwordCheckPending() const;
+  // Runs the pending check on a thread of its own; `done` is called on that
+  // thread once it has an outcome. Nothing when no check is pending or it
+  // already runs.
+  void startPasswordCheck(std::function<void()> done = {});
+  // Waits for the pending check (running it here when it was not started).
+  // A failed check closes the connection as a failed open does; true when
+  // the connection stands.
+  bool finishPasswordCheck();
   bool isReadOnly() const;
   QString path() const;
   OpenFailure openFailure() const;
@@ -118,7 +135,10 @@ public:
   QString handleError() const;
 
 private:
-  bool openFile(const QString &path, const QString &password, int busyTimeoutMs, bool readOnly);
+  bool openFile(const QString &path, const QString &password, int busyTimeoutMs, bool readOnly,
+                PasswordCheck check = PasswordCheck::Now);
+  bool failRead(int rc, OpenFailure otherwise);
+  bool finishOpen();
   bool connect(const QString &path, int busyTimeoutMs, bool readOnly = false);
   bool fail(OpenFailure failure, const QString &detail = {});
 
