@@ -120,10 +120,8 @@ SDateBox::SDateBox(QWidget *parent) : ValueElement(parent) {
   pushButton1_->setArrowType(Qt::DownArrow);
   pushButton1_->setFocusPolicy(Qt::NoFocus);
   connect(pushButton1_, &QToolButton::clicked, this, &SDateBox::dropButtonClicked);
-  upDown1_ = new DateSpin(this);
-  upDown1_->hide();
-  // The calendar pop-up is built the first time it is needed: a form of many
-  // date fields opens without building a calendar for each.
+  // The spin and the calendar pop-up are built the first time they are
+  // needed: a form of many date fields opens without building them for each.
 
   timerSpace_.setInterval(1000);
   connect(&timerSpace_, &QTimer::timeout, this, &SDateBox::clockTick);
@@ -156,6 +154,10 @@ QWidget *SDateBox::surface() const {
   return picSource_;
 }
 QWidget *SDateBox::spin() const {
+  if (!upDown1_) {
+    upDown1_ = new DateSpin(const_cast<SDateBox *>(this));
+    upDown1_->hide();
+  }
   return upDown1_;
 }
 
@@ -328,16 +330,19 @@ void SDateBox::layOut() {
   switch (dropButtonStyle_) {
   case 0:
     pushButton1_->hide();
-    upDown1_->hide();
+    if (upDown1_)
+      upDown1_->hide();
     break;
   case 1:
-    upDown1_->hide();
+    if (upDown1_)
+      upDown1_->hide();
     pushButton1_->setEnabled(Status() != 0);
     pushButton1_->setGeometry(w - 26, 2, 24, h - 4);
     pushButton1_->show();
     break;
   case 2:
     pushButton1_->hide();
+    spin();
     upDown1_->setEnabled(Status() != 0);
     upDown1_->setGeometry(w - 19, 2, 17, h - 4);
     upDown1_->show();

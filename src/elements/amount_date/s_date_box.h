@@ -101,6 +101,7 @@ public:
   DateCalendar *calendar() const;
   QWidget *surface() const;
   QToolButton *dropButton() const { return pushButton1_; }
+  // The up-down spin, built on first use.
   QWidget *spin() const;
   bool clockRunning() const { return timerSpace_.isActive(); }
   bool hoverTimerRunning() const { return timerFrame_.isActive(); }
@@ -176,7 +177,7 @@ private:
 
   DateSurface *picSource_ = nullptr;
   QToolButton *pushButton1_ = nullptr;
-  DateSpin *upDown1_ = nullptr;
+  mutable DateSpin *upDown1_ = nullptr;
   mutable DateCalendar *calendar_ = nullptr;
   QTimer timerSpace_;
   QTimer timerLeave_;
