@@ -3,14 +3,11 @@
 #include "elements/amount_date/money_cells.h"
 #include "elements/amount_date/money_surface.h"
 #include "elements/element_registry.h"
-#include "platform/ui/ui_service.h"
 
 #include <QFontDatabase>
 #include <QFontInfo>
 #include <QFontMetrics>
-#include <QKeyEvent>
 #include <QMenu>
-#include <QMouseEvent>
 #include <QPainter>
 #include <QPushButton>
 #include <QStyleOptionButton>
@@ -51,20 +48,11 @@ const QColor kGroupLine(0, 255, 0);
 
 } // namespace
 
-SMoney::SMoney(QWidget *parent) : CellElement(parent) {
+SMoney::SMoney(QWidget *parent) : DigitCellElement(1, 11, parent) {
   text_ = QString(12, u' ');
   setBackStyle(2);
   setBackColor(kInitBackColor);
   setElementFont(containerFont());
-
-  surface_->onKey = [this](QKeyEvent *e) {
-    // A key going down, then the character it types, as two steps.
-    navigationKey(e->key());
-    if (!e->text().isEmpty())
-      characterKey(e->text().at(0));
-  };
-  surface_->onFocusIn = [this] { focusArrival(); };
-  surface_->onFocusOut = [this] { focusLoss(); };
 
   limitButton_ = new WrappingButton(QStringLiteral("限额"), this);
   limitButton_->setObjectName(QStringLiteral("Command1"));
@@ -73,12 +61,6 @@ SMoney::SMoney(QWidget *parent) : CellElement(parent) {
   connect(limitButton_, &QPushButton::clicked, this, &SMoney::showLimitList);
   // The limit list is built when a limit button is first set up: most
   // amounts have none, and a form holds many.
-
-  cursorTimer_.setInterval(500);
-  connect(&cursorTimer_, &QTimer::timeout, this, [this] {
-    caretShown_ = !caretShown_;
-    surface_->update();
-  });
 }
 
 QMenu *SMoney::limitList() const {
@@ -103,12 +85,7 @@ void SMoney::setValue(const QString &v) {
     markChanged("Value");
     return;
   }
-  MoneyCellsInput in;
-  in.max = max_;
-  in.min = min_;
-  in.moneySign = moneySign_;
-  in.zeroStyle = zeroStyle_;
-  in.quota = quota_;
+  MoneyCellsInput in = cellsInput();
   in.caretActive = cursorTimer_.isActive();
   const MoneyValueChange change = moneyValueChange(in, v);
   if (change.applied) {
@@ -124,29 +101,6 @@ void SMoney::setValue(const QString &v) {
 void SMoney::setFixHeight(int v) {
   fixHeight_ = v;
   markChanged("FixHeight");
-}
-
-void SMoney::setMaxUnit(int v) {
-  max_ = v;
-  checkUnitOrder();
-  markChanged("Max");
-}
-
-void SMoney::setMinUnit(int v) {
-  min_ = v;
-  checkUnitOrder();
-  markChanged("Min");
-}
-
-void SMoney::checkUnitOrder() {
-  // Warned once for each setting that leaves the units out of order, at the
-  // next layout rather than from inside a host's run of property settings.
-  orderWarningDue_ = max_ > min_;
-}
-
-void SMoney::setNegative(bool v) {
-  negative_ = v;
-  markChanged("Negative");
 }
 
 void SMoney::setMoneySign(const QString &v) {
@@ -179,6 +133,16 @@ void SMoney::setQuotaButton(bool v) {
 void SMoney::setTwoLine(bool v) {
   twoLine_ = v;
   markChanged("TwoLine");
+}
+
+MoneyCellsInput SMoney::cellsInput() const {
+  MoneyCellsInput in;
+  in.max = max_;
+  in.min = min_;
+  in.moneySign = moneySign_;
+  in.zeroStyle = zeroStyle_;
+  in.quota = quota_;
+  return in;
 }
 
 bool SMoney::SysFont() const {
@@ -251,17 +215,8 @@ void SMoney::layOut() {
   }
   const int n = cellCount();
   cellWidth_ = n > 0 ? int(std::nearbyint(double(surface_->width() * kTwips - kTwips) / n)) : 0;
-  if (orderWarningDue_) {
-    orderWarningDue_ = false;
-    ui::warn(QStringLiteral("最高位不能小于最低位！"));
-  }
+  warnOfUnitOrder();
   redraw();
-}
-
-void SMoney::redraw() {
-  raiseEvent(&SMoney::Resize, "Resize");
-  update();
-  surface_->update();
 }
 
 void SMoney::paintSurface(QPainter &painter) {
@@ -384,7 +339,7 @@ void SMoney::clearCaret() {
   surface_->update();
 }
 
-void SMoney::focusArrival() {
+void SMoney::focusIn() {
   if (!takesInput())
     return;
   if (!cursorTimer_.isActive() && cellCount() > 0) {
@@ -399,7 +354,7 @@ void SMoney::focusArrival() {
   raiseEvent(&SMoney::CtlGotFocus, "CtlGotFocus");
 }
 
-void SMoney::focusLoss() {
+void SMoney::focusOut() {
   const bool untouched = editing_ && text_ == editStartText_ && negative_ == editStartNegative_;
   clearCaret();
   if (quota_ > 0) {
@@ -421,7 +376,7 @@ void SMoney::focusLoss() {
   raiseEvent(&SMoney::CtlLostFocus, "CtlLostFocus");
 }
 
-void SMoney::navigationKey(int key) {
+void SMoney::keyDown(int key) {
   if (!(takesInput() && quota_ <= 0))
     return;
   const MoneyEditState next = moneyKeyDown({text_, caret_}, key, cellCount(), min_);
@@ -431,7 +386,7 @@ void SMoney::navigationKey(int key) {
   raiseEvent(&SMoney::Change, "Change");
 }
 
-void SMoney::characterKey(QChar c) {
+void SMoney::keyPress(QChar c) {
   if (!(takesInput() && quota_ <= 0))
     return;
   bool flip = false;
