@@ -141,39 +141,26 @@ bool SMoney::SysFont() const {
 }
 
 QList<Element::PersistedProperty> SMoney::persistedProperties() const {
-  return {
-      {QStringLiteral("BackStyle"), 2},
-      {QStringLiteral("BackColor"), kDefaultBackColor},
-      {QStringLiteral("BorderColor"), kDefaultBorderColor},
-      {QStringLiteral("BorderStyle"), 1},
-      {QStringLiteral("Font"), containerFont()},
-      {QStringLiteral("ForeColor"), kDefaultForeColor},
-      {QStringLiteral("Enabled"), true},
-      {QStringLiteral("Locked"), false},
-      {QStringLiteral("ReadOnly"), false},
-      {QStringLiteral("Required"), false},
-      {QStringLiteral("Text"), QString(12, u' ')},
-      {QStringLiteral("Value"), QString()},
-      {QStringLiteral("Status"), 0},
-      {QStringLiteral("FixHeight"), 15},
-      {QStringLiteral("Max"), 1},
-      {QStringLiteral("Min"), 11},
-      {QStringLiteral("Negative"), false},
-      {QStringLiteral("MoneySign"), QStringLiteral("￥")},
-      {QStringLiteral("Quota"), 0},
-      {QStringLiteral("FixRow"), true},
-      {QStringLiteral("PrtLeft"), 0.0},
-      {QStringLiteral("PrtTop"), 0.0},
-      {QStringLiteral("PrtWidth"), 0.0},
-      {QStringLiteral("PrtHeight"), 0.0},
-      {QStringLiteral("PrtFont"), defaultPrtFont()},
-      {QStringLiteral("PrtFontColor"), 0},
-      {QStringLiteral("PrtChrSpace"), 0.0},
-      {QStringLiteral("RunCode"), QString()},
-      {QStringLiteral("ZeroStyle"), false},
-      {QStringLiteral("QuotaButton"), false},
-      {QStringLiteral("TwoLine"), true},
-  };
+  return storedSettings(
+      {
+          {QStringLiteral("Text"), QString(12, u' ')},
+          {QStringLiteral("Value"), QString()},
+          {QStringLiteral("Status"), 0},
+          {QStringLiteral("FixHeight"), 15},
+          {QStringLiteral("Max"), 1},
+          {QStringLiteral("Min"), 11},
+          {QStringLiteral("Negative"), false},
+          {QStringLiteral("MoneySign"), QStringLiteral("￥")},
+          {QStringLiteral("Quota"), 0},
+          {QStringLiteral("FixRow"), true},
+      },
+      {
+          {QStringLiteral("PrtChrSpace"), 0.0},
+          {QStringLiteral("RunCode"), QString()},
+          {QStringLiteral("ZeroStyle"), false},
+          {QStringLiteral("QuotaButton"), false},
+          {QStringLiteral("TwoLine"), true},
+      });
 }
 
 void SMoney::readStoredProperty(const QString &name, const QVariant &value) {

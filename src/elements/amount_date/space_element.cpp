@@ -93,38 +93,25 @@ SpaceCellsInput SSpace::cellsInput() const {
 }
 
 QList<Element::PersistedProperty> SSpace::persistedProperties() const {
-  return {
-      {QStringLiteral("BackStyle"), 2},
-      {QStringLiteral("BackColor"), kDefaultBackColor},
-      {QStringLiteral("BorderColor"), kDefaultBorderColor},
-      {QStringLiteral("BorderStyle"), 1},
-      {QStringLiteral("Font"), containerFont()},
-      {QStringLiteral("ForeColor"), kDefaultForeColor},
-      {QStringLiteral("Enabled"), true},
-      {QStringLiteral("Locked"), false},
-      {QStringLiteral("ReadOnly"), false},
-      {QStringLiteral("Required"), false},
-      {QStringLiteral("Text"), QString()},
-      {QStringLiteral("Value"), QString()},
-      {QStringLiteral("Status"), 0},
-      {QStringLiteral("Max"), 5},
-      {QStringLiteral("Min"), 11},
-      {QStringLiteral("Negative"), false},
-      {QStringLiteral("LabelWidth"), 20},
-      {QStringLiteral("CtlStyle"), 0},
-      {QStringLiteral("NumberCount"), 6},
-      {QStringLiteral("ProFix"), QStringLiteral("×")},
-      {QStringLiteral("Seal"), true},
-      {QStringLiteral("ShowLabel"), true},
-      {QStringLiteral("PrtLeft"), 0.0},
-      {QStringLiteral("PrtTop"), 0.0},
-      {QStringLiteral("PrtWidth"), 0.0},
-      {QStringLiteral("PrtHeight"), 0.0},
-      {QStringLiteral("PrtFont"), defaultPrtFont()},
-      {QStringLiteral("PrtFontColor"), 0},
-      {QStringLiteral("PrtChrSpace"), 0.0},
-      {QStringLiteral("RunCode"), QString()},
-  };
+  return storedSettings(
+      {
+          {QStringLiteral("Text"), QString()},
+          {QStringLiteral("Value"), QString()},
+          {QStringLiteral("Status"), 0},
+          {QStringLiteral("Max"), 5},
+          {QStringLiteral("Min"), 11},
+          {QStringLiteral("Negative"), false},
+          {QStringLiteral("LabelWidth"), 20},
+          {QStringLiteral("CtlStyle"), 0},
+          {QStringLiteral("NumberCount"), 6},
+          {QStringLiteral("ProFix"), QStringLiteral("×")},
+          {QStringLiteral("Seal"), true},
+          {QStringLiteral("ShowLabel"), true},
+      },
+      {
+          {QStringLiteral("PrtChrSpace"), 0.0},
+          {QStringLiteral("RunCode"), QString()},
+      });
 }
 
 void SSpace::readStoredProperty(const QString &name, const QVariant &value) {

@@ -2,6 +2,8 @@
 
 #include "elements/element.h"
 
+#include <initializer_list>
+
 namespace tq {
 
 // What the amount, spacing-box, check-mark and date elements share: a value
@@ -39,6 +41,14 @@ signals:
   void Change();
 
 protected:
+  // A kind's stored settings in the order it writes them: the looks and
+  // switches the amount, spacing-box and date kinds open with, the kind's
+  // own, the print placement, and what the kind writes after it.
+  QList<PersistedProperty> storedSettings(std::initializer_list<PersistedProperty> own,
+                                          std::initializer_list<PersistedProperty> afterPrint) const;
+  // The print placement every kind writes: PrtLeft to PrtFontColor.
+  static QList<PersistedProperty> printPlacement();
+
   // Input outside design mode, where the element is neither disabled nor
   // read-only.
   bool takesInput() const { return Status() != 0 && Enabled() && !ReadOnly(); }
