@@ -48,16 +48,6 @@ void SCheckBox::setValue(const QString &v) {
   markChanged("Value");
 }
 
-void SCheckBox::setCtlStyle(const QString &v) {
-  ctlStyle_ = v;
-  markChanged("CtlStyle");
-}
-
-void SCheckBox::setGroupString(const QString &v) {
-  groupString_ = v;
-  markChanged("GroupString");
-}
-
 QList<Element::PersistedProperty> SCheckBox::persistedProperties() const {
   QList<PersistedProperty> list{
       {QStringLiteral("BackStyle"), 0},

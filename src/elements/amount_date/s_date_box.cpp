@@ -168,47 +168,6 @@ void SDateBox::setValue(const QString &v) {
   markChanged("Value");
   ShowDate();
 }
-void SDateBox::setCtlSplit(const QString &v) {
-  ctlSplit_ = v;
-  markChanged("CtlSplit");
-}
-void SDateBox::setLabelWidth(short v) {
-  labelWidth_ = v;
-  markChanged("LabelWidth");
-}
-void SDateBox::setDateType(const QString &v) {
-  dateType_ = v;
-  markChanged("DateType");
-}
-void SDateBox::setShowLabel(bool v) {
-  showLabel_ = v;
-  markChanged("ShowLabel");
-}
-void SDateBox::setDateStyle(int v) {
-  dateStyle_ = v;
-  markChanged("DateStyle");
-}
-void SDateBox::setFormatStr(const QString &v) {
-  formatStr_ = v;
-  markChanged("FormatStr");
-}
-void SDateBox::setUpdateTime(bool v) {
-  updateTime_ = v;
-  markChanged("UpdateTime");
-}
-void SDateBox::setSystemTime(bool v) {
-  systemTime_ = v;
-  markChanged("SystemTime");
-}
-void SDateBox::setPrtChrSpace(const QString &v) {
-  prtChrSpace_ = v;
-  markChanged("PrtChrSpace");
-}
-void SDateBox::setDropButtonStyle(int v) {
-  dropButtonStyle_ = v;
-  markChanged("DropButtonStyle");
-}
-
 QList<Element::PersistedProperty> SDateBox::persistedProperties() const {
   return storedSettings(
       {
