@@ -26,7 +26,6 @@
 #include "support/temp_folder.h"
 
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QHash>
 #include <QPainter>
@@ -36,11 +35,29 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <ctime>
 #include <vector>
 
 using namespace tq;
 
 namespace {
+
+// Time this thread spends working, in nanoseconds: on a busy machine the wall
+// clock also counts the time other programs hold the processor, which swings
+// the figures more than what is measured.
+class CpuTimer {
+public:
+  void start() { start_ = now(); }
+  qint64 nsecsElapsed() const { return now() - start_; }
+
+private:
+  static qint64 now() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return qint64(t.tv_sec) * 1000000000 + t.tv_nsec;
+  }
+  qint64 start_ = now();
+};
 
 const QString T = QStringLiteral("进账单");
 const QString Table = QStringLiteral("票据查询_进账单");
@@ -172,7 +189,7 @@ double median(std::vector<double> v) {
 // The floor: the composed document's text pieces drawn as they are, each at
 // its box's corner in its font, one page after another, with QPdfWriter.
 double floorSeconds(const PreviewEngine &engine, const QString &pdf) {
-  QElapsedTimer timer;
+  CpuTimer timer;
   timer.start();
   QPdfWriter writer(pdf);
   writer.setPageSize(QPageSize(QSizeF(engine.PageWidth, engine.PageHeight), QPageSize::Millimeter));
@@ -221,7 +238,7 @@ void BM_ContinuousPrintToPdf(benchmark::State &state) {
   std::vector<double> runs, composing, floors;
   const QString floorPdf = f.folder.file(QStringLiteral("floor.pdf"));
   for (auto _ : state) {
-    QElapsedTimer timer;
+    CpuTimer timer;
     timer.start();
     bill::ContinuousPrintJob::Settings s;
     s.printer = QStringLiteral("Bills");

@@ -1,10 +1,13 @@
 // The preview of one bill page at 100 % and 200 %: a page of 40 texts
 // (wrapped sentences, amounts in spaced digit cells, texts shrunk to one
 // line) drawn again as the preview draws it on every repaint, beside a
-// draw-only floor measured in the same iterations: the same texts at the
-// same places on a picture of the same size, drawn with QPainter and nothing
-// laid out. "ratio" is the median redraw over the median floor; "first_ratio"
-// the same for a drawing with nothing measured before.
+// draw-only floor measured in the same iterations: the same lines in the
+// same fonts at the same places (worked out beforehand) on a picture of the
+// same size, drawn with QPainter and nothing measured or laid out. "ratio" is
+// the median redraw over the median floor; "first_ratio" the same for a
+// drawing with nothing measured before. Times are the thread's processor
+// time.
+#include "print/preview/bill_page_renderer.h"
 #include "print/preview/current_printer.h"
 #include "print/preview/document_printer.h"
 #include "print/preview/measuring_surface.h"
@@ -12,18 +15,36 @@
 #include "support/scripted_ui.h"
 
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QFontMetricsF>
 #include <QImage>
 #include <QPainter>
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <ctime>
+#include <malloc.h>
 #include <vector>
 
 using namespace tq;
 
 namespace {
+
+// Time this thread spends working, in nanoseconds: on a busy machine the wall
+// clock also counts the time other programs hold the processor, which swings
+// the figures more than what is measured.
+class CpuTimer {
+public:
+  void start() { start_ = now(); }
+  qint64 nsecsElapsed() const { return now() - start_; }
+
+private:
+  static qint64 now() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return qint64(t.tv_sec) * 1000000000 + t.tv_nsec;
+  }
+  qint64 start_ = now();
+};
 
 void fill(PreviewEngine &engine) {
   engine.ClearDim();
@@ -63,30 +84,42 @@ double median(std::vector<double> v) {
   return v.empty() ? 0 : v[v.size() / 2];
 }
 
-// The floor: each text at its box's corner, a spaced one character by
-// character, on a white picture of the page's size.
-double floorSeconds(const PreviewEngine &engine, double zoom) {
-  QElapsedTimer timer;
-  timer.start();
-  const double dots = 96 / 25.4 * zoom;
-  QImage picture(qRound(engine.PageWidth * dots), qRound(engine.PageHeight * dots), QImage::Format_RGB32);
-  picture.fill(Qt::white);
-  QPainter painter(&picture);
+// What the floor draws: every line (or spaced character) of the page as the
+// page lays it out, in its font at its place, all worked out beforehand.
+struct Drawn {
   QFont font;
+  QPointF at; // the baseline's start
+  QString text;
+};
+QList<Drawn> laidOut(const PreviewEngine &engine, double zoom) {
+  QImage reference = BillPageRenderer::newPreviewPicture(engine.PageWidth, engine.PageHeight, zoom);
+  MeasuringSurface surface(&reference);
+  QList<Drawn> out;
   for (const TextRecord &r : engine.texts()) {
-    font.setFamily(r.FontName);
-    font.setPixelSize(std::max(1, qRound(r.FontSize * zoom * 96 / 72)));
-    painter.setFont(font);
-    QPointF at(r.X * dots, r.y * dots + 12 * zoom);
-    if (r.ColSpace <= 0) {
-      painter.drawText(at, r.Text);
-      continue;
+    const TextRecordLayout layout = BillPageRenderer::layoutText(r, surface, zoom, 0, 0);
+    const QFont font = BillPageRenderer::deviceFont(r, surface, zoom);
+    const QFontMetricsF fm(font, &reference);
+    for (const TextPiece &p : layout.pieces) {
+      const double w = fm.horizontalAdvance(p.text);
+      const double x = p.align == 1   ? p.box.right - w
+                       : p.align == 2 ? (p.box.left + p.box.right - w) / 2
+                                      : p.box.left;
+      out.append({font, QPointF(x, p.box.top + fm.ascent()), p.text});
     }
-    const QFontMetricsF fm(font, &picture);
-    for (const QChar c : r.Text) {
-      painter.drawText(at, QString(c));
-      at.rx() += fm.horizontalAdvance(c) + r.ColSpace * dots;
-    }
+  }
+  return out;
+}
+
+// The floor: those lines drawn with QPainter on a white picture of the
+// page's size, nothing measured or laid out.
+double floorSeconds(const PreviewEngine &engine, const QList<Drawn> &drawn, double zoom) {
+  CpuTimer timer;
+  timer.start();
+  QImage picture = BillPageRenderer::newPreviewPicture(engine.PageWidth, engine.PageHeight, zoom);
+  QPainter painter(&picture);
+  for (const Drawn &d : drawn) {
+    painter.setFont(d.font);
+    painter.drawText(d.at, d.text);
   }
   painter.end();
   return timer.nsecsElapsed() / 1e9;
@@ -100,9 +133,10 @@ void BM_PreviewPage(benchmark::State &state) {
   engine.ZoomScale = float(state.range(0)) / 100;
   DocumentPrinter preview(engine, printer);
   preview.DrawPreview(); // the preview's first showing
+  const QList<Drawn> drawn = laidOut(engine, engine.ZoomScale);
   std::vector<double> redraws, firsts, floors;
   for (auto _ : state) {
-    QElapsedTimer timer;
+    CpuTimer timer;
     // Drawn with nothing measured before, as a first showing.
     MeasuringSurface::forgetMeasurements();
     timer.start();
@@ -113,7 +147,7 @@ void BM_PreviewPage(benchmark::State &state) {
     redraws.push_back(timer.nsecsElapsed() / 1e9);
     benchmark::DoNotOptimize(page.constBits());
     state.SetIterationTime(redraws.back());
-    floors.push_back(floorSeconds(engine, engine.ZoomScale));
+    floors.push_back(floorSeconds(engine, drawn, engine.ZoomScale));
   }
   const double redraw = median(redraws), floor = median(floors);
   state.counters["first_ms"] = 1000 * median(firsts);
@@ -127,6 +161,11 @@ BENCHMARK(BM_PreviewPage)->Arg(100)->Arg(200)->Unit(benchmark::kMillisecond)->It
 } // namespace
 
 int main(int argc, char **argv) {
+  // A page picture is megabytes: kept in the heap between drawings instead
+  // of mapped afresh each time, so that page faults, which both sides would
+  // pay alike, do not swing the figures by more than the drawing costs.
+  mallopt(M_MMAP_THRESHOLD, 32 << 20);
+  mallopt(M_TRIM_THRESHOLD, 256 << 20);
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
     qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication app(argc, argv);

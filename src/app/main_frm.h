@@ -138,6 +138,7 @@ protected:
   void closeEvent(QCloseEvent *event) override;
 
 private:
+  static const QString kProduct; // the product name in captions and texts
   // Closes the windows `which` picks, as closeOtherWindows describes.
   bool closeWindows(const std::function<bool(QWidget *)> &which);
 

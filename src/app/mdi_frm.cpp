@@ -49,6 +49,9 @@ MDIFrm::MDIFrm(QWidget *parent) : QMainWindow(parent) {
   setWindowTitle(QStringLiteral("KelmQuorvex"));
   mdiArea_ = new QMdiArea(this);
   mdiArea_->setBackground(Skin::workspaceColor());
+  // A window closed gives the front back to the one the clerk came from,
+  // not to the next one opened after it.
+  mdiArea_->setActivationOrder(QMdiArea::ActivationHistoryOrder);
   mdiArea_->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
   mdiArea_->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
   setCentralWidget(mdiArea_);

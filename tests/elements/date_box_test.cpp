@@ -523,6 +523,23 @@ TEST_F(DateFixture, TheCalendarIsBuiltTheFirstTimeItOpens) {
   EXPECT_TRUE(box->calendar()->isVisible());
 }
 
+// Likewise the up-down spin: built when a field first shows it, hidden again
+// when the field changes to another button.
+TEST_F(DateFixture, TheSpinIsBuiltTheFirstTimeItShows) {
+  const auto spins = [&] { return box->findChildren<QWidget *>(QStringLiteral("UpDown1")); };
+  fillIn(QStringLiteral("2024-06-20"), 2, 1);
+  EXPECT_TRUE(spins().isEmpty());
+  box->setDropButtonStyle(2);
+  box->Refresh();
+  ASSERT_EQ(spins().size(), 1);
+  EXPECT_TRUE(spins().at(0)->isVisible());
+  EXPECT_EQ(spins().at(0)->findChildren<QToolButton *>().size(), 2);
+  box->setDropButtonStyle(0);
+  box->Refresh();
+  EXPECT_FALSE(spins().at(0)->isVisible());
+  EXPECT_FALSE(box->dropButton()->isVisible());
+}
+
 TEST_F(DateFixture, PressOutsideClosesTheCalendar) {
   fillIn(QStringLiteral("2024-06-20"));
   QWidget elsewhere;

@@ -16,17 +16,11 @@ constexpr int kErrInvalidPropertyValue = 380;
 
 TQ_REGISTER_ELEMENT(SCheckBox)
 
-SCheckBox::SCheckBox(QWidget *parent) : Element(parent) {
+SCheckBox::SCheckBox(QWidget *parent) : CellElement(parent) {
   setElementFont(containerFont());
-  surface_ = new CellSurface(this);
-  surface_->onPaint = [this](QPainter &p) { paintSurface(p); };
   surface_->onMousePress = [this](QMouseEvent *e) {
     raiseMouseEvent(MouseKind::Down, e);
     pressed_ = e->button() == Qt::LeftButton;
-  };
-  surface_->onMouseMove = [this](QMouseEvent *e) {
-    raiseMouseEvent(MouseKind::Move, e);
-    pointerMove();
   };
   surface_->onMouseRelease = [this](QMouseEvent *e) {
     raiseMouseEvent(MouseKind::Up, e);
@@ -38,15 +32,6 @@ SCheckBox::SCheckBox(QWidget *parent) : Element(parent) {
   };
   surface_->onFocusIn = [this] { raiseEvent(&SCheckBox::CtlGotFocus, "CtlGotFocus"); };
   surface_->onFocusOut = [this] { raiseEvent(&SCheckBox::CtlLostFocus, "CtlLostFocus"); };
-}
-
-SCheckBox::~SCheckBox() {
-  surface_->detach();
-}
-
-void SCheckBox::setText(const QString &v) {
-  text_ = v;
-  markChanged("Text");
 }
 
 void SCheckBox::setValue(const QString &v) {
@@ -116,28 +101,6 @@ void SCheckBox::layOut() {
   surface_->update();
 }
 
-void SCheckBox::paintEvent(QPaintEvent *) {
-  if (width() < 4 || height() < 4)
-    return;
-  QPainter painter(this);
-  const QRegion own = QRegion(rect()) - QRegion(surface_->geometry());
-  for (const QRect &r : own)
-    painter.fillRect(r, colorFromWin(BackColor()));
-  if (BorderStyle() != 1)
-    return;
-  painter.setBrush(Qt::NoBrush);
-  if (Enabled()) {
-    painter.setPen(colorFromWin(kRestRingColor));
-    painter.drawRect(0, 0, width() - 1, height() - 1);
-    painter.setPen(colorFromWin(BorderColor()));
-    painter.drawRect(1, 1, width() - 3, height() - 3);
-    paintHoverRing(painter);
-  } else {
-    painter.setPen(cellGrey());
-    painter.drawRect(1, 1, width() - 3, height() - 3);
-  }
-}
-
 void SCheckBox::paintSurface(QPainter &painter) {
   if (width() < 4 || height() < 4)
     return;
@@ -150,25 +113,8 @@ void SCheckBox::paintSurface(QPainter &painter) {
   painter.drawText(QRect(2, 2, width() - 5, height() - 5), Qt::AlignCenter, text_);
 }
 
-void SCheckBox::pointerMove() {
-  if (clickable())
-    startHoverWatch();
-}
-
-void SCheckBox::mouseMoveEvent(QMouseEvent *event) {
-  raiseMouseEvent(MouseKind::Move, event);
-  pointerMove();
-}
-
-void SCheckBox::hoverEntered(int &x, int &y) {
-  raiseEvent(&SCheckBox::MouseEnter, "MouseEnter", x, y);
-}
-void SCheckBox::hoverLeft(int &x, int &y) {
-  raiseEvent(&SCheckBox::MouseLeave, "MouseLeave", x, y);
-}
-
 void SCheckBox::clicked() {
-  if (!clickable())
+  if (!inputAllowed())
     return;
   setValue(checkNextValue(ctlStyle_, value_));
   raiseEvent(&SCheckBox::Click, "Click");

@@ -3,14 +3,11 @@
 #include "elements/amount_date/money_cells.h"
 #include "elements/amount_date/money_surface.h"
 #include "elements/element_registry.h"
-#include "platform/ui/ui_service.h"
 
 #include <QFontDatabase>
 #include <QFontInfo>
 #include <QFontMetrics>
-#include <QKeyEvent>
 #include <QMenu>
-#include <QMouseEvent>
 #include <QPainter>
 #include <QPushButton>
 #include <QStyleOptionButton>
@@ -51,30 +48,11 @@ const QColor kGroupLine(0, 255, 0);
 
 } // namespace
 
-SMoney::SMoney(QWidget *parent) : Element(parent) {
+SMoney::SMoney(QWidget *parent) : DigitCellElement(1, 11, parent) {
+  text_ = QString(12, u' ');
   setBackStyle(2);
   setBackColor(kInitBackColor);
   setElementFont(containerFont());
-
-  surface_ = new CellSurface(this);
-  surface_->onPaint = [this](QPainter &p) { paintSurface(p); };
-  surface_->onMousePress = [this](QMouseEvent *e) {
-    raiseMouseEvent(MouseKind::Down, e);
-    pointerPress(e->position().x() * kTwips);
-  };
-  surface_->onMouseMove = [this](QMouseEvent *e) {
-    raiseMouseEvent(MouseKind::Move, e);
-    pointerMove();
-  };
-  surface_->onMouseRelease = [this](QMouseEvent *e) { raiseMouseEvent(MouseKind::Up, e); };
-  surface_->onKey = [this](QKeyEvent *e) {
-    // A key going down, then the character it types, as two steps.
-    navigationKey(e->key());
-    if (!e->text().isEmpty())
-      characterKey(e->text().at(0));
-  };
-  surface_->onFocusIn = [this] { focusArrival(); };
-  surface_->onFocusOut = [this] { focusLoss(); };
 
   limitButton_ = new WrappingButton(QStringLiteral("限额"), this);
   limitButton_->setObjectName(QStringLiteral("Command1"));
@@ -84,16 +62,6 @@ SMoney::SMoney(QWidget *parent) : Element(parent) {
   limitList_ = new QMenu(this);
   limitList_->setObjectName(QStringLiteral("Combo1"));
   connect(limitList_, &QMenu::triggered, this, [this](QAction *a) { setQuota(a->data().toInt()); });
-
-  cursorTimer_.setInterval(500);
-  connect(&cursorTimer_, &QTimer::timeout, this, [this] {
-    caretShown_ = !caretShown_;
-    surface_->update();
-  });
-}
-
-SMoney::~SMoney() {
-  surface_->detach();
 }
 
 int SMoney::cellCount() const {
@@ -102,23 +70,13 @@ int SMoney::cellCount() const {
 
 // ---- properties
 
-void SMoney::setText(const QString &v) {
-  text_ = v;
-  markChanged("Text");
-}
-
 void SMoney::setValue(const QString &v) {
   if (Status() == 0) {
     value_ = v;
     markChanged("Value");
     return;
   }
-  MoneyCellsInput in;
-  in.max = max_;
-  in.min = min_;
-  in.moneySign = moneySign_;
-  in.zeroStyle = zeroStyle_;
-  in.quota = quota_;
+  MoneyCellsInput in = cellsInput();
   in.caretActive = cursorTimer_.isActive();
   const MoneyValueChange change = moneyValueChange(in, v);
   if (change.applied) {
@@ -134,29 +92,6 @@ void SMoney::setValue(const QString &v) {
 void SMoney::setFixHeight(int v) {
   fixHeight_ = v;
   markChanged("FixHeight");
-}
-
-void SMoney::setMaxUnit(int v) {
-  max_ = v;
-  checkUnitOrder();
-  markChanged("Max");
-}
-
-void SMoney::setMinUnit(int v) {
-  min_ = v;
-  checkUnitOrder();
-  markChanged("Min");
-}
-
-void SMoney::checkUnitOrder() {
-  // Warned once for each setting that leaves the units out of order, at the
-  // next layout rather than from inside a host's run of property settings.
-  orderWarningDue_ = max_ > min_;
-}
-
-void SMoney::setNegative(bool v) {
-  negative_ = v;
-  markChanged("Negative");
 }
 
 void SMoney::setMoneySign(const QString &v) {
@@ -189,6 +124,16 @@ void SMoney::setQuotaButton(bool v) {
 void SMoney::setTwoLine(bool v) {
   twoLine_ = v;
   markChanged("TwoLine");
+}
+
+MoneyCellsInput SMoney::cellsInput() const {
+  MoneyCellsInput in;
+  in.max = max_;
+  in.min = min_;
+  in.moneySign = moneySign_;
+  in.zeroStyle = zeroStyle_;
+  in.quota = quota_;
+  return in;
 }
 
 bool SMoney::SysFont() const {
@@ -260,41 +205,8 @@ void SMoney::layOut() {
   }
   const int n = cellCount();
   cellWidth_ = n > 0 ? int(std::nearbyint(double(surface_->width() * kTwips - kTwips) / n)) : 0;
-  if (orderWarningDue_) {
-    orderWarningDue_ = false;
-    ui::warn(QStringLiteral("最高位不能小于最低位！"));
-  }
+  warnOfUnitOrder();
   redraw();
-}
-
-void SMoney::redraw() {
-  raiseEvent(&SMoney::Resize, "Resize");
-  update();
-  surface_->update();
-}
-
-void SMoney::paintEvent(QPaintEvent *) {
-  if (width() < 4 || height() < 4)
-    return;
-  QPainter painter(this);
-  // Only the strip around the drawing surface is the element's own: the
-  // surface lets the container show through where its style asks for it.
-  const QRegion own = QRegion(rect()) - QRegion(surface_->geometry());
-  for (const QRect &r : own)
-    painter.fillRect(r, colorFromWin(BackColor()));
-  if (BorderStyle() == 1) {
-    painter.setBrush(Qt::NoBrush);
-    if (Enabled()) {
-      painter.setPen(colorFromWin(kRestRingColor));
-      painter.drawRect(0, 0, width() - 1, height() - 1);
-      painter.setPen(colorFromWin(BorderColor()));
-    } else {
-      painter.setPen(cellGrey());
-    }
-    painter.drawRect(1, 1, width() - 3, height() - 3);
-    if (Enabled())
-      paintHoverRing(painter);
-  }
 }
 
 void SMoney::paintSurface(QPainter &painter) {
@@ -375,34 +287,10 @@ void SMoney::paintSurface(QPainter &painter) {
   }
 }
 
-// ---- hover frame
-
-void SMoney::pointerMove() {
-  if (fillIn() && Enabled() && !ReadOnly())
-    startHoverWatch();
-}
-
-void SMoney::mouseMoveEvent(QMouseEvent *event) {
-  raiseMouseEvent(MouseKind::Move, event);
-  pointerMove();
-}
-
-void SMoney::hoverEntered(int &x, int &y) {
-  raiseEvent(&SMoney::MouseEnter, "MouseEnter", x, y);
-}
-void SMoney::hoverLeft(int &x, int &y) {
-  raiseEvent(&SMoney::MouseLeave, "MouseLeave", x, y);
-}
-
 // ---- caret and keys
 
-void SMoney::mousePressEvent(QMouseEvent *event) {
-  raiseMouseEvent(MouseKind::Down, event);
-  pointerPress(event->position().x() * kTwips);
-}
-
 void SMoney::pointerPress(double xTwips) {
-  if (!(fillIn() && !ReadOnly() && Enabled() && quota_ == 0))
+  if (!(inputAllowed() && quota_ == 0))
     return;
   const bool starting = !cursorTimer_.isActive();
   if (starting)
@@ -441,7 +329,7 @@ void SMoney::clearCaret() {
   surface_->update();
 }
 
-void SMoney::focusArrival() {
+void SMoney::focusIn() {
   if (!takesInput())
     return;
   if (!cursorTimer_.isActive() && cellCount() > 0) {
@@ -456,7 +344,7 @@ void SMoney::focusArrival() {
   raiseEvent(&SMoney::CtlGotFocus, "CtlGotFocus");
 }
 
-void SMoney::focusLoss() {
+void SMoney::focusOut() {
   const bool untouched = editing_ && text_ == editStartText_ && negative_ == editStartNegative_;
   clearCaret();
   if (quota_ > 0) {
@@ -478,7 +366,7 @@ void SMoney::focusLoss() {
   raiseEvent(&SMoney::CtlLostFocus, "CtlLostFocus");
 }
 
-void SMoney::navigationKey(int key) {
+void SMoney::keyDown(int key) {
   if (!(takesInput() && quota_ <= 0))
     return;
   const MoneyEditState next = moneyKeyDown({text_, caret_}, key, cellCount(), min_);
@@ -488,7 +376,7 @@ void SMoney::navigationKey(int key) {
   raiseEvent(&SMoney::Change, "Change");
 }
 
-void SMoney::characterKey(QChar c) {
+void SMoney::keyPress(QChar c) {
   if (!(takesInput() && quota_ <= 0))
     return;
   bool flip = false;

@@ -1,63 +1,35 @@
 #pragma once
 
-#include "elements/element.h"
-
-#include <QTimer>
+#include "elements/amount_date/digit_cell_element.h"
+#include "elements/amount_date/money_cells.h"
 
 class QMenu;
 class QPushButton;
 
 namespace tq {
 
-class CellSurface;
-
 // The amount element (kind "金额明细"): an amount shown one character per
 // cell under a row of Chinese money units, as on the amount grid of a cheque.
 // In fill-in mode it is typed into like a calculator keypad: the focus puts
 // the caret under 元, digits push in from the right, "." jumps to 角.
-class SMoney : public Element {
+class SMoney : public DigitCellElement {
   Q_OBJECT
-  Q_PROPERTY(int BackStyle READ BackStyle WRITE setBackStyle)
-  Q_PROPERTY(int BorderColor READ BorderColor WRITE setBorderColor)
-  Q_PROPERTY(bool Enabled READ Enabled WRITE setElementEnabled)
-  Q_PROPERTY(bool ReadOnly READ ReadOnly WRITE setReadOnly)
-  Q_PROPERTY(bool Required READ Required WRITE setRequired)
-  Q_PROPERTY(QString Text READ Text WRITE setText)
-  Q_PROPERTY(QString Value READ Value WRITE setValue)
   Q_PROPERTY(int FixHeight READ FixHeight WRITE setFixHeight)
-  Q_PROPERTY(int max READ maxUnit WRITE setMaxUnit)
-  Q_PROPERTY(int min READ minUnit WRITE setMinUnit)
-  Q_PROPERTY(bool Negative READ Negative WRITE setNegative)
   Q_PROPERTY(QString MoneySign READ MoneySign WRITE setMoneySign)
   Q_PROPERTY(int Quota READ Quota WRITE setQuota)
   Q_PROPERTY(bool FixRow READ FixRow WRITE setFixRow)
-  Q_PROPERTY(qint64 hwnd READ hwnd)
-  Q_PROPERTY(double PrtChrSpace READ PrtChrSpace WRITE setPrtChrSpace)
   Q_PROPERTY(bool ZeroStyle READ ZeroStyle WRITE setZeroStyle)
   Q_PROPERTY(bool QuotaButton READ QuotaButton WRITE setQuotaButton)
   Q_PROPERTY(bool TwoLine READ TwoLine WRITE setTwoLine)
-  // The stored keys of max and min.
-  Q_PROPERTY(int Max READ maxUnit WRITE setMaxUnit STORED false)
-  Q_PROPERTY(int Min READ minUnit WRITE setMinUnit STORED false)
 
 public:
   static constexpr int kInitBackColor = 16777214;
 
   explicit SMoney(QWidget *parent = nullptr);
-  ~SMoney() override;
 
-  QString Text() const { return text_; }
-  void setText(const QString &v);
-  QString Value() const { return value_; }
-  void setValue(const QString &v);
+  void setValue(const QString &v) override;
   int FixHeight() const { return fixHeight_; }
   void setFixHeight(int v);
-  int maxUnit() const { return max_; }
-  void setMaxUnit(int v);
-  int minUnit() const { return min_; }
-  void setMinUnit(int v);
-  bool Negative() const { return negative_; }
-  void setNegative(bool v);
   QString MoneySign() const { return moneySign_; }
   void setMoneySign(const QString &v);
   int Quota() const { return quota_; }
@@ -71,6 +43,9 @@ public:
   bool TwoLine() const { return twoLine_; }
   void setTwoLine(bool v);
 
+  // What the cells are built from (no caret being typed into).
+  MoneyCellsInput cellsInput() const;
+
   // True when a screen font named exactly "MingLiU" is installed.
   Q_INVOKABLE bool SysFont() const;
 
@@ -78,72 +53,36 @@ public:
 
   // Where things stand, for hosts and tests.
   int caretCell() const { return caret_; }
-  bool caretBlinking() const { return cursorTimer_.isActive(); }
-  int cellWidthTwips() const { return cellWidth_; }
-  CellSurface *drawingSurface() const { return surface_; }
   QMenu *limitList() const { return limitList_; }
   QPushButton *limitButton() const { return limitButton_; }
 
-signals:
-  void Click();
-  void DblClick();
-  void CtlGotFocus();
-  void CtlLostFocus();
-  void KeyDown(short &KeyCode, short &Shift);
-  void KeyPress(short &KeyAscii);
-  void KeyUp(short &KeyCode, short &Shift);
-  void MouseEnter(int &X, int &y);
-  void MouseLeave(int &X, int &y);
-  void Resize();
-  void Change();
-
 protected:
   void layOut() override;
-  void paintEvent(QPaintEvent *event) override;
-  void mousePressEvent(QMouseEvent *event) override;
-  void mouseMoveEvent(QMouseEvent *event) override;
-  bool hoverHeld() const override { return cursorTimer_.isActive(); }
-  void hoverEntered(int &x, int &y) override;
-  void hoverLeft(int &x, int &y) override;
+  void paintSurface(QPainter &painter) override;
+  void pointerPress(double xTwips) override;
   void readStoredProperty(const QString &name, const QVariant &value) override;
 
 private:
   int cellCount() const;
   bool fillIn() const { return Status() == 1; }
-  bool takesInput() const { return Status() != 0 && Enabled() && !ReadOnly(); }
-  void redraw();
-  void paintSurface(QPainter &painter);
-  void pointerMove();
-  void pointerPress(double xTwips);
-  void focusArrival();
-  void focusLoss();
-  void characterKey(QChar c);
-  void navigationKey(int key);
+  void keyDown(int key) override;
+  void keyPress(QChar c) override;
+  void focusIn() override;
+  void focusOut() override;
   void placeCaret(int cell);
   void clearCaret();
   void showLimitList();
-  void checkUnitOrder();
 
-  CellSurface *surface_ = nullptr;
   QPushButton *limitButton_ = nullptr;
   QMenu *limitList_ = nullptr;
-  QTimer cursorTimer_;
-  bool caretShown_ = false;
   int caret_ = 0;
-  int cellWidth_ = 0;
-  bool orderWarningDue_ = false;
   // The cells and sign as editing began: leaving without a change keeps
   // the value whole, digits below the lowest cell included.
   bool editing_ = false;
   QString editStartText_;
   bool editStartNegative_ = false;
 
-  QString text_ = QString(12, u' ');
-  QString value_;
   int fixHeight_ = 15;
-  int max_ = 1;
-  int min_ = 11;
-  bool negative_ = false;
   QString moneySign_ = QStringLiteral("￥");
   int quota_ = 0;
   bool fixRow_ = true;

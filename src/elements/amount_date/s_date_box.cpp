@@ -109,7 +109,7 @@ QColor win(int value) {
 
 } // namespace
 
-SDateBox::SDateBox(QWidget *parent) : Element(parent) {
+SDateBox::SDateBox(QWidget *parent) : ValueElement(parent) {
   setBackStyle(2);
   setFont(containerFont());
 
@@ -120,10 +120,8 @@ SDateBox::SDateBox(QWidget *parent) : Element(parent) {
   pushButton1_->setArrowType(Qt::DownArrow);
   pushButton1_->setFocusPolicy(Qt::NoFocus);
   connect(pushButton1_, &QToolButton::clicked, this, &SDateBox::dropButtonClicked);
-  upDown1_ = new DateSpin(this);
-  upDown1_->hide();
-  // The calendar pop-up is built the first time it is needed: a form of many
-  // date fields opens without building a calendar for each.
+  // The spin and the calendar pop-up are built the first time they are
+  // needed: a form of many date fields opens without building them for each.
 
   timerSpace_.setInterval(1000);
   connect(&timerSpace_, &QTimer::timeout, this, &SDateBox::clockTick);
@@ -156,11 +154,11 @@ QWidget *SDateBox::surface() const {
   return picSource_;
 }
 QWidget *SDateBox::spin() const {
+  if (!upDown1_) {
+    upDown1_ = new DateSpin(const_cast<SDateBox *>(this));
+    upDown1_->hide();
+  }
   return upDown1_;
-}
-
-bool SDateBox::inputAllowed() const {
-  return Status() == 1 && Enabled() && !ReadOnly();
 }
 
 // ---- properties ------------------------------------------------------------
@@ -169,10 +167,6 @@ void SDateBox::setValue(const QString &v) {
   value_ = v;
   markChanged("Value");
   ShowDate();
-}
-void SDateBox::setText(const QString &v) {
-  text_ = v;
-  markChanged("Text");
 }
 void SDateBox::setCtlSplit(const QString &v) {
   ctlSplit_ = v;
@@ -336,16 +330,19 @@ void SDateBox::layOut() {
   switch (dropButtonStyle_) {
   case 0:
     pushButton1_->hide();
-    upDown1_->hide();
+    if (upDown1_)
+      upDown1_->hide();
     break;
   case 1:
-    upDown1_->hide();
+    if (upDown1_)
+      upDown1_->hide();
     pushButton1_->setEnabled(Status() != 0);
     pushButton1_->setGeometry(w - 26, 2, 24, h - 4);
     pushButton1_->show();
     break;
   case 2:
     pushButton1_->hide();
+    spin();
     upDown1_->setEnabled(Status() != 0);
     upDown1_->setGeometry(w - 19, 2, 17, h - 4);
     upDown1_->show();
@@ -550,7 +547,7 @@ void SDateBox::keyReleaseEvent(QKeyEvent *event) {
 }
 
 void SDateBox::surfaceKeyPressed(QKeyEvent *event) {
-  if (Status() == 0 || !Enabled() || ReadOnly())
+  if (!takesInput())
     return;
   const std::optional<QDateTime> v = valueDate();
   switch (event->key()) {
@@ -582,7 +579,7 @@ void SDateBox::focusInEvent(QFocusEvent *event) {
 }
 
 void SDateBox::surfaceFocusIn() {
-  if (Status() == 0 || !Enabled() || ReadOnly())
+  if (!takesInput())
     return;
   short button = 1, shift = 0;
   float x = 1, y = 1;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "elements/element.h"
+#include "elements/amount_date/value_element.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -24,15 +24,9 @@ class DateSpin;
 // style 20, as one text laid out by FormatStr. In fill-in mode the arrow
 // keys step the day, a spin steps the chosen part and a calendar pop-up
 // picks a day.
-class SDateBox : public Element {
+class SDateBox : public ValueElement {
   Q_OBJECT
-  Q_PROPERTY(int BackStyle READ BackStyle WRITE setBackStyle)
-  Q_PROPERTY(int BorderColor READ BorderColor WRITE setBorderColor)
-  Q_PROPERTY(bool Enabled READ Enabled WRITE setElementEnabled)
-  Q_PROPERTY(bool ReadOnly READ ReadOnly WRITE setReadOnly)
   Q_PROPERTY(bool Required READ Required WRITE setRequired)
-  Q_PROPERTY(QString Value READ Value WRITE setValue)
-  Q_PROPERTY(QString Text READ Text WRITE setText)
   Q_PROPERTY(QString CtlSplit READ CtlSplit WRITE setCtlSplit)
   Q_PROPERTY(short LabelWidth READ LabelWidth WRITE setLabelWidth)
   Q_PROPERTY(QString DateType READ DateType WRITE setDateType)
@@ -43,7 +37,6 @@ class SDateBox : public Element {
   Q_PROPERTY(bool SystemTime READ SystemTime WRITE setSystemTime)
   Q_PROPERTY(QString PrtChrSpace READ PrtChrSpace WRITE setPrtChrSpace)
   Q_PROPERTY(int DropButtonStyle READ DropButtonStyle WRITE setDropButtonStyle)
-  Q_PROPERTY(qint64 hwnd READ hwnd)
 
 public:
   static constexpr int kDisabledColor = 0xBAC7C9; // RGB(201, 199, 186)
@@ -52,10 +45,7 @@ public:
   explicit SDateBox(QWidget *parent = nullptr);
   ~SDateBox() override;
 
-  QString Value() const { return value_; }
-  void setValue(const QString &v);
-  QString Text() const { return text_; }
-  void setText(const QString &v);
+  void setValue(const QString &v) override;
   QString CtlSplit() const { return ctlSplit_; }
   void setCtlSplit(const QString &v);
   short LabelWidth() const { return labelWidth_; }
@@ -105,14 +95,13 @@ public:
   bool hasFocusFlag() const { return hasFocus_; }
   bool openedAbove() const { return openedAbove_; }
   QRect fieldRect() const { return fieldRect_; }
-  // Whether fill-in input is allowed: Status 1, Enabled, not ReadOnly.
-  bool inputAllowed() const;
 
   // The inner parts.
   // The calendar pop-up, built on first use.
   DateCalendar *calendar() const;
   QWidget *surface() const;
   QToolButton *dropButton() const { return pushButton1_; }
+  // The up-down spin, built on first use.
   QWidget *spin() const;
   bool clockRunning() const { return timerSpace_.isActive(); }
   bool hoverTimerRunning() const { return timerFrame_.isActive(); }
@@ -141,16 +130,6 @@ public:
   // Draws the value cells on the drawing surface.
   void paintSurface(QPainter &p, const QSize &size) const;
 
-signals:
-  void Change();
-  void CtlGotFocus();
-  void CtlLostFocus();
-  void Click();
-  void KeyDown(short &KeyCode, short &Shift);
-  void KeyPress(short &KeyAscii);
-  void KeyUp(short &KeyCode, short &Shift);
-  void Resize();
-
 protected:
   void layOut() override;
   void paintEvent(QPaintEvent *event) override;
@@ -178,8 +157,6 @@ private:
   std::optional<QDateTime> valueDate() const;
   QDateTime nowWall() const;
 
-  QString value_;
-  QString text_;
   QString ctlSplit_ = QStringLiteral("60,60,60");
   short labelWidth_ = 20;
   QString dateType_ = QStringLiteral("＿年＿月＿日");
@@ -200,7 +177,7 @@ private:
 
   DateSurface *picSource_ = nullptr;
   QToolButton *pushButton1_ = nullptr;
-  DateSpin *upDown1_ = nullptr;
+  mutable DateSpin *upDown1_ = nullptr;
   mutable DateCalendar *calendar_ = nullptr;
   QTimer timerSpace_;
   QTimer timerLeave_;

@@ -3,11 +3,8 @@
 #include "elements/amount_date/money_cells.h"
 #include "elements/amount_date/money_surface.h"
 #include "elements/element_registry.h"
-#include "platform/ui/ui_service.h"
 
 #include <QFontMetrics>
-#include <QKeyEvent>
-#include <QMouseEvent>
 #include <QPainter>
 
 #include <cmath>
@@ -31,49 +28,15 @@ QRect edges(int left, int top, int right, int bottom) {
 
 } // namespace
 
-SSpace::SSpace(QWidget *parent) : Element(parent) {
+SSpace::SSpace(QWidget *parent) : DigitCellElement(5, 11, parent) {
   setBackStyle(2);
   setElementFont(containerFont());
-
-  surface_ = new CellSurface(this);
-  surface_->onPaint = [this](QPainter &p) { paintSurface(p); };
-  surface_->onMousePress = [this](QMouseEvent *e) {
-    raiseMouseEvent(MouseKind::Down, e);
-    pointerPress(e->position().x() * kTwips);
-  };
-  surface_->onMouseMove = [this](QMouseEvent *e) {
-    raiseMouseEvent(MouseKind::Move, e);
-    pointerMove();
-  };
-  surface_->onMouseRelease = [this](QMouseEvent *e) { raiseMouseEvent(MouseKind::Up, e); };
-  surface_->onKey = [this](QKeyEvent *e) {
-    keyDown(e->key());
-    if (!e->text().isEmpty())
-      keyPress(e->text().at(0));
-  };
-  surface_->onFocusIn = [this] { focusIn(); };
-  surface_->onFocusOut = [this] { focusOut(); };
-
-  cursorTimer_.setInterval(500);
-  connect(&cursorTimer_, &QTimer::timeout, this, [this] {
-    caretShown_ = !caretShown_;
-    surface_->update();
-  });
-}
-
-SSpace::~SSpace() {
-  surface_->detach();
 }
 
 // ---- properties
 
-void SSpace::setText(const QString &v) {
-  text_ = v;
-  markChanged("Text");
-}
-
 void SSpace::setValue(const QString &v) {
-  const SpaceValueChange change = spaceValueChange(in_, v);
+  const SpaceValueChange change = spaceValueChange(cellsInput(), v);
   if (change.applied) {
     value_ = change.value;
     text_ = change.text;
@@ -88,51 +51,45 @@ void SSpace::setFixHeight(int) {
   markChanged("FixHeight");
 }
 
-void SSpace::setMaxUnit(int v) {
-  in_.max = v;
-  orderWarningDue_ = in_.max > in_.min;
-  markChanged("Max");
-}
-
-void SSpace::setMinUnit(int v) {
-  in_.min = v;
-  orderWarningDue_ = in_.max > in_.min;
-  markChanged("Min");
-}
-
-void SSpace::setNegative(bool v) {
-  negative_ = v;
-  markChanged("Negative");
-}
-
 void SSpace::setLabelWidth(int v) {
   labelWidth_ = v;
   markChanged("LabelWidth");
 }
 
 void SSpace::setCtlStyle(int v) {
-  in_.ctlStyle = v;
+  ctlStyle_ = v;
   markChanged("CtlStyle");
 }
 
 void SSpace::setNumberCount(int v) {
-  in_.numberCount = v;
+  numberCount_ = v;
   markChanged("NumberCount");
 }
 
 void SSpace::setProFix(const QString &v) {
-  in_.proFix = v;
+  proFix_ = v;
   markChanged("ProFix");
 }
 
 void SSpace::setSeal(bool v) {
-  in_.seal = v;
+  seal_ = v;
   markChanged("Seal");
 }
 
 void SSpace::setShowLabel(bool v) {
   showLabel_ = v;
   markChanged("ShowLabel");
+}
+
+SpaceCellsInput SSpace::cellsInput() const {
+  SpaceCellsInput in;
+  in.ctlStyle = ctlStyle_;
+  in.numberCount = numberCount_;
+  in.max = max_;
+  in.min = min_;
+  in.proFix = proFix_;
+  in.seal = seal_;
+  return in;
 }
 
 QList<Element::PersistedProperty> SSpace::persistedProperties() const {
@@ -182,7 +139,7 @@ void SSpace::readStoredProperty(const QString &name, const QVariant &value) {
 
 void SSpace::layOut() {
   const int bs = BorderStyle();
-  if (in_.ctlStyle >= SpacePostalCode)
+  if (ctlStyle_ >= SpacePostalCode)
     surface_->setGeometry(1, 1, qMax(0, width() - 2), qMax(0, height() - 2));
   else
     surface_->setGeometry(2 * bs, 2 * bs, qMax(0, width() - 4 * bs), qMax(0, height() - 4 * bs));
@@ -190,46 +147,18 @@ void SSpace::layOut() {
   const int n = cellCount();
   if (n <= 0)
     cellWidth_ = 0;
-  else if (in_.ctlStyle >= SpacePostalCode)
+  else if (ctlStyle_ >= SpacePostalCode)
     cellWidth_ = nearest(pw - (n - 1) * labelWidth_ * kTwips - kTwips) / n;
   else
     cellWidth_ = nearest(pw) / n;
-  if (in_.ctlStyle == SpaceAmount && orderWarningDue_) {
-    orderWarningDue_ = false;
-    ui::warn(QStringLiteral("最高位不能小于最低位！"));
-  }
+  if (ctlStyle_ == SpaceAmount)
+    warnOfUnitOrder();
   redraw();
 }
 
-void SSpace::redraw() {
-  raiseEvent(&SSpace::Resize, "Resize");
-  update();
-  surface_->update();
-}
-
-void SSpace::paintEvent(QPaintEvent *) {
-  if (width() < 4 || height() < 4)
-    return;
-  QPainter painter(this);
-  const QRegion own = QRegion(rect()) - QRegion(surface_->geometry());
-  for (const QRect &r : own)
-    painter.fillRect(r, colorFromWin(BackColor()));
-  if (BorderStyle() != 1)
-    return;
-  painter.setBrush(Qt::NoBrush);
-  const bool innerLine = in_.ctlStyle == SpaceAmount || in_.ctlStyle == SpaceIdNumber;
-  if (Enabled()) {
-    painter.setPen(colorFromWin(kRestRingColor));
-    painter.drawRect(0, 0, width() - 1, height() - 1);
-    if (innerLine) {
-      painter.setPen(colorFromWin(BorderColor()));
-      painter.drawRect(1, 1, width() - 3, height() - 3);
-    }
-    paintHoverRing(painter);
-  } else if (innerLine) {
-    painter.setPen(cellGrey());
-    painter.drawRect(1, 1, width() - 3, height() - 3);
-  }
+bool SSpace::innerFrame() const {
+  // The code kinds draw each cell's own box and no inner line.
+  return ctlStyle_ == SpaceAmount || ctlStyle_ == SpaceIdNumber;
 }
 
 void SSpace::paintSurface(QPainter &painter) {
@@ -241,9 +170,9 @@ void SSpace::paintSurface(QPainter &painter) {
   const QColor line = greyed ? cellGrey() : colorFromWin(BorderColor());
   const QColor ink = greyed ? cellGrey() : colorFromWin(ForeColor());
   painter.setFont(font());
-  if (in_.ctlStyle == SpaceAmount)
+  if (ctlStyle_ == SpaceAmount)
     paintAmountCells(painter, line, ink);
-  else if (in_.ctlStyle == SpaceIdNumber)
+  else if (ctlStyle_ == SpaceIdNumber)
     paintIdCells(painter, line, ink);
   else
     paintCodeCells(painter, line, ink);
@@ -265,14 +194,14 @@ void SSpace::paintAmountCells(QPainter &painter, const QColor &line, const QColo
     const int r = (i * cw) / kTwips;
     painter.setPen(ink);
     if (showLabel_)
-      painter.drawText(edges(r - lw + 1, 0, r + 1, b), Qt::AlignCenter, headers.mid(in_.max + i - 1, 1));
+      painter.drawText(edges(r - lw + 1, 0, r + 1, b), Qt::AlignCenter, headers.mid(max_ + i - 1, 1));
     const int left = ((i - 1) * cw) / kTwips;
     if (BackStyle() == 2) {
       const int right = (i * cw - lw * kTwips) / kTwips;
       painter.fillRect(QRect(QPoint(left, 0), QPoint(right, b)), fill);
     }
     const QString c = text_.mid(i - 1, 1);
-    if (!c.isEmpty() && c == in_.proFix && in_.proFix == QStringLiteral("×")) {
+    if (!c.isEmpty() && c == proFix_ && proFix_ == QStringLiteral("×")) {
       // The sealing cross is drawn inside a circle, a little larger.
       QFont big = font();
       big.setPointSizeF(font().pointSizeF() * 1.2);
@@ -336,43 +265,19 @@ void SSpace::paintCodeCells(QPainter &painter, const QColor &line, const QColor 
   }
 }
 
-// ---- hover frame
-
-void SSpace::pointerMove() {
-  if (Status() == 1 && !ReadOnly() && Enabled())
-    startHoverWatch();
-}
-
-void SSpace::mouseMoveEvent(QMouseEvent *event) {
-  raiseMouseEvent(MouseKind::Move, event);
-  pointerMove();
-}
-
-void SSpace::hoverEntered(int &x, int &y) {
-  raiseEvent(&SSpace::MouseEnter, "MouseEnter", x, y);
-}
-void SSpace::hoverLeft(int &x, int &y) {
-  raiseEvent(&SSpace::MouseLeave, "MouseLeave", x, y);
-}
-
 // ---- caret and keys
 
 int SSpace::caretStep() const {
-  if (in_.ctlStyle == SpaceAmount || in_.ctlStyle == SpaceIdNumber)
+  if (ctlStyle_ == SpaceAmount || ctlStyle_ == SpaceIdNumber)
     return cellWidth_;
   return cellWidth_ + labelWidth_ * kTwips;
-}
-
-void SSpace::mousePressEvent(QMouseEvent *event) {
-  raiseMouseEvent(MouseKind::Down, event);
-  pointerPress(event->position().x() * kTwips);
 }
 
 void SSpace::moveCaretTo(int position) {
   caretPos_ = position;
   const int cw = cellWidth_;
-  if (in_.ctlStyle == SpaceAmount) {
-    caretLeft_ = (position - in_.max + 0.5) * cw - labelWidth_ * kTwips;
+  if (ctlStyle_ == SpaceAmount) {
+    caretLeft_ = (position - max_ + 0.5) * cw - labelWidth_ * kTwips;
   } else {
     const int k = position - 1;
     caretLeft_ = k * caretStep() + std::floor((cw - 240) / 2.0);
@@ -387,7 +292,7 @@ void SSpace::pointerPress(double xTwips) {
   const int step = caretStep();
   if (n > 0 && step > 0) {
     const int k = qBound(0, int(xTwips / step), n - 1);
-    moveCaretTo(in_.ctlStyle == SpaceAmount ? in_.max + k : k + 1);
+    moveCaretTo(ctlStyle_ == SpaceAmount ? max_ + k : k + 1);
     caretPlaced_ = true;
   }
   if (!cursorTimer_.isActive())
@@ -397,15 +302,15 @@ void SSpace::pointerPress(double xTwips) {
 void SSpace::focusIn() {
   if (!takesInput())
     return;
-  const QString edit = spaceEditText(in_, value_, text_);
-  if (edit != text_ || in_.ctlStyle == SpaceAmount || in_.ctlStyle == SpaceIdNumber) {
+  const QString edit = spaceEditText(cellsInput(), value_, text_);
+  if (edit != text_ || ctlStyle_ == SpaceAmount || ctlStyle_ == SpaceIdNumber) {
     text_ = edit;
     redraw();
   }
-  if ((in_.ctlStyle == SpaceAmount || in_.ctlStyle == SpaceIdNumber) && !cursorTimer_.isActive()) {
+  if ((ctlStyle_ == SpaceAmount || ctlStyle_ == SpaceIdNumber) && !cursorTimer_.isActive()) {
     float x = 1;
-    if (in_.ctlStyle == SpaceAmount) {
-      const int k = in_.max <= kMoneyUnitYuan && in_.min >= 10 ? kMoneyUnitYuan - in_.max : in_.min - in_.max;
+    if (ctlStyle_ == SpaceAmount) {
+      const int k = max_ <= kMoneyUnitYuan && min_ >= 10 ? kMoneyUnitYuan - max_ : min_ - max_;
       x = float((k + 0.5) * cellWidth_);
     }
     short button = 1, shift = 0;
@@ -423,7 +328,7 @@ void SSpace::focusOut() {
     return;
   // Cells that give no amount keep the value, and show it again, so that
   // what prints never differs from what is kept.
-  setValue(spaceCommitValue(in_, text_).value_or(value_));
+  setValue(spaceCommitValue(cellsInput(), text_).value_or(value_));
   stopHoverWatch();
   resetHoverRing();
   caretShown_ = false;
@@ -437,11 +342,11 @@ void SSpace::keyDown(int key) {
     return;
   const int n = cellCount();
   if (key == Qt::Key_Left) {
-    const int first = in_.ctlStyle == SpaceAmount ? in_.max : 1;
+    const int first = ctlStyle_ == SpaceAmount ? max_ : 1;
     if (caretPos_ > first)
       moveCaretTo(caretPos_ - 1);
   } else if (key == Qt::Key_Right) {
-    const int last = in_.ctlStyle == SpaceAmount ? in_.min : n;
+    const int last = ctlStyle_ == SpaceAmount ? min_ : n;
     if (caretPos_ < last)
       moveCaretTo(caretPos_ + 1);
   } else if (key == Qt::Key_Delete || key == Qt::Key_Backspace) {
@@ -456,7 +361,7 @@ void SSpace::keyPress(QChar c) {
   if (!caretPlaced_ || !takesInput())
     return;
   bool moved = false;
-  text_ = spaceTypeChar(in_, text_, caretPos_, c, &moved);
+  text_ = spaceTypeChar(cellsInput(), text_, caretPos_, c, &moved);
   if (moved)
     moveCaretTo(caretPos_ + 1);
   redraw();

@@ -225,7 +225,10 @@ void STextBox::setText(const QString &v) {
   const QString shown = passwordChar_.isEmpty() ? v : QString(v.size(), passwordChar_.at(0));
   if (!passwordChar_.isEmpty())
     maskedText_ = v;
-  text1_->setWrappedText(shown);
+  // Building a field sets its empty text several times over (value, decimals,
+  // thousands): an empty box no one is in stays as it is.
+  if (!shown.isEmpty() || !text1_->document()->isEmpty() || text1_->hasFocus())
+    text1_->setWrappedText(shown);
   updatingText_ = false;
   textChanged();
 }

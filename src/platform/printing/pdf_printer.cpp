@@ -7,6 +7,7 @@
 #include <QSaveFile>
 #include <QStandardPaths>
 
+#include <algorithm>
 #include <cmath>
 
 namespace tq::printing {
@@ -133,10 +134,8 @@ bool setExactPageSize(const QString &path, const QSizeF &points) {
     const qsizetype offset = entry.left(10).toLongLong(&ok);
     if (!ok)
       return false;
-    qsizetype shift = 0;
-    for (const qsizetype a : at)
-      if (offset > a)
-        shift += delta;
+    // Every box written before the object moves it; the boxes are in file order.
+    const qsizetype shift = delta * (std::lower_bound(at.cbegin(), at.cend(), offset) - at.cbegin());
     entry.replace(0, 10, QByteArray::number(offset + shift).rightJustified(10, '0'));
   }
   QByteArray out;

@@ -60,23 +60,11 @@ QString LayoutStep::shownText() const {
   }
   if (const auto *money = qobject_cast<const SMoney *>(&element);
       money && money->Quota() <= 0 && holdsFocus(*money)) {
-    MoneyCellsInput in;
-    in.max = money->maxUnit();
-    in.min = money->minUnit();
-    in.moneySign = money->MoneySign();
-    in.zeroStyle = money->ZeroStyle();
-    const MoneyValueChange r = moneyValueChange(in, money->Value());
+    const MoneyValueChange r = moneyValueChange(money->cellsInput(), money->Value());
     return r.applied ? r.text : shown;
   }
   if (const auto *space = qobject_cast<const SSpace *>(&element); space && holdsFocus(*space)) {
-    SpaceCellsInput in;
-    in.ctlStyle = space->CtlStyle();
-    in.numberCount = space->NumberCount();
-    in.max = space->maxUnit();
-    in.min = space->minUnit();
-    in.proFix = space->ProFix();
-    in.seal = space->Seal();
-    const SpaceValueChange r = spaceValueChange(in, space->Value());
+    const SpaceValueChange r = spaceValueChange(space->cellsInput(), space->Value());
     return r.applied ? r.text : shown;
   }
   return shown;

@@ -365,6 +365,9 @@ void BillPageRenderer::drawPieces(QPainter &dc, const TextRecordLayout &layout, 
                                   double angle, bool exact) {
   dc.setFont(font);
   const QFontMetricsF fm(dc.font(), dc.device());
+  // A run draws the same lines in the same fonts page after page.
+  MeasuringSurface widths(dc.device());
+  widths.setFont(dc.font());
   const double unit = exact ? 1 / kTextSubunits : 1;
   for (const TextPiece &piece : layout.pieces) {
     double anchor = piece.box.left;
@@ -387,7 +390,7 @@ void BillPageRenderer::drawPieces(QPainter &dc, const TextRecordLayout &layout, 
         piece.text.contains(QLatin1Char('\n')) ? piece.text.split(kBreak) : QStringList{piece.text};
     for (qsizetype i = 0; i < lines.size(); ++i) {
       // Only a right or centred line needs its own width.
-      const double w = piece.align == 0 ? 0 : fm.horizontalAdvance(lines[i]);
+      const double w = piece.align == 0 ? 0 : widths.advance(lines[i]);
       const double x = piece.align == 1 ? -w : piece.align == 2 ? -w / 2 : 0;
       dc.drawText(QPointF(x, fm.ascent() + double(i) * (fm.ascent() + fm.descent())), lines[i]);
     }

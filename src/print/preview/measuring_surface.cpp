@@ -111,12 +111,16 @@ double MeasuringSurface::dpiY() const {
 }
 
 double MeasuringSurface::textWidth(const QString &text) const {
+  return advance(text) * kTwipsPerInch / dpiX();
+}
+
+double MeasuringSurface::advance(const QString &text) const {
   Measures &kept = measures();
   auto it = kept.widths.constFind(text);
   if (it == kept.widths.cend()) {
     if (keptWidths >= kMostKeptWidths) {
       forgetMeasurements();
-      return textWidth(text);
+      return advance(text);
     }
     const QFontMetricsF &fm = metrics();
     double widest = 0;
@@ -125,7 +129,7 @@ double MeasuringSurface::textWidth(const QString &text) const {
     it = kept.widths.insert(text, widest);
     ++keptWidths;
   }
-  return *it * kTwipsPerInch / dpiX();
+  return *it;
 }
 
 double MeasuringSurface::textHeight(const QString &text) const {

@@ -61,6 +61,18 @@ public:
   double textWidth(const QString &text) const;
   // Height of the text's lines, in twips: one font line for each.
   double textHeight(const QString &text) const;
+  // Width of the widest line, in the device's own dots, kept as textWidth
+  // keeps its widths: what QFontMetricsF::horizontalAdvance gives for a line
+  // on the device.
+  double advance(const QString &text) const;
+
+  // Takes a font as it is, a drawing font in pixels too; fontSize() is then
+  // the font's own point size.
+  void setFont(const QFont &font) {
+    font_ = font;
+    size_ = font.pointSizeF();
+    fontChanged();
+  }
 
   // The font as set, in points.
   const QFont &font() const { return font_; }
