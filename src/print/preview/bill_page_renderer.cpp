@@ -12,6 +12,7 @@
 #include <QPainter>
 #include <QRegularExpression>
 #include <QStringList>
+#include <QTransform>
 
 #include <algorithm>
 #include <cmath>
@@ -369,20 +370,24 @@ void BillPageRenderer::drawPieces(QPainter &dc, const TextRecordLayout &layout, 
   MeasuringSurface widths(dc.device());
   widths.setFont(dc.font());
   const double unit = exact ? 1 / kTextSubunits : 1;
+  // Each piece sets its own transform from the page's; saving and restoring
+  // the whole painter for every piece would write a printer's state anew.
+  const QTransform page = dc.worldTransform();
   for (const TextPiece &piece : layout.pieces) {
     double anchor = piece.box.left;
     if (piece.align == 1)
       anchor = piece.box.right;
     else if (piece.align == 2)
       anchor = (piece.box.left + piece.box.right) / 2;
-    dc.save();
     // Placed from an anchor on the top edge, so that nothing clips and a
     // rectangle narrower than its text (or turned inside out) still places
     // it; each line of a block one font line below the last.
-    dc.translate(anchor, piece.box.top);
+    QTransform at = page;
+    at.translate(anchor, piece.box.top);
     if (angle != 0)
-      dc.rotate(-angle);
-    dc.scale(unit, unit);
+      at.rotate(-angle);
+    at.scale(unit, unit);
+    dc.setWorldTransform(at);
     // A line break inside a piece (a shrunk one-line text keeps its breaks)
     // starts a new line, CR LF or LF alike.
     static const QRegularExpression kBreak(QStringLiteral("\r\n|\n"));
@@ -394,8 +399,8 @@ void BillPageRenderer::drawPieces(QPainter &dc, const TextRecordLayout &layout, 
       const double x = piece.align == 1 ? -w : piece.align == 2 ? -w / 2 : 0;
       dc.drawText(QPointF(x, fm.ascent() + double(i) * (fm.ascent() + fm.descent())), lines[i]);
     }
-    dc.restore();
   }
+  dc.setWorldTransform(page);
 }
 
 PageBox BillPageRenderer::textFrame(const TextRecord &r, double z, float leftMargin, float topMargin,

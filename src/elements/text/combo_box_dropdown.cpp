@@ -1,0 +1,282 @@
+#include "elements/text/combo_box.h"
+
+#include "elements/text/combo_box_internal.h"
+#include "elements/text/combo_parts.h"
+#include "elements/text/dropdown_window.h"
+
+#include <QApplication>
+#include <QCursor>
+#include <QKeyEvent>
+#include <QScreen>
+#include <QScrollBar>
+
+namespace tq {
+
+using combo_colors::kHotRing;
+using combo_colors::kRestRing;
+using combo_colors::kWhite;
+
+namespace {
+
+bool strictlyInside(const QRect &r, const QPoint &p) {
+  return p.x() > r.left() && p.x() < r.left() + r.width() && p.y() > r.top() && p.y() < r.top() + r.height();
+}
+
+} // namespace
+
+// ---- the drop-down window -------------------------------------------------------------
+
+DropDownWindow *SComboBox::dropDownWindow() const {
+  if (!window_) {
+    auto *self = const_cast<SComboBox *>(this);
+    window_ = new DropDownWindow(self);
+    window_->setSource(&items_, itemHeight_, maxDropDownItems_);
+    connect(window_, &DropDownWindow::rowHovered, self, &SComboBox::rowHovered);
+    connect(window_, &DropDownWindow::rowPressed, self, &SComboBox::rowPressed);
+    connect(window_, &DropDownWindow::leafClicked, self, &SComboBox::leafClicked);
+    connect(window_, &DropDownWindow::scrolled, self, [self] { self->window_->drawList(self->hoverRow_); });
+    connect(window_, &DropDownWindow::thumbPressed, self, [self] { self->combo1_->setFocus(); });
+    placeScrollBar();
+  }
+  return window_;
+}
+
+void SComboBox::placeScrollBar() const {
+  if (window_)
+    window_->scrollBar()->setGeometry(width() - 19, 1, 18, itemHeight_ * maxDropDownItems_ + 2);
+}
+
+bool SComboBox::dropDownOpen() const {
+  return window_ && window_->isVisible();
+}
+
+QWidget *SComboBox::buttonStrip() const {
+  return strip_;
+}
+QWidget *SComboBox::saveButton() const {
+  return savePic_;
+}
+QWidget *SComboBox::saveMark() const {
+  return saveMark_;
+}
+
+void SComboBox::takeElementRect() {
+  elementRect_ = QRect(mapToGlobal(QPoint(0, 0)), size());
+}
+
+void SComboBox::OpenCombo() {
+  raiseEvent(&SComboBox::DropDownOpen, "DropDownOpen");
+  clearTipText();
+  DropDownWindow *w = dropDownWindow();
+  const QPoint origin = mapToGlobal(QPoint(0, 0));
+  const int count = items_.count();
+  w->setSource(&items_, itemHeight_, maxDropDownItems_);
+  w->setFont(font());
+  int height;
+  if (viewStyle_ != 0) {
+    w->setTreeMode(true);
+    height = itemHeight_ * maxDropDownItems_ + 4;
+    w->setGeometry(origin.x(), origin.y() + this->height(), width(), height);
+    w->buildTree(items_.items());
+    openFormHeight_ = count == 0 ? 0 : height;
+    takeElementRect();
+  } else {
+    w->setTreeMode(false);
+    QScrollBar *bar = w->scrollBar();
+    int row;
+    if (count > maxDropDownItems_) {
+      const int end = count - maxDropDownItems_;
+      bar->setRange(0, end);
+      bar->setPageStep(maxDropDownItems_);
+      bar->show();
+      height = itemHeight_ * maxDropDownItems_ + 4;
+      if (listIndex_ == -1) {
+        row = 0;
+      } else if (listIndex_ < end) {
+        w->setScrollPosition(listIndex_);
+        row = 0;
+      } else {
+        w->setScrollPosition(end);
+        row = listIndex_ - end;
+      }
+    } else {
+      bar->hide();
+      w->setScrollPosition(0);
+      height = itemHeight_ * count + 4;
+      row = listIndex_ < count ? listIndex_ : 0;
+    }
+    w->setGeometry(origin.x(), origin.y() + this->height(), width(), height);
+    hoverRow_ = row;
+    w->drawList(row);
+    openFormHeight_ = count == 0 ? 0 : height;
+  }
+
+  // Near the bottom of the screen the window opens upward, its bottom edge
+  // on the element's top edge.
+  const QScreen *s = screen();
+  const QRect avail = s ? s->availableGeometry() : QRect(0, 0, INT_MAX / 32, INT_MAX / 32);
+  const int screenBottom = avail.y() + avail.height();
+  if ((w->y() + w->height()) * 15 > screenBottom * 15 - 24) {
+    w->move(origin.x(), origin.y() - height);
+    forWard_ = 1;
+  } else {
+    forWard_ = 0;
+  }
+
+  if (count == 0) {
+    w->hide();
+  } else {
+    w->show();
+  }
+  // The outside-press watch measures from here; a pressed button would
+  // keep the hot look from taking the rectangle.
+  takeElementRect();
+  if (viewStyle_ == 0)
+    PicMove();
+  if (!timerFrame_.isActive())
+    timerFrame_.start();
+  startLeaveWatch();
+}
+
+void SComboBox::closeWindow() {
+  if (window_)
+    window_->hide();
+  stopLeaveWatch();
+}
+
+void SComboBox::PicMove() {
+  if (Status() != 1 || buttonPressed_)
+    return;
+  look_ = ButtonLook::Hot;
+  takeElementRect();
+  strip_->update();
+}
+
+void SComboBox::PicDown() {
+  if (Status() != 1)
+    return;
+  look_ = ButtonLook::Pressed;
+  if (BorderStyle() == 1 && focusColor_ == kWhite) {
+    outerRing_ = winColor(kHotRing);
+    update();
+  }
+  buttonPressed_ = true;
+  strip_->update();
+}
+
+void SComboBox::PicMoveUp() {
+  if (Status() != 1)
+    return;
+  look_ = ButtonLook::Normal;
+  if (BorderStyle() == 1 && focusColor_ == kWhite) {
+    outerRing_ = winColor(kRestRing);
+    update();
+  }
+  buttonPressed_ = false;
+  strip_->update();
+}
+
+void SComboBox::rowHovered(int row) {
+  hoverRow_ = row;
+  dropDownWindow()->drawList(row);
+  if (!combo1_->hasFocus())
+    combo1_->setFocus(Qt::OtherFocusReason);
+}
+
+void SComboBox::listKeyDown(QKeyEvent *e) {
+  if (!dropDownOpen())
+    return;
+  QScrollBar *bar = window_->scrollBar();
+  if (bar->isHidden())
+    return;
+  const int pos = bar->value();
+  if (e->key() == Qt::Key_Up && pos > 0)
+    window_->setScrollPosition(pos - 1);
+  else if (e->key() == Qt::Key_Down && pos < bar->maximum())
+    window_->setScrollPosition(pos + 1);
+  window_->drawList(hoverRow_);
+  raiseKeyDown(e);
+}
+
+void SComboBox::rowPressed(int row) {
+  const int index = row + dropDownWindow()->scrollPosition();
+  // A press below the last item picks nothing.
+  if (!items_.contains(index))
+    return;
+  int id = items_.id(index);
+  if (listIndex_ != index)
+    raiseEvent(&SComboBox::Change, "Change");
+  pickGuard_ = true;
+  setListIndex(index);
+  closeWindow();
+  pickGuard_ = false;
+  setID_Click(QString::number(id));
+  raiseEvent(&SComboBox::SelectedIndexChanged, "SelectedIndexChanged");
+  raiseEvent(&SComboBox::DropDownClose, "DropDownClose", id);
+}
+
+void SComboBox::leafClicked(const QString &text, int id) {
+  raiseEvent(&SComboBox::Change, "Change");
+  pickGuard_ = true;
+  setValue(text);
+  closeWindow();
+  pickGuard_ = false;
+  setID_Click(QString::number(id));
+  raiseEvent(&SComboBox::SelectedIndexChanged, "SelectedIndexChanged");
+  raiseEvent(&SComboBox::DropDownClose, "DropDownClose", id);
+}
+
+void SComboBox::hoverTick() {
+  const QPoint pos = QCursor::pos();
+  if (!fillIn())
+    return;
+  int x = pos.x(), y = pos.y();
+  if (strictlyInside(elementRect_, pos) || hasFocus_) {
+    if (BorderStyle() == 1 && focusColor_ == kWhite && outerRing_ != winColor(kHotRing)) {
+      outerRing_ = winColor(kHotRing);
+      update();
+    }
+    raiseEvent(&SComboBox::MouseEnter, "MouseEnter", x, y);
+    return;
+  }
+  // An open list keeps the frame.
+  if (dropDownOpen())
+    return;
+  PicMoveUp();
+  raiseEvent(&SComboBox::MouseLeave, "MouseLeave", x, y);
+  timerFrame_.stop();
+}
+
+void SComboBox::startLeaveWatch() {
+  if (leaveWatch_)
+    return;
+  leaveWatch_ = true;
+  qApp->installEventFilter(this);
+}
+
+void SComboBox::stopLeaveWatch() {
+  if (!leaveWatch_)
+    return;
+  leaveWatch_ = false;
+  qApp->removeEventFilter(this);
+}
+
+void SComboBox::outsidePress(const QPoint &global) {
+  // The element together with its open window, above or below it.
+  const QRect &r = elementRect_;
+  const int top = r.top() - openFormHeight_ * forWard_;
+  const int bottom = r.top() + r.height() + openFormHeight_ * (1 - forWard_);
+  const bool inside =
+      global.x() > r.left() && global.x() < r.left() + r.width() && global.y() > top && global.y() < bottom;
+  if (inside || !dropDownOpen())
+    return;
+  PicMoveUp();
+  int x = global.x(), y = global.y();
+  if (x < -1000000)
+    x = QCursor::pos().x(), y = QCursor::pos().y();
+  raiseEvent(&SComboBox::MouseLeave, "MouseLeave", x, y);
+  timerFrame_.stop();
+  closeWindow();
+}
+
+} // namespace tq

@@ -1,0 +1,275 @@
+#include "elements/text/combo_box.h"
+
+#include "elements/text/combo_parts.h"
+#include "elements/text/dropdown_window.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QTextCursor>
+
+namespace tq {
+
+namespace {
+
+// A mouse event of the text box's inner surface, in the text box's own
+// coordinates (the events report positions of the part under the pointer).
+QMouseEvent inTextBoxCoordinates(const QMouseEvent *e, const QWidget *viewport) {
+  return QMouseEvent(e->type(), e->position() + QPointF(viewport->pos()), e->globalPosition(), e->button(),
+                     e->buttons(), e->modifiers());
+}
+
+} // namespace
+
+// ---- focus -----------------------------------------------------------------------
+
+void SComboBox::focusInEvent(QFocusEvent *e) {
+  Element::focusInEvent(e);
+  if (!entered_)
+    enterElement();
+  if (Status() == 1 && text1_->isVisible() && text1_->isEnabled())
+    text1_->setFocus(e->reason());
+}
+
+void SComboBox::hideEvent(QHideEvent *e) {
+  Element::hideEvent(e);
+  // The floating list must not outlive its field on screen.
+  if (dropDownOpen()) {
+    timerFrame_.stop();
+    closeWindow();
+  }
+}
+
+void SComboBox::enterElement() {
+  entered_ = true;
+  if (!fillIn())
+    return;
+  short button = 1, shift = 0;
+  float x = 1, y = 1;
+  raiseEvent(&Element::MouseMove, "MouseMove", button, shift, x, y);
+  surfaceMove();
+  button = 1, shift = 0, x = 1, y = 1;
+  raiseEvent(&Element::MouseDown, "MouseDown", button, shift, x, y);
+  raiseEvent(&SComboBox::CtlGotFocus, "CtlGotFocus");
+}
+
+void SComboBox::textBoxFocusIn() {
+  if (Status() == 0 || !Enabled())
+    return;
+  // The focus may come straight to the text box (a click, the Tab key).
+  if (!entered_)
+    enterElement();
+  clearTipText();
+  text1_->setBackColor(winColor(focusColor_));
+  if (comboStyle_ == 1) {
+    text1_->setCaretShown(false);
+    text1_->viewport()->setCursor(Qt::ArrowCursor);
+    text1_->setReadOnly(true);
+  } else {
+    text1_->setCaretShown(true);
+    text1_->viewport()->setCursor(Qt::IBeamCursor);
+    setText(value_);
+    text1_->moveCursor(QTextCursor::End);
+  }
+  hasFocus_ = true;
+}
+
+void SComboBox::textBoxFocusOut() {
+  if (Status() == 0 || !Enabled())
+    return;
+  text1_->setBackColor(winColor(BackColor()));
+  if (value_ != text1_->text()) {
+    // Committing the text is no typing: it must not open the list.
+    const bool guard = pickGuard_;
+    pickGuard_ = true;
+    setValue(text1_->text());
+    pickGuard_ = guard;
+    raiseEvent(&SComboBox::Change, "Change");
+  }
+}
+
+void SComboBox::focusMoved(QWidget *, QWidget *now) {
+  // Leaving the program (now is none) is no focus change of the element.
+  if (!entered_ || !now || now == this || isAncestorOf(now) || (window_ && window_->isAncestorOf(now)))
+    return;
+  leaveElement();
+}
+
+void SComboBox::leaveElement() {
+  entered_ = false;
+  hasFocus_ = false;
+  if (!fillIn())
+    return;
+  clearTipText();
+  setValue(text1_->text());
+  raiseEvent(&SComboBox::CtlLostFocus, "CtlLostFocus");
+}
+
+// ---- keys and mouse -----------------------------------------------------------------
+
+void SComboBox::raiseKeyDown(QKeyEvent *e) {
+  short code = keyCode(e), shift = shiftCode(e->modifiers());
+  raiseEvent(&SComboBox::KeyDown, "KeyDown", code, shift);
+}
+
+void SComboBox::raiseKeyPress(QKeyEvent *e) {
+  if (e->text().size() != 1 || e->key() == Qt::Key_Delete)
+    return;
+  short ascii = short(e->text().at(0).unicode());
+  raiseEvent(&SComboBox::KeyPress, "KeyPress", ascii);
+}
+
+void SComboBox::raiseKeyUp(QKeyEvent *e) {
+  short code = keyCode(e), shift = shiftCode(e->modifiers());
+  raiseEvent(&SComboBox::KeyUp, "KeyUp", code, shift);
+}
+
+void SComboBox::keyPressEvent(QKeyEvent *e) {
+  // Keys the text box passed on were raised there already; they go on to
+  // the window (its default and cancel buttons).
+  if (QApplication::focusWidget() != this) {
+    e->ignore();
+    return;
+  }
+  raiseKeyDown(e);
+  raiseKeyPress(e);
+}
+
+void SComboBox::keyReleaseEvent(QKeyEvent *e) {
+  if (QApplication::focusWidget() != this) {
+    e->ignore();
+    return;
+  }
+  raiseKeyUp(e);
+}
+
+void SComboBox::surfaceMove() {
+  if (!fillIn())
+    return;
+  if (!timerFrame_.isActive())
+    timerFrame_.start();
+  PicMove();
+}
+
+void SComboBox::mouseMoveEvent(QMouseEvent *e) {
+  Element::mouseMoveEvent(e);
+  surfaceMove();
+}
+
+void SComboBox::mouseDoubleClickEvent(QMouseEvent *) {
+  raiseEvent(&SComboBox::DblClick, "DblClick");
+}
+
+void SComboBox::stripPress(QMouseEvent *e, QWidget *) {
+  if (hasPicture()) {
+    // A picker button: the host shows its own chooser.
+    clearTipText();
+    raiseEvent(&SComboBox::DropDownPicClick, "DropDownPicClick");
+    return;
+  }
+  if (fillIn()) {
+    if (dropDownOpen()) {
+      PicMoveUp();
+      timerFrame_.stop();
+      closeWindow();
+    } else {
+      PicDown();
+      OpenCombo();
+    }
+  }
+  raiseMouseEvent(MouseKind::Down, e);
+}
+
+void SComboBox::stripMove(QMouseEvent *e, QWidget *part) {
+  if (Status() == 1 && hasPicture()) {
+    part->setCursor(Qt::PointingHandCursor);
+    return;
+  }
+  raiseMouseEvent(MouseKind::Move, e);
+  surfaceMove();
+}
+
+bool SComboBox::eventFilter(QObject *watched, QEvent *event) {
+  const QEvent::Type type = event->type();
+
+  // The watch for a press outside the element and its open list.
+  if (leaveWatch_) {
+    if (type == QEvent::MouseButtonPress) {
+      const auto *me = static_cast<QMouseEvent *>(event);
+      if (me->button() == Qt::LeftButton)
+        outsidePress(me->globalPosition().toPoint());
+    } else if (type == QEvent::ApplicationDeactivate) {
+      outsidePress(QPoint(INT_MIN / 2, INT_MIN / 2));
+    } else if (type == QEvent::KeyPress && static_cast<QKeyEvent *>(event)->key() == Qt::Key_Escape &&
+               dropDownOpen() && watched->isWidgetType() &&
+               static_cast<QWidget *>(watched)->window() == window()) {
+      // Escape closes the open list only, wherever the focus is in the
+      // window (a click on the drop button leaves it where it was); it must
+      // not go on to the window, whose cancel would close it as well.
+      PicMoveUp();
+      timerFrame_.stop();
+      closeWindow();
+      return true;
+    }
+  }
+
+  if (watched == text1_) {
+    if (type == QEvent::FocusIn)
+      textBoxFocusIn();
+    else if (type == QEvent::FocusOut)
+      textBoxFocusOut();
+  } else if (watched == text1_->viewport()) {
+    if (type == QEvent::MouseButtonPress || type == QEvent::MouseMove || type == QEvent::MouseButtonRelease) {
+      const auto *me = static_cast<QMouseEvent *>(event);
+      const QMouseEvent local = inTextBoxCoordinates(me, text1_->viewport());
+      if (type == QEvent::MouseButtonPress) {
+        raiseMouseEvent(MouseKind::Down, &local);
+      } else if (type == QEvent::MouseMove) {
+        // Back from the list's keyboard target to typing.
+        if (comboStyle_ == 0 && hasFocus_ && !text1_->hasFocus())
+          text1_->setFocus(Qt::MouseFocusReason);
+        text1_->viewport()->setCursor(comboStyle_ == 1 ? Qt::ArrowCursor : Qt::IBeamCursor);
+        raiseMouseEvent(MouseKind::Move, &local);
+        surfaceMove();
+      } else {
+        raiseMouseEvent(MouseKind::Up, &local);
+        if (me->button() == Qt::LeftButton && Status() == 1 && comboStyle_ == 1 && !hasPicture())
+          OpenCombo();
+      }
+    }
+  } else if (watched == strip_ || watched == saveMark_ || watched == savePic_) {
+    auto *part = static_cast<QWidget *>(watched);
+    const bool asStrip = watched != savePic_ || Status() == 0;
+    if (type == QEvent::MouseButtonPress) {
+      if (asStrip)
+        stripPress(static_cast<QMouseEvent *>(event), part);
+      return true;
+    }
+    if (type == QEvent::MouseMove) {
+      if (asStrip)
+        stripMove(static_cast<QMouseEvent *>(event), part);
+      else
+        part->setCursor(Status() == 1 ? Qt::PointingHandCursor : Qt::ArrowCursor);
+      return true;
+    }
+    if (type == QEvent::MouseButtonRelease) {
+      auto *me = static_cast<QMouseEvent *>(event);
+      if (asStrip) {
+        raiseMouseEvent(MouseKind::Up, me);
+      } else if (Status() == 1 && me->button() == Qt::LeftButton &&
+                 part->rect().contains(me->position().toPoint())) {
+        raiseEvent(&SComboBox::SaveClick, "SaveClick");
+      }
+      return true;
+    }
+    if (type == QEvent::MouseButtonDblClick)
+      return true;
+  } else if (watched == combo1_) {
+    if (type == QEvent::KeyPress) {
+      listKeyDown(static_cast<QKeyEvent *>(event));
+      return true;
+    }
+  }
+  return Element::eventFilter(watched, event);
+}
+
+} // namespace tq
