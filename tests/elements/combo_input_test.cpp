@@ -2,6 +2,7 @@
 
 #include "elements/property_bag.h"
 #include "platform/ui/win_color.h"
+#include "support/wait.h"
 
 namespace tq::test {
 namespace {
@@ -266,17 +267,18 @@ TEST_F(ComboInput, SaveButtonClick) {
 TEST_F(ComboInput, HoverFrameFollowsThePointerAndTheFocus) {
   QTest::mouseMove(combo, QPoint(50, 10));
   EXPECT_EQ(combo->buttonLook(), SComboBox::ButtonLook::Hot);
+  // The hover watch runs on a timer: a loaded machine runs it late.
+  const auto ringBecomes = [&](std::int64_t win) {
+    return test::waitUntil([&] { return combo->outerRingColor() == fromWinColor(win); }, 3000);
+  };
   QCursor::setPos(combo->mapToGlobal(QPoint(50, 10)));
-  QTest::qWait(30);
-  EXPECT_EQ(combo->outerRingColor(), fromWinColor(0xFFE485));
+  EXPECT_TRUE(ringBecomes(0xFFE485));
   QCursor::setPos(host->mapToGlobal(QPoint(300, 70)));
-  QTest::qWait(30);
-  EXPECT_EQ(combo->outerRingColor(), fromWinColor(0xFFF8D9));
+  EXPECT_TRUE(ringBecomes(0xFFF8D9));
   EXPECT_EQ(combo->buttonLook(), SComboBox::ButtonLook::Normal);
   // The focus keeps the frame hot wherever the pointer is.
   focusBox();
-  QTest::qWait(30);
-  EXPECT_EQ(combo->outerRingColor(), fromWinColor(0xFFE485));
+  EXPECT_TRUE(ringBecomes(0xFFE485));
 }
 
 TEST_F(ComboInput, PropertyBagRoundTrip) {

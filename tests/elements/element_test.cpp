@@ -149,11 +149,11 @@ TEST(Element, HoverWithoutBorderPaintsNoRing) {
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&e));
   QCursor::setPos(e.mapToGlobal(QPoint(10, 10)));
   QTest::mouseMove(&e, QPoint(10, 10));
-  QTest::qWait(30);
-  EXPECT_GE(e.enters, 1);
+  // The hover watch runs on a timer: a loaded machine runs it late.
+  EXPECT_TRUE(test::waitUntil([&] { return e.enters >= 1; }));
   EXPECT_FALSE(e.hoverRingColor().isValid());
   QCursor::setPos(e.mapToGlobal(QPoint(-20, 10)));
-  QTest::qWait(30);
+  EXPECT_TRUE(test::waitUntil([&] { return e.leaves >= 1; }));
   EXPECT_EQ(e.leaves, 1);
   EXPECT_FALSE(e.hoverRingColor().isValid());
 }
