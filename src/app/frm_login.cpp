@@ -117,6 +117,9 @@ FrmLogin::FrmLogin(QWidget *parent) : QDialog(parent, Qt::Dialog | Qt::Frameless
 }
 
 FrmLogin::~FrmLogin() {
+  // Hiding the window as QDialog's destructor does moves the focus; the
+  // caption marks must not hear of it from a window half torn down.
+  disconnect(qApp, &QApplication::focusChanged, this, nullptr);
   unloadConnection();
   if (instancePtr() == this)
     instancePtr() = nullptr;

@@ -48,18 +48,8 @@ void SCheckBox::setValue(const QString &v) {
   markChanged("Value");
 }
 
-void SCheckBox::setCtlStyle(const QString &v) {
-  ctlStyle_ = v;
-  markChanged("CtlStyle");
-}
-
-void SCheckBox::setGroupString(const QString &v) {
-  groupString_ = v;
-  markChanged("GroupString");
-}
-
 QList<Element::PersistedProperty> SCheckBox::persistedProperties() const {
-  return {
+  QList<PersistedProperty> list{
       {QStringLiteral("BackStyle"), 0},
       {QStringLiteral("BackColor"), kDefaultBackColor},
       {QStringLiteral("BorderStyle"), 1},
@@ -74,14 +64,10 @@ QList<Element::PersistedProperty> SCheckBox::persistedProperties() const {
       {QStringLiteral("Value"), QString()},
       {QStringLiteral("CtlStyle"), QStringLiteral("空√")},
       {QStringLiteral("GroupString"), QString()},
-      {QStringLiteral("PrtLeft"), 0.0},
-      {QStringLiteral("PrtTop"), 0.0},
-      {QStringLiteral("PrtWidth"), 0.0},
-      {QStringLiteral("PrtHeight"), 0.0},
-      {QStringLiteral("PrtFont"), defaultPrtFont()},
-      {QStringLiteral("PrtFontColor"), 0},
-      {QStringLiteral("RunCode"), QString()},
   };
+  list.append(printPlacement());
+  list.append(PersistedProperty{QStringLiteral("RunCode"), QString()});
+  return list;
 }
 
 void SCheckBox::readStoredProperty(const QString &name, const QVariant &value) {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "elements/amount_date/cell_element.h"
+#include "elements/amount_date/value_element.h"
 
 namespace tq {
 
@@ -17,9 +17,9 @@ public:
 
   void setValue(const QString &v) override;
   QString CtlStyle() const { return ctlStyle_; }
-  void setCtlStyle(const QString &v);
+  void setCtlStyle(const QString &v) { setMember(ctlStyle_, v, "CtlStyle"); }
   QString GroupString() const { return groupString_; }
-  void setGroupString(const QString &v);
+  void setGroupString(const QString &v) { setMember(groupString_, v, "GroupString"); }
 
   QList<PersistedProperty> persistedProperties() const override;
 

@@ -87,25 +87,7 @@ void SMoney::setValue(const QString &v) {
   }
   MoneyCellsInput in = cellsInput();
   in.caretActive = cursorTimer_.isActive();
-  const MoneyValueChange change = moneyValueChange(in, v);
-  if (change.applied) {
-    value_ = change.value;
-    text_ = change.text;
-    if (change.negative)
-      negative_ = *change.negative;
-  }
-  redraw();
-  markChanged("Value");
-}
-
-void SMoney::setFixHeight(int v) {
-  fixHeight_ = v;
-  markChanged("FixHeight");
-}
-
-void SMoney::setMoneySign(const QString &v) {
-  moneySign_ = v;
-  markChanged("MoneySign");
+  applyValueChange(moneyValueChange(in, v));
 }
 
 void SMoney::setQuota(int v) {
@@ -115,34 +97,8 @@ void SMoney::setQuota(int v) {
   markChanged("Quota");
 }
 
-void SMoney::setFixRow(bool v) {
-  fixRow_ = v;
-  markChanged("FixRow");
-}
-
-void SMoney::setZeroStyle(bool v) {
-  zeroStyle_ = v;
-  markChanged("ZeroStyle");
-}
-
-void SMoney::setQuotaButton(bool v) {
-  quotaButton_ = v;
-  markChanged("QuotaButton");
-}
-
-void SMoney::setTwoLine(bool v) {
-  twoLine_ = v;
-  markChanged("TwoLine");
-}
-
 MoneyCellsInput SMoney::cellsInput() const {
-  MoneyCellsInput in;
-  in.max = max_;
-  in.min = min_;
-  in.moneySign = moneySign_;
-  in.zeroStyle = zeroStyle_;
-  in.quota = quota_;
-  return in;
+  return {.max = max_, .min = min_, .moneySign = moneySign_, .zeroStyle = zeroStyle_, .quota = quota_};
 }
 
 bool SMoney::SysFont() const {
@@ -150,39 +106,26 @@ bool SMoney::SysFont() const {
 }
 
 QList<Element::PersistedProperty> SMoney::persistedProperties() const {
-  return {
-      {QStringLiteral("BackStyle"), 2},
-      {QStringLiteral("BackColor"), kDefaultBackColor},
-      {QStringLiteral("BorderColor"), kDefaultBorderColor},
-      {QStringLiteral("BorderStyle"), 1},
-      {QStringLiteral("Font"), containerFont()},
-      {QStringLiteral("ForeColor"), kDefaultForeColor},
-      {QStringLiteral("Enabled"), true},
-      {QStringLiteral("Locked"), false},
-      {QStringLiteral("ReadOnly"), false},
-      {QStringLiteral("Required"), false},
-      {QStringLiteral("Text"), QString(12, u' ')},
-      {QStringLiteral("Value"), QString()},
-      {QStringLiteral("Status"), 0},
-      {QStringLiteral("FixHeight"), 15},
-      {QStringLiteral("Max"), 1},
-      {QStringLiteral("Min"), 11},
-      {QStringLiteral("Negative"), false},
-      {QStringLiteral("MoneySign"), QStringLiteral("￥")},
-      {QStringLiteral("Quota"), 0},
-      {QStringLiteral("FixRow"), true},
-      {QStringLiteral("PrtLeft"), 0.0},
-      {QStringLiteral("PrtTop"), 0.0},
-      {QStringLiteral("PrtWidth"), 0.0},
-      {QStringLiteral("PrtHeight"), 0.0},
-      {QStringLiteral("PrtFont"), defaultPrtFont()},
-      {QStringLiteral("PrtFontColor"), 0},
-      {QStringLiteral("PrtChrSpace"), 0.0},
-      {QStringLiteral("RunCode"), QString()},
-      {QStringLiteral("ZeroStyle"), false},
-      {QStringLiteral("QuotaButton"), false},
-      {QStringLiteral("TwoLine"), true},
-  };
+  return storedSettings(
+      {
+          {QStringLiteral("Text"), QString(12, u' ')},
+          {QStringLiteral("Value"), QString()},
+          {QStringLiteral("Status"), 0},
+          {QStringLiteral("FixHeight"), 15},
+          {QStringLiteral("Max"), 1},
+          {QStringLiteral("Min"), 11},
+          {QStringLiteral("Negative"), false},
+          {QStringLiteral("MoneySign"), QStringLiteral("￥")},
+          {QStringLiteral("Quota"), 0},
+          {QStringLiteral("FixRow"), true},
+      },
+      {
+          {QStringLiteral("PrtChrSpace"), 0.0},
+          {QStringLiteral("RunCode"), QString()},
+          {QStringLiteral("ZeroStyle"), false},
+          {QStringLiteral("QuotaButton"), false},
+          {QStringLiteral("TwoLine"), true},
+      });
 }
 
 void SMoney::readStoredProperty(const QString &name, const QVariant &value) {

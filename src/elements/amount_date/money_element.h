@@ -1,7 +1,7 @@
 #pragma once
 
-#include "elements/amount_date/digit_cell_element.h"
 #include "elements/amount_date/money_cells.h"
+#include "elements/amount_date/value_element.h"
 
 class QMenu;
 class QPushButton;
@@ -29,19 +29,19 @@ public:
 
   void setValue(const QString &v) override;
   int FixHeight() const { return fixHeight_; }
-  void setFixHeight(int v);
+  void setFixHeight(int v) { setMember(fixHeight_, v, "FixHeight"); }
   QString MoneySign() const { return moneySign_; }
-  void setMoneySign(const QString &v);
+  void setMoneySign(const QString &v) { setMember(moneySign_, v, "MoneySign"); }
   int Quota() const { return quota_; }
   void setQuota(int v);
   bool FixRow() const { return fixRow_; }
-  void setFixRow(bool v);
+  void setFixRow(bool v) { setMember(fixRow_, v, "FixRow"); }
   bool ZeroStyle() const { return zeroStyle_; }
-  void setZeroStyle(bool v);
+  void setZeroStyle(bool v) { setMember(zeroStyle_, v, "ZeroStyle"); }
   bool QuotaButton() const { return quotaButton_; }
-  void setQuotaButton(bool v);
+  void setQuotaButton(bool v) { setMember(quotaButton_, v, "QuotaButton"); }
   bool TwoLine() const { return twoLine_; }
-  void setTwoLine(bool v);
+  void setTwoLine(bool v) { setMember(twoLine_, v, "TwoLine"); }
 
   // What the cells are built from (no caret being typed into).
   MoneyCellsInput cellsInput() const;

@@ -168,80 +168,26 @@ void SDateBox::setValue(const QString &v) {
   markChanged("Value");
   ShowDate();
 }
-void SDateBox::setCtlSplit(const QString &v) {
-  ctlSplit_ = v;
-  markChanged("CtlSplit");
-}
-void SDateBox::setLabelWidth(short v) {
-  labelWidth_ = v;
-  markChanged("LabelWidth");
-}
-void SDateBox::setDateType(const QString &v) {
-  dateType_ = v;
-  markChanged("DateType");
-}
-void SDateBox::setShowLabel(bool v) {
-  showLabel_ = v;
-  markChanged("ShowLabel");
-}
-void SDateBox::setDateStyle(int v) {
-  dateStyle_ = v;
-  markChanged("DateStyle");
-}
-void SDateBox::setFormatStr(const QString &v) {
-  formatStr_ = v;
-  markChanged("FormatStr");
-}
-void SDateBox::setUpdateTime(bool v) {
-  updateTime_ = v;
-  markChanged("UpdateTime");
-}
-void SDateBox::setSystemTime(bool v) {
-  systemTime_ = v;
-  markChanged("SystemTime");
-}
-void SDateBox::setPrtChrSpace(const QString &v) {
-  prtChrSpace_ = v;
-  markChanged("PrtChrSpace");
-}
-void SDateBox::setDropButtonStyle(int v) {
-  dropButtonStyle_ = v;
-  markChanged("DropButtonStyle");
-}
-
 QList<Element::PersistedProperty> SDateBox::persistedProperties() const {
-  return {
-      {QStringLiteral("BackStyle"), 2},
-      {QStringLiteral("BackColor"), kDefaultBackColor},
-      {QStringLiteral("BorderColor"), kDefaultBorderColor},
-      {QStringLiteral("BorderStyle"), 1},
-      {QStringLiteral("Font"), containerFont()},
-      {QStringLiteral("ForeColor"), kDefaultForeColor},
-      {QStringLiteral("Enabled"), true},
-      {QStringLiteral("Locked"), false},
-      {QStringLiteral("ReadOnly"), false},
-      {QStringLiteral("Required"), false},
-      {QStringLiteral("Status"), 0},
-      {QStringLiteral("CtlSplit"), QStringLiteral("60,60,60")},
-      {QStringLiteral("LabelWidth"), short(20)},
-      {QStringLiteral("DateType"), QStringLiteral("＿年＿月＿日")},
-      {QStringLiteral("ShowLabel"), true},
-      {QStringLiteral("DateStyle"), 2},
-      {QStringLiteral("FormatStr"), QStringLiteral("yyyy年MM月dd日")},
-      {QStringLiteral("UpdateTime"), false},
-      {QStringLiteral("SystemTime"), false},
-      {QStringLiteral("PrtLeft"), 0.0},
-      {QStringLiteral("PrtTop"), 0.0},
-      {QStringLiteral("PrtWidth"), 0.0},
-      {QStringLiteral("PrtHeight"), 0.0},
-      {QStringLiteral("PrtFont"), defaultPrtFont()},
-      {QStringLiteral("PrtFontColor"), 0},
-      {QStringLiteral("PrtChrSpace"), QStringLiteral("60,60,60")},
-      {QStringLiteral("RunCode"), QString()},
-      {QStringLiteral("DropButtonStyle"), 1},
-      {QStringLiteral("Text"), QString()},
-      {QStringLiteral("Value"), QString()},
-  };
+  return storedSettings(
+      {
+          {QStringLiteral("Status"), 0},
+          {QStringLiteral("CtlSplit"), QStringLiteral("60,60,60")},
+          {QStringLiteral("LabelWidth"), short(20)},
+          {QStringLiteral("DateType"), QStringLiteral("＿年＿月＿日")},
+          {QStringLiteral("ShowLabel"), true},
+          {QStringLiteral("DateStyle"), 2},
+          {QStringLiteral("FormatStr"), QStringLiteral("yyyy年MM月dd日")},
+          {QStringLiteral("UpdateTime"), false},
+          {QStringLiteral("SystemTime"), false},
+      },
+      {
+          {QStringLiteral("PrtChrSpace"), QStringLiteral("60,60,60")},
+          {QStringLiteral("RunCode"), QString()},
+          {QStringLiteral("DropButtonStyle"), 1},
+          {QStringLiteral("Text"), QString()},
+          {QStringLiteral("Value"), QString()},
+      });
 }
 
 // ---- methods ---------------------------------------------------------------

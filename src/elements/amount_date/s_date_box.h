@@ -47,26 +47,26 @@ public:
 
   void setValue(const QString &v) override;
   QString CtlSplit() const { return ctlSplit_; }
-  void setCtlSplit(const QString &v);
+  void setCtlSplit(const QString &v) { setMember(ctlSplit_, v, "CtlSplit"); }
   short LabelWidth() const { return labelWidth_; }
-  void setLabelWidth(short v);
+  void setLabelWidth(short v) { setMember(labelWidth_, v, "LabelWidth"); }
   QString DateType() const { return dateType_; }
-  void setDateType(const QString &v);
+  void setDateType(const QString &v) { setMember(dateType_, v, "DateType"); }
   bool ShowLabel() const { return showLabel_; }
-  void setShowLabel(bool v);
+  void setShowLabel(bool v) { setMember(showLabel_, v, "ShowLabel"); }
   int DateStyle() const { return dateStyle_; }
-  void setDateStyle(int v);
+  void setDateStyle(int v) { setMember(dateStyle_, v, "DateStyle"); }
   QString FormatStr() const { return formatStr_; }
-  void setFormatStr(const QString &v);
+  void setFormatStr(const QString &v) { setMember(formatStr_, v, "FormatStr"); }
   bool UpdateTime() const { return updateTime_; }
-  void setUpdateTime(bool v);
+  void setUpdateTime(bool v) { setMember(updateTime_, v, "UpdateTime"); }
   bool SystemTime() const { return systemTime_; }
-  void setSystemTime(bool v);
+  void setSystemTime(bool v) { setMember(systemTime_, v, "SystemTime"); }
   // One print width in millimetres per shown part.
   QString PrtChrSpace() const { return prtChrSpace_; }
-  void setPrtChrSpace(const QString &v);
+  void setPrtChrSpace(const QString &v) { setMember(prtChrSpace_, v, "PrtChrSpace"); }
   int DropButtonStyle() const { return dropButtonStyle_; }
-  void setDropButtonStyle(int v);
+  void setDropButtonStyle(int v) { setMember(dropButtonStyle_, v, "DropButtonStyle"); }
 
   QList<PersistedProperty> persistedProperties() const override;
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "elements/amount_date/money_cells.h"
+
 #include <QString>
 
 #include <optional>
@@ -21,12 +23,9 @@ struct SpaceCellsInput {
 // Cells of the box: units max..min for amounts, NumberCount for codes.
 int spaceCellCount(const SpaceCellsInput &in);
 
-struct SpaceValueChange {
-  bool applied = false; // false: the value was refused, nothing changes
-  QString value;
-  QString text;
-  std::optional<bool> negative; // set only when an amount decides it
-};
+// What setting a value does to the cells, as for the amount element (the
+// sign is set only when an amount decides it).
+using SpaceValueChange = MoneyValueChange;
 
 // The cells for a new value: capital digits with the sealing symbol for
 // amounts, the code right-aligned for the code kinds. An amount with more

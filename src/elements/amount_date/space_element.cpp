@@ -36,95 +36,42 @@ SSpace::SSpace(QWidget *parent) : DigitCellElement(5, 11, parent) {
 // ---- properties
 
 void SSpace::setValue(const QString &v) {
-  const SpaceValueChange change = spaceValueChange(cellsInput(), v);
-  if (change.applied) {
-    value_ = change.value;
-    text_ = change.text;
-    if (change.negative)
-      negative_ = *change.negative;
-  }
-  redraw();
-  markChanged("Value");
+  applyValueChange(spaceValueChange(cellsInput(), v));
 }
 
 void SSpace::setFixHeight(int) {
   markChanged("FixHeight");
 }
 
-void SSpace::setLabelWidth(int v) {
-  labelWidth_ = v;
-  markChanged("LabelWidth");
-}
-
-void SSpace::setCtlStyle(int v) {
-  ctlStyle_ = v;
-  markChanged("CtlStyle");
-}
-
-void SSpace::setNumberCount(int v) {
-  numberCount_ = v;
-  markChanged("NumberCount");
-}
-
-void SSpace::setProFix(const QString &v) {
-  proFix_ = v;
-  markChanged("ProFix");
-}
-
-void SSpace::setSeal(bool v) {
-  seal_ = v;
-  markChanged("Seal");
-}
-
-void SSpace::setShowLabel(bool v) {
-  showLabel_ = v;
-  markChanged("ShowLabel");
-}
-
 SpaceCellsInput SSpace::cellsInput() const {
-  SpaceCellsInput in;
-  in.ctlStyle = ctlStyle_;
-  in.numberCount = numberCount_;
-  in.max = max_;
-  in.min = min_;
-  in.proFix = proFix_;
-  in.seal = seal_;
-  return in;
+  return {.ctlStyle = ctlStyle_,
+          .numberCount = numberCount_,
+          .max = max_,
+          .min = min_,
+          .proFix = proFix_,
+          .seal = seal_};
 }
 
 QList<Element::PersistedProperty> SSpace::persistedProperties() const {
-  return {
-      {QStringLiteral("BackStyle"), 2},
-      {QStringLiteral("BackColor"), kDefaultBackColor},
-      {QStringLiteral("BorderColor"), kDefaultBorderColor},
-      {QStringLiteral("BorderStyle"), 1},
-      {QStringLiteral("Font"), containerFont()},
-      {QStringLiteral("ForeColor"), kDefaultForeColor},
-      {QStringLiteral("Enabled"), true},
-      {QStringLiteral("Locked"), false},
-      {QStringLiteral("ReadOnly"), false},
-      {QStringLiteral("Required"), false},
-      {QStringLiteral("Text"), QString()},
-      {QStringLiteral("Value"), QString()},
-      {QStringLiteral("Status"), 0},
-      {QStringLiteral("Max"), 5},
-      {QStringLiteral("Min"), 11},
-      {QStringLiteral("Negative"), false},
-      {QStringLiteral("LabelWidth"), 20},
-      {QStringLiteral("CtlStyle"), 0},
-      {QStringLiteral("NumberCount"), 6},
-      {QStringLiteral("ProFix"), QStringLiteral("×")},
-      {QStringLiteral("Seal"), true},
-      {QStringLiteral("ShowLabel"), true},
-      {QStringLiteral("PrtLeft"), 0.0},
-      {QStringLiteral("PrtTop"), 0.0},
-      {QStringLiteral("PrtWidth"), 0.0},
-      {QStringLiteral("PrtHeight"), 0.0},
-      {QStringLiteral("PrtFont"), defaultPrtFont()},
-      {QStringLiteral("PrtFontColor"), 0},
-      {QStringLiteral("PrtChrSpace"), 0.0},
-      {QStringLiteral("RunCode"), QString()},
-  };
+  return storedSettings(
+      {
+          {QStringLiteral("Text"), QString()},
+          {QStringLiteral("Value"), QString()},
+          {QStringLiteral("Status"), 0},
+          {QStringLiteral("Max"), 5},
+          {QStringLiteral("Min"), 11},
+          {QStringLiteral("Negative"), false},
+          {QStringLiteral("LabelWidth"), 20},
+          {QStringLiteral("CtlStyle"), 0},
+          {QStringLiteral("NumberCount"), 6},
+          {QStringLiteral("ProFix"), QStringLiteral("×")},
+          {QStringLiteral("Seal"), true},
+          {QStringLiteral("ShowLabel"), true},
+      },
+      {
+          {QStringLiteral("PrtChrSpace"), 0.0},
+          {QStringLiteral("RunCode"), QString()},
+      });
 }
 
 void SSpace::readStoredProperty(const QString &name, const QVariant &value) {

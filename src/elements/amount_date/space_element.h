@@ -1,7 +1,7 @@
 #pragma once
 
-#include "elements/amount_date/digit_cell_element.h"
 #include "elements/amount_date/space_cells.h"
+#include "elements/amount_date/value_element.h"
 
 namespace tq {
 
@@ -28,17 +28,17 @@ public:
   int FixHeight() const { return 0; }
   void setFixHeight(int v);
   int LabelWidth() const { return labelWidth_; }
-  void setLabelWidth(int v);
+  void setLabelWidth(int v) { setMember(labelWidth_, v, "LabelWidth"); }
   int CtlStyle() const { return ctlStyle_; }
-  void setCtlStyle(int v);
+  void setCtlStyle(int v) { setMember(ctlStyle_, v, "CtlStyle"); }
   int NumberCount() const { return numberCount_; }
-  void setNumberCount(int v);
+  void setNumberCount(int v) { setMember(numberCount_, v, "NumberCount"); }
   QString ProFix() const { return proFix_; }
-  void setProFix(const QString &v);
+  void setProFix(const QString &v) { setMember(proFix_, v, "ProFix"); }
   bool Seal() const { return seal_; }
-  void setSeal(bool v);
+  void setSeal(bool v) { setMember(seal_, v, "Seal"); }
   bool ShowLabel() const { return showLabel_; }
-  void setShowLabel(bool v);
+  void setShowLabel(bool v) { setMember(showLabel_, v, "ShowLabel"); }
 
   // What the cells are built from.
   SpaceCellsInput cellsInput() const;
