@@ -17,6 +17,18 @@ QString ElementRow::key(const QString &column) {
   return *lowered.insert(column, column.toLower());
 }
 
+void ElementRow::set(const QString &column, const QVariant &value) {
+  const int at = slot(column);
+  if (at >= 0) {
+    values_[at] = value;
+    return;
+  }
+  const int next = int(values_.size());
+  slots_.insert(key(column), next);
+  slots_.insert(column, next);
+  values_ << value;
+}
+
 bool ElementRow::isEmptyText(const QString &column) const {
   const QVariant v = value(column);
   return !v.isNull() && v.typeId() == QMetaType::QString && v.toString().isEmpty();
@@ -40,12 +52,19 @@ std::optional<QList<ElementRow>> readElementRows(db::Database &db, const QString
                 {templateName});
   if (!rows)
     return std::nullopt;
+  // The columns are placed once for all the rows, which share the map.
+  ElementRow shape;
+  QList<int> places;
+  for (const QString &column : rows->columns) {
+    shape.set(column, QVariant());
+    places << shape.slot(column);
+  }
   QList<ElementRow> out;
   out.reserve(rows->size());
   for (const QVariantList &values : rows->values) {
-    ElementRow row;
-    for (int c = 0; c < rows->columns.size(); ++c)
-      row.set(rows->columns.at(c), values.at(c));
+    ElementRow row = shape;
+    for (int c = 0; c < places.size(); ++c)
+      row.values_[places.at(c)] = values.at(c); // a later column of the same name wins, as set() does
     out << row;
   }
   return out;

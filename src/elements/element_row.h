@@ -19,10 +19,13 @@ namespace tq {
 class ElementRow {
 public:
   ElementRow() = default;
-  void set(const QString &column, const QVariant &value) { values_.insert(key(column), value); }
+  void set(const QString &column, const QVariant &value);
   // The column's value; an invalid QVariant when the row has no such column.
-  QVariant value(const QString &column) const { return values_.value(key(column)); }
-  bool has(const QString &column) const { return values_.contains(key(column)); }
+  QVariant value(const QString &column) const {
+    const int at = slot(column);
+    return at < 0 ? QVariant() : values_.at(at);
+  }
+  bool has(const QString &column) const { return slot(column) >= 0; }
   bool isNull(const QString &column) const { return value(column).isNull(); }
   // A column that holds an empty text (not Null).
   bool isEmptyText(const QString &column) const;
@@ -32,10 +35,21 @@ public:
   QString kind() const; // M控件类型
 
 private:
-  // The column's name in lower case, the form the values are kept under.
+  friend std::optional<QList<ElementRow>> readElementRows(db::Database &db, const QString &templateName);
+  // The column's name in lower case, the name every spelling is matched by.
   static QString key(const QString &column);
+  // Where a column's value is; -1 for none.
+  int slot(const QString &column) const {
+    if (const auto it = slots_.constFind(column); it != slots_.cend())
+      return *it;
+    const auto it = slots_.constFind(key(column));
+    return it == slots_.cend() ? -1 : *it;
+  }
 
-  QHash<QString, QVariant> values_;
+  // Each column's place in values_, under its lower-case name and under the
+  // spelling it was set with. The rows read together share one map.
+  QHash<QString, int> slots_;
+  QList<QVariant> values_;
 };
 
 // The template's element rows in ascending 模板明细ID, the order the elements

@@ -206,6 +206,23 @@ TEST_F(ComboInput, Placeholder) {
   EXPECT_NE(box()->textColor(), QColor(220, 216, 213));
 }
 
+// A form of many lists builds no save parts for those without a save setting.
+TEST_F(ComboInput, SavePartsAreBuiltWhenASaveSettingFirstAsks) {
+  const auto parts = [&] {
+    return combo->findChildren<QWidget *>(QStringLiteral("SavePic")).size() +
+           combo->findChildren<QWidget *>(QStringLiteral("SaveImage2")).size();
+  };
+  combo->Refresh();
+  EXPECT_EQ(parts(), 0);
+  combo->setSaveImage(2);
+  EXPECT_EQ(parts(), 1);
+  EXPECT_TRUE(combo->saveMark()->isVisible());
+  combo->setSaveImage(1);
+  EXPECT_EQ(parts(), 2);
+  EXPECT_FALSE(combo->saveMark()->isVisible());
+  EXPECT_TRUE(combo->saveButton()->isVisible());
+}
+
 TEST_F(ComboInput, LayoutLooks) {
   combo->Refresh();
   EXPECT_EQ(combo->outerRingColor(), fromWinColor(0xFFF8D9));

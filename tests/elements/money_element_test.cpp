@@ -193,6 +193,18 @@ TEST(SMoney, NoInputWhenReadOnlyDisabledOrInDesignMode) {
   }
 }
 
+// A form of many amounts builds no limit list for those without a button.
+TEST(SMoney, TheLimitListIsBuiltOnlyForALimitButton) {
+  MoneyCanvas c;
+  c.money->Refresh();
+  EXPECT_TRUE(c.money->findChildren<QMenu *>().isEmpty());
+  c.money->setProperty("QuotaButton", true);
+  c.money->Refresh();
+  c.money->Refresh();
+  EXPECT_EQ(c.money->findChildren<QMenu *>().size(), 1);
+  EXPECT_EQ(c.money->limitList()->actions().size(), 12); // filled afresh, not twice over
+}
+
 TEST(SMoney, LimitListMarksAUnitAndFreezesTheElement) {
   MoneyCanvas c;
   c.money->setProperty("QuotaButton", true);

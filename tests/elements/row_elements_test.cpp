@@ -378,4 +378,10 @@ TEST(ElementRowColumns, MatchWithoutCaseAlsoAfterManyOtherNames) {
   for (int i = 0; i < 10000; ++i)
     row.value(QStringLiteral("Column%1").arg(i));
   check();
+  // Another spelling of a column sets that same column.
+  ElementRow copy = row;
+  copy.set(QStringLiteral("Mt1"), QStringLiteral("二"));
+  EXPECT_EQ(copy.value(QStringLiteral("mt1")).toString(), QStringLiteral("二"));
+  EXPECT_EQ(copy.value(QStringLiteral("MT1")).toString(), QStringLiteral("二"));
+  check(); // the row it was copied from keeps its own value
 }

@@ -18,13 +18,15 @@ QString u(const char *s) {
 }
 
 // The wall-clock bound of a run that must end in its budget: the sanitizer
-// build runs scripts several times slower, so it gets more room.
+// build (unoptimised, every access checked) runs scripts about twenty times
+// slower, and more on a loaded machine, so it gets more room. A run that
+// went quadratic would still overrun it by orders of magnitude.
 qint64 timeBound(qint64 ms) {
 #if defined(__SANITIZE_ADDRESS__)
-  return ms * 5;
+  return ms * 25;
 #elif defined(__has_feature)
 #if __has_feature(address_sanitizer)
-  return ms * 5;
+  return ms * 25;
 #endif
 #endif
   return ms;

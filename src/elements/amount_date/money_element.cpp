@@ -59,9 +59,18 @@ SMoney::SMoney(QWidget *parent) : DigitCellElement(1, 11, parent) {
   limitButton_->setFocusPolicy(Qt::NoFocus);
   limitButton_->hide();
   connect(limitButton_, &QPushButton::clicked, this, &SMoney::showLimitList);
-  limitList_ = new QMenu(this);
-  limitList_->setObjectName(QStringLiteral("Combo1"));
-  connect(limitList_, &QMenu::triggered, this, [this](QAction *a) { setQuota(a->data().toInt()); });
+  // The limit list is built when a limit button is first set up: most
+  // amounts have none, and a form holds many.
+}
+
+QMenu *SMoney::limitList() const {
+  if (!limitList_) {
+    auto *self = const_cast<SMoney *>(this);
+    limitList_ = new QMenu(self);
+    limitList_->setObjectName(QStringLiteral("Combo1"));
+    connect(limitList_, &QMenu::triggered, self, [self](QAction *a) { self->setQuota(a->data().toInt()); });
+  }
+  return limitList_;
 }
 
 int SMoney::cellCount() const {
@@ -140,11 +149,12 @@ void SMoney::layOut() {
   limitButton_->setEnabled(Status() != 0);
   if (quotaButton_) {
     limitButton_->setGeometry(width() - 22, 2, 20, qMax(0, height() - 4));
-    limitList_->clear();
-    QAction *none = limitList_->addAction(QStringLiteral("<无>"));
+    QMenu *list = limitList();
+    list->clear();
+    QAction *none = list->addAction(QStringLiteral("<无>"));
     none->setData(0);
     for (int unit = max_; unit <= min_; ++unit)
-      limitList_->addAction(moneyUnitText(unit))->setData(unit - max_ + 1);
+      list->addAction(moneyUnitText(unit))->setData(unit - max_ + 1);
   }
   const int n = cellCount();
   cellWidth_ = n > 0 ? int(std::nearbyint(double(surface_->width() * kTwips - kTwips) / n)) : 0;
@@ -333,7 +343,7 @@ void SMoney::keyPress(QChar c) {
 }
 
 void SMoney::showLimitList() {
-  limitList_->popup(limitButton_->mapToGlobal(QPoint(0, limitButton_->height())));
+  limitList()->popup(limitButton_->mapToGlobal(QPoint(0, limitButton_->height())));
 }
 
 } // namespace tq

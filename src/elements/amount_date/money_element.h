@@ -53,7 +53,8 @@ public:
 
   // Where things stand, for hosts and tests.
   int caretCell() const { return caret_; }
-  QMenu *limitList() const { return limitList_; }
+  // The limit button's list, built on first use.
+  QMenu *limitList() const;
   QPushButton *limitButton() const { return limitButton_; }
 
 protected:
@@ -74,7 +75,7 @@ private:
   void showLimitList();
 
   QPushButton *limitButton_ = nullptr;
-  QMenu *limitList_ = nullptr;
+  mutable QMenu *limitList_ = nullptr;
   int caret_ = 0;
   // The cells and sign as editing began: leaving without a change keeps
   // the value whole, digits below the lowest cell included.

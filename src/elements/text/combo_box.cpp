@@ -68,20 +68,8 @@ SComboBox::SComboBox(QWidget *parent) : Element(parent), surface_(Qt::white) {
   strip_->onPaint = [this](QPainter &p) { paintStrip(p); };
   strip_->installEventFilter(this);
 
-  saveMark_ = new ComboPaintedPart(strip_);
-  saveMark_->setObjectName(QStringLiteral("SaveImage2"));
-  saveMark_->setToolTip(QStringLiteral("自动保存"));
-  saveMark_->onPaint = [](QPainter &p) { p.drawImage(0, 0, combo_pictures::autoSaveMark()); };
-  saveMark_->installEventFilter(this);
-  saveMark_->hide();
-
-  savePic_ = new ComboPaintedPart(this);
-  savePic_->setObjectName(QStringLiteral("SavePic"));
-  savePic_->setToolTip(QStringLiteral("手动保存"));
-  savePic_->resize(16, 16);
-  savePic_->onPaint = [](QPainter &p) { p.drawImage(0, 0, combo_pictures::saveDisk()); };
-  savePic_->installEventFilter(this);
-  savePic_->hide();
+  // The save mark and the save button are built when a save setting first
+  // asks for them: most lists have neither, and a form holds many.
 
   // The list's keyboard target: it sits outside the visible area and takes
   // the arrow keys while the pointer is over the open list.

@@ -169,6 +169,7 @@ public:
   DropDownWindow *dropDownWindow() const;
   ComboTextBox *textBox() const { return text1_; }
   QWidget *buttonStrip() const;
+  // The save button and the save mark, built on first use.
   QWidget *saveButton() const;
   QWidget *saveMark() const;
   QWidget *listKeyTarget() const { return combo1_; }
@@ -253,8 +254,8 @@ private:
   // Inner parts.
   ComboTextBox *text1_ = nullptr;
   ComboPaintedPart *strip_ = nullptr;
-  ComboPaintedPart *savePic_ = nullptr;
-  ComboPaintedPart *saveMark_ = nullptr;
+  mutable ComboPaintedPart *savePic_ = nullptr;
+  mutable ComboPaintedPart *saveMark_ = nullptr;
   QWidget *combo1_ = nullptr;
   mutable DropDownWindow *window_ = nullptr;
   void placeScrollBar() const;

@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QCursor>
 #include <QKeyEvent>
+#include <QPainter>
 #include <QScreen>
 #include <QScrollBar>
 
@@ -54,9 +55,27 @@ QWidget *SComboBox::buttonStrip() const {
   return strip_;
 }
 QWidget *SComboBox::saveButton() const {
+  if (!savePic_) {
+    auto *self = const_cast<SComboBox *>(this);
+    savePic_ = new ComboPaintedPart(self);
+    savePic_->setObjectName(QStringLiteral("SavePic"));
+    savePic_->setToolTip(QStringLiteral("手动保存"));
+    savePic_->resize(16, 16);
+    savePic_->onPaint = [](QPainter &p) { p.drawImage(0, 0, combo_pictures::saveDisk()); };
+    savePic_->installEventFilter(self);
+    savePic_->hide();
+  }
   return savePic_;
 }
 QWidget *SComboBox::saveMark() const {
+  if (!saveMark_) {
+    saveMark_ = new ComboPaintedPart(strip_);
+    saveMark_->setObjectName(QStringLiteral("SaveImage2"));
+    saveMark_->setToolTip(QStringLiteral("自动保存"));
+    saveMark_->onPaint = [](QPainter &p) { p.drawImage(0, 0, combo_pictures::autoSaveMark()); };
+    saveMark_->installEventFilter(const_cast<SComboBox *>(this));
+    saveMark_->hide();
+  }
   return saveMark_;
 }
 

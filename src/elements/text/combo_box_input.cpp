@@ -236,7 +236,7 @@ bool SComboBox::eventFilter(QObject *watched, QEvent *event) {
           OpenCombo();
       }
     }
-  } else if (watched == strip_ || watched == saveMark_ || watched == savePic_) {
+  } else if (watched == strip_ || (saveMark_ && watched == saveMark_) || (savePic_ && watched == savePic_)) {
     auto *part = static_cast<QWidget *>(watched);
     const bool asStrip = watched != savePic_ || Status() == 0;
     if (type == QEvent::MouseButtonPress) {

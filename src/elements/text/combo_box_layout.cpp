@@ -28,11 +28,15 @@ void SComboBox::layOut() {
 
   const QRect strip(width() - bs * 2 - kStripWidth, bs * 2, kStripWidth, height() - bs * 4);
   strip_->setGeometry(strip);
-  saveMark_->setGeometry(kStripWidth - 7, 0, 7, 8); // 108 x 120 twips
-  savePic_->setGeometry(strip.left() - 16, (height() * 15 - 300) / 2 / 15 + bs * 2, 16, 16);
+  if (saveImage_ == 2 || saveMark_) {
+    saveMark()->setGeometry(kStripWidth - 7, 0, 7, 8); // 108 x 120 twips
+    saveMark_->setVisible(saveImage_ == 2);
+  }
+  if (saveImage_ == 1 || savePic_) {
+    saveButton()->setGeometry(strip.left() - 16, (height() * 15 - 300) / 2 / 15 + bs * 2, 16, 16);
+    savePic_->setVisible(saveImage_ == 1);
+  }
   QRect box(bs * 2, bs * 2, width() - kStripWidth - bs * 4, height() - bs * 4);
-  savePic_->setVisible(saveImage_ == 1);
-  saveMark_->setVisible(saveImage_ == 2);
   if (saveImage_ == 1)
     box.setWidth(box.width() - 16);
   text1_->setGeometry(box);
