@@ -134,20 +134,27 @@ void Element::Move(int left, int top, int width, int height) {
 
 QList<Element::PersistedProperty> Element::persistedProperties() const {
   // The members every kind has; kinds list their own set and order.
-  return {
+  QList<PersistedProperty> list{
       {QStringLiteral("BackColor"), kDefaultBackColor},
       {QStringLiteral("BorderStyle"), 1},
       {QStringLiteral("Font"), containerFont()},
       {QStringLiteral("ForeColor"), kDefaultForeColor},
       {QStringLiteral("Locked"), false},
       {QStringLiteral("Status"), 0},
+  };
+  list.append(printPlacement());
+  list.append(PersistedProperty{QStringLiteral("RunCode"), QString()});
+  return list;
+}
+
+QList<Element::PersistedProperty> Element::printPlacement() {
+  return {
       {QStringLiteral("PrtLeft"), 0.0},
       {QStringLiteral("PrtTop"), 0.0},
       {QStringLiteral("PrtWidth"), 0.0},
       {QStringLiteral("PrtHeight"), 0.0},
       {QStringLiteral("PrtFont"), defaultPrtFont()},
       {QStringLiteral("PrtFontColor"), 0},
-      {QStringLiteral("RunCode"), QString()},
   };
 }
 

@@ -214,6 +214,8 @@ protected:
 
   // Reads one stored setting into the element; the default sets the property.
   virtual void readStoredProperty(const QString &name, const QVariant &value);
+  // The print placement every kind stores: PrtLeft to PrtFontColor.
+  static QList<PersistedProperty> printPlacement();
 
   // Raises an event by its typed signal and generically by name.
   template <typename C, typename... P, typename... A>

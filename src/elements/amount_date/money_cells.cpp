@@ -14,14 +14,10 @@ const QString &unitHeaders() {
   return headers;
 }
 
-QString blanks(qsizetype count) {
-  return QString(count > 0 ? count : 0, u' ');
-}
-
 QString toCells(const QString &text, int n) {
   if (text.size() >= n)
     return text.left(n);
-  return text + blanks(n - text.size());
+  return text + blankCells(n - text.size());
 }
 
 bool isBlank(const QString &text) {
@@ -29,6 +25,10 @@ bool isBlank(const QString &text) {
 }
 
 } // namespace
+
+QString blankCells(qsizetype count) {
+  return QString(count > 0 ? count : 0, u' ');
+}
 
 QString moneyUnitText(int unit) {
   static const QStringList units = QStringLiteral("十亿,亿,千万,百万,十万,万,千,百,十,元,角,分").split(u',');
@@ -42,7 +42,7 @@ QString moneyUnitHeader(int unit) {
 QString fitToMoneyCells(const QString &raw, int max, int min) {
   const int n = moneyCellCount(max, min);
   const int reach = kMoneyUnitCount - max; // cells from the highest one down to 分
-  const QString aligned = raw.size() <= reach ? blanks(reach - raw.size()) + raw : raw.right(reach);
+  const QString aligned = raw.size() <= reach ? blankCells(reach - raw.size()) + raw : raw.right(reach);
   return aligned.left(n);
 }
 
@@ -62,13 +62,13 @@ MoneyValueChange moneyValueChange(const MoneyCellsInput &in, const QString &s) {
   if (in.quota > 0) {
     out.applied = true;
     out.value = s;
-    out.text = toCells(blanks(in.quota - 1) + sign, n);
+    out.text = toCells(blankCells(in.quota - 1) + sign, n);
     return out;
   }
   if (s.isEmpty() || s == QStringLiteral("0")) {
     out.applied = true;
     out.value = s;
-    out.text = blanks(n);
+    out.text = blankCells(n);
     if (in.zeroStyle) {
       for (int k = 0; k < n; ++k) {
         if (in.max + k >= kMoneyUnitYuan)

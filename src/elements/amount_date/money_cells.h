@@ -12,6 +12,9 @@ constexpr int kMoneyUnitCount = 12;
 constexpr int kMoneyUnitYuan = 9;
 constexpr int kMoneyUnitFen = 11;
 
+// A run of empty cells; none for a count below one.
+QString blankCells(qsizetype count);
+
 // The unit as the limit list names it ("十亿", "千万", "元").
 QString moneyUnitText(int unit);
 // The one character a cell header shows for the unit ("十" for 十亿).

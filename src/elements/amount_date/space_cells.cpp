@@ -12,13 +12,9 @@ const QString &capitalDigits() {
   return capitals;
 }
 
-QString blanks(qsizetype count) {
-  return QString(count > 0 ? count : 0, u' ');
-}
-
 // Right-aligned in n cells, or the first n characters when longer.
 QString rightAligned(const QString &text, int n) {
-  return text.size() >= n ? text.left(n) : blanks(n - text.size()) + text;
+  return text.size() >= n ? text.left(n) : blankCells(n - text.size()) + text;
 }
 
 bool isDigit(QChar c) {
@@ -39,12 +35,12 @@ SpaceValueChange spaceValueChange(const SpaceCellsInput &in, const QString &s) {
   if (in.ctlStyle != SpaceAmount) {
     out.applied = true;
     out.value = s;
-    out.text = s.isEmpty() ? blanks(n) : rightAligned(s, n);
+    out.text = s.isEmpty() ? blankCells(n) : rightAligned(s, n);
     return out;
   }
   if (s.isEmpty() || s == QStringLiteral("0")) {
     out.applied = true;
-    out.text = blanks(n);
+    out.text = blankCells(n);
     return out;
   }
   const auto amount = MoneyDecimal::parse(s);
@@ -66,7 +62,7 @@ SpaceValueChange spaceValueChange(const SpaceCellsInput &in, const QString &s) {
   if (in.seal) {
     QString fill = in.proFix;
     fill.replace(QStringLiteral("<无>"), QStringLiteral(" "));
-    raw = (fill.isEmpty() ? blanks(fillCount) : QString(fillCount, fill[0])) + digits;
+    raw = (fill.isEmpty() ? blankCells(fillCount) : QString(fillCount, fill[0])) + digits;
   } else {
     QString prefix = in.proFix;
     prefix.remove(QStringLiteral("<无>"));
@@ -92,7 +88,7 @@ QString spaceEditText(const SpaceCellsInput &in, const QString &value, const QSt
   const QString digits = amount->shifted(in.min - kMoneyUnitYuan).toPlain();
   if (digits.size() > n)
     return QString(n, u'*');
-  return blanks(n - digits.size()) + digits;
+  return blankCells(n - digits.size()) + digits;
 }
 
 std::optional<QString> spaceCommitValue(const SpaceCellsInput &in, const QString &text) {
@@ -126,7 +122,7 @@ QString spaceTypeChar(const SpaceCellsInput &in, const QString &text, int caret,
     return text;
   if (checkX)
     c = u'X';
-  const QString t = text.isEmpty() ? blanks(n) : text;
+  const QString t = text.isEmpty() ? blankCells(n) : text;
   if (cell == n)
     return (t.size() >= n - 1 ? t.left(n - 1) : rightAligned(t, n - 1)) + c;
   *moved = true;

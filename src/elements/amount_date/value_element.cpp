@@ -30,17 +30,6 @@ ValueElement::storedSettings(std::initializer_list<PersistedProperty> own,
   return list;
 }
 
-QList<Element::PersistedProperty> ValueElement::printPlacement() {
-  return {
-      {QStringLiteral("PrtLeft"), 0.0},
-      {QStringLiteral("PrtTop"), 0.0},
-      {QStringLiteral("PrtWidth"), 0.0},
-      {QStringLiteral("PrtHeight"), 0.0},
-      {QStringLiteral("PrtFont"), defaultPrtFont()},
-      {QStringLiteral("PrtFontColor"), 0},
-  };
-}
-
 // ---- cell elements
 
 CellElement::CellElement(QWidget *parent) : ValueElement(parent), surface_(new CellSurface(this)) {

@@ -51,8 +51,6 @@ protected:
   // own, the print placement, and what the kind writes after it.
   QList<PersistedProperty> storedSettings(std::initializer_list<PersistedProperty> own,
                                           std::initializer_list<PersistedProperty> afterPrint) const;
-  // The print placement every kind writes: PrtLeft to PrtFontColor.
-  static QList<PersistedProperty> printPlacement();
 
   // Input outside design mode, where the element is neither disabled nor
   // read-only.
