@@ -148,15 +148,19 @@ void ComboPaintedPart::paintEvent(QPaintEvent *) {
 namespace combo_pictures {
 
 QImage dropArrow() {
-  QImage img(16, 16, QImage::Format_ARGB32_Premultiplied);
-  img.fill(Qt::transparent);
-  QPainter p(&img);
-  p.setRenderHint(QPainter::Antialiasing);
-  p.setPen(Qt::NoPen);
-  p.setBrush(QColor(0x1F, 0x3A, 0x5F));
-  const QPointF arrow[] = {{4.0, 6.0}, {12.0, 6.0}, {8.0, 10.5}};
-  p.drawPolygon(arrow, 3);
-  return img;
+  // Every list takes this picture when it is made: it is drawn once.
+  static const QImage drawn = [] {
+    QImage img(16, 16, QImage::Format_ARGB32_Premultiplied);
+    img.fill(Qt::transparent);
+    QPainter p(&img);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(Qt::NoPen);
+    p.setBrush(QColor(0x1F, 0x3A, 0x5F));
+    const QPointF arrow[] = {{4.0, 6.0}, {12.0, 6.0}, {8.0, 10.5}};
+    p.drawPolygon(arrow, 3);
+    return img;
+  }();
+  return drawn;
 }
 
 QImage buttonBackground(bool pressed, int height) {

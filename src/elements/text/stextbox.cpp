@@ -630,6 +630,9 @@ void STextBox::setEditColors(int back, int fore) {
     pal.setColor(QPalette::Window, winColor(back));
   }
   pal.setColor(QPalette::Text, winColor(fore));
+  // Laid out again in the same colours, the box keeps the palette it has.
+  if (text1_->testAttribute(Qt::WA_SetPalette) && pal == text1_->palette())
+    return;
   text1_->setPalette(pal);
 }
 
