@@ -222,6 +222,48 @@ TEST(STextBox, SpinAndSaveButtonsAreBuiltWhenFirstShown) {
   EXPECT_FALSE(shown(w.field->findChildren<QLabel *>().at(0)));
 }
 
+// A field out of sight (a continuous run's, a form being built) takes many
+// values: its text reads at once, and the box is filled and placed when it
+// shows, as if the value had come while it showed.
+TEST(STextBox, AFieldOutOfSightIsFilledWhenItShows) {
+  struct Case {
+    int textStyle;
+    int alignVertical;
+    QString value;
+  };
+  const Case cases[] = {{0, 2, QStringLiteral("一行")},
+                        {0, 1, QStringLiteral("第一行\n第二行")},
+                        {1, 2, QString(40, QLatin1Char('W'))},
+                        {2, 2, QString(60, QLatin1Char('W'))}};
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.value.toStdString());
+    QWidget seen, unseen;
+    STextBox *fields[2];
+    for (QWidget *host : {&seen, &unseen}) {
+      host->resize(300, 100);
+      auto *f =
+          static_cast<STextBox *>(ElementRegistry::instance().create("TalvorQuorvex.STextBox", host, "甲"));
+      f->setStatus(1);
+      f->setTextStyle(c.textStyle);
+      f->setAlignVertical(c.alignVertical);
+      f->Move(10, 10, 90, 40);
+      fields[host == &unseen] = f;
+    }
+    seen.show();
+    for (STextBox *f : fields) {
+      f->setValue(QStringLiteral("先前"));
+      f->setValue(c.value);
+    }
+    EXPECT_EQ(fields[1]->Text(), c.value); // what printing and scripts read
+    EXPECT_TRUE(fields[1]->findChild<TextBoxEdit *>()->toPlainText().isEmpty()); // not filled yet
+    unseen.show();
+    EXPECT_EQ(fields[1]->findChild<TextBoxEdit *>()->toPlainText(), c.value);
+    EXPECT_EQ(fields[1]->formattingTop(), fields[0]->formattingTop());
+    EXPECT_EQ(fields[1]->editBox()->font(), fields[0]->editBox()->font());
+    EXPECT_EQ(fields[1]->editBox()->wordWrapMode(), fields[0]->editBox()->wordWrapMode());
+  }
+}
+
 TEST(STextBox, HoverWatchStopsWhenNoInputPossible) {
   FieldWindow w;
   QTest::mouseMove(w.field->editBox()->viewport(), QPoint(5, 5));

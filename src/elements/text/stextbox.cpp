@@ -216,7 +216,7 @@ QString STextBox::Text() const {
     return QString();
   if (!passwordChar_.isEmpty())
     return maskedText_;
-  return text1_->toPlainText();
+  return unshownText_ ? *unshownText_ : text1_->toPlainText();
 }
 
 void STextBox::setText(const QString &v) {
@@ -225,12 +225,40 @@ void STextBox::setText(const QString &v) {
   const QString shown = passwordChar_.isEmpty() ? v : QString(v.size(), passwordChar_.at(0));
   if (!passwordChar_.isEmpty())
     maskedText_ = v;
-  // Building a field sets its empty text several times over (value, decimals,
-  // thousands): an empty box no one is in stays as it is.
-  if (!shown.isEmpty() || !text1_->document()->isEmpty() || text1_->hasFocus())
-    text1_->setWrappedText(shown);
+  if (!isVisible() && !focused_) {
+    // A field out of sight (a form being built, a continuous run's fields)
+    // may be given many texts: it is wrapped for the one it shows.
+    unshownText_ = shown;
+  } else if (!shown.isEmpty() || !text1_->document()->isEmpty() || text1_->hasFocus() || unshownText_) {
+    // An empty box no one is in stays as it is.
+    showNow(shown);
+  }
   updatingText_ = false;
   textChanged();
+}
+
+void STextBox::showNow(const QString &text) {
+  unshownText_.reset();
+  text1_->setWrappedText(text);
+}
+
+void STextBox::showUnshownText() {
+  if (!unshownText_)
+    return;
+  updatingText_ = true;
+  showNow(*unshownText_);
+  updatingText_ = false;
+  layOutText();
+}
+
+TextBoxEdit *STextBox::editBox() const {
+  const_cast<STextBox *>(this)->showUnshownText();
+  return text1_;
+}
+
+int STextBox::formattingTop() const {
+  const_cast<STextBox *>(this)->showUnshownText();
+  return formattingTop_;
 }
 
 void STextBox::setValue(const QString &v) {
@@ -307,7 +335,7 @@ void STextBox::setPasswordChar(const QString &v) {
   updatingText_ = true;
   maskedText_ = passwordChar_.isEmpty() ? QString() : real;
   const QString shown = passwordChar_.isEmpty() ? real : QString(real.size(), passwordChar_.at(0));
-  text1_->setWrappedText(shown);
+  showNow(shown);
   updatingText_ = false;
 }
 void STextBox::setFocusColor(int v) {
@@ -508,16 +536,26 @@ void STextBox::textChanged() {
   if (inTextChange_)
     return;
   inTextChange_ = true;
-  text1_->setWrapModeFor(text1_->toPlainText()); // typing may make or end a long run
-  fitFont();
-  placeVertically();
+  if (!unshownText_)
+    layOutText();
   markChanged("Text");
   timerRefresh_.start();
   inTextChange_ = false;
   raiseEvent(&STextBox::Change, "Change");
 }
 
+void STextBox::layOutText() {
+  text1_->setWrapModeFor(text1_->toPlainText()); // typing may make or end a long run
+  fitFont();
+  placeVertically();
+}
+
 // ---- layout and drawing ----
+
+void STextBox::showEvent(QShowEvent *event) {
+  Element::showEvent(event);
+  showUnshownText();
+}
 
 void STextBox::layOut() {
   const int W = width() * kB, H = height() * kB;
@@ -577,7 +615,7 @@ void STextBox::layOut() {
   text1_->show();
   if (!tipText_.isEmpty()) {
     updatingText_ = true;
-    text1_->setWrappedText(tipText_);
+    showNow(tipText_);
     text1_->showingTip = true;
     updatingText_ = false;
     setEditColors(-1, kTipColor);

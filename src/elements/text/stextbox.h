@@ -5,6 +5,8 @@
 #include <QPlainTextEdit>
 #include <QTimer>
 
+#include <optional>
+
 class QToolButton;
 class QLabel;
 
@@ -129,7 +131,7 @@ public:
   QList<PersistedProperty> persistedProperties() const override;
 
   // The inner edit box (hosts read its font; tests drive it).
-  TextBoxEdit *editBox() const { return text1_; }
+  TextBoxEdit *editBox() const;
   bool isEditing() const { return focused_; }
   // The pattern a typed character is tested against; empty for no filter.
   QString keystrokePattern() const;
@@ -137,7 +139,7 @@ public:
   // selection (start, length); the candidate replaces the selection.
   bool acceptsKey(QChar c, const QString &text, int selStart, int selLength) const;
   // The vertical position of the text inside the edit box (pixels).
-  int formattingTop() const { return formattingTop_; }
+  int formattingTop() const;
   double baseFontSize() const { return baseFontSize_; }
 
 signals:
@@ -153,6 +155,7 @@ signals:
 
 protected:
   void layOut() override;
+  void showEvent(QShowEvent *event) override;
   void paintEvent(QPaintEvent *event) override;
   void mousePressEvent(QMouseEvent *event) override;
   void mouseMoveEvent(QMouseEvent *event) override;
@@ -166,6 +169,9 @@ private:
   friend class TextBoxEdit;
   void buildSpin();
   void buildSavePic();
+  void showNow(const QString &text);
+  void showUnshownText();
+  void layOutText();
   void FormatValue();
   void textChanged();
   void fitFont();
@@ -216,6 +222,9 @@ private:
   bool updatingText_ = false;
   int formattingTop_ = 0;
   QString maskedText_; // the real text while a mask character shows
+  // The text given while the field was out of sight, put into the box when
+  // it shows (or is looked into).
+  std::optional<QString> unshownText_;
 };
 
 } // namespace tq
