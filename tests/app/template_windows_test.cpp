@@ -156,8 +156,9 @@ TEST_F(TemplateWindowsTest, DeleteAndOverwritingImportCloseTheDesignerFirst) {
   for (const Case &c : cases) {
     const QString command = QString::fromUtf16(c.command);
     SCOPED_TRACE(command.toStdString());
-    if (!exists(kT))
+    if (!exists(kT)) {
       ASSERT_TRUE(library::importTemplateFile(db(), file, QStringLiteral("常用票据")).imported());
+    }
     page_->reloadFolderTabs();
     page_->DrawTemplateGallery(QStringLiteral("常用票据"), kT);
     QPointer<designer::FrmBill_Designer> d = openDesigner();

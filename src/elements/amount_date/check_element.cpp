@@ -88,11 +88,9 @@ void SCheckBox::layOut() {
 }
 
 void SCheckBox::paintSurface(QPainter &painter) {
-  if (width() < 4 || height() < 4)
-    return;
   if (BackStyle() != 0)
     painter.fillRect(surface_->rect(), colorFromWin(BackColor()));
-  painter.setPen(Status() == 1 && !Enabled() ? cellGrey() : colorFromWin(ForeColor()));
+  painter.setPen(inkColor());
   painter.setFont(font());
   // Right and bottom are taken from the element's size, as the glyph has
   // always been centred.

@@ -163,8 +163,6 @@ void SMoney::layOut() {
 }
 
 void SMoney::paintSurface(QPainter &painter) {
-  if (width() < 4 || height() < 4)
-    return;
   const int pw = surface_->width();
   const int ph = surface_->height();
   if (BackStyle() == 1)
@@ -175,12 +173,9 @@ void SMoney::paintSurface(QPainter &painter) {
   if (n <= 0)
     return;
 
-  const bool greyed = fillIn() && !Enabled();
-  const QColor line = greyed ? cellGrey() : colorFromWin(BorderColor());
-  QColor ink = colorFromWin(ForeColor());
-  if (greyed)
-    ink = cellGrey();
-  else if (fillIn() && negative_)
+  const QColor line = lineColor();
+  QColor ink = inkColor();
+  if (!greyed() && fillIn() && negative_)
     ink = QColor(255, 0, 0);
   const QFont cellFont = font();
   const bool mingLiU = twoLine_ && SysFont();
@@ -207,7 +202,7 @@ void SMoney::paintSurface(QPainter &painter) {
     const bool groupLine =
         (k == 7 - max_ && min_ > 6) || (k == 4 - max_ && min_ > 3) || (k == 2 - max_ && min_ > 1);
     if (decimalLine || groupLine) {
-      painter.fillRect(x, 0, 1, ph, greyed ? cellGrey() : decimalLine ? kDecimalLine : kGroupLine);
+      painter.fillRect(x, 0, 1, ph, greyed() ? cellGrey() : decimalLine ? kDecimalLine : kGroupLine);
     } else {
       paintDottedColumn(painter, x, ph, line);
     }

@@ -109,13 +109,10 @@ bool SSpace::innerFrame() const {
 }
 
 void SSpace::paintSurface(QPainter &painter) {
-  if (width() < 4 || height() < 4)
-    return;
   if (BackStyle() == 1)
     painter.fillRect(surface_->rect(), Qt::white);
-  const bool greyed = Status() == 1 && !Enabled();
-  const QColor line = greyed ? cellGrey() : colorFromWin(BorderColor());
-  const QColor ink = greyed ? cellGrey() : colorFromWin(ForeColor());
+  const QColor line = lineColor();
+  const QColor ink = inkColor();
   painter.setFont(font());
   if (ctlStyle_ == SpaceAmount)
     paintAmountCells(painter, line, ink);

@@ -33,7 +33,10 @@ ValueElement::storedSettings(std::initializer_list<PersistedProperty> own,
 // ---- cell elements
 
 CellElement::CellElement(QWidget *parent) : ValueElement(parent), surface_(new CellSurface(this)) {
-  surface_->onPaint = [this](QPainter &p) { paintSurface(p); };
+  surface_->onPaint = [this](QPainter &p) {
+    if (width() >= 4 && height() >= 4)
+      paintSurface(p);
+  };
   surface_->onMousePress = [this](QMouseEvent *e) {
     raiseMouseEvent(MouseKind::Down, e);
     pointerPress(e->position().x() * kTwipsPerPixel);
@@ -48,6 +51,14 @@ CellElement::CellElement(QWidget *parent) : ValueElement(parent), surface_(new C
 CellElement::~CellElement() {
   // The focus may still leave the surface while the element is torn down.
   surface_->detach();
+}
+
+QColor CellElement::lineColor() const {
+  return greyed() ? cellGrey() : colorFromWin(BorderColor());
+}
+
+QColor CellElement::inkColor() const {
+  return greyed() ? cellGrey() : colorFromWin(ForeColor());
 }
 
 void CellElement::paintEvent(QPaintEvent *) {

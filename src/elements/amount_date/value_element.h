@@ -84,8 +84,13 @@ signals:
   void MouseLeave(int &X, int &y);
 
 protected:
-  // Draws the cells on the drawing surface.
+  // Draws the cells on the drawing surface (never for an element under 4
+  // pixels either way).
   virtual void paintSurface(QPainter &painter) = 0;
+  // In fill-in mode a disabled element draws its lines and ink in grey.
+  bool greyed() const { return Status() == 1 && !Enabled(); }
+  QColor lineColor() const;
+  QColor inkColor() const;
   // A press on the element or its surface, xTwips from the surface's left.
   virtual void pointerPress(double xTwips) { Q_UNUSED(xTwips); }
   // Whether the inner frame line is drawn inside the outer one.
