@@ -246,7 +246,10 @@ void STextBox::showUnshownText() {
   if (!unshownText_)
     return;
   updatingText_ = true;
-  showNow(*unshownText_);
+  if (unshownText_->isEmpty() && text1_->document()->isEmpty())
+    unshownText_.reset(); // nothing to put in
+  else
+    showNow(*unshownText_);
   updatingText_ = false;
   layOutText();
 }
