@@ -1,0 +1,286 @@
+#include "elements/text/stextbox.h"
+
+#include "platform/ui/guarded_paste.h"
+#include "platform/ui/numeric_text.h"
+#include "platform/vbscript/regexp.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QLabel>
+
+namespace tq {
+
+namespace {
+
+// The shortest decimal form of a number: 13.5, 10, -0.25.
+QString shortestDecimal(double v) {
+  QString s = QString::number(v, 'f', 10);
+  if (s.contains(QLatin1Char('.'))) {
+    while (s.endsWith(QLatin1Char('0')))
+      s.chop(1);
+    if (s.endsWith(QLatin1Char('.')))
+      s.chop(1);
+  }
+  if (s == QLatin1String("-0"))
+    s = QStringLiteral("0");
+  return s;
+}
+
+bool isWithin(const QWidget *w, const QWidget *ancestor) {
+  for (; w; w = w->parentWidget())
+    if (w == ancestor)
+      return true;
+  return false;
+}
+
+} // namespace
+
+// ---- input ----
+
+bool STextBox::canTakeInput() const {
+  return Status() == 1 && Enabled() && !ReadOnly();
+}
+
+void STextBox::maybeStartHover() {
+  if (canTakeInput())
+    startHoverWatch();
+  else
+    stopHoverWatch();
+}
+
+void STextBox::mousePressEvent(QMouseEvent *event) {
+  Element::mousePressEvent(event);
+  raiseEvent(&STextBox::Click, "Click");
+}
+
+void STextBox::mouseMoveEvent(QMouseEvent *event) {
+  Element::mouseMoveEvent(event);
+  maybeStartHover();
+}
+
+QString STextBox::keystrokePattern() const {
+  switch (formatType_) {
+  case 0:
+  case 10:
+  case 12:
+    return dataVail_;
+  case 1:
+  case 2:
+  case 3:
+  case 4:
+  case 5:
+  case 9:
+    return QStringLiteral("^[-]?\\d+(?:\\.\\d{0,2})?$");
+  case 11: {
+    QString p =
+        QStringLiteral("^[-]?\\d+(?:\\.\\d{0,") + QString::number(numDecimal_) + QStringLiteral("})?$");
+    p.remove(QStringLiteral("(?:\\.\\d{0,0})?"));
+    return p;
+  }
+  default:
+    return QString();
+  }
+}
+
+bool STextBox::acceptsKey(QChar c, const QString &text, int selStart, int selLength) const {
+  if (textStyle_ != 0 && c == QChar(13))
+    return false;
+  const QString pattern = keystrokePattern();
+  if (pattern.isEmpty())
+    return true;
+  if (c == QChar(8))
+    return true;
+  if (!vbscript::RegExp(pattern).isValid())
+    return true; // a pattern that does not compile filters nothing
+  // The typed character replaces the selection.
+  const QString candidate = text.left(selStart) + c + text.mid(selStart + selLength);
+  return bTest(candidate, pattern);
+}
+
+void STextBox::editKeyPress(QKeyEvent *event) {
+  const short pressed = keyCode(event);
+  short code = pressed;
+  short shift = shiftCode(event->modifiers());
+  raiseEvent(&STextBox::KeyDown, "KeyDown", code, shift);
+  // Keys without a code of their own (< & ( and the like) start at 0; only
+  // a handler that clears a code swallows the key.
+  if (pressed != 0 && code == 0)
+    return;
+  if (event->matches(QKeySequence::Paste)) {
+    // A masked box is edited by typing only.
+    if (passwordChar_.isEmpty())
+      pasteAsTyped(text1_);
+    return;
+  }
+  QString typed = event->text();
+  if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)
+    typed = QString(QChar(13));
+  else if (event->key() == Qt::Key_Backspace)
+    typed = QString(QChar(8));
+  if (!typed.isEmpty() && event->key() != Qt::Key_Tab && event->key() != Qt::Key_Backtab &&
+      event->key() != Qt::Key_Delete && event->key() != Qt::Key_Escape) {
+    QTextCursor cur = text1_->textCursor();
+    const int start = cur.selectionStart();
+    const int len = cur.selectionEnd() - cur.selectionStart();
+    const QString current = Text();
+    if (!acceptsKey(typed.at(0), current, start, len))
+      return;
+    if (typed.at(0) != QChar(8) && typed.at(0) != QChar(13) && maxLength_ > 0 &&
+        current.size() - len + 1 > maxLength_)
+      return;
+    if (!passwordChar_.isEmpty()) {
+      QString real = maskedText_;
+      int caret = start;
+      if (typed.at(0) == QChar(8)) {
+        if (len > 0)
+          real.remove(start, len);
+        else if (start > 0)
+          real.remove(--caret, 1);
+      } else if (typed.at(0) != QChar(13)) {
+        real = real.left(start) + typed.at(0) + real.mid(start + len);
+        ++caret;
+      }
+      setText(real);
+      QTextCursor c2 = text1_->textCursor();
+      c2.setPosition(qBound(0, caret, int(real.size())));
+      text1_->setTextCursor(c2);
+      return;
+    }
+    if (typed.at(0) == QChar(13)) {
+      text1_->insertPlainText(QStringLiteral("\n"));
+      return;
+    }
+  }
+  if (!passwordChar_.isEmpty() && (event->key() == Qt::Key_Delete || event->matches(QKeySequence::Cut) ||
+                                   event->matches(QKeySequence::Copy)))
+    return; // a masked box is edited by typing only
+  text1_->baseKeyPress(event);
+}
+
+void STextBox::raiseFocusMouse() {
+  short button = 1, shift = 0;
+  float x = 1, y = 1;
+  raiseEvent(&Element::MouseMove, "MouseMove", button, shift, x, y);
+  maybeStartHover();
+  raiseEvent(&Element::MouseDown, "MouseDown", button, shift, x, y);
+}
+
+void STextBox::focusInEvent(QFocusEvent *event) {
+  Element::focusInEvent(event);
+  if (Status() != 1 || !Enabled())
+    return;
+  if (focused_) {
+    // A click on the border, the save button or the spin control while the
+    // text is edited: the edit goes on in the box.
+    if (text1_->isVisible())
+      text1_->setFocus(Qt::OtherFocusReason);
+    return;
+  }
+  raiseFocusMouse();
+  raiseEvent(&STextBox::CtlGotFocus, "CtlGotFocus");
+  if (text1_->isVisible())
+    text1_->setFocus(Qt::OtherFocusReason);
+}
+
+void STextBox::editFocusIn() {
+  if (!Enabled() || Status() == 0 || ReadOnly())
+    return;
+  if (focused_) {
+    setEditColors(focusColor_, ForeColor()); // back from the element's own parts
+    return;
+  }
+  if (!tipText_.isEmpty())
+    setEditColors(-1, ForeColor());
+  setEditColors(focusColor_, ForeColor());
+  raiseFocusMouse();
+  setText(value_ == QLatin1String("0") && zeroStyle_ ? QString() : value_);
+  QTextCursor c = text1_->textCursor();
+  c.movePosition(QTextCursor::End);
+  text1_->setTextCursor(c);
+  focused_ = true;
+  raiseEvent(&STextBox::CtlGotFocus, "CtlGotFocus");
+}
+
+void STextBox::editFocusOut(QWidget *newFocus) {
+  if (!tipText_.isEmpty() && text1_->showingTip)
+    setValue(QString());
+  setEditColors(BackColor(), ForeColor());
+  if (!isWithin(newFocus, this))
+    leaveElement();
+}
+
+void STextBox::focusOutEvent(QFocusEvent *event) {
+  Element::focusOutEvent(event);
+  if (event->reason() == Qt::ActiveWindowFocusReason || event->reason() == Qt::PopupFocusReason)
+    return;
+  // The element held the focus for a moment during an edit (a click on its
+  // border) and the focus now goes elsewhere.
+  if (focused_ && !isWithin(QApplication::focusWidget(), this))
+    leaveElement();
+}
+
+bool STextBox::leaveBackwards() {
+  QWidget *w = this;
+  for (w = w->previousInFocusChain(); w && w != this; w = w->previousInFocusChain()) {
+    if (isWithin(w, this) || w->window() != window())
+      continue;
+    if ((w->focusPolicy() & Qt::TabFocus) && w->isVisible() && w->isEnabled() && !w->focusProxy()) {
+      w->setFocus(Qt::BacktabFocusReason);
+      return true;
+    }
+  }
+  return false;
+}
+
+void STextBox::leaveElement() {
+  if (Status() == 1 && (focused_ || !ReadOnly())) {
+    committing_ = true;
+    setValue(Text());
+    committing_ = false;
+  }
+  focused_ = false;
+  update();
+  raiseEvent(&STextBox::CtlLostFocus, "CtlLostFocus");
+}
+
+void STextBox::spin(int delta) {
+  // While the text is edited the step starts from what the box holds.
+  const std::optional<double> v = numericValue(focused_ ? Text() : value_);
+  if (!v)
+    return;
+  setValue(shortestDecimal(*v + delta));
+  setText(value_);
+}
+
+bool STextBox::eventFilter(QObject *watched, QEvent *event) {
+  if (savePic_ && watched == savePic_) {
+    switch (event->type()) {
+    case QEvent::MouseButtonPress:
+      raiseMouseEvent(MouseKind::Down, static_cast<QMouseEvent *>(event));
+      return true;
+    case QEvent::MouseMove:
+      raiseMouseEvent(MouseKind::Move, static_cast<QMouseEvent *>(event));
+      return true;
+    case QEvent::MouseButtonRelease:
+      raiseMouseEvent(MouseKind::Up, static_cast<QMouseEvent *>(event));
+      if (saveImage_ == 1)
+        saveClicked();
+      return true;
+    default:
+      break;
+    }
+  }
+  return Element::eventFilter(watched, event);
+}
+
+void STextBox::saveClicked() {
+  if (Status() != 1)
+    return;
+  if (value_ != Text()) {
+    setValue(Text());
+    raiseEvent(&STextBox::Change, "Change");
+  }
+  raiseEvent(&STextBox::SaveClick, "SaveClick");
+}
+
+} // namespace tq
