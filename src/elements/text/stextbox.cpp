@@ -176,7 +176,8 @@ void STextBox::setText(const QString &v) {
   textChanged();
 }
 
-void STextBox::showNow(const QString &text) {
+// Taken by value: the text may be the kept one this function forgets.
+void STextBox::showNow(QString text) {
   unshownText_.reset();
   text1_->setWrappedText(text);
 }

@@ -169,7 +169,7 @@ private:
   friend class TextBoxEdit;
   void buildSpin();
   void buildSavePic();
-  void showNow(const QString &text);
+  void showNow(QString text);
   void showUnshownText();
   void layOutText();
   void FormatValue();
