@@ -42,7 +42,8 @@ struct PasteWindow {
     rich->setGeometry(10, 125, 200, 50);
     window.show();
     window.activateWindow();
-    QTest::qWaitForWindowActive(&window, 2000); // without a window manager it may stay inactive
+    // Without a window manager it may stay inactive: that is not a failure here.
+    (void)QTest::qWaitForWindowActive(&window, 2000);
   }
   // Ctrl+V in an editor; for the field, in its edit box while it is edited.
   void paste(QWidget *editor) {
