@@ -381,8 +381,9 @@ TEST_F(TemplateLibraryTest, InvoiceTemplatesShowTheLegalNoticeFirst) {
       ui->answer(MsgAnswer::Ok);
     lib.openBill(name);
     EXPECT_EQ(ui->messageTexts(), c.messages) << name.toStdString();
-    if (!c.messages.isEmpty())
+    if (!c.messages.isEmpty()) {
       EXPECT_EQ(ui->messages().front().icon, MsgIcon::Information);
+    }
     EXPECT_EQ(page.opened.size(), c.opened ? 1 : 0) << name.toStdString();
   }
 }
