@@ -2,6 +2,7 @@
 // cells, drop-down lists) the way the gallery opens it, beside a floor built
 // in the same iterations: a plain window of 200 QLineEdit fields at the same
 // places, shown. "ratio" is the median opening over the median floor.
+#include "bench_support.h"
 #include "bill/bill_windows.h"
 #include "bill/frm_bill_bill_form.h"
 #include "data/opener.h"
@@ -102,12 +103,5 @@ BENCHMARK(BM_OpenBillForm)->Unit(benchmark::kMillisecond)->Iterations(9)->UseMan
 } // namespace
 
 int main(int argc, char **argv) {
-  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-  QApplication app(argc, argv);
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  theFixture.reset(); // while the application still stands
-  return 0;
+  return tq::bench::runWidgetBenchmarks(argc, argv, [] { theFixture.reset(); });
 }

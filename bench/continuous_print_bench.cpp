@@ -9,6 +9,7 @@
 // the run's length. For comparison, glabels-3-batch merges the same records
 // into the same six texts at the same places and writes a PDF, when it is
 // installed (Debian's glabels package).
+#include "bench_support.h"
 #include "bill/continuous/continuous_print.h"
 #include "bill/continuous/continuous_print_job.h"
 #include "data/session.h"
@@ -42,22 +43,7 @@ using namespace tq;
 
 namespace {
 
-// Time this thread spends working, in nanoseconds: on a busy machine the wall
-// clock also counts the time other programs hold the processor, which swings
-// the figures more than what is measured.
-class CpuTimer {
-public:
-  void start() { start_ = now(); }
-  qint64 nsecsElapsed() const { return now() - start_; }
-
-private:
-  static qint64 now() {
-    timespec t{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-    return qint64(t.tv_sec) * 1000000000 + t.tv_nsec;
-  }
-  qint64 start_ = now();
-};
+using bench::CpuTimer;
 
 const QString T = QStringLiteral("进账单");
 const QString Table = QStringLiteral("票据查询_进账单");
@@ -358,11 +344,5 @@ BENCHMARK(BM_Glabels3BatchToPdf)->Unit(benchmark::kMillisecond)->Iterations(5)->
 } // namespace
 
 int main(int argc, char **argv) {
-  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-  QApplication app(argc, argv);
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
+  return tq::bench::runWidgetBenchmarks(argc, argv);
 }

@@ -1,5 +1,6 @@
 // Folder tabs: filling the tab row of the main page with thousands of
 // folders and showing it.
+#include "bench_support.h"
 #include "platform/controls/folder_tab_bar.h"
 
 #include <QApplication>
@@ -29,11 +30,5 @@ BENCHMARK(BM_FillFolderTabs)->Arg(3000)->Arg(20000)->Unit(benchmark::kMillisecon
 } // namespace
 
 int main(int argc, char **argv) {
-  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-  QApplication app(argc, argv);
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
+  return tq::bench::runWidgetBenchmarks(argc, argv);
 }

@@ -7,6 +7,7 @@
 // the median redraw over the median floor; "first_ratio" the same for a
 // drawing with nothing measured before. Times are the thread's processor
 // time.
+#include "bench_support.h"
 #include "print/preview/bill_page_renderer.h"
 #include "print/preview/current_printer.h"
 #include "print/preview/document_printer.h"
@@ -29,22 +30,7 @@ using namespace tq;
 
 namespace {
 
-// Time this thread spends working, in nanoseconds: on a busy machine the wall
-// clock also counts the time other programs hold the processor, which swings
-// the figures more than what is measured.
-class CpuTimer {
-public:
-  void start() { start_ = now(); }
-  qint64 nsecsElapsed() const { return now() - start_; }
-
-private:
-  static qint64 now() {
-    timespec t{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-    return qint64(t.tv_sec) * 1000000000 + t.tv_nsec;
-  }
-  qint64 start_ = now();
-};
+using bench::CpuTimer;
 
 void fill(PreviewEngine &engine) {
   engine.ClearDim();
@@ -166,11 +152,5 @@ int main(int argc, char **argv) {
   // pay alike, do not swing the figures by more than the drawing costs.
   mallopt(M_MMAP_THRESHOLD, 32 << 20);
   mallopt(M_TRIM_THRESHOLD, 256 << 20);
-  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-  QApplication app(argc, argv);
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
+  return tq::bench::runWidgetBenchmarks(argc, argv);
 }

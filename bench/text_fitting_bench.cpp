@@ -1,5 +1,6 @@
 // Fitting long texts into text fields, drop-down lists and labels: texts
 // without break points must cost near linear time, whatever their length.
+#include "bench_support.h"
 #include "elements/element_registry.h"
 #include "elements/text/combo_box.h"
 #include "elements/text/stextbox.h"
@@ -107,10 +108,5 @@ BENCHMARK(BM_ComboSetLongValue)->Args({400000, 0})->Args({400000, 1})->Unit(benc
 } // namespace
 
 int main(int argc, char **argv) {
-  qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
-  QApplication app(argc, argv);
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
+  return tq::bench::runWidgetBenchmarks(argc, argv);
 }

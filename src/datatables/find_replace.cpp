@@ -1,6 +1,6 @@
 #include "datatables/frm_bill_data_tables.h"
 
-#include "data/opener.h"
+#include "data/find_replace_request.h"
 #include "datatables/marked_cells.h"
 #include "platform/controls/sheet_view.h"
 #include "platform/db/recordset_model.h"
@@ -17,32 +17,19 @@ void FrmBill_DataTables::openSearchDialog(bool replace) {
   if (tabs_->count() == 0)
     return;
   clearMarks();
-  data::OpenRequest r;
-  r.kind = data::OpenRequest::Kind::Dialog;
-  r.window = QStringLiteral("Frm公共_替换");
-  r.caption = replace ? QStringLiteral("替换") : QStringLiteral("查找");
-  r.mode = r.caption;
-  r.parent = this;
-  if (replace)
-    r.arguments = {{QStringLiteral("Columns"), shownHeaders()}};
-  const data::OpenAnswer answer = data::Opener::instance().open(r);
-  if (!answer)
+  const std::optional<data::FindReplaceAnswer> a = data::askFindReplace(this, replace, shownHeaders());
+  if (!a)
     return;
-  const QVariantMap m = answer->toMap();
-  if (!m.value(QStringLiteral("DialogResult")).toBool())
-    return;
-  const QString findText = m.value(QStringLiteral("FindTxt")).toString();
-  const bool exact = m.value(QStringLiteral("MatchStr")).toBool();
   if (!replace) {
-    FindCells(findText, exact);
+    FindCells(a->findText, a->exact);
     return;
   }
   datatables::ReplaceOptions o;
-  o.findText = findText;
-  o.exact = exact;
-  o.replaceText = m.value(QStringLiteral("ReplaceTxt")).toString();
-  o.column = m.value(QStringLiteral("ColStr")).toString();
-  o.wholeColumn = m.value(QStringLiteral("ColReplace")).toBool();
+  o.findText = a->findText;
+  o.exact = a->exact;
+  o.replaceText = a->replaceText;
+  o.column = a->column;
+  o.wholeColumn = a->wholeColumn;
   ReplaceCells(o);
 }
 

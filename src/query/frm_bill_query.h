@@ -174,6 +174,8 @@ protected:
   bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+  // The fields of the columns the grid shows, in their order.
+  QStringList shownFields() const;
   void registerCommands();
   void prepareQuery();
   void fillClassTree(const QString &column);

@@ -4,6 +4,7 @@
 #include "query/frm_bill_query.h"
 
 #include "data/check_limit.h"
+#include "data/find_replace_request.h"
 #include "data/names.h"
 #include "data/opener.h"
 #include "data/session.h"
@@ -420,46 +421,32 @@ void FrmBill_Query::DrawGrid(bool NowPrint) {
   showReportPreview(engine, NowPrint, this);
 }
 
+QStringList FrmBill_Query::shownFields() const {
+  QStringList fields;
+  for (int c = 0; model_ && c < model_->columnCount(); ++c)
+    if (!grid_->isColumnHidden(c))
+      fields << model_->fieldOf(c);
+  return fields;
+}
+
 void FrmBill_Query::searchDialog(bool replace) {
   // The marks of an earlier search go even when the dialog is cancelled.
   if (model_)
     model_->clearForeColors();
-  data::OpenRequest r;
-  r.kind = data::OpenRequest::Kind::Dialog;
-  r.window = QStringLiteral("Frm公共_替换");
-  r.caption = replace ? QStringLiteral("替换") : QStringLiteral("查找");
-  r.mode = r.caption;
-  r.parent = this;
-  if (replace) {
-    QStringList columns;
-    for (int c = 0; model_ && c < model_->columnCount(); ++c)
-      if (!grid_->isColumnHidden(c))
-        columns << model_->fieldOf(c);
-    r.arguments = {{QStringLiteral("Columns"), columns}};
-  }
-  const data::OpenAnswer answer = data::Opener::instance().open(r);
-  if (!answer || !model_)
+  const std::optional<data::FindReplaceAnswer> a =
+      data::askFindReplace(this, replace, replace ? shownFields() : QStringList());
+  if (!a || !model_)
     return;
-  const QVariantMap m = answer->toMap();
-  if (!m.value(QStringLiteral("DialogResult")).toBool())
-    return;
-  const QString find = m.value(QStringLiteral("FindTxt")).toString();
-  const bool exact = m.value(QStringLiteral("MatchStr")).toBool();
   if (!replace)
-    findCells(find, exact);
+    findCells(a->findText, a->exact);
   else
-    replaceCells(find, exact, m.value(QStringLiteral("ReplaceTxt")).toString(),
-                 m.value(QStringLiteral("ColReplace")).toBool() ? m.value(QStringLiteral("ColStr")).toString()
-                                                                : QString());
+    replaceCells(a->findText, a->exact, a->replaceText, a->wholeColumn ? a->column : QString());
 }
 
 void FrmBill_Query::ImportData() {
   if (!model_ || rs_.fieldCount() < 2)
     return;
-  QStringList columns;
-  for (int c = 0; c < model_->columnCount(); ++c)
-    if (!grid_->isColumnHidden(c))
-      columns << model_->fieldOf(c);
+  const QStringList columns = shownFields();
   data::OpenRequest r;
   r.kind = data::OpenRequest::Kind::Dialog;
   r.window = QStringLiteral("Frm公共_导入");

@@ -168,19 +168,7 @@ std::shared_ptr<ClassDef> Parser::classDef() {
       ClassField f;
       f.isPublic = isPublic;
       f.name = name();
-      if (at(Tok::LParen)) {
-        ++pos_;
-        f.isArray = true;
-        if (!at(Tok::RParen)) {
-          while (true) {
-            f.bounds.push_back(expression());
-            if (!at(Tok::Comma))
-              break;
-            ++pos_;
-          }
-        }
-        expect(Tok::RParen, kErrExpectedRParen);
-      }
+      f.isArray = arrayBounds(f.bounds);
       for (const ClassField &other : cls->fields) {
         if (other.name == f.name)
           syntaxError(kErrNameRedefined, cur().line);
@@ -411,24 +399,30 @@ std::vector<ExprPtr> Parser::argumentList(bool inParens) {
   return args;
 }
 
+// An optional "(b1, b2, ...)" after a declared name: true when it stood
+// there (empty parentheses declare a dynamic array).
+bool Parser::arrayBounds(std::vector<ExprPtr> &bounds) {
+  if (!at(Tok::LParen))
+    return false;
+  ++pos_;
+  if (!at(Tok::RParen)) {
+    while (true) {
+      bounds.push_back(expression());
+      if (!at(Tok::Comma))
+        break;
+      ++pos_;
+    }
+  }
+  expect(Tok::RParen, kErrExpectedRParen);
+  return true;
+}
+
 StmtPtr Parser::dim(Stmt::Kind kind) {
   auto d = std::make_unique<DimStmt>(kind);
   while (true) {
     DimItem item;
     item.name = name();
-    if (at(Tok::LParen)) {
-      ++pos_;
-      item.isArray = true;
-      if (!at(Tok::RParen)) {
-        while (true) {
-          item.bounds.push_back(expression());
-          if (!at(Tok::Comma))
-            break;
-          ++pos_;
-        }
-      }
-      expect(Tok::RParen, kErrExpectedRParen);
-    }
+    item.isArray = arrayBounds(item.bounds);
     if (kind == Stmt::ReDim && item.bounds.empty())
       syntaxError(kErrExpectedExpression, cur().line);
     d->items.push_back(std::move(item));

@@ -82,6 +82,7 @@ private:
   ast::StmtPtr doStatement();
 
   // Expressions, lowest precedence first.
+  bool arrayBounds(std::vector<ast::ExprPtr> &bounds);
   ast::ExprPtr expression();
   ast::ExprPtr binaryLevel(int level);
   ast::ExprPtr signedOperand();
