@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <deque>
 #include <optional>
 
 namespace tq {
@@ -171,30 +172,36 @@ void SMoney::layOut() {
   redraw();
 }
 
-const SMoney::HeaderLook &SMoney::headerLook(const QFont &cellFont, int cells) {
-  HeaderLook &h = header_;
-  if (h.cells == cells && h.fixHeight == fixHeight_ && h.firstUnit == max_ && h.cellFont == cellFont)
-    return h;
+const SMoney::HeaderLook &SMoney::headerLook(const QFont &cellFont, int fixHeight, int firstUnit, int cells) {
+  // A form's amounts share a few looks; the oldest goes when a new one comes.
+  // Kept to the end of the program: fonts must not outlive the application.
+  static auto &known = *new std::deque<HeaderLook>;
+  for (const HeaderLook &h : known)
+    if (h.cells == cells && h.fixHeight == fixHeight && h.firstUnit == firstUnit && h.cellFont == cellFont)
+      return h;
+  if (known.size() >= 16)
+    known.pop_front();
+  HeaderLook &h = known.emplace_back();
   h.cellFont = cellFont;
-  h.fixHeight = fixHeight_;
-  h.firstUnit = max_;
+  h.fixHeight = fixHeight;
+  h.firstUnit = firstUnit;
   h.cells = cells;
   // The unit captions are placed by their ink, not by the font's line
   // height: the CJK faces' lines are taller than the 15-pixel band, and a
   // line centred in it loses the tops and feet of 亿 千 百.
   h.font = cellFont;
-  const int room = std::max(1, fixHeight_ - 2);
+  const int room = std::max(1, fixHeight - 2);
   QRect ink = QFontMetrics(h.font).tightBoundingRect(QStringLiteral("亿千万"));
   for (int i = 0; i < 8 && ink.height() > room && h.font.pixelSize() != 6; ++i) {
     const int px = QFontInfo(h.font).pixelSize();
     h.font.setPixelSize(std::max(6, px - 1));
     ink = QFontMetrics(h.font).tightBoundingRect(QStringLiteral("亿千万"));
   }
-  h.baseline = 1 + (fixHeight_ - ink.height()) / 2 - ink.top();
+  h.baseline = 1 + (fixHeight - ink.height()) / 2 - ink.top();
   const QFontMetrics metrics(h.font);
   h.advances.clear();
   for (int k = 1; k <= cells; ++k)
-    h.advances.append(metrics.horizontalAdvance(moneyUnitHeader(max_ + k - 1)));
+    h.advances.append(metrics.horizontalAdvance(moneyUnitHeader(firstUnit + k - 1)));
   return h;
 }
 
@@ -217,7 +224,7 @@ void SMoney::paintSurface(QPainter &painter) {
   // Asked only when a sign is drawn: the font list is long to read.
   std::optional<bool> mingLiU;
   const int w = cellWidth_;
-  const HeaderLook *header = fixRow_ ? &headerLook(cellFont, n) : nullptr;
+  const HeaderLook *header = fixRow_ ? &headerLook(cellFont, fixHeight_, max_, n) : nullptr;
 
   for (int k = 1; k <= n; ++k) {
     const int x = (k * w) / kTwips;

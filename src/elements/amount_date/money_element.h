@@ -74,8 +74,8 @@ private:
   void clearCaret();
   void showLimitList();
 
-  // The unit captions over the cells as drawn in a font: measured once and
-  // kept until the font, the caption band or the cells change.
+  // The unit captions over the cells as drawn in a font: measured once for
+  // all the amounts of the same font, caption band and units.
   struct HeaderLook {
     QFont cellFont;
     int fixHeight = -1;
@@ -85,8 +85,7 @@ private:
     int baseline = 0;
     QList<int> advances;
   };
-  const HeaderLook &headerLook(const QFont &cellFont, int cells);
-  HeaderLook header_;
+  static const HeaderLook &headerLook(const QFont &cellFont, int fixHeight, int firstUnit, int cells);
 
   mutable QPushButton *limitButton_ = nullptr;
   mutable QMenu *limitList_ = nullptr;

@@ -255,7 +255,21 @@ void SDateBox::PicMove() {
 }
 
 std::optional<QDateTime> SDateBox::valueDate() const {
-  return datevalue::parse(value_);
+  if (!parsed_ || parsedValue_ != value_) {
+    parsedDate_ = datevalue::parse(value_);
+    parsedValue_ = value_;
+    parsed_ = true;
+  }
+  return parsedDate_;
+}
+
+const QList<int> &SDateBox::splitWidths() const {
+  if (!splitRead_ || readSplit_ != ctlSplit_) {
+    splitWidths_ = datetext::splitWidths(ctlSplit_);
+    readSplit_ = ctlSplit_;
+    splitRead_ = true;
+  }
+  return splitWidths_;
 }
 
 QDateTime SDateBox::nowWall() const {
@@ -322,8 +336,7 @@ void SDateBox::ShowDate() {
   if (dateStyle_ == datetext::kCustomStyle) {
     text_ = value_.isEmpty() ? QString() : datevalue::formatValue(value_, formatStr_);
   } else {
-    text_ = datetext::segmentedText(dateStyle_, int(datetext::splitWidths(ctlSplit_).size()), showLabel_,
-                                    valueDate());
+    text_ = datetext::segmentedText(dateStyle_, int(splitWidths().size()), showLabel_, valueDate());
   }
   picSource_->update();
   raiseChange();
@@ -385,7 +398,7 @@ void SDateBox::paintSurface(QPainter &p, const QSize &size) const {
   }
 
   const QList<datelayout::SegmentCell> cells =
-      datelayout::segmentCells(datetext::splitWidths(ctlSplit_), labelWidth_, dateStyle_);
+      datelayout::segmentCells(splitWidths(), labelWidth_, dateStyle_);
   const QStringList codes = datetext::partCodes(dateStyle_);
   const QColor separator = Enabled() ? win(BorderColor()) : win(kDisabledColor);
   for (int k = 0; k < cells.size(); ++k) {
@@ -440,7 +453,7 @@ bool SDateBox::choosePart(int p) {
       widths.append(fm.horizontalAdvance(s.mid(i, 1)));
     hit = datelayout::customPartAt(formatStr_, widths, labelWidth_, p);
   } else {
-    hit = datelayout::segmentedPartAt(dateStyle_, datetext::splitWidths(ctlSplit_), labelWidth_, p);
+    hit = datelayout::segmentedPartAt(dateStyle_, splitWidths(), labelWidth_, p);
   }
   if (hit.hit && !hit.code.isEmpty())
     activePart_ = hit.code;

@@ -155,7 +155,18 @@ private:
   void focusLeft();
   QRect watchZone() const;
   std::optional<QDateTime> valueDate() const;
+  // The part widths of CtlSplit.
+  const QList<int> &splitWidths() const;
   QDateTime nowWall() const;
+
+  // The value and the split read last, kept with what they were read from:
+  // a form's dates are drawn and refreshed many times between changes.
+  mutable QString parsedValue_;
+  mutable std::optional<QDateTime> parsedDate_;
+  mutable bool parsed_ = false;
+  mutable QString readSplit_;
+  mutable QList<int> splitWidths_;
+  mutable bool splitRead_ = false;
 
   QString ctlSplit_ = QStringLiteral("60,60,60");
   short labelWidth_ = 20;

@@ -201,12 +201,18 @@ QColor ComboIdleBox::textColor() const {
   return palette().color(QPalette::Text);
 }
 
+// Each layout gives the colours again: a colour the stand-in already has
+// leaves its palette alone (setting a palette is dear).
 void ComboIdleBox::setTextColor(const QColor &c) {
+  if (textColor_ == c)
+    return;
   textColor_ = c;
   setRoleColor(this, QPalette::Text, c);
 }
 
 void ComboIdleBox::setBackColor(const QColor &c) {
+  if (backColor_ == c)
+    return;
   backColor_ = c;
   setRoleColor(this, QPalette::Base, c);
 }
