@@ -81,13 +81,6 @@ bool ElementEvents::inElement(const QObject *watched) const {
 }
 
 bool ElementEvents::eventFilter(QObject *watched, QEvent *event) {
-  // Inner parts an element builds later (a text field's edit box when it is
-  // first edited) are watched as well.
-  if (event->type() == QEvent::ChildAdded) {
-    QObject *child = static_cast<QChildEvent *>(event)->child();
-    if (child->isWidgetType())
-      child->installEventFilter(this);
-  }
   if (event->type() == QEvent::KeyPress) {
     const auto *key = static_cast<QKeyEvent *>(event);
     // Only where the key arrives: an editor that ignores Enter passes the
