@@ -9,6 +9,7 @@
 #include <QStringList>
 
 #include <algorithm>
+#include <cmath>
 
 namespace tq {
 
@@ -29,17 +30,21 @@ const QPaintDevice &pageReference() {
   return reference;
 }
 // A font on a kind of device at a resolution measures the same every time.
+// The font's own size stands aside: what it measures at is the pixel size
+// the device gives it.
 struct MeasureKey {
-  QFont font;
+  QFont font; // at one size for every size
+  double pixelSize;
   int deviceType;
   int dpiX;
   int dpiY;
   bool operator==(const MeasureKey &o) const {
-    return deviceType == o.deviceType && dpiX == o.dpiX && dpiY == o.dpiY && font == o.font;
+    return pixelSize == o.pixelSize && deviceType == o.deviceType && dpiX == o.dpiX && dpiY == o.dpiY &&
+           font == o.font;
   }
 };
 size_t qHash(const MeasureKey &k, size_t seed = 0) {
-  return qHashMulti(seed, k.font, k.deviceType, k.dpiX, k.dpiY);
+  return qHashMulti(seed, k.font, k.pixelSize, k.deviceType, k.dpiX, k.dpiY);
 }
 // Far more than any document holds; past it everything is measured afresh.
 constexpr qsizetype kMostKeptWidths = 200000;
@@ -69,8 +74,10 @@ void MeasuringSurface::forgetMeasurements() {
 MeasuringSurface::Measures &MeasuringSurface::measures() const {
   if (!measures_ || generation_ != keptGeneration) {
     const QPaintDevice &device = measuredOn();
-    measures_ =
-        &keptMeasures()[MeasureKey{font_, device.devType(), device.logicalDpiX(), device.logicalDpiY()}];
+    QFont sizeless = font_;
+    sizeless.setPointSizeF(1);
+    measures_ = &keptMeasures()[MeasureKey{sizeless, measuredPixelSize(), device.devType(),
+                                           device.logicalDpiX(), device.logicalDpiY()}];
     generation_ = keptGeneration;
   }
   return *measures_;
@@ -96,6 +103,16 @@ const QFontMetricsF &MeasuringSurface::metrics() const {
   if (!metrics_)
     metrics_.emplace(font_, &measuredOn());
   return *metrics_;
+}
+
+double MeasuringSurface::measuredPixelSize() const {
+  // Qt picks the font it measures with by the point size at the device's
+  // vertical resolution, rounded to hundredths and then to whole pixels.
+  if (!pixelSize_)
+    pixelSize_ = font_.pixelSize() > 0
+                     ? font_.pixelSize()
+                     : qRound(std::floor(font_.pointSizeF() * dpiY() / 72 * 100 + 0.5) / 100);
+  return *pixelSize_;
 }
 
 const QPaintDevice &MeasuringSurface::measuredOn() const {
