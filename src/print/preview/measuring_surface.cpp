@@ -141,8 +141,11 @@ double MeasuringSurface::advance(const QString &text) const {
     }
     const QFontMetricsF &fm = metrics();
     double widest = 0;
-    for (const QString &line : text.split(QStringLiteral("\r\n")))
-      widest = std::max(widest, fm.horizontalAdvance(line));
+    if (!text.contains(QLatin1String("\r\n")))
+      widest = std::max(widest, fm.horizontalAdvance(text));
+    else
+      for (const QString &line : text.split(QStringLiteral("\r\n")))
+        widest = std::max(widest, fm.horizontalAdvance(line));
     it = kept.widths.insert(text, widest);
     ++keptWidths;
   }
