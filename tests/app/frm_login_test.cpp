@@ -19,6 +19,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QLabel>
 #include <QPlainTextEdit>
@@ -731,19 +732,32 @@ TEST_F(FrmLoginTest, TheSwitchUserWindowFadesInToFullyOpaque) {
   ASSERT_NE(MDIFrm::existing(), nullptr);
   double opacity = -2, onServer = -2;
   bool stopped = false;
-  // Looked at from the dialog's own event loop once the fade had time to
-  // end, with nothing else happening on screen (no mouse, no repaint).
-  QTimer::singleShot(800, [&] {
+  // Looked at from the dialog's own event loop: first the fade must be seen
+  // running in the shown window, then its end is awaited. A loaded machine
+  // may open the window and run the fade's steps late; a fixed delay could
+  // look before the window was shown again.
+  bool seenFading = false;
+  QElapsedTimer waited;
+  waited.start();
+  QTimer poll;
+  poll.setInterval(10);
+  QObject::connect(&poll, &QTimer::timeout, [&] {
     FrmLogin *w = FrmLogin::existing();
-    ASSERT_NE(w, nullptr);
-    // A loaded machine may run the fade's steps late: wait for its end.
-    stopped = test::waitUntil([&] { return !w->fadeRunning(); });
+    if (!w)
+      return;
+    seenFading = seenFading || (w->isVisible() && w->fadeRunning());
+    const bool late = waited.elapsed() > 20000;
+    if (!late && (!seenFading || w->fadeRunning()))
+      return;
+    poll.stop();
+    stopped = !late;
     QApplication::processEvents();
     opacity = w->windowHandle() ? w->windowHandle()->opacity() : -1;
     onServer = serverOpacity(w);
     test::grabWidget(w, QStringLiteral("login_switch_user"));
     w->reject();
   });
+  poll.start();
   QTest::mouseClick(MDIFrm::existing()->StatusBar()->paneWidget(7), Qt::LeftButton);
   EXPECT_TRUE(stopped);
   EXPECT_DOUBLE_EQ(opacity, 1.0);
