@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 
 namespace tq {
 
@@ -30,11 +31,9 @@ const QPaintDevice &pageReference() {
   return reference;
 }
 // A font on a kind of device at a resolution measures the same every time.
-// The font's own size stands aside: what it measures at is the pixel size
-// the device gives it.
 struct MeasureKey {
-  QFont font; // at one size for every size
-  double pixelSize;
+  QFont font;
+  double pixelSize; // -1 while the font's own size stands in the key
   int deviceType;
   int dpiX;
   int dpiY;
@@ -56,8 +55,15 @@ struct MeasuringSurface::Measures {
 };
 
 namespace {
-QHash<MeasureKey, MeasuringSurface::Measures> &keptMeasures() {
-  static QHash<MeasureKey, MeasuringSurface::Measures> kept;
+struct Kept {
+  // What each pixel size measured, shared by every point size that
+  // measures at it; keyed by the font at one size for all.
+  QHash<MeasureKey, std::shared_ptr<MeasuringSurface::Measures>> byPixels;
+  // The same, found again from the font as it was set.
+  QHash<MeasureKey, MeasuringSurface::Measures *> byFont;
+};
+Kept &keptMeasures() {
+  static Kept kept;
   return kept;
 }
 qsizetype keptWidths = 0;
@@ -66,7 +72,8 @@ quint64 keptGeneration = 0;
 } // namespace
 
 void MeasuringSurface::forgetMeasurements() {
-  keptMeasures().clear();
+  keptMeasures().byFont.clear();
+  keptMeasures().byPixels.clear();
   keptWidths = 0;
   ++keptGeneration;
 }
@@ -74,10 +81,19 @@ void MeasuringSurface::forgetMeasurements() {
 MeasuringSurface::Measures &MeasuringSurface::measures() const {
   if (!measures_ || generation_ != keptGeneration) {
     const QPaintDevice &device = measuredOn();
-    QFont sizeless = font_;
-    sizeless.setPointSizeF(1);
-    measures_ = &keptMeasures()[MeasureKey{sizeless, measuredPixelSize(), device.devType(),
-                                           device.logicalDpiX(), device.logicalDpiY()}];
+    Kept &kept = keptMeasures();
+    const MeasureKey key{font_, -1, device.devType(), device.logicalDpiX(), device.logicalDpiY()};
+    auto found = kept.byFont.constFind(key);
+    if (found == kept.byFont.cend()) {
+      MeasureKey sized = key;
+      sized.font.setPointSizeF(1);
+      sized.pixelSize = measuredPixelSize();
+      std::shared_ptr<Measures> &shared = kept.byPixels[sized];
+      if (!shared)
+        shared = std::make_shared<Measures>();
+      found = kept.byFont.insert(key, shared.get());
+    }
+    measures_ = *found;
     generation_ = keptGeneration;
   }
   return *measures_;
