@@ -15,6 +15,7 @@
 #include "print/settings/printer_schemes.h"
 
 #include <QFont>
+#include <QHash>
 #include <QImage>
 #include <QLayout>
 #include <QMdiSubWindow>
@@ -55,6 +56,11 @@ int idOf(const QString &caption) {
 QIcon drawnIcon(int id, const QString &caption) {
   if (const QIcon themed = tq::commandIcon(caption); !themed.isNull())
     return themed;
+  // Every bill window shows the same few tiles: each is drawn once.
+  static QHash<QPair<int, QString>, QIcon> drawn;
+  const QPair<int, QString> key(id, caption);
+  if (const auto it = drawn.constFind(key); it != drawn.cend())
+    return *it;
   static const QColor colours[] = {QColor(0x2e, 0x7d, 0x32), QColor(0x15, 0x65, 0xc0),
                                    QColor(0x6a, 0x1b, 0x9a), QColor(0xc6, 0x28, 0x28),
                                    QColor(0xef, 0x6c, 0x00), QColor(0x00, 0x83, 0x8f)};
@@ -71,7 +77,10 @@ QIcon drawnIcon(int id, const QString &caption) {
   f.setBold(true);
   p.setFont(f);
   p.drawText(QRect(0, 0, 32, 32), Qt::AlignCenter, caption.left(1));
-  return QIcon(pix);
+  p.end();
+  if (drawn.size() >= 256)
+    drawn.clear();
+  return *drawn.insert(key, QIcon(pix));
 }
 
 void sizeButtons(QToolBar *bar, const QList<QAction *> &actions, int width, int height) {

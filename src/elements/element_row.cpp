@@ -45,11 +45,10 @@ QString ElementRow::kind() const {
 }
 
 std::optional<QList<ElementRow>> readElementRows(db::Database &db, const QString &templateName) {
-  const auto rows =
-      db.select(QStringLiteral("SELECT * FROM %1 WHERE %2 = ? ORDER BY %3")
-                    .arg(db::quoteName(data::tbl::TemplateElements), db::quoteName(data::col::TemplateName),
-                         db::quoteName(data::col::ElementID)),
-                {templateName});
+  auto rows = db.select(QStringLiteral("SELECT * FROM %1 WHERE %2 = ? ORDER BY %3")
+                            .arg(db::quoteName(data::tbl::TemplateElements),
+                                 db::quoteName(data::col::TemplateName), db::quoteName(data::col::ElementID)),
+                        {templateName});
   if (!rows)
     return std::nullopt;
   // The columns are placed once for all the rows, which share the map.
@@ -59,13 +58,24 @@ std::optional<QList<ElementRow>> readElementRows(db::Database &db, const QString
     shape.set(column, QVariant());
     places << shape.slot(column);
   }
+  // Each column in a place of its own, in order (no two names alike): a
+  // row's values are taken as they were read.
+  bool inOrder = places.size() == shape.values_.size();
+  for (int c = 0; inOrder && c < places.size(); ++c)
+    inOrder = places.at(c) == c;
   QList<ElementRow> out;
   out.reserve(rows->size());
-  for (const QVariantList &values : rows->values) {
-    ElementRow row = shape;
-    for (int c = 0; c < places.size(); ++c)
-      row.values_[places.at(c)] = values.at(c); // a later column of the same name wins, as set() does
-    out << row;
+  for (QVariantList &values : rows->values) {
+    ElementRow row;
+    row.slots_ = shape.slots_;
+    if (inOrder && values.size() == places.size()) {
+      row.values_ = std::move(values);
+    } else {
+      row.values_.resize(shape.values_.size());
+      for (int c = 0; c < places.size(); ++c)
+        row.values_[places.at(c)] = values.at(c); // a later column of the same name wins, as set() does
+    }
+    out << std::move(row);
   }
   return out;
 }

@@ -8,6 +8,7 @@
 #include "platform/ui/font_text.h"
 #include "platform/ui/units.h"
 
+#include <QHash>
 #include <QMetaProperty>
 #include <QObject>
 
@@ -16,9 +17,9 @@
 
 namespace tq::rowvalue {
 
-std::optional<double> number(const QVariant &v) {
-  if (v.isNull())
-    return std::nullopt;
+namespace {
+
+bool isNumberType(const QVariant &v) {
   switch (v.typeId()) {
   case QMetaType::Int:
   case QMetaType::LongLong:
@@ -26,12 +27,30 @@ std::optional<double> number(const QVariant &v) {
   case QMetaType::ULongLong:
   case QMetaType::Double:
   case QMetaType::Float:
-  case QMetaType::Bool:
-    return v.toDouble();
+    return true;
   default:
-    break;
+    return false;
   }
-  const QString t = v.toString().trimmed();
+}
+
+// The number a trimmed text spells. Most stored numbers are short runs of
+// digits, read here without the locale's parser (the same value).
+std::optional<double> numberOfText(const QString &t) {
+  const qsizetype n = t.size();
+  if (n > 0 && n <= 15) {
+    qsizetype i = t.at(0) == QLatin1Char('-') ? 1 : 0;
+    qint64 whole = 0;
+    for (qsizetype k = i; k < n; ++k) {
+      const char16_t c = t.at(k).unicode();
+      if (c < u'0' || c > u'9') {
+        i = -1;
+        break;
+      }
+      whole = whole * 10 + (c - u'0');
+    }
+    if (i >= 0 && n > i)
+      return i ? -double(whole) : double(whole);
+  }
   bool ok = false;
   const double d = parseStoredNumber(t, &ok);
   if (!ok || t.isEmpty())
@@ -39,15 +58,31 @@ std::optional<double> number(const QVariant &v) {
   return d;
 }
 
+bool isWord(const QString &t, QLatin1StringView word) {
+  return t.size() == word.size() && t.compare(word, Qt::CaseInsensitive) == 0;
+}
+
+} // namespace
+
+std::optional<double> number(const QVariant &v) {
+  if (v.isNull())
+    return std::nullopt;
+  if (isNumberType(v) || v.typeId() == QMetaType::Bool)
+    return v.toDouble();
+  return numberOfText(v.toString().trimmed());
+}
+
 std::optional<bool> boolean(const QVariant &v) {
   if (v.isNull())
     return std::nullopt;
+  if (isNumberType(v))
+    return v.toDouble() != 0;
   const QString t = v.toString().trimmed();
-  if (t.compare(QLatin1String("True"), Qt::CaseInsensitive) == 0)
+  if (isWord(t, QLatin1StringView("True")))
     return true;
-  if (t.compare(QLatin1String("False"), Qt::CaseInsensitive) == 0)
+  if (isWord(t, QLatin1StringView("False")))
     return false;
-  if (const auto n = number(v))
+  if (const auto n = v.typeId() == QMetaType::Bool ? std::optional<double>(v.toDouble()) : numberOfText(t))
     return *n != 0;
   return std::nullopt;
 }
@@ -55,12 +90,17 @@ std::optional<bool> boolean(const QVariant &v) {
 std::optional<qint64> integer(const QVariant &v) {
   if (v.isNull())
     return std::nullopt;
-  const QString t = v.toString().trimmed();
-  if (t.compare(QLatin1String("True"), Qt::CaseInsensitive) == 0)
-    return -1;
-  if (t.compare(QLatin1String("False"), Qt::CaseInsensitive) == 0)
-    return 0;
-  const auto n = number(v);
+  std::optional<double> n;
+  if (isNumberType(v)) {
+    n = v.toDouble();
+  } else {
+    const QString t = v.toString().trimmed();
+    if (isWord(t, QLatin1StringView("True")))
+      return -1;
+    if (isWord(t, QLatin1StringView("False")))
+      return 0;
+    n = v.typeId() == QMetaType::Bool ? std::optional<double>(v.toDouble()) : numberOfText(t);
+  }
   // Beyond what a whole number holds, nothing sensible is meant.
   if (!n || std::abs(*n) > 9.0e18)
     return std::nullopt;
@@ -106,9 +146,31 @@ std::optional<QVariant> convert(const QVariant &raw, int typeId) {
   }
 }
 
+namespace {
+
+// A form sets the same few dozen properties on every element of a class:
+// each class's property is looked up by name once (names are compared, so a
+// caller's reused buffer never finds another property).
+int propertyIndex(const QMetaObject *mo, const char *property) {
+  static QHash<QPair<const QMetaObject *, const char *>, int> known;
+  const QPair<const QMetaObject *, const char *> key(mo, property);
+  if (const auto it = known.constFind(key);
+      it != known.cend() && qstrcmp(mo->property(*it).name(), property) == 0)
+    return *it;
+  const int index = mo->indexOfProperty(property);
+  if (index >= 0) {
+    if (known.size() >= 4096)
+      known.clear();
+    known.insert(key, index);
+  }
+  return index;
+}
+
+} // namespace
+
 Write write(QObject *target, const char *property, const QVariant &raw) {
   const QMetaObject *mo = target->metaObject();
-  const int index = mo->indexOfProperty(property);
+  const int index = propertyIndex(mo, property);
   if (index < 0)
     return Write::NoSuchSetting;
   const QMetaProperty p = mo->property(index);

@@ -11,9 +11,11 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QLineEdit>
 #include <QMainWindow>
 #include <QMdiArea>
 #include <QPlainTextEdit>
+#include <QSignalSpy>
 #include <QTest>
 
 using namespace tq;
@@ -163,6 +165,39 @@ TEST_F(BillEventsTest, EnterWalksInTabOrderForElementsSetToDoSo) {
   w->element(QStringLiteral("停留"))->setEnabled(false);
   EXPECT_TRUE(events->enterPressed());
   EXPECT_TRUE(holdsFocus(w, QStringLiteral("起点")));
+}
+
+// An element may build a part only when it is first needed: Enter in such a
+// part moves on as in the parts built with the element, while a field outside
+// the elements keeps its Enter.
+TEST_F(BillEventsTest, EnterMovesOnFromAPartBuiltAfterTheBillOpened) {
+  addBill();
+  add(QStringLiteral("起点"), QStringLiteral("编辑框"), [](data::TemplateElement &e) {
+    e.tab = 1;
+    e.enterToNext = 1;
+  });
+  add(QStringLiteral("终点"), QStringLiteral("编辑框"), [](data::TemplateElement &e) { e.tab = 2; });
+  FrmBill_BillForm *w = openBill();
+  ASSERT_TRUE(w);
+  focus(w, QStringLiteral("起点"));
+  auto *late = new QLineEdit(w->element(QStringLiteral("起点")));
+  late->show();
+  late->setFocus(Qt::MouseFocusReason);
+  QApplication::processEvents();
+  ASSERT_EQ(QApplication::focusWidget(), late);
+  QTest::keyClick(late, Qt::Key_Return);
+  EXPECT_TRUE(holdsFocus(w, QStringLiteral("终点")));
+
+  focus(w, QStringLiteral("起点"));
+  auto *outside = new QLineEdit(w);
+  outside->show();
+  outside->setFocus(Qt::MouseFocusReason);
+  QApplication::processEvents();
+  ASSERT_EQ(QApplication::focusWidget(), outside);
+  QSignalSpy entered(outside, &QLineEdit::returnPressed);
+  QTest::keyClick(outside, Qt::Key_Return);
+  EXPECT_EQ(entered.count(), 1);
+  EXPECT_EQ(QApplication::focusWidget(), outside);
 }
 
 // Keys typed as soon as the bill is up reach the first element in Tab order,

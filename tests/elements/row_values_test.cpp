@@ -27,6 +27,19 @@ TEST(RowValues, StoredValuesConvertToThePropertyTypeOrNotAtAll) {
       {QStringLiteral(""), QMetaType::Int, QVariant()},
       {QVariant(), QMetaType::QString, QVariant()},
       {QVariant(1.5), QMetaType::QString, QStringLiteral("1.5")},
+      // Plain digits, signs and what only looks like a number.
+      {QStringLiteral("-7"), QMetaType::Int, -7},
+      {QStringLiteral("+7"), QMetaType::Int, 7},
+      {QStringLiteral("007"), QMetaType::Short, QVariant::fromValue(short(7))},
+      {QStringLiteral("-"), QMetaType::Int, QVariant()},
+      {QStringLiteral("7-"), QMetaType::Int, QVariant()},
+      {QStringLiteral("1 2"), QMetaType::Int, QVariant()},
+      {QStringLiteral("999999999999999"), QMetaType::LongLong, qlonglong(999999999999999)},
+      {QStringLiteral("12345678901234567"), QMetaType::LongLong, qlonglong(12345678901234568)},
+      {QStringLiteral("0"), QMetaType::Bool, false},
+      {QVariant(qlonglong(-3)), QMetaType::Bool, true},
+      {QVariant(true), QMetaType::Int, -1},
+      {QVariant(2.5), QMetaType::Int, 2},
   };
   for (const Case &c : cases) {
     const auto got = rowvalue::convert(c.raw, c.type);

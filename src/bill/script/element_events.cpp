@@ -1,5 +1,6 @@
 #include "bill/script/element_events.h"
 
+#include "bill/bill_canvas.h"
 #include "bill/frm_bill_bill_form.h"
 #include "bill/script/script_host.h"
 #include "data/names.h"
@@ -59,13 +60,24 @@ QString ElementEvents::elementName(const QObject *control) {
 }
 
 void ElementEvents::watchKeys() {
-  for (QWidget *control : window_->elements().controls()) {
-    if (!control)
-      continue;
-    control->installEventFilter(this);
-    for (QWidget *inner : control->findChildren<QWidget *>())
-      inner->installEventFilter(this);
-  }
+  // One watch over the program's key presses stands in for a filter on each
+  // element and each of its parts: the key is looked at only when it is
+  // Enter and its receiver lies in one of the window's elements.
+  if (watching_)
+    return;
+  watching_ = true;
+  qApp->installEventFilter(this);
+}
+
+bool ElementEvents::inElement(const QObject *watched) const {
+  const QWidget *canvas = window_->BackPic();
+  const QObject *control = watched;
+  while (control && control->parent() != canvas)
+    control = control->parent();
+  if (!control)
+    return false;
+  const QList<QWidget *> controls = window_->elements().controls();
+  return std::find(controls.begin(), controls.end(), control) != controls.end();
 }
 
 bool ElementEvents::eventFilter(QObject *watched, QEvent *event) {
@@ -74,7 +86,7 @@ bool ElementEvents::eventFilter(QObject *watched, QEvent *event) {
     // Only where the key arrives: an editor that ignores Enter passes the
     // event on to its element, which must not handle it a second time.
     if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) &&
-        watched == QApplication::focusWidget())
+        watched == QApplication::focusWidget() && inElement(watched))
       return enterPressed();
   }
   return QObject::eventFilter(watched, event);

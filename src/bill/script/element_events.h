@@ -24,7 +24,7 @@ class ElementEvents : public QObject {
 public:
   explicit ElementEvents(FrmBill_BillForm *window);
 
-  // Starts watching the Enter key in the elements built so far (after the
+  // Starts watching the Enter key in the window's elements (after the
   // window has built them).
   void watchKeys();
   // Runs the code of the button element of that name, read afresh from its
@@ -55,12 +55,15 @@ protected:
   bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+  // Whether an object is one of the window's elements or lies inside one.
+  bool inElement(const QObject *watched) const;
   void runOwnCode(tq::ControlItem *item, const QString &procedure);
   void clearGroup(tq::ControlItem *item);
   void runButton(tq::ControlItem *item);
 
   FrmBill_BillForm *window_;
   QString focused_;
+  bool watching_ = false;
 };
 
 } // namespace tq::bill
