@@ -112,6 +112,22 @@ TEST_F(BillEventsTest, CheckMarksOfOneGroupExcludeEachOther) {
   EXPECT_EQ(value(w, QStringLiteral("甲1")), QStringLiteral("1"));
 }
 
+// A list's text box is built when the focus first comes to it, after the
+// bill has begun watching its elements' keys: Enter in it moves on all the same.
+TEST_F(BillEventsTest, EnterInAListBuiltOnItsFirstFocusMovesOn) {
+  addBill();
+  add(QStringLiteral("列表"), QStringLiteral("下拉框"), [](data::TemplateElement &e) {
+    e.tab = 1;
+    e.enterToNext = 1;
+  });
+  add(QStringLiteral("下一个"), QStringLiteral("编辑框"), [](data::TemplateElement &e) { e.tab = 2; });
+  FrmBill_BillForm *w = openBill();
+  ASSERT_TRUE(w);
+  ASSERT_TRUE(holdsFocus(w, QStringLiteral("列表")));
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+  EXPECT_TRUE(holdsFocus(w, QStringLiteral("下一个")));
+}
+
 TEST_F(BillEventsTest, EnterWalksInTabOrderForElementsSetToDoSo) {
   addBill();
   const QString mark = QStringLiteral("Sub KeyReturnDown()\n My.Controls(\"记录_Name\").Value = "

@@ -13,7 +13,9 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
+#include <vector>
 
 namespace tq {
 namespace {
@@ -193,11 +195,12 @@ TEST(SMoney, NoInputWhenReadOnlyDisabledOrInDesignMode) {
   }
 }
 
-// A form of many amounts builds no limit list for those without a button.
+// A form of many amounts builds no limit button or list for those without one.
 TEST(SMoney, TheLimitListIsBuiltOnlyForALimitButton) {
   MoneyCanvas c;
   c.money->Refresh();
   EXPECT_TRUE(c.money->findChildren<QMenu *>().isEmpty());
+  EXPECT_TRUE(c.money->findChildren<QPushButton *>().isEmpty());
   c.money->setProperty("QuotaButton", true);
   c.money->Refresh();
   c.money->Refresh();
@@ -259,6 +262,41 @@ TEST(SMoney, SeparatorsFollowTheUnits) {
   EXPECT_EQ(lineAt(3), QColor(0, 255, 0));
   EXPECT_EQ(lineAt(6), QColor(0, 255, 0));
   EXPECT_NE(lineAt(2), QColor(0, 255, 0));
+}
+
+// The unit captions are measured once and kept: a change of the font, the
+// caption band or the units draws them as a fresh element would.
+TEST(SMoney, CaptionsFollowAChangeOfFontBandOrUnits) {
+  using Step = std::function<void(SMoney *)>;
+  const Step none = [](SMoney *) {};
+  struct Case {
+    const char *name;
+    Step before, change;
+  };
+  const std::vector<Case> cases = {
+      {"font", none, [](SMoney *m) { m->setElementFont(QFont(m->font().family(), 6)); }},
+      {"band", none, [](SMoney *m) { m->setProperty("FixHeight", 22); }},
+      // As many cells as before, from another unit on.
+      {"units", [](SMoney *m) { m->setProperty("Min", 10); },
+       [](SMoney *m) {
+         m->setProperty("Max", 2);
+         m->setProperty("Min", 11);
+       }},
+  };
+  for (const Case &k : cases) {
+    MoneyCanvas drawnBefore(0), fresh(0);
+    k.before(drawnBefore.money);
+    drawnBefore.money->Refresh();
+    (void)drawnBefore.money->drawingSurface()->grab(); // measures the captions
+    k.change(drawnBefore.money);
+    drawnBefore.money->Refresh();
+    k.before(fresh.money);
+    k.change(fresh.money);
+    fresh.money->Refresh();
+    EXPECT_EQ(drawnBefore.money->drawingSurface()->grab().toImage(),
+              fresh.money->drawingSurface()->grab().toImage())
+        << k.name;
+  }
 }
 
 } // namespace

@@ -109,7 +109,7 @@ TEST(TextLayout, EditBoxesBreakLongRunsAnywhere) {
   field->setText(longRun);
   combo->setValue(longRun);
   EXPECT_EQ(field->editBox()->wordWrapMode(), QTextOption::WrapAnywhere);
-  auto *comboBox = combo->findChild<ComboTextBox *>();
+  ComboTextBox *comboBox = combo->textBox(); // built on demand, from what the list was given
   ASSERT_NE(comboBox, nullptr);
   EXPECT_EQ(comboBox->wordWrapMode(), QTextOption::WrapAnywhere);
   EXPECT_EQ(field->Text(), longRun);

@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 namespace tq {
 
@@ -53,14 +54,20 @@ SMoney::SMoney(QWidget *parent) : DigitCellElement(1, 11, parent) {
   setBackStyle(2);
   setBackColor(kInitBackColor);
   setElementFont(containerFont());
+  // The limit button and its list are built when a limit button is first
+  // set up: most amounts have none, and a form holds many.
+}
 
-  limitButton_ = new WrappingButton(QStringLiteral("限额"), this);
-  limitButton_->setObjectName(QStringLiteral("Command1"));
-  limitButton_->setFocusPolicy(Qt::NoFocus);
-  limitButton_->hide();
-  connect(limitButton_, &QPushButton::clicked, this, &SMoney::showLimitList);
-  // The limit list is built when a limit button is first set up: most
-  // amounts have none, and a form holds many.
+QPushButton *SMoney::limitButton() const {
+  if (!limitButton_) {
+    auto *self = const_cast<SMoney *>(this);
+    limitButton_ = new WrappingButton(QStringLiteral("限额"), self);
+    limitButton_->setObjectName(QStringLiteral("Command1"));
+    limitButton_->setFocusPolicy(Qt::NoFocus);
+    limitButton_->hide();
+    connect(limitButton_, &QPushButton::clicked, self, &SMoney::showLimitList);
+  }
+  return limitButton_;
 }
 
 QMenu *SMoney::limitList() const {
@@ -145,8 +152,10 @@ void SMoney::layOut() {
   const int bs = BorderStyle();
   const int strip = quotaButton_ ? 20 : 0;
   surface_->setGeometry(2 * bs, 2 * bs, qMax(0, width() - 4 * bs - strip), qMax(0, height() - 4 * bs));
-  limitButton_->setVisible(quotaButton_);
-  limitButton_->setEnabled(Status() != 0);
+  if (quotaButton_ || limitButton_) {
+    limitButton()->setVisible(quotaButton_);
+    limitButton_->setEnabled(Status() != 0);
+  }
   if (quotaButton_) {
     limitButton_->setGeometry(width() - 22, 2, 20, qMax(0, height() - 4));
     QMenu *list = limitList();
@@ -160,6 +169,33 @@ void SMoney::layOut() {
   cellWidth_ = n > 0 ? int(std::nearbyint(double(surface_->width() * kTwips - kTwips) / n)) : 0;
   warnOfUnitOrder();
   redraw();
+}
+
+const SMoney::HeaderLook &SMoney::headerLook(const QFont &cellFont, int cells) {
+  HeaderLook &h = header_;
+  if (h.cells == cells && h.fixHeight == fixHeight_ && h.firstUnit == max_ && h.cellFont == cellFont)
+    return h;
+  h.cellFont = cellFont;
+  h.fixHeight = fixHeight_;
+  h.firstUnit = max_;
+  h.cells = cells;
+  // The unit captions are placed by their ink, not by the font's line
+  // height: the CJK faces' lines are taller than the 15-pixel band, and a
+  // line centred in it loses the tops and feet of 亿 千 百.
+  h.font = cellFont;
+  const int room = std::max(1, fixHeight_ - 2);
+  QRect ink = QFontMetrics(h.font).tightBoundingRect(QStringLiteral("亿千万"));
+  for (int i = 0; i < 8 && ink.height() > room && h.font.pixelSize() != 6; ++i) {
+    const int px = QFontInfo(h.font).pixelSize();
+    h.font.setPixelSize(std::max(6, px - 1));
+    ink = QFontMetrics(h.font).tightBoundingRect(QStringLiteral("亿千万"));
+  }
+  h.baseline = 1 + (fixHeight_ - ink.height()) / 2 - ink.top();
+  const QFontMetrics metrics(h.font);
+  h.advances.clear();
+  for (int k = 1; k <= cells; ++k)
+    h.advances.append(metrics.horizontalAdvance(moneyUnitHeader(max_ + k - 1)));
+  return h;
 }
 
 void SMoney::paintSurface(QPainter &painter) {
@@ -178,23 +214,10 @@ void SMoney::paintSurface(QPainter &painter) {
   if (!greyed() && fillIn() && negative_)
     ink = QColor(255, 0, 0);
   const QFont cellFont = font();
-  const bool mingLiU = twoLine_ && SysFont();
+  // Asked only when a sign is drawn: the font list is long to read.
+  std::optional<bool> mingLiU;
   const int w = cellWidth_;
-  // The unit captions are placed by their ink, not by the font's line
-  // height: the CJK faces' lines are taller than the 15-pixel band, and a
-  // line centred in it loses the tops and feet of 亿 千 百.
-  QFont headerFont = cellFont;
-  int headerBaseline = 0;
-  if (fixRow_) {
-    const int room = std::max(1, fixHeight_ - 2);
-    QRect ink = QFontMetrics(headerFont).tightBoundingRect(QStringLiteral("亿千万"));
-    for (int i = 0; i < 8 && ink.height() > room && headerFont.pixelSize() != 6; ++i) {
-      const int px = QFontInfo(headerFont).pixelSize();
-      headerFont.setPixelSize(std::max(6, px - 1));
-      ink = QFontMetrics(headerFont).tightBoundingRect(QStringLiteral("亿千万"));
-    }
-    headerBaseline = 1 + (fixHeight_ - ink.height()) / 2 - ink.top();
-  }
+  const HeaderLook *header = fixRow_ ? &headerLook(cellFont, n) : nullptr;
 
   for (int k = 1; k <= n; ++k) {
     const int x = (k * w) / kTwips;
@@ -210,20 +233,24 @@ void SMoney::paintSurface(QPainter &painter) {
     const int right = 1 + (k * w) / kTwips;
     painter.setPen(ink);
     painter.setFont(cellFont);
-    if (fixRow_) {
-      const QString unit = moneyUnitHeader(max_ + k - 1);
-      painter.setFont(headerFont);
-      const int advance = QFontMetrics(headerFont).horizontalAdvance(unit);
-      painter.drawText(QPoint(left + (right - left - advance) / 2, headerBaseline), unit);
+    if (header) {
+      painter.setFont(header->font);
+      const int advance = header->advances.at(k - 1);
+      painter.drawText(QPoint(left + (right - left - advance) / 2, header->baseline),
+                       moneyUnitHeader(max_ + k - 1));
       painter.setFont(cellFont);
     }
     const QString c = text_.mid(k - 1, 1);
     if (c.isEmpty() || c == QStringLiteral(" "))
       continue;
-    if (c == QStringLiteral("￥") && mingLiU) {
-      QFont f = cellFont;
-      f.setFamily(QStringLiteral("MingLiU"));
-      painter.setFont(f);
+    if (c == QStringLiteral("￥") && twoLine_) {
+      if (!mingLiU)
+        mingLiU = SysFont();
+      if (*mingLiU) {
+        QFont f = cellFont;
+        f.setFamily(QStringLiteral("MingLiU"));
+        painter.setFont(f);
+      }
     }
     painter.drawText(QRect(QPoint(left, fixHeight_ + 2), QPoint(right - 1, ph)), Qt::AlignCenter, c);
   }
@@ -338,7 +365,7 @@ void SMoney::keyPress(QChar c) {
 }
 
 void SMoney::showLimitList() {
-  limitList()->popup(limitButton_->mapToGlobal(QPoint(0, limitButton_->height())));
+  limitList()->popup(limitButton()->mapToGlobal(QPoint(0, limitButton_->height())));
 }
 
 } // namespace tq

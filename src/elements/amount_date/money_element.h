@@ -53,9 +53,9 @@ public:
 
   // Where things stand, for hosts and tests.
   int caretCell() const { return caret_; }
-  // The limit button's list, built on first use.
+  // The limit button and its list, built on first use.
   QMenu *limitList() const;
-  QPushButton *limitButton() const { return limitButton_; }
+  QPushButton *limitButton() const;
 
 protected:
   void layOut() override;
@@ -74,7 +74,21 @@ private:
   void clearCaret();
   void showLimitList();
 
-  QPushButton *limitButton_ = nullptr;
+  // The unit captions over the cells as drawn in a font: measured once and
+  // kept until the font, the caption band or the cells change.
+  struct HeaderLook {
+    QFont cellFont;
+    int fixHeight = -1;
+    int firstUnit = 0;
+    int cells = -1;
+    QFont font;
+    int baseline = 0;
+    QList<int> advances;
+  };
+  const HeaderLook &headerLook(const QFont &cellFont, int cells);
+  HeaderLook header_;
+
+  mutable QPushButton *limitButton_ = nullptr;
   mutable QMenu *limitList_ = nullptr;
   int caret_ = 0;
   // The cells and sign as editing began: leaving without a change keeps

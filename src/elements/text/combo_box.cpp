@@ -34,34 +34,20 @@ SComboBox::SComboBox(QWidget *parent) : Element(parent), surface_(Qt::white) {
   // it, and hands it on.
   setFocusPolicy(Qt::NoFocus);
 
-  text1_ = new ComboTextBox(this);
-  text1_->setObjectName(QStringLiteral("Text1"));
+  // The text box is built when the focus or the pointer first comes to it,
+  // or a host asks for it; until then a stand-in in its place draws the text.
+  idle_ = new ComboIdleBox(this);
   // The text box keeps its own font until the element's Font is assigned.
-  text1_->setFont(QApplication::font());
-  text1_->hide();
-  text1_->installEventFilter(this);
-  text1_->viewport()->installEventFilter(this);
-  text1_->viewport()->setMouseTracking(true);
-  text1_->onKeyDown = [this](QKeyEvent *e) {
-    if (comboStyle_ == 1 && e->key() == Qt::Key_Delete)
-      text1_->clear();
-    raiseKeyDown(e);
-  };
-  text1_->onKeyPress = [this](short &ascii) {
-    if (textStyle_ != 0 && ascii == 13)
-      ascii = 0;
-    raiseEvent(&SComboBox::KeyPress, "KeyPress", ascii);
-  };
-  text1_->onKeyUp = [this](QKeyEvent *e) { raiseKeyUp(e); };
-  connect(text1_->document(), &QTextDocument::contentsChanged, this, [this] {
-    // Format changes (the fitting's font sizes) report here too; only a
-    // change of the text runs the handling.
-    const QString t = text1_->toPlainText();
+  idle_->setBoxFont(QApplication::font());
+  idle_->hide();
+  idle_->onNeeded = [this]() -> QWidget * { return textBox(); };
+  idle_->onContentsChanged = [this] {
+    const QString t = idle_->text();
     if (t == lastText_)
       return;
     lastText_ = t;
     textChangeHandling();
-  });
+  };
 
   strip_ = new ComboPaintedPart(this);
   strip_->setObjectName(QStringLiteral("PicButton"));
@@ -88,7 +74,7 @@ SComboBox::SComboBox(QWidget *parent) : Element(parent), surface_(Qt::white) {
   connect(&timerFrame_, &QTimer::timeout, this, &SComboBox::hoverTick);
   timerRefresh_.setInterval(100);
   timerRefresh_.setSingleShot(true);
-  connect(&timerRefresh_, &QTimer::timeout, this, [this] { text1_->viewport()->update(); });
+  connect(&timerRefresh_, &QTimer::timeout, this, &SComboBox::refreshBox);
 
   connect(qApp, &QApplication::focusChanged, this, &SComboBox::focusMoved);
 }
@@ -100,7 +86,79 @@ SComboBox::~SComboBox() {
   disconnect(qApp, nullptr, this, nullptr);
   for (QObject *child : findChildren<QObject *>())
     child->disconnect(this);
-  text1_->document()->disconnect(this);
+  if (text1_)
+    text1_->document()->disconnect(this);
+  idle_->onNeeded = nullptr;
+  idle_->onContentsChanged = nullptr;
+}
+
+ComboTextBox *SComboBox::textBox() const {
+  if (!text1_)
+    const_cast<SComboBox *>(this)->buildTextBox();
+  return text1_;
+}
+
+QWidget *SComboBox::box() const {
+  return text1_ ? static_cast<QWidget *>(text1_) : idle_;
+}
+
+void SComboBox::refreshBox() {
+  if (text1_)
+    text1_->viewport()->update();
+  else
+    idle_->update();
+}
+
+void SComboBox::buildTextBox() {
+  text1_ = new ComboTextBox(this);
+  text1_->setObjectName(QStringLiteral("Text1"));
+  text1_->hide();
+  // Everything the element gave the stand-in goes to the box.
+  text1_->setFont(idle_->boxFont());
+  if (const auto c = idle_->setTextColorValue())
+    text1_->setTextColor(*c);
+  if (const auto c = idle_->setBackColorValue())
+    text1_->setBackColor(*c);
+  text1_->setEnabled(!idle_->testAttribute(Qt::WA_ForceDisabled));
+  text1_->setGeometry(idle_->geometry());
+  text1_->setFocusPolicy(idle_->focusPolicy());
+  text1_->setToolTip(idle_->toolTip());
+  text1_->setMaxLength(idle_->maxLength());
+  text1_->setReadOnly(idle_->isReadOnly());
+  text1_->setAlignment(idle_->alignment());
+  text1_->setWrappedText(idle_->text());
+  text1_->setWordWrapMode(idle_->wordWrapMode());
+  text1_->setFormatRect(idle_->formatLeft(), idle_->formatTop());
+
+  text1_->installEventFilter(this);
+  text1_->viewport()->installEventFilter(this);
+  text1_->viewport()->setMouseTracking(true);
+  text1_->onKeyDown = [this](QKeyEvent *e) {
+    if (comboStyle_ == 1 && e->key() == Qt::Key_Delete)
+      text1_->clear();
+    raiseKeyDown(e);
+  };
+  text1_->onKeyPress = [this](short &ascii) {
+    if (textStyle_ != 0 && ascii == 13)
+      ascii = 0;
+    raiseEvent(&SComboBox::KeyPress, "KeyPress", ascii);
+  };
+  text1_->onKeyUp = [this](QKeyEvent *e) { raiseKeyUp(e); };
+  connect(text1_->document(), &QTextDocument::contentsChanged, this, [this] {
+    // Format changes (the fitting's font sizes) report here too; only a
+    // change of the text runs the handling.
+    const QString t = text1_->toPlainText();
+    if (t == lastText_)
+      return;
+    lastText_ = t;
+    textChangeHandling();
+  });
+
+  // In the stand-in's place: under the same parts, next in the Tab order.
+  text1_->stackUnder(idle_);
+  QWidget::setTabOrder(idle_, text1_);
+  text1_->setVisible(!idle_->isHidden());
+  idle_->retire();
 }
 
 QColor SComboBox::winColor(int v) const {
@@ -110,14 +168,16 @@ QColor SComboBox::winColor(int v) const {
 // ---- text and value ------------------------------------------------------
 
 QString SComboBox::Text() const {
-  if (!tipText_.isEmpty() && text1_->textColor() == winColor(kPlaceholderGrey))
+  if (!tipText_.isEmpty() && onBox([](auto *b) { return b->textColor(); }) == winColor(kPlaceholderGrey))
     return QString();
-  return text1_->text();
+  return onBox([](auto *b) { return b->text(); });
 }
 
 void SComboBox::setText(const QString &v) {
-  if (text1_->text() != v)
-    text1_->setWrappedText(v);
+  onBox([&](auto *b) {
+    if (b->text() != v)
+      b->setWrappedText(v);
+  });
 }
 
 void SComboBox::setValue(const QString &v) {
@@ -126,56 +186,60 @@ void SComboBox::setValue(const QString &v) {
   // so that it shows and prints as the field's text.
   if (!v.isEmpty())
     clearTipText();
-  if (text1_->text() != v)
-    text1_->setWrappedText(v);
+  setText(v);
   textChangeHandling();
   value_ = v;
   markChanged("Value");
 }
 
 QString SComboBox::SelText() const {
+  // Nothing is selected before the box is built.
+  if (!text1_)
+    return QString();
   return text1_->textCursor().selectedText().replace(QChar::ParagraphSeparator, QLatin1Char('\n'));
 }
 
 void SComboBox::setSelText(const QString &v) {
-  text1_->textCursor().insertText(v);
+  textBox()->textCursor().insertText(v);
   markChanged("SelText");
 }
 
 bool SComboBox::ReadOnly() const {
-  return text1_->isReadOnly();
+  return onBox([](auto *b) { return b->isReadOnly(); });
 }
 
 void SComboBox::setReadOnly(bool v) {
-  text1_->setReadOnly(v);
+  onBox([&](auto *b) { b->setReadOnly(v); });
   Element::setReadOnly(v);
 }
 
 void SComboBox::setElementEnabled(bool v) {
-  text1_->setEnabled(v);
+  box()->setEnabled(v);
   Element::setElementEnabled(v);
 }
 
 void SComboBox::setAlignHorizontal(int v) {
   alignHorizontal_ = v;
-  QTextOption option = text1_->document()->defaultTextOption();
-  option.setAlignment(v == 1 ? Qt::AlignRight : v == 2 ? Qt::AlignHCenter : Qt::AlignLeft);
-  text1_->document()->setDefaultTextOption(option);
+  const Qt::Alignment a = v == 1 ? Qt::AlignRight : v == 2 ? Qt::AlignHCenter : Qt::AlignLeft;
+  onBox([&](auto *b) { b->setAlignment(a); });
   markChanged("AlignHorizontal");
 }
 
 int SComboBox::MaxLength() const {
-  return text1_->maxLength();
+  return onBox([](auto *b) { return b->maxLength(); });
 }
 
 void SComboBox::setMaxLength(int v) {
-  text1_->setMaxLength(v);
+  onBox([&](auto *b) { b->setMaxLength(v); });
   markChanged("MaxLength");
 }
 
 void SComboBox::setElementFont(const QFont &f) {
   Element::setElementFont(f);
-  text1_->setFont(f);
+  if (text1_)
+    text1_->setFont(f);
+  else
+    idle_->setBoxFont(f);
   baseFontSize_ = f.pointSizeF() > 0 ? f.pointSizeF() : 0;
 }
 

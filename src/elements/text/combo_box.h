@@ -9,6 +9,7 @@
 namespace tq {
 
 class ComboTextBox;
+class ComboIdleBox;
 class ComboPaintedPart;
 class DropDownWindow;
 
@@ -167,7 +168,10 @@ public:
   bool dropDownOpen() const;
   // The list pop-up, built on first use.
   DropDownWindow *dropDownWindow() const;
-  ComboTextBox *textBox() const { return text1_; }
+  // The text box, built on first use: until the focus or the pointer comes
+  // to it, a stand-in draws its text.
+  ComboTextBox *textBox() const;
+  bool textBoxBuilt() const { return text1_ != nullptr; }
   QWidget *buttonStrip() const;
   // The save button and the save mark, built on first use.
   QWidget *saveButton() const;
@@ -251,8 +255,15 @@ private:
 
   void paintStrip(QPainter &p);
 
+  // The text box, or its stand-in until it is built, for what both do.
+  QWidget *box() const;
+  template <class F> decltype(auto) onBox(F &&f) const { return text1_ ? f(text1_) : f(idle_); }
+  void buildTextBox();
+  void refreshBox();
+
   // Inner parts.
-  ComboTextBox *text1_ = nullptr;
+  mutable ComboTextBox *text1_ = nullptr;
+  ComboIdleBox *idle_ = nullptr;
   ComboPaintedPart *strip_ = nullptr;
   mutable ComboPaintedPart *savePic_ = nullptr;
   mutable ComboPaintedPart *saveMark_ = nullptr;

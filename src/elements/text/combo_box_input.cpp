@@ -26,8 +26,8 @@ void SComboBox::focusInEvent(QFocusEvent *e) {
   Element::focusInEvent(e);
   if (!entered_)
     enterElement();
-  if (Status() == 1 && text1_->isVisible() && text1_->isEnabled())
-    text1_->setFocus(e->reason());
+  if (Status() == 1 && box()->isVisible() && box()->isEnabled())
+    textBox()->setFocus(e->reason());
 }
 
 void SComboBox::hideEvent(QHideEvent *e) {
@@ -74,7 +74,7 @@ void SComboBox::textBoxFocusIn() {
 }
 
 void SComboBox::textBoxFocusOut() {
-  if (Status() == 0 || !Enabled())
+  if (Status() == 0 || !Enabled() || !text1_)
     return;
   text1_->setBackColor(winColor(BackColor()));
   if (value_ != text1_->text()) {
@@ -100,7 +100,7 @@ void SComboBox::leaveElement() {
   if (!fillIn())
     return;
   clearTipText();
-  setValue(text1_->text());
+  setValue(onBox([](auto *b) { return b->text(); }));
   raiseEvent(&SComboBox::CtlLostFocus, "CtlLostFocus");
 }
 
@@ -212,12 +212,12 @@ bool SComboBox::eventFilter(QObject *watched, QEvent *event) {
     }
   }
 
-  if (watched == text1_) {
+  if (text1_ && watched == text1_) {
     if (type == QEvent::FocusIn)
       textBoxFocusIn();
     else if (type == QEvent::FocusOut)
       textBoxFocusOut();
-  } else if (watched == text1_->viewport()) {
+  } else if (text1_ && watched == text1_->viewport()) {
     if (type == QEvent::MouseButtonPress || type == QEvent::MouseMove || type == QEvent::MouseButtonRelease) {
       const auto *me = static_cast<QMouseEvent *>(event);
       const QMouseEvent local = inTextBoxCoordinates(me, text1_->viewport());

@@ -36,20 +36,22 @@ void SComboBox::layOut() {
     saveButton()->setGeometry(strip.left() - 16, (height() * 15 - 300) / 2 / 15 + bs * 2, 16, 16);
     savePic_->setVisible(saveImage_ == 1);
   }
-  QRect box(bs * 2, bs * 2, width() - kStripWidth - bs * 4, height() - bs * 4);
+  QRect area(bs * 2, bs * 2, width() - kStripWidth - bs * 4, height() - bs * 4);
   if (saveImage_ == 1)
-    box.setWidth(box.width() - 16);
-  text1_->setGeometry(box);
+    area.setWidth(area.width() - 16);
+  box()->setGeometry(area);
   placeScrollBar();
 
-  text1_->setEnabled(Enabled());
+  box()->setEnabled(Enabled());
   if (Enabled()) {
     if (bs == 1 && focusColor_ == kWhite)
       outerRing_ = winColor(kRestRing);
     if (bs == 1)
       innerBorder_ = winColor(BorderColor());
-    text1_->setBackColor(winColor(BackColor()));
-    text1_->setTextColor(winColor(ForeColor()));
+    onBox([&](auto *b) {
+      b->setBackColor(winColor(BackColor()));
+      b->setTextColor(winColor(ForeColor()));
+    });
     strip_->setEnabled(true);
   } else {
     if (bs == 1)
@@ -62,12 +64,13 @@ void SComboBox::layOut() {
 
   // Only fill-in mode shows the text. The box is hidden only when it must
   // be, so that a layout pass never takes the focus from a typing user.
-  text1_->setVisible(Status() == 1);
+  box()->setVisible(Status() == 1);
   if (Status() != 1)
     return;
   // The prompt stands in for an empty text only: a value written into the
   // field (a group fill, an associated bill, a script) stays in view.
-  if (!tipText_.isEmpty() && (text1_->text().isEmpty() || text1_->text() == tipText_))
+  const QString shown = onBox([](auto *b) { return b->text(); });
+  if (!tipText_.isEmpty() && (shown.isEmpty() || shown == tipText_))
     showPlaceholder();
   textChangeHandling();
 }
@@ -117,30 +120,36 @@ void SComboBox::fitText() {
   if (baseFontSize_ <= 0 || (textStyle_ != 1 && textStyle_ != 2))
     return;
   const int h = letterHeightTwips();
-  const int boxHeight = text1_->height() * kTwipsPerPixel;
+  const int boxHeight = box()->height() * kTwipsPerPixel;
   // Counting stops as soon as the answer is known.
   const int limit = textStyle_ == 1 ? 2 : (h > 0 ? boxHeight / h + 1 : 1);
-  QFont f = text1_->font();
+  QFont f = box()->font();
   for (int step = 0;; ++step) {
     const double size = baseFontSize_ - 0.25 * step;
     if (size < 1)
       break;
     f.setPointSizeF(size);
-    const int lines = text1_->lineCount(f, limit);
+    const int lines = onBox([&](auto *b) { return b->lineCount(f, limit); });
     if (textStyle_ == 1 ? lines == 1 : h * lines <= boxHeight)
       break;
   }
   // The box lays its text out once, in the size found.
-  if (f != text1_->font())
-    text1_->setFont(f);
+  if (f != box()->font()) {
+    if (text1_)
+      text1_->setFont(f);
+    else
+      idle_->setBoxFont(f);
+  }
 }
 
 void SComboBox::placeTextVertically() {
   const int h = qMax(1, letterHeightTwips());
+  QWidget *b = box();
   // Beyond the lines that fit plus two the placement no longer changes.
-  const int lines = text1_->lineCount(text1_->font(), text1_->height() * kTwipsPerPixel / h + 2);
-  const int boxTop = text1_->y() * kTwipsPerPixel;
-  const int boxHeight = text1_->height() * kTwipsPerPixel;
+  const int lines =
+      onBox([&](auto *x) { return x->lineCount(b->font(), b->height() * kTwipsPerPixel / h + 2); });
+  const int boxTop = b->y() * kTwipsPerPixel;
+  const int boxHeight = b->height() * kTwipsPerPixel;
   int top;
   switch (alignVertical_) {
   case 0:
@@ -153,42 +162,46 @@ void SComboBox::placeTextVertically() {
     top = int(roundHalfEven((boxHeight - h * lines) / 30.0));
     break;
   default:
-    top = text1_->formatTop();
+    top = onBox([](auto *x) { return x->formatTop(); });
     break;
   }
   if (top < 0)
     top = int(roundHalfEven((boxHeight - (boxHeight / h) * h) / 30.0));
-  text1_->setFormatRect(text1_->x(), top);
+  onBox([&](auto *x) { x->setFormatRect(b->x(), top); });
 }
 
 void SComboBox::textChangeHandling() {
-  text1_->setWrapModeFor(text1_->toPlainText()); // typing may make or end a long run
+  onBox([](auto *b) { b->setWrapModeFor(b->text()); }); // typing may make or end a long run
   fitText();
   placeTextVertically();
   timerRefresh_.start();
   // Typing opens the list so that the host can filter it by the text; an
   // emptied text refills an open list too.
-  const QString typed = text1_->text();
+  const QString typed = onBox([](auto *b) { return b->text(); });
   if (autoFilter_ && hasFocus_ && !pickGuard_ && (dataStyle_ == 1 || (dataStyle_ == 0 && !hasPicture())) &&
       (!typed.isEmpty() || dropDownOpen()))
     OpenCombo();
-  text_ = text1_->text();
+  text_ = onBox([](auto *b) { return b->text(); });
   markChanged("Text");
-  setPlainToolTip(text1_, text_);
+  setPlainToolTip(box(), text_);
   raiseEvent(&SComboBox::TextChanged, "TextChanged");
 }
 
 void SComboBox::clearTipText() {
-  if (tipText_.isEmpty() || text1_->text() != tipText_ || text1_->textColor() != winColor(kPlaceholderGrey))
-    return;
-  text1_->clear();
-  text1_->setTextColor(winColor(ForeColor()));
+  onBox([&](auto *b) {
+    if (tipText_.isEmpty() || b->text() != tipText_ || b->textColor() != winColor(kPlaceholderGrey))
+      return;
+    b->clear();
+    b->setTextColor(winColor(ForeColor()));
+  });
 }
 
 void SComboBox::showPlaceholder() {
-  if (text1_->text() != tipText_)
-    text1_->setWrappedText(tipText_);
-  text1_->setTextColor(winColor(kPlaceholderGrey));
+  onBox([&](auto *b) {
+    if (b->text() != tipText_)
+      b->setWrappedText(tipText_);
+    b->setTextColor(winColor(kPlaceholderGrey));
+  });
 }
 
 } // namespace tq

@@ -2,14 +2,49 @@
 
 #include "elements/text/text_layout.h"
 
+#include <QAbstractTextDocumentLayout>
+#include <QApplication>
 #include <QKeyEvent>
 #include <QLinearGradient>
 #include <QMimeData>
 #include <QPainter>
+#include <QPointer>
+#include <QStyle>
 #include <QTextBlock>
+#include <QTextDocument>
 #include <QTextLayout>
 
+#include <memory>
+
 namespace tq {
+
+namespace {
+
+void setRoleColor(QWidget *w, QPalette::ColorRole role, const QColor &c) {
+  QPalette p = w->palette();
+  p.setColor(role, c);
+  w->setPalette(p);
+}
+
+// The box's own document setting as a new box has it: the stand-ins draw
+// with it so that their text lies exactly where the box would lay it.
+const QTextOption &newBoxTextOption() {
+  static const QTextOption option = ComboTextBox().document()->defaultTextOption();
+  return option;
+}
+
+// The one document the stand-ins draw their texts with, one after another.
+QTextDocument &standInDocument() {
+  static QPointer<QTextDocument> doc;
+  if (!doc) {
+    doc = new QTextDocument(qApp);
+    doc->setDocumentMargin(0);
+    doc->setUndoRedoEnabled(false);
+  }
+  return *doc;
+}
+
+} // namespace
 
 ComboTextBox::ComboTextBox(QWidget *parent) : QTextEdit(parent) {
   setFrameShape(QFrame::NoFrame);
@@ -27,15 +62,21 @@ QColor ComboTextBox::textColor() const {
 }
 
 void ComboTextBox::setTextColor(const QColor &c) {
-  QPalette p = palette();
-  p.setColor(QPalette::Text, c);
-  setPalette(p);
+  setRoleColor(this, QPalette::Text, c);
 }
 
 void ComboTextBox::setBackColor(const QColor &c) {
-  QPalette p = palette();
-  p.setColor(QPalette::Base, c);
-  setPalette(p);
+  setRoleColor(this, QPalette::Base, c);
+}
+
+Qt::Alignment ComboTextBox::alignment() const {
+  return document()->defaultTextOption().alignment();
+}
+
+void ComboTextBox::setAlignment(Qt::Alignment a) {
+  QTextOption option = document()->defaultTextOption();
+  option.setAlignment(a);
+  document()->setDefaultTextOption(option);
 }
 
 void ComboTextBox::setFormatRect(int left, int top) {
@@ -132,6 +173,232 @@ void ComboTextBox::insertFromMimeData(const QMimeData *source) {
   if (room < s.size())
     s.truncate(qMax(0, room));
   textCursor().insertText(s);
+}
+
+// ---- the stand-in ------------------------------------------------------------
+
+ComboIdleBox::ComboIdleBox(QWidget *parent)
+    : QWidget(parent), alignment_(newBoxTextOption().alignment()), wrapMode_(newBoxTextOption().wrapMode()) {
+  // As the box takes them: the focus from a click and the Tab key, the
+  // pointer's moves, dropped text; the pointer's events end here, since the
+  // box they are handed to passes them on to the element itself.
+  setFocusPolicy(Qt::StrongFocus);
+  setMouseTracking(true);
+  setAcceptDrops(true);
+  setAttribute(Qt::WA_NoMousePropagation);
+  setCursor(Qt::IBeamCursor);
+}
+
+void ComboIdleBox::setWrappedText(const QString &text) {
+  text_ = text;
+  wrapMode_ = wrapModeFor(text);
+  update();
+  if (onContentsChanged)
+    onContentsChanged();
+}
+
+QColor ComboIdleBox::textColor() const {
+  return palette().color(QPalette::Text);
+}
+
+void ComboIdleBox::setTextColor(const QColor &c) {
+  textColor_ = c;
+  setRoleColor(this, QPalette::Text, c);
+}
+
+void ComboIdleBox::setBackColor(const QColor &c) {
+  backColor_ = c;
+  setRoleColor(this, QPalette::Base, c);
+}
+
+void ComboIdleBox::setBoxFont(const QFont &f) {
+  boxFont_ = f;
+  setFont(f);
+}
+
+void ComboIdleBox::setAlignment(Qt::Alignment a) {
+  alignment_ = a;
+  update();
+}
+
+void ComboIdleBox::setFormatRect(int left, int top) {
+  formatLeft_ = left;
+  formatTop_ = top;
+  update();
+}
+
+int ComboIdleBox::lineCount(const QFont &font, int limit) const {
+  return countWrappedLines(text_, font, qMax(1, width() - formatLeft_), limit);
+}
+
+void ComboIdleBox::setWrapModeFor(const QString &text) {
+  wrapMode_ = wrapModeFor(text);
+}
+
+QRect ComboIdleBox::viewportRect() const {
+  // Where the box's text area lies: inside it by the format rectangle.
+  return QRect(formatLeft_, formatTop_, qMax(0, width() - formatLeft_), qMax(0, height() - formatTop_));
+}
+
+void ComboIdleBox::paintEvent(QPaintEvent *e) {
+  const QRect view = viewportRect();
+  if (retired_ || view.isEmpty())
+    return;
+  QPainter p(this);
+  const QPalette pal = palette();
+  p.fillRect(view, pal.brush(QPalette::Base));
+  if (text_.isEmpty())
+    return;
+
+  QTextDocument &doc = standInDocument();
+  QAbstractTextDocumentLayout *layout = doc.documentLayout();
+  layout->setPaintDevice(this);
+  layout->setProperty("cursorWidth", style()->pixelMetric(QStyle::PM_TextCursorWidth, nullptr, this));
+  doc.setDefaultFont(font());
+  QTextOption option = newBoxTextOption();
+  option.setAlignment(alignment_);
+  option.setWrapMode(wrapMode_);
+  doc.setDefaultTextOption(option);
+  doc.setPageSize(QSizeF(view.width(), -1));
+  doc.setPlainText(text_);
+
+  p.setClipRect(view);
+  p.translate(view.topLeft());
+  const QRect clip = e->rect().translated(-view.topLeft()) & QRect(QPoint(0, 0), view.size());
+  p.setClipRect(clip, Qt::IntersectClip);
+  QAbstractTextDocumentLayout::PaintContext context;
+  context.palette = pal;
+  context.clip = clip;
+  layout->draw(&p, context);
+  layout->setPaintDevice(nullptr);
+}
+
+void ComboIdleBox::focusInEvent(QFocusEvent *e) {
+  QWidget::focusInEvent(e);
+  if (QWidget *box = onNeeded ? onNeeded() : nullptr)
+    box->setFocus(e->reason());
+  hideWhenDone();
+}
+
+bool ComboIdleBox::event(QEvent *e) {
+  switch (e->type()) {
+  case QEvent::MouseButtonPress:
+  case QEvent::MouseButtonRelease:
+  case QEvent::MouseButtonDblClick:
+  case QEvent::MouseMove:
+  case QEvent::Wheel:
+  case QEvent::ContextMenu:
+  case QEvent::DragEnter:
+  case QEvent::DragMove:
+  case QEvent::DragLeave:
+  case QEvent::Drop:
+    if (QWidget *box = onNeeded ? onNeeded() : nullptr) {
+      forward(box, e);
+      hideWhenDone();
+      return true;
+    }
+    break;
+  default:
+    break;
+  }
+  return QWidget::event(e);
+}
+
+void ComboIdleBox::forward(QWidget *box, QEvent *e) {
+  // The stand-in lies where the box lies: its positions are the box's.
+  const auto partAt = [box](const QPoint &pos) {
+    QWidget *part = box->childAt(pos);
+    return part ? part : box;
+  };
+  switch (e->type()) {
+  case QEvent::MouseButtonPress:
+  case QEvent::MouseButtonRelease:
+  case QEvent::MouseButtonDblClick:
+  case QEvent::MouseMove: {
+    auto *me = static_cast<QMouseEvent *>(e);
+    // A press keeps its part until the buttons are let go, as a grab would.
+    QWidget *target = pressTarget_ ? pressTarget_.data() : partAt(me->position().toPoint());
+    if (e->type() == QEvent::MouseButtonPress)
+      pressTarget_ = target;
+    QMouseEvent copy(me->type(), target->mapFrom(box, me->position()), me->scenePosition(),
+                     me->globalPosition(), me->button(), me->buttons(), me->modifiers(),
+                     me->pointingDevice());
+    copy.setTimestamp(me->timestamp());
+    QCoreApplication::sendEvent(target, &copy);
+    e->setAccepted(copy.isAccepted());
+    if (e->type() == QEvent::MouseButtonRelease && me->buttons() == Qt::NoButton)
+      pressTarget_ = nullptr;
+    break;
+  }
+  case QEvent::Wheel: {
+    auto *we = static_cast<QWheelEvent *>(e);
+    QWidget *target = partAt(we->position().toPoint());
+    QWheelEvent copy(target->mapFrom(box, we->position()), we->globalPosition(), we->pixelDelta(),
+                     we->angleDelta(), we->buttons(), we->modifiers(), we->phase(), we->inverted(),
+                     we->source(), we->pointingDevice());
+    QCoreApplication::sendEvent(target, &copy);
+    e->setAccepted(copy.isAccepted());
+    break;
+  }
+  case QEvent::ContextMenu: {
+    auto *ce = static_cast<QContextMenuEvent *>(e);
+    QWidget *target = partAt(ce->pos());
+    QContextMenuEvent copy(ce->reason(), target->mapFrom(box, ce->pos()), ce->globalPos(), ce->modifiers());
+    QCoreApplication::sendEvent(target, &copy);
+    e->setAccepted(copy.isAccepted());
+    break;
+  }
+  case QEvent::DragEnter:
+  case QEvent::DragMove:
+  case QEvent::Drop: {
+    auto *de = static_cast<QDropEvent *>(e);
+    QWidget *target = partAt(de->position().toPoint());
+    while (target != box && !target->acceptDrops())
+      target = target->parentWidget();
+    dragTarget_ = target;
+    const QPoint at = target->mapFrom(box, de->position().toPoint());
+    std::unique_ptr<QDropEvent> copy;
+    if (e->type() == QEvent::DragEnter)
+      copy = std::make_unique<QDragEnterEvent>(at, de->possibleActions(), de->mimeData(), de->buttons(),
+                                               de->modifiers());
+    else if (e->type() == QEvent::DragMove)
+      copy = std::make_unique<QDragMoveEvent>(at, de->possibleActions(), de->mimeData(), de->buttons(),
+                                              de->modifiers());
+    else
+      copy = std::make_unique<QDropEvent>(QPointF(at), de->possibleActions(), de->mimeData(), de->buttons(),
+                                          de->modifiers());
+    copy->setDropAction(de->proposedAction());
+    copy->ignore();
+    QCoreApplication::sendEvent(target, copy.get());
+    de->setDropAction(copy->dropAction());
+    de->setAccepted(copy->isAccepted());
+    break;
+  }
+  case QEvent::DragLeave:
+    if (dragTarget_) {
+      QDragLeaveEvent copy;
+      QCoreApplication::sendEvent(dragTarget_, &copy);
+    }
+    dragTarget_ = nullptr;
+    break;
+  default:
+    break;
+  }
+}
+
+void ComboIdleBox::retire() {
+  retired_ = true;
+  setFocusPolicy(Qt::NoFocus);
+  setAttribute(Qt::WA_TransparentForMouseEvents);
+  setAcceptDrops(false);
+  hideWhenDone();
+}
+
+void ComboIdleBox::hideWhenDone() {
+  // A press on the stand-in sends the pointer's events to it until the
+  // buttons are let go; it hands them on until then.
+  if (retired_ && !hasFocus() && !pressTarget_ && QGuiApplication::mouseButtons() == Qt::NoButton)
+    hide();
 }
 
 ComboPaintedPart::ComboPaintedPart(QWidget *parent) : QWidget(parent) {

@@ -2,10 +2,12 @@
 
 #include <QColor>
 #include <QImage>
+#include <QPointer>
 #include <QTextEdit>
 #include <QWidget>
 
 #include <functional>
+#include <optional>
 
 namespace tq {
 
@@ -33,6 +35,9 @@ public:
   QColor textColor() const;
   void setTextColor(const QColor &c);
   void setBackColor(const QColor &c);
+
+  Qt::Alignment alignment() const;
+  void setAlignment(Qt::Alignment a);
 
   // The left and top of the text area inside the box, in pixels.
   void setFormatRect(int left, int top);
@@ -62,6 +67,81 @@ private:
   int maxLength_ = 0;
   int formatLeft_ = 0;
   int formatTop_ = 0;
+};
+
+// Stands in for the text box until the box is first needed (the focus, the
+// pointer, a host asking for it): a form of many lists opens without an edit,
+// a document and its scroll bars for each. It keeps what the element gives
+// the box, draws the text as the box would, holds the box's place in the Tab
+// order, and hands the focus and the pointer's events to the box once built.
+class ComboIdleBox : public QWidget {
+  Q_OBJECT
+
+public:
+  explicit ComboIdleBox(QWidget *parent = nullptr);
+
+  // Builds the real box and gives it back.
+  std::function<QWidget *()> onNeeded;
+  // Called whenever the text is set, as the box's document reports it.
+  std::function<void()> onContentsChanged;
+
+  QString text() const { return text_; }
+  void setWrappedText(const QString &text);
+  void clear() { setWrappedText(QString()); }
+
+  int maxLength() const { return maxLength_; }
+  void setMaxLength(int n) { maxLength_ = n; }
+  bool isReadOnly() const { return readOnly_; }
+  void setReadOnly(bool v) { readOnly_ = v; }
+
+  QColor textColor() const;
+  void setTextColor(const QColor &c);
+  void setBackColor(const QColor &c);
+  // The colours set so far, none for one never set.
+  std::optional<QColor> setTextColorValue() const { return textColor_; }
+  std::optional<QColor> setBackColorValue() const { return backColor_; }
+  // The font last given with setBoxFont.
+  QFont boxFont() const { return boxFont_; }
+  void setBoxFont(const QFont &f);
+
+  Qt::Alignment alignment() const { return alignment_; }
+  void setAlignment(Qt::Alignment a);
+
+  void setFormatRect(int left, int top);
+  int formatTop() const { return formatTop_; }
+  int formatLeft() const { return formatLeft_; }
+  int lineCount(const QFont &font, int limit) const;
+  void setWrapModeFor(const QString &text);
+  QTextOption::WrapMode wordWrapMode() const { return wrapMode_; }
+
+  // The box is built: the stand-in leaves the Tab order and the pointer's
+  // way, draws nothing more and hides once no press is going on through it.
+  void retire();
+  bool retired() const { return retired_; }
+
+protected:
+  bool event(QEvent *e) override;
+  void focusInEvent(QFocusEvent *e) override;
+  void paintEvent(QPaintEvent *e) override;
+
+private:
+  QRect viewportRect() const;
+  void forward(QWidget *box, QEvent *e);
+  void hideWhenDone();
+
+  QString text_;
+  QFont boxFont_;
+  std::optional<QColor> textColor_;
+  std::optional<QColor> backColor_;
+  Qt::Alignment alignment_;
+  QTextOption::WrapMode wrapMode_ = QTextOption::WrapAtWordBoundaryOrAnywhere;
+  int maxLength_ = 0;
+  bool readOnly_ = false;
+  int formatLeft_ = 0;
+  int formatTop_ = 0;
+  bool retired_ = false;
+  QPointer<QWidget> pressTarget_;
+  QPointer<QWidget> dragTarget_;
 };
 
 // A small part of the element drawn by the element itself (the drop button
