@@ -9,6 +9,7 @@
 #include "data/user_password.h"
 #include "elements/element.h"
 #include "elements/element_registry.h"
+#include "elements/text/stextbox.h"
 #include "platform/controls/status_bar.h"
 #include "platform/db/schema.h"
 #include "platform/db/sql_name.h"
@@ -175,6 +176,10 @@ void FrmLogin::buildControls() {
   // of a window opened again, or the one that kept it), which the element
   // does not report as a GotFocus: the hint must go and the mask come on
   // then as well, or the password is typed in clear after the hint.
+  // The window works on the box's edit box (its focus, the hint): a text
+  // field builds it when first edited, this one has it at once.
+  if (auto *box = qobject_cast<STextBox *>(userPsw_))
+    box->editBox();
   if (userPsw_)
     for (QWidget *part : userPsw_->findChildren<QWidget *>())
       part->installEventFilter(this);

@@ -255,9 +255,11 @@ TEST(STextBox, AFieldOutOfSightIsFilledWhenItShows) {
       f->setValue(c.value);
     }
     EXPECT_EQ(fields[1]->Text(), c.value); // what printing and scripts read
-    EXPECT_TRUE(fields[1]->findChild<TextBoxEdit *>()->toPlainText().isEmpty()); // not filled yet
+    const auto *box = fields[1]->findChild<TextBoxEdit *>();
+    EXPECT_TRUE(!box || box->toPlainText().isEmpty()); // not filled yet
     unseen.show();
-    EXPECT_EQ(fields[1]->findChild<TextBoxEdit *>()->toPlainText(), c.value);
+    EXPECT_EQ(fields[1]->Text(), c.value);
+    EXPECT_EQ(fields[1]->editBox()->toPlainText(), c.value);
     EXPECT_EQ(fields[1]->formattingTop(), fields[0]->formattingTop());
     EXPECT_EQ(fields[1]->editBox()->font(), fields[0]->editBox()->font());
     EXPECT_EQ(fields[1]->editBox()->wordWrapMode(), fields[0]->editBox()->wordWrapMode());

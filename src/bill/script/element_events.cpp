@@ -13,7 +13,6 @@
 #include "platform/ui/ui_service.h"
 
 #include <QApplication>
-#include <QChildEvent>
 #include <QKeyEvent>
 #include <QMainWindow>
 
@@ -89,11 +88,6 @@ bool ElementEvents::eventFilter(QObject *watched, QEvent *event) {
     if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) &&
         watched == QApplication::focusWidget() && inElement(watched))
       return enterPressed();
-  } else if (event->type() == QEvent::ChildAdded) {
-    // A part an element builds later (a text box made when first needed) is
-    // watched as the parts made with it are; its own parts follow the same way.
-    if (QObject *child = static_cast<QChildEvent *>(event)->child(); child->isWidgetType())
-      child->installEventFilter(this);
   }
   return QObject::eventFilter(watched, event);
 }

@@ -101,28 +101,119 @@ STextBox::STextBox(QWidget *parent) : Element(parent) {
   setFocusPolicy(Qt::StrongFocus);
   setMouseTracking(true);
   setAttribute(Qt::WA_OpaquePaintEvent, false);
-  text1_ = new TextBoxEdit(this);
-  text1_->hide();
-  connect(text1_, &QPlainTextEdit::textChanged, this, [this] {
-    if (!updatingText_)
-      textChanged();
-  });
+  setAcceptDrops(true); // for the box while it is not built
 
-  // The spin buttons and the save button are built when first shown: most
-  // fields have neither, and a form holds hundreds of fields.
+  // The edit box is built when the field is first edited (buildEditBox), the
+  // spin buttons and the save button when first shown: a form holds hundreds
+  // of fields and the clerk edits a few of them.
 
   timerRefresh_.setInterval(100);
   timerRefresh_.setSingleShot(true);
-  connect(&timerRefresh_, &QTimer::timeout, this, [this] { text1_->viewport()->update(); });
+  connect(&timerRefresh_, &QTimer::timeout, this, [this] {
+    if (text1_)
+      text1_->viewport()->update();
+    else
+      update(boxRect_);
+  });
 
   setFont(containerFont());
-  text1_->setFont(font());
-  baseFontSize_ = text1_->font().pointSizeF();
+  setBoxFont(font());
+  baseFontSize_ = boxFont().pointSizeF();
+}
+
+STextBox::~STextBox() = default;
+
+TextBoxEdit *STextBox::buildEditBox() {
+  if (text1_)
+    return text1_;
+  auto *box = new TextBoxEdit(this);
+  // Below the element's own parts, and next after the element in the focus
+  // chain, as if it had been built with the element.
+  box->lower();
+  if (!(focusPolicy() & Qt::TabFocus))
+    box->setFocusPolicy(Qt::ClickFocus);
+  QWidget::setTabOrder(this, box);
+  box->setFont(boxFont_);
+  QTextOption opt = box->document()->defaultTextOption();
+  opt.setAlignment(boxAlign_);
+  box->document()->setDefaultTextOption(opt);
+  box->setEnabled(boxEnabled_);
+  box->setReadOnly(boxReadOnly_);
+  if (boxBase_ || boxFore_)
+    box->setPalette(boxPalette());
+  box->setGeometry(boxRect_);
+  box->setFormattingTop(formattingTop_, 0);
+  if (!boxText_.isEmpty())
+    box->setWrappedText(boxText_);
+  boxText_.clear();
+  idleText_.reset();
+  connect(box, &QPlainTextEdit::textChanged, this, [this] {
+    if (!updatingText_)
+      textChanged();
+  });
+  text1_ = box;
+  if (boxShown_)
+    box->show();
+  if (testAttribute(Qt::WA_SetCursor))
+    unsetCursor(); // the box shows its own
+  setAcceptDrops(false);
+  return box;
+}
+
+QString STextBox::boxText() const {
+  return text1_ ? text1_->toPlainText() : boxText_;
+}
+
+void STextBox::setBoxText(const QString &text) {
+  if (text1_) {
+    text1_->setWrappedText(text);
+    return;
+  }
+  boxText_ = text;
+  update(boxRect_);
+}
+
+QFont STextBox::boxFont() const {
+  return text1_ ? text1_->font() : boxFont_.resolve(font());
+}
+
+void STextBox::setBoxFont(const QFont &f) {
+  boxFont_ = f;
+  if (text1_)
+    text1_->setFont(f);
+  else
+    update(boxRect_);
+}
+
+void STextBox::setBoxGeometry(const QRect &r) {
+  boxRect_ = r;
+  if (text1_)
+    text1_->setGeometry(r);
+}
+
+void STextBox::setBoxShown(bool shown) {
+  boxShown_ = shown;
+  if (text1_)
+    text1_->setVisible(shown);
+}
+
+QPalette STextBox::boxPalette() const {
+  QPalette pal = text1_ ? text1_->palette() : palette();
+  if (boxBase_) {
+    pal.setColor(QPalette::Base, *boxBase_);
+    pal.setColor(QPalette::Window, *boxBase_);
+  }
+  if (boxFore_)
+    pal.setColor(QPalette::Text, *boxFore_);
+  return pal;
 }
 
 void STextBox::buildSpin() {
   if (spin_)
     return;
+  // A click on a part of the element gives the element the focus, which
+  // hands it on to the box: the box is there at once.
+  buildEditBox();
   spin_ = new QWidget(this);
   spinUp_ = new QToolButton(spin_);
   spinDown_ = new QToolButton(spin_);
@@ -140,6 +231,7 @@ void STextBox::buildSpin() {
 void STextBox::buildSavePic() {
   if (savePic_)
     return;
+  buildEditBox();
   savePic_ = new QLabel(this);
   savePic_->setAlignment(Qt::AlignCenter);
   savePic_->setToolTip(QStringLiteral("手动保存"));
@@ -151,16 +243,16 @@ void STextBox::buildSavePic() {
 // ---- properties ----
 
 QString STextBox::Text() const {
-  if (text1_->showingTip)
+  if (showingTip_)
     return QString();
   if (!passwordChar_.isEmpty())
     return maskedText_;
-  return unshownText_ ? *unshownText_ : text1_->toPlainText();
+  return unshownText_ ? *unshownText_ : boxText();
 }
 
 void STextBox::setText(const QString &v) {
   updatingText_ = true;
-  text1_->showingTip = false;
+  showingTip_ = false;
   const QString shown = passwordChar_.isEmpty() ? v : QString(v.size(), passwordChar_.at(0));
   if (!passwordChar_.isEmpty())
     maskedText_ = v;
@@ -168,7 +260,7 @@ void STextBox::setText(const QString &v) {
     // A field out of sight (a form being built, a continuous run's fields)
     // may be given many texts: it is wrapped for the one it shows.
     unshownText_ = shown;
-  } else if (!shown.isEmpty() || !text1_->document()->isEmpty() || text1_->hasFocus() || unshownText_) {
+  } else if (!shown.isEmpty() || !boxText().isEmpty() || (text1_ && text1_->hasFocus()) || unshownText_) {
     // An empty box no one is in stays as it is.
     showNow(shown);
   }
@@ -179,14 +271,14 @@ void STextBox::setText(const QString &v) {
 // Taken by value: the text may be the kept one this function forgets.
 void STextBox::showNow(QString text) {
   unshownText_.reset();
-  text1_->setWrappedText(text);
+  setBoxText(text);
 }
 
 void STextBox::showUnshownText() {
   if (!unshownText_)
     return;
   updatingText_ = true;
-  if (unshownText_->isEmpty() && text1_->document()->isEmpty())
+  if (unshownText_->isEmpty() && boxText().isEmpty())
     unshownText_.reset(); // nothing to put in
   else
     showNow(*unshownText_);
@@ -195,8 +287,9 @@ void STextBox::showUnshownText() {
 }
 
 TextBoxEdit *STextBox::editBox() const {
-  const_cast<STextBox *>(this)->showUnshownText();
-  return text1_;
+  auto *self = const_cast<STextBox *>(this);
+  self->showUnshownText();
+  return self->buildEditBox();
 }
 
 int STextBox::formattingTop() const {
@@ -242,10 +335,14 @@ void STextBox::setEditStyle(int v) {
 }
 void STextBox::setAlignHorizontal(int v) {
   alignHorizontal_ = v;
-  Qt::Alignment a = v == 1 ? Qt::AlignRight : v == 2 ? Qt::AlignHCenter : Qt::AlignLeft;
-  QTextOption opt = text1_->document()->defaultTextOption();
-  opt.setAlignment(a);
-  text1_->document()->setDefaultTextOption(opt);
+  boxAlign_ = v == 1 ? Qt::AlignRight : v == 2 ? Qt::AlignHCenter : Qt::AlignLeft;
+  if (text1_) {
+    QTextOption opt = text1_->document()->defaultTextOption();
+    opt.setAlignment(boxAlign_);
+    text1_->document()->setDefaultTextOption(opt);
+  } else {
+    update(boxRect_);
+  }
   markChanged("AlignHorizontal");
 }
 void STextBox::setAlignVertical(int v) {
@@ -258,13 +355,19 @@ void STextBox::setTextStyle(int v) {
 }
 void STextBox::setEnabledProp(bool v) {
   setElementEnabled(v);
-  text1_->setEnabled(v);
+  boxEnabled_ = v;
+  if (text1_)
+    text1_->setEnabled(v);
+  else
+    update(boxRect_);
   if (!v)
     stopHoverWatch(); // a field that takes no input shows no hover frame
 }
 void STextBox::setReadOnlyProp(bool v) {
   setReadOnly(v);
-  text1_->setReadOnly(v);
+  boxReadOnly_ = v;
+  if (text1_)
+    text1_->setReadOnly(v);
   if (v)
     stopHoverWatch();
 }
@@ -272,7 +375,7 @@ void STextBox::setPasswordChar(const QString &v) {
   const QString real = Text();
   passwordChar_ = v.left(1);
   markChanged("PasswordChar");
-  if (text1_->showingTip)
+  if (showingTip_)
     return;
   // Only the way the text shows changes: no text-change handling, no Change.
   updatingText_ = true;
@@ -315,7 +418,7 @@ void STextBox::setThousands(bool v) {
 
 void STextBox::setElementFont(const QFont &f) {
   Element::setElementFont(f);
-  text1_->setFont(f);
+  setBoxFont(f);
   baseFontSize_ = f.pointSizeF();
 }
 

@@ -5,6 +5,7 @@
 #include <QPlainTextEdit>
 #include <QTimer>
 
+#include <memory>
 #include <optional>
 
 class QToolButton;
@@ -13,6 +14,7 @@ class QLabel;
 namespace tq {
 
 class STextBox;
+class EditBoxText;
 
 // The inner edit box of a text field: multi-line, no border, its formatting
 // rectangle set through the viewport margins.
@@ -25,8 +27,6 @@ public:
   // Puts a text into the box, wrapped as wrapModeFor says.
   void setWrappedText(const QString &text);
   void baseKeyPress(QKeyEvent *event) { QPlainTextEdit::keyPressEvent(event); }
-  // Whether the placeholder text is what the box shows.
-  bool showingTip = false;
 
 protected:
   void keyPressEvent(QKeyEvent *event) override;
@@ -78,6 +78,7 @@ public:
   static constexpr int kDisabledBorder = 0xBAC7C9; // RGB(201, 199, 186)
 
   explicit STextBox(QWidget *parent = nullptr);
+  ~STextBox() override;
 
   QString Text() const;
   void setText(const QString &v);
@@ -130,8 +131,11 @@ public:
 
   QList<PersistedProperty> persistedProperties() const override;
 
-  // The inner edit box (hosts read its font; tests drive it).
+  // The inner edit box (hosts read its font; tests drive it). A field builds
+  // it when it is first edited or looked into; until then the field draws
+  // its text itself, as the box would.
   TextBoxEdit *editBox() const;
+  bool hasEditBox() const { return text1_ != nullptr; }
   bool isEditing() const { return focused_; }
   // The pattern a typed character is tested against; empty for no filter.
   QString keystrokePattern() const;
@@ -159,6 +163,9 @@ protected:
   void paintEvent(QPaintEvent *event) override;
   void mousePressEvent(QMouseEvent *event) override;
   void mouseMoveEvent(QMouseEvent *event) override;
+  void mouseReleaseEvent(QMouseEvent *event) override;
+  void wheelEvent(QWheelEvent *event) override;
+  void dragEnterEvent(QDragEnterEvent *event) override;
   void focusInEvent(QFocusEvent *event) override;
   void focusOutEvent(QFocusEvent *event) override;
   void readStoredProperty(const QString &name, const QVariant &value) override;
@@ -167,6 +174,20 @@ protected:
 
 private:
   friend class TextBoxEdit;
+  TextBoxEdit *buildEditBox();
+  // The box's state, kept here so that it holds while the box is not built
+  // and is handed to the box when it is.
+  QString boxText() const;
+  void setBoxText(const QString &text);
+  QFont boxFont() const;
+  void setBoxFont(const QFont &font);
+  void setBoxGeometry(const QRect &r);
+  void setBoxShown(bool shown);
+  QPalette boxPalette() const;
+  QRect boxViewport() const;
+  void paintIdleBox(QPainter &painter);
+  bool forwardToBox(QMouseEvent *event);
+  void enterFocus();
   void buildSpin();
   void buildSavePic();
   void showNow(QString text);
@@ -189,7 +210,22 @@ private:
   void setEditColors(int back, int fore);
   int lineCount(const QFont &font, int limit) const;
 
-  TextBoxEdit *text1_ = nullptr;
+  TextBoxEdit *text1_ = nullptr; // built when first needed
+  QString boxText_;              // the box's text while it is not built
+  QFont boxFont_;                // the font given to the box, fitted
+  QRect boxRect_;
+  bool boxShown_ = false;
+  bool boxEnabled_ = true;
+  bool boxReadOnly_ = false;
+  Qt::Alignment boxAlign_ = Qt::AlignLeft;
+  std::optional<QColor> boxBase_, boxFore_; // colours given to the box
+  std::unique_ptr<EditBoxText> idleText_;   // the idle box's text, laid out
+  // A click into the idle box: the focus came with the press, which is
+  // handed to the box once it is built.
+  bool mouseEntryPending_ = false;
+  bool pressForwarded_ = false; // the press went to the box: so do moves and release
+  bool forwarding_ = false;
+  bool showingTip_ = false; // the placeholder text is what the box shows
   QWidget *spin_ = nullptr;
   QToolButton *spinUp_ = nullptr;
   QToolButton *spinDown_ = nullptr;

@@ -1,5 +1,6 @@
 #include "elements/text/stextbox.h"
 
+#include "elements/text/text_layout.h"
 #include "platform/ui/guarded_paste.h"
 #include "platform/ui/numeric_text.h"
 #include "platform/vbscript/regexp.h"
@@ -7,6 +8,11 @@
 #include <QApplication>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QPointer>
+#include <QTimer>
+#include <QWheelEvent>
+
+#include <utility>
 
 namespace tq {
 
@@ -49,13 +55,111 @@ void STextBox::maybeStartHover() {
 }
 
 void STextBox::mousePressEvent(QMouseEvent *event) {
+  if (!forwarding_ && forwardToBox(event))
+    return;
   Element::mousePressEvent(event);
   raiseEvent(&STextBox::Click, "Click");
 }
 
 void STextBox::mouseMoveEvent(QMouseEvent *event) {
+  if (!forwarding_ && forwardToBox(event))
+    return;
   Element::mouseMoveEvent(event);
   maybeStartHover();
+}
+
+void STextBox::mouseReleaseEvent(QMouseEvent *event) {
+  if (!forwarding_ && forwardToBox(event))
+    return;
+  Element::mouseReleaseEvent(event);
+}
+
+// While the edit box is not built, the mouse finds the element where it would
+// find the box. A press there builds the box, gives it the focus as a click
+// would have, and hands it the press; the moves and the release of that press
+// follow it. Whatever the box passes on comes back here as it would from the
+// box. Moves over the idle box are reported as the box reports them.
+bool STextBox::forwardToBox(QMouseEvent *event) {
+  const QPoint pos = event->position().toPoint();
+  const bool press =
+      event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonDblClick;
+  const bool entering = press && std::exchange(mouseEntryPending_, false);
+  const auto send = [&](QWidget *to) {
+    QMouseEvent copy(event->type(), to->mapFrom(this, event->position()), event->scenePosition(),
+                     event->globalPosition(), event->button(), event->buttons(), event->modifiers(),
+                     event->pointingDevice());
+    copy.setTimestamp(event->timestamp());
+    const QPointer<STextBox> self(this); // a handler may close the form
+    forwarding_ = true;
+    QApplication::sendEvent(to, &copy);
+    if (self)
+      forwarding_ = false;
+    return bool(self);
+  };
+  if (pressForwarded_ && text1_) {
+    if (send(text1_->viewport()) && event->type() == QEvent::MouseButtonRelease &&
+        event->buttons() == Qt::NoButton)
+      pressForwarded_ = false;
+    return true;
+  }
+  pressForwarded_ = false;
+  const bool inBox = !text1_ && boxShown_ && boxEnabled_ && isEnabled() && boxRect_.contains(pos);
+  if (event->type() == QEvent::MouseMove) {
+    const bool inText = inBox && boxViewport().contains(pos);
+    if (inText)
+      setCursor(Qt::IBeamCursor);
+    else if (!text1_ && testAttribute(Qt::WA_SetCursor))
+      unsetCursor();
+    if (!inText)
+      return false;
+    const QMouseEvent local(event->type(), event->position() - boxViewport().topLeft(),
+                            event->scenePosition(), event->globalPosition(), event->button(),
+                            event->buttons(), event->modifiers(), event->pointingDevice());
+    raiseMouseEvent(MouseKind::Move, &local);
+    maybeStartHover();
+    return true;
+  }
+  if (!press)
+    return false;
+  if (!inBox) {
+    if (entering)
+      enterFocus();
+    return false;
+  }
+  TextBoxEdit *box = buildEditBox();
+  if (event->spontaneous() && (box->focusPolicy() & Qt::ClickFocus) && !box->hasFocus())
+    box->setFocus(Qt::MouseFocusReason);
+  QWidget *viewport = box->viewport();
+  if (!viewport->rect().contains(viewport->mapFrom(this, pos)))
+    return false; // above the text the box passes presses on to the element
+  pressForwarded_ = true;
+  send(viewport);
+  return true;
+}
+
+void STextBox::wheelEvent(QWheelEvent *event) {
+  // Text taller than the idle box scrolls in the box, as it would had the
+  // box been built; otherwise the wheel goes on to the form.
+  const QPoint pos = event->position().toPoint();
+  if (!text1_ && boxShown_ && boxEnabled_ && isEnabled() && boxViewport().contains(pos) && idleText_ &&
+      idleText_->height() > boxViewport().height()) {
+    QWidget *viewport = buildEditBox()->viewport();
+    QWheelEvent copy(viewport->mapFrom(this, event->position()), event->globalPosition(), event->pixelDelta(),
+                     event->angleDelta(), event->buttons(), event->modifiers(), event->phase(),
+                     event->inverted(), event->source(), event->pointingDevice());
+    QApplication::sendEvent(viewport, &copy);
+    event->setAccepted(copy.isAccepted());
+    return;
+  }
+  Element::wheelEvent(event);
+}
+
+void STextBox::dragEnterEvent(QDragEnterEvent *event) {
+  // A text dragged over the idle box: the box is built and takes the drag
+  // from the next move on.
+  if (!text1_ && boxShown_ && boxEnabled_ && !boxReadOnly_ && boxRect_.contains(event->position().toPoint()))
+    buildEditBox();
+  event->ignore();
 }
 
 QString STextBox::keystrokePattern() const {
@@ -169,16 +273,43 @@ void STextBox::focusInEvent(QFocusEvent *event) {
   Element::focusInEvent(event);
   if (Status() != 1 || !Enabled())
     return;
+  if (!text1_ && boxShown_ && boxEnabled_) {
+    // Where the box, had it been built, would have taken this focus itself,
+    // it takes it now: a Shift+Tab lands on it, and a click is settled by
+    // its press (into the box or on the border).
+    if (event->reason() == Qt::BacktabFocusReason) {
+      buildEditBox()->setFocus(Qt::BacktabFocusReason);
+      return;
+    }
+    if (event->reason() == Qt::MouseFocusReason) {
+      mouseEntryPending_ = true;
+      // A focus given as by a click without a press that follows.
+      QTimer::singleShot(0, this, [this] {
+        if (std::exchange(mouseEntryPending_, false) && hasFocus())
+          enterFocus();
+      });
+      return;
+    }
+  }
+  enterFocus();
+}
+
+void STextBox::enterFocus() {
+  const auto boxTakesFocus = [this] {
+    if (!boxShown_ || !boxEnabled_ || !isVisible())
+      return false;
+    return buildEditBox()->isVisible();
+  };
   if (focused_) {
     // A click on the border, the save button or the spin control while the
     // text is edited: the edit goes on in the box.
-    if (text1_->isVisible())
+    if (boxTakesFocus())
       text1_->setFocus(Qt::OtherFocusReason);
     return;
   }
   raiseFocusMouse();
   raiseEvent(&STextBox::CtlGotFocus, "CtlGotFocus");
-  if (text1_->isVisible())
+  if (boxTakesFocus())
     text1_->setFocus(Qt::OtherFocusReason);
 }
 
@@ -202,7 +333,7 @@ void STextBox::editFocusIn() {
 }
 
 void STextBox::editFocusOut(QWidget *newFocus) {
-  if (!tipText_.isEmpty() && text1_->showingTip)
+  if (!tipText_.isEmpty() && showingTip_)
     setValue(QString());
   setEditColors(BackColor(), ForeColor());
   if (!isWithin(newFocus, this))

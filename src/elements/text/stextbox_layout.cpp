@@ -74,42 +74,45 @@ void STextBox::FormatValue() {
   case FormatResult::Outcome::Refused:
     UiService::instance().messageBox(r.message, MsgButtons::Ok, r.icon);
     // The field takes the focus back with the refused text, to correct it.
-    if (Status() == 1 && text1_->isVisible() && text1_->isEnabled())
-      text1_->setFocus(Qt::OtherFocusReason);
+    if (Status() == 1 && boxShown_ && isVisible() && boxEnabled_ && isEnabled())
+      buildEditBox()->setFocus(Qt::OtherFocusReason);
     return;
   }
 }
 
 int STextBox::lineCount(const QFont &font, int limit) const {
-  const int w = text1_->viewport()->width() > 0 ? text1_->width() : 0;
-  return countWrappedLines(text1_->toPlainText(), font, w, limit);
+  const int w = !text1_ || text1_->viewport()->width() > 0 ? boxRect_.width() : 0;
+  return countWrappedLines(boxText(), font, w, limit);
 }
 
 void STextBox::fitFont() {
   if (baseFontSize_ <= 0 || (textStyle_ != 1 && textStyle_ != 2))
     return;
-  QFont f = text1_->font();
-  const int boxH = text1_->height();
+  const QFont current = boxFont();
+  QFont f = current;
+  const QString text = boxText();
+  const int boxH = boxRect_.height();
   for (double size = baseFontSize_; size >= 1.0 - 1e-9; size -= 0.25) {
     f.setPointSizeF(size);
     const int h = cellHeight(f);
     // Counting stops as soon as the answer is known.
     const int limit = textStyle_ == 1 ? 2 : (h > 0 ? boxH / h + 1 : 1);
-    const int n = countWrappedLines(text1_->toPlainText(), f, text1_->width(), limit);
+    const int n = countWrappedLines(text, f, boxRect_.width(), limit);
     const bool fits = textStyle_ == 1 ? n <= 1 : n * h <= boxH;
     if (fits)
       break;
   }
-  if (f != text1_->font())
-    text1_->setFont(f);
+  if (f != current)
+    setBoxFont(f);
 }
 
 void STextBox::placeVertically() {
   const int b = BorderStyle() == 1 ? 1 : 0;
-  const int boxH = text1_->height() * kB; // twips
-  const int h = cellHeight(text1_->font()) * kB;
+  const int boxH = boxRect_.height() * kB; // twips
+  const QFont font = boxFont();
+  const int h = cellHeight(font) * kB;
   // Beyond the lines that fit plus two the placement no longer changes.
-  const int n = qMax(1, lineCount(text1_->font(), (h > 0 ? boxH / h : 0) + 2));
+  const int n = qMax(1, lineCount(font, (h > 0 ? boxH / h : 0) + 2));
   int top = formattingTop_;
   switch (alignVertical_) {
   case 0:
@@ -129,7 +132,10 @@ void STextBox::placeVertically() {
     top = int(std::lround((boxH - k * h) / 30.0));
   }
   formattingTop_ = top;
-  text1_->setFormattingTop(top, 0);
+  if (text1_)
+    text1_->setFormattingTop(top, 0);
+  else
+    update(boxRect_);
 }
 
 void STextBox::textChanged() {
@@ -145,7 +151,8 @@ void STextBox::textChanged() {
 }
 
 void STextBox::layOutText() {
-  text1_->setWrapModeFor(text1_->toPlainText()); // typing may make or end a long run
+  if (text1_)
+    text1_->setWrapModeFor(text1_->toPlainText()); // typing may make or end a long run
   fitFont();
   placeVertically();
 }
@@ -168,7 +175,7 @@ void STextBox::layOut() {
     setEditColors(BackColor(), ForeColor());
   int tw = W - 60 * b;
   const int th = H - 60 * b;
-  text1_->setGeometry((30 * b) / kB, (30 * b) / kB, tw / kB, th / kB);
+  QRect box((30 * b) / kB, (30 * b) / kB, tw / kB, th / kB);
   if (spinButton_) {
     buildSpin();
     const int left = W - kSpinWidth - 30 * b;
@@ -179,7 +186,7 @@ void STextBox::layOut() {
     spin_->setEnabled(Status() == 1 && Enabled());
     spin_->show();
     tw = W - 60 * b - kSpinWidth;
-    text1_->resize(tw / kB, th / kB);
+    box.setSize(QSize(tw / kB, th / kB));
   }
   switch (saveImage_) {
   case 1:
@@ -187,7 +194,7 @@ void STextBox::layOut() {
     savePic_->setPixmap(saveIcon());
     savePic_->setToolTip(QStringLiteral("手动保存"));
     savePic_->setCursor(Status() == 1 ? Qt::PointingHandCursor : Qt::ArrowCursor);
-    text1_->resize((W - 60 * b - kSpinWidth) / kB, th / kB);
+    box.setSize(QSize((W - 60 * b - kSpinWidth) / kB, th / kB));
     savePic_->setGeometry((W - kSpinWidth - 30 * b) / kB, ((H - 300) / 2 + 30 * b) / kB, kSpinWidth / kB,
                           kSpinWidth / kB);
     savePic_->show();
@@ -207,16 +214,17 @@ void STextBox::layOut() {
       savePic_->hide();
     break;
   }
+  setBoxGeometry(box);
   update();
   if (Status() != 1) {
-    text1_->hide();
+    setBoxShown(false);
     return;
   }
-  text1_->show();
+  setBoxShown(true);
   if (!tipText_.isEmpty()) {
     updatingText_ = true;
     showNow(tipText_);
-    text1_->showingTip = true;
+    showingTip_ = true;
     updatingText_ = false;
     setEditColors(-1, kTipColor);
   }
@@ -224,12 +232,14 @@ void STextBox::layOut() {
 }
 
 void STextBox::setEditColors(int back, int fore) {
-  QPalette pal = text1_->palette();
-  if (back != -1) {
-    pal.setColor(QPalette::Base, winColor(back));
-    pal.setColor(QPalette::Window, winColor(back));
+  if (back != -1)
+    boxBase_ = winColor(back);
+  boxFore_ = winColor(fore);
+  if (!text1_) {
+    update(boxRect_);
+    return;
   }
-  pal.setColor(QPalette::Text, winColor(fore));
+  const QPalette pal = boxPalette();
   // Laid out again in the same colours, the box keeps the palette it has.
   if (text1_->testAttribute(Qt::WA_SetPalette) && pal == text1_->palette())
     return;
@@ -254,8 +264,36 @@ void STextBox::paintEvent(QPaintEvent *) {
     p.setPen(winColor(kDisabledBorder));
     p.drawRect(1, 1, w - 3, h - 3);
   }
+  if (!text1_ && boxShown_)
+    paintIdleBox(p);
   if (Enabled() && b && focusColor_ == 0xFFFFFF)
     paintHoverRing(p);
+}
+
+QRect STextBox::boxViewport() const {
+  // The box shows its text below the formatting top.
+  return boxRect_.adjusted(0, formattingTop_, 0, 0);
+}
+
+// Draws what the edit box would show while it is not built: its background
+// (the part below the formatting top) and its text, in its palette.
+void STextBox::paintIdleBox(QPainter &p) {
+  const QRect viewport = boxViewport();
+  const QRect shown = viewport & boxRect_;
+  if (shown.isEmpty())
+    return;
+  const QPalette pal = boxPalette();
+  const QPalette::ColorGroup group = !boxEnabled_ || !isEnabled()       ? QPalette::Disabled
+                                     : !isVisible() || isActiveWindow() ? QPalette::Active
+                                                                        : QPalette::Inactive;
+  p.fillRect(shown, pal.brush(group, QPalette::Base));
+  const QString text = boxText_;
+  if (text.isEmpty())
+    return;
+  if (!idleText_)
+    idleText_ = std::make_unique<EditBoxText>();
+  idleText_->set(text, boxFont(), viewport.width(), boxAlign_, wrapModeFor(text), this);
+  idleText_->draw(p, viewport, shown, pal.color(group, QPalette::Text));
 }
 
 } // namespace tq

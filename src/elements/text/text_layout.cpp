@@ -7,6 +7,7 @@
 #include <QTextOption>
 
 #include <climits>
+#include <cmath>
 
 namespace tq {
 
@@ -131,6 +132,80 @@ void drawWrapped(QPainter &painter, const WrappedText &wrapped, const QRect &rec
     painter.drawText(QRect(rect.left(), y, rect.width(), wrapped.lineHeight),
                      int(align | Qt::AlignTop) | Qt::TextSingleLine, shown);
     y += wrapped.lineHeight;
+  }
+  painter.restore();
+}
+
+EditBoxText::EditBoxText() = default;
+EditBoxText::~EditBoxText() = default;
+
+void EditBoxText::set(const QString &text, const QFont &font, int width, Qt::Alignment align,
+                      QTextOption::WrapMode mode, QPaintDevice *device) {
+  if (width_ == width && align_ == align && mode_ == mode && device_ == device && text_ == text &&
+      font_ == font && !paragraphs_.empty())
+    return;
+  text_ = text;
+  font_ = font;
+  width_ = width;
+  align_ = align;
+  mode_ = mode;
+  device_ = device;
+  paragraphs_.clear();
+  QTextOption option;
+  option.setAlignment(align);
+  option.setWrapMode(mode);
+  // A box without a width yet lays its lines out unbounded.
+  const qreal lineWidth = width > 0 ? qreal(width) : qreal(INT_MAX);
+  qreal top = 0;
+  qsizetype start = 0;
+  // The box's document breaks paragraphs at each of these.
+  const auto breaks = [](QChar c) {
+    return c == u'\n' || c == u'\r' || c == QChar::ParagraphSeparator || c == QChar(0xFDD0) ||
+           c == QChar(0xFDD1);
+  };
+  for (qsizetype i = 0; i <= text.size(); ++i) {
+    if (i < text.size() && !breaks(text[i]))
+      continue;
+    Paragraph p;
+    p.layout = std::make_unique<QTextLayout>(text.mid(start, i - start), font, device);
+    p.layout->setTextOption(option);
+    p.layout->beginLayout();
+    qreal height = 0;
+    for (;;) {
+      QTextLine line = p.layout->createLine();
+      if (!line.isValid())
+        break;
+      line.setLeadingIncluded(true);
+      line.setLineWidth(lineWidth);
+      line.setPosition(QPointF(0, height));
+      height += line.height();
+      if (line.leading() < 0)
+        height += std::ceil(line.leading());
+    }
+    p.layout->endLayout();
+    p.top = top;
+    top += p.layout->boundingRect().bottom();
+    paragraphs_.push_back(std::move(p));
+    if (i < text.size() && text[i] == u'\r' && i + 1 < text.size() && text[i + 1] == u'\n')
+      ++i;
+    start = i + 1;
+  }
+  height_ = top;
+}
+
+void EditBoxText::draw(QPainter &painter, const QRect &viewport, const QRect &clip,
+                       const QColor &color) const {
+  if (clip.isEmpty())
+    return;
+  painter.save();
+  painter.setClipRect(clip, Qt::IntersectClip);
+  painter.translate(viewport.topLeft());
+  painter.setPen(color);
+  const QRectF lines(0, 0, viewport.width(), viewport.height());
+  for (const Paragraph &p : paragraphs_) {
+    if (p.top > viewport.height())
+      break;
+    p.layout->draw(&painter, QPointF(0, p.top), {}, lines);
   }
   painter.restore();
 }

@@ -6,7 +6,12 @@
 #include <QStringList>
 #include <QTextOption>
 
+#include <memory>
+#include <vector>
+
 class QPainter;
+class QPaintDevice;
+class QTextLayout;
 
 namespace tq {
 
@@ -38,5 +43,36 @@ void drawWrapped(QPainter &painter, const WrappedText &wrapped, const QRect &rec
 
 // The cell height of text in a font: the height of the letter "H".
 int cellHeight(const QFont &font);
+
+// A text laid out as a plain-text edit box lays out its document (no margin,
+// one paragraph per line break, lines as wide as the box, each line's leading
+// included), so that a field can draw its text as its edit box would before
+// the box is built.
+class EditBoxText {
+public:
+  EditBoxText();
+  ~EditBoxText();
+  // Lays the text out again only when something it depends on changed.
+  void set(const QString &text, const QFont &font, int width, Qt::Alignment align, QTextOption::WrapMode mode,
+           QPaintDevice *device);
+  // The height of all its lines.
+  qreal height() const { return height_; }
+  // Draws the text from the top left of viewport, clipped to clip.
+  void draw(QPainter &painter, const QRect &viewport, const QRect &clip, const QColor &color) const;
+
+private:
+  QString text_;
+  QFont font_;
+  int width_ = -1;
+  Qt::Alignment align_;
+  QTextOption::WrapMode mode_ = QTextOption::WrapAtWordBoundaryOrAnywhere;
+  QPaintDevice *device_ = nullptr;
+  struct Paragraph {
+    std::unique_ptr<QTextLayout> layout;
+    qreal top = 0;
+  };
+  std::vector<Paragraph> paragraphs_;
+  qreal height_ = 0;
+};
 
 } // namespace tq

@@ -233,11 +233,13 @@ TextRecordLayout BillPageRenderer::layoutText(const TextRecord &r, MeasuringSurf
     return good == 0 ? QString() : rest.left(ends[good - 1]);
   };
   // Cut at any character: the longest head that fits, ending early at a hard
-  // break; a text whose first character does not fit stops there.
-  const auto wrap = [&] {
+  // break; a text whose first character does not fit stops there. With a
+  // line height, it stops as soon as the lines are too tall for the box.
+  const auto tooTall = [&](qsizetype count, double lineH) { return count * lineH > boxHeight; };
+  const auto wrap = [&](double lineH = 0) {
     QStringList lines;
     QString rest = r.Text;
-    while (!rest.isEmpty()) {
+    while (!rest.isEmpty() && !(lineH > 0 && tooTall(lines.size(), lineH))) {
       const QString cand = fittingHead(rest);
       if (cand.isEmpty())
         break;
@@ -258,22 +260,40 @@ TextRecordLayout BillPageRenderer::layoutText(const TextRecord &r, MeasuringSurf
   case 0:
     lines = wrap();
     break;
-  case 1:
+  case 1: {
+    // A size that measures as the one before it, too wide, is too wide too.
+    double measuredAt = -1;
     for (double size = surface.fontSize(); size >= 1; size -= 0.25) {
       surface.setFontSize(size);
+      if (surface.measuredPixelSize() == measuredAt)
+        continue;
+      measuredAt = surface.measuredPixelSize();
       if (width(r.Text) <= boxWidth)
         break;
     }
     lines << r.Text;
     break;
-  case 2:
+  }
+  case 2: {
+    double measuredAt = -1;
+    bool cut = false; // the lines stopped once there were too many
     for (double size = surface.fontSize(); size >= 1; size -= 0.25) {
       surface.setFontSize(size);
-      lines = wrap();
-      if (lines.size() * lineHeight() <= boxHeight)
+      const bool last = size - 0.25 < 1; // its lines are drawn even if they do not fit
+      const double lineH = lineHeight();
+      if (surface.measuredPixelSize() != measuredAt || (last && cut)) {
+        measuredAt = surface.measuredPixelSize();
+        // Lines that already overflow the box rule this size out, and more
+        // lines only overflow it further; the rest of them matter only where
+        // they are drawn. (With a line height of 0 or less no count overflows.)
+        lines = wrap(last ? 0 : lineH);
+        cut = !last && lineH > 0 && tooTall(lines.size(), lineH);
+      }
+      if (!tooTall(lines.size(), lineH))
         break;
     }
     break;
+  }
   default:
     break;
   }

@@ -9,6 +9,8 @@
 #include <QStringList>
 
 #include <algorithm>
+#include <cmath>
+#include <memory>
 
 namespace tq {
 
@@ -31,15 +33,17 @@ const QPaintDevice &pageReference() {
 // A font on a kind of device at a resolution measures the same every time.
 struct MeasureKey {
   QFont font;
+  double pixelSize; // -1 while the font's own size stands in the key
   int deviceType;
   int dpiX;
   int dpiY;
   bool operator==(const MeasureKey &o) const {
-    return deviceType == o.deviceType && dpiX == o.dpiX && dpiY == o.dpiY && font == o.font;
+    return pixelSize == o.pixelSize && deviceType == o.deviceType && dpiX == o.dpiX && dpiY == o.dpiY &&
+           font == o.font;
   }
 };
 size_t qHash(const MeasureKey &k, size_t seed = 0) {
-  return qHashMulti(seed, k.font, k.deviceType, k.dpiX, k.dpiY);
+  return qHashMulti(seed, k.font, k.pixelSize, k.deviceType, k.dpiX, k.dpiY);
 }
 // Far more than any document holds; past it everything is measured afresh.
 constexpr qsizetype kMostKeptWidths = 200000;
@@ -51,8 +55,15 @@ struct MeasuringSurface::Measures {
 };
 
 namespace {
-QHash<MeasureKey, MeasuringSurface::Measures> &keptMeasures() {
-  static QHash<MeasureKey, MeasuringSurface::Measures> kept;
+struct Kept {
+  // What each pixel size measured, shared by every point size that
+  // measures at it; keyed by the font at one size for all.
+  QHash<MeasureKey, std::shared_ptr<MeasuringSurface::Measures>> byPixels;
+  // The same, found again from the font as it was set.
+  QHash<MeasureKey, MeasuringSurface::Measures *> byFont;
+};
+Kept &keptMeasures() {
+  static Kept kept;
   return kept;
 }
 qsizetype keptWidths = 0;
@@ -61,7 +72,8 @@ quint64 keptGeneration = 0;
 } // namespace
 
 void MeasuringSurface::forgetMeasurements() {
-  keptMeasures().clear();
+  keptMeasures().byFont.clear();
+  keptMeasures().byPixels.clear();
   keptWidths = 0;
   ++keptGeneration;
 }
@@ -69,8 +81,19 @@ void MeasuringSurface::forgetMeasurements() {
 MeasuringSurface::Measures &MeasuringSurface::measures() const {
   if (!measures_ || generation_ != keptGeneration) {
     const QPaintDevice &device = measuredOn();
-    measures_ =
-        &keptMeasures()[MeasureKey{font_, device.devType(), device.logicalDpiX(), device.logicalDpiY()}];
+    Kept &kept = keptMeasures();
+    const MeasureKey key{font_, -1, device.devType(), device.logicalDpiX(), device.logicalDpiY()};
+    auto found = kept.byFont.constFind(key);
+    if (found == kept.byFont.cend()) {
+      MeasureKey sized = key;
+      sized.font.setPointSizeF(1);
+      sized.pixelSize = measuredPixelSize();
+      std::shared_ptr<Measures> &shared = kept.byPixels[sized];
+      if (!shared)
+        shared = std::make_shared<Measures>();
+      found = kept.byFont.insert(key, shared.get());
+    }
+    measures_ = *found;
     generation_ = keptGeneration;
   }
   return *measures_;
@@ -96,6 +119,16 @@ const QFontMetricsF &MeasuringSurface::metrics() const {
   if (!metrics_)
     metrics_.emplace(font_, &measuredOn());
   return *metrics_;
+}
+
+double MeasuringSurface::measuredPixelSize() const {
+  // Qt picks the font it measures with by the point size at the device's
+  // vertical resolution, rounded to hundredths and then to whole pixels.
+  if (!pixelSize_)
+    pixelSize_ = font_.pixelSize() > 0
+                     ? font_.pixelSize()
+                     : qRound(std::floor(font_.pointSizeF() * dpiY() / 72 * 100 + 0.5) / 100);
+  return *pixelSize_;
 }
 
 const QPaintDevice &MeasuringSurface::measuredOn() const {
@@ -124,8 +157,11 @@ double MeasuringSurface::advance(const QString &text) const {
     }
     const QFontMetricsF &fm = metrics();
     double widest = 0;
-    for (const QString &line : text.split(QStringLiteral("\r\n")))
-      widest = std::max(widest, fm.horizontalAdvance(line));
+    if (!text.contains(QLatin1String("\r\n")))
+      widest = std::max(widest, fm.horizontalAdvance(text));
+    else
+      for (const QString &line : text.split(QStringLiteral("\r\n")))
+        widest = std::max(widest, fm.horizontalAdvance(line));
     it = kept.widths.insert(text, widest);
     ++keptWidths;
   }

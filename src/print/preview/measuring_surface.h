@@ -77,6 +77,12 @@ public:
   // The font as set, in points.
   const QFont &font() const { return font_; }
 
+  // The size in pixels the font measures at on the device. Text measures
+  // with a font built for a whole number of pixels, so neighbouring point
+  // sizes often measure alike; sizes that give the same figure here give the
+  // same widths and heights, and share what is kept.
+  double measuredPixelSize() const;
+
   // Forgets every kept measurement (they are kept for the whole program).
   static void forgetMeasurements();
   struct Measures; // the kept measurements of one font on one kind of device
@@ -86,6 +92,7 @@ private:
   void fontChanged() {
     metrics_.reset();
     measures_ = nullptr;
+    pixelSize_.reset();
   }
   const QPaintDevice &measuredOn() const;
   double dpiX() const;
@@ -100,6 +107,7 @@ private:
   mutable std::optional<QFontMetricsF> metrics_;
   // The kept measurements of the current font on the current device.
   mutable Measures *measures_ = nullptr;
+  mutable std::optional<double> pixelSize_;
   mutable quint64 generation_ = 0;
 };
 
