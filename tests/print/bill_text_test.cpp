@@ -100,6 +100,8 @@ TEST_F(BillText, WrappingFindsTheSameLinesAsTakingOffOneCharacterAtATime) {
       QStringLiteral("付款人全称：北京某某贸易有限公司 Account 0123456789"),
       QStringLiteral("Wide WWWW and narrow iiii\r\nmixed 金额 😀😀 lines\r\n\r\nend"),
       QStringLiteral("AV AVA To Ta ffi fl -- kerning pairs and ligatures"),
+      // Where the line ends is far from where the whole text's width puts it.
+      QStringLiteral("iiiiiiiiiiiiiiiiiiiiiiiiiiiiiiWWWWWWWWWWWWWWWW..........WWWWWWWWWW"),
   };
   for (const QString &text : texts) {
     for (const float width : {3.0f, 9.5f, 25.0f, 61.0f}) {

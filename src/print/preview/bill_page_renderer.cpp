@@ -41,6 +41,44 @@ QStringList characters(const QString &text) {
   return out;
 }
 
+// The first index in [lo, hi) at which holds() is true, where holds() turns
+// true once and stays true; hi where it never does. The search starts at a
+// guess and widens from it, so a good guess costs two tries.
+template <class Holds>
+qsizetype firstHolding(qsizetype lo, qsizetype hi, qsizetype guess, const Holds &holds) {
+  if (lo >= hi)
+    return hi;
+  guess = std::clamp(guess, lo, hi - 1);
+  if (holds(guess)) {
+    hi = guess;
+    for (qsizetype step = 1; hi - step >= lo; step *= 2) {
+      if (!holds(hi - step)) {
+        lo = hi - step + 1;
+        break;
+      }
+      hi -= step;
+    }
+  } else {
+    lo = guess + 1;
+    for (qsizetype step = 1; lo + step - 1 < hi; step *= 2) {
+      const qsizetype at = lo + step - 1;
+      if (holds(at)) {
+        hi = at;
+        break;
+      }
+      lo = at + 1;
+    }
+  }
+  while (lo < hi) {
+    const qsizetype mid = lo + (hi - lo) / 2;
+    if (holds(mid))
+      hi = mid;
+    else
+      lo = mid + 1;
+  }
+  return hi;
+}
+
 // Width 0 is the thinnest pen, one device dot; any other width is in
 // 1/96-inch units. dashScale is the device's dots per 1/96 inch: the dashes
 // of a thinnest pen are stretched by it so that they look on paper as they
@@ -202,8 +240,9 @@ TextRecordLayout BillPageRenderer::layoutText(const TextRecord &r, MeasuringSurf
   const auto lineHeight = [&] { return k * r.RowSpace + surface.textHeight(QStringLiteral("H")); };
   // The longest head of the text, in whole characters, that fits the box.
   // Widths grow with the text, so the search finds the head that taking off
-  // one character at a time from the end would find, with far fewer
-  // measurements for a long text.
+  // one character at a time from the end would find; it starts where the
+  // whole text's width says the box ends, and a good guess costs two
+  // measurements.
   const auto fittingHead = [&](const QString &rest) {
     QList<qsizetype> ends; // ends[i]: length of the head of i + 1 characters
     for (qsizetype i = 0; i < rest.size(); ++i) {
@@ -211,25 +250,17 @@ TextRecordLayout BillPageRenderer::layoutText(const TextRecord &r, MeasuringSurf
         ++i;
       ends << i + 1;
     }
-    const auto fits = [&](qsizetype count) {
-      return count == 0 || width(rest.left(ends[count - 1])) <= boxWidth;
-    };
     const qsizetype all = ends.size();
-    if (fits(all))
+    if (all == 0)
       return rest;
-    qsizetype good = 0;  // fits
-    qsizetype bad = all; // does not
-    for (qsizetype step = 1; good + step < bad; step *= 2) {
-      if (!fits(good + step)) {
-        bad = good + step;
-        break;
-      }
-      good += step;
-    }
-    while (bad - good > 1) {
-      const qsizetype mid = good + (bad - good) / 2;
-      (fits(mid) ? good : bad) = mid;
-    }
+    const double whole = width(rest);
+    if (whole <= boxWidth)
+      return rest;
+    // The first count of characters that no longer fits.
+    const auto tooWide = [&](qsizetype count) { return width(rest.left(ends[count - 1])) > boxWidth; };
+    const qsizetype guess =
+        whole > 0 ? qsizetype(std::clamp(double(all) * boxWidth / whole, 0.0, double(all))) + 1 : 1;
+    const qsizetype good = firstHolding(1, all, guess, tooWide) - 1;
     return good == 0 ? QString() : rest.left(ends[good - 1]);
   };
   // Cut at any character: the longest head that fits, ending early at a hard
@@ -261,15 +292,42 @@ TextRecordLayout BillPageRenderer::layoutText(const TextRecord &r, MeasuringSurf
     lines = wrap();
     break;
   case 1: {
-    // A size that measures as the one before it, too wide, is too wide too.
-    double measuredAt = -1;
+    // The sizes tried, a quarter point apart from the text's own down to 1
+    // point, each measured at a whole pixel size. A text never gets narrower
+    // as the pixel size grows, so the first size that fits is searched for
+    // over the pixel sizes, from where the first measurement says it lies,
+    // instead of measuring every one in turn. None fitting leaves the last.
+    QList<double> sizes;
+    QList<qsizetype> firstAt; // index in sizes of each new pixel size
+    QList<double> pixels;
     for (double size = surface.fontSize(); size >= 1; size -= 0.25) {
       surface.setFontSize(size);
-      if (surface.measuredPixelSize() == measuredAt)
-        continue;
-      measuredAt = surface.measuredPixelSize();
-      if (width(r.Text) <= boxWidth)
-        break;
+      if (pixels.isEmpty() || surface.measuredPixelSize() != pixels.last()) {
+        firstAt << sizes.size();
+        pixels << surface.measuredPixelSize();
+      }
+      sizes << size;
+    }
+    if (!sizes.isEmpty()) {
+      double widest = 0;
+      const auto fitsAt = [&](qsizetype j) {
+        surface.setFontSize(sizes[firstAt[j]]);
+        const double w = width(r.Text);
+        if (j == 0)
+          widest = w;
+        return w <= boxWidth;
+      };
+      qsizetype found = 0;
+      if (!fitsAt(0)) {
+        // Widths are near enough to the pixel size that the first guess is
+        // the size scaled down by the box over the text.
+        const double target = pixels[0] * boxWidth / std::max(widest, 1e-9);
+        const auto guess = qsizetype(std::find_if(pixels.cbegin(), pixels.cend(),
+                                                  [&](double p) { return p <= target; }) -
+                                     pixels.cbegin());
+        found = firstHolding(1, pixels.size(), guess, fitsAt);
+      }
+      surface.setFontSize(found < pixels.size() ? sizes[firstAt[found]] : sizes.last());
     }
     lines << r.Text;
     break;
