@@ -292,41 +292,37 @@ TextRecordLayout BillPageRenderer::layoutText(const TextRecord &r, MeasuringSurf
     lines = wrap();
     break;
   case 1: {
-    // The sizes tried, a quarter point apart from the text's own down to 1
-    // point, each measured at a whole pixel size. A text never gets narrower
-    // as the pixel size grows, so the first size that fits is searched for
-    // over the pixel sizes, from where the first measurement says it lies,
+    // The sizes tried run a quarter point apart from the text's own down to
+    // 1 point, each measured at a whole pixel size. A text that fits at its
+    // own size is measured once. Otherwise, since a text never gets narrower
+    // as the pixel size grows, the first size that fits is searched for over
+    // the pixel sizes, from where the first measurement says it lies,
     // instead of measuring every one in turn. None fitting leaves the last.
-    QList<double> sizes;
-    QList<qsizetype> firstAt; // index in sizes of each new pixel size
-    QList<double> pixels;
-    for (double size = surface.fontSize(); size >= 1; size -= 0.25) {
-      surface.setFontSize(size);
-      if (pixels.isEmpty() || surface.measuredPixelSize() != pixels.last()) {
-        firstAt << sizes.size();
-        pixels << surface.measuredPixelSize();
+    const double own = surface.fontSize();
+    if (own < 1)
+      ; // no size is tried
+    else if (const double ownWidth = width(r.Text); ownWidth > boxWidth) {
+      QList<double> sizes;
+      QList<qsizetype> firstAt; // index in sizes of each new pixel size
+      QList<double> pixels;
+      for (double size = own; size >= 1; size -= 0.25) {
+        surface.setFontSize(size);
+        if (pixels.isEmpty() || surface.measuredPixelSize() != pixels.last()) {
+          firstAt << sizes.size();
+          pixels << surface.measuredPixelSize();
+        }
+        sizes << size;
       }
-      sizes << size;
-    }
-    if (!sizes.isEmpty()) {
-      double widest = 0;
       const auto fitsAt = [&](qsizetype j) {
         surface.setFontSize(sizes[firstAt[j]]);
-        const double w = width(r.Text);
-        if (j == 0)
-          widest = w;
-        return w <= boxWidth;
+        return width(r.Text) <= boxWidth;
       };
-      qsizetype found = 0;
-      if (!fitsAt(0)) {
-        // Widths are near enough to the pixel size that the first guess is
-        // the size scaled down by the box over the text.
-        const double target = pixels[0] * boxWidth / std::max(widest, 1e-9);
-        const auto guess = qsizetype(std::find_if(pixels.cbegin(), pixels.cend(),
-                                                  [&](double p) { return p <= target; }) -
-                                     pixels.cbegin());
-        found = firstHolding(1, pixels.size(), guess, fitsAt);
-      }
+      // Widths are near enough to the pixel size that the first guess is
+      // the size scaled down by the box over the text.
+      const double target = pixels[0] * boxWidth / ownWidth;
+      const auto guess = qsizetype(
+          std::find_if(pixels.cbegin(), pixels.cend(), [&](double p) { return p <= target; }) - pixels.cbegin());
+      const qsizetype found = firstHolding(1, pixels.size(), guess, fitsAt);
       surface.setFontSize(found < pixels.size() ? sizes[firstAt[found]] : sizes.last());
     }
     lines << r.Text;
