@@ -240,9 +240,9 @@ TextRecordLayout BillPageRenderer::layoutText(const TextRecord &r, MeasuringSurf
   const auto lineHeight = [&] { return k * r.RowSpace + surface.textHeight(QStringLiteral("H")); };
   // The longest head of the text, in whole characters, that fits the box.
   // Widths grow with the text, so the search finds the head that taking off
-  // one character at a time from the end would find; it starts where the
-  // whole text's width says the box ends, and a good guess costs two
-  // measurements.
+  // one character at a time from the end would find. It starts where the
+  // characters' own widths, added up, leave the box, and a good guess costs
+  // two measurements.
   const auto fittingHead = [&](const QString &rest) {
     QList<qsizetype> ends; // ends[i]: length of the head of i + 1 characters
     for (qsizetype i = 0; i < rest.size(); ++i) {
@@ -253,14 +253,21 @@ TextRecordLayout BillPageRenderer::layoutText(const TextRecord &r, MeasuringSurf
     const qsizetype all = ends.size();
     if (all == 0)
       return rest;
-    const double whole = width(rest);
-    if (whole <= boxWidth)
-      return rest;
-    // The first count of characters that no longer fits.
+    qsizetype guess = all;
+    double sum = 0;
+    for (qsizetype i = 0; i < all; ++i) {
+      const qsizetype from = i == 0 ? 0 : ends[i - 1];
+      const QString c = rest.mid(from, ends[i] - from);
+      sum += spaced ? charWidth(c) + spacing : surface.characterWidth(c);
+      if (sum > boxWidth) {
+        guess = i + 1;
+        break;
+      }
+    }
+    // The first count of characters that no longer fits; past all, the
+    // whole text fits.
     const auto tooWide = [&](qsizetype count) { return width(rest.left(ends[count - 1])) > boxWidth; };
-    const qsizetype guess =
-        whole > 0 ? qsizetype(std::clamp(double(all) * boxWidth / whole, 0.0, double(all))) + 1 : 1;
-    const qsizetype good = firstHolding(1, all, guess, tooWide) - 1;
+    const qsizetype good = firstHolding(1, all + 1, guess, tooWide) - 1;
     return good == 0 ? QString() : rest.left(ends[good - 1]);
   };
   // Cut at any character: the longest head that fits, ending early at a hard

@@ -52,6 +52,7 @@ constexpr qsizetype kMostKeptWidths = 200000;
 struct MeasuringSurface::Measures {
   std::optional<double> lineHeight; // ascent plus descent, device dots
   QHash<QString, double> widths;    // widest line, device dots
+  QHash<char16_t, double> characters; // a character's own advance, device dots
 };
 
 namespace {
@@ -166,6 +167,16 @@ double MeasuringSurface::advance(const QString &text) const {
     ++keptWidths;
   }
   return *it;
+}
+
+double MeasuringSurface::characterWidth(const QString &character) const {
+  if (character.size() != 1)
+    return textWidth(character);
+  Measures &kept = measures();
+  auto it = kept.characters.constFind(character.front().unicode());
+  if (it == kept.characters.cend())
+    it = kept.characters.insert(character.front().unicode(), metrics().horizontalAdvance(character.front()));
+  return *it * kTwipsPerInch / dpiX();
 }
 
 double MeasuringSurface::textHeight(const QString &text) const {

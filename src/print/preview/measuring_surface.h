@@ -65,6 +65,10 @@ public:
   // keeps its widths: what QFontMetricsF::horizontalAdvance gives for a line
   // on the device.
   double advance(const QString &text) const;
+  // A character's own width in twips, as the font gives it without its
+  // neighbours: no kerning, nothing shaped, so it is quick but only near a
+  // measured text's width. Good for guessing where a measurement will land.
+  double characterWidth(const QString &character) const;
 
   // Takes a font as it is, a drawing font in pixels too; fontSize() is then
   // the font's own point size.
