@@ -269,5 +269,32 @@ TEST_F(BillText, DeviceFontHeightsAreInNinetySixthsOfAnInchAtTheZoom) {
   EXPECT_NEAR(fm.averageCharWidth(), 20, 1.5);
 }
 
+// On paper a font is drawn at its exact size: sizes in sixteenths of a point
+// (the shrinking steps among them) come out whole in twelfths of a unit; any
+// other size in sixty-fourths, as near as they come.
+TEST_F(BillText, PaperFontsAreDrawnAtTheirExactSize) {
+  struct Case {
+    float fontSize;
+    double unitsPerPixel;
+    int pixelSize;
+  } cases[] = {
+      {10, 1.0 / 12, 160},    // 13.33 units
+      {10.5, 1.0 / 12, 168},  // 14 units
+      {7.25, 1.0 / 12, 116},  // a shrinking step
+      {9.0625, 1.0 / 12, 145}, // a sixteenth
+      {10.3f, 1.0 / 64, 879}, // 13.73 units: 878.93 sixty-fourths
+  };
+  for (const Case &c : cases) {
+    TextRecord r = textRecord(QStringLiteral("x"), 0, 0, 10, 10);
+    r.FontSize = c.fontSize;
+    BillPageRenderer::layoutText(r, surface, 1, 0, 0, true);
+    double unitsPerPixel = 0;
+    const QFont font = BillPageRenderer::deviceFont(r, surface, 1, true, &unitsPerPixel);
+    EXPECT_EQ(unitsPerPixel, c.unitsPerPixel) << c.fontSize;
+    EXPECT_EQ(font.pixelSize(), c.pixelSize) << c.fontSize;
+    EXPECT_NEAR(font.pixelSize() * unitsPerPixel, double(c.fontSize) * 96 / 72, unitsPerPixel / 2) << c.fontSize;
+  }
+}
+
 } // namespace
 } // namespace tq

@@ -22,8 +22,10 @@ namespace tq {
 namespace {
 
 constexpr std::int32_t kAdjustFrameRed = 255;
-// Fonts on paper are sized in sixty-fourths of a unit.
-constexpr double kTextSubunits = 64;
+// Fonts on paper are sized in twelfths of a unit where that is exact (every
+// size in sixteenths of a point), otherwise in sixty-fourths.
+constexpr double kExactSubunits = 12;
+constexpr double kFineSubunits = 64;
 const QString kCrLf = QStringLiteral("\r\n");
 
 int R(double v) {
@@ -409,14 +411,16 @@ TextRecordLayout BillPageRenderer::layoutText(const TextRecord &r, MeasuringSurf
 }
 
 QFont BillPageRenderer::deviceFont(const TextRecord &r, const MeasuringSurface &surface, double z,
-                                   bool exact) {
+                                   bool exact, double *unitsPerPixel) {
   QFont font = surface.font();
   font.setFamilies({surface.fontName().left(31)});
   // Heights come from the 1/96-inch unit itself, never from the screen's
   // resolution, so the printed size does not depend on the monitor. On
-  // paper the size is kept in sixty-fourths of a unit, since a font's pixel
-  // size is whole: 10 points are 13.33 units, not 13.
-  const double scale = exact ? kTextSubunits : 1;
+  // paper the size is kept in parts of a unit, since a font's pixel size is
+  // whole: 10 points are 13.33 units, not 13, and 160 twelfths. Twelfths
+  // hold every size in sixteenths of a point exactly; any other size goes
+  // to sixty-fourths, the nearest they come. (A font of hundreds of pixels
+  // costs more to draw than one of a hundred or two.)
   const auto whole = [&](double units) { return exact ? units : roundHalfEven(units); };
   double em = 0;
   if (r.FontHeight != 0) {
@@ -433,6 +437,13 @@ QFont BillPageRenderer::deviceFont(const TextRecord &r, const MeasuringSurface &
   } else {
     em = (exact ? surface.fontSize() : roundHalfEven(surface.fontSize())) * kLogicalUnitsPerInch / 72.0;
   }
+  double scale = 1;
+  if (exact) {
+    const double twelfths = em * kExactSubunits;
+    scale = std::abs(twelfths - std::round(twelfths)) < 1e-6 ? kExactSubunits : kFineSubunits;
+  }
+  if (unitsPerPixel)
+    *unitsPerPixel = 1 / scale;
   font.setPixelSize(std::max(R(em * scale), 1));
   const double width = whole(r.FontWidth * z) * scale;
   if (width > 0) {
@@ -444,13 +455,13 @@ QFont BillPageRenderer::deviceFont(const TextRecord &r, const MeasuringSurface &
 }
 
 void BillPageRenderer::drawPieces(QPainter &dc, const TextRecordLayout &layout, const QFont &font,
-                                  double angle, bool exact) {
+                                  double angle, double unitsPerPixel) {
   dc.setFont(font);
   const QFontMetricsF fm(dc.font(), dc.device());
   // A run draws the same lines in the same fonts page after page.
   MeasuringSurface widths(dc.device());
   widths.setFont(dc.font());
-  const double unit = exact ? 1 / kTextSubunits : 1;
+  const double unit = unitsPerPixel;
   // Each piece sets its own transform from the page's; saving and restoring
   // the whole painter for every piece would write a printer's state anew.
   const QTransform page = dc.worldTransform();
@@ -599,7 +610,9 @@ void BillPageRenderer::RenderBillPage(const PreviewEngine &engine, QPainter &dc,
     const TextRecordLayout layout = layoutText(r, surface, z, lm, tm, exact);
     dc.setPen(fromWinColor(surface.foreColor()));
     const double angle = roundHalfEven(double(r.TextAngle) * 10) / 10;
-    drawPieces(dc, layout, deviceFont(r, surface, z, exact), angle, exact);
+    double unitsPerPixel = 1;
+    const QFont font = deviceFont(r, surface, z, exact, &unitsPerPixel);
+    drawPieces(dc, layout, font, angle, unitsPerPixel);
   }
 
   for (const qsizetype i : engine.linesOnPage(page)) {

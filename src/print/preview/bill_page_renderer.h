@@ -71,13 +71,14 @@ public:
                                      float leftMargin, float topMargin, bool exact = false);
   // The font the record's lines are drawn in, from the record and the size
   // the surface was left at. Its pixel size is in 1/96-inch units, or in
-  // sixty-fourths of a unit when exact (drawPieces scales it down).
+  // parts of a unit when exact; unitsPerPixel, if given, is set to the
+  // units one of its pixels stands for (drawPieces scales it down by that).
   static QFont deviceFont(const TextRecord &record, const MeasuringSurface &surface, double zoom,
-                          bool exact = false);
+                          bool exact = false, double *unitsPerPixel = nullptr);
   // Draws a record's pieces in its device font, each line's baseline the
-  // font's ascent below its box's top.
+  // font's ascent below its box's top; a font pixel is unitsPerPixel units.
   static void drawPieces(QPainter &dc, const TextRecordLayout &layout, const QFont &font, double angle,
-                         bool exact);
+                         double unitsPerPixel);
 
   // Adjust-mode frames.
   static PageBox textFrame(const TextRecord &record, double zoom, float leftMargin, float topMargin,
