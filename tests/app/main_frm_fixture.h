@@ -80,6 +80,13 @@ protected:
     m.show();
     return m;
   }
+  // The main frame loaded over the test's account set, as after a login.
+  MDIFrm &loadFrame() {
+    MDIFrm &main = MDIFrm::instance();
+    main.setCnDataSource(accountSet());
+    main.Load();
+    return main;
+  }
   void setRight(const QString &right, int value) {
     ASSERT_TRUE(data::Session::current().db().exec(
         QStringLiteral("UPDATE 系统登录表 SET \"%1\" = ? WHERE 用户名称 = '系统管理员'").arg(right),

@@ -6,9 +6,7 @@ namespace tq {
 namespace {
 
 TEST_F(MainFrmTest, TheMainWindowShowsThePageAndItsCloseAsksFirst) {
-  MDIFrm &main = MDIFrm::instance();
-  main.setCnDataSource(accountSet());
-  main.Load();
+  MDIFrm &main = loadFrame();
   main.resize(1280, 860);
   MainFrm *m = MainFrm::existing();
   ASSERT_NE(m, nullptr);
@@ -59,9 +57,7 @@ protected:
 // Ending the program closes every other window first, so that each asks
 // about its unsaved work; a Cancel there keeps the whole program open.
 TEST_F(MainFrmTest, ExitAsksEveryOpenWindowAboutItsUnsavedWorkFirst) {
-  MDIFrm &main = MDIFrm::instance();
-  main.setCnDataSource(accountSet());
-  main.Load();
+  MDIFrm &main = loadFrame();
   MainFrm *m = MainFrm::existing();
   ASSERT_NE(m, nullptr);
   QString childAnswers, freeAnswers;
@@ -120,9 +116,7 @@ TEST_F(MainFrmTest, ExitAsksEveryOpenWindowAboutItsUnsavedWorkFirst) {
 // open stops the command.
 TEST_F(MainFrmTest, OpeningAnotherAccountSetClosesTheOpenWindowsFirst) {
   test::FakeOpener opener;
-  MDIFrm &main = MDIFrm::instance();
-  main.setCnDataSource(accountSet());
-  main.Load();
+  MDIFrm &main = loadFrame();
   MainFrm *m = MainFrm::existing();
   ASSERT_NE(m, nullptr);
   for (const QString &command :
@@ -167,9 +161,7 @@ TEST_F(MainFrmTest, OpeningAnotherAccountSetClosesTheOpenWindowsFirst) {
 TEST_F(MainFrmTest, TemplateWindowsGetTheNameInOnePlaceAndTheCaptionThroughLoadCaption) {
   registerAppWindows();
   test::FakeOpener opener;
-  MDIFrm &main = MDIFrm::instance();
-  main.setCnDataSource(accountSet());
-  main.Load();
+  MDIFrm &main = loadFrame();
   MainFrm *m = MainFrm::existing();
   ASSERT_NE(m, nullptr);
   ASSERT_TRUE(data::Session::current().db().exec(
@@ -219,9 +211,7 @@ TEST_F(MainFrmTest, TemplateWindowsGetTheNameInOnePlaceAndTheCaptionThroughLoadC
 }
 
 TEST_F(MainFrmTest, OpenAccountSetCancelledStillReconnectsAndRedraws) {
-  MDIFrm &main = MDIFrm::instance();
-  main.setCnDataSource(accountSet());
-  main.Load();
+  loadFrame();
   MainFrm *m = MainFrm::existing();
   ASSERT_NE(m, nullptr);
   m->selectionFrame()->show();
@@ -240,9 +230,7 @@ TEST_F(MainFrmTest, OpenAccountSetCancelledStillReconnectsAndRedraws) {
 
 TEST_F(MainFrmTest, NewAccountSetAndRestoreHandTheirFileToTheLogin) {
   test::FakeOpener opener;
-  MDIFrm &main = MDIFrm::instance();
-  main.setCnDataSource(accountSet());
-  main.Load();
+  loadFrame();
   MainFrm *m = MainFrm::existing();
   ASSERT_NE(m, nullptr);
   // Login.ini names the first account set; the login must offer the new one.
@@ -324,9 +312,7 @@ TEST_F(MainFrmTest, TaskPanelGroupsAndTheSearchBoxFitThePanel) {
 }
 
 TEST_F(MainFrmTest, SmallMainWindowsStillReachEveryPageAndTheChildRestoresToAUsableSize) {
-  MDIFrm &main = MDIFrm::instance();
-  main.setCnDataSource(accountSet());
-  main.Load();
+  MDIFrm &main = loadFrame();
   MainFrm *m = MainFrm::existing();
   ASSERT_NE(m, nullptr);
   auto *sub = qobject_cast<QMdiSubWindow *>(m->parentWidget());
@@ -374,9 +360,7 @@ TEST_F(MainFrmTest, PeriodClosingShowsTheNewPeriodInTheStatusBar) {
       return test::FakeOpener::openWindow(request);
     }
   } opener;
-  MDIFrm &main = MDIFrm::instance();
-  main.setCnDataSource(accountSet());
-  main.Load();
+  MDIFrm &main = loadFrame();
   MainFrm *m = MainFrm::existing();
   ASSERT_NE(m, nullptr);
   ASSERT_TRUE(m->runCommand(QStringLiteral("出纳结账")));

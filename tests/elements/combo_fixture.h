@@ -22,9 +22,15 @@ class ComboFixture : public ::testing::Test {
 protected:
   void SetUp() override { build(QPoint(100, 100)); }
 
-  void build(const QPoint &at) {
+  // With fieldFirst a line edit is made before the list; it takes the focus
+  // as the window comes up, and the list stays idle until used.
+  void build(const QPoint &at, bool fieldFirst = false) {
     host = std::make_unique<QWidget>();
     host->setGeometry(at.x(), at.y(), 320, 80);
+    if (fieldFirst) {
+      first = new QLineEdit(host.get());
+      first->setGeometry(220, 10, 90, 22);
+    }
     combo = new SComboBox(host.get());
     combo->setObjectName(QStringLiteral("Box_Name"));
     QFont f(QStringLiteral("Liberation Sans"));
@@ -42,9 +48,13 @@ protected:
     host->show();
     host->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(host.get()));
-    // Showing the window gave the field the focus; start from outside.
-    other->setFocus(Qt::OtherFocusReason);
-    QApplication::processEvents();
+    if (first) {
+      ASSERT_TRUE(first->hasFocus());
+    } else {
+      // Showing the window gave the field the focus; start from outside.
+      other->setFocus(Qt::OtherFocusReason);
+      QApplication::processEvents();
+    }
     combo->Refresh();
     events.clear();
   }
@@ -83,6 +93,7 @@ protected:
   std::unique_ptr<QWidget> host;
   SComboBox *combo = nullptr;
   QLineEdit *other = nullptr;
+  QLineEdit *first = nullptr; // made before the list, when asked for
   QStringList events;
 };
 

@@ -12,36 +12,7 @@ namespace {
 // focus as the window comes up: the list stays idle until used.
 class ComboIdle : public ComboFixture {
 protected:
-  void SetUp() override { buildIdle(); }
-
-  void buildIdle() {
-    host = std::make_unique<QWidget>();
-    host->setGeometry(100, 100, 320, 80);
-    first = new QLineEdit(host.get());
-    first->setGeometry(220, 10, 90, 22);
-    combo = new SComboBox(host.get());
-    combo->setObjectName(QStringLiteral("Box_Name"));
-    QFont f(QStringLiteral("Liberation Sans"));
-    f.setPointSizeF(9);
-    combo->setStatus(1);
-    combo->setElementFont(f);
-    combo->Move(10, 10, 200, 24);
-    other = new QLineEdit(host.get());
-    other->setGeometry(10, 45, 100, 22);
-    QObject::connect(combo, &Element::ObjectEvent, [this](const QString &name, QVariantList &) {
-      if (name != QLatin1String("MouseEnter") && name != QLatin1String("MouseMove") &&
-          name != QLatin1String("Resize") && name != QLatin1String("MouseLeave"))
-        events << name;
-    });
-    host->show();
-    host->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(host.get()));
-    ASSERT_TRUE(first->hasFocus());
-    combo->Refresh();
-    events.clear();
-  }
-
-  QLineEdit *first = nullptr;
+  void SetUp() override { build(QPoint(100, 100), true); }
 };
 
 // Until the focus, the pointer or a host needs it, a list has no text box:
@@ -92,7 +63,7 @@ TEST_F(ComboIdle, TheTextLooksTheSameBeforeAndAfterTheBoxIsBuilt) {
        }},
   };
   for (const auto &[name, setup] : cases) {
-    buildIdle();
+    build(QPoint(100, 100), true);
     setup(combo);
     combo->Refresh();
     QApplication::processEvents();
@@ -145,7 +116,7 @@ TEST_F(ComboIdle, TabAndClicksFindAnIdleListAsABuiltOne) {
                                          : QString("elsewhere");
   };
   auto run = [&](bool builtFirst, int comboStyle) {
-    buildIdle();
+    build(QPoint(100, 100), true);
     combo->setComboStyle(comboStyle);
     fill(3);
     combo->setValue("abcdef");
@@ -176,7 +147,7 @@ TEST_F(ComboIdle, TabAndClicksFindAnIdleListAsABuiltOne) {
     return seen;
   };
   auto tabs = [&](bool builtFirst) {
-    buildIdle();
+    build(QPoint(100, 100), true);
     if (builtFirst)
       combo->textBox();
     QStringList seen;
