@@ -310,7 +310,9 @@ void FrmBill_BillForm::saveCommand() {
     return;
   ui::info(QStringLiteral("保存成功！"));
   RunFormula();
-  AutoNumber();
+  // The next number follows a new bill; a record saved over keeps its own.
+  if (lastSaveAdded)
+    AutoNumber();
   // The formula and the next number after the save are no edits.
   setModified(false);
 }
@@ -450,8 +452,13 @@ void FrmBill_BillForm::MyShow() {
   if (mode.navigationDisabled)
     for (const QString &c : navigationCommands())
       setCommandEnabled(c, false);
-  if (mode.loadRecord)
+  if (mode.loadRecord) {
+    // The elements run their first layout pass, where they take their own
+    // presets, before the record is loaded over them.
+    resizer_->show();
+    layOut();
     LoadNote();
+  }
   if (mode.newBillDisabled)
     setCommandEnabled(QStringLiteral("新开票"), false);
 
