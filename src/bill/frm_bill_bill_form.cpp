@@ -452,13 +452,8 @@ void FrmBill_BillForm::MyShow() {
   if (mode.navigationDisabled)
     for (const QString &c : navigationCommands())
       setCommandEnabled(c, false);
-  if (mode.loadRecord) {
-    // The elements run their first layout pass, where they take their own
-    // presets, before the record is loaded over them.
-    resizer_->show();
-    layOut();
+  if (mode.loadRecord)
     LoadNote();
-  }
   if (mode.newBillDisabled)
     setCommandEnabled(QStringLiteral("新开票"), false);
 
