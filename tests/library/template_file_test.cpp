@@ -398,6 +398,19 @@ TEST_F(TemplateFileTest, AnUntrustedFileIsCheckedBeforeAnythingIsWritten) {
       {"a text as long as its column",
        QStringLiteral("UPDATE 票据模板表 SET 打印机名称 = replace(hex(zeroblob(127)), '0', 'x') || 'x'"),
        true},
+      // A NUL early in a value hides the rest from a length that stops
+      // there; the whole value counts, in characters as stored.
+      {"a text longer than its column behind a NUL",
+       QStringLiteral(
+           "UPDATE 票据模板表 SET 打印机名称 = 'x' || char(0) || replace(hex(zeroblob(128)), '0', 'x')"),
+       false},
+      {"template code longer than a memo behind a NUL",
+       QStringLiteral("UPDATE 票据模板表 SET 模板代码 = 'x' || char(0) || hex(zeroblob(524288))"), false},
+      {"element memo longer than a memo behind a NUL",
+       QStringLiteral("UPDATE 模板明细表 SET Mmemo = char(0) || hex(zeroblob(524288))"), false},
+      {"a text of wide characters as long as its column",
+       QStringLiteral("UPDATE 票据模板表 SET 打印机名称 = replace(hex(zeroblob(127)), '0', '票') || '据'"),
+       true},
       // Element names get the designer's rules.
       {"element name with a quote", elementName(QStringLiteral("'a\"b'")), false},
       {"element name with a bracket", elementName(QStringLiteral("'a]b'")), false},
