@@ -1,5 +1,6 @@
 #include "library/template_file_source.h"
 
+#include "data/names.h"
 #include "platform/db/held_files.h"
 #include "platform/db/jet_file.h"
 #include "platform/db/sql_name.h"
@@ -232,7 +233,14 @@ private:
 
 class JetTemplateFile : public TemplateFileSource {
 public:
-  bool open(const QString &path) { return file_.open(path); }
+  // Only what the import reads comes back from the reader: a file may hold
+  // other tables of any size.
+  bool open(const QString &path) {
+    db::JetFile::Request request;
+    request.withRows = QStringList{data::tbl::TemplateHeaders, data::tbl::TemplateElements};
+    request.columnsOnly = QStringList{QStringLiteral("票据查询")};
+    return file_.open(path, request);
+  }
 
   std::optional<QList<SourceColumn>> columns(const QString &table) override {
     const auto cols = file_.columns(table);

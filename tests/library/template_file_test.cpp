@@ -14,12 +14,16 @@
 #include "support/temp_folder.h"
 
 #include <QBuffer>
+#include <QCursor>
 #include <QDir>
 #include <QFile>
+#include <QGuiApplication>
 #include <QImage>
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>
+
+#include <functional>
 
 namespace tq {
 namespace {
@@ -489,6 +493,7 @@ public:
   };
   QMap<QString, Table> tables;
   QString error;
+  std::function<void()> onRead;
 
   std::optional<QList<library::SourceColumn>> columns(const QString &table) override {
     if (!tables.contains(table)) {
@@ -502,6 +507,8 @@ public:
     return out;
   }
   std::optional<db::Rows> rows(const QString &table, const QStringList &columns) override {
+    if (onRead)
+      onRead();
     if (!tables.contains(table))
       return std::nullopt;
     db::Rows out;
@@ -551,6 +558,32 @@ library::TemplateFileContent read(MemoryFile &file, TemplateFileVersion version)
   const auto content = library::readTemplateFile(file, version, false, &error);
   EXPECT_TRUE(content.has_value()) << error.toStdString();
   return content.value_or(library::TemplateFileContent{});
+}
+
+// Reading a file may take a while: the busy cursor shows meanwhile, but not
+// over the question, and is gone afterwards.
+TEST_F(TemplateFileTest, TheFileIsReadUnderTheBusyCursorAndTheQuestionIsAskedWithout) {
+  makeTemplate();
+  const auto cursor = [] {
+    const QCursor *c = QGuiApplication::overrideCursor();
+    return c ? c->shape() : Qt::ArrowCursor;
+  };
+  MemoryFile file = fileWith(library::templateHeaderColumns(), library::templateElementColumns(),
+                             {{QStringLiteral("票据模板名称"), kName}},
+                             {element(QStringLiteral("t1"), QStringLiteral("编辑框"), {})});
+  QList<Qt::CursorShape> whileReading;
+  file.onRead = [&] { whileReading << cursor(); };
+  library::ImportOptions options;
+  std::optional<Qt::CursorShape> whileAsking;
+  options.askOverwrite = [&](const QString &) {
+    whileAsking = cursor();
+    return false;
+  };
+  EXPECT_EQ(library::importTemplateFile(db(), file, TemplateFileVersion::T16, kFolder, options).outcome,
+            library::ImportResult::Outcome::Declined);
+  EXPECT_EQ(whileReading, QList<Qt::CursorShape>({Qt::WaitCursor, Qt::WaitCursor}));
+  EXPECT_EQ(whileAsking, Qt::ArrowCursor);
+  EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
 }
 
 TEST(TemplateFileConversion, VersionsByExtension) {
