@@ -602,8 +602,9 @@ void FrmBill_BillForm::resizeEvent(QResizeEvent *event) {
 
 void FrmBill_BillForm::closeEvent(QCloseEvent *event) {
   // A bill that shows a stored record asks before its changes go, as the
-  // navigation does; a failed save keeps the window open with them.
-  if (!unloaded_ && batchPrt_ && setUp_) {
+  // navigation does; so does a new bill whose template is going away (it
+  // could not be saved later). A failed save keeps the window open.
+  if (!unloaded_ && (batchPrt_ || data::closingWithTemplate(this)) && setUp_) {
     if (QWidget *focus = QApplication::focusWidget(); focus && isAncestorOf(focus))
       commitInput();
     if (isModified() && ui::ask(QStringLiteral("数据已修改,是否保存？")) && !Save()) {
