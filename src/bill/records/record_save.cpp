@@ -134,6 +134,20 @@ struct Serial {
 
 } // namespace
 
+bool RecordSave::holdsValue(const QString &kind) {
+  return kind == QStringLiteral("编辑框") || kind == QStringLiteral("下拉框") ||
+         kind == QStringLiteral("金额明细") || kind == QStringLiteral("间隔框") ||
+         kind == QStringLiteral("检查框") || kind == QStringLiteral("二维码");
+}
+
+QVariant RecordSave::storedValue(const QString &kind, QObject *element, db::ColumnKind column) {
+  if (kind == QStringLiteral("日期"))
+    return dateValue(element, column);
+  if (kind == QStringLiteral("标签") && column == db::ColumnKind::Date)
+    return QVariant();
+  return typed(text(element, "Value"), column);
+}
+
 bool RecordSave::Save(BillHost &host, db::Database &db, data::QueryWindowState *query) {
   host.commitInput();
   const QString name = host.hostTemplate();
@@ -216,14 +230,11 @@ bool RecordSave::Save(BillHost &host, db::Database &db, data::QueryWindowState *
     if (kind == QStringLiteral("标签")) {
       if (number(r, QStringLiteral("MT9")) != 1)
         continue;
-      const QString v = text(e, "Value");
-      row.set(col, ck == db::ColumnKind::Date ? QVariant() : typed(v, ck));
+      row.set(col, storedValue(kind, e, ck));
     } else if (kind == QStringLiteral("日期")) {
-      row.set(col, dateValue(e, ck));
-    } else if (kind == QStringLiteral("编辑框") || kind == QStringLiteral("下拉框") ||
-               kind == QStringLiteral("金额明细") || kind == QStringLiteral("间隔框") ||
-               kind == QStringLiteral("检查框") || kind == QStringLiteral("二维码")) {
-      row.set(col, typed(text(e, "Value"), ck));
+      row.set(col, storedValue(kind, e, ck));
+    } else if (holdsValue(kind)) {
+      row.set(col, storedValue(kind, e, ck));
       if (kind == QStringLiteral("编辑框") && e->property("FormatType").toInt() == 10)
         serials << Serial{e->objectName().remove(QStringLiteral("_Name")), col, e};
     } else if (kind == QStringLiteral("图片")) {
