@@ -305,7 +305,7 @@ RestoreResult restoreBackup(const QString &backupPath, const QString &targetPath
   // would go to the replaced file and be lost.
   db::FileUseLock replacing;
   if (!replacing.lock(targetPath, db::FileUseLock::Exclusive)) {
-    *error = db::FileUseLock::inUseMessage();
+    *error = replacing.error();
     return RestoreResult::Refused;
   }
   QByteArray file;
