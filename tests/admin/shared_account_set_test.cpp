@@ -162,8 +162,14 @@ void secondName(const QString &folder) {
             0);
 }
 
+void linkElsewhere(const QString &folder) {
+  ASSERT_TRUE(QDir(folder).mkdir(QStringLiteral("别处")));
+  ASSERT_TRUE(QFile::link(folder + QStringLiteral("/账套.P17"), folder + QStringLiteral("/别处/链接.P17")));
+}
+
 const QString kSet = QStringLiteral("账套.P17");
 const QString kSecond = QStringLiteral("第二个名字.P17");
+const QString kLink = QStringLiteral("别处/链接.P17");
 
 const Row kRows[] = {
     {"OtherUsersUmask077LockThenRestore", "restore", true, kSet, nullptr, nullptr, nullptr, inUse, done},
@@ -175,6 +181,8 @@ const Row kRows[] = {
      hardLinks, hardLinks},
     {"HardLinkMadeWhileHeldThenOpenedThroughIt", "open", false, kSecond, nullptr, secondName, nullptr,
      hardLinks, hardLinks},
+    {"SetReachedThroughALinkThenRestoreOntoTheLink", "restore", false, kLink, linkElsewhere, nullptr, nullptr,
+     inUse, done},
 };
 
 struct SharedAccountSetTest : ::testing::TestWithParam<Row> {
