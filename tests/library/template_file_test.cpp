@@ -14,12 +14,16 @@
 #include "support/temp_folder.h"
 
 #include <QBuffer>
+#include <QCursor>
 #include <QDir>
 #include <QFile>
+#include <QGuiApplication>
 #include <QImage>
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>
+
+#include <functional>
 
 namespace tq {
 namespace {
@@ -398,6 +402,19 @@ TEST_F(TemplateFileTest, AnUntrustedFileIsCheckedBeforeAnythingIsWritten) {
       {"a text as long as its column",
        QStringLiteral("UPDATE 票据模板表 SET 打印机名称 = replace(hex(zeroblob(127)), '0', 'x') || 'x'"),
        true},
+      // A NUL early in a value hides the rest from a length that stops
+      // there; the whole value counts, in characters as stored.
+      {"a text longer than its column behind a NUL",
+       QStringLiteral(
+           "UPDATE 票据模板表 SET 打印机名称 = 'x' || char(0) || replace(hex(zeroblob(128)), '0', 'x')"),
+       false},
+      {"template code longer than a memo behind a NUL",
+       QStringLiteral("UPDATE 票据模板表 SET 模板代码 = 'x' || char(0) || hex(zeroblob(524288))"), false},
+      {"element memo longer than a memo behind a NUL",
+       QStringLiteral("UPDATE 模板明细表 SET Mmemo = char(0) || hex(zeroblob(524288))"), false},
+      {"a text of wide characters as long as its column",
+       QStringLiteral("UPDATE 票据模板表 SET 打印机名称 = replace(hex(zeroblob(127)), '0', '票') || '据'"),
+       true},
       // Element names get the designer's rules.
       {"element name with a quote", elementName(QStringLiteral("'a\"b'")), false},
       {"element name with a bracket", elementName(QStringLiteral("'a]b'")), false},
@@ -476,6 +493,7 @@ public:
   };
   QMap<QString, Table> tables;
   QString error;
+  std::function<void()> onRead;
 
   std::optional<QList<library::SourceColumn>> columns(const QString &table) override {
     if (!tables.contains(table)) {
@@ -489,6 +507,8 @@ public:
     return out;
   }
   std::optional<db::Rows> rows(const QString &table, const QStringList &columns) override {
+    if (onRead)
+      onRead();
     if (!tables.contains(table))
       return std::nullopt;
     db::Rows out;
@@ -538,6 +558,32 @@ library::TemplateFileContent read(MemoryFile &file, TemplateFileVersion version)
   const auto content = library::readTemplateFile(file, version, false, &error);
   EXPECT_TRUE(content.has_value()) << error.toStdString();
   return content.value_or(library::TemplateFileContent{});
+}
+
+// Reading a file may take a while: the busy cursor shows meanwhile, but not
+// over the question, and is gone afterwards.
+TEST_F(TemplateFileTest, TheFileIsReadUnderTheBusyCursorAndTheQuestionIsAskedWithout) {
+  makeTemplate();
+  const auto cursor = [] {
+    const QCursor *c = QGuiApplication::overrideCursor();
+    return c ? c->shape() : Qt::ArrowCursor;
+  };
+  MemoryFile file = fileWith(library::templateHeaderColumns(), library::templateElementColumns(),
+                             {{QStringLiteral("票据模板名称"), kName}},
+                             {element(QStringLiteral("t1"), QStringLiteral("编辑框"), {})});
+  QList<Qt::CursorShape> whileReading;
+  file.onRead = [&] { whileReading << cursor(); };
+  library::ImportOptions options;
+  std::optional<Qt::CursorShape> whileAsking;
+  options.askOverwrite = [&](const QString &) {
+    whileAsking = cursor();
+    return false;
+  };
+  EXPECT_EQ(library::importTemplateFile(db(), file, TemplateFileVersion::T16, kFolder, options).outcome,
+            library::ImportResult::Outcome::Declined);
+  EXPECT_EQ(whileReading, QList<Qt::CursorShape>({Qt::WaitCursor, Qt::WaitCursor}));
+  EXPECT_EQ(whileAsking, Qt::ArrowCursor);
+  EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
 }
 
 TEST(TemplateFileConversion, VersionsByExtension) {
