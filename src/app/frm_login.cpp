@@ -410,7 +410,7 @@ bool FrmLogin::OpenAccount(const QString &path) {
   // another database password, locked) is reported, and the user may
   // browse for another.
   if (!dbUse_.lock(path, db::FileUseLock::Shared)) {
-    ui::warn(QStringLiteral("无法打开账套：") + db::FileUseLock::replacingMessage());
+    ui::warn(QStringLiteral("无法打开账套：") + dbUse_.error());
     return false;
   }
   if (!db_.open(path, Settings::current().accountSetPassword, db::Database::kDefaultBusyTimeoutMs,

@@ -11,6 +11,7 @@
 #include "elements/text/combo_box.h"
 #include "elements/text/combo_parts.h"
 #include "platform/controls/status_bar.h"
+#include "platform/db/file_use_lock.h"
 #include "platform/db/password_hash.h"
 #include "platform/ui/program_folder.h"
 #include "support/account_set_fixture.h"
@@ -28,6 +29,7 @@
 #include <QTest>
 #include <QTimer>
 #include <QWindow>
+#include <unistd.h>
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
@@ -328,6 +330,19 @@ TEST_F(FrmLoginTest, AFileThatIsNoAccountSetIsReportedAndBrowsingStaysPossible) 
   ui_->answerOpenFile(accountSet());
   login.browse();
   EXPECT_TRUE(login.BtnOK()->isEnabled());
+}
+
+// SQLite keeps its journal beside the name a file was opened by, so a
+// second name of the account set would let two copies damage it.
+TEST_F(FrmLoginTest, AnAccountSetWithASecondHardLinkIsRefusedAndSaysWhy) {
+  ASSERT_EQ(::link(QFile::encodeName(accountSet()).constData(),
+                   QFile::encodeName(folder_.file(QStringLiteral("第二个名字.P17"))).constData()),
+            0);
+  ui_->answer(MsgAnswer::Ok);
+  FrmLogin &login = load();
+  EXPECT_EQ(ui_->lastMessage().text, QStringLiteral("无法打开账套：") + db::FileUseLock::hardLinksMessage());
+  EXPECT_FALSE(login.BtnOK()->isEnabled());
+  EXPECT_TRUE(login.AccName()->isEnabled());
 }
 
 // Runs SQL on a file as another program would (no checks of ours).
