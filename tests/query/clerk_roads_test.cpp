@@ -269,8 +269,8 @@ TEST_F(ClerkRoads, EditsAreNotLostWithoutAQuestion) {
 
 // A stored bill opened and left untouched asks nothing when it closes: a
 // number field holding 0 (shown empty while edited) that the focus merely
-// passes, a date whose clock runs within the day, and a field with a prompt
-// that shows its stored value.
+// passes, a date set to follow the clock, and a field with a prompt that
+// shows its stored value.
 TEST_F(ClerkRoads, AnUntouchedStoredBillClosesWithoutAQuestion) {
   ASSERT_TRUE(db().exec(QStringLiteral("UPDATE [票据查询_支票] SET 金额=0")));
   ASSERT_TRUE(db().exec(QStringLiteral("UPDATE 模板明细表 SET MT9='1' WHERE 控件名称='日期'")));
@@ -293,9 +293,7 @@ TEST_F(ClerkRoads, AnUntouchedStoredBillClosesWithoutAQuestion) {
   payee->editBox()->setFocus();
   QApplication::processEvents();
   EXPECT_EQ(amount->Value(), QStringLiteral("0"));
-  ASSERT_TRUE(date->clockRunning());
-  for (int i = 0; i < 3; ++i)
-    date->clockTick();
+  EXPECT_FALSE(date->clockRunning()); // a stored bill keeps its own date
   EXPECT_FALSE(b->isModified());
   command(b, QStringLiteral("退出"));
   EXPECT_TRUE(ui.messages().empty()) << ui.messages().front().text.toStdString();
