@@ -8,6 +8,7 @@
 #include "elements/text/stextbox.h"
 #include "platform/controls/command_bars.h"
 #include "platform/controls/sheet_view.h"
+#include "platform/ui/command_icons.h"
 #include "print/preview/current_printer.h"
 #include "print/preview/my_print_set.h"
 #include "print/preview/preview_engine.h"
@@ -32,21 +33,20 @@ constexpr int kRowTwips = 450;
 struct Command {
   int id;
   const char16_t *caption;
-  const char *theme;
-  QStyle::StandardPixmap fallback;
+  QStyle::StandardPixmap fallback; // where the program folder has no picture
 };
 const Command kCommands[] = {
-    {101, u"打印", "document-print", QStyle::SP_FileIcon},
-    {102, u"预览", "document-print-preview", QStyle::SP_FileDialogContentsView},
-    {103, u"页面设置", "document-page-setup", QStyle::SP_FileDialogDetailedView},
-    {104, u"页面", "document-page-setup", QStyle::SP_FileDialogDetailedView},
-    {105, u"导入", "document-import", QStyle::SP_ArrowDown},
-    {106, u"导出", "document-export", QStyle::SP_ArrowUp},
-    {107, u"退出", "application-exit", QStyle::SP_DialogCloseButton},
-    {201, u"保存", "document-save", QStyle::SP_DialogSaveButton},
-    {202, u"取消", "edit-undo", QStyle::SP_DialogCancelButton},
-    {203, u"新增", "list-add", QStyle::SP_FileDialogNewFolder},
-    {204, u"删除", "list-remove", QStyle::SP_TrashIcon},
+    {101, u"打印", QStyle::SP_FileIcon},
+    {102, u"预览", QStyle::SP_FileDialogContentsView},
+    {103, u"页面设置", QStyle::SP_FileDialogDetailedView},
+    {104, u"页面", QStyle::SP_FileDialogDetailedView},
+    {105, u"导入", QStyle::SP_ArrowDown},
+    {106, u"导出", QStyle::SP_ArrowUp},
+    {107, u"退出", QStyle::SP_DialogCloseButton},
+    {201, u"保存", QStyle::SP_DialogSaveButton},
+    {202, u"取消", QStyle::SP_DialogCancelButton},
+    {203, u"新增", QStyle::SP_FileDialogNewFolder},
+    {204, u"删除", QStyle::SP_TrashIcon},
 };
 
 } // namespace
@@ -122,9 +122,11 @@ void FrmCashier_JournalEntry::buildCommandBars() {
   QHash<QString, CommandItem> items;
   for (const Command &c : kCommands) {
     const QString caption = QString::fromUtf16(c.caption);
-    items.insert(caption, CommandItem(c.id, caption,
-                                      QIcon::fromTheme(QString::fromLatin1(c.theme),
-                                                       style()->standardIcon(c.fallback))));
+    // The program's own pictures, as every other window shows them, never
+    // the desktop theme's.
+    const QIcon icon = commandIcon(caption);
+    items.insert(caption,
+                 CommandItem(c.id, caption, icon.isNull() ? style()->standardIcon(c.fallback) : icon));
   }
   auto item = [&items](const char16_t *caption, bool group = false) {
     CommandItem i = items.value(QString::fromUtf16(caption));

@@ -292,8 +292,11 @@ void DesignerCommands::BuildCommandBars() {
   contextMenu_->setObjectName(QStringLiteral("Context Menu"));
   contextMenu_->setTitle(QStringLiteral("Context Menu"));
 
+  // The theme's picture where there is one: 取消, 删除 and 退出 must not
+  // look alike.
   const auto t = [](const char16_t *c, int id) {
-    return CommandItem(id, QString::fromUtf16(c), toolIcon(id));
+    const QIcon themed = tq::commandIcon(QString::fromUtf16(c));
+    return CommandItem(id, QString::fromUtf16(c), themed.isNull() ? toolIcon(id) : themed);
   };
   QList<CommandItem> sys = {t(u"模板属性", 121),     t(u"保存", 102).group(),     t(u"取消", 304),
                             t(u"删除", 303).group(), t(u"模板公式", 301).group(), t(u"定位", 302),
