@@ -16,12 +16,15 @@
 
 #include "platform/ui/window_routines.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QHeaderView>
 #include <QIcon>
 #include <QPlainTextEdit>
 #include <QStyle>
 #include <QToolBar>
+
+#include <algorithm>
 
 namespace tq::cashier {
 
@@ -80,18 +83,16 @@ FrmCashier_JournalEntry::FrmCashier_JournalEntry(db::Database &db, QWidget *pare
   buildCommandBars();
   resize(900, 520);
 
-  connect(grid_, &QAbstractItemView::pressed, this, [this](const QModelIndex &index) {
-    const bool rows = entry_.gridColumns().value(index.column()).name == QStringLiteral("序号");
-    if (rows != wholeRows_) {
-      wholeRows_ = rows;
-      grid_->setSelectionBehavior(rows ? QAbstractItemView::SelectRows : QAbstractItemView::SelectItems);
-      grid_->setSelectionMode(rows ? QAbstractItemView::ContiguousSelection
-                                   : QAbstractItemView::SingleSelection);
-    }
-  });
+  connect(grid_, &QAbstractItemView::pressed, this,
+          [this](const QModelIndex &index) { pressedInColumn(index.column()); });
   connect(grid_->selectionModel(), &QItemSelectionModel::currentChanged, this,
           [this](const QModelIndex &current, const QModelIndex &) {
             finishCellEdit(); // the cell being left
+            // The view reports the press only after the move: a click from
+            // 序号 into a cell must leave whole rows before the cell's editor
+            // is chosen.
+            if (current.isValid() && (QApplication::mouseButtons() & Qt::LeftButton))
+              pressedInColumn(current.column());
             if (current.isValid())
               showEditor(grid_->sourceRow(current.row()), current.column());
           });
@@ -223,6 +224,15 @@ bool FrmCashier_JournalEntry::dispatch(const QString &caption) {
   return true;
 }
 
+void FrmCashier_JournalEntry::pressedInColumn(int column) {
+  const bool rows = entry_.gridColumns().value(column).name == QStringLiteral("序号");
+  if (rows == wholeRows_)
+    return;
+  wholeRows_ = rows;
+  grid_->setSelectionBehavior(rows ? QAbstractItemView::SelectRows : QAbstractItemView::SelectItems);
+  grid_->setSelectionMode(rows ? QAbstractItemView::ContiguousSelection : QAbstractItemView::SingleSelection);
+}
+
 void FrmCashier_JournalEntry::clickCell(int row, int column) {
   const QModelIndex index = grid_->model()->index(row, column);
   emit grid_->pressed(index);
@@ -295,7 +305,15 @@ void FrmCashier_JournalEntry::showEditor(int row, int column) {
   }
   const QModelIndex index = grid_->model()->index(grid_->shownRow(row), column);
   const QRect cell = grid_->visualRect(index);
-  editor->setGeometry(QRect(grid_->viewport()->mapTo(backPic_, cell.topLeft()), cell.size()));
+  QSize size = cell.size();
+  // A date narrower than its text and the drop button would hide the day
+  // under the button: the editor then reaches over the next cell.
+  if (editor == date_) {
+    constexpr int buttonRoom = 26 + 6; // the field's drop button, and a gap before it
+    size.setWidth(std::max(
+        size.width(), date_->fontMetrics().horizontalAdvance(QStringLiteral("0000-00-00")) + buttonRoom));
+  }
+  editor->setGeometry(QRect(grid_->viewport()->mapTo(backPic_, cell.topLeft()), size));
   editRow_ = row;
   editColumn_ = column;
   editor->show();
