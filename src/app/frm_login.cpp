@@ -269,10 +269,11 @@ void FrmLogin::markFocusedOption() {
     if (label->property("focusMark").toBool() == focused && !label->styleSheet().isEmpty())
       continue;
     label->setProperty("focusMark", focused);
-    // Dark like the other captions: grey would read as an option that cannot be ticked.
+    // Dark like a check box's own caption: grey reads as an option that
+    // cannot be ticked (the thin 9-point face draws lighter than its colour).
     label->setStyleSheet(
         QStringLiteral("color: %1; background: transparent; border: 1px %2;")
-            .arg(fromWinColor(0x00404040).name(),
+            .arg(fromWinColor(0x00000000).name(),
                  focused ? QStringLiteral("dotted #202020") : QStringLiteral("solid transparent")));
   }
 }

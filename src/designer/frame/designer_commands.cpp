@@ -184,7 +184,7 @@ QList<CommandItem> formatItems(int lockId) {
     QList<CommandItem> out;
     int n = 0;
     for (const char16_t *c : list) {
-      CommandItem it(kButton, QString::fromUtf16(c));
+      CommandItem it(kButton, QString::fromUtf16(c), tq::commandIcon(QString::fromUtf16(c)));
       if (++n == groupAt)
         it.group();
       out << it;
@@ -266,7 +266,10 @@ void DesignerCommands::BuildCommandBars() {
   bars_ = new CommandBars(&w_);
   QFont f = w_.font();
   f.setPointSize(9);
-  const auto b = [](const char16_t *c, int id = kButton) { return CommandItem(id, QString::fromUtf16(c)); };
+  // Menu items show the toolbar's picture where the command has one.
+  const auto b = [](const char16_t *c, int id = kButton) {
+    return CommandItem(id, QString::fromUtf16(c), tq::commandIcon(QString::fromUtf16(c)));
+  };
 
   QList<CommandItem> edit = {b(u"模板属性"),         b(u"保存").group(), b(u"取消"),
                              b(u"删除").group(),     b(u"复制").group(), b(u"粘贴"),
