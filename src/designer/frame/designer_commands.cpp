@@ -268,7 +268,13 @@ void DesignerCommands::BuildCommandBars() {
   f.setPointSize(9);
   // Menu items show the toolbar's picture where the command has one.
   const auto b = [](const char16_t *c, int id = kButton) {
-    return CommandItem(id, QString::fromUtf16(c), tq::commandIcon(QString::fromUtf16(c)));
+    const QString caption = QString::fromUtf16(c);
+    QIcon icon = tq::commandIcon(caption);
+    if (icon.isNull() && caption == u"模板属性")
+      icon = toolIcon(121);
+    else if (icon.isNull() && caption == u"模板公式")
+      icon = toolIcon(301);
+    return CommandItem(id, caption, icon);
   };
 
   QList<CommandItem> edit = {b(u"模板属性"),         b(u"保存").group(), b(u"取消"),
