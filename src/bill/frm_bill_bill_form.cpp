@@ -329,8 +329,10 @@ void FrmBill_BillForm::saveCommand() {
     return;
   ui::info(QStringLiteral("保存成功！"));
   RunFormula();
-  // The next number follows a new bill; a record saved over keeps its own.
-  if (lastSaveAdded)
+  // The next number follows a new bill. A record saved over keeps its own,
+  // and so does one just added from a stored bill, which the form shows
+  // from then on: a later cover would carry the stepped number into it.
+  if (lastSaveAdded && !(batchPrt_ && recordId_ > 0))
     AutoNumber();
   // The formula and the next number after the save are no edits.
   setModified(false);

@@ -718,6 +718,24 @@ TEST_F(BillRecordsTest, AStoredBillKeepsItsDatesAndNumberANewOneTakesTodayAndThe
     EXPECT_EQ(ui.lastMessage().text, QStringLiteral("保存成功！"));
     EXPECT_EQ(rowAsStored(db(), id), before);
     EXPECT_EQ(value(QStringLiteral("编号")), QStringLiteral("NO0001")); // a cover steps no number
+
+    // Saved as a new record, the bill shows that record from then on: it
+    // keeps the number it was stored with, and a later cover changes nothing.
+    opener.queueAnswer(QVariant(QStringLiteral("New")));
+    ui.answer(MsgAnswer::Ok); // the number in use is told and replaced
+    ui.answer(MsgAnswer::Ok);
+    form->saveCommand();
+    EXPECT_EQ(recordCount(), 2);
+    const qint64 added = db().scalar(QStringLiteral("SELECT MAX(ID) FROM \"票据查询_T\"")).toLongLong();
+    EXPECT_EQ(
+        value(QStringLiteral("编号")),
+        db().scalar(QStringLiteral("SELECT 编号 FROM \"票据查询_T\" WHERE ID = ?"), {added}).toString());
+    const QString addedRow = rowAsStored(db(), added);
+    opener.queueAnswer(QVariant(QStringLiteral("Cover")));
+    ui.answer(MsgAnswer::Ok);
+    form->saveCommand();
+    EXPECT_EQ(rowAsStored(db(), added), addedRow);
+    EXPECT_FALSE(form->isModified());
   }
   delete form;
   form = nullptr;
@@ -725,14 +743,14 @@ TEST_F(BillRecordsTest, AStoredBillKeepsItsDatesAndNumberANewOneTakesTodayAndThe
   openForm();
   form->show();
   EXPECT_EQ(value(QStringLiteral("开票日期")), QStringLiteral("2026-12-18 09:30:00"));
-  EXPECT_EQ(value(QStringLiteral("编号")), QStringLiteral("NO0002"));
+  EXPECT_EQ(value(QStringLiteral("编号")), QStringLiteral("NO0003"));
   ui.answer(MsgAnswer::Ok);
   form->saveCommand();
-  EXPECT_EQ(recordCount(), 2);
-  EXPECT_EQ(
-      db().scalar(QStringLiteral("SELECT 开票日期 || ' ' || 编号 FROM \"票据查询_T\" WHERE ID > ?"), {id}),
-      QStringLiteral("2026-12-18 NO0002"));
-  EXPECT_EQ(value(QStringLiteral("编号")), QStringLiteral("NO0003"));
+  EXPECT_EQ(recordCount(), 3);
+  EXPECT_EQ(db().scalar(QStringLiteral("SELECT 开票日期 || ' ' || 编号 FROM \"票据查询_T\" WHERE ID = "
+                                       "(SELECT MAX(ID) FROM \"票据查询_T\")")),
+            QStringLiteral("2026-12-18 NO0003"));
+  EXPECT_EQ(value(QStringLiteral("编号")), QStringLiteral("NO0004"));
 }
 
 // Every date style stores the date it shows, so that the bill reopens
