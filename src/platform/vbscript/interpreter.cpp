@@ -304,7 +304,7 @@ void Interpreter::chargeParse(const QString &text) {
   // Reading a text costs more than a statement, and a character costs far
   // more than copying it: a script that executes texts in a loop pays for
   // it.
-  chargeSteps(30 + text.size() / 8);
+  chargeSteps(60 + text.size() / 8);
 }
 
 void Interpreter::chargeCopy(const Value &v) {
