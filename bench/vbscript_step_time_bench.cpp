@@ -129,6 +129,10 @@ const std::vector<Shape> &shapes() {
                                     "100) = i: x = d.Exists(5): Loop")},
       {"CreateObject", QStringLiteral("Do: Set d = CreateObject(\"Scripting.Dictionary\"): Loop")},
       {"Eval", QStringLiteral("Do: x = Eval(\"1 + 2 * 3\"): Loop")},
+      {"ExecuteLong",
+       QStringLiteral(
+           "t = \"Sub Never\" & vbLf & Replace(Space(20000), \" \", \"x = 1:\") & vbLf & \"End Sub\"\n"
+           "Do: ExecuteGlobal t: Loop")},
       {"ErrRaise", QStringLiteral("On Error Resume Next\nDo: Err.Raise 5: Err.Clear: Loop")},
       {"TypeChecks",
        QStringLiteral("Do: x = TypeName(x) & VarType(x) & IsArray(x) & IsEmpty(x) & IsObject(x): Loop")},

@@ -419,6 +419,9 @@ TEST(VbLanguage, CostlyLibraryWorkCountsAgainstTheStepBudget) {
       {"a = Split(String(2000, \",\"), \",\")", "x = Join(a, \";\")", 20000, 15},
       {"ReDim a(10000)", "ReDim Preserve a(10000)", 20000, 15},
       {"t = String(20000, \"a\")", "Mid(t, 2, 3) = \"xyz\"", 20000, 200},
+      // Reading a text to run it costs by its length.
+      {"t = \"Sub Never\" & vbLf & Replace(Space(2000), \" \", \"x = 1:\") & vbLf & \"End Sub\"",
+       "ExecuteGlobal t", 100000, 8},
       // So does reading a long date or number text.
       {"t = String(20000, \"1\")", "x = IsDate(t)", 100000, 60},
       {"t = String(300, \"1\")", "x = t + 1", 20000, 30},
