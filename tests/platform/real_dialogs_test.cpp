@@ -269,7 +269,11 @@ TEST(RealUiService, ThePrintDialogOffersThePrintersAndThePdfPrinter) {
   QString openedOn;
   whenModal([&](QWidget *w) {
     auto *dialog = qobject_cast<PrintDialog *>(w);
-    ASSERT_NE(dialog, nullptr);
+    if (!dialog) {
+      ADD_FAILURE() << "not the program's print dialog: " << w->metaObject()->className();
+      qobject_cast<QDialog *>(w)->reject();
+      return;
+    }
     test::grabWidget(dialog, QStringLiteral("real_print_dialog_printers"));
     EXPECT_EQ(dialog->windowTitle(), QStringLiteral("打印"));
     for (int i = 0; i < dialog->printerBox()->count(); ++i)
