@@ -8,6 +8,7 @@
 #include "platform/db/database.h"
 #include "platform/db/schema.h"
 #include "platform/db/sql_name.h"
+#include "platform/ui/busy_cursor.h"
 #include "platform/ui/ui_service.h"
 
 #include <QFileInfo>
@@ -102,7 +103,11 @@ ImportResult importTemplateFile(db::Database &db, const QString &path, const QSt
     return failed(QStringLiteral("文件不是模板文件：") + QFileInfo(path).fileName());
 
   QString error;
-  const std::unique_ptr<TemplateFileSource> file = openTemplateFile(path, &error);
+  std::unique_ptr<TemplateFileSource> file;
+  {
+    const ui::BusyCursor busy;
+    file = openTemplateFile(path, &error);
+  }
   if (!file)
     return failed(error);
   return importTemplateFile(db, *file, version, folder, options);
@@ -117,19 +122,22 @@ ImportResult importTemplateFile(db::Database &db, TemplateFileSource &file, Temp
     return r;
   };
   QString error;
-  std::optional<TemplateFileContent> content = readTemplateFile(file, version, options.online, &error);
-  if (!content)
-    return failed(error);
-  r.templateName = content->name;
-
-  const ColumnTypes headerTypes(db, data::tbl::TemplateHeaders);
-  const ColumnTypes elementTypes(db, data::tbl::TemplateElements);
-  content->header.prepend(qMakePair(data::col::Folder, QVariant(folder)));
-  if (!headerTypes.convert(content->header, &error))
-    return failed(error);
-  for (ColumnValues &row : content->elements)
-    if (!elementTypes.convert(row, &error))
+  std::optional<TemplateFileContent> content;
+  {
+    const ui::BusyCursor busy;
+    content = readTemplateFile(file, version, options.online, &error);
+    if (!content)
       return failed(error);
+    const ColumnTypes headerTypes(db, data::tbl::TemplateHeaders);
+    const ColumnTypes elementTypes(db, data::tbl::TemplateElements);
+    content->header.prepend(qMakePair(data::col::Folder, QVariant(folder)));
+    if (!headerTypes.convert(content->header, &error))
+      return failed(error);
+    for (ColumnValues &row : content->elements)
+      if (!elementTypes.convert(row, &error))
+        return failed(error);
+  }
+  r.templateName = content->name;
 
   // Names that differ only in letter case clash, as the database compares.
   const QVariant stored =

@@ -1,5 +1,6 @@
 #include "library/template_file_source.h"
 
+#include "data/names.h"
 #include "platform/db/held_files.h"
 #include "platform/db/jet_file.h"
 #include "platform/db/sql_name.h"
@@ -57,6 +58,20 @@ qint64 valueLimit(const db::ColumnType &type) {
   }
 }
 
+// Why a statement on a template file failed, as the clerk is told it: a
+// damaged file in the words used for damaged Jet files, not SQLite's.
+QString readError(sqlite3 *handle, int rc) {
+  switch (rc & 0xff) {
+  case SQLITE_CORRUPT:
+  case SQLITE_NOTADB:
+    return db::JetFile::damagedMessage();
+  case SQLITE_INTERRUPT:
+    return QStringLiteral("读取模板文件超时。");
+  default:
+    return QString::fromUtf8(sqlite3_errmsg(handle));
+  }
+}
+
 // A template file in the current format. The file comes from outside: it is
 // opened read-only, schema code in it is not trusted, and no statement on it
 // runs without end.
@@ -78,6 +93,8 @@ public:
     sqlite3_db_config(handle_, SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0, nullptr);
     sqlite3_db_config(handle_, SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);
     sqlite3_progress_handler(handle_, 1000, &SqliteTemplateFile::onProgress, this);
+    sqlite3_create_function(handle_, "stored_length", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr,
+                            &SqliteTemplateFile::storedLength, nullptr, nullptr);
     // The first read tells a file of another format.
     if (!query(QStringLiteral("SELECT COUNT(*) FROM sqlite_schema"), {})) {
       error_ = kNotTemplateFile;
@@ -131,7 +148,7 @@ public:
         error_ = QStringLiteral("表 %1 中没有列 %2。").arg(table, c);
         return std::nullopt;
       }
-      const auto over = query(QStringLiteral("SELECT 1 FROM %1 WHERE length(%2) > ? LIMIT 1")
+      const auto over = query(QStringLiteral("SELECT 1 FROM %1 WHERE stored_length(%2) > ? LIMIT 1")
                                   .arg(db::quoteName(table), quoted.last()),
                               {*limit});
       if (!over)
@@ -165,6 +182,28 @@ private:
     return true;
   }
 
+  // SQLite's length() stops a text at its first NUL, but the import takes
+  // the whole value: a text counts every character it stores, a blob its
+  // bytes.
+  static void storedLength(sqlite3_context *context, int, sqlite3_value **argv) {
+    switch (sqlite3_value_type(argv[0])) {
+    case SQLITE_NULL:
+      sqlite3_result_null(context);
+      return;
+    case SQLITE_BLOB:
+      sqlite3_result_int64(context, sqlite3_value_bytes(argv[0]));
+      return;
+    default: {
+      const auto *p = sqlite3_value_text(argv[0]);
+      const int n = sqlite3_value_bytes(argv[0]);
+      sqlite3_int64 chars = 0;
+      for (int i = 0; i < n; ++i)
+        chars += (p[i] & 0xC0) != 0x80 ? 1 : 0; // UTF-8 continuation bytes start no character
+      sqlite3_result_int64(context, chars);
+    }
+    }
+  }
+
   static int onProgress(void *self) {
     return static_cast<SqliteTemplateFile *>(self)->clock_.hasExpired(db::Database::kDefaultStatementLimitMs)
                ? 1
@@ -177,7 +216,7 @@ private:
     const QByteArray utf8 = sql.toUtf8();
     int rc = sqlite3_prepare_v2(handle_, utf8.constData(), int(utf8.size()), &stmt, nullptr);
     if (rc != SQLITE_OK) {
-      error_ = QString::fromUtf8(sqlite3_errmsg(handle_));
+      error_ = readError(handle_, rc);
       return std::nullopt;
     }
     for (int i = 0; i < params.size(); ++i)
@@ -193,8 +232,7 @@ private:
       out.values << row;
     }
     if (rc != SQLITE_DONE)
-      error_ = rc == SQLITE_INTERRUPT ? QStringLiteral("读取模板文件超时。")
-                                      : QString::fromUtf8(sqlite3_errmsg(handle_));
+      error_ = readError(handle_, rc);
     sqlite3_finalize(stmt);
     if (rc != SQLITE_DONE)
       return std::nullopt;
@@ -208,7 +246,14 @@ private:
 
 class JetTemplateFile : public TemplateFileSource {
 public:
-  bool open(const QString &path) { return file_.open(path); }
+  // Only what the import reads comes back from the reader: a file may hold
+  // other tables of any size.
+  bool open(const QString &path) {
+    db::JetFile::Request request;
+    request.withRows = QStringList{data::tbl::TemplateHeaders, data::tbl::TemplateElements};
+    request.columnsOnly = QStringList{QStringLiteral("票据查询")};
+    return file_.open(path, request);
+  }
 
   std::optional<QList<SourceColumn>> columns(const QString &table) override {
     const auto cols = file_.columns(table);

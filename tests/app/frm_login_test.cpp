@@ -43,8 +43,8 @@ protected:
   void SetUp() override {
     AppTest::SetUp();
     for (const char *cls : {"SComboBox", "STextBox", "SCheckBox"})
-      if (!ElementRegistry::instance().has(QString::fromLatin1(cls)))
-        GTEST_SKIP() << cls << " is not in the element library yet";
+      ASSERT_TRUE(ElementRegistry::instance().has(QString::fromLatin1(cls)))
+          << cls << " is missing from the element library";
     // A second user with a password, and the administrator as last user.
     execOn(accountSet(), QStringLiteral("INSERT INTO 系统登录表 (用户名称, 用户密码) VALUES (?, ?)"),
            {QStringLiteral("张三"), data::UserPassword::hash(QStringLiteral("abc123"))});

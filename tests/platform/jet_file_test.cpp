@@ -70,6 +70,47 @@ TEST_F(JetFileTest, ASoundFileIsReadThroughTheReader) {
   EXPECT_FALSE(f.columns(QStringLiteral("别的")));
 }
 
+// A well-formed file of many small values: only the tables asked for come
+// back, and rows and values are counted, so that a file costs what its
+// values cost to hold, not what its bytes say.
+TEST_F(JetFileTest, OnlyTheTablesAskedForAreReadAndTheirValuesAreBounded) {
+  constexpr int kColumns = 110, kRows = 300;
+  const QString path = folder.write(QStringLiteral("wide.T16"),
+                                    tq::test::wideJetFile(QStringLiteral("Wide"), kColumns, kRows));
+  JetFile::Limits l = JetFile::limits();
+  l.values = qint64(kRows) * (kColumns + 1); // a row counts with its values
+  JetFile::setLimits(l);
+  const JetFile::Request rows{{QStringLiteral("wIDE")}, {}};
+  {
+    JetFile f;
+    ASSERT_TRUE(f.open(path, rows)) << f.lastError().toStdString();
+    const auto got = f.rows(QStringLiteral("Wide"), {QStringLiteral("c1"), QStringLiteral("c110")});
+    ASSERT_TRUE(got);
+    ASSERT_EQ(got->size(), kRows);
+    EXPECT_EQ(got->value(kRows - 1, 0).toInt(), 1);
+    EXPECT_EQ(got->value(kRows - 1, 1).toInt(), 110);
+  }
+  l.values -= 1;
+  JetFile::setLimits(l);
+  JetFile f;
+  for (const JetFile::Request &request : {rows, JetFile::Request{}}) {
+    EXPECT_FALSE(f.open(path, request));
+    EXPECT_EQ(f.lastError(), JetFile::tooLargeMessage());
+  }
+  // Tables not asked for are not read at all; a table asked for its
+  // columns alone brings no rows.
+  ASSERT_TRUE(f.open(path, {{QStringLiteral("票据模板表")}, {}}));
+  EXPECT_TRUE(f.tables().isEmpty());
+  EXPECT_FALSE(f.columns(QStringLiteral("Wide")));
+  EXPECT_EQ(f.lastError(), QStringLiteral("文件中没有表 Wide。"));
+  ASSERT_TRUE(f.open(path, {{}, {QStringLiteral("wide")}}));
+  const auto cols = f.columns(QStringLiteral("Wide"));
+  ASSERT_TRUE(cols);
+  EXPECT_EQ(cols->size(), kColumns);
+  EXPECT_EQ(cols->at(0).type, tq::db::columnType(tq::db::JetType::Byte));
+  EXPECT_FALSE(f.rows(QStringLiteral("Wide"), {QStringLiteral("c1")}));
+}
+
 TEST_F(JetFileTest, AReaderThatMisbehavesIsADamagedFileAnsweredInTime) {
   // A missing file makes a reader that gets through say so; one that
   // crashes, hangs or grows past its limit never gets that far.

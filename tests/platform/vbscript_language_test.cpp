@@ -52,6 +52,13 @@ TEST(VbLanguage, OperatorsPrecedenceAndCoercions) {
       {"-7 \\ 2", "-3", 2},
       {"7 Mod 3", "1", 2},
       {"-7 Mod 3", "-1", 2},
+      // the general path: the sign follows the dividend, operands round first
+      {"-7.4 Mod 3", "-1", 3},
+      {"7.4 Mod -3", "1", 3},
+      {"-7.6 Mod 3", "-2", 3},
+      {"CDbl(-7) Mod 3", "-1", 3},
+      {"CLng(-7) Mod CLng(-3)", "-1", 3},
+      {"\"-7\" Mod 3", "-1", 3},
       {"5.5 \\ 1", "6", 3}, // operands round half to even
       {"10 / 4", "2.5", 5},
       {"1 + 2 & 3", "33", 8}, // + binds tighter than &
@@ -162,6 +169,10 @@ TEST(VbLanguage, Statements) {
       {"a = \"x\": b = a: b = b & \"y\": c = b: b = b + \"z\"", "a & b & c", "xxyzxy"},
       {"Dim a(2): a(0) = \"x\": a(1) = \"y\": a(2) = \"z\"\nFor Each v In a: s = s & v: Next", "s", "xyz"},
       {"Do While i < 3: i = i + 1: Loop", "i", "3"},
+      // Mod over variables, whole and fractional, keeps the dividend's sign
+      {"x = -7: y = 3: r = x Mod y", "r", "-1"},
+      {"x = -7.4: y = 3: r = x Mod y", "r & TypeName(r)", "-1Long"},
+      {"x = 7: y = -3: r = x Mod y", "r", "1"},
       {"Do Until i >= 3: i = i + 1: Loop", "i", "3"},
       {"Do: i = i + 1: Loop While i < 0", "i", "1"},
       {"Do: i = i + 1: Loop Until i = 4", "i", "4"},

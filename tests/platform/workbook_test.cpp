@@ -470,8 +470,9 @@ TEST(WorkbookTest, ReadsExcel5WorkbooksInTheirCodePageWithFormulaResults) {
 }
 
 // A number in the last column of each of 16,000 rows spans 4 million
-// cells: refused before any row is laid out. The same numbers in the first
-// column read.
+// cells: refused before any row is laid out, and as soon as the area is
+// passed (a damaged cell further on is never reached). The same numbers in
+// the first column read.
 TEST(WorkbookTest, CellsFarApartAreRefusedPastTheCellArea) {
   const QByteArray bof5 = le({0x0500, 0x0005, 0, 0});
   std::vector<Rec> globals = {{0x0809, bof5}, {0x0042, le({936})}};
@@ -485,11 +486,13 @@ TEST(WorkbookTest, CellsFarApartAreRefusedPastTheCellArea) {
     std::vector<Rec> sheet = {{0x0809, le({0x0500, 0x0010, 0, 0})}};
     for (int r = 0; r < 16000; ++r)
       sheet.push_back({0x0203, le({r, column, 15}) + le64(r)});
+    if (column == 255)
+      sheet.push_back({0x0203, le({16000, 0, 15})}); // a number cell cut short
     sheet.push_back({0x000A, {}});
     const auto result =
         WorkbookReader::read(writeCompound(folder, recordStream(globals, sheet), QStringLiteral("Book")));
     if (column == 255) {
-      EXPECT_EQ(result.error.code, Error::Code::TooLarge);
+      EXPECT_EQ(result.error.code, Error::Code::TooLarge) << result.error.message.toStdString();
       EXPECT_TRUE(result.workbook.sheets.empty());
     } else {
       ASSERT_TRUE(result.ok()) << result.error.message.toStdString();

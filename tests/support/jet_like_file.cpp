@@ -149,7 +149,10 @@ QByteArray row(const QList<Col> &cols, const QList<std::optional<QByteArray>> &v
 
 // A usage map: its kind (0, a bitmap), the first page, the pages' bits.
 QByteArray usage(const QList<int> &pages) {
-  QByteArray bits(2, '\0');
+  int last = 0;
+  for (int p : pages)
+    last = std::max(last, p);
+  QByteArray bits(std::max(2, last / 8 + 1), '\0');
   for (int p : pages)
     bits[p / 8] = char(bits[p / 8] | (1 << (p % 8)));
   return QByteArray(1, '\0') + u32(0) + bits;
@@ -160,20 +163,25 @@ QByteArray memo(const QString &text) {
   return u32(quint32(t.size()) | 0x80000000u) + QByteArray(8, '\0') + t;
 }
 
-} // namespace
-
-QByteArray soundJetFile() {
+QByteArray header() {
   QByteArray head(kPage, '\0');
   put(head, 0, QByteArray("\x00\x01\x00\x00", 4));
   put(head, 4, QByteArray("Standard Jet DB\0", 16));
   put(head, 0x14, u32(1)); // Jet 4
   put(head, 0x18, rc4Stream(128));
+  return head;
+}
 
-  const QList<Col> catalog{{QStringLiteral("Id"), 0x04, true, 4, 0, 0},
-                           {QStringLiteral("Name"), 0x0a, false, 510, 0, 0},
-                           {QStringLiteral("Type"), 0x03, true, 2, 4, 0},
-                           {QStringLiteral("Flags"), 0x04, true, 4, 6, 0},
-                           {QStringLiteral("LvProp"), 0x0b, false, 0, 0, 1}};
+const QList<Col> catalog{{QStringLiteral("Id"), 0x04, true, 4, 0, 0},
+                         {QStringLiteral("Name"), 0x0a, false, 510, 0, 0},
+                         {QStringLiteral("Type"), 0x03, true, 2, 4, 0},
+                         {QStringLiteral("Flags"), 0x04, true, 4, 6, 0},
+                         {QStringLiteral("LvProp"), 0x0b, false, 0, 0, 1}};
+
+} // namespace
+
+QByteArray soundJetFile() {
+  const QByteArray head = header();
   const QList<Col> table{{QStringLiteral("A"), 0x04, true, 4, 0, 0},
                          {QStringLiteral("B"), 0x0a, false, 100, 0, 0},
                          {QStringLiteral("C"), 0x0c, false, 0, 0, 1}};
@@ -187,6 +195,32 @@ QByteArray soundJetFile() {
       dataPage(4, {row(table, {u32(7), ucs2(QStringLiteral("甲乙")), memo(QStringLiteral("备注"))}),
                    row(table, {u32(8), std::nullopt, std::nullopt})});
   return head + maps + catalogDef + catalogRows + tableDefPage + tableRows;
+}
+
+QByteArray wideJetFile(const QString &table, int columns, int rows) {
+  QList<Col> cols;
+  for (int i = 0; i < columns; ++i)
+    cols << Col{QStringLiteral("c%1").arg(i + 1), 0x02, true, 1, i, 0};
+  QList<std::optional<QByteArray>> values;
+  for (int i = 0; i < columns; ++i)
+    values << QByteArray(1, char(i + 1));
+  const QByteArray one = row(cols, values);
+  const int perPage = (kPage - 14) / int(one.size() + 2);
+  const int pages = (rows + perPage - 1) / perPage;
+  // Page 1 holds the usage maps, 2 and 3 the catalog, 4 the table's
+  // definition and 5 on its rows.
+  QList<int> dataPages;
+  for (int i = 0; i < pages; ++i)
+    dataPages << 5 + i;
+  QByteArray out = header();
+  out += dataPage(2, {usage({3}), usage({}), usage(dataPages), usage({})});
+  out += tableDef('S', 1, catalog, 1 << 8 | 0, 1 << 8 | 1);
+  out += dataPage(2, {row(catalog, {u32(4), ucs2(table), u16(1), u32(0), std::nullopt})});
+  out += tableDef('N', rows, cols, 1 << 8 | 2, 1 << 8 | 3);
+  const QByteArray full = dataPage(4, QList<QByteArray>(perPage, one));
+  for (int left = rows; left > 0; left -= perPage)
+    out += left >= perPage ? full : dataPage(4, QList<QByteArray>(left, one));
+  return out;
 }
 
 QByteArray damagedJetLikeFile(quint32 seed) {

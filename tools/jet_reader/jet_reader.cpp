@@ -4,7 +4,7 @@
 // end on one, so the program never runs it in its own process but starts
 // this reader under time and memory limits.
 //
-//   tq_jet_reader FILE
+//   tq_jet_reader FILE [-n MOST] [-r TABLE | -c TABLE]...
 #include "platform/db/jet_wire.h"
 
 #include <mdbtools.h>
@@ -13,6 +13,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 namespace wire = tq::db::jet_wire;
@@ -55,7 +57,44 @@ void misbehave() {
   }
 }
 
-void dumpTable(MdbHandle *mdb, MdbCatalogEntry *entry) {
+// What the program asked for.
+struct Request {
+  bool everything = true;
+  std::vector<std::pair<std::string, bool>> tables; // case-folded name, with its rows
+  unsigned long long most = ~0ull;                  // rows and values, over all tables
+};
+
+std::string folded(const char *name) {
+  gchar *f = g_utf8_casefold(name, -1);
+  std::string out = f ? f : "";
+  g_free(f);
+  return out;
+}
+
+bool parseArguments(int argc, char **argv, Request &request) {
+  for (int i = 2; i < argc; ++i) {
+    const std::string_view flag(argv[i]);
+    if (i + 1 >= argc)
+      return false;
+    const char *value = argv[++i];
+    if (flag == "-n") {
+      char *end = nullptr;
+      request.most = std::strtoull(value, &end, 10);
+      if (!end || *end)
+        return false;
+    } else if (flag == "-r" || flag == "-c") {
+      request.everything = false;
+      request.tables.emplace_back(folded(value), flag == "-r");
+    } else {
+      return false;
+    }
+  }
+  return true;
+}
+
+// Sends the table's columns and, when asked, its rows; false once the rows
+// and values sent pass what the program takes.
+bool dumpTable(MdbHandle *mdb, MdbCatalogEntry *entry, bool withRows, unsigned long long &left) {
   wire::writeFrame(stdout, wire::Table, entry->object_name);
   MdbTableDef *t = mdb_read_table(entry);
   // Jet has at most 255 columns; more says the page is damaged.
@@ -63,7 +102,7 @@ void dumpTable(MdbHandle *mdb, MdbCatalogEntry *entry) {
     if (t)
       mdb_free_tabledef(t);
     wire::writeFrame(stdout, wire::Unreadable, {});
-    return;
+    return true;
   }
   struct Bound {
     MdbColumn *col;
@@ -82,13 +121,25 @@ void dumpTable(MdbHandle *mdb, MdbCatalogEntry *entry) {
     payload += u16(chars > 0xffff ? 0xffff : chars);
     payload += col->name;
     wire::writeFrame(stdout, wire::Column, payload);
-    bound.push_back(Bound{col, std::vector<char>(wire::kBindSize, 0), 0});
+    if (withRows)
+      bound.push_back(Bound{col, std::vector<char>(wire::kBindSize, 0), 0});
+  }
+  if (!withRows) {
+    mdb_free_tabledef(t);
+    return true;
   }
   for (unsigned c = 0; c < t->num_cols; ++c)
     mdb_bind_column(t, int(c) + 1, bound[c].buffer.data(), &bound[c].length);
 
+  // A row costs one, and each of its values one more.
+  const unsigned long long perRow = 1ull + t->num_cols;
   mdb_rewind_table(t);
   while (mdb_fetch_row(t)) {
+    if (left < perRow) {
+      mdb_free_tabledef(t);
+      return false;
+    }
+    left -= perRow;
     wire::writeFrame(stdout, wire::Row, {});
     for (Bound &b : bound) {
       if (b.col->col_type == MDB_OLE) {
@@ -109,12 +160,14 @@ void dumpTable(MdbHandle *mdb, MdbCatalogEntry *entry) {
     }
   }
   mdb_free_tabledef(t);
+  return true;
 }
 
 } // namespace
 
 int main(int argc, char **argv) {
-  if (argc != 2)
+  Request request;
+  if (argc < 2 || !parseArguments(argc, argv, request))
     return 2;
   misbehave();
   // Jet 3 files keep their texts in the writer's code page; the system's
@@ -138,10 +191,24 @@ int main(int argc, char **argv) {
   mdb_set_bind_size(mdb, wire::kBindSize);
   mdb_set_date_fmt(mdb, "%Y-%m-%d %H:%M:%S");
   mdb_set_boolean_fmt_numbers(mdb);
+  unsigned long long left = request.most;
   for (unsigned i = 0; i < mdb->num_catalog; ++i) {
     auto *entry = static_cast<MdbCatalogEntry *>(g_ptr_array_index(mdb->catalog, i));
-    if (entry->object_type == MDB_TABLE && !mdb_is_system_table(entry))
-      dumpTable(mdb, entry);
+    if (entry->object_type != MDB_TABLE || mdb_is_system_table(entry))
+      continue;
+    bool wanted = request.everything, withRows = request.everything;
+    if (!request.everything) {
+      const std::string name = folded(entry->object_name);
+      for (const auto &[asked, rows] : request.tables)
+        if (asked == name) {
+          wanted = true;
+          withRows = withRows || rows;
+        }
+    }
+    if (wanted && !dumpTable(mdb, entry, withRows, left)) {
+      wire::writeFrame(stdout, wire::TooMany, {});
+      break;
+    }
   }
   mdb_close(mdb);
   wire::writeFrame(stdout, wire::End, {});

@@ -18,6 +18,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -61,17 +62,16 @@ struct RawColumn {
   int chars = 0;
 };
 
-enum class ValueState { Null, Data, TooLong };
-struct RawValue {
-  ValueState state = ValueState::Null;
-  QByteArray bytes;
-};
-
+// A table as the reader sent it. The values stay in the reader's stream:
+// each is the position of its frame there, so a value costs four bytes
+// however small it is.
 struct RawTable {
   QString name;
   bool readable = true;
+  bool withRows = true;
   QList<RawColumn> columns;
-  QList<QList<RawValue>> rows;
+  std::vector<quint32> values; // row after row, one per column
+  qsizetype rowCount = 0;
 };
 
 std::optional<ColumnType> typeOf(const RawColumn &col) {
@@ -127,11 +127,15 @@ void setNonBlocking(int fd) {
 // dies with us. Its standard error is read as it comes and thrown away, so
 // a reader printing warnings without end never blocks on a full pipe; its
 // output is capped.
-ReaderRun runReader(const QString &reader, const QString &path, const JetFile::Limits &limits) {
+ReaderRun runReader(const QString &reader, const QStringList &arguments, const JetFile::Limits &limits) {
   ReaderRun run;
-  const std::string program = QFile::encodeName(reader).toStdString();
-  const std::string file = QFile::encodeName(path).toStdString();
-  char *const argv[] = {const_cast<char *>(program.c_str()), const_cast<char *>(file.c_str()), nullptr};
+  std::vector<std::string> args{QFile::encodeName(reader).toStdString()};
+  for (const QString &a : arguments)
+    args.push_back(a.toUtf8().toStdString());
+  std::vector<char *> argv;
+  for (std::string &a : args)
+    argv.push_back(a.data());
+  argv.push_back(nullptr);
 
   int out[2], err[2];
   if (::pipe2(out, O_CLOEXEC) != 0)
@@ -165,7 +169,7 @@ ReaderRun runReader(const QString &reader, const QString &path, const JetFile::L
 #else
     (void)space;
 #endif
-    ::execv(argv[0], argv);
+    ::execv(argv[0], argv.data());
     ::_exit(127);
   }
   if (devNull >= 0)
@@ -246,70 +250,96 @@ ReaderRun runReader(const QString &reader, const QString &path, const JetFile::L
   return run;
 }
 
-// Reads the frames back. False when the stream is cut or malformed.
-bool parse(const QByteArray &bytes, QList<RawTable> *tables, int *failure) {
+enum class ParseResult { Ok, Broken, TooMany };
+
+// Reads the frames back, noting where each value lies. Broken when the
+// stream is cut or malformed; TooMany when it holds more rows and values
+// than `most`.
+ParseResult parse(const QByteArray &bytes, qint64 most, QList<RawTable> *tables, int *failure) {
+  if (bytes.size() > qsizetype(std::numeric_limits<quint32>::max()))
+    return ParseResult::Broken;
   qsizetype at = 0;
   RawTable *table = nullptr;
-  QList<RawValue> *row = nullptr;
+  qsizetype rowValues = 0; // values of the row being read
+  qint64 counted = 0;
   while (at + 5 <= bytes.size()) {
     const auto *b = reinterpret_cast<const unsigned char *>(bytes.constData() + at);
     const char tag = char(b[0]);
     const quint32 n = quint32(b[1]) | quint32(b[2]) << 8 | quint32(b[3]) << 16 | quint32(b[4]) << 24;
+    const qsizetype frame = at;
     at += 5;
     if (n > quint64(bytes.size() - at))
-      return false;
-    const QByteArray payload = bytes.mid(at, qsizetype(n));
+      return ParseResult::Broken;
+    const QByteArrayView payload(bytes.constData() + at, qsizetype(n));
     at += qsizetype(n);
+    const bool rowOpen = table && table->rowCount > 0;
     switch (tag) {
     case wire::Table:
-      tables->append(RawTable{QString::fromUtf8(payload), true, {}, {}});
+      if (rowOpen && rowValues != table->columns.size())
+        return ParseResult::Broken;
+      tables->append(RawTable{QString::fromUtf8(payload), true, true, {}, {}, 0});
       table = &tables->last();
-      row = nullptr;
       break;
     case wire::Unreadable:
       if (!table)
-        return false;
+        return ParseResult::Broken;
       table->readable = false;
       break;
     case wire::Column: {
-      if (!table || !table->rows.isEmpty() || payload.size() < 4)
-        return false;
-      const auto *p = reinterpret_cast<const unsigned char *>(payload.constData());
+      if (!table || table->rowCount > 0 || payload.size() < 4)
+        return ParseResult::Broken;
+      const auto *p = reinterpret_cast<const unsigned char *>(payload.data());
       table->columns.append(
-          RawColumn{QString::fromUtf8(payload.mid(4)), p[0], p[1] != 0, int(p[2]) | int(p[3]) << 8});
+          RawColumn{QString::fromUtf8(payload.sliced(4)), p[0], p[1] != 0, int(p[2]) | int(p[3]) << 8});
       break;
     }
     case wire::Row:
-      if (!table || (row && row->size() != table->columns.size()))
-        return false;
-      table->rows.append(QList<RawValue>());
-      row = &table->rows.last();
+      if (!table || (rowOpen && rowValues != table->columns.size()))
+        return ParseResult::Broken;
+      counted += 1 + table->columns.size();
+      if (counted > most)
+        return ParseResult::TooMany;
+      ++table->rowCount;
+      rowValues = 0;
       break;
     case wire::Null:
     case wire::Data:
     case wire::TooLong:
-      if (!row || row->size() >= table->columns.size())
-        return false;
-      row->append(RawValue{tag == wire::Data      ? ValueState::Data
-                           : tag == wire::TooLong ? ValueState::TooLong
-                                                  : ValueState::Null,
-                           tag == wire::Data ? payload : QByteArray()});
+      if (!rowOpen || rowValues >= table->columns.size())
+        return ParseResult::Broken;
+      table->values.push_back(quint32(frame));
+      ++rowValues;
       break;
+    case wire::TooMany:
+      return ParseResult::TooMany;
     case wire::Error:
       *failure = payload.isEmpty() ? -1 : int(payload[0]);
       break;
     case wire::End:
-      return at == bytes.size() && (!row || row->size() == table->columns.size());
+      return at == bytes.size() && (!rowOpen || rowValues == table->columns.size()) ? ParseResult::Ok
+                                                                                    : ParseResult::Broken;
     default:
-      return false;
+      return ParseResult::Broken;
     }
   }
-  return false;
+  return ParseResult::Broken;
+}
+
+// The frame at `at` of a stream that parse() accepted.
+char tagAt(const QByteArray &bytes, quint32 at) {
+  return bytes[qsizetype(at)];
+}
+
+QByteArrayView payloadAt(const QByteArray &bytes, quint32 at) {
+  const auto *b = reinterpret_cast<const unsigned char *>(bytes.constData() + at);
+  const quint32 n = quint32(b[1]) | quint32(b[2]) << 8 | quint32(b[3]) << 16 | quint32(b[4]) << 24;
+  return QByteArrayView(bytes.constData() + at + 5, qsizetype(n));
 }
 
 } // namespace
 
 struct JetFile::Impl {
+  QByteArray stream; // as the reader sent it
   QList<RawTable> tables;
 
   const RawTable *table(const QString &name) const {
@@ -330,6 +360,10 @@ void JetFile::setLimits(const Limits &limits) {
 
 QString JetFile::damagedMessage() {
   return QStringLiteral("文件已损坏，无法读取。");
+}
+
+QString JetFile::tooLargeMessage() {
+  return QStringLiteral("文件中的数据过多，无法读取。");
 }
 
 QString JetFile::readerPath() {
@@ -358,21 +392,34 @@ bool JetFile::looksLikeJet(const QByteArray &head) {
   return head.size() >= 19 && head.mid(4, 15) == QByteArrayLiteral("Standard Jet DB");
 }
 
-bool JetFile::open(const QString &path) {
+bool JetFile::open(const QString &path, const Request &request) {
   close();
   const QString reader = readerPath();
   if (!QFileInfo(reader).isExecutable()) {
     error_ = QStringLiteral("找不到读取旧版模板文件的程序 %1。").arg(reader);
     return false;
   }
-  const ReaderRun run = runReader(reader, path, limits());
+  const Limits limits = JetFile::limits();
+  QStringList arguments{path, QStringLiteral("-n"), QString::number(limits.values)};
+  for (const QString &t : request.withRows)
+    arguments << QStringLiteral("-r") << t;
+  for (const QString &t : request.columnsOnly)
+    arguments << QStringLiteral("-c") << t;
+  ReaderRun run = runReader(reader, arguments, limits);
   if (!run.started) {
     error_ = QStringLiteral("无法启动读取旧版模板文件的程序。");
     return false;
   }
   QList<RawTable> tables;
   int failure = 0;
-  if (run.overLimit || !run.exitedCleanly || !parse(run.out, &tables, &failure)) {
+  const ParseResult parsed = run.overLimit || !run.exitedCleanly
+                                 ? ParseResult::Broken
+                                 : parse(run.out, limits.values, &tables, &failure);
+  if (parsed == ParseResult::TooMany) {
+    error_ = tooLargeMessage();
+    return false;
+  }
+  if (parsed != ParseResult::Ok) {
     error_ = damagedMessage();
     return false;
   }
@@ -384,7 +431,13 @@ bool JetFile::open(const QString &path) {
     error_ = QStringLiteral("无法读取文件的表目录。");
     return false;
   }
+  if (!request.withRows.isEmpty() || !request.columnsOnly.isEmpty())
+    for (RawTable &t : tables)
+      t.withRows = std::any_of(request.withRows.cbegin(), request.withRows.cend(), [&](const QString &asked) {
+        return asked.compare(t.name, Qt::CaseInsensitive) == 0;
+      });
   d = new Impl;
+  d->stream = std::move(run.out);
   d->tables = std::move(tables);
   error_.clear();
   return true;
@@ -435,6 +488,10 @@ std::optional<Rows> JetFile::rows(const QString &name, const QStringList &column
     error_ = QStringLiteral("文件中没有表 %1。").arg(name);
     return std::nullopt;
   }
+  if (!t->withRows) {
+    error_ = QStringLiteral("表 %1 的行未读取。").arg(name);
+    return std::nullopt;
+  }
   struct Picked {
     int index = -1;
     const RawColumn *col = nullptr;
@@ -463,27 +520,31 @@ std::optional<Rows> JetFile::rows(const QString &name, const QStringList &column
 
   Rows out;
   out.columns = columnNames;
-  for (const QList<RawValue> &raw : t->rows) {
+  out.values.reserve(t->rowCount);
+  const qsizetype width = t->columns.size();
+  for (qsizetype r = 0; r < t->rowCount; ++r) {
     QVariantList row;
+    row.reserve(qsizetype(picked.size()));
     for (const Picked &p : picked) {
-      const RawValue &v = raw[p.index];
+      const quint32 at = t->values[size_t(r * width + p.index)];
+      const char tag = tagAt(d->stream, at);
+      const QByteArrayView bytes = tag == wire::Data ? payloadAt(d->stream, at) : QByteArrayView();
       // A value that filled the reader's buffer was cut: better no import
       // than a template with half its code.
-      if (v.state == ValueState::TooLong) {
+      if (tag == wire::TooLong) {
         error_ = QStringLiteral("表 %1 的列 %2 中的值过长。").arg(name, p.col->name);
         return std::nullopt;
       }
       if (p.col->type == MdbOle) {
-        row << (v.state == ValueState::Data ? QVariant(v.bytes) : QVariant());
+        row << (tag == wire::Data ? QVariant(bytes.toByteArray()) : QVariant());
         continue;
       }
       // A Yes/No column has no Null; everything else without data is Null.
-      if (v.bytes.isEmpty() && p.col->type != MdbBool) {
+      if (bytes.isEmpty() && p.col->type != MdbBool) {
         row << QVariant();
         continue;
       }
-      const QString text =
-          QString::fromUtf8(v.bytes.constData(), qstrnlen(v.bytes.constData(), v.bytes.size()));
+      const QString text = QString::fromUtf8(bytes.data(), qstrnlen(bytes.data(), size_t(bytes.size())));
       switch (p.type.kind()) {
       case ColumnKind::YesNo:
         row << yesNo(text.trimmed() != QLatin1String("0") && !text.trimmed().isEmpty());
@@ -500,7 +561,7 @@ std::optional<Rows> JetFile::rows(const QString &name, const QStringList &column
         break;
       }
       case ColumnKind::Binary:
-        row << v.bytes;
+        row << bytes.toByteArray();
         break;
       default:
         row << text;

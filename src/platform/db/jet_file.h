@@ -33,6 +33,9 @@ public:
     int seconds = 20;
     qint64 addressSpace = qint64(1) << 30; // of the reader process
     qint64 output = qint64(256) << 20;     // tables and rows it sends back
+    // Rows and values it sends back, summed over the tables: a file of
+    // one-byte values costs far more to hold than its bytes say.
+    qint64 values = 1'000'000;
   };
   static Limits limits();
   // Tests shorten the limits; default-constructed Limits restore them.
@@ -40,6 +43,16 @@ public:
 
   // The message for a file the reader could not get through.
   static QString damagedMessage();
+  // The message for a file whose tables hold more than a reading takes.
+  static QString tooLargeMessage();
+
+  // What a reading brings: the tables named (matched without case) with
+  // their rows, and those whose columns alone are needed. An empty request
+  // brings every table with its rows; a table not asked for is not there.
+  struct Request {
+    QStringList withRows;
+    QStringList columnsOnly;
+  };
 
   JetFile();
   ~JetFile();
@@ -49,7 +62,7 @@ public:
   // True when the file starts as a Jet database does.
   static bool looksLikeJet(const QByteArray &head);
 
-  bool open(const QString &path);
+  bool open(const QString &path, const Request &request = {});
   void close();
   bool isOpen() const;
   QString lastError() const { return error_; }
@@ -59,7 +72,8 @@ public:
   // table, or a column has a type the system never wrote.
   std::optional<QList<Column>> columns(const QString &table);
   // Every row of the table, the named columns (matched without case) in the
-  // order asked; nullopt when the table or a column is missing.
+  // order asked; nullopt when the table or a column is missing, or the
+  // table's rows were not asked for.
   std::optional<Rows> rows(const QString &table, const QStringList &columnNames);
 
   // The reader program's path: beside the executable (or, for tests, in

@@ -14,8 +14,16 @@
 //   'N' no value (a long binary without data)
 //   'D' the bytes libmdb gave for the value
 //   'L' a value that filled the whole buffer and was cut
+//   'M' the tables asked hold more rows and values than the program takes;
+//       nothing follows but the end
 //   'E' the file could not be read at all: one byte, what failed
 //   'Z' the end; a stream without it did not finish
+//
+// The reader is started as
+//   tq_jet_reader FILE [-n MOST] [-r TABLE | -c TABLE]...
+// -r asks for a table with its rows, -c for its columns alone (names
+// matched without case); without either it sends every table with its
+// rows. MOST bounds the rows and values it sends, summed over the tables.
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -35,6 +43,7 @@ enum Tag : char {
   Null = 'N',
   Data = 'D',
   TooLong = 'L',
+  TooMany = 'M',
   Error = 'E',
   End = 'Z',
 };

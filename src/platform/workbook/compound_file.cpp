@@ -7,6 +7,7 @@
 
 #include <cstring>
 #include <mutex>
+#include <utility>
 #include <vector>
 
 namespace tq::workbook {
@@ -140,6 +141,9 @@ public:
     if (size > quint32(file_.size()))
       return damaged(QStringLiteral("its workbook is larger than the file"));
     QByteArray bytes;
+    // Read into one buffer of the stream's size (its last sector included),
+    // not one that grows and is copied: a workbook may be hundreds of MB.
+    bytes.reserve(qsizetype(size) + sectorSize_);
     if (size < cutoff_) {
       const quint32 miniSectors = quint32(ministream_.size() / 64);
       if (Error e2 = chain(
@@ -152,7 +156,8 @@ public:
     }
     if (quint32(bytes.size()) < size)
       return damaged(QStringLiteral("its workbook is cut short"));
-    stream = bytes.left(size);
+    bytes.truncate(size);
+    stream = std::move(bytes);
     return {};
   }
 

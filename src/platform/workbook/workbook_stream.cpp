@@ -1,8 +1,10 @@
 #include "platform/workbook/workbook_stream.h"
 
 #include <QHash>
+#include <QSet>
 
-#include <map>
+#include <algorithm>
+#include <limits>
 #include <vector>
 
 namespace tq::workbook {
@@ -53,10 +55,12 @@ void put32(QByteArray &b, quint32 v) {
   put16(b, quint16(v >> 16));
 }
 
+// A record of the stream: its data is a view into the stream, not a copy.
 struct Record {
-  quint16 type;
-  qsizetype offset; // of the header in the stream
+  quint16 type = 0;
+  qsizetype offset = -1; // of the header in the stream; -1 past the end
   QByteArray data;
+  qsizetype next() const { return offset + 4 + data.size(); }
 };
 
 // A string's characters: 8-bit (BIFF5, or BIFF8's compressed form) or UTF-16.
@@ -189,21 +193,24 @@ public:
   WorkbookStream::Layout layout_;
 
   Error run(QByteArray &out) {
-    if (Error e = split())
+    if (Error e = check())
       return e;
-    if (records_.empty() || records_[0].type != RecBof || records_[0].data.size() < 8)
+    const Record first = at(0);
+    if (first.offset < 0 || first.type != RecBof || first.data.size() < 8)
       return Error{Error::Code::NotAWorkbook, QStringLiteral("The file holds no Excel workbook.")};
-    const quint16 version = u16(records_[0].data.constData());
+    const quint16 version = u16(first.data.constData());
     if (version != 0x0600 && version != 0x0500)
       return Error{Error::Code::Unsupported,
                    QStringLiteral("The workbook is in an Excel format older than Excel 5.")};
     biff8_ = version == 0x0600;
-    if (u16(records_[0].data.constData() + 2) != 0x0005)
+    if (u16(first.data.constData() + 2) != 0x0005)
       return damaged(QStringLiteral("it does not start with its globals"));
-    if (Error e = globals())
+    if (Error e = globals(first))
       return e;
     if (sheets_.empty()) // Excel keeps at least one sheet
       return damaged(QStringLiteral("it holds no sheet"));
+    if (Error e = findSheets())
+      return e;
     std::vector<QByteArray> sheets;
     for (const Sheet &s : sheets_) {
       QByteArray bytes;
@@ -235,28 +242,50 @@ private:
     quint32 offset;
   };
 
-  Error split() {
-    qsizetype at = 0;
-    while (stream_.size() - at >= 4) {
-      const quint16 type = u16(stream_.constData() + at);
-      const quint16 size = u16(stream_.constData() + at + 2);
+  // Every record's length is checked once, up front; the records are then
+  // read where they lie, so a large workbook is never held twice.
+  Error check() const {
+    if (stream_.size() > qsizetype(std::numeric_limits<quint32>::max()))
+      return Error{Error::Code::TooLarge, QStringLiteral("The workbook is too large.")};
+    qsizetype pos = 0;
+    while (stream_.size() - pos >= 4) {
+      const quint16 size = u16(stream_.constData() + pos + 2);
       if (size > MaxRecordData)
         return damaged(QStringLiteral("a record is too long"));
-      if (stream_.size() - at - 4 < size)
+      if (stream_.size() - pos - 4 < size)
         return damaged(QStringLiteral("it is cut short"));
-      index_.insert(at, records_.size());
-      records_.push_back({type, at, stream_.mid(at + 4, size)});
-      at += 4 + size;
+      pos += 4 + size;
     }
+    return {};
+  }
+
+  // The record starting at `pos` of the checked stream; offset -1 past its
+  // last record.
+  Record at(qsizetype pos) const {
+    if (pos < 0 || stream_.size() - pos < 4)
+      return {};
+    const quint16 size = u16(stream_.constData() + pos + 2);
+    return {u16(stream_.constData() + pos), pos,
+            QByteArray::fromRawData(stream_.constData() + pos + 4, size)};
+  }
+
+  // Each sheet's entry must name where one of the stream's records starts.
+  Error findSheets() {
+    QSet<qsizetype> wanted;
+    for (const Sheet &sh : sheets_)
+      wanted.insert(qsizetype(sh.offset));
+    for (Record r = at(0); r.offset >= 0 && !wanted.isEmpty(); r = at(r.next()))
+      wanted.remove(r.offset);
+    if (!wanted.isEmpty())
+      return damaged(QStringLiteral("a sheet lies outside the file"));
     return {};
   }
 
   void keep(quint16 type, const QByteArray &data) { globals_.push_back({type, 0, data}); }
 
-  Error globals() {
-    keep(RecBof, records_[0].data);
-    for (size_t i = 1; i < records_.size(); ++i) {
-      const Record &r = records_[i];
+  Error globals(const Record &first) {
+    keep(RecBof, first.data);
+    for (Record r = at(first.next()); r.offset >= 0; r = at(r.next())) {
       const QByteArray &d = r.data;
       switch (r.type) {
       case RecEof:
@@ -311,14 +340,17 @@ private:
           break;
         sstSeen_ = true;
         std::vector<QByteArray> parts{d};
-        for (size_t k = i + 1; k < records_.size() && records_[k].type == RecContinue; ++k)
-          parts.push_back(records_[k].data);
+        Record last = r;
+        for (Record k = at(r.next()); k.offset >= 0 && k.type == RecContinue; k = at(k.next())) {
+          parts.push_back(k.data);
+          last = k;
+        }
         if (Error e = checkSharedStrings(parts, sstCount_))
           return e;
         keep(RecSst, d);
         for (size_t k = 1; k < parts.size(); ++k)
           keep(RecContinue, parts[k]);
-        i += parts.size() - 1;
+        r = last;
         break;
       }
       default:
@@ -328,31 +360,41 @@ private:
     return damaged(QStringLiteral("its globals have no end"));
   }
 
+  // A cell as the sheet gives it: where its record lies, and how the
+  // rebuilt record is made from it.
+  enum class CellKind : quint8 { Number, Rk, LabelSst, Label, MulRkPart, FormulaNumber, FormulaText };
+  struct CellRef {
+    quint32 key;  // row << 8 | column
+    quint32 at;   // the cell's record
+    quint32 text; // a formula's STRING record
+    CellKind kind;
+    quint8 part; // which number of a MULRK
+  };
+
   Error sheet(quint32 offset, QByteArray &out) {
-    const auto it = index_.constFind(qsizetype(offset));
-    if (it == index_.constEnd() || records_[*it].type != RecBof || records_[*it].data.size() < 8 || *it == 0)
+    const Record bof = at(qsizetype(offset));
+    if (bof.offset <= 0 || bof.type != RecBof || bof.data.size() < 8)
       return damaged(QStringLiteral("a sheet lies outside the file"));
     // One record per cell, the last one given winning: freexl loses track
     // of (and leaks) a value given twice. Rows of numbers become single
     // numbers for that.
-    std::map<quint32, std::pair<quint16, QByteArray>> cells;
-    QHash<quint32, WorkbookStream::DateKind> dates;
+    std::vector<CellRef> cells;
     int rows = 0, columns = 0;
-    bool ok = false;
-    const auto cell = [&](quint16 type, const QByteArray &data, int row, int column) {
-      const quint32 key = quint32(row) << 8 | quint32(column);
-      cells[key] = {type, data};
-      dates.remove(key);
-      if (type == RecNumber || type == RecRk) {
-        if (const auto kind = kindOfXf(u16(data.constData() + 4)))
-          dates.insert(key, *kind);
-      }
+    bool tooLarge = false;
+    // freexl and the sheets keep each row as long as the sheet is wide: a
+    // few cells far apart would cost the whole rectangle. The area is
+    // weighed as the cells come, so a sheet past it is never held whole.
+    const auto cell = [&](CellKind kind, const Record &r, int row, int column, int part = 0,
+                          qsizetype text = 0) {
+      cells.push_back(
+          {quint32(row) << 8 | quint32(column), quint32(r.offset), quint32(text), kind, quint8(part)});
       rows = std::max(rows, row + 1);
       columns = std::max(columns, column + 1);
+      tooLarge = cellArea_ + qint64(rows) * columns > WorkbookStream::MaxCellArea;
     };
+    bool ok = false;
     int depth = 0; // charts and other objects inside a sheet have streams of their own
-    for (size_t i = size_t(*it) + 1; i < records_.size(); ++i) {
-      const Record &r = records_[i];
+    for (Record r = at(bof.next()); r.offset >= 0 && !tooLarge; r = at(r.next())) {
       const QByteArray &d = r.data;
       if (r.type == RecBof) {
         ++depth;
@@ -387,26 +429,24 @@ private:
       case RecNumber:
         if (d.size() != 14)
           return damaged(QStringLiteral("a number cell has the wrong length"));
-        cell(r.type, d, row, column);
+        cell(CellKind::Number, r, row, column);
         break;
       case RecRk:
         if (d.size() != 10)
           return damaged(QStringLiteral("a number cell has the wrong length"));
-        cell(r.type, d, row, column);
+        cell(CellKind::Rk, r, row, column);
         break;
       case RecLabelSst:
         if (d.size() != 10 || u32(d.constData() + 6) >= sstCount_)
           return damaged(QStringLiteral("a text cell names no shared string"));
-        cell(r.type, d, row, column);
+        cell(CellKind::LabelSst, r, row, column);
         break;
       case RecLabel:
       case RecRString: {
         Chars s;
         if (!readString(d, 6, biff8_, false, false, s))
           return damaged(QStringLiteral("a text cell is cut short"));
-        QByteArray b = d.left(6);
-        putString(b, s, biff8_, false);
-        cell(RecLabel, b, row, column);
+        cell(CellKind::Label, r, row, column);
         break;
       }
       case RecMulRk: {
@@ -414,13 +454,8 @@ private:
         if (d.size() < 12 || (d.size() - 6) % 6 != 0 || u16(d.constData() + d.size() - 2) != column + n - 1 ||
             column + n - 1 >= MaxColumns)
           return damaged(QStringLiteral("a row of numbers has the wrong length"));
-        for (qsizetype k = 0; k < n; ++k) {
-          QByteArray rk;
-          put16(rk, quint16(row));
-          put16(rk, quint16(column + k));
-          rk += d.mid(4 + 6 * k, 6);
-          cell(RecRk, rk, row, int(column + k));
-        }
+        for (qsizetype k = 0; k < n && !tooLarge; ++k)
+          cell(CellKind::MulRkPart, r, row, int(column + k), int(k));
         break;
       }
       case RecFormula: {
@@ -428,20 +463,17 @@ private:
         if (d.size() < 20)
           return damaged(QStringLiteral("a formula cell is cut short"));
         if (u16(d.constData() + 12) != 0xFFFF) {
-          cell(RecNumber, d.left(14), row, column);
+          cell(CellKind::FormulaNumber, r, row, column);
         } else if (quint8(d[6]) == 0) {
           // A text result follows in a STRING record.
-          size_t k = i + 1;
-          while (k < records_.size() && records_[k].type != RecString && records_[k].type != RecEof &&
-                 records_[k].type != RecBof && records_[k].type != RecFormula)
-            ++k;
+          Record k = at(r.next());
+          while (k.offset >= 0 && k.type != RecString && k.type != RecEof && k.type != RecBof &&
+                 k.type != RecFormula)
+            k = at(k.next());
           Chars s;
-          if (k < records_.size() && records_[k].type == RecString &&
-              readString(records_[k].data, 0, biff8_, false, false, s) && s.count > 0) {
-            QByteArray b = d.left(6);
-            putString(b, s, biff8_, false);
-            cell(RecLabel, b, row, column);
-          }
+          if (k.offset >= 0 && k.type == RecString && readString(k.data, 0, biff8_, false, false, s) &&
+              s.count > 0)
+            cell(CellKind::FormulaText, r, row, column, 0, k.offset);
         }
         break;
       }
@@ -449,19 +481,19 @@ private:
         break;
       }
     }
-    if (!ok)
-      return damaged(QStringLiteral("a sheet has no end"));
-    // freexl and the sheets keep each row as long as the sheet is wide: a
-    // few cells far apart would cost the whole rectangle.
-    cellArea_ += qint64(rows) * columns;
-    if (cellArea_ > WorkbookStream::MaxCellArea)
+    if (tooLarge)
       return Error{Error::Code::TooLarge,
                    QStringLiteral("The workbook spans more than %1 cells.").arg(WorkbookStream::MaxCellArea)};
-    layout_.dateCells.push_back(dates);
+    if (!ok)
+      return damaged(QStringLiteral("a sheet has no end"));
+    cellArea_ += qint64(rows) * columns;
+    // In cell order, the last one given for a cell kept.
+    std::stable_sort(cells.begin(), cells.end(),
+                     [](const CellRef &a, const CellRef &b) { return a.key < b.key; });
     out.clear();
     put16(out, RecBof);
-    put16(out, quint16(records_[*it].data.size()));
-    out += records_[*it].data;
+    put16(out, quint16(bof.data.size()));
+    out += bof.data;
     QByteArray dim;
     if (biff8_) {
       put32(dim, 0);
@@ -476,20 +508,67 @@ private:
     put16(out, RecDimensions);
     put16(out, quint16(dim.size()));
     out += dim;
-    for (const auto &[key, record] : cells) {
-      put16(out, record.first);
-      put16(out, quint16(record.second.size()));
-      out += record.second;
+    QHash<quint32, WorkbookStream::DateKind> dates;
+    for (size_t i = 0; i < cells.size(); ++i) {
+      if (i + 1 < cells.size() && cells[i + 1].key == cells[i].key)
+        continue;
+      const quint16 type = putCell(out, cells[i]);
+      if (type == RecNumber || type == RecRk) {
+        // The record just put: its cell format follows row and column.
+        const qsizetype data = out.size() - (type == RecNumber ? 14 : 10);
+        if (const auto kind = kindOfXf(u16(out.constData() + data + 4)))
+          dates.insert(cells[i].key, *kind);
+      }
     }
+    layout_.dateCells.push_back(dates);
     put16(out, RecEof);
     put16(out, 0);
     return {};
   }
 
+  // Puts the cell's rebuilt record; returns its type.
+  quint16 putCell(QByteArray &out, const CellRef &c) const {
+    const QByteArray d = at(c.at).data;
+    const auto put = [&out](quint16 type, const QByteArray &data) {
+      put16(out, type);
+      put16(out, quint16(data.size()));
+      out += data;
+      return type;
+    };
+    switch (c.kind) {
+    case CellKind::Number:
+      return put(RecNumber, d);
+    case CellKind::Rk:
+      return put(RecRk, d);
+    case CellKind::LabelSst:
+      return put(RecLabelSst, d);
+    case CellKind::FormulaNumber:
+      return put(RecNumber, d.left(14));
+    case CellKind::MulRkPart: {
+      QByteArray rk;
+      put16(rk, quint16(c.key >> 8));
+      put16(rk, quint16(c.key & 0xFF));
+      rk += d.mid(4 + 6 * c.part, 6);
+      return put(RecRk, rk);
+    }
+    case CellKind::Label:
+    case CellKind::FormulaText: {
+      // Checked when the cell was read.
+      Chars s;
+      if (c.kind == CellKind::Label)
+        readString(d, 6, biff8_, false, false, s);
+      else
+        readString(at(c.text).data, 0, biff8_, false, false, s);
+      QByteArray b = d.left(6);
+      putString(b, s, biff8_, false);
+      return put(RecLabel, b);
+    }
+    }
+    return 0;
+  }
+
   const QByteArray &stream_;
   qint64 cellArea_ = 0; // rows times columns, summed over the sheets
-  std::vector<Record> records_;
-  QHash<qsizetype, size_t> index_;
   std::vector<Record> globals_;
   std::vector<Sheet> sheets_;
   std::optional<WorkbookStream::DateKind> kindOfXf(quint16 xf) const {
