@@ -152,8 +152,9 @@ TEST_F(BillEventsTest, EnterReachesEveryKindThatTakesTypingFromEveryOther) {
     SCOPED_TRACE(kinds.at(i - 1).toStdString() + " to " + kinds.at(i).toStdString());
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
     ASSERT_TRUE(holdsFocus(w, next));
-    if (kinds.at(i) != QStringLiteral("按钮"))
+    if (kinds.at(i) != QStringLiteral("按钮")) {
       EXPECT_EQ(w->FocusedElement(), next);
+    }
     if (i == kinds.size() - 2) {
       QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("7"));
       EXPECT_EQ(w->element(next)->property("Text").toString(), QStringLiteral("7"));
