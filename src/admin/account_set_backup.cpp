@@ -257,8 +257,10 @@ bool UpdataAcc(db::Database &target, const QString &v, QString *error) {
 
 RestoreResult restoreBackup(const QString &backupPath, const QString &targetPath, const QString &password,
                             QString *error) {
-  const QFileInfo target(targetPath);
-  if (db::HeldFiles::isHeld(targetPath)) {
+  // Onto a link, the file it leads to is restored and the link stays.
+  const QString targetFile = db::FileUseLock::realPath(targetPath);
+  const QFileInfo target(targetFile);
+  if (db::HeldFiles::isHeld(targetFile)) {
     *error = QStringLiteral("不能恢复到正在使用的账套文件，请另选文件名！");
     return RestoreResult::Refused;
   }
@@ -270,8 +272,8 @@ RestoreResult restoreBackup(const QString &backupPath, const QString &targetPath
   // target meanwhile, and none may have it open now, since its later saves
   // would go to the replaced file and be lost.
   db::FileUseLock replacing;
-  if (!replacing.lock(targetPath, db::FileUseLock::Exclusive)) {
-    *error = db::FileUseLock::inUseMessage();
+  if (!replacing.lock(targetFile, db::FileUseLock::Exclusive)) {
+    *error = replacing.error();
     return RestoreResult::Refused;
   }
   QByteArray file;
@@ -345,16 +347,16 @@ RestoreResult restoreBackup(const QString &backupPath, const QString &targetPath
   }
   // Nothing is said about an account set of another version, so it may not
   // silently take the place of a file already at the target.
-  if (result == RestoreResult::OtherVersion && QFileInfo::exists(targetPath)) {
+  if (result == RestoreResult::OtherVersion && QFileInfo::exists(targetFile)) {
     removeSqliteFiles(tempPath);
     return result;
   }
   // A WAL left beside an older file at the target would be replayed onto
   // the restored one.
-  giveModeOf(tempPath, targetPath);
+  giveModeOf(tempPath, targetFile);
   for (const char *suffix : {"-wal", "-shm", "-journal"})
-    QFile::remove(targetPath + QLatin1String(suffix));
-  if (std::rename(QFile::encodeName(tempPath).constData(), QFile::encodeName(targetPath).constData()) != 0) {
+    QFile::remove(targetFile + QLatin1String(suffix));
+  if (std::rename(QFile::encodeName(tempPath).constData(), QFile::encodeName(targetFile).constData()) != 0) {
     *error = QStringLiteral("无法写入目标文件：") + QString::fromLocal8Bit(strerror(errno));
     removeSqliteFiles(tempPath);
     return RestoreResult::Refused;

@@ -16,7 +16,7 @@ bool Session::openAccountSet(const QString &path, QString *reason) {
   db::FileUseLock use;
   if (!use.lock(path, db::FileUseLock::Shared)) {
     if (reason)
-      *reason = db::FileUseLock::replacingMessage();
+      *reason = use.error();
     return false;
   }
   db::Database next;

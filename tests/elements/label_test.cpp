@@ -196,12 +196,14 @@ TEST(SLabel, PicturesOfLayoutsAndRotations) {
         if (isInk(x, y))
           ink |= QRect(x, y, 1, 1);
     ASSERT_FALSE(ink.isEmpty());
-    if (s.angle == 90 || s.angle == 270)
+    if (s.angle == 90 || s.angle == 270) {
       EXPECT_GT(ink.height(), 2 * ink.width());
-    else
+    } else {
       EXPECT_GT(ink.width(), ink.height());
-    if (s.style == 0 && s.angle == 0 || s.style == 2)
+    }
+    if ((s.style == 0 && s.angle == 0) || s.style == 2) {
       EXPECT_GT(ink.height(), 20) << "two lines";
+    }
   }
   int outside = 0;
   for (int y = 0; y < picture.height(); ++y)
