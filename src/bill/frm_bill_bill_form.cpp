@@ -109,6 +109,8 @@ FrmBill_BillForm::FrmBill_BillForm(const QString &templateName, QWidget *parent)
 FrmBill_BillForm::~FrmBill_BillForm() {
   // Elements going away may still report events; none may reach the
   // engine once it is gone.
+  if (events_)
+    events_->giveStatusBack();
   delete events_;
   events_ = nullptr;
   registry().removeAll(this);
@@ -500,17 +502,24 @@ void FrmBill_BillForm::focusFirstElement() {
   if (QWidget *f = focusWidget(); f && canvas_->isAncestorOf(f))
     return;
   for (QWidget *control : elements_->controls()) {
-    if (!control->isVisibleTo(canvas_) || !control->isEnabled())
+    if (!control->isVisibleTo(canvas_))
       continue;
-    QWidget *target = (control->focusPolicy() & Qt::TabFocus) ? control : nullptr;
-    for (QWidget *part : control->findChildren<QWidget *>())
-      if (!target && (part->focusPolicy() & Qt::TabFocus) && part->isVisibleTo(control) && part->isEnabled())
-        target = part;
-    if (target) {
+    if (QWidget *target = tabStopOf(control)) {
       target->setFocus(Qt::TabFocusReason);
       return;
     }
   }
+}
+
+QWidget *FrmBill_BillForm::tabStopOf(QWidget *control) {
+  if (!control || control->isHidden() || !control->isEnabled())
+    return nullptr;
+  if (control->focusPolicy() & Qt::TabFocus)
+    return control;
+  for (QWidget *part : control->findChildren<QWidget *>())
+    if ((part->focusPolicy() & Qt::TabFocus) && part->isVisibleTo(control) && part->isEnabled())
+      return part;
+  return nullptr;
 }
 
 void FrmBill_BillForm::reloadRows() {
@@ -617,6 +626,8 @@ void FrmBill_BillForm::closeEvent(QCloseEvent *event) {
     }
   }
   Form_Unload();
+  if (events_)
+    events_->giveStatusBack();
   QWidget::closeEvent(event);
 }
 

@@ -70,6 +70,11 @@ public:
                                 const QVariantList &rsnewdata = {});
   // The bill windows open now, oldest first.
   static QList<FrmBill_BillForm *> openWindows();
+  // The part of an element control that takes typing when the Tab key comes
+  // to it: the control itself, or the first inner part that is a tab stop
+  // (several kinds keep their focus in an inner surface or text box).
+  // nullptr when the control is hidden, disabled or no tab stop at all.
+  static QWidget *tabStopOf(QWidget *control);
 
   // Loading: reads the element rows and the template header and builds the
   // canvas. False when the template does not exist.

@@ -1,12 +1,15 @@
 // Every window that draws a report hands it to the preview the program
 // registers at start-up: the preview shows that report, whatever another
 // window drew before it, and 打印 prints it without the preview.
+#include "../print/pdf_words.h"
 #include "app/app_windows.h"
 #include "cashier/account_books.h"
 #include "cashier/frm_cashier_account_books.h"
 #include "cashier/frm_cashier_journal_entry.h"
 #include "data/session.h"
 #include "datatables/frm_bill_data_tables.h"
+#include "platform/printing/pdf_printer.h"
+#include "platform/ui/print_dialog.h"
 #include "print/preview/current_printer.h"
 #include "print/preview/frm_preview.h"
 #include "print/preview/preview_engine.h"
@@ -14,6 +17,7 @@
 #include "query/query_fixture.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QLabel>
 #include <QProcess>
 #include <QTimer>
@@ -255,6 +259,48 @@ TEST_F(ReportHandOver, PrintPrintsTheReportJustDrawnWithoutThePreview) {
   const std::size_t jobs = ui.printJobs().size();
   all.first().draw(true);
   EXPECT_EQ(ui.printJobs().size(), jobs);
+}
+
+// A clerk with a printer of the print system's can still print a report to
+// a PDF file: the dialog offers the installed printers and "PDF 文件", and the
+// file takes the report's paper and orientation.
+TEST_F(ReportHandOver, ReportsOfferTheInstalledPrintersAndThePdfFile) {
+  ui.addPdfFilePrinter();
+  const QList<ReportWindow> all = windows();
+  for (const ReportWindow &w : all) {
+    if (w.name != QStringLiteral("query window") && w.name != QStringLiteral("data tables"))
+      continue;
+    SCOPED_TRACE(w.name.toStdString());
+    const QString key = w.caption.mid(QStringLiteral("打印预览 - ").size());
+    ASSERT_TRUE(db().exec(QStringLiteral("DELETE FROM 页面设置 WHERE 所属窗体 = ?"), {key}));
+    ASSERT_TRUE(db().exec(QStringLiteral("INSERT INTO 页面设置 (所属窗体, 横向, 纸张, 上, 下, 左, 右) "
+                                         "VALUES (?, -1, 11, 10, 10, 10, 10)"),
+                          {key})); // A5 across
+    QStringList offered;
+    QString shownFirst;
+    ui.answerPrintDialog([&](PrintDialog &d) {
+      for (int i = 0; i < d.printerBox()->count(); ++i)
+        offered << d.printerBox()->itemText(i);
+      shownFirst = d.printerBox()->currentText();
+      d.printerBox()->setCurrentIndex(d.printerBox()->findText(printing::kPdfPrinterName));
+    });
+    const QString file = folder.file(w.name + QStringLiteral(".pdf"));
+    ui.answerSaveFile(file);
+    const std::size_t jobs = ui.printJobs().size();
+    w.draw(true);
+    EXPECT_EQ(offered, (QStringList{QStringLiteral("Office"), QStringLiteral("PDF 文件")}));
+    EXPECT_EQ(shownFirst, QStringLiteral("Office")) << "the current printer";
+    ASSERT_EQ(ui.printJobs().size(), jobs + 1);
+    EXPECT_EQ(ui.printJobs().back().setup.printer, printing::kPdfPrinterName);
+    EXPECT_EQ(ui.printJobs().back().outputPath, file);
+    const QList<QSizeF> pages = test::pdfPageSizes(file);
+    ASSERT_FALSE(pages.isEmpty());
+    EXPECT_NEAR(pages.front().width(), 210, 0.5);
+    EXPECT_NEAR(pages.front().height(), 148, 0.5);
+    EXPECT_TRUE(printedText(file).contains(w.cell));
+    // The next report opens on the printer chosen last.
+    ASSERT_TRUE(CurrentPrinter::instance().select(QStringLiteral("Office")));
+  }
 }
 
 } // namespace

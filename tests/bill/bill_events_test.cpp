@@ -131,6 +131,38 @@ TEST_F(BillEventsTest, EnterInAListBuiltOnItsFirstFocusMovesOn) {
   EXPECT_TRUE(holdsFocus(w, QStringLiteral("下一个")));
 }
 
+// Every kind that takes typing is reached by Enter, and passes it on, though
+// most keep their focus in an inner part; the next key goes to the target.
+// A button is a target only: it raises no focus event of its own.
+TEST_F(BillEventsTest, EnterReachesEveryKindThatTakesTypingFromEveryOther) {
+  const QStringList kinds{QStringLiteral("编辑框"),   QStringLiteral("日期"),   QStringLiteral("下拉框"),
+                          QStringLiteral("金额明细"), QStringLiteral("间隔框"), QStringLiteral("检查框"),
+                          QStringLiteral("编辑框"),   QStringLiteral("按钮")};
+  addBill();
+  for (int i = 0; i < kinds.size(); ++i)
+    add(QStringLiteral("控件%1").arg(i), kinds.at(i), [i](data::TemplateElement &e) {
+      e.tab = i + 1;
+      e.enterToNext = 1;
+    });
+  FrmBill_BillForm *w = openBill();
+  ASSERT_TRUE(w);
+  ASSERT_TRUE(holdsFocus(w, QStringLiteral("控件0")));
+  for (int i = 1; i < kinds.size(); ++i) {
+    const QString next = QStringLiteral("控件%1").arg(i);
+    SCOPED_TRACE(kinds.at(i - 1).toStdString() + " to " + kinds.at(i).toStdString());
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    ASSERT_TRUE(holdsFocus(w, next));
+    if (kinds.at(i) != QStringLiteral("按钮")) {
+      EXPECT_EQ(w->FocusedElement(), next);
+    }
+    if (i == kinds.size() - 2) {
+      QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("7"));
+      EXPECT_EQ(w->element(next)->property("Text").toString(), QStringLiteral("7"));
+      EXPECT_EQ(value(w, QStringLiteral("控件0")), QString());
+    }
+  }
+}
+
 TEST_F(BillEventsTest, EnterWalksInTabOrderForElementsSetToDoSo) {
   addBill();
   const QString mark = QStringLiteral("Sub KeyReturnDown()\n My.Controls(\"记录_Name\").Value = "
@@ -337,7 +369,7 @@ TEST_F(BillEventsTest, PicturesAreClearedOrKeptOnDoubleClickAndTheMouseNamesTheE
   add(QStringLiteral("备注"), QStringLiteral("编辑框"));
   QMainWindow main;
   auto *bar = new StatusBar(&main);
-  bar->addPane(1, QString(), 0, true);
+  bar->addPane(1, QStringLiteral("就绪"), 0, true);
   main.setStatusBar(bar);
   main.setCentralWidget(new QMdiArea);
   main.show();
@@ -368,6 +400,11 @@ TEST_F(BillEventsTest, PicturesAreClearedOrKeptOnDoubleClickAndTheMouseNamesTheE
   float x = 0, y = 0;
   emit w->CtrlItems()->MouseMove(itemOf(w, w->element(QStringLiteral("备注"))), b, s, x, y, u);
   EXPECT_EQ(bar->paneText(0), QStringLiteral("备注"));
+  emit w->CtrlItems()->MouseMove(itemOf(w, picture), b, s, x, y, u);
+  EXPECT_EQ(bar->paneText(0), QStringLiteral("印章"));
+  // Closed, the bill leaves the main window's status text as it found it.
+  ASSERT_TRUE(w->close());
+  EXPECT_EQ(bar->paneText(0), QStringLiteral("就绪"));
   delete w;
 }
 

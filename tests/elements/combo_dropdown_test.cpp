@@ -25,6 +25,7 @@ TEST_F(DropDown, ListOpensScrolledToTheChosenItem) {
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(testing::Message() << c.count << " items, ListIndex " << c.listIndex);
+    combo->setValue(QString()); // no item holds the field's value
     fill(c.count);
     combo->setListIndex(c.listIndex);
     combo->OpenCombo();
@@ -40,6 +41,38 @@ TEST_F(DropDown, ListOpensScrolledToTheChosenItem) {
     pressButton(); // closes it again
     EXPECT_FALSE(combo->dropDownOpen());
   }
+}
+
+// A value written by a host (a record loaded, a grid's cell shown) is where
+// the list opens, whatever item was picked last; an unlisted one leaves the
+// list where the last pick puts it.
+TEST_F(DropDown, ListOpensAtTheFieldsValue) {
+  struct Case {
+    const char *value;
+    int scroll, row;
+  } cases[] = {
+      {"Item 2", 2, 0}, {"Item 5", 5, 0}, {"Item 15", 12, 3}, {"Item 12", 12, 0}, {"Item", 3, 0},
+  };
+  fill(20);
+  combo->setListIndex(3); // picked earlier
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.value);
+    combo->setValue(QString::fromUtf8(c.value));
+    combo->OpenCombo();
+    ASSERT_TRUE(combo->dropDownOpen());
+    EXPECT_EQ(window()->scrollPosition(), c.scroll);
+    EXPECT_EQ(window()->scrollBar()->value(), c.scroll); // the thumb shows it
+    EXPECT_EQ(window()->highlightedRow(), c.row);
+    pressButton();
+    ASSERT_FALSE(combo->dropDownOpen());
+  }
+  // A short list lights the value's row.
+  fill(4);
+  combo->setValue(QStringLiteral("Item 2"));
+  combo->OpenCombo();
+  EXPECT_EQ(window()->highlightedRow(), 2);
+  pressButton();
+  EXPECT_EQ(combo->ListIndex(), 3);
 }
 
 // A form of many lists builds no list pop-up until one opens; clearing and

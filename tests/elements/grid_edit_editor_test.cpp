@@ -67,6 +67,16 @@ TEST_F(GridEditor, TheCellValueFollowsEveryChangeAndTakesNoSeparator) {
   EXPECT_EQ(grid->CellValue(1, 1), "12ab\r\nxpq");
 }
 
+TEST_F(GridEditor, TabEndsTheEditAndMovesOnWithoutATabInTheCell) {
+  press(50, 30);
+  QTest::keyClicks(editor(), "D4");
+  QTest::keyClick(editor(), Qt::Key_Tab);
+  QApplication::processEvents();
+  EXPECT_EQ(QApplication::focusWidget(), other);
+  EXPECT_FALSE(editor()->isVisible());
+  EXPECT_EQ(grid->GridValue(), "1;1:D4|1;2:|2;1:|2;2:");
+}
+
 TEST_F(GridEditor, TheTextSitsAtTheTopBottomOrMiddleOfTheCell) {
   for (const auto &[alignV, expected] : QList<QPair<QString, int>>{{"0", 0}, {"1", 1}, {"2", 2}}) {
     style.setValue(1, "13", alignV);

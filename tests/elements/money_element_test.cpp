@@ -141,6 +141,31 @@ TEST(SMoney, KeypadEntryFromTheFocusToTheCommit) {
   EXPECT_TRUE(c.money->Negative());
 }
 
+// Typing starts in the cell clicked: digits push the earlier ones left and
+// fill the cells after the caret with zeros, and "." goes to 角.
+TEST(SMoney, TypingStartsInTheCellClicked) {
+  struct Case {
+    int cell; // clicked, from 1 (亿) to 11 (分)
+    const char *typed, *value;
+  } cases[] = {
+      {9, "9876.54", "9876.54"},    // 元
+      {6, "9876.54", "9876000.54"}, // 千: the digits go on from there
+      {8, "5", "50.00"},            // 十
+      {10, "7", "0.70"},            // 角
+  };
+  for (const Case &k : cases) {
+    SCOPED_TRACE(k.cell);
+    MoneyCanvas c;
+    c.focusIn();
+    const int x = int((k.cell - 0.5) * c.money->cellWidthTwips() / 15);
+    QTest::mouseClick(c.money->drawingSurface(), Qt::LeftButton, Qt::NoModifier, QPoint(x, 5));
+    EXPECT_EQ(c.money->caretCell(), k.cell);
+    c.type(QString::fromLatin1(k.typed));
+    c.focusOut();
+    EXPECT_EQ(c.money->Value(), QString::fromLatin1(k.value));
+  }
+}
+
 TEST(SMoney, CellsThatAreNoAmountKeepTheValueAndShowItAgain) {
   MoneyCanvas c;
   c.money->setProperty("Value", "88");

@@ -96,6 +96,32 @@ TEST(SSpace, AmountFocusTypingAndCommit) {
   EXPECT_EQ(c.box->Text(), "××壹贰叁肆伍");
 }
 
+// Typing starts in the cell clicked (or under 元 on the focus) and moves one
+// cell right per digit; the spacing box takes no point, so the last cell
+// takes every digit after the caret reached it.
+TEST(SSpace, AmountTypingStartsInTheCellClickedAndTakesNoPoint) {
+  struct Case {
+    int cell; // clicked, from 1 (万) to 7 (分); 0: the focus alone
+    const char *typed, *value;
+  } cases[] = {
+      {0, "321", "3.21"},     {0, "321.5", "3.25"}, {4, "321.5", "32.15"},
+      {2, "4321", "4321.00"}, {6, "98", "0.98"},
+  };
+  for (const Case &k : cases) {
+    SCOPED_TRACE(testing::Message() << k.cell << " " << k.typed);
+    SpaceCanvas c;
+    c.box->setProperty("Value", "");
+    c.focusIn();
+    if (k.cell > 0) {
+      const int x = int((k.cell - 0.5) * c.box->cellWidthTwips() / 15);
+      QTest::mouseClick(c.box->drawingSurface(), Qt::LeftButton, Qt::NoModifier, QPoint(x, 5));
+    }
+    c.type(QString::fromLatin1(k.typed));
+    c.focusOut();
+    EXPECT_EQ(c.box->Value(), QString::fromLatin1(k.value));
+  }
+}
+
 TEST(SSpace, AmountTooLongForTheCellsKeepsItsValue) {
   SpaceCanvas c;
   c.box->setProperty("Value", "123456789");

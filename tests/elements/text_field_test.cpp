@@ -381,6 +381,40 @@ TEST(STextBox, ShiftTabCommitsAndLeaves) {
   EXPECT_FALSE(w.field->isEditing());
 }
 
+TEST(STextBox, ADisabledFieldTakesNoTabStop) {
+  FieldWindow w;
+  auto *after = new QLineEdit(&w.window); // the Tab order: field, other, after
+  after->setGeometry(10, 60, 200, 24);
+  after->show();
+  const auto tabFrom = [](QWidget *from) {
+    from->setFocus(Qt::MouseFocusReason);
+    QApplication::processEvents();
+    QTest::keyClick(from, Qt::Key_Tab);
+    QApplication::processEvents();
+    return QApplication::focusWidget();
+  };
+  const auto inField = [&](QWidget *f) { return f == w.field || w.field->isAncestorOf(f); };
+  w.field->setProperty("Enabled", false);
+  EXPECT_EQ(tabFrom(after), w.other);
+  w.field->setProperty("Enabled", true);
+  EXPECT_TRUE(inField(tabFrom(after)));
+  w.field->setProperty("Enabled", false); // its box is built now
+  EXPECT_EQ(tabFrom(after), w.other);
+
+  // Disabled, then taken out of the Tab order by its host (the element and
+  // its parts made click-only, as a bill does): enabled again, it stays out.
+  FieldWindow v;
+  auto *last = new QLineEdit(&v.window);
+  last->show();
+  v.field->setProperty("Enabled", false);
+  v.field->setProperty("TabStop", false);
+  for (QWidget *part : v.field->findChildren<QWidget *>())
+    if (part->focusPolicy() & Qt::TabFocus)
+      part->setFocusPolicy(Qt::ClickFocus);
+  v.field->setProperty("Enabled", true);
+  EXPECT_EQ(tabFrom(last), v.other);
+}
+
 TEST(STextBox, ReadOnlyByNameLocksTheBox) {
   FieldWindow w;
   w.field->setValue("old");

@@ -2,12 +2,14 @@
 // modal box, grabs it and presses a button.
 #include "platform/printing/pdf_printer.h"
 #include "platform/ui/plain_text.h"
+#include "platform/ui/print_dialog.h"
 #include "platform/ui/program_folder.h"
 #include "platform/ui/ui_service.h"
 #include "support/grab.h"
 #include "support/temp_folder.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QDialogButtonBox>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -15,10 +17,16 @@
 #include <QFontInfo>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMainWindow>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QMessageBox>
 #include <QPainter>
+#include <QPointer>
 #include <QPrinter>
 #include <QPushButton>
+#include <QRadioButton>
+#include <QSpinBox>
 #include <QTest>
 #include <QTextDocument>
 #include <QTimer>
@@ -137,6 +145,49 @@ TEST(RealUiService, MessageAndInputBoxesShowMarkupAsPlainText) {
   EXPECT_EQ(inputFormats, QList<Qt::TextFormat>{Qt::PlainText});
 }
 
+// A box raised in one child window of the workspace leaves that window in
+// front when it goes, also when the widget that had the focus went away
+// meanwhile (an editor the box's activation closed).
+TEST(RealUiService, AMessageBoxGivesTheFrontBackToTheWindowThatRaisedIt) {
+  const RealService real;
+  for (const bool editorCloses : {false, true}) {
+    SCOPED_TRACE(editorCloses);
+    QMainWindow main;
+    auto *area = new QMdiArea;
+    main.setCentralWidget(area);
+    main.resize(640, 480);
+    auto *page = new QLineEdit; // the main page, with the focus before
+    area->addSubWindow(page)->show();
+    auto *designer = new QWidget;
+    QPointer<QLineEdit> editor = new QLineEdit(designer);
+    QMdiSubWindow *front = area->addSubWindow(designer);
+    front->show();
+    main.show();
+    main.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&main));
+    page->setFocus();
+    area->setActiveSubWindow(front);
+    editor->setFocus();
+    QApplication::processEvents();
+    ASSERT_EQ(area->activeSubWindow(), front);
+    whenModal([&](QWidget *w) {
+      if (editorCloses)
+        delete editor;
+      qobject_cast<QMessageBox *>(w)->buttons().front()->click();
+    });
+    UiService::instance().messageBox(QStringLiteral("需输入12位数字"));
+    // The main window comes back as the desktop activates it again.
+    main.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&main));
+    QApplication::processEvents();
+    EXPECT_EQ(area->activeSubWindow(), front);
+    EXPECT_TRUE(front->isAncestorOf(QApplication::focusWidget()));
+    if (!editorCloses) {
+      EXPECT_EQ(QApplication::focusWidget(), editor);
+    }
+  }
+}
+
 // The real print and page set-up dialogs open on the set-up asked for and
 // return what they were left with (no printer need be installed).
 TEST(RealUiService, PrintAndPageSetUpDialogsReturnTheirSetUp) {
@@ -197,6 +248,57 @@ TEST(RealUiService, ThePdfPrinterTakesPrintDialogsAndWritesTheFileChosen) {
 
   whenModal([](QWidget *w) { qobject_cast<QDialog *>(w)->reject(); });
   EXPECT_EQ(UiService::instance().startPrintJob(*chosen, QStringLiteral("月报")), nullptr);
+}
+
+// The print dialog offers every printer the service lists, the PDF printer
+// last, even where the print system has printers of its own; the page range
+// and the copies come back, paper and orientation stay as asked.
+TEST(RealUiService, ThePrintDialogOffersThePrintersAndThePdfPrinter) {
+  const RealService real;
+  QStringList listed;
+  for (const printing::PrinterInfo &p : UiService::instance().printers())
+    listed << p.name;
+  ASSERT_EQ(listed.last(), printing::kPdfPrinterName);
+  printing::PrintSetup ask;
+  ask.printer = QStringLiteral("no such printer");
+  ask.minPage = 1;
+  ask.maxPage = 5;
+  ask.paper = QPageSize(QPageSize::A5);
+  ask.orientation = QPageLayout::Landscape;
+  QStringList offered;
+  QString openedOn;
+  whenModal([&](QWidget *w) {
+    auto *dialog = qobject_cast<PrintDialog *>(w);
+    if (!dialog) {
+      ADD_FAILURE() << "not the program's print dialog: " << w->metaObject()->className();
+      qobject_cast<QDialog *>(w)->reject();
+      return;
+    }
+    test::grabWidget(dialog, QStringLiteral("real_print_dialog_printers"));
+    EXPECT_EQ(dialog->windowTitle(), QStringLiteral("打印"));
+    for (int i = 0; i < dialog->printerBox()->count(); ++i)
+      offered << dialog->printerBox()->itemText(i);
+    openedOn = dialog->printerBox()->currentText();
+    dialog->printerBox()->setCurrentIndex(dialog->printerBox()->count() - 1);
+    dialog->pageRange()->setChecked(true);
+    dialog->toPage()->setValue(4);
+    dialog->fromPage()->setValue(2);
+    dialog->copies()->setValue(3);
+    buttonWithText(dialog, QStringLiteral("确  定"))->click();
+  });
+  const auto chosen = UiService::instance().printDialog(ask);
+  EXPECT_EQ(offered, listed);
+  const QList<printing::PrinterInfo> printers = UiService::instance().printers();
+  const printing::PrinterInfo *defaultOne = printing::defaultPrinter(printers);
+  ASSERT_TRUE(defaultOne);
+  EXPECT_EQ(openedOn, defaultOne->name) << "an unknown printer opens on the default one";
+  ASSERT_TRUE(chosen);
+  EXPECT_EQ(chosen->printer, printing::kPdfPrinterName);
+  EXPECT_EQ(chosen->fromPage, 2);
+  EXPECT_EQ(chosen->toPage, 4);
+  EXPECT_EQ(chosen->copies, 3);
+  EXPECT_TRUE(chosen->paper.isEquivalentTo(QPageSize(QPageSize::A5)));
+  EXPECT_EQ(chosen->orientation, QPageLayout::Landscape);
 }
 
 TEST(RealUiService, OpenFileNamesTakesSeveralFilesInTheDialogsOrder) {

@@ -132,6 +132,38 @@ TEST_F(BillText, WrappingFindsTheSameLinesAsTakingOffOneCharacterAtATime) {
   }
 }
 
+// Font sizes come in whole pixels and widths do not scale with the zoom: a
+// wrapped text still breaks at every zoom where it breaks on paper, and a
+// shrunk one keeps the size it has there.
+TEST_F(BillText, WrappedLinesBreakAtEveryZoomAsOnPaper) {
+  const QString texts[] = {
+      QStringLiteral("付款人全称：北京某某贸易有限公司 Account 0123456789 摘要 Cheque payment for rent"),
+      QStringLiteral("AV AVA To Ta ffi fl -- kerning pairs and ligatures, Wide WWWW and narrow iiii"),
+  };
+  for (const QString &text : texts) {
+    for (const float width : {9.5f, 23.0f, 41.0f, 61.0f}) {
+      for (const int style : {0, 2}) {
+        for (const float colSpace : {0.0f, 0.3f}) {
+          TextRecord r = textRecord(text, 0, 0, width, style == 2 ? 12 : 60);
+          r.FontName = QStringLiteral("宋体");
+          r.FontSize = 10.5f;
+          r.TextStyle = style;
+          r.ColSpace = colSpace;
+          const TextRecordLayout paper = BillPageRenderer::layoutText(r, surface, 1, 0, 0);
+          for (const double zoom : {0.5, 0.75, 1.25, 1.5, 2.0}) {
+            const TextRecordLayout shown = BillPageRenderer::layoutText(r, surface, zoom, 0, 0);
+            const auto trace = testing::Message()
+                               << text.left(8).toStdString() << " in " << width << " style " << style
+                               << " spacing " << colSpace << " at " << zoom;
+            EXPECT_EQ(pieceTexts(shown), pieceTexts(paper)) << trace;
+            EXPECT_DOUBLE_EQ(shown.fontSize, paper.fontSize * zoom) << trace;
+          }
+        }
+      }
+    }
+  }
+}
+
 TEST_F(BillText, TurnedTextRunsUpFromItsTopLeftCorner) {
   PreviewEngine engine;
   TextRecord r = textRecord(QStringLiteral("ABCDEFGH"), 20, 60, 50, 10);
@@ -194,11 +226,15 @@ TEST_F(BillText, ShrinkingStylesAndValuesThatDrawNothing) {
   EXPECT_LT(layout.fontSize, 12);
   EXPECT_LE(layout.lineCount * surface.textHeight(QStringLiteral("H")), kTextLayoutTwipsPerMm * 6);
 
-  // A surface size already below 1 point tries no size and draws nothing.
-  r.FontSize = 3;
-  layout = BillPageRenderer::layoutText(r, surface, 0.25, 0, 0);
+  // A size already below 1 point tries no size and draws nothing; the
+  // preview shows the lines the paper has, at any zoom.
+  r.FontSize = 0.75f;
+  layout = BillPageRenderer::layoutText(r, surface, 1, 0, 0);
   EXPECT_TRUE(layout.pieces.isEmpty());
   EXPECT_EQ(layout.fontSize, 0.75);
+  r.FontSize = 3;
+  layout = BillPageRenderer::layoutText(r, surface, 0.25, 0, 0);
+  EXPECT_EQ(layout.lineCount, BillPageRenderer::layoutText(r, surface, 1, 0, 0).lineCount);
 
   r = textRecord(text, 10, 10, 80, 10);
   r.TextStyle = 3;
@@ -278,11 +314,11 @@ TEST_F(BillText, PaperFontsAreDrawnAtTheirExactSize) {
     double unitsPerPixel;
     int pixelSize;
   } cases[] = {
-      {10, 1.0 / 12, 160},    // 13.33 units
-      {10.5, 1.0 / 12, 168},  // 14 units
-      {7.25, 1.0 / 12, 116},  // a shrinking step
+      {10, 1.0 / 12, 160},     // 13.33 units
+      {10.5, 1.0 / 12, 168},   // 14 units
+      {7.25, 1.0 / 12, 116},   // a shrinking step
       {9.0625, 1.0 / 12, 145}, // a sixteenth
-      {10.3f, 1.0 / 64, 879}, // 13.73 units: 878.93 sixty-fourths
+      {10.3f, 1.0 / 64, 879},  // 13.73 units: 878.93 sixty-fourths
   };
   for (const Case &c : cases) {
     TextRecord r = textRecord(QStringLiteral("x"), 0, 0, 10, 10);
@@ -292,7 +328,8 @@ TEST_F(BillText, PaperFontsAreDrawnAtTheirExactSize) {
     const QFont font = BillPageRenderer::deviceFont(r, surface, 1, true, &unitsPerPixel);
     EXPECT_EQ(unitsPerPixel, c.unitsPerPixel) << c.fontSize;
     EXPECT_EQ(font.pixelSize(), c.pixelSize) << c.fontSize;
-    EXPECT_NEAR(font.pixelSize() * unitsPerPixel, double(c.fontSize) * 96 / 72, unitsPerPixel / 2) << c.fontSize;
+    EXPECT_NEAR(font.pixelSize() * unitsPerPixel, double(c.fontSize) * 96 / 72, unitsPerPixel / 2)
+        << c.fontSize;
   }
 }
 

@@ -353,10 +353,11 @@ TEST_F(AdjustMode, PrintingABillTakesTheDefaultSchemeAndTheTemplatesOffsets) {
   EXPECT_EQ(engine.MoveDown, 2.0f);
   EXPECT_EQ(engine.MoveRight, 3.0f);
 
-  // Continuous bills keep the paper of the template's size their caller chose.
+  // Continuous bills print on the scheme's paper too, not on the form their
+  // run composed on.
   engine.PaperSize = 300;
   open(kContinuous).execute(QStringLiteral("打印"));
-  EXPECT_EQ(engine.PaperSize, 300);
+  EXPECT_EQ(engine.PaperSize, 256);
   EXPECT_EQ(engine.DeviceName, QStringLiteral("LQ"));
 }
 

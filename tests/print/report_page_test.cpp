@@ -250,6 +250,78 @@ TEST_F(ReportOnPaper, EveryPageRepeatsTitleCompanyLineAndItsHeadersWithItsRowsFr
   EXPECT_NEAR(one(6, ReportPageRenderer::kBrand).top, 32 + 15 * rowMm, kTolerance);
 }
 
+TEST(ReportPage, TheOperatorKeepsClearOfTheTimeAndTheBrand) {
+  struct Case {
+    const char *what;
+    double timeRight, centredLeft, width, brandLeft;
+    QPointF at;
+  } cases[] = {
+      {"room enough: centred", 100, 200, 50, 400, {200, 1000}},
+      {"the time reaches the centre: after the time", 195, 150, 50, 400, {205, 1000}},
+      {"the brand reaches the centre: before the brand", 100, 300, 50, 320, {260, 1000}},
+      {"no room between: centred below", 200, 150, 100, 280, {150, 1200}},
+  };
+  for (const Case &c : cases)
+    EXPECT_EQ(
+        ReportPageRenderer::operatorPlace(c.timeRight, c.centredLeft, c.width, c.brandLeft, 1000, 10, 200),
+        c.at)
+        << c.what;
+}
+
+// The footer's three texts stay apart on narrow paper; where they fit, the
+// operator is centred over the usable width.
+TEST_F(ReportOnPaper, TheFootersTextsKeepApartOnNarrowPaper) {
+  struct Paper {
+    QPageSize::PageSizeId id;
+    float width, height, margin;
+    bool centred;
+  };
+  int job = 0;
+  for (const Paper &paper :
+       {Paper{QPageSize::A5, 148, 210, 25, false}, Paper{QPageSize::A4, 210, 297, 10, true}}) {
+    SCOPED_TRACE(paper.width);
+    engine.PageWidth = paper.width;
+    engine.PageHeight = paper.height;
+    engine.LeftMargin = engine.RightMargin = engine.TopMargin = engine.BottomMargin = paper.margin;
+    ReportPageSetup::paginate(engine);
+    engine.PageNO = 0;
+    printing::PrintSetup setup;
+    setup.printer = QStringLiteral("PDF");
+    setup.paper = QPageSize(paper.id);
+    setup.fullPage = true;
+    {
+      std::unique_ptr<QPrinter> sheet = ui.startPrintJob(setup, QStringLiteral("报表"));
+      ASSERT_TRUE(sheet);
+      QPainter painter(sheet.get());
+      BillPageRenderer::useLogicalUnits(painter);
+      MeasuringSurface surface(sheet.get());
+      ReportPageRenderer::RenderReportPage(engine, painter, surface);
+    }
+    const QList<PdfWord> words = pdfWords(ui.printJobs().at(std::size_t(job++)).outputPath);
+    const auto word = [&](const QString &text) {
+      for (const PdfWord &w : words)
+        if (w.text == text)
+          return w;
+      ADD_FAILURE() << "no " << text.toStdString();
+      return PdfWord{};
+    };
+    const PdfWord time = word(QStringLiteral("14:07:09"));
+    const PdfWord op = word(QStringLiteral("操作员：张三"));
+    const PdfWord brand = word(ReportPageRenderer::kBrand);
+    // Beside the time and the brand, or on a line of its own below them.
+    if (std::abs(op.top - time.top) < 0.5) {
+      EXPECT_GT(op.left, time.right + 1);
+      EXPECT_LT(op.right, brand.left - 1);
+    } else {
+      EXPECT_GT(op.top, time.top + 2.5);
+    }
+    if (paper.centred) {
+      EXPECT_NEAR((op.left + op.right) / 2, paper.width / 2, 0.3);
+      EXPECT_NEAR(op.top, brand.top, 0.1);
+    }
+  }
+}
+
 TEST_F(ReportOnPaper, APageAsThePreviewShowsIt) {
   CurrentPrinter printer;
   ReportPageSetup::PrintSet(engine, printer, set.db());

@@ -156,6 +156,16 @@ TextRecordLayout plainShrink(const ShrinkCase &c, const QImage &device) {
     wrapped.FontSize = float(size / c.zoom); // exact for the zooms used here
     return BillPageRenderer::layoutText(wrapped, surface, c.zoom, 0, 0);
   };
+  if (c.style == 2 && c.zoom != 1) {
+    // A wrapped text takes the size and the lines it has on paper at every
+    // zoom, scaled.
+    ShrinkCase paper = c;
+    paper.zoom = 1;
+    const TextRecordLayout onPaper = plainShrink(paper, device);
+    if (c.fontSize < 1)
+      return {};
+    return layoutAt(onPaper.fontSize * c.zoom);
+  }
   double size = c.fontSize * c.zoom;
   double last = size;
   for (; size >= 1; size -= 0.25) {

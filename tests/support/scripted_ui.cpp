@@ -2,9 +2,12 @@
 
 #include "platform/printing/pdf_printer.h"
 #include "platform/printing/printers.h"
+#include "platform/ui/print_dialog.h"
 
 #include <QFileInfo>
 #include <QPrinter>
+#include <QPushButton>
+#include <QTimer>
 #include <QtGlobal>
 #include <cstdlib>
 #include <gtest/gtest.h>
@@ -103,20 +106,24 @@ ScriptedUi &ScriptedUi::answerFont(std::optional<QFont> font) {
 }
 
 ScriptedUi &ScriptedUi::answerPrint(std::optional<printing::PrintSetup> setup) {
-  queue_.emplace_back(PrintAnswer{Kind::Print, std::move(setup), false, {}});
+  queue_.emplace_back(PrintAnswer{Kind::Print, std::move(setup), false, {}, {}});
   return *this;
 }
 ScriptedUi &ScriptedUi::answerPageSetup(std::optional<printing::PrintSetup> setup) {
-  queue_.emplace_back(PrintAnswer{Kind::PageSetup, std::move(setup), false, {}});
+  queue_.emplace_back(PrintAnswer{Kind::PageSetup, std::move(setup), false, {}, {}});
   return *this;
 }
 
 ScriptedUi &ScriptedUi::confirmPrint(std::function<void(printing::PrintSetup &)> change) {
-  queue_.emplace_back(PrintAnswer{Kind::Print, std::nullopt, true, std::move(change)});
+  queue_.emplace_back(PrintAnswer{Kind::Print, std::nullopt, true, std::move(change), {}});
+  return *this;
+}
+ScriptedUi &ScriptedUi::answerPrintDialog(std::function<void(PrintDialog &)> choose) {
+  queue_.emplace_back(PrintAnswer{Kind::Print, std::nullopt, false, {}, std::move(choose)});
   return *this;
 }
 ScriptedUi &ScriptedUi::confirmPageSetup(std::function<void(printing::PrintSetup &)> change) {
-  queue_.emplace_back(PrintAnswer{Kind::PageSetup, std::nullopt, true, std::move(change)});
+  queue_.emplace_back(PrintAnswer{Kind::PageSetup, std::nullopt, true, std::move(change), {}});
   return *this;
 }
 
@@ -125,6 +132,17 @@ std::optional<printing::PrintSetup> ScriptedUi::printAnswer(Kind kind, const pri
   if (!a)
     return std::nullopt;
   const PrintAnswer &answer = std::get<PrintAnswer>(*a);
+  if (answer.inDialog) {
+    PrintDialog dialog(printers(), initial);
+    QTimer::singleShot(0, &dialog, [&] {
+      answer.inDialog(dialog);
+      if (auto *ok = dialog.findChild<QPushButton *>(QStringLiteral("BtnOK")))
+        ok->click();
+    });
+    if (dialog.exec() != QDialog::Accepted)
+      return std::nullopt;
+    return dialog.setup();
+  }
   if (!answer.confirmInitial)
     return answer.setup;
   printing::PrintSetup setup = initial;

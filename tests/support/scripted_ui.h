@@ -14,6 +14,10 @@
 #include <variant>
 #include <vector>
 
+namespace tq {
+class PrintDialog;
+}
+
 namespace tq::test {
 
 // A UiService for tests: it answers dialogs from a queue, in order, and
@@ -76,6 +80,9 @@ public:
   ScriptedUi &answerPageSetup(std::optional<printing::PrintSetup> setup);
   // OK on the set-up the dialog opened with, changed by change when given.
   ScriptedUi &confirmPrint(std::function<void(printing::PrintSetup &)> change = {});
+  // The program's own print dialog, opened on the printers listed here and
+  // the set-up asked with; choose acts on it as the user would, then 确定.
+  ScriptedUi &answerPrintDialog(std::function<void(PrintDialog &)> choose);
   ScriptedUi &confirmPageSetup(std::function<void(printing::PrintSetup &)> change = {});
 
   // Printers: none until a test adds them. A PDF printer is the program's
@@ -161,6 +168,7 @@ private:
     std::optional<printing::PrintSetup> setup;
     bool confirmInitial = false;
     std::function<void(printing::PrintSetup &)> change;
+    std::function<void(PrintDialog &)> inDialog;
   };
   std::optional<printing::PrintSetup> printAnswer(Kind kind, const printing::PrintSetup &initial);
   using Answer = std::variant<MsgAnswer, InputAnswer, FileAnswer, ColorAnswer, FontAnswer, PrintAnswer>;

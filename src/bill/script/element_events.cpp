@@ -150,8 +150,20 @@ void ElementEvents::MouseMove(ControlItem *item, short &, short &, float &, floa
     return;
   const QString n = control->objectName();
   if (auto *main = qobject_cast<QMainWindow *>(window_->window()))
-    if (auto *bar = main->findChild<StatusBar *>())
-      bar->setPaneText(0, n.left(qMax(0, n.size() - 5)));
+    if (auto *bar = main->findChild<StatusBar *>()) {
+      // What the main page showed there comes back when the bill closes.
+      if (bar != statusBar_ || bar->paneText(0) != statusShown_)
+        statusBefore_ = bar->paneText(0);
+      statusBar_ = bar;
+      statusShown_ = n.left(qMax(0, n.size() - 5));
+      bar->setPaneText(0, statusShown_);
+    }
+}
+
+void ElementEvents::giveStatusBack() {
+  if (statusBar_ && statusBar_->paneText(0) == statusShown_)
+    statusBar_->setPaneText(0, statusBefore_);
+  statusBar_ = nullptr;
 }
 
 void ElementEvents::CtlClick(ControlItem *item, short &U) {
@@ -268,10 +280,11 @@ bool ElementEvents::enterPressed() {
     }
   }
   if (!target.isEmpty()) {
+    // Several kinds take typing in an inner part. A target a script disabled
+    // or hid keeps the focus where it is.
     QWidget *control = window_->element(target);
-    // A target a script disabled or hid keeps the focus where it is.
-    if (control && control->isEnabled() && control->isVisible() && control->focusPolicy() != Qt::NoFocus)
-      control->setFocus(Qt::TabFocusReason);
+    if (QWidget *part = control && control->isVisible() ? FrmBill_BillForm::tabStopOf(control) : nullptr)
+      part->setFocus(Qt::TabFocusReason);
   }
   return swallow;
 }

@@ -1,11 +1,13 @@
 #pragma once
 
 #include <QObject>
+#include <QPointer>
 #include <QString>
 
 namespace tq {
 class ControlItem;
-}
+class StatusBar;
+} // namespace tq
 
 namespace tq::bill {
 
@@ -51,6 +53,10 @@ public:
   // The element name of a control: its name without the trailing "_Name".
   static QString elementName(const QObject *control);
 
+  // The bill closes: the status text the mouse left there goes, and what
+  // the main window showed before comes back.
+  void giveStatusBack();
+
 protected:
   bool eventFilter(QObject *watched, QEvent *event) override;
 
@@ -64,6 +70,9 @@ private:
   FrmBill_BillForm *window_;
   QString focused_;
   bool watching_ = false;
+  QPointer<StatusBar> statusBar_; // where the element under the mouse was named
+  QString statusShown_;
+  QString statusBefore_;
 };
 
 } // namespace tq::bill

@@ -25,6 +25,8 @@ GridEditor::GridEditor(QWidget *parent) : QPlainTextEdit(parent) {
   setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   setLineWrapMode(QPlainTextEdit::WidgetWidth);
   setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+  // Tab moves on, and leaving the grid ends the edit: a cell holds no tab.
+  setTabChangesFocus(true);
   document()->setDocumentMargin(0);
   // The strip above the text (the viewport margin) is filled with the
   // background role, which a widget without one takes from its parents: in

@@ -101,6 +101,12 @@ void SComboBox::OpenCombo() {
     takeElementRect();
   } else {
     w->setTreeMode(false);
+    // The list opens at the field's value where an item holds it: the item
+    // last picked may belong to another value (a record loaded since, or in
+    // a grid another row's cell).
+    const QString shown = Text();
+    const int found = shown.isEmpty() ? -1 : items_.find(0, shown, true);
+    const int at = found >= 0 ? found : listIndex_;
     QScrollBar *bar = w->scrollBar();
     int row;
     if (count > maxDropDownItems_) {
@@ -109,20 +115,20 @@ void SComboBox::OpenCombo() {
       bar->setPageStep(maxDropDownItems_);
       bar->show();
       height = itemHeight_ * maxDropDownItems_ + 4;
-      if (listIndex_ == -1) {
+      if (at == -1) {
         row = 0;
-      } else if (listIndex_ < end) {
-        w->setScrollPosition(listIndex_);
+      } else if (at < end) {
+        w->setScrollPosition(at);
         row = 0;
       } else {
         w->setScrollPosition(end);
-        row = listIndex_ - end;
+        row = at - end;
       }
     } else {
       bar->hide();
       w->setScrollPosition(0);
       height = itemHeight_ * count + 4;
-      row = listIndex_ < count ? listIndex_ : 0;
+      row = at < count ? at : 0;
     }
     w->setGeometry(origin.x(), origin.y() + this->height(), width(), height);
     hoverRow_ = row;

@@ -12,6 +12,8 @@
 #include <QTextDocument>
 #include <QToolButton>
 
+#include <utility>
+
 // The element's inner edit box, construction, members and stored
 // properties. Formatting, layout and drawing live in stextbox_layout.cpp, keys,
 // mouse and focus in stextbox_input.cpp.
@@ -356,6 +358,16 @@ void STextBox::setTextStyle(int v) {
 void STextBox::setEnabledProp(bool v) {
   setElementEnabled(v);
   boxEnabled_ = v;
+  // A field that takes no input is no Tab stop; enabled again, it is one
+  // unless its host took it out of the Tab order meanwhile.
+  if (!v && (focusPolicy() & Qt::TabFocus)) {
+    setFocusPolicy(Qt::FocusPolicy(focusPolicy() & ~Qt::TabFocus));
+    tabStopDropped_ = true;
+  } else if (v && std::exchange(tabStopDropped_, false)) {
+    const QVariant stop = property("TabStop");
+    if (!stop.isValid() || stop.toBool())
+      setFocusPolicy(Qt::FocusPolicy(focusPolicy() | Qt::TabFocus));
+  }
   if (text1_)
     text1_->setEnabled(v);
   else

@@ -216,6 +216,7 @@ private:
   QRect boxRect_;
   bool boxShown_ = false;
   bool boxEnabled_ = true;
+  bool tabStopDropped_ = false; // disabled, the field gave up its Tab stop
   bool boxReadOnly_ = false;
   Qt::Alignment boxAlign_ = Qt::AlignLeft;
   std::optional<QColor> boxBase_, boxFore_; // colours given to the box

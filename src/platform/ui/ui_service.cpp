@@ -5,6 +5,7 @@
 #include "platform/ui/font_chooser.h"
 #include "platform/ui/name_icon_provider.h"
 #include "platform/ui/plain_text.h"
+#include "platform/ui/print_dialog.h"
 
 #include <QApplication>
 #include <QColorDialog>
@@ -18,9 +19,11 @@
 #include <QInputDialog>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QMessageBox>
 #include <QPageSetupDialog>
-#include <QPrintDialog>
+#include <QPointer>
 #include <QPrinter>
 #include <QProcess>
 #include <QPushButton>
@@ -37,6 +40,35 @@ namespace {
 QWidget *dialogParent() {
   return QApplication::activeWindow();
 }
+
+// Keeps the window that raised a box in front when the box goes. The main
+// window, active again, gives the focus to the widget that last held it, or
+// to its first one when that is gone (an editor the box's activation
+// closed): in another child window of the workspace that one would come to
+// the front instead.
+class RaiserKeeper {
+public:
+  RaiserKeeper() : focus_(QApplication::focusWidget()) {
+    if (QWidget *active = QApplication::activeWindow())
+      if (auto *area = active->findChild<QMdiArea *>())
+        raiser_ = area->activeSubWindow();
+  }
+  ~RaiserKeeper() {
+    if (!raiser_ || !raiser_->isVisible() || !raiser_->mdiArea())
+      return;
+    raiser_->mdiArea()->setActiveSubWindow(raiser_);
+    if (focus_ && raiser_->isAncestorOf(focus_) && focus_->isVisible() && focus_->isEnabled())
+      focus_->setFocus(Qt::OtherFocusReason);
+    else if (!raiser_->isAncestorOf(raiser_->window()->focusWidget()))
+      raiser_->setFocus(Qt::OtherFocusReason);
+  }
+  RaiserKeeper(const RaiserKeeper &) = delete;
+  RaiserKeeper &operator=(const RaiserKeeper &) = delete;
+
+private:
+  QPointer<QWidget> focus_;
+  QPointer<QMdiSubWindow> raiser_;
+};
 
 QString titleOr(const QString &title) {
   if (!title.isEmpty())
@@ -77,6 +109,7 @@ void fitMessageBox(QMessageBox &box) {
 class QtUiService final : public UiService {
 public:
   MsgAnswer messageBox(const QString &text, MsgButtons buttons, MsgIcon icon, const QString &title) override {
+    const RaiserKeeper keeper;
     QMessageBox box(dialogParent());
     box.setWindowTitle(titleOr(title));
     // Texts come from data and scripts: never rendered as HTML.
@@ -245,23 +278,12 @@ public:
   }
 
   std::optional<printing::PrintSetup> printDialog(const printing::PrintSetup &initial) override {
-    std::unique_ptr<QPrinter> printer = printing::openInstalledPrinter(initial);
-    if (!printer)
-      printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
-    QPrintDialog dialog(printer.get(), dialogParent());
-    dialog.setWindowTitle(QStringLiteral("打印"));
-    dialog.setMinMax(qMax(1, initial.minPage), qMax(qMax(1, initial.minPage), initial.maxPage));
-    QAbstractPrintDialog::PrintDialogOptions options = QAbstractPrintDialog::PrintPageRange |
-                                                       QAbstractPrintDialog::PrintShowPageSize |
-                                                       QAbstractPrintDialog::PrintCollateCopies;
-    if (initial.offerSelection)
-      options |= QAbstractPrintDialog::PrintSelection;
-    if (initial.offerPrintToFile)
-      options |= QAbstractPrintDialog::PrintToFile;
-    dialog.setOptions(options);
+    // Our own dialog: it offers the printers this service lists, the PDF
+    // printer among them, where the stock one knows the print system's only.
+    PrintDialog dialog(printers(), initial, dialogParent());
     if (dialog.exec() != QDialog::Accepted)
       return std::nullopt;
-    return printing::readSetup(*printer, initial);
+    return dialog.setup();
   }
 
   std::optional<printing::PrintSetup> pageSetupDialog(const printing::PrintSetup &initial) override {

@@ -199,47 +199,61 @@ double BillPageRenderer::px(double mm) {
   return mmToTwips(mm) / kTwipsPerPixel;
 }
 
-TextRecordLayout BillPageRenderer::layoutText(const TextRecord &r, MeasuringSurface &surface, double z,
-                                              float leftMargin, float topMargin, bool exact) {
-  surface.setForeColor(r.ForeColor);
-  surface.setFontName(r.FontName);
-  surface.setFontSize(r.FontSize * z);
-  surface.setFontBold(r.FontBold);
-  surface.setFontItalic(r.FontItalic);
-  surface.setFontStrikethru(r.FontStrikethru);
-  surface.setFontUnderline(r.FontUnderline);
+namespace {
 
-  const double k = kTextLayoutTwipsPerMm * z;
-  const double xp = double(r.X) + r.MoveX + leftMargin;
-  const double yp = double(r.y) + r.MoveY + topMargin;
-  const bool spaced = r.ColSpace > 0;
-  const double spacing = k * r.ColSpace;
-  const double boxWidth = k * r.Width;
-  const double boxHeight = k * r.Height;
+// Widths and heights of one text record's lines at one zoom, in twips; each
+// character's width is measured once per font size.
+class RecordMeasure {
+public:
+  RecordMeasure(const TextRecord &record, MeasuringSurface &on, double z)
+      : r(record), surface(on), k(kTextLayoutTwipsPerMm * z), spaced(record.ColSpace > 0),
+        spacing(k * record.ColSpace), boxWidth(k * record.Width), boxHeight(k * record.Height) {}
 
-  // Spaced lines measure character by character; each character's width is
-  // measured once per font size.
-  QHash<QString, double> charWidths;
-  double charWidthsSize = -1;
-  const auto charWidth = [&](const QString &c) {
-    if (charWidthsSize != surface.fontSize()) {
-      charWidths.clear();
-      charWidthsSize = surface.fontSize();
+  const TextRecord &r;
+  MeasuringSurface &surface;
+  const double k;
+  const bool spaced;
+  const double spacing;
+  const double boxWidth;
+  const double boxHeight;
+
+  double charWidth(const QString &c) {
+    if (charWidthsSize_ != surface.fontSize()) {
+      charWidths_.clear();
+      charWidthsSize_ = surface.fontSize();
     }
-    auto it = charWidths.find(c);
-    if (it == charWidths.end())
-      it = charWidths.insert(c, surface.textWidth(c));
+    auto it = charWidths_.find(c);
+    if (it == charWidths_.end())
+      it = charWidths_.insert(c, surface.textWidth(c));
     return *it;
-  };
-  const auto width = [&](const QString &text) {
+  }
+  // Spaced lines measure character by character.
+  double width(const QString &text) {
     if (!spaced)
       return surface.textWidth(text);
     double sum = 0;
     for (const QString &c : characters(text))
       sum += charWidth(c) + spacing;
     return sum;
-  };
-  const auto lineHeight = [&] { return k * r.RowSpace + surface.textHeight(QStringLiteral("H")); };
+  }
+  double lineHeight() const { return k * r.RowSpace + surface.textHeight(QStringLiteral("H")); }
+
+private:
+  QHash<QString, double> charWidths_;
+  double charWidthsSize_ = -1;
+};
+
+// The lines of a record at a zoom, the surface left at the size they were
+// laid out at.
+QStringList breakLines(const TextRecord &r, MeasuringSurface &surface, double z) {
+  RecordMeasure m(r, surface, z);
+  const bool spaced = m.spaced;
+  const double spacing = m.spacing;
+  const double boxWidth = m.boxWidth;
+  const double boxHeight = m.boxHeight;
+  const auto charWidth = [&](const QString &c) { return m.charWidth(c); };
+  const auto width = [&](const QString &text) { return m.width(text); };
+  const auto lineHeight = [&] { return m.lineHeight(); };
   // The longest head of the text, in whole characters, that fits the box.
   // Widths grow with the text, so the search finds the head that taking off
   // one character at a time from the end would find. It starts where the
@@ -329,8 +343,9 @@ TextRecordLayout BillPageRenderer::layoutText(const TextRecord &r, MeasuringSurf
       // Widths are near enough to the pixel size that the first guess is
       // the size scaled down by the box over the text.
       const double target = pixels[0] * boxWidth / ownWidth;
-      const auto guess = qsizetype(
-          std::find_if(pixels.cbegin(), pixels.cend(), [&](double p) { return p <= target; }) - pixels.cbegin());
+      const auto guess =
+          qsizetype(std::find_if(pixels.cbegin(), pixels.cend(), [&](double p) { return p <= target; }) -
+                    pixels.cbegin());
       const qsizetype found = firstHolding(1, pixels.size(), guess, fitsAt);
       surface.setFontSize(found < pixels.size() ? sizes[firstAt[found]] : sizes.last());
     }
@@ -360,6 +375,44 @@ TextRecordLayout BillPageRenderer::layoutText(const TextRecord &r, MeasuringSurf
   default:
     break;
   }
+  return lines;
+}
+
+} // namespace
+
+TextRecordLayout BillPageRenderer::layoutText(const TextRecord &r, MeasuringSurface &surface, double z,
+                                              float leftMargin, float topMargin, bool exact) {
+  surface.setForeColor(r.ForeColor);
+  surface.setFontName(r.FontName);
+  surface.setFontSize(r.FontSize * z);
+  surface.setFontBold(r.FontBold);
+  surface.setFontItalic(r.FontItalic);
+  surface.setFontStrikethru(r.FontStrikethru);
+  surface.setFontUnderline(r.FontUnderline);
+
+  QStringList lines;
+  if (z != 1 && (r.TextStyle == 0 || r.TextStyle == 2)) {
+    // Fonts come in whole pixels, so widths do not grow with the zoom: a
+    // wrapped text breaks where it breaks on paper, at the size it has
+    // there, and only then is scaled.
+    surface.setFontSize(r.FontSize);
+    lines = breakLines(r, surface, 1);
+    surface.setFontSize(surface.fontSize() * z);
+  } else {
+    lines = breakLines(r, surface, z);
+  }
+
+  RecordMeasure m(r, surface, z);
+  const double k = m.k;
+  const double xp = double(r.X) + r.MoveX + leftMargin;
+  const double yp = double(r.y) + r.MoveY + topMargin;
+  const bool spaced = m.spaced;
+  const double boxWidth = m.boxWidth;
+  const double boxHeight = m.boxHeight;
+  const auto charWidth = [&](const QString &c) { return m.charWidth(c); };
+  const auto width = [&](const QString &text) { return m.width(text); };
+  const auto lineHeight = [&] { return m.lineHeight(); };
+  const double spacing = m.spacing;
 
   TextRecordLayout layout;
   layout.lineCount = int(lines.size());
@@ -410,8 +463,8 @@ TextRecordLayout BillPageRenderer::layoutText(const TextRecord &r, MeasuringSurf
   return layout;
 }
 
-QFont BillPageRenderer::deviceFont(const TextRecord &r, const MeasuringSurface &surface, double z,
-                                   bool exact, double *unitsPerPixel) {
+QFont BillPageRenderer::deviceFont(const TextRecord &r, const MeasuringSurface &surface, double z, bool exact,
+                                   double *unitsPerPixel) {
   QFont font = surface.font();
   font.setFamilies({surface.fontName().left(31)});
   // Heights come from the 1/96-inch unit itself, never from the screen's

@@ -381,11 +381,9 @@ void PreviewController::printBill() {
     return;
   }
   engine_.DeviceName = scheme->printer;
-  // Continuous bills print on the paper of the template's own size that
-  // their caller chose; the scheme's paper would put every bill on a sheet
-  // of another length.
-  if (engine_.mode() != PreviewMode::Continuous)
-    engine_.PaperSize = scheme->paperNumber;
+  // A continuous run too prints on the paper and in the orientation the
+  // settings dialog has just shown, not on the form its run composed on.
+  engine_.PaperSize = scheme->paperNumber;
   engine_.Orientation = orientation;
   engine_.PaperPosition = scheme->position;
   engine_.Copies = scheme->copies;

@@ -195,6 +195,16 @@ void ReportPageRenderer::RenderReportPage(const PreviewEngine &engine, QPainter 
   RenderReportPage(engine, dc, surface, ReportPageContext::current());
 }
 
+QPointF ReportPageRenderer::operatorPlace(double timeRight, double centredLeft, double width,
+                                          double brandLeft, double top, double gap, double lineHeight) {
+  // Centred where it clears the time and the brand; pushed aside on narrow
+  // paper; below them when there is no room between.
+  const double left = std::min(std::max(centredLeft, timeRight + gap), brandLeft - gap - width);
+  if (left >= timeRight + gap)
+    return {left, top};
+  return {centredLeft, top + lineHeight};
+}
+
 void ReportPageRenderer::RenderReportPage(const PreviewEngine &engine, QPainter &dc,
                                           MeasuringSurface &surface, const ReportPageContext &context) {
   const double z = engine.ZoomScale;
@@ -275,11 +285,16 @@ void ReportPageRenderer::RenderReportPage(const PreviewEngine &engine, QPainter 
   box(dc, mmToTwips(L + 0.5) * z, y0 - outset, x + outset, y0 + double(k + 1) * h + outset);
   setFont(surface, kSongTi, kTextPoints * z, false);
   const double yf = mmToTwips(T + 22) * z + double(k + 1) * h;
-  print(dc, surface, usableLeft, yf,
-        QStringLiteral("打印时间：") + context.printTime.toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")));
+  const QString timeText =
+      QStringLiteral("打印时间：") + context.printTime.toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"));
+  print(dc, surface, usableLeft, yf, timeText);
   const QString operatorText = QStringLiteral("操作员：") + context.user;
-  print(dc, surface, centred(operatorText), yf, operatorText);
-  print(dc, surface, usableRight - surface.textWidth(kBrand), yf, kBrand);
+  const double brandLeft = usableRight - surface.textWidth(kBrand);
+  const QPointF operatorAt = operatorPlace(
+      usableLeft + surface.textWidth(timeText), centred(operatorText), surface.textWidth(operatorText),
+      brandLeft, yf, surface.textWidth(QStringLiteral("  ")), surface.textHeight(operatorText));
+  print(dc, surface, operatorAt.x(), operatorAt.y(), operatorText);
+  print(dc, surface, brandLeft, yf, kBrand);
   dc.restore();
 }
 

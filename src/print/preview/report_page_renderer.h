@@ -2,6 +2,7 @@
 
 #include <QDateTime>
 #include <QList>
+#include <QPointF>
 #include <QRectF>
 #include <QString>
 
@@ -60,6 +61,13 @@ public:
   // height. Leaves the surface at the size found.
   static ReportCellLines cellLines(const QString &text, double colWidth, double rowHeight, double zoom,
                                    MeasuringSurface &surface);
+
+  // Where the footer's operator text goes, twips: centred between the time
+  // (ending at timeRight) and the brand (starting at brandLeft) at least gap
+  // from each, moved aside where centring would touch one, and centred on
+  // the line below where the two leave too little room.
+  static QPointF operatorPlace(double timeRight, double centredLeft, double width, double brandLeft,
+                               double top, double gap, double lineHeight);
 };
 
 } // namespace tq

@@ -8,9 +8,12 @@
 #include "bill/frm_bill_bill_form.h"
 #include "data/opener.h"
 #include "data/session.h"
+#include "platform/printing/paper_numbers.h"
 #include "platform/printing/pdf_printer.h"
 #include "platform/printing/printers.h"
 #include "print/preview/document_printer.h"
+#include "print/preview/frm_preview.h"
+#include "print/preview/preview_controller.h"
 #include "print/settings/printer_schemes.h"
 #include "support/grab.h"
 
@@ -26,6 +29,8 @@
 #include <QRadioButton>
 #include <QTest>
 #include <QTimer>
+
+#include <cmath>
 
 using namespace tq;
 using namespace tq::bill;
@@ -141,6 +146,69 @@ TEST_F(FrmContinuousPrintTest, PreviewRunsTheJobInItsProgressDialogAndPrintsWher
     EXPECT_NEAR(payee->left, origin.x() + 20 + 10 - 29, 0.3) << page;
   }
   w->reject();
+}
+
+// The default scheme says A4 in side feed, centred, as a single bill printed
+// with it leaves it: the run's 打印 in the preview prints on that sheet in
+// landscape, whatever the template's own size and shape.
+TEST_F(FrmContinuousPrintTest, ThePreviewsPrintTakesThePaperAndOrientationTheSettingsShow) {
+  ASSERT_TRUE(db().exec(QStringLiteral("INSERT INTO \"打印方案表\" (\"打印机名称\", \"默认\", \"纸张编号\", "
+                                       "\"进纸方向\", \"进纸位置\", \"份数\", \"顶边距\", \"左边距\") "
+                                       "VALUES ('Bills', -1, ?, '侧向', '居中', 1, 10, 10)"),
+                        {printing::kPaperA4}));
+  addRecords({"Northwind", "Contoso"});
+  ASSERT_TRUE(db().exec(QStringLiteral("UPDATE \"%1\" SET \"备注\" = 'N' || ID").arg(Table)));
+  const QList<QSizeF> templates{{200, 80}, {280, 200}};
+  for (const QSizeF &page : templates) {
+    SCOPED_TRACE(page.width());
+    ASSERT_TRUE(db().exec(QStringLiteral("UPDATE \"票据模板表\" SET \"页宽\" = ?, \"页高\" = ?"),
+                          {page.width(), page.height()}));
+    ui.clearRecords();
+    const std::size_t jobsBefore = ui.printJobs().size();
+    auto w = window();
+    w->show();
+    w->runProgress = [](ContinuousPrintJob &job) {
+      while (job.GenerateStep() == ContinuousPrintJob::Tick::Running) {
+      }
+      return job.JobIncomplete();
+    };
+    w->showPreview = [&] {
+      // The settings dialog is confirmed as it stands.
+      FrmPreview preview(engine(), db(),
+                         PreviewController::Hooks{[](const QString &) { return true; }, {}, {}}, w.get());
+      preview.show();
+      preview.execute(QStringLiteral("打印"));
+      preview.reject();
+    };
+    w->BtnPrint_Click();
+    w->reject();
+    ASSERT_EQ(ui.printJobs().size(), jobsBefore + 1);
+    const QString pdf = ui.printJobs().back().outputPath;
+    const QList<QSizeF> sizes = test::pdfPageSizes(pdf);
+    ASSERT_EQ(sizes.size(), 2);
+    for (const QSizeF &s : sizes) {
+      EXPECT_NEAR(s.width(), 297, 0.5);
+      EXPECT_NEAR(s.height(), 210, 0.5);
+    }
+    // Each bill whole on its sheet: centred down the 210 mm side feed.
+    const QList<test::PdfWord> words = test::pdfWords(pdf);
+    const double down = std::trunc((210 - page.height()) / 2);
+    for (int p = 1; p <= 2; ++p) {
+      const test::PdfWord *payee = nullptr, *note = nullptr;
+      for (const test::PdfWord &word : words) {
+        if (word.page != p)
+          continue;
+        if (word.text == (p == 1 ? QStringLiteral("Northwind") : QStringLiteral("Contoso")))
+          payee = &word;
+        if (word.text == QStringLiteral("N%1").arg(p))
+          note = &word;
+      }
+      ASSERT_TRUE(payee && note) << p;
+      EXPECT_NEAR(note->left, 120, 1) << p;
+      EXPECT_NEAR(payee->top, down + 10, 1.5) << p;
+      EXPECT_NEAR(note->top, down + 50.5, 1.5) << p;
+    }
+  }
 }
 
 TEST_F(FrmContinuousPrintTest, ClosingTheWindowRemovesThePaperForm) {
