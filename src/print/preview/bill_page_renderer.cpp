@@ -193,6 +193,17 @@ void drawModules(QPainter &dc, const PageBox &box, const QImage &symbol) {
   dc.restore();
 }
 
+// The surface's colour and font as a text record sets them at a zoom.
+void takeRecordFont(MeasuringSurface &surface, const TextRecord &r, double z) {
+  surface.setForeColor(r.ForeColor);
+  surface.setFontName(r.FontName);
+  surface.setFontSize(r.FontSize * z);
+  surface.setFontBold(r.FontBold);
+  surface.setFontItalic(r.FontItalic);
+  surface.setFontStrikethru(r.FontStrikethru);
+  surface.setFontUnderline(r.FontUnderline);
+}
+
 } // namespace
 
 double BillPageRenderer::px(double mm) {
@@ -201,13 +212,7 @@ double BillPageRenderer::px(double mm) {
 
 TextRecordLayout BillPageRenderer::layoutText(const TextRecord &r, MeasuringSurface &surface, double z,
                                               float leftMargin, float topMargin, bool exact) {
-  surface.setForeColor(r.ForeColor);
-  surface.setFontName(r.FontName);
-  surface.setFontSize(r.FontSize * z);
-  surface.setFontBold(r.FontBold);
-  surface.setFontItalic(r.FontItalic);
-  surface.setFontStrikethru(r.FontStrikethru);
-  surface.setFontUnderline(r.FontUnderline);
+  takeRecordFont(surface, r, z);
 
   const double k = kTextLayoutTwipsPerMm * z;
   const double xp = double(r.X) + r.MoveX + leftMargin;
@@ -473,13 +478,7 @@ TextRecordLayout BillPageRenderer::layoutTextOnPaper(const TextRecord &r, Measur
     atOrigin.MoveY = 0;
     found = kept.insert(key, layoutText(atOrigin, surface, z, 0, 0, true));
   } else {
-    surface.setForeColor(r.ForeColor);
-    surface.setFontName(r.FontName);
-    surface.setFontSize(r.FontSize * z);
-    surface.setFontBold(r.FontBold);
-    surface.setFontItalic(r.FontItalic);
-    surface.setFontStrikethru(r.FontStrikethru);
-    surface.setFontUnderline(r.FontUnderline);
+    takeRecordFont(surface, r, z);
     surface.setFontSize(found->fontSize);
   }
   TextRecordLayout layout = *found;
