@@ -1,7 +1,10 @@
 // Opening a bill form of 200 elements (edit boxes, dates, amounts in digit
-// cells, drop-down lists) the way the gallery opens it, beside a floor built
-// in the same iterations: a plain window of 200 QLineEdit fields at the same
-// places, shown. "ratio" is the median opening over the median floor.
+// cells, drop-down lists) the way the gallery opens it, beside two floors
+// built in the same iterations, each a plain window of 200 widgets at the
+// same places, shown: QLineEdit fields ("ratio"), and widgets that paint the
+// texts the form's elements show ("ratio_painted"), which is the work the
+// form does while no field has built its edit box yet. Each ratio is the
+// median opening over the median floor.
 #include "bench_support.h"
 #include "bill/bill_windows.h"
 #include "bill/frm_bill_bill_form.h"
@@ -11,6 +14,7 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QLineEdit>
+#include <QPainter>
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -57,6 +61,37 @@ double median(std::vector<double> v) {
   return v.empty() ? 0 : v[v.size() / 2];
 }
 
+// A field that only paints its frame and its text, as an idle element does.
+class PaintedField : public QWidget {
+public:
+  PaintedField(const QString &text, QWidget *parent) : QWidget(parent), text_(text) {}
+
+protected:
+  void paintEvent(QPaintEvent *) override {
+    QPainter p(this);
+    p.drawRect(rect().adjusted(0, 0, -1, -1));
+    p.drawText(rect().adjusted(3, 0, -3, 0), Qt::AlignLeft | Qt::AlignVCenter, text_);
+  }
+
+private:
+  QString text_;
+};
+
+double paintedFloorSeconds(const QStringList &texts) {
+  QElapsedTimer timer;
+  timer.start();
+  auto window = std::make_unique<QWidget>();
+  window->resize(800, 1300);
+  for (int i = 0; i < kElements; ++i)
+    (new PaintedField(texts.value(i), window.get()))->setGeometry(place(i));
+  window->show();
+  QApplication::processEvents();
+  const double s = timer.nsecsElapsed() / 1e9;
+  window.reset();
+  QApplication::processEvents();
+  return s;
+}
+
 double floorSeconds() {
   QElapsedTimer timer;
   timer.start();
@@ -77,7 +112,8 @@ double floorSeconds() {
 
 void BM_OpenBillForm(benchmark::State &state) {
   fixture();
-  std::vector<double> opens, floors;
+  std::vector<double> opens, floors, painted;
+  QStringList texts; // what the form's elements show, read from the first opening
   for (auto _ : state) {
     QElapsedTimer timer;
     timer.start();
@@ -90,15 +126,25 @@ void BM_OpenBillForm(benchmark::State &state) {
       state.SkipWithError("the bill form did not open");
       break;
     }
+    if (texts.isEmpty()) {
+      bill::FrmBill_BillForm *w = bill::FrmBill_BillForm::openWindows().first();
+      for (int i = 0; i < kElements; ++i) {
+        const QWidget *e = w->element(QStringLiteral("项%1").arg(i));
+        texts << (e ? e->property("Text").toString() : QString());
+      }
+    }
     for (bill::FrmBill_BillForm *w : bill::FrmBill_BillForm::openWindows())
       delete w;
     QApplication::processEvents();
     floors.push_back(floorSeconds());
+    painted.push_back(paintedFloorSeconds(texts));
   }
-  const double open = median(opens), floor = median(floors);
+  const double open = median(opens), floor = median(floors), paintedFloor = median(painted);
   state.counters["open_ms"] = 1000 * open;
   state.counters["floor_ms"] = 1000 * floor;
   state.counters["ratio"] = open / floor;
+  state.counters["painted_floor_ms"] = 1000 * paintedFloor;
+  state.counters["ratio_painted"] = open / paintedFloor;
 }
 BENCHMARK(BM_OpenBillForm)->Unit(benchmark::kMillisecond)->Iterations(9)->UseManualTime();
 

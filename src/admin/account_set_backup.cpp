@@ -5,6 +5,7 @@
 #include "platform/db/database.h"
 #include "platform/db/file_use_lock.h"
 #include "platform/db/held_files.h"
+#include "platform/db/left_files.h"
 #include "platform/db/schema.h"
 #include "platform/db/sql_name.h"
 
@@ -55,51 +56,16 @@ bool isJet(const QByteArray &bytes) {
          bytes.mid(4, 15) == QByteArrayLiteral("Standard ACE DB");
 }
 
-void removeSqliteFiles(const QString &path) {
-  for (const char *suffix : {"", "-wal", "-shm", "-journal"})
-    QFile::remove(path + QLatin1String(suffix));
-}
+using db::removeSqliteFiles;
+using db::WritingMark;
 
 const QString kRestorePrefix = QStringLiteral(".恢复-");
 
-// An exclusive flock on a restore's temporary file while it is written
-// and checked. Its descriptor is closed only when the restore is over and
-// no connection of ours holds the file any more.
-class WritingMark {
-public:
-  explicit WritingMark(const QString &path)
-      : fd_(::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC)) {
-    if (fd_ >= 0)
-      ::flock(fd_, LOCK_EX | LOCK_NB);
-  }
-  ~WritingMark() {
-    if (fd_ >= 0)
-      ::close(fd_);
-  }
-  WritingMark(const WritingMark &) = delete;
-  WritingMark &operator=(const WritingMark &) = delete;
-
-private:
-  int fd_;
-};
-
-// Removes what restores killed midway left in `folder`: temporary files
-// that no running restore marks as its own.
+// Removes what restores killed midway left in `folder`.
 void removeLeftRestores(const QString &folder) {
-  const QStringList left = QDir(folder).entryList({kRestorePrefix + QStringLiteral("??????.P17")},
-                                                  QDir::Files | QDir::Hidden | QDir::System);
-  for (const QString &name : left) {
-    const QString path = QDir(folder).filePath(name);
-    if (db::HeldFiles::isHeld(path))
-      continue;
-    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
-    if (fd < 0)
-      continue;
-    const bool unused = ::flock(fd, LOCK_EX | LOCK_NB) == 0;
-    if (unused)
-      removeSqliteFiles(path);
-    ::close(fd);
-  }
+  static const QRegularExpression names(QLatin1Char('^') + QRegularExpression::escape(kRestorePrefix) +
+                                        QStringLiteral(R"(.{6}\.P17$)"));
+  db::removeLeftFiles(folder, names);
 }
 
 // The mode of a new file under the process's umask, read without
@@ -291,8 +257,10 @@ bool UpdataAcc(db::Database &target, const QString &v, QString *error) {
 
 RestoreResult restoreBackup(const QString &backupPath, const QString &targetPath, const QString &password,
                             QString *error) {
-  const QFileInfo target(targetPath);
-  if (db::HeldFiles::isHeld(targetPath)) {
+  // Onto a link, the file it leads to is restored and the link stays.
+  const QString targetFile = db::FileUseLock::realPath(targetPath);
+  const QFileInfo target(targetFile);
+  if (db::HeldFiles::isHeld(targetFile)) {
     *error = QStringLiteral("不能恢复到正在使用的账套文件，请另选文件名！");
     return RestoreResult::Refused;
   }
@@ -304,8 +272,8 @@ RestoreResult restoreBackup(const QString &backupPath, const QString &targetPath
   // target meanwhile, and none may have it open now, since its later saves
   // would go to the replaced file and be lost.
   db::FileUseLock replacing;
-  if (!replacing.lock(targetPath, db::FileUseLock::Exclusive)) {
-    *error = db::FileUseLock::inUseMessage();
+  if (!replacing.lock(targetFile, db::FileUseLock::Exclusive)) {
+    *error = replacing.error();
     return RestoreResult::Refused;
   }
   QByteArray file;
@@ -379,16 +347,16 @@ RestoreResult restoreBackup(const QString &backupPath, const QString &targetPath
   }
   // Nothing is said about an account set of another version, so it may not
   // silently take the place of a file already at the target.
-  if (result == RestoreResult::OtherVersion && QFileInfo::exists(targetPath)) {
+  if (result == RestoreResult::OtherVersion && QFileInfo::exists(targetFile)) {
     removeSqliteFiles(tempPath);
     return result;
   }
   // A WAL left beside an older file at the target would be replayed onto
   // the restored one.
-  giveModeOf(tempPath, targetPath);
+  giveModeOf(tempPath, targetFile);
   for (const char *suffix : {"-wal", "-shm", "-journal"})
-    QFile::remove(targetPath + QLatin1String(suffix));
-  if (std::rename(QFile::encodeName(tempPath).constData(), QFile::encodeName(targetPath).constData()) != 0) {
+    QFile::remove(targetFile + QLatin1String(suffix));
+  if (std::rename(QFile::encodeName(tempPath).constData(), QFile::encodeName(targetFile).constData()) != 0) {
     *error = QStringLiteral("无法写入目标文件：") + QString::fromLocal8Bit(strerror(errno));
     removeSqliteFiles(tempPath);
     return RestoreResult::Refused;

@@ -1,6 +1,7 @@
 #include "admin/admin_commands.h"
 
 #include "admin/account_set_backup.h"
+#include "data/check_limit.h"
 #include "data/names.h"
 #include "data/session.h"
 #include "platform/db/sql_name.h"
@@ -31,6 +32,10 @@ QString withExtension(const QString &path, const QString &extension) {
 bool BackUpAcc() {
   data::Session &session = data::Session::current();
   if (!session.isOpen())
+    return false;
+  // A backup holds every table and every password hash: it takes its right
+  // wherever it starts (the command, a closing, the reminder at exit).
+  if (data::CheckLimit(QStringLiteral("账套备份")))
     return false;
   db::Database &db = session.db();
   const QString folder = backupFolder(db);

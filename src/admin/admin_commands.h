@@ -5,10 +5,11 @@
 namespace tq::admin {
 
 // The main page's maintenance commands on the open account set of the
-// session. The caller has checked the right.
+// session. The caller has checked the right, except for the backup.
 
-// Asks for the backup file, writes it, records the day and tells the outcome.
-// True when a backup was written.
+// Checks the right 账套备份 (a refusal is told), asks for the backup file,
+// writes it, records the day and tells the outcome. True when a backup was
+// written.
 bool BackUpAcc();
 // Asks for a backup and a target, restores and, for a current account set,
 // says "恢复成功！". Returns the target path then, otherwise an empty text.

@@ -150,7 +150,7 @@ bool NewAccountSet::create(const QString &path, const QString &company, const QS
   }
   db::FileUseLock replacing;
   if (!replacing.lock(path, db::FileUseLock::Exclusive)) {
-    *error = db::FileUseLock::inUseMessage();
+    *error = replacing.error();
     return false;
   }
   if (!source_.copyTo(path, true)) {

@@ -1,5 +1,6 @@
 #include "admin/user_admin.h"
 
+#include "data/group_rights.h"
 #include "data/names.h"
 #include "data/user_name.h"
 #include "data/user_password.h"
@@ -41,14 +42,15 @@ qint64 UserAdmin::idOf(const QString &name) const {
 
 qint64 UserAdmin::clash(const QString &name, qint64 exceptId) const {
   // Read from the file, not from the list on the screen: two users whose
-  // names differ only in letter case could not be told apart at the login.
+  // names differ only in letter case or width could not be told apart at
+  // the login.
   const auto rows = db_.select(QStringLiteral("SELECT %1, %2 FROM %3")
                                    .arg(q(data::col::ID), q(data::col::UserName), q(data::tbl::Users)));
   if (!rows)
     return -1;
+  const QString key = data::userNameKey(name);
   for (int i = 0; i < rows->size(); ++i)
-    if (rows->value(i, 0).toLongLong() != exceptId &&
-        rows->value(i, 1).toString().compare(name, Qt::CaseInsensitive) == 0)
+    if (rows->value(i, 0).toLongLong() != exceptId && data::userNameKey(rows->value(i, 1).toString()) == key)
       return rows->value(i, 0).toLongLong();
   return 0;
 }
@@ -84,9 +86,15 @@ bool UserAdmin::ok(Mode mode, const QString &user, const QString &name, const QS
     return false;
   }
   if (mode == Mode::NewUser) {
-    if (!db_.exec(QStringLiteral("INSERT INTO %1 (%2, %3) VALUES (?, ?)")
+    // The new row's rights are its column defaults; its group rights then
+    // follow them as the rights editor would write them.
+    db::Transaction t(db_);
+    QString why;
+    if (!t.isActive() ||
+        !db_.exec(QStringLiteral("INSERT INTO %1 (%2, %3) VALUES (?, ?)")
                       .arg(q(data::tbl::Users), q(data::col::UserName), q(data::col::UserPassword)),
-                  {name, data::UserPassword::hash(newPassword)})) {
+                  {name, data::UserPassword::hash(newPassword)}) ||
+        !data::alignGroupRights(db_, &why) || !t.commit()) {
       failed(db_);
       return false;
     }

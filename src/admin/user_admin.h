@@ -31,7 +31,8 @@ public:
 
 private:
   // The ID of another row whose name equals `name` without regard to
-  // letter case; 0 when none.
+  // letter case and width (data::userNameKey); 0 when none, -1 when the
+  // rows cannot be read.
   qint64 clash(const QString &name, qint64 exceptId) const;
   qint64 idOf(const QString &name) const;
   bool changePassword(const QString &user, const QString &oldPassword, const QString &newPassword);

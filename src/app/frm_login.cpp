@@ -9,6 +9,7 @@
 #include "data/user_password.h"
 #include "elements/element.h"
 #include "elements/element_registry.h"
+#include "elements/text/combo_box.h"
 #include "elements/text/stextbox.h"
 #include "platform/controls/status_bar.h"
 #include "platform/db/schema.h"
@@ -169,6 +170,10 @@ void FrmLogin::buildControls() {
   accName_ = makeElement(QStringLiteral("SComboBox"), QStringLiteral("AccName"), 3120, 2460, 3135, 375);
   setProp(accName_, "ReadOnly", true);
   setProp(accName_, "DropDownPic", browsePicture());
+  // A long path would wrap onto a second line the box cannot show; the file
+  // name at its end is what tells account sets apart.
+  if (auto *combo = qobject_cast<SComboBox *>(accName_))
+    combo->setOneLineShowingEnd(true);
   userName_ = makeElement(QStringLiteral("SComboBox"), QStringLiteral("UserName"), 3120, 3037, 3135, 375);
   setProp(userName_, "ComboStyle", 1);
   userPsw_ = makeElement(QStringLiteral("STextBox"), QStringLiteral("UserPsw"), 3120, 3615, 3135, 375);
@@ -178,8 +183,10 @@ void FrmLogin::buildControls() {
   // then as well, or the password is typed in clear after the hint.
   // The window works on the box's edit box (its focus, the hint): a text
   // field builds it when first edited, this one has it at once.
+  // The box starts with the focus, which empties it: the hint stays in view
+  // as the empty box's placeholder until typing starts.
   if (auto *box = qobject_cast<STextBox *>(userPsw_))
-    box->editBox();
+    box->editBox()->setPlaceholderText(passwordHint());
   if (userPsw_)
     for (QWidget *part : userPsw_->findChildren<QWidget *>())
       part->installEventFilter(this);
@@ -262,10 +269,12 @@ void FrmLogin::markFocusedOption() {
     if (label->property("focusMark").toBool() == focused && !label->styleSheet().isEmpty())
       continue;
     label->setProperty("focusMark", focused);
-    label->setStyleSheet(focused ? QStringLiteral("color: #808080; background: transparent; "
-                                                  "border: 1px dotted #202020;")
-                                 : QStringLiteral("color: #808080; background: transparent; "
-                                                  "border: 1px solid transparent;"));
+    // Dark like a check box's own caption: grey reads as an option that
+    // cannot be ticked (the thin 9-point face draws lighter than its colour).
+    label->setStyleSheet(
+        QStringLiteral("color: %1; background: transparent; border: 1px %2;")
+            .arg(fromWinColor(0x00000000).name(),
+                 focused ? QStringLiteral("dotted #202020") : QStringLiteral("solid transparent")));
   }
 }
 
@@ -410,7 +419,7 @@ bool FrmLogin::OpenAccount(const QString &path) {
   // another database password, locked) is reported, and the user may
   // browse for another.
   if (!dbUse_.lock(path, db::FileUseLock::Shared)) {
-    ui::warn(QStringLiteral("无法打开账套：") + db::FileUseLock::replacingMessage());
+    ui::warn(QStringLiteral("无法打开账套：") + dbUse_.error());
     return false;
   }
   if (!db_.open(path, Settings::current().accountSetPassword, db::Database::kDefaultBusyTimeoutMs,

@@ -317,8 +317,7 @@ void MainFrm::reconnectAndRedraw(bool rebuildTabs) {
 }
 
 void MainFrm::BackUpAcc() {
-  if (CheckLimit(QStringLiteral("账套备份")))
-    return;
+  // The backup checks its right itself.
   openWindow(QStringLiteral("BackUpAcc"));
 }
 

@@ -697,10 +697,19 @@ bool MainFrm::closeOtherWindows() {
 }
 
 bool MainFrm::closeTemplateWindows(const QString &templateName) {
-  return closeWindows([&templateName](QWidget *w) {
+  QList<QPointer<QWidget>> marked;
+  const bool closed = closeWindows([&templateName, &marked](QWidget *w) {
     const QString t = data::windowTemplate(w);
-    return !t.isEmpty() && t.compare(templateName, Qt::CaseInsensitive) == 0;
+    if (t.isEmpty() || t.compare(templateName, Qt::CaseInsensitive) != 0)
+      return false;
+    data::setClosingWithTemplate(w, true);
+    marked << w;
+    return true;
   });
+  // A window that stayed open (its save failed) closes as usual later.
+  for (const QPointer<QWidget> &w : marked)
+    data::setClosingWithTemplate(w, false);
+  return closed;
 }
 
 bool MainFrm::closeWindows(const std::function<bool(QWidget *)> &which) {

@@ -57,7 +57,7 @@ public:
   bool CheckLimit(const QString &L);
   // Rebuilds the bill-management overview from the account set.
   void AddManager();
-  // Asks for the backup right and runs the account-set backup.
+  // Runs the account-set backup, which asks for its right.
   void BackUpAcc();
 
   // The folder tabs from 票据种类表, in their order.

@@ -23,6 +23,21 @@ bool installQtTranslation() {
   return true;
 }
 
+void installChineseSystemLocale() {
+  // Qt reads the system locale from the environment once, at its first use;
+  // the environment goes back at once, so that the C library, which sets its
+  // locale from it as the application starts, keeps the desktop's.
+  const QByteArray name("LC_ALL");
+  const bool had = qEnvironmentVariableIsSet(name.constData());
+  const QByteArray before = qgetenv(name.constData());
+  qputenv(name.constData(), QByteArrayLiteral("zh_CN.UTF-8"));
+  (void)QLocale::system();
+  if (had)
+    qputenv(name.constData(), before);
+  else
+    qunsetenv(name.constData());
+}
+
 void installChineseLocale() {
   QLocale::setDefault(QLocale(QLocale::Chinese, QLocale::China));
 }

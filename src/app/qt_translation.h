@@ -15,4 +15,10 @@ bool installQtTranslation();
 // dates and numbers do not depend on it.
 void installChineseLocale();
 
+// Makes Chinese (zh_CN) the system locale of Qt, whatever the desktop's
+// language: Qt's file dialogs write the files' dates in it ("2026/12/18
+// 13:00"). Must run before the application object is made; the C library's
+// locale stays the desktop's.
+void installChineseSystemLocale();
+
 } // namespace tq

@@ -66,6 +66,7 @@ void prepareProgram() {
 }
 
 int runApplication(int argc, char **argv) {
+  installChineseSystemLocale();
   QApplication app(argc, argv);
   prepareProgram();
 

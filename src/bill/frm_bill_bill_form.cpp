@@ -25,6 +25,7 @@
 #include "elements/control_items.h"
 #include "elements/element_registry.h"
 #include "elements/row_values.h"
+#include "platform/db/schema.h"
 #include "platform/ui/ui_service.h"
 #include "platform/ui/units.h"
 #include "platform/ui/win_color.h"
@@ -269,15 +270,33 @@ void FrmBill_BillForm::AfterPrintSave() {
     setModified(false);
 }
 
-QStringList FrmBill_BillForm::elementValues() const {
-  QStringList out;
+QVariantList FrmBill_BillForm::elementValues() const {
+  if (!columnKinds_) {
+    columnKinds_.emplace();
+    data::Session &session = data::Session::current();
+    if (session.isOpen())
+      for (const db::ColumnInfo &c : db::columns(session.db(), data::tbl::QueryPrefix + templateName_))
+        columnKinds_->insert(c.name.toLower(), c.kind());
+  }
+  QVariantList out;
   for (const ElementRow &row : rows_) {
-    const QWidget *e = element(row.name());
+    QWidget *e = element(row.name());
     if (!e) {
-      out << QString();
+      out << QVariant();
       continue;
     }
     const QString kind = row.kind();
+    const auto column = columnKinds_->constFind(row.name().toLower());
+    const bool stored =
+        column != columnKinds_->constEnd() &&
+        (RecordSave::holdsValue(kind) || kind == QStringLiteral("日期") ||
+         (kind == QStringLiteral("标签") && rowvalue::number(row.value(QStringLiteral("MT9"))) == 1));
+    // A value is judged as its record column keeps it: a running clock
+    // within the day, a 0 and 0.00, are no change to the bill.
+    if (stored) {
+      out << RecordSave::storedValue(kind, e, *column);
+      continue;
+    }
     const char *property = kind == QStringLiteral("表格")   ? "GridValue"
                            : kind == QStringLiteral("图片") ? "FilePath"
                                                             : "Value";
@@ -310,7 +329,11 @@ void FrmBill_BillForm::saveCommand() {
     return;
   ui::info(QStringLiteral("保存成功！"));
   RunFormula();
-  AutoNumber();
+  // The next number follows a new bill. A record saved over keeps its own,
+  // and so does one just added from a stored bill, which the form shows
+  // from then on: a later cover would carry the stepped number into it.
+  if (lastSaveAdded && !(batchPrt_ && recordId_ > 0))
+    AutoNumber();
   // The formula and the next number after the save are no edits.
   setModified(false);
 }
@@ -583,8 +606,9 @@ void FrmBill_BillForm::resizeEvent(QResizeEvent *event) {
 
 void FrmBill_BillForm::closeEvent(QCloseEvent *event) {
   // A bill that shows a stored record asks before its changes go, as the
-  // navigation does; a failed save keeps the window open with them.
-  if (!unloaded_ && batchPrt_ && setUp_) {
+  // navigation does; so does a new bill whose template is going away (it
+  // could not be saved later). A failed save keeps the window open.
+  if (!unloaded_ && (batchPrt_ || data::closingWithTemplate(this)) && setUp_) {
     if (QWidget *focus = QApplication::focusWidget(); focus && isAncestorOf(focus))
       commitInput();
     if (isModified() && ui::ask(QStringLiteral("数据已修改,是否保存？")) && !Save()) {

@@ -5,7 +5,9 @@
 #include "elements/element_row.h"
 #include "elements/row_elements.h"
 #include "platform/controls/command_bars.h"
+#include "platform/db/column_type.h"
 
+#include <QHash>
 #include <QList>
 #include <QPointer>
 #include <QSet>
@@ -13,6 +15,7 @@
 #include <QWidget>
 
 #include <memory>
+#include <optional>
 
 class QScrollArea;
 
@@ -209,7 +212,7 @@ private:
   void Form_Unload();
   void layOut();
   // The values the record keeps, one per element row.
-  QStringList elementValues() const;
+  QVariantList elementValues() const;
 
   QString templateName_;
   QList<ElementRow> rows_;
@@ -231,7 +234,9 @@ private:
   bool printMoveSet_ = false;
   bool cancelCode_ = false;
   bool modified_ = false;
-  QStringList savedValues_; // the element values of the unchanged bill
+  QVariantList savedValues_; // the element values of the unchanged bill
+  // The record table's column kinds by lower-case name, read once.
+  mutable std::optional<QHash<QString, db::ColumnKind>> columnKinds_;
   bool clearedInStep_ = false;
   qint64 recordId_ = 0;
   std::unique_ptr<ScriptHost> host_;

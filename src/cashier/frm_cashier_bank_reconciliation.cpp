@@ -3,6 +3,7 @@
 #include "cashier/frm_cashier_reconcile_dialogs.h"
 #include "platform/controls/sheet_view.h"
 #include "platform/db/database.h"
+#include "platform/ui/command_icons.h"
 #include "platform/ui/ui_service.h"
 
 #include <QEvent>
@@ -31,7 +32,7 @@ FrmCashier_BankReconciliation::FrmCashier_BankReconciliation(db::Database &db, Q
     if (c == QStringLiteral("取消") || c == QStringLiteral("过滤") || c == QStringLiteral("设置") ||
         c == QStringLiteral("退出"))
       toolBar_->addSeparator();
-    QAction *a = toolBar_->addAction(c, this, [this, c] { runCommand(c); });
+    QAction *a = toolBar_->addAction(commandIcon(c), c, this, [this, c] { runCommand(c); });
     actions_.insert(c, a);
     if (QWidget *button = toolBar_->widgetForAction(a))
       button->setFixedSize(68, 56);

@@ -8,6 +8,7 @@
 #include "elements/text/stextbox.h"
 #include "platform/controls/command_bars.h"
 #include "platform/controls/sheet_view.h"
+#include "platform/ui/command_icons.h"
 #include "print/preview/current_printer.h"
 #include "print/preview/my_print_set.h"
 #include "print/preview/preview_engine.h"
@@ -15,12 +16,15 @@
 
 #include "platform/ui/window_routines.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QHeaderView>
 #include <QIcon>
 #include <QPlainTextEdit>
 #include <QStyle>
 #include <QToolBar>
+
+#include <algorithm>
 
 namespace tq::cashier {
 
@@ -32,21 +36,20 @@ constexpr int kRowTwips = 450;
 struct Command {
   int id;
   const char16_t *caption;
-  const char *theme;
-  QStyle::StandardPixmap fallback;
+  QStyle::StandardPixmap fallback; // where the program folder has no picture
 };
 const Command kCommands[] = {
-    {101, u"打印", "document-print", QStyle::SP_FileIcon},
-    {102, u"预览", "document-print-preview", QStyle::SP_FileDialogContentsView},
-    {103, u"页面设置", "document-page-setup", QStyle::SP_FileDialogDetailedView},
-    {104, u"页面", "document-page-setup", QStyle::SP_FileDialogDetailedView},
-    {105, u"导入", "document-import", QStyle::SP_ArrowDown},
-    {106, u"导出", "document-export", QStyle::SP_ArrowUp},
-    {107, u"退出", "application-exit", QStyle::SP_DialogCloseButton},
-    {201, u"保存", "document-save", QStyle::SP_DialogSaveButton},
-    {202, u"取消", "edit-undo", QStyle::SP_DialogCancelButton},
-    {203, u"新增", "list-add", QStyle::SP_FileDialogNewFolder},
-    {204, u"删除", "list-remove", QStyle::SP_TrashIcon},
+    {101, u"打印", QStyle::SP_FileIcon},
+    {102, u"预览", QStyle::SP_FileDialogContentsView},
+    {103, u"页面设置", QStyle::SP_FileDialogDetailedView},
+    {104, u"页面", QStyle::SP_FileDialogDetailedView},
+    {105, u"导入", QStyle::SP_ArrowDown},
+    {106, u"导出", QStyle::SP_ArrowUp},
+    {107, u"退出", QStyle::SP_DialogCloseButton},
+    {201, u"保存", QStyle::SP_DialogSaveButton},
+    {202, u"取消", QStyle::SP_DialogCancelButton},
+    {203, u"新增", QStyle::SP_FileDialogNewFolder},
+    {204, u"删除", QStyle::SP_TrashIcon},
 };
 
 } // namespace
@@ -80,18 +83,16 @@ FrmCashier_JournalEntry::FrmCashier_JournalEntry(db::Database &db, QWidget *pare
   buildCommandBars();
   resize(900, 520);
 
-  connect(grid_, &QAbstractItemView::pressed, this, [this](const QModelIndex &index) {
-    const bool rows = entry_.gridColumns().value(index.column()).name == QStringLiteral("序号");
-    if (rows != wholeRows_) {
-      wholeRows_ = rows;
-      grid_->setSelectionBehavior(rows ? QAbstractItemView::SelectRows : QAbstractItemView::SelectItems);
-      grid_->setSelectionMode(rows ? QAbstractItemView::ContiguousSelection
-                                   : QAbstractItemView::SingleSelection);
-    }
-  });
+  connect(grid_, &QAbstractItemView::pressed, this,
+          [this](const QModelIndex &index) { pressedInColumn(index.column()); });
   connect(grid_->selectionModel(), &QItemSelectionModel::currentChanged, this,
           [this](const QModelIndex &current, const QModelIndex &) {
             finishCellEdit(); // the cell being left
+            // The view reports the press only after the move: a click from
+            // 序号 into a cell must leave whole rows before the cell's editor
+            // is chosen.
+            if (current.isValid() && (QApplication::mouseButtons() & Qt::LeftButton))
+              pressedInColumn(current.column());
             if (current.isValid())
               showEditor(grid_->sourceRow(current.row()), current.column());
           });
@@ -122,9 +123,11 @@ void FrmCashier_JournalEntry::buildCommandBars() {
   QHash<QString, CommandItem> items;
   for (const Command &c : kCommands) {
     const QString caption = QString::fromUtf16(c.caption);
-    items.insert(caption, CommandItem(c.id, caption,
-                                      QIcon::fromTheme(QString::fromLatin1(c.theme),
-                                                       style()->standardIcon(c.fallback))));
+    // The program's own pictures, as every other window shows them, never
+    // the desktop theme's.
+    const QIcon icon = commandIcon(caption);
+    items.insert(caption,
+                 CommandItem(c.id, caption, icon.isNull() ? style()->standardIcon(c.fallback) : icon));
   }
   auto item = [&items](const char16_t *caption, bool group = false) {
     CommandItem i = items.value(QString::fromUtf16(caption));
@@ -221,6 +224,15 @@ bool FrmCashier_JournalEntry::dispatch(const QString &caption) {
   return true;
 }
 
+void FrmCashier_JournalEntry::pressedInColumn(int column) {
+  const bool rows = entry_.gridColumns().value(column).name == QStringLiteral("序号");
+  if (rows == wholeRows_)
+    return;
+  wholeRows_ = rows;
+  grid_->setSelectionBehavior(rows ? QAbstractItemView::SelectRows : QAbstractItemView::SelectItems);
+  grid_->setSelectionMode(rows ? QAbstractItemView::ContiguousSelection : QAbstractItemView::SingleSelection);
+}
+
 void FrmCashier_JournalEntry::clickCell(int row, int column) {
   const QModelIndex index = grid_->model()->index(row, column);
   emit grid_->pressed(index);
@@ -293,7 +305,15 @@ void FrmCashier_JournalEntry::showEditor(int row, int column) {
   }
   const QModelIndex index = grid_->model()->index(grid_->shownRow(row), column);
   const QRect cell = grid_->visualRect(index);
-  editor->setGeometry(QRect(grid_->viewport()->mapTo(backPic_, cell.topLeft()), cell.size()));
+  QSize size = cell.size();
+  // A date narrower than its text and the drop button would hide the day
+  // under the button: the editor then reaches over the next cell.
+  if (editor == date_) {
+    constexpr int buttonRoom = 26 + 6; // the field's drop button, and a gap before it
+    size.setWidth(std::max(
+        size.width(), date_->fontMetrics().horizontalAdvance(QStringLiteral("0000-00-00")) + buttonRoom));
+  }
+  editor->setGeometry(QRect(grid_->viewport()->mapTo(backPic_, cell.topLeft()), size));
   editRow_ = row;
   editColumn_ = column;
   editor->show();

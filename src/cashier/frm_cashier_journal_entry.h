@@ -44,6 +44,7 @@ public:
   void clickCell(int row, int column);
   QWidget *visibleEditor() const;
   STextBox *textEditor() const { return text_; }
+  SDateBox *dateEditor() const { return date_; }
 
   // The public method of printing: True prints at once, False previews.
   void DrawGrid(bool NowPrint);
@@ -57,6 +58,8 @@ protected:
 
 private:
   void buildCommandBars();
+  // A press in a column: 序号 selects whole rows, any other column cells.
+  void pressedInColumn(int column);
   void reloadGrid();
   void finishCellEdit();
   void showEditor(int row, int column);

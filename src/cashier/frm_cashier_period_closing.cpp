@@ -35,6 +35,10 @@ FrmCashier_PeriodClosing::FrmCashier_PeriodClosing(db::Database &db, QWidget *pa
   label->setTextFormat(Qt::PlainText);
   label->setWordWrap(true);
   layout->addWidget(label);
+  // The period a closing closes, as the status bar shows it.
+  period_ = new QLabel(QStringLiteral("出纳管理当前期间：") + data::Session::current().currentPeriod(), this);
+  period_->setTextFormat(Qt::PlainText);
+  layout->addWidget(period_);
   auto *buttons = new QHBoxLayout;
   buttons->addStretch();
   ok_ = new QPushButton(QStringLiteral("开  始"), this);
@@ -55,11 +59,16 @@ void FrmCashier_PeriodClosing::start() {
   const auto result = closing.run(options_[1]->isChecked() ? PeriodClosing::Operation::Reverse
                                                            : PeriodClosing::Operation::Close,
                                   data::Session::current().currentPeriod());
-  if (!result.newPeriod.isEmpty())
+  if (!result.newPeriod.isEmpty()) {
     data::Session::current().setCurrentPeriod(result.newPeriod);
+    period_->setText(QStringLiteral("出纳管理当前期间：") + result.newPeriod);
+  }
+  if (!result.done) {
+    ui::warn(result.message);
+    return;
+  }
   ui::info(result.message);
-  if (result.done)
-    accept();
+  accept();
 }
 
 } // namespace tq::cashier

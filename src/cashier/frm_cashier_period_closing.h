@@ -2,6 +2,7 @@
 
 #include <QDialog>
 
+class QLabel;
 class QRadioButton;
 class QPushButton;
 
@@ -21,6 +22,7 @@ public:
   QRadioButton *closingOption() const { return options_[0]; }
   QRadioButton *reverseOption() const { return options_[1]; }
   QPushButton *okButton() const { return ok_; }
+  QLabel *periodLabel() const { return period_; }
 
   // BtnOK: runs the chosen operation; closes the dialog when it was done.
   void start();
@@ -29,6 +31,7 @@ private:
   db::Database &db_;
   QRadioButton *options_[2] = {};
   QPushButton *ok_ = nullptr;
+  QLabel *period_ = nullptr;
 };
 
 } // namespace tq::cashier

@@ -11,10 +11,30 @@ QString failed(db::Database &db) {
   return QStringLiteral("结账失败：") + db.lastError();
 }
 
+// Another user closed (or reopened) a period since the window read it.
+PeriodClosing::Result moved(const QString &stored) {
+  PeriodClosing::Result result;
+  result.message =
+      QStringLiteral("出纳管理当前期间已被其他用户改为“") + stored + QStringLiteral("”，请核对后重新操作！");
+  result.newPeriod = stored;
+  return result;
+}
+
 } // namespace
 
 PeriodClosing::Result PeriodClosing::run(Operation operation, const QString &expectedPeriod) {
   Result result;
+  // A period that is no longer the one shown is refused before the backup:
+  // nothing is made for a closing that cannot happen.
+  if (!expectedPeriod.isEmpty()) {
+    const QVariant stored = db_.scalar(QStringLiteral("SELECT 当前期间 FROM 账套设置"));
+    if (!stored.isValid()) {
+      result.message = failed(db_);
+      return result;
+    }
+    if (stored.toString() != expectedPeriod)
+      return moved(stored.toString());
+  }
   const QVariant backup = db_.scalar(QStringLiteral("SELECT 结账前备份 FROM 账套设置"));
   if (backup.isValid() && !backup.isNull() && backup.toInt() != 0 && backUp)
     backUp();
@@ -32,13 +52,9 @@ PeriodClosing::Result PeriodClosing::run(Operation operation, const QString &exp
     return result;
   }
   const QString currentText = settings->value(0, 0).toString();
-  if (!expectedPeriod.isEmpty() && currentText != expectedPeriod) {
-    // Another user closed (or reopened) a period since this window read it.
-    result.message = QStringLiteral("出纳管理当前期间已被其他用户改为“") + currentText +
-                     QStringLiteral("”，请核对后重新操作！");
-    result.newPeriod = currentText;
-    return result;
-  }
+  // Checked again: the backup's dialog may have been open a long time.
+  if (!expectedPeriod.isEmpty() && currentText != expectedPeriod)
+    return moved(currentText);
   const QDate current = periodStart(currentText);
   if (!current.isValid()) {
     result.message = QStringLiteral("出纳管理当前期间“") + currentText + QStringLiteral("”不是有效的期间！");
@@ -61,7 +77,8 @@ PeriodClosing::Result PeriodClosing::run(Operation operation, const QString &exp
       return result;
     }
     next = current.addMonths(1);
-    message = QStringLiteral("结账成功！");
+    message = QStringLiteral("结账成功！\n%1已结账，当前期间为%2。")
+                  .arg(currentText, next.toString(QStringLiteral("yyyy年MM月")));
   } else {
     const QString startText = settings->value(0, 1).toString();
     const QDate start = periodStart(startText);

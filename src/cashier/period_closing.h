@@ -29,8 +29,10 @@ public:
   std::function<void()> backUp;
 
   // expectedPeriod is the period the user sees ("yyyy年MM月"); when given
-  // and another user has moved the stored period meanwhile, nothing is done
-  // and the result names the stored period (newPeriod) for the window to show.
+  // and another user has moved the stored period meanwhile, nothing is done,
+  // no backup either, and the result names the stored period (newPeriod)
+  // for the window to show. A closing's message names the closed period
+  // and the new one.
   Result run(Operation operation, const QString &expectedPeriod = {});
 
 private:

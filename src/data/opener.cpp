@@ -79,6 +79,17 @@ QString windowTemplate(const QWidget *window) {
   return window ? window->property(kWindowTemplate).toString() : QString();
 }
 
+static const char *const kClosingWithTemplate = "tqClosingWithTemplate";
+
+void setClosingWithTemplate(QWidget *window, bool closing) {
+  if (window)
+    window->setProperty(kClosingWithTemplate, closing);
+}
+
+bool closingWithTemplate(const QWidget *window) {
+  return window && window->property(kClosingWithTemplate).toBool();
+}
+
 QString templateCaption(const QString &mode, const QString &templateName) {
   if (templateName.isEmpty() || mode.isEmpty())
     return templateName.isEmpty() ? mode : templateName;

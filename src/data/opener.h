@@ -53,6 +53,10 @@ QString templateCaption(const QString &mode, const QString &templateName);
 // windows on a template mark themselves when they load.
 void setWindowTemplate(QWidget *window, const QString &templateName);
 QString windowTemplate(const QWidget *window);
+// Set on a window while closeTemplateWindows closes it: its template goes
+// away, so work the window would otherwise drop silently is asked about.
+void setClosingWithTemplate(QWidget *window, bool closing);
+bool closingWithTemplate(const QWidget *window);
 
 // The window's answer (what it returns when it closes); nullopt when it
 // gives none (cancelled, not a dialog, or not available).

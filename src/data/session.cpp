@@ -1,5 +1,6 @@
 #include "data/session.h"
 
+#include "data/group_rights.h"
 #include "data/names.h"
 #include "platform/db/sql_name.h"
 #include "platform/ui/settings.h"
@@ -15,13 +16,20 @@ bool Session::openAccountSet(const QString &path, QString *reason) {
   db::FileUseLock use;
   if (!use.lock(path, db::FileUseLock::Shared)) {
     if (reason)
-      *reason = db::FileUseLock::replacingMessage();
+      *reason = use.error();
     return false;
   }
   db::Database next;
   if (!next.open(path, Settings::current().accountSetPassword)) {
     if (reason)
       *reason = next.lastError();
+    return false;
+  }
+  // Rights are checked against the stored group columns, which older
+  // versions left granted to users the rights tree shows without any.
+  if (QString why; !alignGroupRights(next, &why)) {
+    if (reason)
+      *reason = QStringLiteral("无法更新用户权限：") + why;
     return false;
   }
   db_ = std::move(next);

@@ -50,6 +50,13 @@ bool isValidUserName(const QString &name) {
   return !isBlank(first) && !isBlank(last);
 }
 
+QString userNameKey(const QString &name) {
+  // Folding case can leave a text out of normal form, hence the second pass.
+  return name.normalized(QString::NormalizationForm_KC)
+      .toCaseFolded()
+      .normalized(QString::NormalizationForm_KC);
+}
+
 QString invalidUserNameMessage() {
   return QStringLiteral("用户名称不能以空格开头或结尾，也不能含有不可见字符或控制字符！");
 }

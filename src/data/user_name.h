@@ -12,6 +12,11 @@ namespace tq::data {
 // invisible character would be two users that no one can tell apart.
 bool isValidUserName(const QString &name);
 
+// The form in which two user names are compared: Unicode compatibility
+// forms folded (full-width "ａｂｃ" is "abc") and letter case ignored, since
+// names that differ only so look like one user.
+QString userNameKey(const QString &name);
+
 // The message shown when a name is refused.
 QString invalidUserNameMessage();
 

@@ -88,7 +88,9 @@ void FrmBill_DataTables::BuildCommandBars() {
   f.setPointSize(9);
   band_->setFont(f);
   auto menuItem = [](const QString &caption, bool group = false) {
-    CommandItem i(caption == QStringLiteral("保护") ? kProtectId : kMenuId, caption);
+    // The toolbar's picture where the command has one.
+    CommandItem i(caption == QStringLiteral("保护") ? kProtectId : kMenuId, caption,
+                  tq::commandIcon(caption));
     if (group)
       i.group();
     return i;

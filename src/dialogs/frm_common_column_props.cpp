@@ -60,15 +60,18 @@ FrmCommon_ColumnProps::FrmCommon_ColumnProps(db::Database &db, const QString &ke
   connect(down_, &QPushButton::clicked, this, &FrmCommon_ColumnProps::moveDown);
   connect(grid_, &QTableWidget::cellDoubleClicked, this,
           [this](int row, int column) { doubleClick(row + 1, column); });
+  // Choosing a cell is no change: only toggles, moves and new widths are.
   connect(grid_, &QTableWidget::currentCellChanged, this, [this] {
     closeEditor();
-    logic_.changed = true;
     updateButtons();
   });
   connect(grid_, &QTableWidget::itemSelectionChanged, this, &FrmCommon_ColumnProps::updateButtons);
   connect(width_, &QSpinBox::valueChanged, this, [this](int v) {
     if (editRow_ >= 0 && editRow_ < logic_.rows.size()) {
-      logic_.rows[editRow_].width = QString::number(v);
+      const QString width = QString::number(v);
+      if (QString(logic_.rows.at(editRow_).width).remove(QLatin1Char(',')) != width)
+        logic_.changed = true;
+      logic_.rows[editRow_].width = width;
       grid_->item(editRow_, ColumnPropsLogic::Width)
           ->setText(ColumnPropsLogic::formatWidth(QString::number(v)));
     }
@@ -131,7 +134,6 @@ void FrmCommon_ColumnProps::doubleClick(int gridRow, int column) {
   const int row = gridRow - 1;
   if (row < 0 || row >= logic_.rows.size())
     return;
-  logic_.changed = true;
   if (column == ColumnPropsLogic::Width) {
     grid_->setCurrentCell(row, column);
     editRow_ = row;

@@ -275,8 +275,17 @@ void FrmCommon_Import::nextStep() {
     if (modes_[2]->isChecked()) {
       const std::optional<QString> name = UiService::instance().inputBox(QStringLiteral("新增表名称："));
       // No name keeps the user on this page, where nothing has been made.
-      if (name && logic_.newTableImport(db_, *name))
+      const qsizetype before = logic_.report.size();
+      if (!name || !logic_.newTableImport(db_, *name))
+        return;
+      if (logic_.report.size() == before) {
         accept();
+        return;
+      }
+      // Rows were left out: the report names them before the new table opens.
+      showPage(2);
+      previous_->hide();
+      showDone(before);
       return;
     }
     if (!logic_.checkMapping())
@@ -296,7 +305,11 @@ void FrmCommon_Import::nextStep() {
   progress_->setValue(0);
   if (!logic_.runImport(modes_[1]->isChecked()))
     return;
-  for (qsizetype i = before; i < logic_.report.size(); ++i)
+  showDone(before);
+}
+
+void FrmCommon_Import::showDone(qsizetype reportBefore) {
+  for (qsizetype i = reportBefore; i < logic_.report.size(); ++i)
     report_->addItem(logic_.report.at(i));
   progress_->setMaximum(1);
   progress_->setValue(1);

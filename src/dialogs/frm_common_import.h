@@ -49,6 +49,8 @@ private:
   void fillMapping();
   void readMapping();
   void showPage(int page);
+  // The run's lines from the report, and "完成".
+  void showDone(qsizetype reportBefore);
   db::Database &db_;
   ImportLogic logic_;
   QStackedWidget *pages_;

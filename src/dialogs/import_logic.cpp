@@ -149,6 +149,30 @@ int ImportLogic::sourceColumn(int mapping, int row, bool skipEmpty) const {
   return 0;
 }
 
+bool ImportLogic::acceptCell(int row, int column, const db::ColumnType &type, QVariant &value) {
+  const db::ColumnKind kind = type.kind();
+  if (kind == db::ColumnKind::Number && !FilterSqlBuilder::isNumber(value.toString())) {
+    report << QStringLiteral("第%1行第%2列数据类型错误，表格要求类型为数字类型。").arg(row).arg(column);
+    return false;
+  }
+  if (kind == db::ColumnKind::Date) {
+    const QString iso = FilterSqlBuilder::isoDate(value.toString().left(10));
+    if (iso.isEmpty()) {
+      report << QStringLiteral("第%1行第%2列数据类型错误，表格要求类型为日期类型。").arg(row).arg(column);
+      return false;
+    }
+    value = iso;
+  }
+  if (type.type == db::JetType::Text && value.toString().size() > type.size) {
+    report << QStringLiteral("第%1行第%2列内容过长，表格要求不超过%3个字符。")
+                  .arg(row)
+                  .arg(column)
+                  .arg(type.size);
+    return false;
+  }
+  return true;
+}
+
 bool ImportLogic::runImport(bool overwrite) {
   bool okFirst = false;
   bool okLast = false;
@@ -199,25 +223,7 @@ bool ImportLogic::runImport(bool overwrite) {
       QVariant value = text(r, c);
       // A value the column cannot hold refuses its row here, where the
       // report names it, rather than the whole save later.
-      const db::ColumnKind kind = rs.fieldKind(field);
-      if (kind == db::ColumnKind::Number && !FilterSqlBuilder::isNumber(value.toString())) {
-        report << QStringLiteral("第%1行第%2列数据类型错误，表格要求类型为数字类型。").arg(r).arg(c);
-        failed = true;
-        continue;
-      }
-      if (kind == db::ColumnKind::Date) {
-        const QString iso = FilterSqlBuilder::isoDate(value.toString().left(10));
-        if (iso.isEmpty()) {
-          report << QStringLiteral("第%1行第%2列数据类型错误，表格要求类型为日期类型。").arg(r).arg(c);
-          failed = true;
-          continue;
-        }
-        value = iso;
-      }
-      const db::ColumnType type = rs.fieldType(field);
-      if (type.type == db::JetType::Text && value.toString().size() > type.size) {
-        report
-            << QStringLiteral("第%1行第%2列内容过长，表格要求不超过%3个字符。").arg(r).arg(c).arg(type.size);
+      if (!acceptCell(r, c, rs.fieldType(field), value)) {
         failed = true;
         continue;
       }
@@ -308,10 +314,17 @@ bool ImportLogic::newTableImport(db::Database &db, const QString &name) {
                              .arg(physicalName, names.join(QLatin1Char(',')), marks.join(QLatin1Char(','))));
     ok = insert.isValid();
     for (int r = 1; ok && r <= rowCount(); ++r) {
+      // A row with a cell its column cannot hold is left out and reported:
+      // stored, it would refuse every later save of the row.
       QVariantList values;
-      for (int c = 1; c <= h.size(); ++c)
-        values << text(r, c);
-      ok = insert.exec(values);
+      bool failed = false;
+      for (int c = 1; c <= h.size(); ++c) {
+        QVariant value = text(r, c);
+        failed = !acceptCell(r, c, columns.at(c).type, value) || failed;
+        values << value;
+      }
+      if (!failed)
+        ok = insert.exec(values);
     }
   }
   if (!ok || !t.commit()) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "dialogs/import_target.h"
+#include "platform/db/column_type.h"
 #include "platform/workbook/workbook.h"
 
 #include <QList>
@@ -83,6 +84,9 @@ private:
   };
   int firstSourceColumn() const { return ActForm == QStringLiteral("数据录入") ? 2 : 1; }
   int sourceColumn(int mapping, int row, bool skipEmpty) const;
+  // Whether the cell's text fits a column of the type; a refusal goes to the
+  // report. A date is turned into its stored form.
+  bool acceptCell(int row, int column, const db::ColumnType &type, QVariant &value);
   QString path_;
   std::vector<View> sheets_;
   int sheet_ = 0;

@@ -196,6 +196,8 @@ public:
   // while the watch has painted none since the last layout.
   QColor hoverRingColor() const;
   bool hoverWatchRunning() const { return hoverTimer_.isActive(); }
+  // The watch's timer, whose ticks a caller can count.
+  const QTimer &hoverWatch() const { return hoverTimer_; }
 
   // Mouse event codes of the system: Button 1 left, 2 right, 4 middle; Shift
   // 1 Shift, 2 Ctrl, 4 Alt.

@@ -3,15 +3,16 @@
 #include "data/names.h"
 #include "platform/db/database.h"
 #include "platform/db/held_files.h"
+#include "platform/db/left_files.h"
 #include "platform/db/schema.h"
 #include "platform/db/sql_name.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QUuid>
 
 #include <cstdio>
+#include <optional>
 
 namespace tq::library {
 
@@ -100,25 +101,28 @@ bool exportTemplateFile(db::Database &accountSet, const QString &templateName, c
     *error = QStringLiteral("不能覆盖正在使用的文件。");
     return false;
   }
-  const QString temp = target.absoluteDir().filePath(
-      QStringLiteral(".%1.%2.tmp").arg(target.fileName(), QUuid::createUuid().toString(QUuid::Id128)));
+  db::removeLeftTemporaries(target.absolutePath());
+  const QString temp = db::temporaryPathBeside(path);
   bool ok = false;
   {
+    std::optional<db::WritingMark> writing;
     db::Database file;
-    if (!file.create(temp, QString()))
+    if (!file.create(temp, QString())) {
       *error = file.lastError();
-    else
+    } else {
+      // Closed after the connection, below: no export into this folder
+      // takes the file for one left by an export that was killed.
+      writing.emplace(temp);
       ok = fill(accountSet, file, templateName, error);
+    }
     file.close();
+    if (ok && std::rename(QFile::encodeName(temp).constData(), QFile::encodeName(path).constData()) != 0) {
+      *error = QStringLiteral("无法写入文件：") + QDir::toNativeSeparators(path);
+      ok = false;
+    }
+    if (!ok)
+      db::removeSqliteFiles(temp);
   }
-  if (ok && std::rename(QFile::encodeName(temp).constData(), QFile::encodeName(path).constData()) != 0) {
-    *error = QStringLiteral("无法写入文件：") + QDir::toNativeSeparators(path);
-    ok = false;
-  }
-  if (!ok)
-    for (const QString &suffix :
-         {QString(), QStringLiteral("-wal"), QStringLiteral("-shm"), QStringLiteral("-journal")})
-      QFile::remove(temp + suffix);
   return ok;
 }
 

@@ -58,6 +58,20 @@ qint64 valueLimit(const db::ColumnType &type) {
   }
 }
 
+// Why a statement on a template file failed, as the clerk is told it: a
+// damaged file in the words used for damaged Jet files, not SQLite's.
+QString readError(sqlite3 *handle, int rc) {
+  switch (rc & 0xff) {
+  case SQLITE_CORRUPT:
+  case SQLITE_NOTADB:
+    return db::JetFile::damagedMessage();
+  case SQLITE_INTERRUPT:
+    return QStringLiteral("读取模板文件超时。");
+  default:
+    return QString::fromUtf8(sqlite3_errmsg(handle));
+  }
+}
+
 // A template file in the current format. The file comes from outside: it is
 // opened read-only, schema code in it is not trusted, and no statement on it
 // runs without end.
@@ -202,7 +216,7 @@ private:
     const QByteArray utf8 = sql.toUtf8();
     int rc = sqlite3_prepare_v2(handle_, utf8.constData(), int(utf8.size()), &stmt, nullptr);
     if (rc != SQLITE_OK) {
-      error_ = QString::fromUtf8(sqlite3_errmsg(handle_));
+      error_ = readError(handle_, rc);
       return std::nullopt;
     }
     for (int i = 0; i < params.size(); ++i)
@@ -218,8 +232,7 @@ private:
       out.values << row;
     }
     if (rc != SQLITE_DONE)
-      error_ = rc == SQLITE_INTERRUPT ? QStringLiteral("读取模板文件超时。")
-                                      : QString::fromUtf8(sqlite3_errmsg(handle_));
+      error_ = readError(handle_, rc);
     sqlite3_finalize(stmt);
     if (rc != SQLITE_DONE)
       return std::nullopt;

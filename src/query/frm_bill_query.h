@@ -113,11 +113,13 @@ public:
   // fails and every pending change stays for the user to decide.
   bool SaveBatch();
   // A failed save told to the user. When the template's columns changed
-  // since the rows were read (the designer renamed or removed one), the
-  // user may read the rows again keeping the other pending edits.
+  // since the rows were read (the designer renamed or removed one), or
+  // another user changed a row being edited, the user may read the rows
+  // again keeping the other pending edits.
   void saveFailed();
   // Reads the rows again, then puts back the pending edits, additions and
-  // deletions of columns that still exist; true when the reading worked.
+  // deletions of columns that still exist, except edits of cells another
+  // user changed meanwhile; true when the reading worked.
   bool reloadKeepingEdits();
   // Whether edits wait to be saved (in the record set or marked changed).
   bool hasPendingEdits() const;

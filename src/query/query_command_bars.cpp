@@ -145,7 +145,8 @@ void QueryCommandBars::build(QueryMode mode) {
     ++menuNo;
     QList<CommandItem> items;
     for (int i = 0; i < m.items.size(); ++i) {
-      CommandItem it(kMenuItemId, m.items.at(i));
+      // The toolbar's picture where the command has one, as the bill's menus show theirs.
+      CommandItem it(kMenuItemId, m.items.at(i), tq::commandIcon(m.items.at(i)));
       if (m.groups.contains(i + 1))
         it.group();
       items << it;

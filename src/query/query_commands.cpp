@@ -96,15 +96,21 @@ void FrmBill_Query::saveFailed() {
       if (rs_.isUpdatable(f) && !now.contains(rs_.fieldName(f), Qt::CaseInsensitive))
         gone << rs_.fieldName(f);
   }
-  if (gone.isEmpty()) {
+  // Saving again would fail the same way: reading the rows again is the way
+  // on, and it should not cost the edits that are not in the way.
+  QString reason;
+  if (!gone.isEmpty())
+    reason =
+        QStringLiteral("模板已被其他用户修改，列\"%1\"已不存在。").arg(gone.join(QStringLiteral("\"、\"")));
+  else if (rs_.conflictCount() > 0)
+    reason = rs_.lastError();
+  if (reason.isEmpty()) {
     ui::error(QStringLiteral("保存失败：") + rs_.lastError());
     return;
   }
-  if (UiService::instance().messageBox(
-          QStringLiteral("保存失败：模板已被其他用户修改，列\"%1\"已不存在。\n是否重新读取数据？"
-                         "其他未保存的修改将保留。")
-              .arg(gone.join(QStringLiteral("\"、\""))),
-          MsgButtons::YesNo, MsgIcon::Exclamation) == MsgAnswer::Yes)
+  if (UiService::instance().messageBox(QStringLiteral("保存失败：") + reason +
+                                           QStringLiteral("\n是否重新读取数据？其他未保存的修改将保留。"),
+                                       MsgButtons::YesNo, MsgIcon::Exclamation) == MsgAnswer::Yes)
     reloadKeepingEdits();
 }
 
@@ -112,9 +118,14 @@ bool FrmBill_Query::reloadKeepingEdits() {
   const int id = rs_.fieldIndex(data::col::ID);
   if (id < 0)
     return false;
+  struct Cell {
+    QString field;
+    QVariant value;
+    QVariant original; // as read before the edit
+  };
   struct Edit {
     QVariant key; // invalid for an added row
-    QList<QPair<QString, QVariant>> values;
+    QList<Cell> cells;
   };
   QList<Edit> edits;
   for (int r = 0; r < rs_.recordCount(); ++r) {
@@ -125,7 +136,7 @@ bool FrmBill_Query::reloadKeepingEdits() {
     for (int f = 0; f < rs_.fieldCount(); ++f)
       if (f != id && rs_.isUpdatable(f) &&
           (added ? !rs_.value(r, f).isNull() : rs_.value(r, f) != rs_.originalValue(r, f)))
-        e.values << qMakePair(rs_.fieldName(f), rs_.value(r, f));
+        e.cells << Cell{rs_.fieldName(f), rs_.value(r, f), rs_.originalValue(r, f)};
     edits << e;
   }
   const QVariantList deleted = rs_.deletedValues(id);
@@ -144,9 +155,13 @@ bool FrmBill_Query::reloadKeepingEdits() {
     const int row = e.key.isValid() ? rowOf(e.key) : rs_.addRow();
     if (row < 0)
       continue; // deleted meanwhile
-    for (const auto &[field, value] : e.values)
-      if (const int f = rs_.fieldIndex(field); f >= 0)
-        pending |= rs_.setValue(row, f, value);
+    for (const Cell &c : e.cells) {
+      const int f = rs_.fieldIndex(c.field);
+      // A cell someone else changed meanwhile shows their value now.
+      if (f < 0 || (e.key.isValid() && rs_.value(row, f) != c.original))
+        continue;
+      pending |= rs_.setValue(row, f, c.value);
+    }
   }
   for (const QVariant &key : deleted)
     if (const int row = rowOf(key); row >= 0) {

@@ -231,7 +231,10 @@ TEST_F(RestoreTest, TheOpenAccountSetIsNeverTheTarget) {
   }
   const auto before = test::dump(db());
   QString error;
+  // Refused as this copy's own open set, before any lock is tried: the
+  // clerk is told to choose another name, not that another copy holds it.
   EXPECT_EQ(restoreBackup(backup, path, password(), &error), RestoreResult::Refused);
+  EXPECT_EQ(error, QStringLiteral("不能恢复到正在使用的账套文件，请另选文件名！"));
   EXPECT_EQ(test::dump(db()), before);
   EXPECT_EQ(value(QStringLiteral("SELECT 单位名称 FROM 账套设置")).toString(), QStringLiteral("本单位"));
 }

@@ -1,5 +1,5 @@
 // Users: the dialog's checks in their order, names unique without letter
-// case, hashed passwords replacing plain ones, and the user list.
+// case and width, hashed passwords replacing plain ones, and the user list.
 #include "admin/frm_admin_users.h"
 #include "admin/user_admin.h"
 #include "admin_fixture.h"
@@ -45,6 +45,7 @@ TEST_F(UsersTest, RefusalsComeInOrderAndWriteNothing) {
       {"empty name", Mode::NewUser, "", "", "", "", "用户名称不能为空！"},
       {"taken", Mode::NewUser, "", "Alice", "", "", "用户\"Alice\"已存在！"},
       {"taken in other case", Mode::NewUser, "", "ALICE", "", "", "用户\"ALICE\"已存在！"},
+      {"taken in full-width letters", Mode::NewUser, "", "ａｌｉｃｅ", "", "", "用户\"ａｌｉｃｅ\"已存在！"},
       {"rename onto another", Mode::Rename, "Alice", "系统管理员", "", "", "用户\"系统管理员\"已存在！"},
       {"rename the administrator", Mode::Rename, "系统管理员", "Boss", "", "",
        "不能修改\"系统管理员\"的名称！"},
@@ -72,6 +73,11 @@ TEST_F(UsersTest, AddRenameAndDelete) {
   EXPECT_NE(stored(QStringLiteral("出纳")), QString());
   EXPECT_TRUE(data::UserPassword::matches(stored(QStringLiteral("出纳")), QString()));
   EXPECT_EQ(value(QStringLiteral("SELECT 账套设置 FROM 系统登录表 WHERE 用户名称 = '出纳'")).toInt(), 0);
+  // Without any right of a group, the group's own right is denied too.
+  EXPECT_EQ(
+      value(QStringLiteral("SELECT 票据设计 || 票据查询 || 资料表 FROM 系统登录表 WHERE 用户名称 = '出纳'"))
+          .toString(),
+      QStringLiteral("000"));
 
   const qint64 id = value(QStringLiteral("SELECT ID FROM 系统登录表 WHERE 用户名称 = 'Alice'")).toLongLong();
   for (const char *to : {"Alice", "alice", "会计"}) { // the unchanged name and a change of case are accepted

@@ -11,6 +11,7 @@
 #include "elements/text/combo_box.h"
 #include "elements/text/combo_parts.h"
 #include "platform/controls/status_bar.h"
+#include "platform/db/file_use_lock.h"
 #include "platform/db/password_hash.h"
 #include "platform/ui/program_folder.h"
 #include "support/account_set_fixture.h"
@@ -25,9 +26,11 @@
 #include <QPlainTextEdit>
 #include <QProcess>
 #include <QPushButton>
+#include <QSet>
 #include <QTest>
 #include <QTimer>
 #include <QWindow>
+#include <unistd.h>
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
@@ -43,8 +46,8 @@ protected:
   void SetUp() override {
     AppTest::SetUp();
     for (const char *cls : {"SComboBox", "STextBox", "SCheckBox"})
-      if (!ElementRegistry::instance().has(QString::fromLatin1(cls)))
-        GTEST_SKIP() << cls << " is not in the element library yet";
+      ASSERT_TRUE(ElementRegistry::instance().has(QString::fromLatin1(cls)))
+          << cls << " is missing from the element library";
     // A second user with a password, and the administrator as last user.
     execOn(accountSet(), QStringLiteral("INSERT INTO 系统登录表 (用户名称, 用户密码) VALUES (?, ?)"),
            {QStringLiteral("张三"), data::UserPassword::hash(QStringLiteral("abc123"))});
@@ -297,6 +300,90 @@ TEST_F(FrmLoginTest, OpenedAgainThePasswordBoxMasksWhatIsTyped) {
   again.reject();
 }
 
+namespace {
+// The columns and rows of an image that hold a pixel darker than the lightest
+// by more than a little: where something is drawn on a plain ground.
+struct Ink {
+  int columns = 0;
+  QList<int> rows;
+};
+Ink inkOf(const QImage &image) {
+  const QImage img = image.convertToFormat(QImage::Format_RGB32);
+  int light = 0;
+  for (int y = 0; y < img.height(); ++y)
+    for (int x = 0; x < img.width(); ++x)
+      light = qMax(light, qGray(img.pixel(x, y)));
+  Ink ink;
+  QSet<int> columns;
+  for (int y = 0; y < img.height(); ++y)
+    for (int x = 0; x < img.width(); ++x)
+      if (qGray(img.pixel(x, y)) < light - 60) {
+        columns.insert(x);
+        if (!ink.rows.contains(y))
+          ink.rows << y;
+      }
+  ink.columns = int(columns.size());
+  return ink;
+}
+} // namespace
+
+// The first thing a clerk reads: the account set's file name however long
+// its path, the hint for the first login while the box waits for typing, and
+// option captions that do not look disabled.
+TEST_F(FrmLoginTest, TheAccountSetNameTheHintAndTheOptionsCanBeRead) {
+  FrmLogin &login = load();
+  login.show();
+  QApplication::setActiveWindow(&login);
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&login));
+  QApplication::processEvents();
+
+  // The hint stays in the focused, empty box until typing starts.
+  auto *edit = login.UserPsw()->findChild<QPlainTextEdit *>();
+  ASSERT_NE(edit, nullptr);
+  ASSERT_TRUE(edit->hasFocus());
+  EXPECT_EQ(login.UserPsw()->property("PasswordChar").toString(), QStringLiteral("*"));
+  EXPECT_GT(inkOf(edit->viewport()->grab().toImage()).columns, 60);
+  test::grabWidget(&login, QStringLiteral("login_hint"));
+  QTest::keyClicks(edit, QStringLiteral("x"));
+  EXPECT_LT(inkOf(edit->viewport()->grab().toImage()).columns, 15);
+  EXPECT_EQ(text(login.UserPsw()), QStringLiteral("x"));
+
+  for (const char *name : {"Label1", "Label2"}) {
+    auto *caption = login.findChild<QLabel *>(QLatin1String(name));
+    ASSERT_NE(caption, nullptr);
+    const QImage img = login.grab(caption->geometry()).toImage();
+    int darkest = 255;
+    for (int y = 0; y < img.height(); ++y)
+      for (int x = 0; x < img.width(); ++x)
+        darkest = qMin(darkest, qGray(img.pixel(x, y)));
+    EXPECT_LT(darkest, 100) << name;
+  }
+
+  // A long path stays on one line and shows its end: paths that differ only
+  // at the start look the same, a different file name does not.
+  const QString folders = QStringLiteral("/单位/财务部门/票据打印/二〇二六年度账套/");
+  const auto shown = [&](const QString &path) {
+    ui_->answer(MsgAnswer::Ok); // no such file
+    login.setAccountText(path);
+    QApplication::processEvents();
+    // The text area: inside the border, left of the browse button.
+    auto *combo = qobject_cast<SComboBox *>(login.AccName());
+    QRect area = combo->rect().adjusted(2, 2, -2, -2);
+    area.setRight(combo->buttonStrip()->x() - 2);
+    return combo->grab(area).toImage();
+  };
+  const QImage a = shown(QStringLiteral("/home/clerk") + folders + QStringLiteral("账套一.P17"));
+  const QImage b = shown(QStringLiteral("/srv/share") + folders + QStringLiteral("账套一.P17"));
+  const QImage c = shown(QStringLiteral("/home/clerk") + folders + QStringLiteral("账套二.P17"));
+  test::grabWidget(&login, QStringLiteral("login_long_path"));
+  EXPECT_TRUE(a == b);
+  EXPECT_TRUE(a != c);
+  const Ink ink = inkOf(a);
+  ASSERT_FALSE(ink.rows.isEmpty());
+  EXPECT_LE(ink.rows.last() - ink.rows.first(), QFontMetrics(login.AccName()->font()).height());
+  login.reject();
+}
+
 TEST_F(FrmLoginTest, TheBrowseButtonOpensTheFileDialogOnlyWhileTheAccountSetMayChange) {
   FrmLogin &login = load();
   login.show();
@@ -328,6 +415,19 @@ TEST_F(FrmLoginTest, AFileThatIsNoAccountSetIsReportedAndBrowsingStaysPossible) 
   ui_->answerOpenFile(accountSet());
   login.browse();
   EXPECT_TRUE(login.BtnOK()->isEnabled());
+}
+
+// SQLite keeps its journal beside the name a file was opened by, so a
+// second name of the account set would let two copies damage it.
+TEST_F(FrmLoginTest, AnAccountSetWithASecondHardLinkIsRefusedAndSaysWhy) {
+  ASSERT_EQ(::link(QFile::encodeName(accountSet()).constData(),
+                   QFile::encodeName(folder_.file(QStringLiteral("第二个名字.P17"))).constData()),
+            0);
+  ui_->answer(MsgAnswer::Ok);
+  FrmLogin &login = load();
+  EXPECT_EQ(ui_->lastMessage().text, QStringLiteral("无法打开账套：") + db::FileUseLock::hardLinksMessage());
+  EXPECT_FALSE(login.BtnOK()->isEnabled());
+  EXPECT_TRUE(login.AccName()->isEnabled());
 }
 
 // Runs SQL on a file as another program would (no checks of ours).

@@ -17,8 +17,8 @@ protected:
   void SetUp() override {
     AppTest::SetUp();
     for (const char *cls : {"SComboBox", "STextBox", "SCheckBox"})
-      if (!ElementRegistry::instance().has(QString::fromLatin1(cls)))
-        GTEST_SKIP() << cls << " is not in the element library yet";
+      ASSERT_TRUE(ElementRegistry::instance().has(QString::fromLatin1(cls)))
+          << cls << " is missing from the element library";
   }
   // Logs the administrator in with a typed password.
   void logIn(const QString &typed) {

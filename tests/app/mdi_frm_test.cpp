@@ -128,7 +128,8 @@ TEST_F(MDIFrmTest, ClosingShowsTheNewPeriodBeforeItReportsSuccess) {
     int option; // 0 closing, 1 reverse closing
     QString message, period;
   };
-  const Case cases[] = {{0, QStringLiteral("结账成功！"), QStringLiteral("2024年04月")},
+  const Case cases[] = {{0, QStringLiteral("结账成功！\n2024年03月已结账，当前期间为2024年04月。"),
+                         QStringLiteral("2024年04月")},
                         {1, QStringLiteral("反结账成功！"), QStringLiteral("2024年03月")}};
   for (const Case &c : cases) {
     cashier::FrmCashier_PeriodClosing dialog(data::Session::current().db());

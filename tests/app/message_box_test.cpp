@@ -20,8 +20,8 @@ protected:
   void SetUp() override {
     AppTest::SetUp();
     for (const char *cls : {"SLabel", "SImage"})
-      if (!ElementRegistry::instance().has(QString::fromLatin1(cls)))
-        GTEST_SKIP() << cls << " is not in the element library yet";
+      ASSERT_TRUE(ElementRegistry::instance().has(QString::fromLatin1(cls)))
+          << cls << " is missing from the element library";
   }
 };
 

@@ -15,8 +15,8 @@ namespace tq {
 namespace {
 
 TEST(SendKeyStrokeOnElements, TabCommitsTheEditedTextFieldBeforeItReturns) {
-  if (!ElementRegistry::instance().has(QStringLiteral("STextBox")))
-    GTEST_SKIP() << "STextBox is not in the element library yet";
+  ASSERT_TRUE(ElementRegistry::instance().has(QStringLiteral("STextBox")))
+      << "STextBox is missing from the element library";
   QWidget window;
   window.resize(300, 120);
   Element *field = ElementRegistry::instance().create(QStringLiteral("TalvorQuorvex.STextBox"), &window,

@@ -5,6 +5,7 @@
 #include "app/main_frm.h"
 #include "app/mdi_frm.h"
 #include "app/startup.h"
+#include "bill/frm_bill_bill_form.h"
 #include "bill/query_window_link.h"
 #include "data/opener.h"
 #include "data/session.h"
@@ -12,17 +13,21 @@
 #include "designer/frame/frm_bill_designer.h"
 #include "designer/store/query_tables.h"
 #include "elements/sdrawpic.h"
+#include "elements/text/stextbox.h"
 #include "library/gallery_canvas.h"
 #include "library/template_file_export.h"
 #include "library/template_file_import.h"
 #include "library/template_library.h"
 #include "platform/db/recordset.h"
 #include "platform/db/schema.h"
+#include "platform/db/sql_name.h"
 #include "query/bill_account_logic.h"
 
+#include <QApplication>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPointer>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -183,6 +188,77 @@ TEST_F(TemplateWindowsTest, DeleteAndOverwritingImportCloseTheDesignerFirst) {
     EXPECT_TRUE(d.isNull());
     EXPECT_NE(db().scalar(QStringLiteral("SELECT 模板明细ID FROM 模板明细表")).toLongLong(), id);
   }
+}
+
+// A new bill of the template holding typed values is asked about before a
+// rename or a delete closes it; Yes stores it first, and a bill with
+// nothing typed closes without a question. (The field's pattern is "0".)
+TEST_F(TemplateWindowsTest, ANewBillWithTypedValuesIsAskedAboutBeforeItsTemplateGoes) {
+  const QString question = QStringLiteral("数据已修改,是否保存？");
+  const auto openBill = [&](const QString &name, const QString &typed) -> bill::FrmBill_BillForm * {
+    page_->templateLibrary().openBill(name);
+    QCoreApplication::processEvents();
+    const QList<bill::FrmBill_BillForm *> open = bill::FrmBill_BillForm::openWindows();
+    EXPECT_EQ(open.size(), 1);
+    if (open.size() != 1)
+      return nullptr;
+    if (!typed.isEmpty()) {
+      main_->show();
+      main_->activateWindow();
+      EXPECT_TRUE(QTest::qWaitForWindowActive(main_));
+      auto *payee = qobject_cast<STextBox *>(open.first()->element(QStringLiteral("收款人")));
+      EXPECT_NE(payee, nullptr);
+      if (payee) {
+        payee->editBox()->setFocus();
+        QCoreApplication::processEvents();
+        QTest::keyClicks(payee->editBox(), typed);
+      }
+    }
+    return open.first();
+  };
+  const auto records = [&](const QString &name) {
+    return db()
+        .scalar(
+            QStringLiteral("SELECT COUNT(*) FROM %1").arg(db::quoteName(QStringLiteral("票据查询_") + name)))
+        .toInt();
+  };
+
+  // Nothing typed: no question.
+  QPointer<bill::FrmBill_BillForm> b = openBill(kT, {});
+  ASSERT_NE(b, nullptr);
+  ui_->clearRecords();
+  ui_->answerInput(QStringLiteral("支票2"));
+  page_->runCommand(QStringLiteral("重命名票据"));
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_FALSE(ui_->messageTexts().contains(question));
+  EXPECT_TRUE(b.isNull() || !b->isVisible());
+  ASSERT_TRUE(exists(QStringLiteral("支票2")));
+
+  // Typed, renamed, Yes: the bill is stored and goes with the template.
+  page_->DrawTemplateGallery(page_->currentFolder(), QStringLiteral("支票2"));
+  b = openBill(QStringLiteral("支票2"), QStringLiteral("00"));
+  ASSERT_NE(b, nullptr);
+  ui_->clearRecords();
+  ui_->answerInput(QStringLiteral("支票3")).answer(MsgAnswer::Yes);
+  page_->runCommand(QStringLiteral("重命名票据"));
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_EQ(ui_->messageTexts(), QStringList{question});
+  ASSERT_TRUE(exists(QStringLiteral("支票3")));
+  EXPECT_EQ(records(QStringLiteral("支票3")), 1);
+  EXPECT_EQ(db().scalar(QStringLiteral("SELECT 收款人 FROM 票据查询_支票3")).toString(),
+            QStringLiteral("00"));
+
+  // Typed, deleted, No: asked, then the template goes.
+  page_->DrawTemplateGallery(page_->currentFolder(), QStringLiteral("支票3"));
+  b = openBill(QStringLiteral("支票3"), QStringLiteral("0"));
+  ASSERT_NE(b, nullptr);
+  ui_->clearRecords();
+  ui_->answer(MsgAnswer::Ok).answer(MsgAnswer::No);
+  page_->runCommand(QStringLiteral("删除票据"));
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_TRUE(ui_->messageTexts().contains(question));
+  EXPECT_FALSE(exists(QStringLiteral("支票3")));
+  EXPECT_TRUE(b.isNull() || !b->isVisible());
 }
 
 // Back on the page after the designer closes, the template selected before

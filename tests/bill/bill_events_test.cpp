@@ -126,6 +126,9 @@ TEST_F(BillEventsTest, EnterInAListBuiltOnItsFirstFocusMovesOn) {
   ASSERT_TRUE(holdsFocus(w, QStringLiteral("列表")));
   QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
   EXPECT_TRUE(holdsFocus(w, QStringLiteral("下一个")));
+  focus(w, QStringLiteral("列表"));
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Enter, Qt::KeypadModifier);
+  EXPECT_TRUE(holdsFocus(w, QStringLiteral("下一个")));
 }
 
 TEST_F(BillEventsTest, EnterWalksInTabOrderForElementsSetToDoSo) {
@@ -164,17 +167,21 @@ TEST_F(BillEventsTest, EnterWalksInTabOrderForElementsSetToDoSo) {
   EXPECT_EQ(w->FocusedElement(), QStringLiteral("起点"));
   QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
   EXPECT_TRUE(holdsFocus(w, QStringLiteral("停留"))) << "label, hidden field skipped; TAB 4 before 5";
+  // The keypad's Enter walks on the same way.
+  focus(w, QStringLiteral("起点"));
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Enter, Qt::KeypadModifier);
+  EXPECT_TRUE(holdsFocus(w, QStringLiteral("停留")));
 
   // Without the setting the key reaches the element and the focus stays.
   QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
   EXPECT_TRUE(holdsFocus(w, QStringLiteral("停留")));
-  EXPECT_EQ(value(w, QStringLiteral("记录")), QStringLiteral("起停")); // once, though the key passes on
+  EXPECT_EQ(value(w, QStringLiteral("记录")), QStringLiteral("起起停")); // once, though the key passes on
 
   // The last element in TAB order: swallowed, no wrap-around.
   focus(w, QStringLiteral("日期"));
   EXPECT_TRUE(events->enterPressed());
   EXPECT_TRUE(holdsFocus(w, QStringLiteral("日期")));
-  EXPECT_EQ(value(w, QStringLiteral("记录")), QStringLiteral("起停末"));
+  EXPECT_EQ(value(w, QStringLiteral("记录")), QStringLiteral("起起停末"));
 
   // A target a script disabled keeps the focus where it is.
   focus(w, QStringLiteral("起点"));
@@ -193,16 +200,30 @@ TEST_F(BillEventsTest, EnterMovesOnFromAPartBuiltAfterTheBillOpened) {
     e.enterToNext = 1;
   });
   add(QStringLiteral("终点"), QStringLiteral("编辑框"), [](data::TemplateElement &e) { e.tab = 2; });
+  add(QStringLiteral("起点2"), QStringLiteral("编辑框"), [](data::TemplateElement &e) {
+    e.tab = 3;
+    e.enterToNext = 1;
+  });
+  add(QStringLiteral("终点2"), QStringLiteral("编辑框"), [](data::TemplateElement &e) { e.tab = 4; });
   FrmBill_BillForm *w = openBill();
   ASSERT_TRUE(w);
-  focus(w, QStringLiteral("起点"));
-  auto *late = new QLineEdit(w->element(QStringLiteral("起点")));
-  late->show();
-  late->setFocus(Qt::MouseFocusReason);
-  QApplication::processEvents();
-  ASSERT_EQ(QApplication::focusWidget(), late);
-  QTest::keyClick(late, Qt::Key_Return);
-  EXPECT_TRUE(holdsFocus(w, QStringLiteral("终点")));
+  // Both Enter keys, each from a part built late in an element of its own.
+  const struct {
+    Qt::Key key;
+    Qt::KeyboardModifiers modifiers;
+    QString from, to;
+  } keys[] = {{Qt::Key_Return, Qt::NoModifier, QStringLiteral("起点"), QStringLiteral("终点")},
+              {Qt::Key_Enter, Qt::KeypadModifier, QStringLiteral("起点2"), QStringLiteral("终点2")}};
+  for (const auto &k : keys) {
+    focus(w, k.from);
+    auto *late = new QLineEdit(w->element(k.from));
+    late->show();
+    late->setFocus(Qt::MouseFocusReason);
+    QApplication::processEvents();
+    ASSERT_EQ(QApplication::focusWidget(), late);
+    QTest::keyClick(late, k.key, k.modifiers);
+    EXPECT_TRUE(holdsFocus(w, k.to)) << k.key;
+  }
 
   focus(w, QStringLiteral("起点"));
   auto *outside = new QLineEdit(w);
@@ -212,7 +233,8 @@ TEST_F(BillEventsTest, EnterMovesOnFromAPartBuiltAfterTheBillOpened) {
   ASSERT_EQ(QApplication::focusWidget(), outside);
   QSignalSpy entered(outside, &QLineEdit::returnPressed);
   QTest::keyClick(outside, Qt::Key_Return);
-  EXPECT_EQ(entered.count(), 1);
+  QTest::keyClick(outside, Qt::Key_Enter, Qt::KeypadModifier);
+  EXPECT_EQ(entered.count(), 2);
   EXPECT_EQ(QApplication::focusWidget(), outside);
 }
 

@@ -3,6 +3,9 @@
 #include "bill/query_window_link.h"
 #include "bill/records/record_load.h"
 #include "data/query_window_state.h"
+#include "elements/grid/sgrid.h"
+#include "elements/text/combo_box.h"
+#include "elements/text/combo_parts.h"
 #include "platform/db/schema.h"
 #include "support/account_set_fixture.h"
 #include "support/fake_opener.h"
@@ -12,6 +15,7 @@
 #include <QBuffer>
 #include <QImage>
 #include <QLabel>
+#include <QTest>
 
 using namespace tq;
 using namespace tq::bill;
@@ -251,8 +255,9 @@ TEST_F(BillRecordsTest, RefusalsWriteNothing) {
 }
 
 // Two clerks on one record: B changes 金额 while A has the record open; A's
-// save over it is refused and A's bill stays on screen. Once A reloads,
-// the save goes through.
+// save over A's own change of 金额 is refused and A's bill stays on screen.
+// Once A reloads, the save goes through; a save that writes only what A
+// edited leaves B's change in place.
 TEST_F(BillRecordsTest, CoverOverAnotherClerksChangeIsRefused) {
   addElement(T, QStringLiteral("收款人"), QStringLiteral("编辑框"), QRect(20, 20, 150, 24));
   addElement(T, QStringLiteral("金额"), QStringLiteral("编辑框"), QRect(20, 50, 150, 24));
@@ -269,6 +274,7 @@ TEST_F(BillRecordsTest, CoverOverAnotherClerksChangeIsRefused) {
   ASSERT_EQ(form->recordId(), id);
   ASSERT_TRUE(other.exec(QStringLiteral("UPDATE \"票据查询_T\" SET 金额 = 500 WHERE ID = ?"), {id}));
   setValue(QStringLiteral("收款人"), QStringLiteral("乙"));
+  setValue(QStringLiteral("金额"), QStringLiteral("5"));
   opener.queueAnswer(QVariant(QStringLiteral("Cover")));
   ui.answer(MsgAnswer::Ok);
   EXPECT_FALSE(form->Save());
@@ -287,6 +293,12 @@ TEST_F(BillRecordsTest, CoverOverAnotherClerksChangeIsRefused) {
     ASSERT_TRUE(form->Save()) << payee;
     EXPECT_EQ(stored(id, QStringLiteral("收款人")), QString::fromUtf8(payee));
   }
+  ASSERT_TRUE(other.exec(QStringLiteral("UPDATE \"票据查询_T\" SET 金额 = 600 WHERE ID = ?"), {id}));
+  setValue(QStringLiteral("收款人"), QStringLiteral("戊"));
+  opener.queueAnswer(QVariant(QStringLiteral("Cover")));
+  ASSERT_TRUE(form->Save());
+  EXPECT_EQ(stored(id, QStringLiteral("收款人")), QStringLiteral("戊"));
+  EXPECT_DOUBLE_EQ(stored(id, QStringLiteral("金额")).toDouble(), 600);
 }
 
 // The designer renames 收款人 while a bill form of the template is open: the
@@ -629,7 +641,8 @@ TEST_F(BillRecordsTest, ValuesFollowTheirKindAndPicturesTheirRule) {
 
   EXPECT_TRUE(stored(id, QStringLiteral("说明")).isNull());                // not a number
   EXPECT_EQ(stored(id, QStringLiteral("标题")), QStringLiteral("旧标题")); // MT9 not 1
-  EXPECT_EQ(stored(id, QStringLiteral("时间")), QStringLiteral("14:03:09"));
+  EXPECT_EQ(stored(id, QStringLiteral("时间")),
+            QStringLiteral("2024-05-06")); // a month-day date keeps its year
   EXPECT_EQ(stored(id, QStringLiteral("明细")), grid->property("GridValue").toString());
   EXPECT_EQ(stored(id, QStringLiteral("链接图")).toString(), file);
   EXPECT_EQ(stored(id, QStringLiteral("嵌入图")).toByteArray(), png);
@@ -643,4 +656,244 @@ TEST_F(BillRecordsTest, ValuesFollowTheirKindAndPicturesTheirRule) {
   form->LoadNote();
   EXPECT_EQ(linked->property("FilePath").toString(), file);
   EXPECT_EQ(embedded->property("ImageStream").toByteArray(), png);
+}
+
+namespace {
+
+// Every column of a record as SQLite holds it (quote() tells 0 from 0.0,
+// '' from NULL, "88.50" from "88.5", text from bytes).
+QString rowAsStored(db::Database &db, qint64 id) {
+  QStringList columns;
+  for (const db::ColumnInfo &c : db::columns(db, Table))
+    columns << QStringLiteral("quote(%1)").arg(db::quoteName(c.name));
+  return db
+      .scalar(QStringLiteral("SELECT %1 FROM \"%2\" WHERE ID = ?").arg(columns.join(u"||'|'||"), Table), {id})
+      .toString();
+}
+
+} // namespace
+
+// A stored bill opened and saved over untouched keeps its dates (the
+// designer's 预置系统时间 and a running clock included) and its number; a new
+// bill still takes today and the next number.
+TEST_F(BillRecordsTest, AStoredBillKeepsItsDatesAndNumberANewOneTakesTodayAndTheNext) {
+  ui.setNow(QDateTime(QDate(2026, 12, 18), QTime(9, 30, 0)));
+  setSetting(QStringLiteral("保存后自动编号累加1"), true);
+  auto date = [&](const QString &name, const char *style, const char *format, const char *clock, int y) {
+    addElement(T, name, QStringLiteral("日期"), QRect(20, y, 260, 24), [&](data::TemplateElement &e) {
+      e.mt[0] = QString::fromUtf8(style);
+      e.mt[2] = QString::fromUtf8(format);
+      e.mt[4] = QStringLiteral("60,60,60,60,60,60");
+      e.mt[7] = QStringLiteral("1");
+      e.mt[8] = QString::fromUtf8(clock);
+    });
+  };
+  date(QStringLiteral("开票日期"), "2", "yyyy年MM月dd日", "0", 50);
+  date(QStringLiteral("时钟"), "5", "yyyy年MM月dd日", "1", 80);
+  date(QStringLiteral("自定"), "20", "yyyy-MM-dd hh:mm:ss", "1", 110);
+  addSerial(QStringLiteral("编号"), QStringLiteral("NO0001"));
+  const db::ColumnType when = db::columnType(db::JetType::DateTime);
+  makeTable({{QStringLiteral("开票日期"), when},
+             {QStringLiteral("时钟"), when},
+             {QStringLiteral("自定"), when},
+             {QStringLiteral("编号"), db::textType(255)}});
+  const qint64 id = addRecord({{QStringLiteral("开票日期"), QStringLiteral("2025-03-04")},
+                               {QStringLiteral("时钟"), QStringLiteral("2025-03-04 08:07:06")},
+                               {QStringLiteral("自定"), QStringLiteral("2020-02-29 23:59:59")},
+                               {QStringLiteral("编号"), QStringLiteral("NO0001")}});
+  const QString before = rowAsStored(db(), id);
+  {
+    test::FakeOpener opener;
+    FakeQuery query(db(), QStringLiteral("票据查询"), T, Table);
+    openForm();
+    form->show();
+    QTest::qWait(1200); // a clock left running would have stepped by now
+    EXPECT_EQ(value(QStringLiteral("开票日期")), QStringLiteral("2025-03-04"));
+    EXPECT_EQ(value(QStringLiteral("时钟")), QStringLiteral("2025-03-04 08:07:06"));
+    EXPECT_EQ(value(QStringLiteral("自定")), QStringLiteral("2020-02-29 23:59:59"));
+    EXPECT_EQ(value(QStringLiteral("编号")), QStringLiteral("NO0001"));
+    opener.queueAnswer(QVariant(QStringLiteral("Cover")));
+    ui.answer(MsgAnswer::Ok);
+    form->saveCommand();
+    EXPECT_EQ(ui.lastMessage().text, QStringLiteral("保存成功！"));
+    EXPECT_EQ(rowAsStored(db(), id), before);
+    EXPECT_EQ(value(QStringLiteral("编号")), QStringLiteral("NO0001")); // a cover steps no number
+
+    // Saved as a new record, the bill shows that record from then on: it
+    // keeps the number it was stored with, and a later cover changes nothing.
+    opener.queueAnswer(QVariant(QStringLiteral("New")));
+    ui.answer(MsgAnswer::Ok); // the number in use is told and replaced
+    ui.answer(MsgAnswer::Ok);
+    form->saveCommand();
+    EXPECT_EQ(recordCount(), 2);
+    const qint64 added = db().scalar(QStringLiteral("SELECT MAX(ID) FROM \"票据查询_T\"")).toLongLong();
+    EXPECT_EQ(
+        value(QStringLiteral("编号")),
+        db().scalar(QStringLiteral("SELECT 编号 FROM \"票据查询_T\" WHERE ID = ?"), {added}).toString());
+    const QString addedRow = rowAsStored(db(), added);
+    opener.queueAnswer(QVariant(QStringLiteral("Cover")));
+    ui.answer(MsgAnswer::Ok);
+    form->saveCommand();
+    EXPECT_EQ(rowAsStored(db(), added), addedRow);
+    EXPECT_FALSE(form->isModified());
+  }
+  delete form;
+  form = nullptr;
+
+  openForm();
+  form->show();
+  EXPECT_EQ(value(QStringLiteral("开票日期")), QStringLiteral("2026-12-18 09:30:00"));
+  EXPECT_EQ(value(QStringLiteral("编号")), QStringLiteral("NO0003"));
+  ui.answer(MsgAnswer::Ok);
+  form->saveCommand();
+  EXPECT_EQ(recordCount(), 3);
+  EXPECT_EQ(db().scalar(QStringLiteral("SELECT 开票日期 || ' ' || 编号 FROM \"票据查询_T\" WHERE ID = "
+                                       "(SELECT MAX(ID) FROM \"票据查询_T\")")),
+            QStringLiteral("2026-12-18 NO0003"));
+  EXPECT_EQ(value(QStringLiteral("编号")), QStringLiteral("NO0004"));
+}
+
+// Every date style stores the date it shows, so that the bill reopens
+// showing the same: the styles without a time of day the whole date (a
+// month-day date keeps its year), the year-to-second style and a custom
+// pattern with a time of day the date and time.
+TEST_F(BillRecordsTest, EveryDateStyleReopensAsItWasSaved) {
+  struct Case {
+    const char *style, *format, *typed, *stored;
+  };
+  const Case cases[] = {
+      {"0", "", "2024-01-10 10:11:12", "2024-01-10"},
+      {"1", "", "2024-03-15", "2024-03-15"},
+      {"2", "", "2024-03-15 10:11:12", "2024-03-15"},
+      {"3", "", "2024-03-15", "2024-03-15"},
+      {"4", "", "2020-02-29 10:11:12", "2020-02-29"},
+      {"5", "", "2024-03-05 08:07:06", "2024-03-05 08:07:06"},
+      {"6", "", "2024-03-21", "2024-03-21"},
+      {"7", "", "2024-10-30", "2024-10-30"},
+      {"8", "", "2024-12-20", "2024-12-20"},
+      {"20", "yyyy年MM月dd日", "2024-03-15 10:11:12", "2024-03-15"},
+      {"20", "yyyy-MM-dd hh:mm:ss", "2024-03-15 10:11:12", "2024-03-15 10:11:12"},
+  };
+  QList<db::ColumnDef> columns;
+  int n = 0;
+  for (const Case &c : cases) {
+    const QString name = QStringLiteral("D%1").arg(++n);
+    addElement(T, name, QStringLiteral("日期"), QRect(20, 20 + 26 * n, 300, 24),
+               [&](data::TemplateElement &e) {
+                 e.mt[0] = QString::fromUtf8(c.style);
+                 e.mt[2] = QString::fromUtf8(c.format);
+                 e.mt[4] = QStringLiteral("40,40,40,40,40,40");
+               });
+    columns << db::ColumnDef(name, db::columnType(db::JetType::DateTime));
+  }
+  makeTable(columns);
+  openForm();
+  QStringList shown;
+  n = 0;
+  for (const Case &c : cases) {
+    const QString name = QStringLiteral("D%1").arg(++n);
+    setValue(name, QString::fromUtf8(c.typed));
+    shown << form->element(name)->property("Text").toString();
+  }
+  ASSERT_TRUE(form->Save());
+  delete form;
+  form = nullptr;
+  const qint64 id = db().scalar(QStringLiteral("SELECT MAX(ID) FROM \"票据查询_T\"")).toLongLong();
+
+  FakeQuery query(db(), QStringLiteral("票据查询"), T, Table);
+  openForm();
+  n = 0;
+  for (const Case &c : cases) {
+    const QString name = QStringLiteral("D%1").arg(++n);
+    SCOPED_TRACE(c.style + std::string(" ") + c.format);
+    EXPECT_EQ(stored(id, name).toString(), QString::fromUtf8(c.stored));
+    EXPECT_EQ(form->element(name)->property("Text").toString(), shown.at(n - 1));
+  }
+}
+
+// Older rows a clerk cannot type: Null numbers, amount, mark and list, a
+// grid string naming few cells and picture bytes of the record's own. Each
+// is shown as stored (a Null list shows its prompt, cells not named are
+// empty whatever the last record held) and an untouched cover writes every
+// column back byte for byte.
+TEST_F(BillRecordsTest, UntouchedCoversWriteRecordsBackAsStored) {
+  addElement(T, QStringLiteral("金额"), QStringLiteral("编辑框"), QRect(20, 20, 150, 24),
+             [](data::TemplateElement &e) {
+               e.mt[0] = QStringLiteral("11"); // a number
+               e.mt[7] = QStringLiteral("0");  // 0 shown as 0
+             });
+  addElement(T, QStringLiteral("小写"), QStringLiteral("金额明细"), QRect(20, 50, 260, 40));
+  addElement(T, QStringLiteral("选中"), QStringLiteral("检查框"), QRect(20, 100, 20, 20),
+             [](data::TemplateElement &e) { e.mt[2] = QStringLiteral("1"); });
+  addElement(T, QStringLiteral("银行"), QStringLiteral("下拉框"), QRect(20, 130, 150, 24),
+             [](data::TemplateElement &e) { e.mt[11] = QStringLiteral("请选择"); });
+  addElement(T, QStringLiteral("明细"), QStringLiteral("表格"), QRect(20, 160, 240, 80));
+  addElement(T, QStringLiteral("图"), QStringLiteral("图片"), QRect(300, 20, 40, 40),
+             [](data::TemplateElement &e) {
+               e.mt[0] = QStringLiteral("嵌入图片");
+               e.mt[4] = QStringLiteral("1");
+               e.mt[5] = QStringLiteral("1");
+               e.image = QByteArray("TEMPLATE");
+             });
+  makeTable({{QStringLiteral("金额"), db::columnType(db::JetType::Double)},
+             {QStringLiteral("小写"), db::columnType(db::JetType::Double)},
+             {QStringLiteral("选中"), db::textType(255)},
+             {QStringLiteral("银行"), db::textType(255)},
+             {QStringLiteral("明细"), db::columnType(db::JetType::Memo)},
+             {QStringLiteral("图"), db::columnType(db::JetType::Binary)}});
+  const qint64 older = addRecord(
+      {{QStringLiteral("明细"), QStringLiteral("1;1:88.50")}, {QStringLiteral("图"), QByteArray("RECORD")}});
+  const qint64 typed = addRecord({{QStringLiteral("金额"), 0},
+                                  {QStringLiteral("小写"), 12.5},
+                                  {QStringLiteral("选中"), QStringLiteral("0")},
+                                  {QStringLiteral("银行"), QStringLiteral("工行")},
+                                  {QStringLiteral("明细"), QStringLiteral("1;1:甲|2;2:乙|3;3:丙")}});
+  const QString olderRow = rowAsStored(db(), older), typedRow = rowAsStored(db(), typed);
+
+  test::FakeOpener opener;
+  FakeQuery query(db(), QStringLiteral("票据查询"), T, Table);
+  QObject *bank = nullptr, *grid = nullptr, *picture = nullptr;
+  const auto coverUntouched = [&](qint64 id, const QString &row) {
+    opener.queueAnswer(QVariant(QStringLiteral("Cover")));
+    ui.answer(MsgAnswer::Ok);
+    form->saveCommand();
+    EXPECT_EQ(rowAsStored(db(), id), row);
+  };
+  openForm();
+  form->show();
+  bank = form->element(QStringLiteral("银行"));
+  grid = form->element(QStringLiteral("明细"));
+  picture = form->element(QStringLiteral("图"));
+  EXPECT_EQ(value(QStringLiteral("银行")), QStringLiteral("工行"));
+  coverUntouched(typed, typedRow);
+
+  form->navigate(QStringLiteral("上一"));
+  ASSERT_EQ(query.myRow(), 1);
+  EXPECT_EQ(picture->property("ImageStream").toByteArray(), QByteArray("RECORD"));
+  EXPECT_EQ(bank->property("TipText").toString(), QStringLiteral("请选择"));
+  ComboTextBox *bankBox = qobject_cast<SComboBox *>(bank)->textBox();
+  ASSERT_TRUE(bankBox);
+  EXPECT_EQ(bankBox->text(), QStringLiteral("请选择")); // the grey prompt
+  auto *cells = qobject_cast<SGrid *>(grid);
+  ASSERT_TRUE(cells);
+  EXPECT_EQ(cells->CellValue(1, 1), QStringLiteral("88.50"));
+  EXPECT_EQ(cells->CellValue(2, 2) + cells->CellValue(3, 3), QString()); // not the last record's 乙, 丙
+  coverUntouched(older, olderRow);
+
+  // An edit writes what was edited, and only that.
+  setValue(QStringLiteral("金额"), QStringLiteral("7"));
+  opener.queueAnswer(QVariant(QStringLiteral("Cover")));
+  ui.answer(MsgAnswer::Ok);
+  form->saveCommand();
+  EXPECT_DOUBLE_EQ(stored(older, QStringLiteral("金额")).toDouble(), 7);
+  EXPECT_EQ(stored(older, QStringLiteral("图")).toByteArray(), QByteArray("RECORD"));
+  EXPECT_TRUE(stored(older, QStringLiteral("选中")).isNull());
+  EXPECT_TRUE(stored(older, QStringLiteral("小写")).isNull());
+
+  // Saved as a new bill, the picture shown is the record's.
+  opener.queueAnswer(QVariant(QStringLiteral("New")));
+  ui.answer(MsgAnswer::Ok);
+  form->saveCommand();
+  ASSERT_EQ(recordCount(), 3);
+  EXPECT_EQ(stored(form->recordId(), QStringLiteral("图")).toByteArray(), QByteArray("RECORD"));
 }

@@ -104,15 +104,24 @@ TEST_F(BillScriptTest, TemplateCodeRunsInTheSandboxWithItsBudget) {
   FrmBill_BillForm *w = openBill();
   ASSERT_TRUE(w);
   w->scriptHost().engine().setStepBudget(20000);
+  const vbscript::Engine &engine = w->scriptHost().engine();
+  // A script that never ends is stopped by the budget and reported; it
+  // cancels its operation.
+  const QString endless = QStringLiteral("Sub BeforePrint()\nDo\nLoop\nEnd Sub");
   ui.answer(MsgAnswer::Ok);
-  // A script that never ends is stopped and reported; it cancels its operation.
-  EXPECT_TRUE(
-      w->MyCode(QStringLiteral("BeforePrint"), QStringLiteral("Sub BeforePrint()\nDo\nLoop\nEnd Sub")));
+  EXPECT_TRUE(w->MyCode(QStringLiteral("BeforePrint"), endless));
+  EXPECT_EQ(engine.error().number, 32767);
+  EXPECT_TRUE(engine.error().overBudget);
+  EXPECT_EQ(ui.lastMessage().text, bill::ScriptHost::codeErrorText(endless, engine.error().line,
+                                                                   QStringLiteral("脚本运行步数超出限制")));
+  EXPECT_GE(engine.error().line, 2);
   // Nothing of the system beyond My and the runtime: no shell objects.
+  const QString shell = QStringLiteral("Sub BeforePrint()\nSet s = CreateObject(\"WScript.Shell\")\nEnd Sub");
   ui.answer(MsgAnswer::Ok);
-  EXPECT_TRUE(
-      w->MyCode(QStringLiteral("BeforePrint"),
-                QStringLiteral("Sub BeforePrint()\nSet s = CreateObject(\"WScript.Shell\")\nEnd Sub")));
+  EXPECT_TRUE(w->MyCode(QStringLiteral("BeforePrint"), shell));
+  EXPECT_EQ(engine.error().number, 429);
+  EXPECT_EQ(ui.lastMessage().text,
+            bill::ScriptHost::codeErrorText(shell, 2, QStringLiteral("ActiveX 部件不能创建对象")));
 }
 
 // Scripts reach an element through My.Controls and by its control name as

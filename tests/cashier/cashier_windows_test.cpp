@@ -7,6 +7,7 @@
 
 #include "data/opener.h"
 #include "data/session.h"
+#include "elements/amount_date/s_date_box.h"
 #include "elements/text/stextbox.h"
 #include "platform/controls/sheet_view.h"
 #include "print/preview/preview_engine.h"
@@ -23,6 +24,7 @@
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
+#include <QToolButton>
 #include <gtest/gtest.h>
 
 namespace tq::cashier {
@@ -190,6 +192,81 @@ TEST_F(CashierWindowsTest, JournalEntryTakesTypedKeysOnceTheShownEditorIsClicked
   }
   EXPECT_EQ(window.grid()->model()->index(0, col(QStringLiteral("借方金额"))).data().toString(),
             QStringLiteral("123.45"));
+  ui.answer(MsgAnswer::No);
+  window.close();
+}
+
+// The date cell's editor shows the whole date, and a click into it and the
+// arrow keys act at once, however the cell was reached: from another row,
+// from 序号, on a new row, and with the click that lands on the editor just
+// shown under the pointer being the second press of a double click.
+TEST_F(CashierWindowsTest, JournalEntryDateEditorShowsTheDateAndTakesKeysAtOnce) {
+  ui.setToday(QDate(2017, 6, 5));
+  FrmCashier_JournalEntry window(db());
+  window.openFor(QString(), QStringLiteral("现金日记账录入"), QStringLiteral("1001"), QStringLiteral("张三"));
+  window.show();
+  window.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+  const auto col = [&](const QString &name) {
+    for (int c = 0; c < window.entry().gridColumns().size(); ++c)
+      if (window.entry().gridColumns().at(c).name == name)
+        return c;
+    return -1;
+  };
+  const auto clickGrid = [&](int row, const QString &name) {
+    const QRect cell = window.grid()->visualRect(window.grid()->model()->index(row, col(name)));
+    QTest::mouseClick(window.grid()->viewport(), Qt::LeftButton, {}, cell.center());
+  };
+  SDateBox *date = window.dateEditor();
+  // Qt sends a widget that appeared under the pointer after the first press
+  // only the double click of the second.
+  const auto clickEditor = [&](bool secondOfDouble) {
+    QWidget *surface = date->surface();
+    const QPoint at(surface->width() / 3, surface->height() / 2);
+    if (secondOfDouble) {
+      QMouseEvent dbl(QEvent::MouseButtonDblClick, at, surface->mapToGlobal(at), Qt::LeftButton,
+                      Qt::LeftButton, {});
+      QApplication::sendEvent(surface, &dbl);
+      QMouseEvent up(QEvent::MouseButtonRelease, at, surface->mapToGlobal(at), Qt::LeftButton, Qt::NoButton,
+                     {});
+      QApplication::sendEvent(surface, &up);
+    } else {
+      QTest::mouseClick(surface, Qt::LeftButton, {}, at);
+    }
+  };
+  const auto leftKey = [] {
+    QWidget *focus = QApplication::focusWidget();
+    ASSERT_NE(focus, nullptr);
+    QTest::keyClick(focus, Qt::Key_Left);
+  };
+  const auto dateOf = [&](int row) { return window.entry().value(row, JournalEntry::Date).toDate(); };
+
+  window.dispatch(QStringLiteral("新增"));
+  window.dispatch(QStringLiteral("新增"));
+  clickGrid(0, QStringLiteral("摘要"));
+  clickGrid(1, QStringLiteral("日期"));
+  ASSERT_EQ(window.visibleEditor(), date);
+  // The day is not hidden under the drop button.
+  EXPECT_GE(date->dropButton()->x(), date->fontMetrics().horizontalAdvance(QStringLiteral("2017-06-05")));
+  test::grabWidget(&window, QStringLiteral("cashier_journal_date_editor"));
+  clickEditor(true);
+  leftKey();
+  EXPECT_EQ(dateOf(1), QDate(2017, 6, 4));
+
+  clickGrid(0, QStringLiteral("序号"));
+  clickGrid(0, QStringLiteral("日期"));
+  ASSERT_EQ(window.visibleEditor(), date);
+  clickEditor(false);
+  leftKey();
+  EXPECT_EQ(dateOf(0), QDate(2017, 6, 4));
+
+  window.dispatch(QStringLiteral("新增"));
+  clickGrid(2, QStringLiteral("日期"));
+  ASSERT_EQ(window.visibleEditor(), date);
+  clickEditor(true);
+  leftKey();
+  leftKey();
+  EXPECT_EQ(dateOf(2), QDate(2017, 6, 3));
   ui.answer(MsgAnswer::No);
   window.close();
 }

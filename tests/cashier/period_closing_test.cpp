@@ -7,6 +7,7 @@
 #include "support/grab.h"
 #include "support/scripted_ui.h"
 
+#include <QLabel>
 #include <QRadioButton>
 
 #include <gtest/gtest.h>
@@ -50,7 +51,7 @@ TEST_F(PeriodClosingTest, ClosingMovesToTheNextMonthUnlessTheMonthHasUnpostedJou
   row(QStringLiteral("银行对账单"), QStringLiteral("2017-12-06"), QString());
   auto r = run(PeriodClosing::Operation::Close);
   EXPECT_TRUE(r.done);
-  EXPECT_EQ(r.message, QStringLiteral("结账成功！"));
+  EXPECT_EQ(r.message, QStringLiteral("结账成功！\n2017年12月已结账，当前期间为2018年01月。"));
   EXPECT_EQ(r.newPeriod, QStringLiteral("2018年01月"));
   EXPECT_EQ(current(), QStringLiteral("2018年01月"));
 
@@ -70,14 +71,17 @@ TEST_F(PeriodClosingTest, ClosingMovesToTheNextMonthUnlessTheMonthHasUnpostedJou
 
 // Two clerks both closing December: the second one's window still shows
 // December, the stored period is January already, so it is refused and
-// told the stored period; the period moves one month only.
+// told the stored period, before any backup; the period moves one month
+// only.
 TEST_F(PeriodClosingTest, ASecondClosingOfAPeriodAnotherClerkClosedIsRefused) {
+  periods(QStringLiteral("2017年10月"), QStringLiteral("2017年12月"), -1);
   db::Database other;
   ASSERT_TRUE(other.open(fx.path(), test::accountSetPassword())) << other.lastError().toStdString();
   PeriodClosing first(other);
   auto r = first.run(PeriodClosing::Operation::Close, QStringLiteral("2017年12月"));
   ASSERT_TRUE(r.done) << r.message.toStdString();
   PeriodClosing second(db());
+  second.backUp = [this] { backups.append(current()); };
   r = second.run(PeriodClosing::Operation::Close, QStringLiteral("2017年12月"));
   EXPECT_FALSE(r.done);
   EXPECT_EQ(r.message, QStringLiteral("出纳管理当前期间已被其他用户改为“2018年01月”，请核对后重新操作！"));
@@ -87,6 +91,7 @@ TEST_F(PeriodClosingTest, ASecondClosingOfAPeriodAnotherClerkClosedIsRefused) {
   ASSERT_TRUE(first.run(PeriodClosing::Operation::Reverse, QStringLiteral("2018年01月")).done);
   EXPECT_FALSE(second.run(PeriodClosing::Operation::Reverse, QStringLiteral("2018年01月")).done);
   EXPECT_EQ(current(), QStringLiteral("2017年12月"));
+  EXPECT_EQ(backups, QStringList());
 }
 
 TEST_F(PeriodClosingTest, ReverseClosingStopsAtTheStartPeriod) {
@@ -114,18 +119,30 @@ TEST_F(PeriodClosingTest, BacksUpFirstWhenAskedAndRefusesAMalformedPeriod) {
   }
 }
 
-TEST_F(PeriodClosingTest, DialogClosesWithTheMessageAndHandsTheNewPeriodOn) {
+TEST_F(PeriodClosingTest, DialogNamesThePeriodWarnsOfARefusalAndClosesWithTheMessage) {
   test::ScriptedUi ui;
+  ASSERT_TRUE(data::Session::current().openAccountSet(fx.path()));
+  row(QStringLiteral("现金日记账"), QStringLiteral("2017-12-05"), QString());
   FrmCashier_PeriodClosing dialog(db());
   EXPECT_TRUE(dialog.closingOption()->isChecked());
+  EXPECT_EQ(dialog.periodLabel()->text(), QStringLiteral("出纳管理当前期间：2017年12月"));
   dialog.show();
   test::grabWidget(&dialog, QStringLiteral("cashier_period_closing"));
+
   ui.answer(MsgAnswer::Ok);
   dialog.start();
-  EXPECT_EQ(ui.lastMessage().text, QStringLiteral("结账成功！"));
+  EXPECT_EQ(ui.lastMessage().text, QStringLiteral("本期有未过账凭证，不能结账！"));
+  EXPECT_EQ(ui.lastMessage().icon, MsgIcon::Exclamation);
+  EXPECT_TRUE(dialog.isVisible());
+
+  ASSERT_TRUE(db().exec(QStringLiteral("UPDATE 出纳凭证 SET 过账 = '√'")));
+  ui.answer(MsgAnswer::Ok);
+  dialog.start();
+  EXPECT_EQ(ui.lastMessage().text, QStringLiteral("结账成功！\n2017年12月已结账，当前期间为2018年01月。"));
   EXPECT_EQ(ui.lastMessage().icon, MsgIcon::Information);
   EXPECT_EQ(data::Session::current().currentPeriod(), QStringLiteral("2018年01月"));
   EXPECT_FALSE(dialog.isVisible());
+  data::Session::current().closeAccountSet();
 }
 
 } // namespace

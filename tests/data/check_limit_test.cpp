@@ -115,5 +115,41 @@ TEST_F(CheckLimitTest, TheWarningMayNameTheShortRightInsteadOfItsColumn) {
   EXPECT_FALSE(CheckLimit(QStringLiteral("票据设计_删除"), QStringLiteral("在线升级")));
 }
 
+// Users made before new users' group rights followed their rights: opening
+// the account set gives each group right the value the rights editor would
+// write, so that what the rights tree shows is what the commands allow.
+TEST_F(CheckLimitTest, OpeningTheAccountSetBringsGroupRightsInLineWithTheirRights) {
+  const QString path = Session::current().accountSetPath();
+  struct Case {
+    const char *user, *set, *groups; // 票据设计, 票据查询, 资料表 after opening
+  } cases[] = {
+      {"新人", "", "000"},
+      {"设计员", ", 票据设计_新增 = -1", "-100"},
+      {"资料员", ", 资料表_导入 = 1", "00-1"},
+      {"已拒绝", ", 票据查询_修改 = -1, 票据查询 = 0, 资料表 = 0", "0-10"},
+  };
+  for (const Case &c : cases)
+    ASSERT_TRUE(db().exec(QStringLiteral("INSERT INTO 系统登录表 (用户名称) VALUES (?)"),
+                          {QString::fromUtf8(c.user)}) &&
+                db().exec(QStringLiteral("UPDATE 系统登录表 SET 票据设计 = -1 %1 WHERE 用户名称 = ?")
+                              .arg(QString::fromUtf8(c.set)),
+                          {QString::fromUtf8(c.user)}));
+  Session::current().closeAccountSet();
+  ASSERT_TRUE(Session::current().openAccountSet(path));
+  const QString groups =
+      QStringLiteral("SELECT 票据设计 || 票据查询 || 资料表 FROM 系统登录表 WHERE 用户名称 = ?");
+  for (const Case &c : cases)
+    EXPECT_EQ(db().scalar(groups, {QString::fromUtf8(c.user)}).toString(), QString::fromUtf8(c.groups))
+        << c.user;
+  EXPECT_EQ(db().scalar(groups, {QStringLiteral("系统管理员")}).toString(), QStringLiteral("-1-1-1"));
+
+  Session::current().setUser(
+      db().scalar(QStringLiteral("SELECT ID FROM 系统登录表 WHERE 用户名称 = '新人'")).toLongLong(),
+      QStringLiteral("新人"));
+  ui_->answer(MsgAnswer::Ok);
+  EXPECT_TRUE(CheckLimit(QStringLiteral("票据设计")));
+  EXPECT_EQ(ui_->lastMessage().text, QStringLiteral("用户\"新人\"没有\"票据设计\"权限！"));
+}
+
 } // namespace
 } // namespace tq::data

@@ -9,6 +9,7 @@
 #include "platform/controls/task_panel.h"
 #include "support/grab.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QPointer>
 #include <QTest>
@@ -212,6 +213,53 @@ TEST_F(CanvasDragTest, SplitBordersAndDateResizesReachTheRows) {
     EXPECT_EQ(row(name, QStringLiteral("MT5")).toString(), QStringLiteral("60,40,50")) << name.toStdString();
     EXPECT_EQ(rowBox(name)[2], 230);
   }
+}
+
+// The white margin around the canvas looks like the page: a lasso from
+// there, near the page's top-left or bottom-right corner, draws its band and
+// selects; a new element is never drawn from it.
+TEST_F(CanvasDragTest, ALassoFromThePagesMarginSelects) {
+  addBlankTemplate(kTemplate);
+  add(element(kTemplate, QStringLiteral("A"), QStringLiteral("标签"), 40, 40, 100, 30));
+  add(element(kTemplate, QStringLiteral("B"), QStringLiteral("标签"), 200, 80, 100, 30));
+  open(kTemplate);
+  designer->show();
+  QWidget *surface = designer->resizer1()->widget();
+  const QPoint canvas = designer->backPic()->pos();
+  const QSize size = designer->backPic()->size();
+  ASSERT_GT(canvas.x(), 8);
+  auto states = [&] {
+    QList<int> s;
+    for (int i = 0; i < designer->CtlCount; ++i)
+      s << designer->CtlList[i].SelState;
+    return s;
+  };
+  struct Case {
+    const char *corner;
+    QPoint from, to; // on the surface
+  };
+  const Case cases[] = {
+      {"top left", QPoint(canvas.x() - 6, canvas.y() - 6), canvas + QPoint(320, 130)},
+      {"bottom right", canvas + QPoint(size.width() + 4, size.height() + 4), canvas + QPoint(30, 30)},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.corner);
+    designer->CtlList[0].SelState = designer->CtlList[1].SelState = -1;
+    QTest::mouseMove(surface, c.from);
+    QTest::mousePress(surface, Qt::LeftButton, {}, c.from);
+    QTest::mouseMove(surface, (c.from + c.to) / 2);
+    QTest::mouseMove(surface, c.to);
+    EXPECT_TRUE(designer->dragOverlay()->bandShown());
+    QTest::mouseRelease(surface, Qt::LeftButton, {}, c.to);
+    EXPECT_EQ(states(), (QList<int>{0, 1}));
+  }
+
+  designer->ToolType = QStringLiteral("标签");
+  designer->MouseMode = QStringLiteral("Cross");
+  const QPoint margin(canvas.x() - 4, canvas.y() + 100);
+  QTest::mousePress(surface, Qt::LeftButton, {}, margin);
+  QTest::mouseRelease(surface, Qt::LeftButton, {}, margin);
+  EXPECT_EQ(designer->CtlCount, 2);
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 // appearance and the in-place buttons.
 #include "property_edit_fixture.h"
 #include "support/grab.h"
+#include "support/wait.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -391,7 +392,6 @@ TEST_F(PropertyEditTest, ANarrowerElementLeavesNoFrameBehindOnTheScreen) {
   select(QStringLiteral("宽"));
   designer->CtlList[0].SelState = 0;
   designer->RefreshSelection();
-  QTest::qWait(20);
   // The old right edge with its handles, in the window.
   const QRect old(designer->backPic()->mapTo(designer, QPoint(300, 10)), QSize(40, 50));
   const auto screen = [&] {
@@ -407,12 +407,15 @@ TEST_F(PropertyEditTest, ANarrowerElementLeavesNoFrameBehindOnTheScreen) {
         n += (img.pixel(x, y) & 0xFFFFFF) == 0;
     return n;
   };
-  ASSERT_GT(blackPixels(screen()), 20); // the outline and handles are on the screen
+  // the outline and handles are on the screen
+  ASSERT_TRUE(test::waitUntil([&] { return blackPixels(screen()) > 20; }));
   edit(QStringLiteral("宽度"), 100);
-  QTest::qWait(20);
-  const QImage painted = designer->grab(old).toImage().convertToFormat(QImage::Format_RGB32);
+  QImage painted;
+  EXPECT_TRUE(test::waitUntil([&] {
+    painted = designer->grab(old).toImage().convertToFormat(QImage::Format_RGB32);
+    return screen() == painted;
+  })) << "the screen still shows what the window no longer paints";
   EXPECT_EQ(blackPixels(painted), 0);
-  EXPECT_EQ(screen(), painted);
   test::grabWidget(designer, QStringLiteral("designer_narrowed_element"));
 }
 

@@ -8,6 +8,9 @@
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTableWidget>
+#include <QTest>
+
+#include <functional>
 
 using namespace tq;
 using namespace tq::dialogs;
@@ -154,4 +157,56 @@ TEST_F(ColumnPropsTest, UpAndDownMoveOnlyTheSelectedRow) {
   EXPECT_FALSE(up->isEnabled());
   up->click();
   EXPECT_EQ(names(), (QStringList{"地址", "电话", "名称"}));
+}
+
+// Esc asks about saving only after a real edit: choosing cells, opening the
+// width editor or double-clicking a name changes nothing.
+TEST_F(ColumnPropsTest, EscAsksOnlyAfterARealChange) {
+  makeTable("客户", {"名称", "地址"});
+  struct Case {
+    const char *what;
+    std::function<void(FrmCommon_ColumnProps &)> act;
+    bool asks;
+  };
+  const Case cases[] = {
+      {"a click on a row",
+       [](FrmCommon_ColumnProps &d) { d.grid()->setCurrentCell(1, ColumnPropsLogic::Name); }, false},
+      {"a double-click on a name", [](FrmCommon_ColumnProps &d) { d.doubleClick(1, ColumnPropsLogic::Name); },
+       false},
+      {"the width editor opened and left as it was",
+       [](FrmCommon_ColumnProps &d) {
+         d.doubleClick(2, ColumnPropsLogic::Width);
+         d.widthEditor()->setValue(100);
+         d.grid()->setCurrentCell(0, ColumnPropsLogic::Name);
+       },
+       false},
+      {"a new width",
+       [](FrmCommon_ColumnProps &d) {
+         d.doubleClick(2, ColumnPropsLogic::Width);
+         d.widthEditor()->setValue(120);
+       },
+       true},
+      {"a flag toggled", [](FrmCommon_ColumnProps &d) { d.doubleClick(1, ColumnPropsLogic::Shown); }, true},
+      {"a row moved",
+       [](FrmCommon_ColumnProps &d) {
+         d.grid()->setCurrentCell(0, ColumnPropsLogic::Name);
+         d.moveDown();
+       },
+       true},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.what);
+    ui->clearRecords();
+    FrmCommon_ColumnProps dialog(db(), "资料表 - 客户");
+    dialog.show();
+    c.act(dialog);
+    if (c.asks)
+      ui->answer(MsgAnswer::No);
+    QTest::keyClick(&dialog, Qt::Key_Escape);
+    EXPECT_EQ(ui->messageTexts(), c.asks ? QStringList{"是否保存对数据更改？"} : QStringList{});
+    EXPECT_FALSE(dialog.isVisible());
+    EXPECT_FALSE(dialog.DialogResult());
+  }
+  EXPECT_EQ(rows("SELECT 列名, 显示, 列宽 FROM 资料总表 WHERE 表名 = '客户' AND 列名 <> 'ID' ORDER BY 排序"),
+            (QList<QVariantList>{{"名称", -1, 100.0}, {"地址", -1, 100.0}}));
 }

@@ -222,6 +222,43 @@ TEST_F(ImportTest, ATextLongerThanItsColumnRefusesItsRowWhenImported) {
   }
 }
 
+// Every column of a new table holds 255 characters: a row with a longer cell
+// is left out and named before the new table opens.
+TEST_F(ImportTest, ANewTableLeavesOutAndReportsRowsWithTooLongCells) {
+  workbook::Sheet sheet("s");
+  const QList<QStringList> cells{
+      {"名称", "备注"}, {"甲", QString(255, QChar(u'长'))}, {"乙", QString(256, QChar(u'长'))}, {"丙", "短"}};
+  for (int r = 0; r < cells.size(); ++r)
+    for (int c = 0; c < 2; ++c)
+      sheet.setText(r, c, cells.at(r).at(c));
+  workbook::Workbook book;
+  book.sheets.push_back(sheet);
+  const QString path = folder_.file("long.xls");
+  ASSERT_FALSE(workbook::WorkbookWriter::write(book, path));
+
+  FrmCommon_Import dialog(db());
+  dialog.logic().ActForm = "资料表";
+  dialog.start();
+  dialog.show();
+  dialog.pathEdit()->setText(path);
+  dialog.headerBox()->click();
+  ASSERT_TRUE(dialog.logic().headerOption());
+  dialog.nextStep();
+  dialog.modeButton(2)->setChecked(true);
+  ui->answerInput(QString("新表"));
+  dialog.nextStep();
+  EXPECT_EQ(dialog.logic().CreatNew, "新表");
+  EXPECT_EQ(rows("SELECT 名称, length(备注) FROM 资料表_新表 ORDER BY ID"),
+            (QList<QVariantList>{{"甲", 255}, {"丙", 1}}));
+  ASSERT_TRUE(dialog.isVisible());
+  EXPECT_EQ(dialog.page(), 2);
+  ASSERT_EQ(dialog.reportList()->count(), 1);
+  EXPECT_EQ(dialog.reportList()->item(0)->text(), "第2行第2列内容过长，表格要求不超过255个字符。");
+  EXPECT_EQ(dialog.nextButton()->text(), "完成");
+  dialog.nextStep();
+  EXPECT_FALSE(dialog.isVisible());
+}
+
 TEST_F(ImportTest, TheJournalGetsRowsWithoutEmptyCellsOrTheFirstColumnMatched) {
   ImportLogic logic;
   logic.ActForm = "数据录入";

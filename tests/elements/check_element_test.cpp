@@ -22,8 +22,12 @@ struct CheckCanvas {
     QPalette pal = canvas.palette();
     pal.setColor(QPalette::Window, QColor(250, 240, 200));
     canvas.setPalette(pal);
-    check = static_cast<SCheckBox *>(ElementRegistry::instance().create(
+    check = qobject_cast<SCheckBox *>(ElementRegistry::instance().create(
         QStringLiteral("TalvorQuorvex.SCheckBox"), &canvas, QStringLiteral("勾选_Name")));
+    // A missing class fails the test that built the canvas (see CHECK_CREATED)
+    // instead of bringing the whole executable down.
+    if (!check)
+      return;
     check->setProperty("Status", status);
     QObject::connect(check, &Element::ObjectEvent,
                      [this](const QString &name, QVariantList &) { events << name; });
@@ -33,8 +37,11 @@ struct CheckCanvas {
   void click() { QTest::mouseClick(check->drawingSurface(), Qt::LeftButton, {}, QPoint(10, 10)); }
 };
 
+#define CHECK_CREATED(c) ASSERT_NE((c).check, nullptr) << "SCheckBox is missing from the element library"
+
 TEST(SCheckBox, ClicksCycleThroughThreeGlyphsWithTheirEvents) {
   CheckCanvas c;
+  CHECK_CREATED(c);
   c.check->setProperty("CtlStyle", "空√■");
   c.check->setProperty("Value", "");
   EXPECT_EQ(c.check->Text(), " ");
@@ -54,6 +61,7 @@ TEST(SCheckBox, ClicksCycleThroughThreeGlyphsWithTheirEvents) {
 
 TEST(SCheckBox, TwoGlyphsToggleAndAValueThatStaysStillRaises) {
   CheckCanvas c;
+  CHECK_CREATED(c);
   c.check->setProperty("CtlStyle", "×√");
   c.check->setProperty("Value", "0");
   EXPECT_EQ(c.check->Text(), "×");
@@ -72,6 +80,7 @@ TEST(SCheckBox, TwoGlyphsToggleAndAValueThatStaysStillRaises) {
 TEST(SCheckBox, ClicksDoNothingInDesignModeReadOnlyOrDisabled) {
   for (int variant = 0; variant < 3; ++variant) {
     CheckCanvas c(variant == 0 ? 0 : 1);
+    CHECK_CREATED(c);
     if (variant == 1)
       c.check->setProperty("ReadOnly", true);
     if (variant == 2)
@@ -88,6 +97,7 @@ TEST(SCheckBox, ClicksDoNothingInDesignModeReadOnlyOrDisabled) {
 
 TEST(SCheckBox, ValueThatIsNoNumberKeepsTheGlyph) {
   CheckCanvas c;
+  CHECK_CREATED(c);
   c.check->setProperty("Value", "1");
   c.check->setProperty("Value", "abc");
   EXPECT_EQ(c.check->Value(), "abc");

@@ -4,8 +4,10 @@
 #include "platform/ui/win_color.h"
 #include "support/grab.h"
 #include "support/scripted_ui.h"
+#include "support/wait.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QScreen>
 #include <QTest>
 #include <QToolButton>
@@ -441,12 +443,19 @@ TEST_F(DateFixture, HeldStepButtonRepeatsEvery150ms) {
   QTest::mousePress(cal->nextButton(), Qt::LeftButton);
   EXPECT_EQ(cal->repeatTimer().interval(), 150);
   EXPECT_TRUE(cal->repeatTimer().isActive());
-  QTest::qWait(1000);
+  QElapsedTimer held;
+  held.start();
+  ASSERT_TRUE(test::waitUntil([&] { return cal->shownMonth() - 1 >= 4; }));
+  // Four repeats never come sooner than four intervals (a coarse timer may
+  // fire up to 5 % early).
+  EXPECT_GE(held.elapsed(), 4 * 150 * 95 / 100);
+  const int repeated = cal->shownMonth() - 1;
   QTest::mouseRelease(cal->nextButton(), Qt::LeftButton);
   EXPECT_FALSE(cal->repeatTimer().isActive());
+  // Released over the button, it steps once more, as a click does.
   const int steps = cal->shownMonth() - 1;
-  EXPECT_GE(steps, 5);
-  EXPECT_LE(steps, 8);
+  EXPECT_GE(steps, repeated + 1);
+  EXPECT_LE(steps, repeated + 2);
 }
 
 TEST_F(DateFixture, PickingTodayAndClearing) {

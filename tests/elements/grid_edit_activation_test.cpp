@@ -1,6 +1,7 @@
 // Cell activation of the grid by the mouse.
 #include "grid_edit_fixture.h"
 #include "support/grab.h"
+#include "support/wait.h"
 
 #include <QPlainTextEdit>
 
@@ -164,8 +165,7 @@ TEST_F(GridActivation, AnAmountCellPutsTheBlinkingCaretUnderThePressedDigitCell)
   EXPECT_EQ(caret.size(), QSize(240, 240));
   EXPECT_EQ(caret.left() + 120, 3000 + 375); // centred in digit cell 3
   EXPECT_EQ(caret.top(), 450 - 210);
-  QTest::qWait(600);
-  EXPECT_TRUE(grid->caretShown());
+  EXPECT_TRUE(test::waitUntil([&] { return grid->caretShown(); }));
   // A press near the right edge lands in the last digit cell.
   press(299, 45);
   EXPECT_EQ(grid->caretCell(), 10);

@@ -369,6 +369,30 @@ TEST_F(GridFixture, Pictures) {
   grid->setCurrentCell(2, 1);
   grid->Refresh();
   test::grabWidget(canvas.get(), "grid_fill_in");
+  // What the picture must show: three columns of 120 pixels, rows of a
+  // third of the height; the text in the first cell, the amount in dark
+  // digits and the negative one in red, over the same ruled lines as the
+  // third row's empty amount.
+  const QImage shown = grid->grab().toImage().convertToFormat(QImage::Format_RGB32);
+  const auto count = [&](const QRect &r, auto is) {
+    int n = 0;
+    for (int y = r.top(); y <= r.bottom(); ++y)
+      for (int x = r.left(); x <= r.right(); ++x)
+        n += is(QColor(shown.pixel(x, y)));
+    return n;
+  };
+  const auto dark = [](const QColor &c) { return qGray(c.rgb()) < 128 && c.red() < 128; };
+  const auto red = [](const QColor &c) { return c.red() - std::max(c.green(), c.blue()) > 60; };
+  const int rowH = shown.height() / 3;
+  const auto cell = [&](int row, int column) {
+    return QRect(120 * (column - 1) + 3, rowH * (row - 1) + 3, 114, rowH - 6);
+  };
+  EXPECT_GT(count(cell(1, 1), dark), 20);
+  const int ruledDark = count(cell(3, 3), dark), ruledRed = count(cell(3, 3), red);
+  EXPECT_GT(count(cell(1, 3), dark), ruledDark + 10);
+  EXPECT_EQ(count(cell(1, 3), red), ruledRed);
+  EXPECT_GT(count(cell(2, 3), red), ruledRed + 10);
+  EXPECT_EQ(count(cell(2, 3), dark), ruledDark);
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 
 #include <QFontMetrics>
 #include <QPainter>
+#include <QRegion>
 #include <gtest/gtest.h>
 
 namespace tq {
@@ -180,6 +181,35 @@ TEST(SLabel, PicturesOfLayoutsAndRotations) {
   }
   host.show();
   test::grabWidget(&host, "slabel_layouts");
+  // What the picture must show: each label's text inside its own box, laid
+  // along its angle (upright texts wider than high, turned ones higher than
+  // wide), the wrapped ones on two lines, and no text outside the boxes.
+  const QImage picture = host.grab().toImage().convertToFormat(QImage::Format_RGB32);
+  const auto isInk = [&](int x, int y) { return qGray(picture.pixel(x, y)) < 100; };
+  QRegion boxes;
+  for (const auto &s : shown) {
+    SCOPED_TRACE(s.text);
+    boxes += QRect(s.x, s.y, s.w, s.h);
+    QRect ink;
+    for (int y = s.y + 1; y < s.y + s.h - 1; ++y)
+      for (int x = s.x + 1; x < s.x + s.w - 1; ++x)
+        if (isInk(x, y))
+          ink |= QRect(x, y, 1, 1);
+    ASSERT_FALSE(ink.isEmpty());
+    if (s.angle == 90 || s.angle == 270) {
+      EXPECT_GT(ink.height(), 2 * ink.width());
+    } else {
+      EXPECT_GT(ink.width(), ink.height());
+    }
+    if ((s.style == 0 && s.angle == 0) || s.style == 2) {
+      EXPECT_GT(ink.height(), 20) << "two lines";
+    }
+  }
+  int outside = 0;
+  for (int y = 0; y < picture.height(); ++y)
+    for (int x = 0; x < picture.width(); ++x)
+      outside += isInk(x, y) && !boxes.contains(QPoint(x, y));
+  EXPECT_EQ(outside, 0);
 }
 
 } // namespace

@@ -5,9 +5,11 @@
 #include "elements/property_bag.h"
 
 #include "print_qstring.h"
+#include "support/wait.h"
 
 #include <QCursor>
 #include <QFocusEvent>
+#include <QSignalSpy>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -33,13 +35,14 @@ TEST(CellHover, TheCaretKeepsTheRingLitUntilTheFocusLeaves) {
 
   QCursor::setPos(money.mapToGlobal(QPoint(40, 30)));
   QTest::mouseMove(money.drawingSurface(), QPoint(38, 28));
-  QTest::qWait(40);
-  EXPECT_GE(count(events, "MouseEnter"), 1);
+  EXPECT_TRUE(test::waitUntil([&] { return count(events, "MouseEnter") >= 1; }));
   QTest::mouseClick(money.drawingSurface(), Qt::LeftButton, {}, QPoint(200, 30));
   ASSERT_TRUE(money.caretBlinking());
 
+  // The watch has looked at the pointer outside, twice, and still holds.
+  QSignalSpy ticks(&money.hoverWatch(), &QTimer::timeout);
   QCursor::setPos(window.mapToGlobal(QPoint(390, 110)));
-  QTest::qWait(40);
+  ASSERT_TRUE(test::waitUntil([&] { return ticks.count() >= 2; }));
   EXPECT_EQ(count(events, "MouseLeave"), 0);
   EXPECT_EQ(money.hoverRingColor(), QColor(0x85, 0xE4, 0xFF));
 

@@ -112,25 +112,52 @@ TEST(SImage, WhereThePictureComesFrom) {
   EXPECT_TRUE(ui.messageTexts().isEmpty());
 }
 
-TEST(SImage, AMissingFileIsReportedOncePerPath) {
+// Dark pixels: the warning's text drawn in the fore colour.
+int darkPixels(const QImage &image) {
+  int n = 0;
+  for (int y = 0; y < image.height(); ++y)
+    for (int x = 0; x < image.width(); ++x) {
+      const QColor c = image.pixelColor(x, y);
+      n += c.alpha() == 255 && qMax(c.red(), qMax(c.green(), c.blue())) < 100;
+    }
+  return n;
+}
+
+// On screen the element shows the warning where the picture would be, at
+// every redraw and without a box; printing gets no picture and tells the
+// user once per path.
+TEST(SImage, AMissingFileShowsTheWarningInTheElement) {
   test::ScriptedUi ui;
   ui.answer(MsgAnswer::Ok).answer(MsgAnswer::Ok);
   test::TempFolder folder;
   QWidget container;
-  auto image = makeImage(&container, 54, 54);
+  auto image = makeImage(&container, 204, 84);
   image->setProperty("BackStyle", 1);
+  image->setProperty("BackColor", 0xFFFFFF);
   image->setProperty("FilePath", folder.file(QStringLiteral("gone.png")));
-  image->Refresh();
-  image->Refresh();
-  image->Move(0, 0, 60, 60);
+  for (int i = 0; i < 3; ++i) {
+    image->Cls();
+    image->Refresh();
+  }
+  image->Move(0, 0, 210, 90);
+  EXPECT_TRUE(ui.messageTexts().isEmpty());
+  EXPECT_GT(darkPixels(image->PicSource()->image), 50);
+  EXPECT_TRUE(redArea(image->PicSource()->image).isNull());
+  EXPECT_TRUE(image->Image().isNull());
   EXPECT_TRUE(image->Image().isNull());
   EXPECT_EQ(ui.messageTexts(), QStringList{kBadPath});
   EXPECT_EQ(ui.lastMessage().icon, MsgIcon::Exclamation);
-  EXPECT_TRUE(redArea(image->PicSource()->image).isNull());
   // A folder is no picture file either.
   image->setProperty("FilePath", folder.path());
   image->Refresh();
+  EXPECT_GT(darkPixels(image->PicSource()->image), 50);
+  EXPECT_TRUE(image->Image().isNull());
   EXPECT_EQ(ui.messageTexts(), (QStringList{kBadPath, kBadPath}));
+  // A file that exists again: its picture, no warning text.
+  image->setProperty("FilePath", folder.write(QStringLiteral("stamp.png"), pngOf({10, 10}, Qt::red)));
+  image->Refresh();
+  EXPECT_EQ(darkPixels(image->PicSource()->image), 0);
+  EXPECT_FALSE(redArea(image->PicSource()->image).isNull());
 }
 
 TEST(SImage, PrintPictureOfALargeElementIsCapped) {

@@ -92,6 +92,23 @@ TEST(SFrame, PictureOfASelection) {
   frame->Draw();
   canvas.show();
   test::grabWidget(&canvas, "sframe_selection");
+  // What the picture must show: the eight handles of the first item on its
+  // corners and edge middles, the element itself through the frame, and
+  // nothing on the empty canvas.
+  const QImage shown = canvas.grab().toImage().convertToFormat(QImage::Format_RGB32);
+  const auto darkNear = [&](int cx, int cy) {
+    int n = 0;
+    for (int y = cy - 4; y <= cy + 4; ++y)
+      for (int x = cx - 4; x <= cx + 4; ++x)
+        n += qGray(shown.pixel(x, y)) < 64;
+    return n;
+  };
+  for (const QPoint &h : {QPoint(30, 30), QPoint(75, 30), QPoint(120, 30), QPoint(30, 55), QPoint(120, 55),
+                          QPoint(30, 80), QPoint(75, 80), QPoint(120, 80)})
+    EXPECT_GT(darkNear(h.x(), h.y()), 4) << h.x() << "," << h.y();
+  EXPECT_EQ(QColor(shown.pixel(75, 55)), QColor(0xdf, 0xe8, 0xf5));
+  EXPECT_EQ(darkNear(60, 115), 0);
+  EXPECT_EQ(QColor(shown.pixel(250, 10)), QColor(Qt::white));
 }
 
 TEST(SDrawPic, FramesAndClear) {

@@ -189,6 +189,20 @@ TEST(STextBoxIdle, ActionsOnAnIdleFieldGoAsOnABuiltOne) {
          QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab, Qt::ShiftModifier);
          QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab, Qt::ShiftModifier);
        }},
+      {"shift+tab back into the idle field and type",
+       [](TwoFields &w) {
+         w.after->setFocus();
+         QApplication::processEvents();
+         QTest::keyClick(w.after, Qt::Key_Backtab, Qt::ShiftModifier);
+         QTest::keyClicks(QApplication::focusWidget(), "s");
+       }},
+      {"tab in, then both Enter keys",
+       [](TwoFields &w) {
+         QTest::keyClick(w.before, Qt::Key_Tab);
+         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Enter, Qt::KeypadModifier);
+         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+         QTest::keyClicks(QApplication::focusWidget(), "e");
+       }},
       {"click into the text and type",
        [&](TwoFields &w) {
          click(w.fields[0], inText);

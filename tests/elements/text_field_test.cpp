@@ -149,13 +149,27 @@ TEST(STextBox, MaxLengthFromFormatStr) {
 TEST(STextBox, PlaceholderShowsUntilFocused) {
   FieldWindow w;
   w.field->setTipText(QString::fromUtf8("请输入"));
-  w.field->setValue("12");
+  w.field->setValue("");
   w.field->Refresh();
   EXPECT_EQ(w.field->editBox()->toPlainText(), QString::fromUtf8("请输入"));
   EXPECT_EQ(w.field->editBox()->palette().color(QPalette::Text), QColor(220, 216, 213));
   EXPECT_EQ(w.field->Text(), "");
+  w.field->setValue("12");
   w.field->editBox()->setFocus();
   QApplication::processEvents();
+  EXPECT_EQ(w.field->Text(), "12");
+  EXPECT_NE(w.field->editBox()->palette().color(QPalette::Text), QColor(220, 216, 213));
+}
+
+// A value given before a layout (a stored record loaded, a preset) stays in
+// view in the normal colour; the prompt stands in for an empty field only.
+TEST(STextBox, PlaceholderNeverHidesAValue) {
+  FieldWindow w;
+  w.field->setTipText(QString::fromUtf8("请输入"));
+  w.field->setValue("12");
+  w.field->Refresh();
+  w.field->Move(10, 10, 210, 30);
+  EXPECT_EQ(w.field->editBox()->toPlainText(), "12");
   EXPECT_EQ(w.field->Text(), "12");
   EXPECT_NE(w.field->editBox()->palette().color(QPalette::Text), QColor(220, 216, 213));
 }

@@ -7,6 +7,7 @@
 #include "library/template_library.h"
 #include "platform/db/jet_file.h"
 #include "platform/db/jet_wire.h"
+#include "platform/db/left_files.h"
 #include "platform/db/schema.h"
 #include "support/account_set_fixture.h"
 #include "support/jet_like_file.h"
@@ -17,6 +18,7 @@
 #include <QCursor>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QImage>
 
@@ -790,6 +792,68 @@ TEST_F(TemplateFileTest, AJetReaderThatCrashesFailsTheImportOnly) {
   EXPECT_EQ(r.outcome, library::ImportResult::Outcome::Failed);
   EXPECT_EQ(r.error, db::JetFile::damagedMessage());
   EXPECT_TRUE(db().scalar(QStringLiteral("SELECT COUNT(*) FROM 票据模板表")).isValid());
+}
+
+// An export killed midway leaves its hidden file, and SQLite's files beside
+// it, in the clerk's folder; the next export into the folder removes them.
+// A running export's file (marked) and the clerk's own files stay.
+TEST_F(TemplateFileTest, AnExportRemovesWhatAKilledExportLeftInTheFolder) {
+  makeTemplate();
+  const QString killed = QStringLiteral(".x.T17.0123456789abcdef0123456789abcdef.tmp");
+  const QStringList left{killed, killed + QStringLiteral("-wal"), killed + QStringLiteral("-shm"),
+                         QStringLiteral(".y.T17.00000000000000000000000000000000.tmp-wal")};
+  for (const QString &name : left)
+    folder.write(name, QByteArrayLiteral("left"));
+  const QStringList kept{QStringLiteral(".z.T17.fedcba9876543210fedcba9876543210.tmp"),
+                         QStringLiteral(".x.T17.tmp"),
+                         QStringLiteral("x.T17.0123456789abcdef0123456789abcdef.tmp")};
+  for (const QString &name : kept)
+    folder.write(name, QByteArrayLiteral("kept"));
+  const db::WritingMark running(folder.file(kept.first()));
+
+  const QString file = exportTemplate();
+  EXPECT_TRUE(QFileInfo::exists(file));
+  for (const QString &name : left)
+    EXPECT_FALSE(QFileInfo::exists(folder.file(name))) << name.toStdString();
+  for (const QString &name : kept)
+    EXPECT_TRUE(QFileInfo::exists(folder.file(name))) << name.toStdString();
+}
+
+// A damaged template file is told as damaged, in the words used for Jet
+// files, wherever the damage is met.
+TEST_F(TemplateFileTest, ADamagedFileIsToldAsDamaged) {
+  makeTemplate();
+  const QString good = exportTemplate();
+  // Overwrites the first page of a table of the file.
+  auto spoil = [](const QString &path, const char *table) {
+    sqlite3 *h = nullptr;
+    ASSERT_EQ(sqlite3_open_v2(QFile::encodeName(path).constData(), &h, SQLITE_OPEN_READONLY, nullptr),
+              SQLITE_OK);
+    sqlite3_stmt *stmt = nullptr;
+    sqlite3_prepare_v2(h,
+                       "SELECT rootpage, (SELECT page_size FROM pragma_page_size) FROM sqlite_schema "
+                       "WHERE name = ?",
+                       -1, &stmt, nullptr);
+    sqlite3_bind_text(stmt, 1, table, -1, SQLITE_STATIC);
+    ASSERT_EQ(sqlite3_step(stmt), SQLITE_ROW);
+    const qint64 page = sqlite3_column_int64(stmt, 0), size = sqlite3_column_int64(stmt, 1);
+    sqlite3_finalize(stmt);
+    sqlite3_close(h);
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(f.seek((page - 1) * size));
+    f.write(QByteArray(int(size), '\x5a'));
+  };
+  for (const char *table : {"票据模板表", "模板明细表"}) {
+    SCOPED_TRACE(table);
+    const QString damaged = folder.file(QStringLiteral("damaged.T17"));
+    QFile::remove(damaged);
+    ASSERT_TRUE(QFile::copy(good, damaged));
+    spoil(damaged, table);
+    const auto r = library::importTemplateFile(db(), damaged, kFolder);
+    EXPECT_EQ(r.outcome, library::ImportResult::Outcome::Failed);
+    EXPECT_EQ(r.error, db::JetFile::damagedMessage());
+  }
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 #include "platform/db/database.h"
 #include "platform/db/password_hash.h"
 #include "support/temp_folder.h"
+#include "support/wait.h"
 
 #include <QElapsedTimer>
 #include <QFile>
@@ -10,6 +11,7 @@
 #include <sqlite3.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <thread>
 
@@ -101,24 +103,37 @@ TEST_F(HostileFileTest, EndlessViewsAndTriggersAreEndedWithAMessage) {
   }
   EXPECT_EQ(d.scalar(QStringLiteral("SELECT group_concat(v) FROM t")).toString(), QStringLiteral("a,b,c"));
 
-  // The clock starts with each statement, also one that begins with a comment.
-  std::this_thread::sleep_for(std::chrono::milliseconds(400));
+  // The clock starts with each statement, also one that begins with a comment:
+  // more than the limit has passed since the last one, and this one (a few
+  // thousand steps, so that its time is looked at) still runs.
+  QElapsedTimer sinceLast;
+  sinceLast.start();
+  ASSERT_TRUE(tq::test::waitUntil([&] { return sinceLast.elapsed() > 2 * d.statementTimeLimit(); }));
   EXPECT_TRUE(
       d.exec(QStringLiteral("-- a comment first\nSELECT count(*) FROM (WITH RECURSIVE n(i) AS "
-                            "(SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 20000) SELECT i FROM n)")))
+                            "(SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 2000) SELECT i FROM n)")))
       << d.lastError().toStdString();
 
   // Waiting for another program's lock is not the statement's time.
   sqlite3 *other = nullptr;
   ASSERT_EQ(sqlite3_open(QFile::encodeName(path).constData(), &other), SQLITE_OK);
   ASSERT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
-  std::thread release([other] {
-    std::this_thread::sleep_for(std::chrono::milliseconds(700));
+  // The lock is let go only after the statement has waited twice its limit.
+  std::atomic<bool> started{false};
+  const int limit = d.statementTimeLimit();
+  std::thread release([other, &started, limit] {
+    while (!started)
+      std::this_thread::yield();
+    QElapsedTimer waited;
+    waited.start();
+    while (waited.elapsed() <= 2 * limit)
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
     sqlite3_exec(other, "COMMIT", nullptr, nullptr, nullptr);
   });
+  started = true;
   // (enough rows that the statement's time is looked at after the wait)
   EXPECT_TRUE(d.exec(QStringLiteral("INSERT INTO t (v) WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL "
-                                    "SELECT i + 1 FROM n WHERE i < 20000) SELECT 'd' FROM n")))
+                                    "SELECT i + 1 FROM n WHERE i < 2000) SELECT 'd' FROM n")))
       << d.lastError().toStdString();
   release.join();
   sqlite3_close(other);

@@ -7,10 +7,13 @@
 #include "support/scripted_ui.h"
 #include "support/temp_folder.h"
 
+#include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QPainter>
 #include <QPrinter>
 #include <QProcess>
+#include <QRegularExpression>
 #include <algorithm>
 #include <gtest/gtest.h>
 
@@ -170,6 +173,80 @@ TEST(PdfPrinter, SuggestsTheDocumentsNameAndTheDayAsTheFileName) {
     const QString path = printing::suggestedPdfPath(c.document, QDate(2024, 5, 17));
     EXPECT_EQ(QFileInfo(path).fileName(), c.file) << c.document.toStdString();
     EXPECT_TRUE(QFileInfo(path).isAbsolute());
+  }
+}
+
+// An account without a documents folder is offered its home folder: a
+// dialog opened on a missing folder would show the program's.
+TEST(PdfPrinter, OffersTheHomeFolderWhenThereIsNoDocumentsFolder) {
+  test::TempFolder home;
+  const QByteArray oldHome = qgetenv("HOME");
+  const bool hadConfig = qEnvironmentVariableIsSet("XDG_CONFIG_HOME");
+  const QByteArray oldConfig = qgetenv("XDG_CONFIG_HOME");
+  qputenv("HOME", QFile::encodeName(home.path()));
+  qputenv("XDG_CONFIG_HOME", QFile::encodeName(home.file(QStringLiteral(".config"))));
+  const auto folder = [] {
+    return QFileInfo(printing::suggestedPdfPath(QStringLiteral("x"), QDate(2024, 5, 17))).absolutePath();
+  };
+  EXPECT_EQ(folder(), QDir(home.path()).absolutePath());
+  ASSERT_TRUE(QDir(home.path()).mkdir(QStringLiteral("Documents")));
+  EXPECT_EQ(folder(), QDir(home.path()).absoluteFilePath(QStringLiteral("Documents")));
+  qputenv("HOME", oldHome);
+  if (hadConfig)
+    qputenv("XDG_CONFIG_HOME", oldConfig);
+  else
+    qunsetenv("XDG_CONFIG_HOME");
+}
+
+QByteArray readAll(const QString &path) {
+  QFile f(path);
+  return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+QStringList hiddenFiles(const QString &folder) {
+  return QDir(folder)
+      .entryList(QDir::Files | QDir::Hidden | QDir::System)
+      .filter(QRegularExpression(QStringLiteral("^\\.")));
+}
+
+// A job writes beside the file it replaces and takes its place only when it
+// has ended: a job stopped midway (killed) or never begun leaves the old
+// file whole. Paper of whole points and of fractions (whose boxes are put right
+// at the end) alike; what a killed job left goes with the next job.
+TEST(PdfPrinter, AJobReplacesTheFileOnlyWhenItHasEnded) {
+  test::TempFolder folder;
+  const QString path = folder.write(QStringLiteral("票据.pdf"), QByteArrayLiteral("old file"));
+  const QString killed = folder.write(QStringLiteral(".票据.pdf.0123456789abcdef0123456789abcdef.tmp"),
+                                      QByteArrayLiteral("%PDF-1.4 cut short"));
+  for (const auto id : {QPageSize::Letter, QPageSize::A4}) {
+    SCOPED_TRACE(QPageSize::name(id).toStdString());
+    ASSERT_TRUE(QFile::remove(path));
+    folder.write(QStringLiteral("票据.pdf"), QByteArrayLiteral("old file"));
+    PrintSetup setup;
+    setup.paper = QPageSize(id);
+    {
+      // A job that never began: nothing replaced, nothing left.
+      printing::PdfFilePrinter printer(setup, path, QStringLiteral("票据"));
+    }
+    EXPECT_EQ(readAll(path), QByteArrayLiteral("old file"));
+    EXPECT_FALSE(QFileInfo::exists(killed));
+    EXPECT_EQ(hiddenFiles(folder.path()), QStringList());
+    {
+      printing::PdfFilePrinter printer(setup, path, QStringLiteral("票据"));
+      QPainter painter(&printer);
+      painter.drawText(QPointF(100, 100), QStringLiteral("First page AAA"));
+      printer.newPage();
+      painter.drawText(QPointF(100, 100), QStringLiteral("Second page BBB"));
+      // Killed here, the job would leave the old file.
+      EXPECT_EQ(readAll(path), QByteArrayLiteral("old file"));
+      EXPECT_EQ(hiddenFiles(folder.path()).size(), 1);
+      painter.end();
+    }
+    EXPECT_EQ(hiddenFiles(folder.path()), QStringList());
+    const QStringList pages = pdfText(path).split(QLatin1Char('\f'), Qt::SkipEmptyParts);
+    ASSERT_GE(pages.size(), 2);
+    EXPECT_TRUE(pages[0].contains(QStringLiteral("First page AAA")));
+    EXPECT_TRUE(pages[1].contains(QStringLiteral("Second page BBB")));
   }
 }
 

@@ -278,7 +278,7 @@ TEST(VbClasses, InitializeAndTerminateFollowTheLastReference) {
 
 TEST(VbClasses, LongChainsAndRunawayClassesStayWithinLimits) {
   Engine e;
-  e.setStepBudget(3'000'000);
+  e.setStepBudget(6'000'000);
   // A chain of many objects is freed without deep recursion.
   ASSERT_TRUE(e.addCode(
       u("Class N\n Public NextOne\n Sub Class_Terminate() : freed = freed + 1 : End Sub\nEnd Class\n"

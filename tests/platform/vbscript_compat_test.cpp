@@ -193,7 +193,6 @@ TEST(VbCompat, ScopeOfDimProceduresInBlocksAndStop) {
       {"g = 1\nSub S()\n g = 5\n Dim g\n g = 6\nEnd Sub\nS", "g", "1"},
       {"g = 1\nSub S()\n If True Then\n  Dim g\n End If\n g = 5\nEnd Sub\nS", "g", "1"},
       {"g = 1\nSub S()\n g = 5\nEnd Sub\nS", "g", "5"},
-      {"Function F(x)\n x = x + 1\n Dim x\n F = x\nEnd Function", "F(1)", "2"}, // a parameter stays
       {"Function F()\n r = IsEmpty(t)\n Dim t(2)\n F = r & UBound(t)\nEnd Function\nt = 9", "F() & t",
        "True29"},
       {"If True Then\n Function Inside()\n  Inside = \"yes\"\n End Function\nEnd If", "Inside()", "yes"},
@@ -203,6 +202,33 @@ TEST(VbCompat, ScopeOfDimProceduresInBlocksAndStop) {
       {"x = 1\nStop\nx = 2", "x", "2"},
       {"Sub S() : Stop : End Sub : S", "1", "1"},
   });
+}
+
+TEST(VbCompat, DeclaringANameTwiceInOneScopeIsRefusedBeforeRunning) {
+  checkEach({
+      {"Dim a : Dim a", "1", "#1041@1"},
+      {"Dim a, b\nDim b", "1", "#1041@2"},
+      {"Private p\nPublic p", "1", "#1041@2"},
+      {"Const c = 1\nDim c", "1", "#1041@2"},
+      {"Dim c\nConst c = 1", "1", "#1041@2"},
+      {"Dim s\nSub S()\nEnd Sub", "1", "#1041@2"},
+      {"Function F(x)\n x = x + 1\n Dim x\n F = x\nEnd Function", "1", "#1041@3"},
+      {"Sub S()\n Dim a\n If True Then\n  Dim a\n End If\nEnd Sub", "1", "#1041@4"},
+      // Other scopes, texts and ReDim may use the name again.
+      {"Dim a\nReDim a(2)\nReDim a(3)", "UBound(a)", "3"},
+      {"Dim a\nSub S()\n Dim a\n a = 1\nEnd Sub\nS", "IsEmpty(a)", "True"},
+      {"Sub S()\n Dim a\nEnd Sub\nSub T(a)\nEnd Sub\nDim t2", "1", "1"},
+      {"Class C\n Public a\n Sub M()\n  Dim a\n End Sub\nEnd Class\nDim a", "1", "1"},
+      {"Dim a : ExecuteGlobal \"Dim a\"", "IsEmpty(a)", "True"},
+  });
+  // The text is refused whole: nothing before the repeat ran. A later text
+  // of the same engine may declare the name again.
+  Engine e;
+  EXPECT_FALSE(e.addCode(u("x = 1\nDim a\nDim a")));
+  EXPECT_EQ(e.error().number, 1041);
+  EXPECT_EQ(e.evalText(u("IsEmpty(x)")), u("True"));
+  ASSERT_TRUE(e.addCode(u("Dim a : a = 1")));
+  EXPECT_TRUE(e.addCode(u("Dim a : a = 2")));
 }
 
 TEST(VbCompat, AppendingToATextKeepsItsMeaning) {

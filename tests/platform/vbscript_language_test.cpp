@@ -52,6 +52,13 @@ TEST(VbLanguage, OperatorsPrecedenceAndCoercions) {
       {"-7 \\ 2", "-3", 2},
       {"7 Mod 3", "1", 2},
       {"-7 Mod 3", "-1", 2},
+      // the general path: the sign follows the dividend, operands round first
+      {"-7.4 Mod 3", "-1", 3},
+      {"7.4 Mod -3", "1", 3},
+      {"-7.6 Mod 3", "-2", 3},
+      {"CDbl(-7) Mod 3", "-1", 3},
+      {"CLng(-7) Mod CLng(-3)", "-1", 3},
+      {"\"-7\" Mod 3", "-1", 3},
       {"5.5 \\ 1", "6", 3}, // operands round half to even
       {"10 / 4", "2.5", 5},
       {"1 + 2 & 3", "33", 8}, // + binds tighter than &
@@ -162,6 +169,10 @@ TEST(VbLanguage, Statements) {
       {"a = \"x\": b = a: b = b & \"y\": c = b: b = b + \"z\"", "a & b & c", "xxyzxy"},
       {"Dim a(2): a(0) = \"x\": a(1) = \"y\": a(2) = \"z\"\nFor Each v In a: s = s & v: Next", "s", "xyz"},
       {"Do While i < 3: i = i + 1: Loop", "i", "3"},
+      // Mod over variables, whole and fractional, keeps the dividend's sign
+      {"x = -7: y = 3: r = x Mod y", "r", "-1"},
+      {"x = -7.4: y = 3: r = x Mod y", "r & TypeName(r)", "-1Long"},
+      {"x = 7: y = -3: r = x Mod y", "r", "1"},
       {"Do Until i >= 3: i = i + 1: Loop", "i", "3"},
       {"Do: i = i + 1: Loop While i < 0", "i", "1"},
       {"Do: i = i + 1: Loop Until i = 4", "i", "4"},
@@ -393,6 +404,38 @@ TEST(VbLanguage, CostlyLibraryWorkCountsAgainstTheStepBudget) {
       {"", "x = FormatNumber(1234.5)", 20000, 400},
       // An error thrown and swallowed costs far more than a statement.
       {"", "On Error Resume Next: x = 1 / 0", 20000, 400},
+      // Every call and every operator counts, not only the statement.
+      {"t = \"abc\"", "x = Len(t)", 20000, 2500},
+      {"t = \"abc\"", "x = Len(t) + Len(t) + Len(t) + Len(t) + Len(t) + Len(t) + Len(t) + Len(t) + Len(t)",
+       20000, 400},
+      {"", "x = n + 1 + 1 + 1 + 1 + 1 + 1 + 1 + 1 + 1 + 1", 20000, 2000},
+      {"y = 1.5", "x = 1.5 * y + 2.5 - y / 3", 20000, 2500},
+      {"Sub S() : End Sub", "S", 20000, 2500},
+      {"Set d = CreateObject(\"Scripting.Dictionary\")", "x = d.Exists(1)", 20000, 2500},
+      // Dates and formatted numbers take the time of many statements.
+      {"", "x = Now", 20000, 200},
+      {"", "x = DateAdd(\"d\", 1, #2024-01-31#)", 20000, 200},
+      {"", "x = FormatDateTime(#2024-01-31 10:20#, 0)", 20000, 150},
+      {"", "x = \"\" & #2024-01-31 10:20#", 20000, 400},
+      // Searches and replaces cost in proportion to the text they read.
+      {"t = String(20000, \"a\")", "x = Replace(t, \"a\", \"b\")", 100000, 5},
+      {"t = String(20000, \"a\")", "x = InStr(1, t, \"B\", 1)", 100000, 25},
+      {"t = String(20000, \"a\")", "x = UCase(t)", 100000, 25},
+      {"Set re = New RegExp: re.Pattern = \"a+b\": t = String(2000, \"a\")", "x = re.Test(t)", 20000, 200},
+      // A pattern that scans the rest of the text from every start position
+      // counts the time it took.
+      {"Set re = New RegExp: re.Pattern = \"(?:a|b)*$\": t = String(2000, \"a\") & \"!\"", "x = re.Test(t)",
+       20000, 20},
+      // Joining, copying arrays and texts costs by their parts.
+      {"a = Split(String(2000, \",\"), \",\")", "x = Join(a, \";\")", 20000, 15},
+      {"ReDim a(10000)", "ReDim Preserve a(10000)", 20000, 15},
+      {"t = String(20000, \"a\")", "Mid(t, 2, 3) = \"xyz\"", 20000, 200},
+      // Reading a text to run it costs by its length.
+      {"t = \"Sub Never\" & vbLf & Replace(Space(2000), \" \", \"x = 1:\") & vbLf & \"End Sub\"",
+       "ExecuteGlobal t", 100000, 8},
+      // So does reading a long date or number text.
+      {"t = String(20000, \"1\")", "x = IsDate(t)", 100000, 60},
+      {"t = String(300, \"1\")", "x = t + 1", 20000, 30},
   };
   for (const Case &c : cases) {
     Engine e;

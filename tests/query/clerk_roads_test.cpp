@@ -10,6 +10,7 @@
 #include "data/opener.h"
 #include "data/query_window_state.h"
 #include "data/session.h"
+#include "elements/amount_date/s_date_box.h"
 #include "elements/text/combo_box.h"
 #include "elements/text/stextbox.h"
 #include "platform/controls/sheet_view.h"
@@ -264,6 +265,38 @@ TEST_F(ClerkRoads, EditsAreNotLostWithoutAQuestion) {
   ASSERT_TRUE(b->parentWidget()->close());
   EXPECT_EQ(ui.messages().back().text, QStringLiteral("数据已修改,是否保存？"));
   EXPECT_EQ(stored(2, QStringLiteral("收款人")).toString(), QStringLiteral("乙公司"));
+}
+
+// A stored bill opened and left untouched asks nothing when it closes: a
+// number field holding 0 (shown empty while edited) that the focus merely
+// passes, a date set to follow the clock, and a field with a prompt that
+// shows its stored value.
+TEST_F(ClerkRoads, AnUntouchedStoredBillClosesWithoutAQuestion) {
+  ASSERT_TRUE(db().exec(QStringLiteral("UPDATE [票据查询_支票] SET 金额=0")));
+  ASSERT_TRUE(db().exec(QStringLiteral("UPDATE 模板明细表 SET MT9='1' WHERE 控件名称='日期'")));
+  ASSERT_TRUE(db().exec(QStringLiteral("UPDATE 模板明细表 SET MT12='请填写' WHERE 控件名称='收款人'")));
+  FrmBill_Query *q = openQuery(QStringLiteral("票据查询 - 支票"));
+  ASSERT_NE(q, nullptr);
+  bill::FrmBill_BillForm *b = billOfRow(q, 1);
+  ASSERT_NE(b, nullptr);
+  STextBox *payee = field(b, QStringLiteral("收款人"));
+  STextBox *amount = field(b, QStringLiteral("金额"));
+  auto *date = qobject_cast<SDateBox *>(b->element(QStringLiteral("日期")));
+  ASSERT_TRUE(payee && amount && date);
+  EXPECT_EQ(payee->Text(), QStringLiteral("乙公司"));
+  EXPECT_EQ(payee->editBox()->toPlainText(), QStringLiteral("乙公司"));
+
+  amount->editBox()->setFocus();
+  QApplication::processEvents();
+  ASSERT_TRUE(amount->isEditing());
+  EXPECT_EQ(amount->editBox()->toPlainText(), QString());
+  payee->editBox()->setFocus();
+  QApplication::processEvents();
+  EXPECT_EQ(amount->Value(), QStringLiteral("0"));
+  EXPECT_FALSE(date->clockRunning()); // a stored bill keeps its own date
+  EXPECT_FALSE(b->isModified());
+  command(b, QStringLiteral("退出"));
+  EXPECT_TRUE(ui.messages().empty()) << ui.messages().front().text.toStdString();
 }
 
 TEST_F(ClerkRoads, PendingGridEditsSurviveActivationAndAFailedSaveKeepsTheWindow) {

@@ -19,6 +19,7 @@
 #include <QMainWindow>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QStyledItemDelegate>
 #include <QTreeWidget>
 #include <gtest/gtest.h>
 
@@ -251,13 +252,23 @@ TEST_F(QueryWindow, BatchAndSummaryModes) {
 
   window.reset(new FrmBill_Query(QStringLiteral("多票联查"), db()));
   window->setAttribute(Qt::WA_DeleteOnClose, false);
-  window->MySum = QStringLiteral("SELECT '支票' AS 票据模板名称, 收款人, 金额 FROM [票据查询_支票]");
+  window->MySum =
+      QStringLiteral("SELECT '支票' AS 票据模板名称, 收款人, 金额 FROM [票据查询_支票] ORDER BY ID");
   window->MyGroup = QStringLiteral("True");
+  ASSERT_TRUE(db().exec(QStringLiteral("UPDATE [票据查询_支票] SET 金额 = 1234000.56 WHERE ID = "
+                                       "(SELECT MIN(ID) FROM [票据查询_支票])")));
   window->resize(900, 360);
   window->show();
   window->addTable();
   EXPECT_EQ(window->recordCount(), 3);
   EXPECT_EQ(window->templateName(), QString());
+  // A stored amount shows in full, as it prints.
+  const QModelIndex amount =
+      window->gridModel()->index(0, window->gridModel()->columnOf(QStringLiteral("金额")));
+  ASSERT_TRUE(amount.isValid());
+  const auto *shown = qobject_cast<QStyledItemDelegate *>(window->grid()->itemDelegateForIndex(amount));
+  ASSERT_TRUE(shown);
+  EXPECT_EQ(shown->displayText(amount.data(), QLocale()), QStringLiteral("1234000.56"));
   grab("linked_mode");
 }
 

@@ -280,16 +280,37 @@ print(json.dumps({"header": [sh.cell_value(0, c) for c in range(sh.ncols)], "row
     EXPECT_EQ(w[i].toInt(), widths[i]) << i;
 }
 
-TEST_F(RowCommands, SaveReportsAConflictAndKeepsTheChanges) {
+// Another user changed a cell being edited: saving again would fail every
+// time, so the save offers to read the rows again; their cell then shows
+// their value, and the other pending edits survive and save.
+TEST_F(RowCommands, ASaveInConflictOffersToReadAgainKeepingTheOtherEdits) {
   openWindow(QStringLiteral("票据查询 - 支票"));
   model()->setData(model()->index(0, model()->columnOf("收款人")), QStringLiteral("窗口"));
+  model()->setData(model()->index(1, model()->columnOf("金额")), 77);
   ASSERT_TRUE(db().exec("UPDATE [票据查询_支票] SET 收款人='别人' WHERE ID=1"));
-  ui.answer(MsgAnswer::Ok);
+  const QString asked = QStringLiteral("保存失败：有1行数据已被其他用户修改或删除，本次修改未保存。\n"
+                                       "是否重新读取数据？其他未保存的修改将保留。");
+  ui.answer(MsgAnswer::No);
   window->execute(QStringLiteral("保存"));
-  EXPECT_NE(ui.lastMessage().text, QStringLiteral("保存成功！"));
+  ASSERT_EQ(ui.messageTexts(), QStringList{asked});
+  EXPECT_EQ(ui.lastMessage().buttons, MsgButtons::YesNo);
   EXPECT_TRUE(window->DataChanged());
   EXPECT_EQ(cell(0, "收款人"), QStringLiteral("窗口"));
   EXPECT_EQ(db().scalar("SELECT 收款人 FROM [票据查询_支票] WHERE ID=1").toString(), QStringLiteral("别人"));
+
+  ui.clearRecords();
+  ui.answer(MsgAnswer::Yes);
+  window->execute(QStringLiteral("保存"));
+  ASSERT_EQ(ui.messageTexts(), QStringList{asked});
+  EXPECT_EQ(cell(0, "收款人"), QStringLiteral("别人"));
+  EXPECT_EQ(cell(1, "金额"), QStringLiteral("77"));
+  EXPECT_TRUE(window->DataChanged());
+  ui.clearRecords();
+  ui.answer(MsgAnswer::Ok);
+  window->execute(QStringLiteral("保存"));
+  EXPECT_EQ(ui.lastMessage().text, QStringLiteral("保存成功！"));
+  EXPECT_EQ(db().scalar("SELECT 收款人 FROM [票据查询_支票] WHERE ID=1").toString(), QStringLiteral("别人"));
+  EXPECT_DOUBLE_EQ(db().scalar("SELECT 金额 FROM [票据查询_支票] WHERE ID=2").toDouble(), 77);
 }
 
 // The designer renamed 收款人 while the window had pending edits: the save

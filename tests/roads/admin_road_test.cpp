@@ -7,10 +7,12 @@
 #include "app/main_frm.h"
 #include "app/mdi_frm.h"
 #include "data/session.h"
+#include "data/user_password.h"
 #include "elements/text/stextbox.h"
 #include "roads/road_fixture.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QFile>
 #include <QPushButton>
 #include <QTest>
@@ -128,6 +130,87 @@ TEST_F(RoadAdmin, ARestoredBackupLeavesOutTheLaterChangeAndTheProgramCarriesOn) 
   ASSERT_NE(MDIFrm::existing(), nullptr);
   EXPECT_TRUE(MDIFrm::existing()->isVisible());
   EXPECT_EQ(frontWindow(), static_cast<QWidget *>(&mainPage()));
+}
+
+} // namespace
+} // namespace tq::test
+
+namespace tq::test {
+namespace {
+
+// A user made in 新增用户 and never given a right shows wholly unticked in
+// 权限设置, and is refused what that shows: the designer, the query window
+// (and batch printing, which takes its right) and the data tables.
+TEST_F(RoadAdmin, AUserMadeInNewUserIsRefusedTheDesignerQueryAndDataTables) {
+  step(QStringLiteral("log in as 系统管理员; 用户管理 → 新增用户 新人, nothing else"));
+  ASSERT_TRUE(logIn());
+  atNextModal([&](QWidget *w) {
+    auto *users = qobject_cast<admin::FrmAdmin_Users *>(w);
+    ASSERT_NE(users, nullptr) << w->metaObject()->className();
+    QTest::mouseClick(buttonIn(users, QStringLiteral("新增用户")), Qt::LeftButton);
+    users->reject();
+  });
+  atNextModal([&](QWidget *w) {
+    auto *edit = qobject_cast<admin::FrmAdmin_UserEdit *>(w);
+    ASSERT_NE(edit, nullptr) << w->metaObject()->className();
+    typeInto(edit->UseName(), QStringLiteral("新人"));
+    QTest::mouseClick(buttonIn(edit, QStringLiteral("确定")), Qt::LeftButton);
+  });
+  ui_->answer(MsgAnswer::Ok); // 新增用户成功！
+  showPage(3);
+  clickPageIcon(QStringLiteral("用户管理"));
+  EXPECT_EQ(pendingModalActs(), 0);
+  ASSERT_EQ(ui_->messageTexts().join('|').toStdString(), "新增用户成功！");
+
+  step(QStringLiteral("the program started again, 新人 logs in"));
+  FrmLogin::destroyInstance();
+  MDIFrm::destroyInstance();
+  data::Session::current().closeAccountSet();
+  ASSERT_TRUE(logIn(QStringLiteral("新人")));
+
+  const std::pair<const char *, const char *> commands[] = {
+      {"票据设计", "票据设计"}, {"票据查询", "票据查询"}, {"批量套打", "票据查询"}, {"资料表", "资料表"}};
+  for (const auto &[command, right] : commands) {
+    step(QStringLiteral("%1 in the task panel is refused with the right's message")
+             .arg(QString::fromUtf8(command)));
+    ui_->clearRecords();
+    ui_->answer(MsgAnswer::Ok);
+    clickTask(QString::fromUtf8(command));
+    // Asserted: a window opened in spite of the refusal would wait for a clerk.
+    ASSERT_EQ(ui_->messageTexts().join('|'),
+              QStringLiteral("用户\"新人\"没有\"%1\"权限！").arg(QString::fromUtf8(right)));
+    EXPECT_EQ(frontWindow(), static_cast<QWidget *>(&mainPage()));
+  }
+}
+
+// The backup before a closing is the backup command: a clerk without its
+// right is refused it before anything is written, and the closing goes on.
+TEST_F(RoadAdmin, AClosingsBackupIsRefusedToAClerkWithoutTheBackupRight) {
+  step(QStringLiteral("出纳员 may close periods but not back up; 结账前备份 is on"));
+  ASSERT_TRUE(exec(
+      QStringLiteral("INSERT INTO 系统登录表 (用户名称, 用户密码, 出纳结账, 账套备份) VALUES (?, ?, -1, 0)"),
+      {QStringLiteral("出纳员"), data::UserPassword::hash(QString())}));
+  ASSERT_TRUE(exec(QStringLiteral("UPDATE 账套设置 SET 结账前备份 = -1")));
+  const QString period = scalar(QStringLiteral("SELECT 当前期间 FROM 账套设置")).toString();
+  ASSERT_TRUE(logIn(QStringLiteral("出纳员")));
+
+  step(QStringLiteral("出纳结账 → 开  始: the backup is refused, the period closed"));
+  ui_->clearRecords();
+  atNextModal([&](QWidget *closing) {
+    QTest::mouseClick(buttonIn(closing, QStringLiteral("开  始")), Qt::LeftButton);
+  });
+  ui_->answer(MsgAnswer::Ok).answer(MsgAnswer::Ok);
+  showPage(2);
+  clickPageIcon(QStringLiteral("出纳结账"));
+  EXPECT_EQ(pendingModalActs(), 0);
+  ASSERT_EQ(ui_->messages().size(), 2u) << ui_->messageTexts().join('|').toStdString();
+  EXPECT_EQ(ui_->messages()[0].text, QStringLiteral("用户\"出纳员\"没有\"账套备份\"权限！"));
+  EXPECT_EQ(ui_->messages()[0].icon, MsgIcon::Exclamation);
+  EXPECT_TRUE(ui_->messages()[1].text.startsWith(QStringLiteral("结账成功！")));
+  for (const auto &shown : ui_->shown())
+    EXPECT_NE(shown.kind, ScriptedUi::Kind::SaveFile);
+  EXPECT_EQ(QDir(folder()).entryList({QStringLiteral("*.B17")}, QDir::Files), QStringList());
+  EXPECT_NE(scalar(QStringLiteral("SELECT 当前期间 FROM 账套设置")).toString(), period);
 }
 
 } // namespace

@@ -224,7 +224,9 @@ TEST_F(RoadCashier, AJournalEntryReachesTheCashBookAndThePeriodCloses) {
   showPage(2);
   clickPageIcon(QStringLiteral("出纳结账"));
   EXPECT_EQ(pendingModalActs(), 0);
-  EXPECT_EQ(ui_->messageTexts().join('|').toStdString(), "备份成功！|结账成功！");
+  EXPECT_EQ(ui_->messageTexts().join('|'),
+            QStringLiteral("备份成功！|结账成功！\n%1已结账，当前期间为%2。")
+                .arg(period, scalar(QStringLiteral("SELECT 当前期间 FROM 账套设置")).toString()));
   EXPECT_TRUE(QFile::exists(folder_.file(QStringLiteral("结账前.P17"))));
   EXPECT_NE(scalar(QStringLiteral("SELECT 当前期间 FROM 账套设置")).toString(), period);
 }

@@ -408,8 +408,10 @@ std::unique_ptr<QPrinter> ScriptedUi::startPrintJob(const printing::PrintSetup &
   if (printing::isPdfPrinter(info->name) && !pdfPaths_.contains(info->name)) {
     // As the real service does: the file comes from the save dialog.
     std::unique_ptr<QPrinter> printer = startPdfFileJob(recorded, documentName);
-    if (printer)
-      jobs_.push_back(PrintJob{recorded, documentName, printer->outputFileName()});
+    if (printer) {
+      const auto *pdf = dynamic_cast<const printing::PdfFilePrinter *>(printer.get());
+      jobs_.push_back(PrintJob{recorded, documentName, pdf ? pdf->path() : printer->outputFileName()});
+    }
     return printer;
   }
   QString path = pdfPaths_.value(info->name);

@@ -3,6 +3,7 @@
 #include "elements/element_row.h"
 
 #include <QByteArray>
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <QVariantMap>
@@ -46,6 +47,12 @@ public:
   QByteArray openedTemplateStamp;
   qint64 loadedRecordId = 0;
   QVariantMap loadedRecord;
+  // What each element showed once the record was loaded or last stored
+  // (element name -> RecordLoad::shownValue): an element that still shows
+  // it was not edited, and a save over the record leaves its column alone.
+  QHash<QString, QVariant> loadedShown;
+  // The last save that went through added a row (false: it overwrote one).
+  bool lastSaveAdded = false;
 };
 
 } // namespace tq::bill

@@ -52,6 +52,7 @@ void RecordLoad::LoadNote(BillHost &host, db::Database &db, data::QueryWindowSta
     host.loadedRecord.insert(header.toLower(), query->currentValue(header));
 
   const QString table = data::tbl::QueryPrefix + name;
+  host.loadedShown.clear();
   for (const QString &header : query->columnHeaders()) {
     const ElementRow *row = nullptr;
     for (const ElementRow &r : host.hostRows())
@@ -68,31 +69,64 @@ void RecordLoad::LoadNote(BillHost &host, db::Database &db, data::QueryWindowSta
     const QString kind = row->kind();
     if (kind == QStringLiteral("图片")) {
       if (v.isNull()) {
+        // No bytes of an earlier record stay behind to be shown or stored.
+        if (e->property("Embed").toInt() != 0)
+          e->setProperty("ImageStream", QByteArray());
         QMetaObject::invokeMethod(e, "Cls");
-        continue;
+      } else {
+        if (e->property("Embed").toInt() == 0) {
+          e->setProperty("FilePath", v.toString());
+        } else if (db::isValidName(table) && db::isValidName(header)) {
+          // The grid holds no bytes; read them afresh by the record's own ID.
+          const QVariant bytes =
+              db.scalar(QStringLiteral("SELECT %1 FROM %2 WHERE %3 = ?")
+                            .arg(db::quoteName(header), db::quoteName(table), db::quoteName(data::col::ID)),
+                        {id});
+          e->setProperty("ImageStream", bytes.toByteArray());
+        }
+        QMetaObject::invokeMethod(e, "Refresh");
       }
-      if (e->property("Embed").toInt() == 0) {
-        e->setProperty("FilePath", v.toString());
-      } else if (db::isValidName(table) && db::isValidName(header)) {
-        // The grid holds no bytes; read them afresh by the record's own ID.
-        const QVariant bytes =
-            db.scalar(QStringLiteral("SELECT %1 FROM %2 WHERE %3 = ?")
-                          .arg(db::quoteName(header), db::quoteName(table), db::quoteName(data::col::ID)),
-                      {id});
-        e->setProperty("ImageStream", bytes.toByteArray());
-      }
-      QMetaObject::invokeMethod(e, "Refresh");
     } else if (kind == QStringLiteral("表格")) {
-      e->setProperty("GridValue", v.isNull() ? QString() : v.toString());
+      // Cells the record does not name are empty, not the last record's.
+      e->setProperty("GridValue", QString());
+      if (!v.isNull())
+        e->setProperty("GridValue", v.toString());
       QMetaObject::invokeMethod(e, "Refresh");
+    } else if (kind == QStringLiteral("日期")) {
+      // A stored date is the record's, not today: the element's own presets
+      // (the current time at each layout pass, the running clock) fill new
+      // bills only.
+      const bool clockRan = e->property("UpdateTime").toBool();
+      e->setProperty("SystemTime", false);
+      e->setProperty("UpdateTime", false);
+      e->setProperty("Value", v.isNull() ? QString() : v.toString());
+      if (clockRan)
+        QMetaObject::invokeMethod(e, "Refresh");
     } else {
       e->setProperty("Value", v.isNull() ? QString() : v.toString());
-      if (kind == QStringLiteral("下拉框") && !e->property("TipText").toString().isEmpty()) {
-        e->setProperty("TipText", QString());
-        QMetaObject::invokeMethod(e, "Refresh");
+      if (kind == QStringLiteral("下拉框")) {
+        // A stored value takes the prompt's place; an empty one shows it.
+        const QString prompt =
+            v.isNull() || v.toString().isEmpty() ? row->value(QStringLiteral("MT12")).toString() : QString();
+        if (!prompt.isEmpty() || !e->property("TipText").toString().isEmpty()) {
+          e->setProperty("TipText", prompt);
+          QMetaObject::invokeMethod(e, "Refresh");
+        }
       }
     }
   }
+  for (const ElementRow &r : host.hostRows())
+    if (QObject *e = host.hostElement(r.name()))
+      host.loadedShown.insert(r.name(), shownValue(r, e));
+}
+
+QVariant RecordLoad::shownValue(const ElementRow &row, QObject *e) {
+  const QString kind = row.kind();
+  if (kind == QStringLiteral("表格"))
+    return e->property("GridValue");
+  if (kind == QStringLiteral("图片"))
+    return QVariantList{e->property("FilePath"), e->property("Embed"), e->property("ImageStream")};
+  return e->property("Value");
 }
 
 } // namespace tq::bill

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "elements/element_row.h"
+
 #include <QString>
 #include <QVariant>
 
@@ -9,6 +11,8 @@ class Database;
 namespace tq::data {
 class QueryWindowState;
 }
+
+class QObject;
 
 namespace tq::bill {
 
@@ -32,6 +36,10 @@ public:
   // A record from another template's table, or no record at all, loads
   // nothing. The form keeps the record's ID as the bill's own.
   static void LoadNote(BillHost &host, db::Database &db, data::QueryWindowState *query);
+
+  // What an element shows of its record's value (its value, grid value, or
+  // picture path and bytes), to tell an edited element from an untouched one.
+  static QVariant shownValue(const ElementRow &row, QObject *e);
 
   // The status a stamp shows: the first of 出票, 报销, 核销, 作废 that holds
   // a value, else "空白票".

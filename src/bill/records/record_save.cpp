@@ -1,6 +1,7 @@
 #include "bill/records/record_save.h"
 
 #include "bill/records/bill_host.h"
+#include "bill/records/record_load.h"
 #include "bill/records/serial_numbers.h"
 #include "data/names.h"
 #include "data/opener.h"
@@ -76,25 +77,24 @@ int number(const ElementRow &row, const QString &column) {
   return row.value(column).toString().trimmed().toInt();
 }
 
-// The value of a date element formatted by its style.
+// The value of a date element in the form its column keeps: the date and
+// time for the style that shows the time of day (5) and for a custom
+// pattern that shows one, the date for every other style. A style that
+// shows only part of the date (year and month, month and day) still keeps
+// the whole date, so that the bill reopens as it was.
 QVariant dateValue(QObject *e, db::ColumnKind kind) {
-  const QString value = text(e, "Value");
-  const auto when = datevalue::parse(value);
+  const auto when = datevalue::parse(text(e, "Value"));
   if (!when)
     return QVariant();
   const int style = e->property("DateStyle").toInt();
-  QString shown;
-  if (style == 5)
-    shown = datevalue::formatValue(value, text(e, "FormatStr"));
-  else if (style == 4)
-    shown = when->toString(QStringLiteral("hh:mm:ss"));
-  else
-    shown = when->toString(QStringLiteral("yyyy-MM-dd"));
-  if (kind == db::ColumnKind::Date) {
-    // A style the column cannot read back keeps the date itself.
-    const QVariant v = dateOf(shown);
-    return v.isNull() ? dateOf(datevalue::writeDateTime(*when)) : v;
+  bool withTime = style == 5;
+  if (style == 20) {
+    static const QRegularExpression timeCodes(QStringLiteral("[hHnNsS]"));
+    withTime = text(e, "FormatStr").contains(timeCodes);
   }
+  const QString shown = withTime ? datevalue::writeDateTime(*when) : datevalue::writeDate(when->date());
+  if (kind == db::ColumnKind::Date)
+    return dateOf(shown);
   return typed(shown, kind);
 }
 
@@ -133,6 +133,20 @@ struct Serial {
 };
 
 } // namespace
+
+bool RecordSave::holdsValue(const QString &kind) {
+  return kind == QStringLiteral("编辑框") || kind == QStringLiteral("下拉框") ||
+         kind == QStringLiteral("金额明细") || kind == QStringLiteral("间隔框") ||
+         kind == QStringLiteral("检查框") || kind == QStringLiteral("二维码");
+}
+
+QVariant RecordSave::storedValue(const QString &kind, QObject *element, db::ColumnKind column) {
+  if (kind == QStringLiteral("日期"))
+    return dateValue(element, column);
+  if (kind == QStringLiteral("标签") && column == db::ColumnKind::Date)
+    return QVariant();
+  return typed(text(element, "Value"), column);
+}
 
 bool RecordSave::Save(BillHost &host, db::Database &db, data::QueryWindowState *query) {
   host.commitInput();
@@ -180,6 +194,14 @@ bool RecordSave::Save(BillHost &host, db::Database &db, data::QueryWindowState *
     return false;
   }
 
+  const bool overLoaded = mode == Mode::Cover && host.loadedRecordId == host.hostRecordId();
+  const auto untouched = [&](const ElementRow &r, QObject *e) {
+    if (!overLoaded)
+      return false;
+    const auto shown = host.loadedShown.constFind(r.name());
+    return shown != host.loadedShown.constEnd() && *shown == RecordLoad::shownValue(r, e);
+  };
+
   // The values of the row, element by element in the form's row order; the
   // first empty required element stops the save before anything is written.
   Pending row;
@@ -200,17 +222,19 @@ bool RecordSave::Save(BillHost &host, db::Database &db, data::QueryWindowState *
       continue;
     const db::ColumnKind ck = column->kind();
     const QString col = column->name;
+    // Over the record it was loaded from, an element the clerk did not
+    // edit keeps its column as stored: Null stays Null, "88.50" stays
+    // "88.50", whatever the element's own form of the value.
+    if (untouched(r, e))
+      continue;
     if (kind == QStringLiteral("标签")) {
       if (number(r, QStringLiteral("MT9")) != 1)
         continue;
-      const QString v = text(e, "Value");
-      row.set(col, ck == db::ColumnKind::Date ? QVariant() : typed(v, ck));
+      row.set(col, storedValue(kind, e, ck));
     } else if (kind == QStringLiteral("日期")) {
-      row.set(col, dateValue(e, ck));
-    } else if (kind == QStringLiteral("编辑框") || kind == QStringLiteral("下拉框") ||
-               kind == QStringLiteral("金额明细") || kind == QStringLiteral("间隔框") ||
-               kind == QStringLiteral("检查框") || kind == QStringLiteral("二维码")) {
-      row.set(col, typed(text(e, "Value"), ck));
+      row.set(col, storedValue(kind, e, ck));
+    } else if (holdsValue(kind)) {
+      row.set(col, storedValue(kind, e, ck));
       if (kind == QStringLiteral("编辑框") && e->property("FormatType").toInt() == 10)
         serials << Serial{e->objectName().remove(QStringLiteral("_Name")), col, e};
     } else if (kind == QStringLiteral("图片")) {
@@ -218,10 +242,12 @@ bool RecordSave::Save(BillHost &host, db::Database &db, data::QueryWindowState *
         continue;
       const QString path = text(e, "FilePath");
       if (path == QStringLiteral("嵌入图片")) {
-        // The template's own picture; without stored bytes the column is left alone.
-        const QVariant bytes = r.value(QStringLiteral("MImage"));
-        if (!bytes.isNull())
-          row.set(col, bytes.toByteArray());
+        // The bytes the element shows: the template's own picture on a new
+        // bill, the record's on a loaded one; without bytes the column is
+        // left alone.
+        const QByteArray bytes = e->property("ImageStream").toByteArray();
+        if (!bytes.isEmpty())
+          row.set(col, bytes);
       } else if (path.isEmpty()) {
         row.set(col, QVariant());
       } else if (e->property("Embed").toInt() == 0) {
@@ -350,12 +376,18 @@ bool RecordSave::Save(BillHost &host, db::Database &db, data::QueryWindowState *
   }
   for (const QString &t : told)
     ui::info(t);
+  host.lastSaveAdded = mode == Mode::New;
   // What is stored now is the base of the next save over this record.
   host.loadedRecordId = mode == Mode::New ? newId : host.hostRecordId();
   if (mode == Mode::New)
     host.loadedRecord.clear();
   for (const auto &p : row.values)
     host.loadedRecord.insert(p.first.toLower(), p.second);
+  if (mode == Mode::New)
+    host.loadedShown.clear();
+  for (const ElementRow &r : host.hostRows())
+    if (QObject *e = host.hostElement(r.name()))
+      host.loadedShown.insert(r.name(), RecordLoad::shownValue(r, e));
 
   if (mode == Mode::New && tied) {
     query->addTable();

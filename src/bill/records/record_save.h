@@ -1,6 +1,11 @@
 #pragma once
 
+#include "platform/db/column_type.h"
+
 #include <QString>
+#include <QVariant>
+
+class QObject;
 
 namespace tq::db {
 class Database;
@@ -23,6 +28,14 @@ public:
   // cancelled event, a record deleted meanwhile, a serial number that ran
   // out) write nothing.
   static bool Save(BillHost &host, db::Database &db, data::QueryWindowState *query);
+
+  // Whether elements of that kind store their Value (text fields, lists,
+  // amounts, spacing boxes, check marks, codes).
+  static bool holdsValue(const QString &kind);
+  // What Save writes for the value of a label, a date or an element that
+  // holds a value, into a column of that kind: the form's changes are
+  // judged on these, not on the texts the elements show.
+  static QVariant storedValue(const QString &kind, QObject *element, db::ColumnKind column);
 
   static QString dialogName() { return QStringLiteral("Frm公共_消息框"); }
   static QString questionText() { return QStringLiteral("选择票据数据保存类型？"); }

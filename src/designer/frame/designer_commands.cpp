@@ -184,7 +184,7 @@ QList<CommandItem> formatItems(int lockId) {
     QList<CommandItem> out;
     int n = 0;
     for (const char16_t *c : list) {
-      CommandItem it(kButton, QString::fromUtf16(c));
+      CommandItem it(kButton, QString::fromUtf16(c), tq::commandIcon(QString::fromUtf16(c)));
       if (++n == groupAt)
         it.group();
       out << it;
@@ -266,7 +266,16 @@ void DesignerCommands::BuildCommandBars() {
   bars_ = new CommandBars(&w_);
   QFont f = w_.font();
   f.setPointSize(9);
-  const auto b = [](const char16_t *c, int id = kButton) { return CommandItem(id, QString::fromUtf16(c)); };
+  // Menu items show the toolbar's picture where the command has one.
+  const auto b = [](const char16_t *c, int id = kButton) {
+    const QString caption = QString::fromUtf16(c);
+    QIcon icon = tq::commandIcon(caption);
+    if (icon.isNull() && caption == u"模板属性")
+      icon = toolIcon(121);
+    else if (icon.isNull() && caption == u"模板公式")
+      icon = toolIcon(301);
+    return CommandItem(id, caption, icon);
+  };
 
   QList<CommandItem> edit = {b(u"模板属性"),         b(u"保存").group(), b(u"取消"),
                              b(u"删除").group(),     b(u"复制").group(), b(u"粘贴"),
@@ -292,8 +301,11 @@ void DesignerCommands::BuildCommandBars() {
   contextMenu_->setObjectName(QStringLiteral("Context Menu"));
   contextMenu_->setTitle(QStringLiteral("Context Menu"));
 
+  // The theme's picture where there is one: 取消, 删除 and 退出 must not
+  // look alike.
   const auto t = [](const char16_t *c, int id) {
-    return CommandItem(id, QString::fromUtf16(c), toolIcon(id));
+    const QIcon themed = tq::commandIcon(QString::fromUtf16(c));
+    return CommandItem(id, QString::fromUtf16(c), themed.isNull() ? toolIcon(id) : themed);
   };
   QList<CommandItem> sys = {t(u"模板属性", 121),     t(u"保存", 102).group(),     t(u"取消", 304),
                             t(u"删除", 303).group(), t(u"模板公式", 301).group(), t(u"定位", 302),

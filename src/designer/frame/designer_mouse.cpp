@@ -213,9 +213,11 @@ void FrmBill_Designer::BackPic_MouseMove(int Button, int Shift, float X, float y
     sLine1_->setProperty("BorderColor", DownX == CurX || DownY == CurY ? 0x0000FF : 0xFF0000);
     return;
   }
+  // A lasso from the page's margin shows its band at the page's edge.
   if (Button == 1 && RubberBandOn == -1)
     dragOverlay_->setBand(
-        QRect(std::min(DownX, CurX), std::min(DownY, CurY), std::abs(CurX - DownX), std::abs(CurY - DownY)));
+        QRect(std::min(DownX, CurX), std::min(DownY, CurY), std::abs(CurX - DownX), std::abs(CurY - DownY))
+            .intersected(backPic_->rect()));
 }
 
 void FrmBill_Designer::TrackMouseDrag() {

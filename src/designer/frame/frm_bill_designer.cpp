@@ -140,6 +140,10 @@ void FrmBill_Designer::buildControls() {
   scrollSurface_->setAutoFillBackground(true);
   scrollSurface_->setPalette(pal);
   resizer1_->setWidget(scrollSurface_);
+  // The margin around the canvas shows as part of the white page: a gesture
+  // started there (a lasso from the page's corner) acts on the canvas.
+  scrollSurface_->setMouseTracking(true);
+  scrollSurface_->installEventFilter(this);
   backPic_ = new PageCanvas(scrollSurface_);
   backPic_->setObjectName(QStringLiteral("BackPic"));
   backPic_->setFocusPolicy(Qt::ClickFocus); // the Delete key acts on the canvas
@@ -529,14 +533,18 @@ bool FrmBill_Designer::KeyDown(int keyCode, int shift) {
 }
 
 bool FrmBill_Designer::eventFilter(QObject *watched, QEvent *event) {
-  if (watched == backPic_) {
+  if (watched == backPic_ || watched == scrollSurface_) {
     const QEvent::Type t = event->type();
     if (t == QEvent::MouseButtonPress || t == QEvent::MouseMove || t == QEvent::MouseButtonRelease) {
       const auto *me = static_cast<QMouseEvent *>(event);
       const int button =
           Element::buttonCode(t == QEvent::MouseMove ? me->buttons() : Qt::MouseButtons(me->button()));
       const int shift = Element::shiftCode(me->modifiers());
-      const auto x = float(me->position().x()), y = float(me->position().y());
+      const QPointF at = watched == backPic_ ? me->position() : me->position() - QPointF(backPic_->pos());
+      const auto x = float(at.x()), y = float(at.y());
+      // A new element is drawn on the page only, never from its margin.
+      if (watched == scrollSurface_ && t == QEvent::MouseButtonPress && MouseMode == QLatin1String("Cross"))
+        return true;
       if (t == QEvent::MouseButtonPress)
         BackPic_MouseDown(button, shift, x, y);
       else if (t == QEvent::MouseMove)

@@ -117,7 +117,8 @@ bool PropertyEdit::fillColumnList(PropItem *item, const QString &table) {
 
 bool PropertyEdit::choosePicturePath(PropItem *item) {
   const QString path = UiService::instance().openFileName(
-      QString(), QStringLiteral("图像文件(*.bmp;*.ico;*.jpg;*.png;*.gif)|*.bmp;*.ico;*.jpg;*.png;*.gif"),
+      QStringLiteral("打开"),
+      QStringLiteral("图像文件(*.bmp;*.ico;*.jpg;*.png;*.gif)|*.bmp;*.ico;*.jpg;*.png;*.gif"),
       ProgramFolder::path());
   if (path.isEmpty())
     return false; // cancelled

@@ -431,6 +431,11 @@ void SDateBox::paintSurface(QPainter &p, const QSize &size) const {
 // ---- input -----------------------------------------------------------------
 
 void SDateBox::handlePress(QMouseEvent *event) {
+  // Qt gives the focus on a single press only: the second press of a double
+  // click (a click into a field just shown under the pointer) must let the
+  // keys in as well.
+  if (picSource_->focusPolicy() != Qt::NoFocus && !picSource_->hasFocus())
+    picSource_->setFocus(Qt::MouseFocusReason);
   if (inputAllowed() && dropButtonStyle_ == 0) {
     OpenDate();
   } else if (inputAllowed() && dropButtonStyle_ == 2) {

@@ -58,28 +58,35 @@ QColor SImage::clearColor() const {
   return fromWinColor(BackColor());
 }
 
-bool SImage::checkPath() {
-  if (filePath_.isEmpty() || filePath_ == embeddedPath())
-    return true;
+bool SImage::pathMissing() const {
   // Only a regular file is a picture file; a folder or a device is not.
-  if (QFileInfo(filePath_).isFile()) {
-    reportedPath_.clear();
-    return true;
-  }
-  // Once for each path: redraws come at every resize and scroll.
-  if (reportedPath_ != filePath_) {
-    reportedPath_ = filePath_;
-    UiService::instance().messageBox(QStringLiteral("图片路径有误，请检查！"), MsgButtons::Ok,
-                                     MsgIcon::Exclamation);
-  }
-  return false;
+  return !filePath_.isEmpty() && filePath_ != embeddedPath() && !QFileInfo(filePath_).isFile();
+}
+
+void SImage::reportMissingPath() {
+  // Once for each path: a print run reads the picture of every page.
+  if (reportedPath_ == filePath_)
+    return;
+  reportedPath_ = filePath_;
+  UiService::instance().messageBox(missingPathText(), MsgButtons::Ok, MsgIcon::Exclamation);
+}
+
+void SImage::drawMissingPath(QImage &target) const {
+  QPainter painter(&target);
+  painter.setFont(Font());
+  painter.setPen(fromWinColor(ForeColor()));
+  painter.drawText(QRect(QPoint(0, 0), target.size()), Qt::AlignCenter | Qt::TextWordWrap, missingPathText());
 }
 
 void SImage::drawPicture(QImage &target, int zoom, bool copyBackground) {
   // The container's picture shows through a surface that is left clear.
   target.fill(copyBackground && BackStyle() == 0 ? QColor(Qt::transparent) : clearColor());
-  if (!checkPath())
+  if (pathMissing()) {
+    // Shown where the picture would be: every redraw (a record loaded, the
+    // next record) would otherwise ask for a click.
+    drawMissingPath(target);
     return;
+  }
   const bool fromFile = !filePath_.isEmpty() && filePath_ != embeddedPath();
   if (!fromFile && filePath_.isEmpty() && imageStream_.isEmpty()) {
     target.fill(clearColor());
@@ -119,9 +126,13 @@ QImage SImage::Image() {
     while (scale > 1 && qint64(size.width()) * scale * qint64(size.height()) * scale > kMaxPrintPixels)
       --scale;
   }
-  QImage result(size * scale, QImage::Format_RGB32);
-  if (!checkPath())
+  // Paper gets no picture and no warning text; the one printing is told.
+  if (pathMissing()) {
+    reportMissingPath();
     return {};
+  }
+  reportedPath_.clear();
+  QImage result(size * scale, QImage::Format_RGB32);
   drawPicture(result, scaleRate_ * scale, false);
   return result;
 }

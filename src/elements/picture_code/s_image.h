@@ -25,6 +25,8 @@ class SImage : public PictureElement {
 
 public:
   static QString embeddedPath() { return QStringLiteral("嵌入图片"); }
+  // Shown in place of the picture when FilePath names no file.
+  static QString missingPathText() { return QStringLiteral("图片路径有误，请检查！"); }
   // The print picture is rendered at this many times the screen size in the
   // fit placement, less for a picture that would take too much memory.
   static constexpr int kPrintScale = 15;
@@ -50,7 +52,7 @@ public:
   void setSetX(int v);
   int SetY() const { return setY_; }
   void setSetY(int v);
-  // The picture for printing; null when the file is missing.
+  // The picture for printing; null when the file is missing (told once per path).
   QImage Image();
 
   QList<PersistedProperty> persistedProperties() const override;
@@ -61,8 +63,10 @@ protected:
   bool raisesDblClick() const override { return true; }
 
 private:
-  // False when the file named by FilePath is missing (after telling the user).
-  bool checkPath();
+  // A path is set (not the embedded mark) and names no file.
+  bool pathMissing() const;
+  void reportMissingPath();
+  void drawMissingPath(QImage &target) const;
   void drawPicture(QImage &target, int zoom, bool copyBackground);
 
   QString filePath_;

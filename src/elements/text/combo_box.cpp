@@ -109,6 +109,13 @@ void SComboBox::refreshBox() {
     idle_->update();
 }
 
+void SComboBox::setOneLineShowingEnd(bool on) {
+  idle_->setOneLine(on);
+  if (text1_)
+    text1_->setOneLine(on);
+  placeTextVertically();
+}
+
 void SComboBox::buildTextBox() {
   text1_ = new ComboTextBox(this);
   text1_->setObjectName(QStringLiteral("Text1"));
@@ -126,6 +133,7 @@ void SComboBox::buildTextBox() {
   text1_->setMaxLength(idle_->maxLength());
   text1_->setReadOnly(idle_->isReadOnly());
   text1_->setAlignment(idle_->alignment());
+  text1_->setOneLine(idle_->oneLine());
   text1_->setWrappedText(idle_->text());
   text1_->setWordWrapMode(idle_->wordWrapMode());
   text1_->setFormatRect(idle_->formatLeft(), idle_->formatTop());

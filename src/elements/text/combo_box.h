@@ -87,6 +87,10 @@ public:
 
   void setElementFont(const QFont &f) override;
 
+  // For the program's own windows, not a member scripts see: the text stays
+  // on one line and a long one shows its end (the file name of a path).
+  void setOneLineShowingEnd(bool on);
+
   int TextStyle() const { return textStyle_; }
   void setTextStyle(int v);
   int ComboStyle() const { return comboStyle_; }

@@ -86,6 +86,8 @@ void ComboTextBox::setFormatRect(int left, int top) {
 }
 
 int ComboTextBox::lineCount(const QFont &font, int limit) const {
+  if (oneLine())
+    return 1;
   // Measured here rather than read from the edit's own layout, which Qt
   // holds back while the box is hidden.
   return countWrappedLines(toPlainText(), font, qMax(1, width() - formatLeft_), limit);
@@ -106,6 +108,14 @@ void ComboTextBox::setWrappedText(const QString &text) {
   setPlainText(text);
   if (wordWrapMode() != mode)
     setWordWrapMode(mode);
+  if (oneLine())
+    moveCursor(QTextCursor::End);
+}
+
+void ComboTextBox::setOneLine(bool on) {
+  setLineWrapMode(on ? QTextEdit::NoWrap : QTextEdit::WidgetWidth);
+  if (on)
+    moveCursor(QTextCursor::End);
 }
 
 void ComboTextBox::setCaretShown(bool shown) {
@@ -234,11 +244,18 @@ void ComboIdleBox::setFormatRect(int left, int top) {
 }
 
 int ComboIdleBox::lineCount(const QFont &font, int limit) const {
+  if (oneLine_)
+    return 1;
   return countWrappedLines(text_, font, qMax(1, width() - formatLeft_), limit);
 }
 
 void ComboIdleBox::setWrapModeFor(const QString &text) {
   wrapMode_ = wrapModeFor(text);
+}
+
+void ComboIdleBox::setOneLine(bool on) {
+  oneLine_ = on;
+  update();
 }
 
 QRect ComboIdleBox::viewportRect() const {
@@ -263,10 +280,10 @@ void ComboIdleBox::paintEvent(QPaintEvent *e) {
   doc.setDefaultFont(font());
   QTextOption option = newBoxTextOption();
   option.setAlignment(alignment_);
-  option.setWrapMode(wrapMode_);
+  option.setWrapMode(oneLine_ ? QTextOption::NoWrap : wrapMode_);
   doc.setDefaultTextOption(option);
   doc.setPageSize(QSizeF(view.width(), -1));
-  doc.setPlainText(text_);
+  doc.setPlainText(oneLine_ ? QFontMetrics(font()).elidedText(text_, Qt::ElideLeft, view.width()) : text_);
 
   p.setClipRect(view);
   p.translate(view.topLeft());

@@ -54,6 +54,9 @@ public:
 
   // Hides or shows the caret.
   void setCaretShown(bool shown);
+  // One line that never wraps, scrolled to its end (a path's file name).
+  void setOneLine(bool on);
+  bool oneLine() const { return lineWrapMode() == QTextEdit::NoWrap; }
 
 protected:
   void keyPressEvent(QKeyEvent *e) override;
@@ -113,6 +116,9 @@ public:
   int lineCount(const QFont &font, int limit) const;
   void setWrapModeFor(const QString &text);
   QTextOption::WrapMode wordWrapMode() const { return wrapMode_; }
+  // One line that never wraps; a text too long shows its end after "…".
+  void setOneLine(bool on);
+  bool oneLine() const { return oneLine_; }
 
   // The box is built: the stand-in leaves the Tab order and the pointer's
   // way, draws nothing more and hides once no press is going on through it.
@@ -137,6 +143,7 @@ private:
   QTextOption::WrapMode wrapMode_ = QTextOption::WrapAtWordBoundaryOrAnywhere;
   int maxLength_ = 0;
   bool readOnly_ = false;
+  bool oneLine_ = false;
   int formatLeft_ = 0;
   int formatTop_ = 0;
   bool retired_ = false;

@@ -253,6 +253,7 @@ private:
 
   double baseFontSize_ = 0;
   bool focused_ = false;
+  QString entryText_;       // what focus entry put into the box
   bool committing_ = false; // leaving the field: its text becomes the value
   bool inTextChange_ = false;
   bool updatingText_ = false;

@@ -324,7 +324,8 @@ void STextBox::editFocusIn() {
     setEditColors(-1, ForeColor());
   setEditColors(focusColor_, ForeColor());
   raiseFocusMouse();
-  setText(value_ == QLatin1String("0") && zeroStyle_ ? QString() : value_);
+  entryText_ = value_ == QLatin1String("0") && zeroStyle_ ? QString() : value_;
+  setText(entryText_);
   QTextCursor c = text1_->textCursor();
   c.movePosition(QTextCursor::End);
   text1_->setTextCursor(c);
@@ -366,7 +367,9 @@ bool STextBox::leaveBackwards() {
 void STextBox::leaveElement() {
   if (Status() == 1 && (focused_ || !ReadOnly())) {
     committing_ = true;
-    setValue(Text());
+    // Passing through changes nothing: a 0 shown as an empty box stays 0.
+    const QString text = Text();
+    setValue(focused_ && text == entryText_ ? value_ : text);
     committing_ = false;
   }
   focused_ = false;

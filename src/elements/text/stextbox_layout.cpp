@@ -221,7 +221,9 @@ void STextBox::layOut() {
     return;
   }
   setBoxShown(true);
-  if (!tipText_.isEmpty()) {
+  // The prompt stands in for an empty text only: a stored or preset value
+  // stays in view when the field is laid out after it was given.
+  if (const QString shown = Text(); !tipText_.isEmpty() && (shown.isEmpty() || shown == tipText_)) {
     updatingText_ = true;
     showNow(tipText_);
     showingTip_ = true;

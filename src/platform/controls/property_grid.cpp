@@ -8,6 +8,8 @@
 #include <QImage>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QStandardItemModel>
 #include <QTreeView>
 #include <QVBoxLayout>
@@ -19,12 +21,12 @@ namespace tq {
 
 PropertyGrid::PropertyGrid(QWidget *parent)
     : QWidget(parent), model_(new PropertyGridModel(this)), rows_(new QStandardItemModel(this)),
-      view_(new QTreeView(this)), description_(new QLabel(this)) {
+      view_(new QTreeView(this)), description_(new QLabel), descriptionPane_(new QScrollArea(this)) {
   auto *layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
   layout->setSpacing(0);
   layout->addWidget(view_, 1);
-  layout->addWidget(description_);
+  layout->addWidget(descriptionPane_);
 
   view_->setModel(rows_);
   view_->setItemDelegate(new PropertyGridDelegate(this));
@@ -43,8 +45,14 @@ PropertyGrid::PropertyGrid(QWidget *parent)
   description_->setTextFormat(Qt::PlainText);
   description_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
   description_->setMargin(4);
-  description_->setFixedHeight(60);
-  description_->setFrameShape(QFrame::StyledPanel);
+  // The pane keeps its height; a long description scrolls in it rather than
+  // being cut off mid-sentence.
+  descriptionPane_->setWidget(description_);
+  descriptionPane_->setWidgetResizable(true);
+  descriptionPane_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  descriptionPane_->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+  descriptionPane_->setFixedHeight(72);
+  descriptionPane_->setFrameShape(QFrame::StyledPanel);
 
   connect(model_, &PropertyGridModel::changed, this, &PropertyGrid::rebuild);
   // Rows carry pointers to the model's items: they go before the items do.
@@ -97,7 +105,7 @@ QPixmap PropertyGrid::icon(int index) const {
 }
 
 int PropertyGrid::descriptionHeight() const {
-  return description_->height();
+  return descriptionPane_->height();
 }
 
 double PropertyGrid::captionShare() const {
@@ -147,7 +155,8 @@ void PropertyGrid::activateValue(PropItem *item) {
   } else if (item->kind == PropKind::Picture) {
     // The item's own picture editor: the chosen file's path becomes its value.
     const QString path = UiService::instance().openFileName(
-        QString(), QStringLiteral("图像文件(*.bmp;*.ico;*.jpg;*.png;*.gif)|*.bmp;*.ico;*.jpg;*.png;*.gif"));
+        QStringLiteral("打开"),
+        QStringLiteral("图像文件(*.bmp;*.ico;*.jpg;*.png;*.gif)|*.bmp;*.ico;*.jpg;*.png;*.gif"));
     if (!path.isEmpty())
       model_->commitValue(item, path);
   } else {
@@ -243,6 +252,7 @@ void PropertyGrid::syncStates() {
 void PropertyGrid::showDescription() {
   const PropItem *item = selectedItem();
   description_->setText(item ? item->name() + QLatin1Char('\n') + item->description : QString());
+  descriptionPane_->verticalScrollBar()->setValue(0);
 }
 
 bool PropertyGrid::eventFilter(QObject *watched, QEvent *event) {

@@ -6,6 +6,7 @@
 #include <QWidget>
 
 class QLabel;
+class QScrollArea;
 class QStandardItem;
 class QStandardItemModel;
 class QTreeView;
@@ -66,6 +67,7 @@ private:
   QStandardItemModel *rows_;
   QTreeView *view_;
   QLabel *description_;
+  QScrollArea *descriptionPane_; // scrolls a description too long for it
   QPixmap icons_[2];
 };
 

@@ -115,6 +115,12 @@ void SheetCellDelegate::clearColumnStyles() {
   styles_.clear();
 }
 
+QString SheetCellDelegate::displayText(const QVariant &value, const QLocale &locale) const {
+  if (value.typeId() == QMetaType::Double || value.typeId() == QMetaType::Float)
+    return QString::number(value.toDouble(), 'f', QLocale::FloatingPointShortest);
+  return QStyledItemDelegate::displayText(value, locale);
+}
+
 void SheetCellDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option,
                               const QModelIndex &index) const {
   const SheetColumnStyle *style = columnStyle(index.column());

@@ -54,6 +54,9 @@ public:
   void clearColumnStyles();
 
   void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override;
+  // A number in a column without a style of its own shows in full, never
+  // cut to six digits or written with an exponent.
+  QString displayText(const QVariant &value, const QLocale &locale) const override;
   QWidget *createEditor(QWidget *parent, const QStyleOptionViewItem &option,
                         const QModelIndex &index) const override;
   void setEditorData(QWidget *editor, const QModelIndex &index) const override;

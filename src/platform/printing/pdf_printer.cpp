@@ -1,14 +1,17 @@
 #include "platform/printing/pdf_printer.h"
 
+#include "platform/db/left_files.h"
 #include "platform/printing/printers.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QSaveFile>
 #include <QStandardPaths>
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 
 namespace tq::printing {
 
@@ -38,8 +41,10 @@ QString suggestedPdfPath(const QString &documentName, const QDate &day) {
     name.replace(0, 1, QLatin1Char('_'));
   if (name.isEmpty())
     name = QStringLiteral("打印");
+  // The documents folder is named even on an account that has none; a
+  // dialog opened on a missing folder would fall back to the program's.
   QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-  if (folder.isEmpty())
+  if (folder.isEmpty() || !QFileInfo(folder).isDir())
     folder = QDir::homePath();
   return QDir(folder).filePath(name + QLatin1Char('_') + day.toString(QStringLiteral("yyyyMMdd")) +
                                QStringLiteral(".pdf"));
@@ -57,22 +62,35 @@ void makePdf(QPrinter &printer, const PrintSetup &setup) {
 } // namespace
 
 PdfFilePrinter::PdfFilePrinter(const PrintSetup &setup, const QString &path, const QString &documentName)
-    : QPrinter(QPrinter::HighResolution) {
+    : QPrinter(QPrinter::HighResolution), target_(path) {
   makePdf(*this, setup);
-  setOutputFileName(path);
+  // The job is written beside the file and takes its place when it ends:
+  // a program killed midway leaves the old file whole.
+  db::removeLeftTemporaries(QFileInfo(path).absolutePath());
+  temp_ = db::temporaryPathBeside(path);
+  QFile create(temp_);
+  if (create.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
+    create.close();
+    writing_ = std::make_unique<db::WritingMark>(temp_);
+  }
+  setOutputFileName(temp_);
   setDocName(documentName);
 }
 
 PdfFilePrinter::~PdfFilePrinter() {
-  // A job whose painter is still open is ended by the base class; only a
-  // finished file can be put right.
-  if (paintingActive() || outputFileName().isEmpty())
-    return;
-  const QPageLayout layout = pageLayout();
-  QSizeF mm = layout.pageSize().size(QPageSize::Millimeter);
-  if (layout.orientation() == QPageLayout::Landscape)
-    mm.transpose();
-  setExactPageSize(outputFileName(), mm * 72.0 / 25.4);
+  // A job whose painter is still open never ended; one that failed or was
+  // aborted is no file either: the old file stays.
+  const bool finished = !paintingActive() && printerState() != QPrinter::Error &&
+                        printerState() != QPrinter::Aborted && QFileInfo(temp_).size() > 0;
+  if (finished) {
+    const QPageLayout layout = pageLayout();
+    QSizeF mm = layout.pageSize().size(QPageSize::Millimeter);
+    if (layout.orientation() == QPageLayout::Landscape)
+      mm.transpose();
+    if (!writeExactPageSize(temp_, target_, mm * 72.0 / 25.4))
+      std::rename(QFile::encodeName(temp_).constData(), QFile::encodeName(target_).constData());
+  }
+  QFile::remove(temp_);
 }
 
 std::unique_ptr<QPrinter> pdfDialogPrinter(const PrintSetup &setup) {
@@ -89,10 +107,10 @@ QByteArray number(double v) {
 
 } // namespace
 
-bool setExactPageSize(const QString &path, const QSizeF &points) {
+bool writeExactPageSize(const QString &from, const QString &to, const QSizeF &points) {
   if (points.width() <= 0 || points.height() <= 0)
     return false;
-  QFile file(path);
+  QFile file(from);
   // Our own job's file: it is small enough to mend in memory.
   if (!file.open(QIODevice::ReadOnly) || file.size() > (qint64(1) << 31))
     return false;
@@ -107,7 +125,7 @@ bool setExactPageSize(const QString &path, const QSizeF &points) {
   const QByteArray exact = "/MediaBox [0 " + number(std::round(points.height()) - points.height()) + ' ' +
                            number(points.width()) + ' ' + number(std::round(points.height())) + ']';
   if (whole == exact)
-    return true;
+    return false;
   QList<qsizetype> at;
   for (qsizetype i = pdf.indexOf(whole); i >= 0; i = pdf.indexOf(whole, i + whole.size()))
     at << i;
@@ -140,18 +158,18 @@ bool setExactPageSize(const QString &path, const QSizeF &points) {
   }
   QByteArray out;
   out.reserve(pdf.size() + at.size() * delta);
-  qsizetype from = 0;
+  qsizetype copied = 0;
   for (const qsizetype a : at) {
-    out += pdf.mid(from, a - from);
+    out += pdf.mid(copied, a - copied);
     out += exact;
-    from = a + whole.size();
+    copied = a + whole.size();
   }
-  out += pdf.mid(from, xref - from);
+  out += pdf.mid(copied, xref - copied);
   const qsizetype newXref = out.size();
   out += lines.join('\n');
   out += "startxref\n" + QByteArray::number(newXref) + "\n%%EOF\n";
 
-  QSaveFile save(path);
+  QSaveFile save(to);
   if (!save.open(QIODevice::WriteOnly) || save.write(out) != out.size())
     return false;
   return save.commit();

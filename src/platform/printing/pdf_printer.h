@@ -8,6 +8,10 @@
 
 #include <memory>
 
+namespace tq::db {
+class WritingMark;
+}
+
 namespace tq::printing {
 
 // The printer every machine has: it writes each job to a PDF file the user
@@ -20,7 +24,8 @@ bool isPdfPrinter(const QString &name);
 // program's own paper forms are offered by every printer.
 PrinterInfo pdfPrinterInfo(bool isDefault);
 
-// Where a PDF job is offered to go: the user's documents folder, named
+// Where a PDF job is offered to go: the user's documents folder (the home
+// folder on an account without one), named
 // after the document and the day ("name_20241231.pdf"). Characters a file
 // name cannot hold become "_".
 QString suggestedPdfPath(const QString &documentName, const QDate &day);
@@ -28,21 +33,31 @@ QString suggestedPdfPath(const QString &documentName, const QDate &day);
 // A print job that writes the PDF file path. The paper has no unprintable
 // margin, and every page gets exactly the size of the job's paper (the
 // print system keeps sizes in whole points; the file is put right when the
-// job ends).
+// job ends). The job is written to a hidden file beside the path, which
+// replaces the file at the path only when the job has ended well.
 class PdfFilePrinter : public QPrinter {
 public:
   PdfFilePrinter(const PrintSetup &setup, const QString &path, const QString &documentName);
   ~PdfFilePrinter() override;
   PdfFilePrinter(const PdfFilePrinter &) = delete;
   PdfFilePrinter &operator=(const PdfFilePrinter &) = delete;
+
+  // The file the job is for (the printer's output file is the hidden one).
+  QString path() const { return target_; }
+
+private:
+  QString target_;
+  QString temp_;
+  std::unique_ptr<db::WritingMark> writing_;
 };
 
 // A printer object on the PDF printer for dialogs: no file yet.
 std::unique_ptr<QPrinter> pdfDialogPrinter(const PrintSetup &setup);
 
-// Sets the page boxes of a PDF written by the print system to the exact
-// size, in points, keeping each page's top edge where it was drawn from.
-// False (file untouched) when the file is not one this can mend.
-bool setExactPageSize(const QString &path, const QSizeF &points);
+// Writes to `to` the PDF `from` that the print system wrote, with its page
+// boxes set to the exact size, in points, keeping each page's top edge
+// where it was drawn from. False (nothing written) when the boxes are exact
+// already or the file is not one this can mend.
+bool writeExactPageSize(const QString &from, const QString &to, const QSizeF &points);
 
 } // namespace tq::printing

@@ -14,6 +14,7 @@
 #include <QFileInfo>
 #include <QFontMetrics>
 #include <QGridLayout>
+#include <QHeaderView>
 #include <QInputDialog>
 #include <QLabel>
 #include <QLineEdit>
@@ -24,6 +25,7 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QSpacerItem>
+#include <QTreeView>
 #include <QUrl>
 
 #include <algorithm>
@@ -41,6 +43,19 @@ QString titleOr(const QString &title) {
     return title;
   const QString name = QApplication::applicationName();
   return name.isEmpty() ? QStringLiteral("TalvorQuorvex") : name;
+}
+
+// Qt's file list sizes its columns for English: the size and the date of the
+// program's Chinese locale ("2026/12/18 13:00") were cut off.
+void fitFileList(QFileDialog &dialog) {
+  auto *list = dialog.findChild<QTreeView *>(QStringLiteral("treeView"));
+  if (!list)
+    return;
+  const QFontMetrics fm(list->font());
+  QHeaderView *header = list->header();
+  header->resizeSection(1, fm.horizontalAdvance(QStringLiteral("1,023.9 KiB")) + 16);
+  header->resizeSection(3, fm.horizontalAdvance(QStringLiteral("2026/12/18 13:00")) + 16);
+  dialog.resize(std::max(dialog.width(), 760), std::max(dialog.height(), 440));
 }
 
 // A message box wide enough for its title (a narrow box cut it to "T…"),
@@ -184,6 +199,7 @@ public:
     dialog.setIconProvider(&icons);
     dialog.setFileMode(QFileDialog::Directory);
     dialog.setOption(QFileDialog::ShowDirsOnly);
+    fitFileList(dialog);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
       return {};
     return dialog.selectedFiles().constFirst();
@@ -208,6 +224,7 @@ public:
     dialog.setAcceptMode(fileMode == QFileDialog::AnyFile ? QFileDialog::AcceptSave
                                                           : QFileDialog::AcceptOpen);
     dialog.setFileMode(fileMode);
+    fitFileList(dialog);
     if (dialog.exec() != QDialog::Accepted)
       return {};
     return dialog.selectedFiles();

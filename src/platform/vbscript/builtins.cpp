@@ -178,7 +178,7 @@ Value fnSetLocale(Interpreter &in, Args &a) {
 
 void addOtherFunctions(Table &t) {
   const Entries entries = {
-      {QStringLiteral("array"), {fnArray, 0, 1000}},
+      {QStringLiteral("array"), {fnArray, 0, 1000, 10}},
       {QStringLiteral("ubound"), {fnUBound, 1, 2}},
       {QStringLiteral("lbound"), {fnLBound, 1, 2}},
       {QStringLiteral("msgbox"), {fnMsgBox, 1, 5}},
@@ -187,7 +187,7 @@ void addOtherFunctions(Table &t) {
       {QStringLiteral("execute"), {fnExecute, 1, 1}},
       {QStringLiteral("executeglobal"), {fnExecuteGlobal, 1, 1}},
       {QStringLiteral("err"), {fnErr, 0, 0}},
-      {QStringLiteral("createobject"), {fnCreateObject, 1, 2}},
+      {QStringLiteral("createobject"), {fnCreateObject, 1, 2, 20}},
       {QStringLiteral("getobject"), {fnGetObject, 0, 2}},
       {QStringLiteral("getref"), {fnGetRef, 1, 1}},
       {QStringLiteral("scriptengine"), {fnScriptEngine, 0, 0}},

@@ -305,9 +305,9 @@ Value fnFormatDateTime(Interpreter &in, Args &a) {
 
 void addDateFunctions(Table &t) {
   const Entries entries = {
-      {QStringLiteral("date"), {fnDate, 0, 0}},
-      {QStringLiteral("time"), {fnTime, 0, 0}},
-      {QStringLiteral("now"), {fnNow, 0, 0}},
+      {QStringLiteral("date"), {fnDate, 0, 0, 80}},
+      {QStringLiteral("time"), {fnTime, 0, 0, 80}},
+      {QStringLiteral("now"), {fnNow, 0, 0, 80}},
       {QStringLiteral("year"), {datePartOf<0>, 1, 1}},
       {QStringLiteral("month"), {datePartOf<1>, 1, 1}},
       {QStringLiteral("day"), {datePartOf<2>, 1, 1}},
@@ -315,17 +315,17 @@ void addDateFunctions(Table &t) {
       {QStringLiteral("minute"), {datePartOf<4>, 1, 1}},
       {QStringLiteral("second"), {datePartOf<5>, 1, 1}},
       {QStringLiteral("weekday"), {fnWeekday, 1, 2}},
-      {QStringLiteral("weekdayname"), {fnWeekdayName, 1, 3}},
-      {QStringLiteral("monthname"), {fnMonthName, 1, 2}},
+      {QStringLiteral("weekdayname"), {fnWeekdayName, 1, 3, 6}},
+      {QStringLiteral("monthname"), {fnMonthName, 1, 2, 6}},
       {QStringLiteral("dateadd"), {fnDateAdd, 3, 3}},
       {QStringLiteral("datediff"), {fnDateDiff, 3, 5}},
-      {QStringLiteral("datepart"), {fnDatePart, 2, 4}},
+      {QStringLiteral("datepart"), {fnDatePart, 2, 4, 20}},
       {QStringLiteral("dateserial"), {fnDateSerial, 3, 3}},
       {QStringLiteral("timeserial"), {fnTimeSerial, 3, 3}},
-      {QStringLiteral("datevalue"), {fnDateValue, 1, 1}},
-      {QStringLiteral("timevalue"), {fnTimeValue, 1, 1}},
-      {QStringLiteral("formatdatetime"), {fnFormatDateTime, 1, 2}},
-      {QStringLiteral("timer"), {fnTimer, 0, 0}},
+      {QStringLiteral("datevalue"), {fnDateValue, 1, 1, 60}},
+      {QStringLiteral("timevalue"), {fnTimeValue, 1, 1, 40}},
+      {QStringLiteral("formatdatetime"), {fnFormatDateTime, 1, 2, 100}},
+      {QStringLiteral("timer"), {fnTimer, 0, 0, 80}},
   };
   addEach(t, entries);
 }

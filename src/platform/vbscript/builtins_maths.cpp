@@ -184,13 +184,13 @@ Value fnRgb(Interpreter &, Args &a) {
 
 void addMathFunctions(Table &t) {
   const Entries entries = {
-      {QStringLiteral("abs"), {fnAbs, 1, 1}},     {QStringLiteral("sgn"), {fnSgn, 1, 1}},
-      {QStringLiteral("round"), {fnRound, 1, 2}}, {QStringLiteral("sqr"), {fnSqr, 1, 1}},
-      {QStringLiteral("exp"), {fnExp, 1, 1}},     {QStringLiteral("log"), {fnLog, 1, 1}},
-      {QStringLiteral("sin"), {fnSin, 1, 1}},     {QStringLiteral("cos"), {fnCos, 1, 1}},
-      {QStringLiteral("tan"), {fnTan, 1, 1}},     {QStringLiteral("atn"), {fnAtn, 1, 1}},
-      {QStringLiteral("rnd"), {fnRnd, 0, 1}},     {QStringLiteral("randomize"), {fnRandomize, 0, 1}},
-      {QStringLiteral("int"), {fnInt, 1, 1}},     {QStringLiteral("fix"), {fnFix, 1, 1}},
+      {QStringLiteral("abs"), {fnAbs, 1, 1}},         {QStringLiteral("sgn"), {fnSgn, 1, 1}},
+      {QStringLiteral("round"), {fnRound, 1, 2, 50}}, {QStringLiteral("sqr"), {fnSqr, 1, 1}},
+      {QStringLiteral("exp"), {fnExp, 1, 1}},         {QStringLiteral("log"), {fnLog, 1, 1}},
+      {QStringLiteral("sin"), {fnSin, 1, 1}},         {QStringLiteral("cos"), {fnCos, 1, 1}},
+      {QStringLiteral("tan"), {fnTan, 1, 1}},         {QStringLiteral("atn"), {fnAtn, 1, 1}},
+      {QStringLiteral("rnd"), {fnRnd, 0, 1}},         {QStringLiteral("randomize"), {fnRandomize, 0, 1}},
+      {QStringLiteral("int"), {fnInt, 1, 1}},         {QStringLiteral("fix"), {fnFix, 1, 1}},
       {QStringLiteral("rgb"), {fnRgb, 3, 3}},
   };
   addEach(t, entries);

@@ -167,7 +167,7 @@ Value fnInStrRev(Interpreter &, Args &a) {
   return Value(hit < 0 ? 0 : int(start - hit - s2.size() + 1));
 }
 
-Value fnReplace(Interpreter &, Args &a) {
+Value fnReplace(Interpreter &in, Args &a) {
   if (a[0].isNull())
     raise(kErrInvalidNull);
   const QString s = str(a, 0);
@@ -197,6 +197,7 @@ Value fnReplace(Interpreter &, Args &a) {
       raise(kErrStringSpace);
     pos = hit + find.size();
     ++done;
+    in.chargeSteps(1); // a match costs about a step's time
   }
   out += QStringView(tail).mid(pos);
   return Value(out);
@@ -301,9 +302,10 @@ Value fnSplit(Interpreter &in, Args &a) {
   return arrayOf(parts);
 }
 
-Value fnJoin(Interpreter &, Args &a) {
+Value fnJoin(Interpreter &in, Args &a) {
   if (!a[0].isArray() || a[0].array()->dims() != 1)
     raise(kErrTypeMismatch);
+  in.chargeSteps(qint64(a[0].array()->items.size())); // every part is made a text of its own
   const QString delim = a.size() > 1 ? str(a, 1) : QStringLiteral(" ");
   QStringList parts;
   qsizetype total = 0;
@@ -328,7 +330,7 @@ Value fnFilter(Interpreter &in, Args &a) {
   QStringList out;
   for (const Value &v : a[0].array()->items) {
     const QString t = plainValue(v).text();
-    in.chargeSteps(1 + t.size() / Interpreter::kCharsPerStep);
+    in.chargeSteps(1 + t.size() / 4); // searching costs about a step per few characters
     if ((match.isEmpty() || finder.indexIn(finder.prepare(t), 0) >= 0) == include)
       out << t;
   }
@@ -477,27 +479,27 @@ void addTextFunctions(Table &t) {
       {QStringLiteral("left"), {fnLeft, 2, 2}},
       {QStringLiteral("right"), {fnRight, 2, 2}},
       {QStringLiteral("mid"), {fnMid, 2, 3}},
-      {QStringLiteral("instr"), {fnInStr, 2, 4}},
-      {QStringLiteral("instrrev"), {fnInStrRev, 2, 4}},
-      {QStringLiteral("replace"), {fnReplace, 3, 6}},
-      {QStringLiteral("trim"), {fnTrim, 1, 1}},
-      {QStringLiteral("ltrim"), {fnLTrim, 1, 1}},
-      {QStringLiteral("rtrim"), {fnRTrim, 1, 1}},
-      {QStringLiteral("ucase"), {fnUCase, 1, 1}},
-      {QStringLiteral("lcase"), {fnLCase, 1, 1}},
+      {QStringLiteral("instr"), {fnInStr, 2, 4, 6, 4}},
+      {QStringLiteral("instrrev"), {fnInStrRev, 2, 4, 6, 4}},
+      {QStringLiteral("replace"), {fnReplace, 3, 6, 10, 8}},
+      {QStringLiteral("trim"), {fnTrim, 1, 1, 3, 64}},
+      {QStringLiteral("ltrim"), {fnLTrim, 1, 1, 3, 64}},
+      {QStringLiteral("rtrim"), {fnRTrim, 1, 1, 3, 64}},
+      {QStringLiteral("ucase"), {fnUCase, 1, 1, 2, 4}},
+      {QStringLiteral("lcase"), {fnLCase, 1, 1, 2, 4}},
       {QStringLiteral("space"), {fnSpace, 1, 1}},
       {QStringLiteral("string"), {fnString, 2, 2}},
-      {QStringLiteral("strreverse"), {fnStrReverse, 1, 1}},
-      {QStringLiteral("strcomp"), {fnStrComp, 2, 3}},
-      {QStringLiteral("split"), {fnSplit, 1, 4}},
-      {QStringLiteral("join"), {fnJoin, 1, 2}},
-      {QStringLiteral("filter"), {fnFilter, 2, 4}},
+      {QStringLiteral("strreverse"), {fnStrReverse, 1, 1, 2, 64}},
+      {QStringLiteral("strcomp"), {fnStrComp, 2, 3, 4, 4}},
+      {QStringLiteral("split"), {fnSplit, 1, 4, 12}},
+      {QStringLiteral("join"), {fnJoin, 1, 2, 14}},
+      {QStringLiteral("filter"), {fnFilter, 2, 4, 20}},
       {QStringLiteral("chr"), {fnChr, 1, 1}},
       {QStringLiteral("chrw"), {fnChrW, 1, 1}},
       {QStringLiteral("asc"), {fnAsc, 1, 1}},
       {QStringLiteral("ascw"), {fnAscW, 1, 1}},
-      {QStringLiteral("escape"), {fnEscape, 1, 1}},
-      {QStringLiteral("unescape"), {fnUnescape, 1, 1}},
+      {QStringLiteral("escape"), {fnEscape, 1, 1, 2, 1}},
+      {QStringLiteral("unescape"), {fnUnescape, 1, 1, 2, 1}},
   };
   addEach(t, entries);
 }

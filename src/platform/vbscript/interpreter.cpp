@@ -301,10 +301,10 @@ void Interpreter::chargeSteps(qint64 steps) {
 }
 
 void Interpreter::chargeParse(const QString &text) {
-  // Reading a text costs more than a statement, and a character costs far
-  // more than copying it: a script that executes texts in a loop pays for
-  // it.
-  chargeSteps(30 + text.size() / 8);
+  // Reading a text costs more than a statement, and a character (its token
+  // and its part of the tree) about as much as a few steps: a script that
+  // executes texts in a loop pays for it.
+  chargeSteps(60 + text.size() * 3);
 }
 
 void Interpreter::chargeCopy(const Value &v) {

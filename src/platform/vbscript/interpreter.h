@@ -34,11 +34,17 @@ using Args = QVector<Value>;
 
 // A function of the runtime library. Arguments arrive evaluated; a missing
 // optional argument is absent (args.size() is smaller), one left out
-// between commas arrives as Empty.
+// between commas arrives as Empty. steps is what a call costs the step
+// budget besides the lookup of its name, so that a step stands for about
+// the same time whatever the script calls; a function whose work grows
+// with its texts costs one more step per charsPerStep characters of its
+// text arguments (0: none).
 struct Builtin {
   Value (*fn)(Interpreter &, Args &);
   int minArgs;
   int maxArgs;
+  int steps = 4;
+  int charsPerStep = 0;
 };
 
 const Builtin *findBuiltin(const QString &lowerName);
@@ -97,7 +103,7 @@ public:
   void checkMemory(qint64 extra);
   // Work of handling values: one step per so many characters of a text or
   // elements of an array.
-  static constexpr qsizetype kCharsPerStep = 256;
+  static constexpr qsizetype kCharsPerStep = 128;
   static constexpr qsizetype kItemsPerStep = 16;
   // Copying an array (assignment, ByVal, For Each, Keys) costs more per
   // element than reading it: one step per so many elements copied, at
@@ -106,7 +112,16 @@ public:
   static constexpr qint64 kStepsPerArrayCopied = 4;
   // An error thrown and swallowed by On Error Resume Next costs about as
   // much as this many statements.
-  static constexpr qint64 kSwallowedErrorSteps = 100;
+  static constexpr qint64 kSwallowedErrorSteps = 200;
+  // Looking up a name that is no known variable, indexing, reading a member:
+  // each costs this many steps besides what it calls.
+  static constexpr qint64 kLookupSteps = 2;
+  // A member of an object read, written or called.
+  static constexpr qint64 kMemberSteps = 4;
+  // A call of a procedure of the script: its frame and arguments.
+  static constexpr qint64 kProcedureCallSteps = 8;
+  // A new object of a script class.
+  static constexpr qint64 kNewObjectSteps = 20;
   // For a copy of the array's top level only (Value::copied charges its
   // own work).
   void chargeCopy(const Value &v);
@@ -252,7 +267,11 @@ private:
       return quint64(quint32(held->rawInt()));
     return kNotWhole;
   }
+  // Every operator costs a step (two on values that are not whole numbers
+  // worked out in place); the statement's step looks at the budget.
+  void chargeOperator() const { ++steps_; }
   Value binaryCharged(BinOp op, const Value &l, const Value &r) {
+    steps_ += 2;
     charge(l);
     charge(r);
     Value result = binary(op, l, r);
@@ -333,7 +352,8 @@ private:
   // the outermost entry.
   static constexpr std::uintptr_t kStackLimit = 2 * 1024 * 1024;
   std::uintptr_t stackBase_ = 0;
-  qint64 steps_ = 0;
+  // Counted by const code too (operators worked out in place).
+  mutable qint64 steps_ = 0;
   qint64 heapBase_ = 0;
   qint64 notedBytes_ = 0;
   qint64 nextMemoryCheck_ = 0;

@@ -83,7 +83,7 @@ Value Interpreter::newInstance(const NewExpr *n) {
       return createObject(QStringLiteral("VBScript.RegExp"));
     raise(kErrClassNotDefined);
   }
-  chargeSteps(1);
+  chargeSteps(kNewObjectSteps);
   const std::shared_ptr<const ClassDef> cls = it->second; // a redefinition must not free it
   const std::shared_ptr<ClassInstance> obj = ClassInstance::create(*this, alive_, cls);
   for (const ClassField &f : cls->fields) {
@@ -244,6 +244,14 @@ Value Interpreter::callNamed(const QString &name, const std::vector<ExprPtr> &ar
     Args args = evalArgs(argExprs);
     if (args.size() < b->minArgs || args.size() > b->maxArgs)
       raise(kErrWrongArgs);
+    qint64 work = b->steps;
+    if (b->charsPerStep != 0) {
+      for (const Value &a : args) {
+        if (a.isString())
+          work += a.rawString().size() / b->charsPerStep;
+      }
+    }
+    chargeSteps(work);
     statementCall = asStatement;
     return charged(b->fn(*this, args));
   }
@@ -262,6 +270,7 @@ Value Interpreter::callProcedure(const Procedure &proc, const std::vector<ExprPt
   const size_t given = argExprs ? argExprs->size() : size_t(values->size());
   if (given != proc.params.size())
     raise(kErrWrongArgs);
+  chargeSteps(kProcedureCallSteps);
   Nesting nesting(*this);
   Frame frame;
   frame.proc = &proc;

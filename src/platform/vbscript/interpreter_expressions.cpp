@@ -106,6 +106,7 @@ Value Interpreter::evalIdent(const IdentExpr *id) {
   // A variable the name found before and still finds: no search.
   if (knownVariable(id))
     return *id->slot;
+  steps_ += kLookupSteps;
   static const std::vector<ExprPtr> none;
   bool found = false;
   Value v = callNamed(id->name, none, &found, false, id);
@@ -115,12 +116,14 @@ Value Interpreter::evalIdent(const IdentExpr *id) {
 }
 
 Value Interpreter::evalMember(const MemberExpr *m) {
+  steps_ += kMemberSteps;
   Value obj = m->object ? objectOf(m->object.get()) : withObject();
   Args none;
   return charged(obj.object()->get(m->name, none));
 }
 
 Value Interpreter::evalIndex(const IndexExpr *ix) {
+  steps_ += kLookupSteps;
   const Expr *base = ix->base.get();
   if (base->kind == Expr::Ident) {
     bool found = false;
@@ -131,6 +134,7 @@ Value Interpreter::evalIndex(const IndexExpr *ix) {
   }
   if (base->kind == Expr::Member) {
     auto m = static_cast<const MemberExpr *>(base);
+    steps_ += kMemberSteps;
     Value obj = m->object ? objectOf(m->object.get()) : withObject();
     if (const Procedure *p = scriptMethod(obj, m->name); p && p->params.size() == ix->args.size())
       return charged(callProcedure(*p, &ix->args, nullptr, &obj)); // arguments by reference
@@ -174,6 +178,7 @@ Value Interpreter::evaluate(const Expr *e) {
   case Expr::Unary: {
     auto u = static_cast<const UnaryExpr *>(e);
     const Value v = evaluate(u->operand.get());
+    chargeOperator();
     return u->isNot ? logicalNot(v) : negate(v);
   }
   case Expr::Binary: {
@@ -186,6 +191,7 @@ Value Interpreter::evaluate(const Expr *e) {
       const quint64 wx = wholeOperand(b->lhs.get());
       const quint64 wy = isWhole(wx) ? wholeOperand(b->rhs.get()) : kNotWhole;
       if (isWhole(wy)) {
+        chargeOperator();
         return Value(compareWhole(b->op, qint32(quint32(wx)), qint32(quint32(wy))));
       }
     }
@@ -220,6 +226,7 @@ quint64 Interpreter::wholeValue(const Expr *e) const {
     auto b = static_cast<const BinaryExpr *>(e);
     if (b->whole != BinaryExpr::WholeArithmetic)
       return kNotWhole;
+    chargeOperator();
     const quint64 wx = wholeOperand(b->lhs.get());
     if (!isWhole(wx))
       return kNotWhole;

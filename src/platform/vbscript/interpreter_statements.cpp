@@ -386,6 +386,7 @@ void Interpreter::redim(const DimStmt *d) {
           raise(kErrSubscript);
       }
       const size_t n = std::min(old.items.size(), fresh->items.size());
+      chargeSteps(qint64(n) / 4); // copying an element costs more than reading it
       for (size_t i = 0; i < n; ++i)
         fresh->items[i] = old.items[i];
     }
@@ -429,6 +430,7 @@ void Interpreter::assign(const Expr *target, Value value, bool isSet) {
     return;
   case Expr::Member: {
     auto m = static_cast<const MemberExpr *>(target);
+    steps_ += kMemberSteps;
     Value obj = m->object ? objectOf(m->object.get()) : withObject();
     Args none;
     obj.object()->set(m->name, none, value);
@@ -436,6 +438,7 @@ void Interpreter::assign(const Expr *target, Value value, bool isSet) {
   }
   case Expr::Index: {
     auto ix = static_cast<const IndexExpr *>(target);
+    steps_ += kLookupSteps;
     const Expr *base = ix->base.get();
     if (base->kind == Expr::Ident) {
       const QString &name = static_cast<const IdentExpr *>(base)->name;
@@ -537,7 +540,7 @@ void Interpreter::midStatement(const IndexExpr *target, const Value &value) {
   if (target->args.size() < 2 || target->args.size() > 3 || target->args[0]->kind == Expr::Missing)
     raise(kErrWrongArgs);
   const Expr *var = target->args[0].get();
-  const Value current = evaluate(var);
+  const Value current = charged(evaluate(var)); // the text is copied
   const Value startValue = evaluate(target->args[1].get());
   const Value lengthValue = target->args.size() > 2 ? evaluate(target->args[2].get()) : Value();
   if (current.isNull() || value.isNull() || startValue.isNull() || lengthValue.isNull())

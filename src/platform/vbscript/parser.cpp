@@ -30,6 +30,10 @@ Program Parser::program() {
   // Procedures written inside blocks of top-level code are defined all the same.
   for (auto &p : nested_)
     prog.procedures.push_back(std::move(p));
+  for (const auto &p : prog.procedures) {
+    if (topDeclared_.contains(p->name))
+      syntaxError(kErrNameRedefined, p->line);
+  }
   prog.dimNames = std::move(topDimNames_);
   return prog;
 }
@@ -108,6 +112,9 @@ std::shared_ptr<Procedure> Parser::procedure() {
   endOfStatement();
   inProc_ = isProperty ? 3 : (proc->isFunction ? 2 : 1);
   dimNames_.clear();
+  procDeclared_.clear();
+  for (const Param &p : proc->params)
+    procDeclared_.insert(p.name);
   proc->body = block({"end"});
   proc->dimNames = std::move(dimNames_);
   dimNames_.clear();
@@ -421,7 +428,10 @@ StmtPtr Parser::dim(Stmt::Kind kind) {
   auto d = std::make_unique<DimStmt>(kind);
   while (true) {
     DimItem item;
+    const int line = cur().line;
     item.name = name();
+    if (kind == Stmt::Dim)
+      declare(item.name, line);
     item.isArray = arrayBounds(item.bounds);
     if (kind == Stmt::ReDim && item.bounds.empty())
       syntaxError(kErrExpectedExpression, cur().line);
@@ -433,11 +443,20 @@ StmtPtr Parser::dim(Stmt::Kind kind) {
   return d;
 }
 
+void Parser::declare(const QString &lowerName, int line) {
+  QSet<QString> &scope = inProc_ ? procDeclared_ : topDeclared_;
+  if (scope.contains(lowerName))
+    syntaxError(kErrNameRedefined, line);
+  scope.insert(lowerName);
+}
+
 StmtPtr Parser::constant() {
   expectWord("const", kErrSyntax);
   auto c = std::make_unique<ConstStmt>();
   while (true) {
+    const int line = cur().line;
     QString n = name();
+    declare(n, line);
     expect(Tok::Eq, kErrExpectedEquals);
     c->items.emplace_back(n, expression());
     if (!at(Tok::Comma))

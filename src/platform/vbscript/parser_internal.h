@@ -6,6 +6,8 @@
 #include "platform/vbscript/ast.h"
 #include "platform/vbscript/lexer.h"
 
+#include <QSet>
+
 namespace tq::vbscript::parsing {
 
 class Parser {
@@ -98,8 +100,14 @@ private:
   int doDepth_ = 0;
   int inProc_ = 0; // 1 in a Sub, 2 in a Function, 3 in a Property
   bool inClass_ = false;
-  std::vector<QString> dimNames_;                       // of the procedure being read
-  std::vector<QString> topDimNames_;                    // of the top-level code
+  std::vector<QString> dimNames_;    // of the procedure being read
+  std::vector<QString> topDimNames_; // of the top-level code
+  // Names declared by Dim, Const and parameters: of the procedure being
+  // read and of the top-level code. Declaring one twice in a scope is an
+  // error of the text.
+  QSet<QString> procDeclared_;
+  QSet<QString> topDeclared_;
+  void declare(const QString &lowerName, int line);
   std::vector<std::shared_ptr<ast::Procedure>> nested_; // defined inside top-level blocks
 };
 

@@ -8,8 +8,11 @@ namespace {
 
 // The limits an attempt runs under in turn; the last is the whole allowance
 // of an attempt: plenty for any real pattern, small enough that "(a+)+b"
-// over a long text gives up quickly.
-constexpr int kLimits[] = {10'000, 150'000, RegExp::kMatchLimit};
+// over a long text gives up quickly. Each is four times the one before, so
+// that the limits an attempt used up stand for at least a quarter of the
+// work it did, however close to the next limit it ended.
+constexpr int kLimits[] = {1'000, 4'000, 16'000, 64'000, 256'000, 1'024'000, RegExp::kMatchLimit};
+static_assert(std::size(kLimits) == RegExp::kWiderLimits + 1);
 
 QRegularExpression limited(const QString &body, QRegularExpression::PatternOptions opts, int limit) {
   return QRegularExpression(QStringLiteral("(*LIMIT_MATCH=%1)").arg(limit) + body, opts);

@@ -57,6 +57,8 @@ public:
   void setWorkHook(void (*hook)(qint64 backtracks)) { workHook_ = hook; }
   // Backtracking steps one match attempt may take in all.
   static constexpr int kMatchLimit = 2'000'000;
+  // How many growing limits an attempt may run under after its first.
+  static constexpr int kWiderLimits = 6;
 
   // Translates VBScript pattern syntax into the PCRE dialect of
   // QRegularExpression; sets *ok to false on constructs we refuse.
@@ -78,7 +80,7 @@ private:
   // and retries with the next limit only when it used up the last, so that
   // work is counted about as it is done. Built when first needed.
   QRegularExpression re_;
-  mutable QRegularExpression wider_[2];
+  mutable QRegularExpression wider_[kWiderLimits];
   void (*workHook_)(qint64) = nullptr;
 };
 

@@ -4,6 +4,8 @@
 #include "platform/vbscript/operators.h"
 #include "platform/vbscript/script_error.h"
 
+#include <QElapsedTimer>
+
 namespace tq::vbscript {
 
 namespace {
@@ -11,6 +13,18 @@ namespace {
 void needArgs(const QVector<Value> &args, int n) {
   if (args.size() != n)
     raise(kErrWrongArgs);
+}
+
+// A search of a regular expression counts the time it took as well: a
+// pattern may scan the rest of the text from every start position, work
+// that no count of attempts or backtracking shows.
+constexpr qint64 kSearchNanosecondsPerStep = 50;
+template <typename Search> Value timed(Search &&search) {
+  QElapsedTimer clock;
+  clock.start();
+  Value result = search();
+  chargeScriptWork(clock.nsecsElapsed() / kSearchNanosecondsPerStep);
+  return result;
 }
 
 // A read-only collection: Count, Item(i) (the default member), For Each.
@@ -84,9 +98,10 @@ Value createObject(const QString &progId) {
 // ---- RegExp ----
 
 RegExpObject::RegExpObject() {
-  // A match attempt costs about as much as a few statements; backtracking
-  // about one statement's time per 30 steps.
-  re_.setWorkHook([](qint64 backtracks) { chargeScriptWork(backtracks == 0 ? 8 : backtracks / 30); });
+  // A match attempt costs up to the time of a few dozen statements before it
+  // uses up its first limit; backtracking about one statement's time per 8
+  // steps.
+  re_.setWorkHook([](qint64 backtracks) { chargeScriptWork(backtracks == 0 ? 24 : backtracks / 8); });
 }
 
 const RegExp &RegExpObject::checked() const {
@@ -104,6 +119,9 @@ bool RegExpObject::hasMember(const QString &name) const {
 }
 
 Value RegExpObject::get(const QString &name, QVector<Value> &args) {
+  // Searching a text reads it once at least, even where nothing matches.
+  if (!args.isEmpty() && args[0].isString())
+    chargeScriptWork(args[0].rawString().size() / 16);
   if (name == QLatin1String("pattern")) {
     needArgs(args, 0);
     return Value(re_.pattern());
@@ -122,15 +140,17 @@ Value RegExpObject::get(const QString &name, QVector<Value> &args) {
   }
   if (name == QLatin1String("test")) {
     needArgs(args, 1);
-    return Value(checked().test(plainValue(args[0]).text()));
+    return timed([&] { return Value(checked().test(plainValue(args[0]).text())); });
   }
   if (name == QLatin1String("execute")) {
     needArgs(args, 1);
-    std::vector<Value> matches;
-    for (const RegExpMatch &m : checked().execute(plainValue(args[0]).text()))
-      matches.emplace_back(std::static_pointer_cast<ScriptObject>(std::make_shared<MatchObject>(m)));
-    return Value(std::static_pointer_cast<ScriptObject>(
-        std::make_shared<ListObject>(QStringLiteral("IMatchCollection2"), std::move(matches))));
+    return timed([&] {
+      std::vector<Value> matches;
+      for (const RegExpMatch &m : checked().execute(plainValue(args[0]).text()))
+        matches.emplace_back(std::static_pointer_cast<ScriptObject>(std::make_shared<MatchObject>(m)));
+      return Value(std::static_pointer_cast<ScriptObject>(
+          std::make_shared<ListObject>(QStringLiteral("IMatchCollection2"), std::move(matches))));
+    });
   }
   if (name == QLatin1String("replace")) {
     needArgs(args, 2);
@@ -138,7 +158,7 @@ Value RegExpObject::get(const QString &name, QVector<Value> &args) {
     const Value with = plainValue(args[1]);
     const QString withText =
         with.type() == Value::Boolean ? QString::number(with.rawBool() ? -1 : 0) : with.text();
-    return Value(checked().replace(plainValue(args[0]).text(), withText));
+    return timed([&] { return Value(checked().replace(plainValue(args[0]).text(), withText)); });
   }
   raise(kErrNoMember);
 }

@@ -12,6 +12,18 @@
 namespace tq::vbscript {
 
 namespace {
+// Budget steps of the conversions that take far longer than a step: a date
+// made from or into a date and time of day (the calendar and the time
+// zone), a fractional number written as a text or read from one (each
+// character of a long number text costs more than a step).
+constexpr qint64 kDateTimeSteps = 60;
+constexpr qint64 kNumberTextSteps = 16;
+constexpr qint64 kStepsPerNumberChar = 3;
+// Reading a date text reads it through several patterns.
+constexpr qint64 kDateTextCharsPerStep = 8;
+} // namespace
+
+namespace {
 
 const QDate kEpoch(1899, 12, 30);
 
@@ -156,6 +168,7 @@ Value Value::date(double serial) {
 }
 
 Value Value::dateTime(const QDateTime &dt) {
+  chargeScriptWork(kDateTimeSteps);
   return date(dateTimeToSerial(dt));
 }
 
@@ -245,6 +258,7 @@ bool Value::toBool() const {
 QString Value::doubleText(double d) {
   if (d == 0)
     return QStringLiteral("0");
+  chargeScriptWork(kNumberTextSteps);
   QString t = QString::number(d, 'g', 15);
   const qsizetype e = t.indexOf(u'e');
   if (e >= 0)
@@ -323,6 +337,7 @@ double Value::toDate() const {
 }
 
 bool Value::parseNumber(const QString &text, double *out) {
+  chargeScriptWork(kNumberTextSteps + text.size() * kStepsPerNumberChar);
   const QString s = text.trimmed();
   if (s.isEmpty())
     return false;
@@ -388,6 +403,7 @@ bool Value::parseNumber(const QString &text, double *out) {
 }
 
 QDateTime Value::serialToDateTime(double serial) {
+  chargeScriptWork(kDateTimeSteps);
   const double whole = std::trunc(serial);
   const double frac = std::fabs(serial - whole);
   qint64 secs = qint64(std::llround(frac * 86400.0));
@@ -426,6 +442,7 @@ bool Value::parseDate(const QString &text, double *out) {
       QStringLiteral("^\\s*(\\d{1,2})\\s*[-/]\\s*(\\d{1,2})\\s*[-/]\\s*(\\d{2,4})(?:\\s+(.*))?$"));
   static const QRegularExpression hms(QStringLiteral(
       "^\\s*(\\d{1,2})\\s*[:时]\\s*(\\d{1,2})\\s*(?:[:分]\\s*(\\d{1,2})\\s*秒?)?\\s*([AaPp][Mm])?\\s*$"));
+  chargeScriptWork(text.size() / kDateTextCharsPerStep);
   int y = 0, mo = 0, d = 0;
   QString rest;
   bool haveDate = false;

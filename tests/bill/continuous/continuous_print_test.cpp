@@ -235,6 +235,15 @@ TEST_F(ContinuousPrintTest, OnlyASingleReadingStatementIsRunForTheRecords) {
       QStringLiteral("SELECT * FROM \"%1\"; DELETE FROM \"%1\"").arg(Table),
       QStringLiteral("UPDATE \"%1\" SET \"收款人\" = 'x' RETURNING *").arg(Table),
       QStringLiteral("WITH t AS (SELECT 1) DELETE FROM \"%1\"").arg(Table),
+      // These pass the first-word check and return rows: only SQLite's own
+      // read-only verdict keeps them from writing.
+      QStringLiteral("WITH t AS (SELECT 1) DELETE FROM \"%1\" RETURNING *").arg(Table),
+      QStringLiteral(
+          "WITH t AS (SELECT 'x' AS v) UPDATE \"%1\" SET \"收款人\" = (SELECT v FROM t) RETURNING *")
+          .arg(Table),
+      QStringLiteral(
+          "WITH t AS (SELECT 'x' AS v) INSERT INTO \"%1\" (\"收款人\") SELECT v FROM t RETURNING *")
+          .arg(Table),
       QStringLiteral("PRAGMA table_info(\"%1\")").arg(Table),
   };
   for (const QString &sql : refused) {
@@ -246,6 +255,7 @@ TEST_F(ContinuousPrintTest, OnlyASingleReadingStatementIsRunForTheRecords) {
   EXPECT_EQ(
       db().scalar(QStringLiteral("SELECT COUNT(*) FROM \"%1\" WHERE \"收款人\" <> 'x'").arg(Table)).toInt(),
       2);
+  EXPECT_EQ(db().scalar(QStringLiteral("SELECT COUNT(*) FROM \"%1\"").arg(Table)).toInt(), 2);
   ContinuousRecords records;
   ASSERT_TRUE(
       records.load(db(), QStringLiteral("SELECT * FROM \"%1\" WHERE \"收款人\" = ? ORDER BY ID;").arg(Table),

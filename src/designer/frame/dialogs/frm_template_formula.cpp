@@ -7,6 +7,7 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QFontMetrics>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -115,9 +116,12 @@ FrmTemplateFormula::FrmTemplateFormula(FormulaEditor::Mode mode, const QString &
 
   editor_.open(mode, caption, templateName, elementText);
   text_->setPlainText(editor_.text());
+  // 宋体's stand-in draws above its ascent: each line gets room of its own,
+  // or the lines touch and the first one's top is cut off.
+  const QFontMetrics fm(list_->font());
   for (const QString &item : editor_.items()) {
     auto *li = new QListWidgetItem(item, list_); // plain text: names come from the template
-    Q_UNUSED(li);
+    li->setSizeHint(QSize(fm.horizontalAdvance(item) + 8, fm.height() + 8));
   }
   connect(text_, &QPlainTextEdit::textChanged, this, [this] { changed_ = true; });
   changed_ = false;

@@ -108,8 +108,8 @@ void TemplateProperties::setFilePathText(const QString &text) {
 }
 
 void TemplateProperties::browsePicture() {
-  const QString path =
-      UiService::instance().openFileName(QString(), QStringLiteral("图像文件(*.bmp;*.jpg)|*.bmp;*.jpg"));
+  const QString path = UiService::instance().openFileName(
+      QStringLiteral("打开"), QStringLiteral("图像文件(*.bmp;*.jpg)|*.bmp;*.jpg"));
   if (path.isEmpty())
     return;
   setFilePathText(path);
@@ -168,7 +168,8 @@ void TemplateProperties::setBackColor(int bgr) {
 
 void TemplateProperties::addIcon() {
   const QString path = UiService::instance().openFileName(
-      QString(), QStringLiteral("图像文件(*.bmp;*.ico;*.jpg;*.png;*.gif)|*.bmp;*.ico;*.jpg;*.png;*.gif"));
+      QStringLiteral("打开"),
+      QStringLiteral("图像文件(*.bmp;*.ico;*.jpg;*.png;*.gif)|*.bmp;*.ico;*.jpg;*.png;*.gif"));
   if (path.isEmpty())
     return;
   const auto bytes = SmallFile::readWhole(path, kPictureFileLimit);

@@ -1,0 +1,42 @@
+#pragma once
+
+#include <QRegularExpression>
+#include <QString>
+
+namespace tq::db {
+
+// Files are written under a hidden temporary name beside their target and
+// renamed onto it at the end, so that a program killed midway leaves the
+// old file whole; what it leaves instead is the temporary file (and, for an
+// SQLite file, the files SQLite keeps beside it). The next writer into the
+// folder removes those, telling them from a running writer's by this mark.
+
+// An exclusive flock on a file being written under a temporary name. The
+// descriptor is closed when the mark goes, so it must outlive every SQLite
+// connection of this process to the file: closing any descriptor of a file
+// drops the POSIX locks SQLite holds on it.
+class WritingMark {
+public:
+  explicit WritingMark(const QString &path);
+  ~WritingMark();
+  WritingMark(const WritingMark &) = delete;
+  WritingMark &operator=(const WritingMark &) = delete;
+
+private:
+  int fd_;
+};
+
+// Removes an SQLite file and the files SQLite keeps beside it.
+void removeSqliteFiles(const QString &path);
+
+// Removes the files of `folder` whose names match `names` (and the files
+// SQLite keeps beside them) that no running writer marks and no connection
+// of this process holds: what writers killed midway left.
+void removeLeftFiles(const QString &folder, const QRegularExpression &names);
+
+// A hidden name beside `target` for writing it: ".NAME.<32 hex digits>.tmp".
+QString temporaryPathBeside(const QString &target);
+// Removes what writers using temporaryPathBeside() left in `folder`.
+void removeLeftTemporaries(const QString &folder);
+
+} // namespace tq::db

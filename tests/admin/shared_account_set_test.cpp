@@ -1,0 +1,324 @@
+// Two running copies on one account set, in two real processes: one holds
+// it open as the program does and saves all the time, the other restores a
+// backup onto it, makes a new account set over it or opens it too. Whatever
+// users, links and names are involved, the replacement is refused or no
+// save that was told success is lost.
+#include "admin/account_set_backup.h"
+#include "admin/new_account_set.h"
+#include "admin_fixture.h"
+#include "data/names.h"
+#include "platform/db/file_use_lock.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QThread>
+
+#include <functional>
+#include <grp.h>
+#include <string_view>
+#include <sys/stat.h>
+#include <unistd.h>
+
+using namespace tq;
+
+namespace {
+
+const QString kBackedUpCompany = QStringLiteral("备份里的公司");
+const QString kNewCompany = QStringLiteral("新公司");
+
+QString env(const char *name) {
+  return qEnvironmentVariable(name);
+}
+
+void writeText(const QString &path, const QString &text) {
+  QFile f(path);
+  if (f.open(QIODevice::WriteOnly))
+    f.write(text.toUtf8());
+}
+
+QString readText(const QString &path) {
+  QFile f(path);
+  return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QStringLiteral("(no result)");
+}
+
+QString refused(const QString &why) {
+  return QStringLiteral("refused: ") + why;
+}
+
+// A child runs as the user "uid:gid" and under the umask it is given.
+void becomeTheUserAsked() {
+  const QStringList as = env("TQ_SHARED_AS").split(QLatin1Char(':'), Qt::SkipEmptyParts);
+  if (as.size() == 2) {
+    ASSERT_EQ(::setgroups(0, nullptr), 0);
+    ASSERT_EQ(::setgid(gid_t(as[1].toUInt())), 0);
+    ASSERT_EQ(::setuid(uid_t(as[0].toUInt())), 0);
+  }
+  if (!env("TQ_SHARED_UMASK").isEmpty())
+    ::umask(mode_t(env("TQ_SHARED_UMASK").toUInt(nullptr, 8)));
+}
+
+// ---- the two copies, each run in a child process; skipped in an ordinary run
+
+TEST(SharedSetChild, HoldsAndSaves) {
+  const QString path = env("TQ_SHARED_HOLD");
+  if (path.isEmpty())
+    GTEST_SKIP() << "runs only as a child of the shared account-set test";
+  const QString ready = env("TQ_SHARED_READY");
+  const QString result = env("TQ_SHARED_RESULT");
+  becomeTheUserAsked();
+  data::Session &session = data::Session::current();
+  QString why;
+  if (!session.openAccountSet(path, &why)) {
+    writeText(result, refused(why));
+    writeText(ready, {});
+    return;
+  }
+  db::Database &d = session.db();
+  ASSERT_TRUE(d.exec(QStringLiteral("CREATE TABLE [资料表_另一个] (ID INTEGER PRIMARY KEY, v TEXT)")));
+  writeText(ready, {});
+  // Counts the saves it was told had succeeded; a failed one ends the run.
+  int saved = 0;
+  while (!QFileInfo::exists(env("TQ_SHARED_STOP")) &&
+         d.exec(QStringLiteral("INSERT INTO [资料表_另一个] (v) VALUES ('saved')"))) {
+    ++saved;
+    QThread::msleep(5);
+  }
+  session.closeAccountSet();
+  writeText(result, QString::number(saved));
+}
+
+TEST(SharedSetChild, Replaces) {
+  const QString action = env("TQ_SHARED_ACTION");
+  if (action.isEmpty())
+    GTEST_SKIP() << "runs only as a child of the shared account-set test";
+  becomeTheUserAsked();
+  const QString target = env("TQ_SHARED_TARGET");
+  const QString password = test::accountSetPassword();
+  QString error;
+  bool done = false;
+  if (action == QStringLiteral("restore")) {
+    done = admin::restoreBackup(env("TQ_SHARED_BACKUP"), target, password, &error) ==
+           admin::RestoreResult::Restored;
+  } else if (action == QStringLiteral("new")) {
+    db::Database source;
+    ASSERT_TRUE(source.open(env("TQ_SHARED_SOURCE"), password)) << source.lastError().toStdString();
+    admin::NewAccountSet fresh(source);
+    done = fresh.create(target, kNewCompany, QStringLiteral("2024年05月"), password, &error);
+  } else {
+    done = data::Session::current().openAccountSet(target, &error);
+    data::Session::current().closeAccountSet();
+  }
+  writeText(env("TQ_SHARED_RESULT"), done ? QStringLiteral("done") : refused(error));
+}
+
+// ---- the table ------------------------------------------------------------------
+
+// The holder as nobody under umask 077, the replacer as yet another user.
+const QString kNobody = QStringLiteral("65534:65534");
+const QString kOtherUser = QStringLiteral("65533:65533");
+
+struct Row {
+  const char *name;
+  const char *action; // restore, new or open
+  bool otherUsers;
+  QString replacerName; // the name the replacer uses; the holder opens 账套.P17
+  // Run before the holder starts and while it holds the set.
+  std::function<void(const QString &folder)> before, whileHeld;
+  // The holder's refusal, if it is refused; the replacer's outcome while
+  // the set is held, and once the holder has closed it.
+  std::function<QString(const QString &folder)> holderRefusal;
+  std::function<QString(const QString &folder)> whileHeldOutcome, afterwardsOutcome;
+};
+
+void PrintTo(const Row &row, std::ostream *os) {
+  *os << row.name;
+}
+
+QString inUse(const QString &) {
+  return refused(db::FileUseLock::inUseMessage());
+}
+QString hardLinks(const QString &) {
+  return refused(db::FileUseLock::hardLinksMessage());
+}
+QString linkedLock(const QString &folder) {
+  return refused(
+      db::FileUseLock::linkedLockMessage(db::FileUseLock::lockPath(folder + QStringLiteral("/账套.P17"))));
+}
+QString done(const QString &) {
+  return QStringLiteral("done");
+}
+
+void linkTheLock(const QString &folder) {
+  writeText(folder + QStringLiteral("/别的文件"), QStringLiteral("x"));
+  ASSERT_TRUE(QFile::link(folder + QStringLiteral("/别的文件"), folder + QStringLiteral("/.账套.P17.lock")));
+}
+
+void secondName(const QString &folder) {
+  ASSERT_EQ(::link(QFile::encodeName(folder + QStringLiteral("/账套.P17")).constData(),
+                   QFile::encodeName(folder + QStringLiteral("/第二个名字.P17")).constData()),
+            0);
+}
+
+void linkElsewhere(const QString &folder) {
+  ASSERT_TRUE(QDir(folder).mkdir(QStringLiteral("别处")));
+  ASSERT_TRUE(QFile::link(folder + QStringLiteral("/账套.P17"), folder + QStringLiteral("/别处/链接.P17")));
+}
+
+const QString kSet = QStringLiteral("账套.P17");
+const QString kSecond = QStringLiteral("第二个名字.P17");
+const QString kLink = QStringLiteral("别处/链接.P17");
+
+const Row kRows[] = {
+    {"OtherUsersUmask077LockThenRestore", "restore", true, kSet, nullptr, nullptr, nullptr, inUse, done},
+    {"OtherUsersUmask077LockThenNewAccountSet", "new", true, kSet, nullptr, nullptr, nullptr, inUse, done},
+    {"LockIsALink", "restore", false, kSet, linkTheLock, nullptr, linkedLock, linkedLock, linkedLock},
+    {"HardLinkMadeWhileHeldThenNewAccountSetOverIt", "new", false, kSecond, nullptr, secondName, nullptr,
+     hardLinks, hardLinks},
+    {"HardLinkMadeWhileHeldThenRestoreOntoIt", "restore", false, kSecond, nullptr, secondName, nullptr,
+     hardLinks, hardLinks},
+    {"HardLinkMadeWhileHeldThenOpenedThroughIt", "open", false, kSecond, nullptr, secondName, nullptr,
+     hardLinks, hardLinks},
+    {"SetReachedThroughALinkThenRestoreOntoTheLink", "restore", false, kLink, linkElsewhere, nullptr, nullptr,
+     inUse, done},
+};
+
+struct SharedAccountSetTest : ::testing::TestWithParam<Row> {
+  test::TempFolder folder;
+  QString shared = folder.file(QStringLiteral("共用"));
+  QString source;
+  QString backup = shared + QStringLiteral("/备份.B17");
+
+  static void everyoneMayWrite(const QString &path, mode_t mode = 0666) {
+    ASSERT_EQ(::chmod(QFile::encodeName(path).constData(), mode), 0);
+  }
+
+  void SetUp() override {
+    // A folder everyone may write, account sets everyone may write.
+    ASSERT_TRUE(QDir(folder.path()).mkdir(QStringLiteral("共用")));
+    everyoneMayWrite(folder.path(), 0755);
+    everyoneMayWrite(shared, 0777);
+    source = test::makeAccountSet(folder, QStringLiteral("共用/源.P17"));
+    everyoneMayWrite(source);
+    {
+      db::Database d;
+      ASSERT_TRUE(d.open(source, test::accountSetPassword()));
+      ASSERT_TRUE(d.exec(QStringLiteral("UPDATE %1 SET %2 = ?")
+                             .arg(db::quoteName(data::tbl::Settings), db::quoteName(data::col::Company)),
+                         {kBackedUpCompany}));
+      QString error;
+      ASSERT_TRUE(admin::writeBackup(d, backup, &error)) << error.toStdString();
+    }
+    everyoneMayWrite(backup);
+    everyoneMayWrite(test::makeAccountSet(folder, QStringLiteral("共用/账套.P17")));
+  }
+
+  // Starts this test program as a child in the role of `test`.
+  void start(QProcess &child, const QString &test, const QMap<QString, QString> &vars) {
+    QProcessEnvironment e = QProcessEnvironment::systemEnvironment();
+    for (auto it = vars.cbegin(); it != vars.cend(); ++it)
+      e.insert(it.key(), it.value());
+    child.setProcessEnvironment(e);
+    child.setProcessChannelMode(QProcess::MergedChannels);
+    child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=") + test});
+    ASSERT_TRUE(child.waitForStarted());
+  }
+
+  void finish(QProcess &child) {
+    ASSERT_TRUE(child.waitForFinished(60000));
+    EXPECT_EQ(child.exitCode(), 0) << child.readAll().toStdString();
+  }
+
+  // Runs the replacing copy to its end; what it reports.
+  QString replace(const Row &row, const QString &name) {
+    const QString result = shared + QStringLiteral("/replaced-") + name;
+    QProcess child;
+    start(child, QStringLiteral("SharedSetChild.Replaces"),
+          {{QStringLiteral("TQ_SHARED_ACTION"), QString::fromLatin1(row.action)},
+           {QStringLiteral("TQ_SHARED_AS"), row.otherUsers ? kOtherUser : QString()},
+           {QStringLiteral("TQ_SHARED_TARGET"), shared + QLatin1Char('/') + row.replacerName},
+           {QStringLiteral("TQ_SHARED_BACKUP"), backup},
+           {QStringLiteral("TQ_SHARED_SOURCE"), source},
+           {QStringLiteral("TQ_SHARED_RESULT"), result}});
+    finish(child);
+    return readText(result);
+  }
+
+  QString company(const QString &path) {
+    db::Database d;
+    EXPECT_TRUE(d.open(path, test::accountSetPassword())) << d.lastError().toStdString();
+    return d
+        .scalar(QStringLiteral("SELECT %1 FROM %2")
+                    .arg(db::quoteName(data::col::Company), db::quoteName(data::tbl::Settings)))
+        .toString();
+  }
+};
+
+TEST_P(SharedAccountSetTest, TheReplacementIsRefusedOrNoSaveToldSuccessIsLost) {
+  const Row &row = GetParam();
+  if (row.otherUsers && ::geteuid() != 0)
+    GTEST_SKIP() << "acting as other users needs root";
+  if (row.before)
+    row.before(shared);
+  const QString holderPath = shared + QLatin1Char('/') + kSet;
+  const QString ready = shared + QStringLiteral("/ready");
+  const QString stop = shared + QStringLiteral("/stop");
+  const QString held = shared + QStringLiteral("/held");
+
+  QProcess holder;
+  start(holder, QStringLiteral("SharedSetChild.HoldsAndSaves"),
+        {{QStringLiteral("TQ_SHARED_HOLD"), holderPath},
+         {QStringLiteral("TQ_SHARED_AS"), row.otherUsers ? kNobody : QString()},
+         {QStringLiteral("TQ_SHARED_UMASK"), row.otherUsers ? QStringLiteral("077") : QString()},
+         {QStringLiteral("TQ_SHARED_READY"), ready},
+         {QStringLiteral("TQ_SHARED_STOP"), stop},
+         {QStringLiteral("TQ_SHARED_RESULT"), held}});
+  for (int i = 0; i < 600 && !QFileInfo::exists(ready); ++i) {
+    ASSERT_EQ(holder.state(), QProcess::Running) << holder.readAll().toStdString();
+    QThread::msleep(50);
+  }
+  ASSERT_TRUE(QFileInfo::exists(ready));
+  if (row.whileHeld)
+    row.whileHeld(shared);
+  const QString whileHeld = replace(row, QStringLiteral("while-held"));
+  writeText(stop, {});
+  finish(holder);
+
+  const QString holderOutcome = readText(held);
+  if (row.holderRefusal) {
+    EXPECT_EQ(holderOutcome.toStdString(), row.holderRefusal(shared).toStdString());
+  } else {
+    // Every save the holder was told had succeeded is in the file.
+    bool ok = false;
+    const int saved = holderOutcome.toInt(&ok);
+    ASSERT_TRUE(ok) << holderOutcome.toStdString();
+    db::Database d;
+    ASSERT_TRUE(d.open(holderPath, test::accountSetPassword()));
+    EXPECT_EQ(d.scalar(QStringLiteral("PRAGMA integrity_check")).toString(), QStringLiteral("ok"));
+    EXPECT_GT(saved, 0);
+    EXPECT_EQ(d.scalar(QStringLiteral("SELECT count(*) FROM [资料表_另一个]")).toInt(), saved);
+  }
+  EXPECT_EQ(whileHeld.toStdString(), row.whileHeldOutcome(shared).toStdString());
+
+  // Once the holder has closed it, the set is replaced where it lies (a
+  // link stays a link), or it stays refused for what it is.
+  const QString target = shared + QLatin1Char('/') + row.replacerName;
+  const bool wasLink = QFileInfo(target).isSymLink();
+  const QString afterwards = replace(row, QStringLiteral("afterwards"));
+  EXPECT_EQ(afterwards.toStdString(), row.afterwardsOutcome(shared).toStdString());
+  EXPECT_EQ(QFileInfo(target).isSymLink(), wasLink);
+  const std::string_view action = row.action;
+  if (afterwards == QStringLiteral("done") && action != "open") {
+    EXPECT_EQ(company(holderPath).toStdString(),
+              (action == "restore" ? kBackedUpCompany : kNewCompany).toStdString());
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, SharedAccountSetTest, ::testing::ValuesIn(kRows),
+                         [](const ::testing::TestParamInfo<Row> &info) {
+                           return std::string(info.param.name);
+                         });
+
+} // namespace
