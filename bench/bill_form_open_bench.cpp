@@ -34,6 +34,8 @@ QRect place(int i) {
 
 // The template rows fixture without a test around it.
 struct Fixture : test::TemplateRowsFixture {
+  using TemplateRowsFixture::addElement;
+  using TemplateRowsFixture::addTemplate;
   void TestBody() override {}
   ~Fixture() override { TearDown(); }
   Fixture() {
@@ -145,6 +147,71 @@ void BM_OpenBillForm(benchmark::State &state) {
   state.counters["ratio_painted"] = open / paintedFloor;
 }
 BENCHMARK(BM_OpenBillForm)->Unit(benchmark::kMillisecond)->Iterations(9)->UseManualTime();
+
+// The same form as a cheque lays it out: every other element is a label
+// carrying a caption (some shrunk to one line, some wrapped, one the digit
+// places), the rest the same kinds as above; the floor is the same 200
+// line edits.
+const QString TLabelled = QStringLiteral("两百项带标签");
+
+void addLabelledTemplate(Fixture &f) {
+  static bool added = false;
+  if (added)
+    return;
+  added = true;
+  f.addTemplate(TLabelled, 297, 420, 100);
+  const QStringList captions{QStringLiteral("出票日期（大写）"),
+                             QStringLiteral("付款行名称："),
+                             QStringLiteral("收款人："),
+                             QStringLiteral("出票人账号："),
+                             QStringLiteral("人民币（大写）"),
+                             QStringLiteral("用途"),
+                             QStringLiteral("上列款项请从我账户内支付"),
+                             QStringLiteral("出票人签章"),
+                             QStringLiteral("复核  记账"),
+                             QStringLiteral("亿千百十万千百十元角分")};
+  const QStringList kinds{QStringLiteral("编辑框"), QStringLiteral("日期"), QStringLiteral("金额明细"),
+                          QStringLiteral("编辑框"), QStringLiteral("下拉框")};
+  for (int i = 0; i < kElements; ++i) {
+    if (i % 2 == 1) {
+      f.addElement(TLabelled, QStringLiteral("项%1").arg(i), kinds.at((i / 2) % kinds.size()), place(i));
+      continue;
+    }
+    const int n = i / 2;
+    f.addElement(TLabelled, QStringLiteral("标签%1").arg(i), QStringLiteral("标签"), place(i),
+                 [&](data::TemplateElement &e) {
+                   e.presetData = captions.at(n % captions.size());
+                   e.mt[6] = n % 3 == 1 ? QStringLiteral("1") : QStringLiteral("0"); // shrunk or wrapped
+                 });
+  }
+}
+
+void BM_OpenBillFormWithLabels(benchmark::State &state) {
+  addLabelledTemplate(fixture());
+  std::vector<double> opens, floors;
+  for (auto _ : state) {
+    QElapsedTimer timer;
+    timer.start();
+    const data::OpenAnswer answer = data::Opener::instance().openTemplate(
+        bill::FrmBill_BillForm::windowName(), TLabelled, QStringLiteral("票据打印"));
+    QApplication::processEvents();
+    opens.push_back(timer.nsecsElapsed() / 1e9);
+    state.SetIterationTime(opens.back());
+    if (!answer || !answer->toBool() || bill::FrmBill_BillForm::openWindows().isEmpty()) {
+      state.SkipWithError("the bill form did not open");
+      break;
+    }
+    for (bill::FrmBill_BillForm *w : bill::FrmBill_BillForm::openWindows())
+      delete w;
+    QApplication::processEvents();
+    floors.push_back(floorSeconds());
+  }
+  const double open = median(opens), floor = median(floors);
+  state.counters["open_ms"] = 1000 * open;
+  state.counters["floor_ms"] = 1000 * floor;
+  state.counters["ratio"] = open / floor;
+}
+BENCHMARK(BM_OpenBillFormWithLabels)->Unit(benchmark::kMillisecond)->Iterations(9)->UseManualTime();
 
 } // namespace
 

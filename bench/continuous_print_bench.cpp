@@ -37,6 +37,7 @@
 
 #include <algorithm>
 #include <ctime>
+#include <malloc.h>
 #include <vector>
 
 using namespace tq;
@@ -264,6 +265,75 @@ BENCHMARK(BM_ContinuousPrintToPdf)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(5)
     ->UseManualTime();
+
+// Memory of a run: how far the process's peak resident size rises above
+// where it stood before the job, for the job with its printing and, in the
+// same process, for the floor's drawing of the same pages. Both should stay
+// flat as the run grows from 1,000 to 10,000 records.
+std::int64_t residentKb(const char *field) {
+  QFile status(QStringLiteral("/proc/self/status"));
+  if (!status.open(QIODevice::ReadOnly))
+    return -1;
+  for (const QByteArray &line : status.readAll().split('\n'))
+    if (line.startsWith(field))
+      return line.mid(qstrlen(field)).trimmed().split(' ').value(0).toLongLong();
+  return -1;
+}
+// Forgets the peak so far and gives back what the allocator holds unused;
+// the resident size from here on is what the next step adds.
+std::int64_t startPeakWatch() {
+  malloc_trim(0);
+  QFile refs(QStringLiteral("/proc/self/clear_refs"));
+  if (refs.open(QIODevice::WriteOnly))
+    refs.write("5");
+  return residentKb("VmRSS:");
+}
+
+void BM_ContinuousPrintPeakMemory(benchmark::State &state) {
+  Fixture &f = fixture();
+  const int records = int(state.range(0));
+  db::Database &db = data::Session::current().db();
+  PreviewEngine &engine = PreviewEngine::instance();
+  std::vector<double> grown, floorGrown;
+  const QString floorPdf = f.folder.file(QStringLiteral("floor.pdf"));
+  // The records are the query window's, held before the job starts.
+  bill::ContinuousPrint print(db, T, QStringLiteral("票据查询"));
+  print.usePrinter(*f.printer);
+  print.records().load(
+      db, QStringLiteral("SELECT * FROM %1 ORDER BY ID ASC LIMIT %2").arg(db::quoteName(Table)).arg(records),
+      {});
+  print.readTemplateRow();
+  for (auto _ : state) {
+    engine.ClearDim();
+    const std::int64_t before = startPeakWatch();
+    {
+      bill::ContinuousPrintJob::Settings s;
+      s.printer = QStringLiteral("Bills");
+      bill::ContinuousPrintJob job(print, engine, s);
+      while (job.GenerateStep() == bill::ContinuousPrintJob::Tick::Running) {
+      }
+      PrinterSchemes(db).fillPreview(engine, T);
+      if (job.JobIncomplete() || engine.PageCount != records ||
+          !DocumentPrinter(engine, *f.printer).PrintDoc()) {
+        state.SkipWithError("the job did not print every page");
+        break;
+      }
+    }
+    grown.push_back(double(residentKb("VmHWM:") - before));
+    const std::int64_t floorBefore = startPeakWatch();
+    floorSeconds(engine, floorPdf);
+    floorGrown.push_back(double(residentKb("VmHWM:") - floorBefore));
+    engine.ClearDim();
+  }
+  state.counters["peak_MB"] = median(grown) / 1024;
+  state.counters["floor_peak_MB"] = median(floorGrown) / 1024;
+  state.counters["kB/page"] = median(grown) / records;
+}
+BENCHMARK(BM_ContinuousPrintPeakMemory)
+    ->Arg(1000)
+    ->Arg(kMostRecords)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);
 
 // The same records and texts through glabels-3-batch: one label of 200 x 80
 // mm a page, one text object a field, merged from a CSV file.

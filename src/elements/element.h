@@ -176,6 +176,14 @@ public:
   // resize back until the element is shown.
   Q_INVOKABLE void Move(int left, int top, int width, int height);
 
+  // While its template row sets it up, an element may put off the drawing
+  // each setting would cause and draw once, at its size, when the row is done.
+  void beginRowSetUp() { settingUp_ = true; }
+  void endRowSetUp() {
+    settingUp_ = false;
+    rowSetUpEnded();
+  }
+
   // Persistence for elements placed on the program's own windows.
   virtual QList<PersistedProperty> persistedProperties() const;
   void WriteProperties(PropertyBag &bag) const;
@@ -211,6 +219,8 @@ signals:
 protected:
   // The layout routine: runs when the element is resized and at Refresh.
   virtual void layOut() {}
+  bool settingUp() const { return settingUp_; }
+  virtual void rowSetUpEnded() {}
   // Reports a property change to the container.
   void markChanged(const char *name);
 
@@ -266,6 +276,7 @@ private:
   static void copyBack(const QVariantList &, int) {}
   void hoverTick();
 
+  bool settingUp_ = false;
   int status_ = 0;
   double prtLeft_ = 0, prtTop_ = 0, prtWidth_ = 0, prtHeight_ = 0;
   QString prtFont_;

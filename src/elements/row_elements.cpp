@@ -564,6 +564,18 @@ void RowElements::buildRow(const ElementRow &row) {
     byName_.insert(controlName, w);
 
   RowSetter s(*this, row, w);
+  // Drawn once the row has set it up, not after every setting.
+  struct SetUpScope {
+    Element *e;
+    explicit SetUpScope(QWidget *w) : e(qobject_cast<Element *>(w)) {
+      if (e)
+        e->beginRowSetUp();
+    }
+    ~SetUpScope() {
+      if (e)
+        e->endRowSetUp();
+    }
+  } scope(w);
   if (rowvalue::isLine(kind)) {
     setUpLine(s);
     return;

@@ -2,6 +2,7 @@
 #include "elements/element.h"
 #include "elements/element_row.h"
 #include "elements/row_elements.h"
+#include "elements/text/slabel.h"
 #include "support/template_rows_fixture.h"
 
 #include <QApplication>
@@ -384,4 +385,38 @@ TEST(ElementRowColumns, MatchWithoutCaseAlsoAfterManyOtherNames) {
   EXPECT_EQ(copy.value(QStringLiteral("mt1")).toString(), QStringLiteral("二"));
   EXPECT_EQ(copy.value(QStringLiteral("MT1")).toString(), QStringLiteral("二"));
   check(); // the row it was copied from keeps its own value
+}
+
+TEST_F(RowElementsTest, LabelIsDrawnOnceAtItsSizeWhenTheFormOpens) {
+  // A caption wrapped, one shrunk to a line, one framed, one left empty
+  // (the design placeholder takes its name).
+  const struct {
+    const char *name, *caption, *style, *border;
+    QRect at;
+  } labels[] = {
+      {"收款人", "收款人：", "0", "0", QRect(10, 10, 140, 24)},
+      {"用途", "上列款项请从我账户内支付", "1", "0", QRect(10, 40, 90, 24)},
+      {"大写", "人民币（大写）", "2", "1", QRect(10, 70, 60, 40)},
+      {"空", "", "0", "0", QRect(10, 120, 50, 20)},
+  };
+  for (const auto &l : labels)
+    addElement(kTemplate, QString::fromUtf8(l.name), QStringLiteral("标签"), l.at,
+               [&](data::TemplateElement &e) {
+                 e.presetData = QString::fromUtf8(l.caption);
+                 e.mt[6] = QString::fromLatin1(l.style);
+                 e.showBorder = QString::fromLatin1(l.border).toInt();
+               });
+  build();
+  canvas->show();
+  QApplication::processEvents();
+  for (const auto &l : labels) {
+    auto *label = qobject_cast<SLabel *>(live->control(QString::fromUtf8(l.name)));
+    ASSERT_TRUE(label) << l.name;
+    EXPECT_EQ(label->drawCount(), 1) << l.name;
+    EXPECT_EQ(label->surface().size(), l.at.size()) << l.name;
+    // What it shows is what drawing it afresh gives.
+    const QImage opened = label->surface();
+    label->Refresh();
+    EXPECT_EQ(label->surface(), opened) << l.name;
+  }
 }

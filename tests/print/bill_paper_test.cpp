@@ -173,6 +173,55 @@ TEST(BillPaper, AShrunkTextWithABreakPrintsAsOneBlockOfLines) {
   }
 }
 
+// A run prints the same texts at many places: a layout found again for a
+// text elsewhere is, to the bit, the layout of the text at its own place,
+// and leaves the surface's font as that layout does.
+TEST(BillPaper, TextLaidOutAgainElsewhereOnPaperIsItsOwnLayoutThere) {
+  QImage fine(1, 1, QImage::Format_RGB32);
+  fine.setDotsPerMeterX(47244); // 1200 dpi
+  fine.setDotsPerMeterY(47244);
+  TextRecord wrapped = textRecord(QStringLiteral("收款人 Payee of a long name"), 10, 10, 30, 12);
+  TextRecord shrunk = textRecord(QStringLiteral("上列款项请从我账户内支付"), 10, 10, 25, 6);
+  shrunk.TextStyle = 1;
+  TextRecord spaced = textRecord(QStringLiteral("123456.78"), 10, 10, 60, 8);
+  spaced.ColSpace = 2.5;
+  spaced.AlignHorizontal = 1;
+  TextRecord centred = textRecord(QStringLiteral("二〇二四年\r\n五月"), 10, 10, 40, 20);
+  centred.TextStyle = 2;
+  centred.AlignVertical = 2;
+  centred.AlignHorizontal = 2;
+  centred.RowSpace = 1.5;
+  const struct {
+    float x, y;
+    double moveX, moveY;
+    float left, top;
+  } places[] = {{10, 10, 0, 0, 0, 0}, {123.4f, 56.7f, 0.3, -0.2, 7.25f, -3.5f}, {0.1f, 199.9f, 0, 0, 10, 10}};
+  for (const QPaintDevice *device :
+       {static_cast<const QPaintDevice *>(nullptr), static_cast<const QPaintDevice *>(&fine)}) {
+    for (TextRecord r : {wrapped, shrunk, spaced, centred}) {
+      for (const auto &p : places) {
+        r.X = p.x;
+        r.y = p.y;
+        r.MoveX = p.moveX;
+        r.MoveY = p.moveY;
+        MeasuringSurface own(device), again(device);
+        const TextRecordLayout expected = BillPageRenderer::layoutText(r, own, 1.5, p.left, p.top, true);
+        const TextRecordLayout found = BillPageRenderer::layoutTextOnPaper(r, again, 1.5, p.left, p.top);
+        ASSERT_EQ(found.pieces.size(), expected.pieces.size()) << r.Text.toStdString();
+        for (qsizetype i = 0; i < found.pieces.size(); ++i) {
+          EXPECT_EQ(found.pieces[i].text, expected.pieces[i].text);
+          EXPECT_EQ(found.pieces[i].box, expected.pieces[i].box) << r.Text.toStdString() << " piece " << i;
+          EXPECT_EQ(found.pieces[i].align, expected.pieces[i].align);
+        }
+        EXPECT_EQ(found.lineCount, expected.lineCount);
+        EXPECT_EQ(found.fontSize, expected.fontSize);
+        EXPECT_EQ(again.font(), own.font()) << r.Text.toStdString();
+        EXPECT_EQ(again.fontSize(), own.fontSize());
+      }
+    }
+  }
+}
+
 TEST(BillPaper, SamplePageAsThePreviewShowsIt) {
   PreviewEngine engine;
   fillSamplePage(engine, stampPicture());

@@ -7,8 +7,10 @@
 #include "platform/ui/units.h"
 #include "platform/ui/win_color.h"
 
+#include <QCoreApplication>
 #include <QFontMetrics>
 #include <QPainter>
+#include <QResizeEvent>
 
 #include <cmath>
 
@@ -23,6 +25,16 @@ constexpr int kHeightMargin = 2;
 
 QColor winColor(int v) {
   return fromWinColor(std::int64_t(v));
+}
+
+// The one-pixel frame along the picture's edges, as drawRect(0, 0, W - 1,
+// H - 1) draws it with a one-pixel pen; filled edge by edge, which the
+// raster engine does directly instead of stroking a path.
+void outline(QPainter &p, int W, int H, const QColor &c) {
+  p.fillRect(QRect(0, 0, W, 1), c);
+  p.fillRect(QRect(0, H - 1, W, 1), c);
+  p.fillRect(QRect(0, 0, 1, H), c);
+  p.fillRect(QRect(W - 1, 0, 1, H), c);
 }
 
 // The sizes a shrink-to-fit layout tries: the design size, then 0.25 point
@@ -194,7 +206,29 @@ void SLabel::FormatValue() {
     break;
   }
   }
+  redraw();
+}
+
+void SLabel::redraw() {
+  if (settingUp()) {
+    drawPending_ = true;
+    return;
+  }
   DrawLabel();
+}
+
+void SLabel::rowSetUpEnded() {
+  if (!drawPending_)
+    return;
+  if (!isVisible() && testAttribute(Qt::WA_PendingResizeEvent)) {
+    // The resize Qt would deliver when the label is first shown, delivered
+    // now: it draws the label at its size, and showing it draws nothing more.
+    QResizeEvent resized(size(), QSize());
+    QCoreApplication::sendEvent(this, &resized);
+    setAttribute(Qt::WA_PendingResizeEvent, false);
+  } else {
+    DrawLabel();
+  }
 }
 
 int SLabel::textTop(int alignVertical, int H, int bs, int h) {
@@ -211,6 +245,8 @@ int SLabel::textTop(int alignVertical, int H, int bs, int h) {
 }
 
 void SLabel::DrawLabel() {
+  drawPending_ = false;
+  ++drawCount_;
   const int W = width(), H = height();
   if (W <= 0 || H <= 0) {
     surface_ = QImage();
@@ -229,11 +265,9 @@ void SLabel::DrawLabel() {
   // Frame, or the design outline and placeholder.
   const int bs = BorderStyle() == 1 ? 1 : 0;
   if (BorderStyle() == 1) {
-    p.setPen(winColor(BorderColor()));
-    p.drawRect(0, 0, W - 1, H - 1);
+    outline(p, W, H, winColor(BorderColor()));
   } else if (Status() == 0) {
-    p.setPen(winColor(kDesignOutline));
-    p.drawRect(0, 0, W - 1, H - 1);
+    outline(p, W, H, winColor(kDesignOutline));
     if (value_.isEmpty()) {
       textColor = winColor(kPlaceholderColor);
       setText(ctlName_);

@@ -77,19 +77,24 @@ public:
 
   // The drawing as it stands (what repaints show).
   const QImage &surface() const { return surface_; }
+  // How many times the surface was drawn (opening a form draws each label once).
+  int drawCount() const { return drawCount_; }
 
   // The top edge of laid-out text of height h in a label of height H with
   // inset bs, by AlignVertical (halves to the even pixel when centred).
   static int textTop(int alignVertical, int H, int bs, int h);
 
 protected:
-  void layOut() override { DrawLabel(); }
+  void layOut() override { redraw(); }
+  void rowSetUpEnded() override;
   void paintEvent(QPaintEvent *event) override;
   void readStoredProperty(const QString &name, const QVariant &value) override;
 
 private:
   void FormatValue();
   void DrawLabel();
+  // DrawLabel, or, while the row sets the label up, a note to draw at its end.
+  void redraw();
   void drawMeasured(QPainter &p, const QFont &font, int h);
   void drawSpaced(QPainter &p, const QFont &font);
   void drawRotated(QPainter &p, const QFont &font);
@@ -111,6 +116,8 @@ private:
   QString ctlName_;
   double designSize_ = 0;
   QImage surface_;
+  bool drawPending_ = false;
+  int drawCount_ = 0;
 };
 
 } // namespace tq

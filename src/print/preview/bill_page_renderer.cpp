@@ -193,6 +193,17 @@ void drawModules(QPainter &dc, const PageBox &box, const QImage &symbol) {
   dc.restore();
 }
 
+// The surface's colour and font as a text record sets them at a zoom.
+void takeRecordFont(MeasuringSurface &surface, const TextRecord &r, double z) {
+  surface.setForeColor(r.ForeColor);
+  surface.setFontName(r.FontName);
+  surface.setFontSize(r.FontSize * z);
+  surface.setFontBold(r.FontBold);
+  surface.setFontItalic(r.FontItalic);
+  surface.setFontStrikethru(r.FontStrikethru);
+  surface.setFontUnderline(r.FontUnderline);
+}
+
 } // namespace
 
 double BillPageRenderer::px(double mm) {
@@ -382,13 +393,7 @@ QStringList breakLines(const TextRecord &r, MeasuringSurface &surface, double z)
 
 TextRecordLayout BillPageRenderer::layoutText(const TextRecord &r, MeasuringSurface &surface, double z,
                                               float leftMargin, float topMargin, bool exact) {
-  surface.setForeColor(r.ForeColor);
-  surface.setFontName(r.FontName);
-  surface.setFontSize(r.FontSize * z);
-  surface.setFontBold(r.FontBold);
-  surface.setFontItalic(r.FontItalic);
-  surface.setFontStrikethru(r.FontStrikethru);
-  surface.setFontUnderline(r.FontUnderline);
+  takeRecordFont(surface, r, z);
 
   QStringList lines;
   if (z != 1 && (r.TextStyle == 0 || r.TextStyle == 2)) {
@@ -463,6 +468,84 @@ TextRecordLayout BillPageRenderer::layoutText(const TextRecord &r, MeasuringSurf
   return layout;
 }
 
+namespace {
+
+// What a text's layout on paper depends on besides where it stands: its
+// text, box, font and arrangement, the zoom and the device it is measured on.
+struct PaperLayoutKey {
+  QString text, fontName;
+  float width, height, fontSize, rowSpace, colSpace;
+  bool bold, italic, underline, strikethru;
+  std::int32_t alignVertical, alignHorizontal, textStyle;
+  double zoom;
+  int deviceType, dpiX, dpiY;
+  bool operator==(const PaperLayoutKey &) const = default;
+};
+size_t qHash(const PaperLayoutKey &k, size_t seed = 0) {
+  return qHashMulti(seed, k.text, k.fontName, k.width, k.height, k.fontSize, k.rowSpace, k.colSpace, k.bold,
+                    k.italic, k.underline, k.strikethru, k.alignVertical, k.alignHorizontal, k.textStyle,
+                    k.zoom, k.deviceType, k.dpiX, k.dpiY);
+}
+// Enough for the repeated texts of any page; a run's one-off texts clear
+// it now and then, so that it never grows with the run.
+constexpr qsizetype kMostKeptLayouts = 4096;
+
+} // namespace
+
+TextRecordLayout BillPageRenderer::layoutTextOnPaper(const TextRecord &r, MeasuringSurface &surface, double z,
+                                                     float leftMargin, float topMargin) {
+  static QHash<PaperLayoutKey, TextRecordLayout> kept;
+  static quint64 keptFor = MeasuringSurface::measurementsGeneration();
+  if (keptFor != MeasuringSurface::measurementsGeneration() || kept.size() >= kMostKeptLayouts) {
+    kept.clear();
+    keptFor = MeasuringSurface::measurementsGeneration();
+  }
+  const QPaintDevice *device = surface.device();
+  const PaperLayoutKey key{r.Text,
+                           r.FontName,
+                           r.Width,
+                           r.Height,
+                           r.FontSize,
+                           r.RowSpace,
+                           r.ColSpace,
+                           r.FontBold,
+                           r.FontItalic,
+                           r.FontUnderline,
+                           r.FontStrikethru,
+                           r.AlignVertical,
+                           r.AlignHorizontal,
+                           r.TextStyle,
+                           z,
+                           device ? device->devType() : -1,
+                           device ? device->logicalDpiX() : -1,
+                           device ? device->logicalDpiY() : -1};
+  auto found = kept.constFind(key);
+  if (found == kept.cend()) {
+    // Laid out where the place adds nothing: a piece's edge is then the
+    // offset that layoutText adds to the place's own edge.
+    TextRecord atOrigin = r;
+    atOrigin.X = 0;
+    atOrigin.y = 0;
+    atOrigin.MoveX = 0;
+    atOrigin.MoveY = 0;
+    found = kept.insert(key, layoutText(atOrigin, surface, z, 0, 0, true));
+  } else {
+    takeRecordFont(surface, r, z);
+    surface.setFontSize(found->fontSize);
+  }
+  TextRecordLayout layout = *found;
+  // The same sums as layoutText's, place first: the same edges to the bit.
+  const double left = px(double(r.X) + r.MoveX + leftMargin) * z;
+  const double top = px(double(r.y) + r.MoveY + topMargin) * z;
+  for (TextPiece &piece : layout.pieces) {
+    piece.box.left = left + piece.box.left;
+    piece.box.right = left + piece.box.right;
+    piece.box.top = top + piece.box.top;
+    piece.box.bottom = top + piece.box.bottom;
+  }
+  return layout;
+}
+
 QFont BillPageRenderer::deviceFont(const TextRecord &r, const MeasuringSurface &surface, double z, bool exact,
                                    double *unitsPerPixel) {
   QFont font = surface.font();
@@ -508,16 +591,24 @@ QFont BillPageRenderer::deviceFont(const TextRecord &r, const MeasuringSurface &
 }
 
 void BillPageRenderer::drawPieces(QPainter &dc, const TextRecordLayout &layout, const QFont &font,
-                                  double angle, double unitsPerPixel) {
+                                  double angle, double unitsPerPixel, const QTransform &page) {
   dc.setFont(font);
   const QFontMetricsF fm(dc.font(), dc.device());
   // A run draws the same lines in the same fonts page after page.
   MeasuringSurface widths(dc.device());
   widths.setFont(dc.font());
   const double unit = unitsPerPixel;
-  // Each piece sets its own transform from the page's; saving and restoring
-  // the whole painter for every piece would write a printer's state anew.
-  const QTransform page = dc.worldTransform();
+  // An upright record is drawn in one transform, the page's scaled to the
+  // font's pixels, its pieces placed by their points; a turned one needs a
+  // transform for each piece. The transform is only set where it changes:
+  // each change writes the printer's state anew (and doubles what a page of
+  // digit cells sends to it).
+  const auto use = [&](const QTransform &t) {
+    if (dc.worldTransform() != t)
+      dc.setWorldTransform(t);
+  };
+  QTransform upright = page;
+  upright.scale(unit, unit);
   for (const TextPiece &piece : layout.pieces) {
     double anchor = piece.box.left;
     if (piece.align == 1)
@@ -527,12 +618,17 @@ void BillPageRenderer::drawPieces(QPainter &dc, const TextRecordLayout &layout, 
     // Placed from an anchor on the top edge, so that nothing clips and a
     // rectangle narrower than its text (or turned inside out) still places
     // it; each line of a block one font line below the last.
-    QTransform at = page;
-    at.translate(anchor, piece.box.top);
-    if (angle != 0)
+    QPointF origin(anchor / unit, piece.box.top / unit);
+    if (angle != 0) {
+      QTransform at = page;
+      at.translate(anchor, piece.box.top);
       at.rotate(-angle);
-    at.scale(unit, unit);
-    dc.setWorldTransform(at);
+      at.scale(unit, unit);
+      use(at);
+      origin = QPointF(0, 0);
+    } else {
+      use(upright);
+    }
     // A line break inside a piece (a shrunk one-line text keeps its breaks)
     // starts a new line, CR LF or LF alike.
     static const QRegularExpression kBreak(QStringLiteral("\r\n|\n"));
@@ -542,10 +638,9 @@ void BillPageRenderer::drawPieces(QPainter &dc, const TextRecordLayout &layout, 
       // Only a right or centred line needs its own width.
       const double w = piece.align == 0 ? 0 : widths.advance(lines[i]);
       const double x = piece.align == 1 ? -w : piece.align == 2 ? -w / 2 : 0;
-      dc.drawText(QPointF(x, fm.ascent() + double(i) * (fm.ascent() + fm.descent())), lines[i]);
+      dc.drawText(origin + QPointF(x, fm.ascent() + double(i) * (fm.ascent() + fm.descent())), lines[i]);
     }
   }
-  dc.setWorldTransform(page);
 }
 
 PageBox BillPageRenderer::textFrame(const TextRecord &r, double z, float leftMargin, float topMargin,
@@ -656,17 +751,22 @@ void BillPageRenderer::RenderBillPage(const PreviewEngine &engine, QPainter &dc,
   }
 
   const bool textPicked = designates(engine.SelTextIndex, texts.size());
+  const QTransform pageTransform = dc.worldTransform();
   for (const qsizetype i : engine.textsOnPage(page)) {
     const TextRecord &r = texts[i];
-    if (engine.ModifyNote && !r.CtlName.isEmpty())
+    if (engine.ModifyNote && !r.CtlName.isEmpty()) {
+      dc.setWorldTransform(pageTransform); // the frame is drawn on the page
       frame(textFrame(r, z, lm, tm, exact), textPicked && texts[engine.SelTextIndex].CtlName == r.CtlName);
-    const TextRecordLayout layout = layoutText(r, surface, z, lm, tm, exact);
+    }
+    const TextRecordLayout layout =
+        exact ? layoutTextOnPaper(r, surface, z, lm, tm) : layoutText(r, surface, z, lm, tm, exact);
     dc.setPen(fromWinColor(surface.foreColor()));
     const double angle = roundHalfEven(double(r.TextAngle) * 10) / 10;
     double unitsPerPixel = 1;
     const QFont font = deviceFont(r, surface, z, exact, &unitsPerPixel);
-    drawPieces(dc, layout, font, angle, unitsPerPixel);
+    drawPieces(dc, layout, font, angle, unitsPerPixel, pageTransform);
   }
+  dc.setWorldTransform(pageTransform);
 
   for (const qsizetype i : engine.linesOnPage(page)) {
     const LineRecord &r = engine.lines()[i];

@@ -5,6 +5,7 @@
 #include <QFont>
 #include <QList>
 #include <QString>
+#include <QTransform>
 
 class QImage;
 class QPainter;
@@ -69,6 +70,13 @@ public:
   // Sets the surface's font from the record and lays its lines out.
   static TextRecordLayout layoutText(const TextRecord &record, MeasuringSurface &surface, double zoom,
                                      float leftMargin, float topMargin, bool exact = false);
+  // The same on paper (exact), for a record laid out before that differs
+  // only in where it stands (its X, y, MoveX, MoveY or the margins): the
+  // lines and sizes found then, moved to the record's place, and the
+  // surface's font left as the layout leaves it. A run prints the same
+  // digits, dates and captions page after page; each is laid out once.
+  static TextRecordLayout layoutTextOnPaper(const TextRecord &record, MeasuringSurface &surface, double zoom,
+                                            float leftMargin, float topMargin);
   // The font the record's lines are drawn in, from the record and the size
   // the surface was left at. Its pixel size is in 1/96-inch units, or in
   // parts of a unit when exact; unitsPerPixel, if given, is set to the
@@ -77,8 +85,10 @@ public:
                           bool exact = false, double *unitsPerPixel = nullptr);
   // Draws a record's pieces in its device font, each line's baseline the
   // font's ascent below its box's top; a font pixel is unitsPerPixel units.
+  // page is the page's transform; the painter is left in the last piece's
+  // (the caller puts the page's back when the texts are drawn).
   static void drawPieces(QPainter &dc, const TextRecordLayout &layout, const QFont &font, double angle,
-                         double unitsPerPixel);
+                         double unitsPerPixel, const QTransform &page);
 
   // Adjust-mode frames.
   static PageBox textFrame(const TextRecord &record, double zoom, float leftMargin, float topMargin,

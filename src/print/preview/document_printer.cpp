@@ -195,7 +195,7 @@ bool DocumentPrinter::fitsSheet(const PreviewEngine &engine, const QSizeF &sheet
   for (const TextRecord &r : engine.texts()) {
     if (r.Text.trimmed().isEmpty())
       continue;
-    const TextRecordLayout layout = BillPageRenderer::layoutText(r, surface, 1, 0, 0, true);
+    const TextRecordLayout layout = BillPageRenderer::layoutTextOnPaper(r, surface, 1, 0, 0);
     for (const TextPiece &piece : layout.pieces) {
       const double width = surface.textWidth(piece.text) / kTwipsPerPixel;
       double left = piece.box.left;

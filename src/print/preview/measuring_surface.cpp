@@ -50,8 +50,8 @@ constexpr qsizetype kMostKeptWidths = 200000;
 } // namespace
 
 struct MeasuringSurface::Measures {
-  std::optional<double> lineHeight; // ascent plus descent, device dots
-  QHash<QString, double> widths;    // widest line, device dots
+  std::optional<double> lineHeight;   // ascent plus descent, device dots
+  QHash<QString, double> widths;      // widest line, device dots
   QHash<char16_t, double> characters; // a character's own advance, device dots
 };
 
@@ -77,6 +77,10 @@ void MeasuringSurface::forgetMeasurements() {
   keptMeasures().byPixels.clear();
   keptWidths = 0;
   ++keptGeneration;
+}
+
+quint64 MeasuringSurface::measurementsGeneration() {
+  return keptGeneration;
 }
 
 MeasuringSurface::Measures &MeasuringSurface::measures() const {

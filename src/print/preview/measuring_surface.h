@@ -89,6 +89,9 @@ public:
 
   // Forgets every kept measurement (they are kept for the whole program).
   static void forgetMeasurements();
+  // Changes whenever the kept measurements are forgotten, so that what was
+  // worked out from them can be forgotten too.
+  static quint64 measurementsGeneration();
   struct Measures; // the kept measurements of one font on one kind of device
 
 private:
