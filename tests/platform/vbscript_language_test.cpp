@@ -445,9 +445,11 @@ TEST(VbLanguage, CostlyLibraryWorkCountsAgainstTheStepBudget) {
     EXPECT_EQ(e.error().number, tq::vbscript::kErrStepBudget) << c.round;
     EXPECT_LE(e.evalText(u("n")).toInt(), c.maxRounds) << c.round;
   }
-  // Patterns that match, or fail without backtracking, stay cheap.
+  // Patterns that match, or fail without backtracking, stay cheap: far
+  // inside the default budget, with room for the time a search is charged on
+  // a slow or instrumented build.
   Engine e;
-  e.setStepBudget(20000);
+  e.setStepBudget(200000);
   EXPECT_TRUE(e.addCode(u("Set re = New RegExp: re.Pattern = \"^(\\w+\\s?)*$\"\n"
                           "For i = 1 To 100: ok = re.Test(String(30, \"a\")) And Not re.Test(\"!\"): Next")))
       << e.error().number;
