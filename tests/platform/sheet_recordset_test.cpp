@@ -198,7 +198,8 @@ TEST_F(SheetRecordsetTest, StoredNumbersShowInFullWithoutANumberFormat) {
   const double stored[] = {1234000.56, 100000000, -0.0000125, 0.5, 999999999999.99};
   const QString shown[] = {"1234000.56", "100000000", "-0.0000125", "0.5", "999999999999.99"};
   for (int i = 0; i < 5; ++i)
-    ASSERT_TRUE(db.exec(QStringLiteral("UPDATE 票据查询_支票 SET 金额 = ? WHERE ID = ?"), {stored[i], i + 1}));
+    ASSERT_TRUE(
+        db.exec(QStringLiteral("UPDATE 票据查询_支票 SET 金额 = ? WHERE ID = ?"), {stored[i], i + 1}));
   rs.close();
   ASSERT_TRUE(rs.open(db, QStringLiteral("SELECT ID, 金额, 金额 AS 文本, 金额 AS 按钮 FROM 票据查询_支票 "
                                          "WHERE ID <= 5 ORDER BY ID")));
@@ -213,7 +214,8 @@ TEST_F(SheetRecordsetTest, StoredNumbersShowInFullWithoutANumberFormat) {
   ASSERT_TRUE(cells);
   for (int r = 0; r < 5; ++r)
     for (int c = 1; c <= 3; ++c)
-      EXPECT_EQ(cells->shownText(view.model()->index(r, c)), shown[r]) << r << " " << c;
+      EXPECT_EQ(cells->shownText(view.model()->index(r, c)).toStdString(), shown[r].toStdString())
+          << r << " " << c;
 }
 
 TEST(SheetCells, CheckStatesAndTexts) {

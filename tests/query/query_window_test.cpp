@@ -297,8 +297,9 @@ TEST_F(QueryWindow, ALinkedQueryShowsAndPrintsStoredNumbersInFull) {
                                     {"0.00", "-0.0000125", "-0.0000125"}};
   for (int r = 0; r < 3; ++r)
     for (int c = 0; c < columns.size(); ++c)
-      EXPECT_EQ(cells->shownText(grid->model()->index(grid->shownRow(r), m->columnOf(columns[c]))),
-                expected[r][c])
+      EXPECT_EQ(
+          cells->shownText(grid->model()->index(grid->shownRow(r), m->columnOf(columns[c]))).toStdString(),
+          expected[r][c].toStdString())
           << r << " " << columns[c].toStdString();
 
   data::Opener opener;
@@ -315,7 +316,8 @@ TEST_F(QueryWindow, ALinkedQueryShowsAndPrintsStoredNumbersInFull) {
     QStringList column;
     for (const QStringList &row : expected)
       column << row[c];
-    EXPECT_EQ(printed.value(columns[c]), column) << columns[c].toStdString();
+    EXPECT_EQ(printed.value(columns[c]).join('|').toStdString(), column.join('|').toStdString())
+        << columns[c].toStdString();
   }
   grab("linked_numbers");
 }

@@ -212,7 +212,8 @@ TEST_F(RoadCashier, AJournalEntryReachesTheCashBookAndThePeriodCloses) {
     ASSERT_NE(item, nullptr) << all;
     item->trigger();
     const QString marked =
-        QStringLiteral("SELECT COUNT(*) FROM 出纳凭证 WHERE 账户代码 = '1001' AND %1 <> ''").arg(QString::fromUtf8(mark));
+        QStringLiteral("SELECT COUNT(*) FROM 出纳凭证 WHERE 账户代码 = '1001' AND %1 <> ''")
+            .arg(QString::fromUtf8(mark));
     EXPECT_TRUE(settle([&] { return scalar(marked).toInt() == 2; })) << all;
   }
   EXPECT_TRUE(ui_->messages().empty()) << ui_->messageTexts().join('|').toStdString();

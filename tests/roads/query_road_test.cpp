@@ -459,7 +459,8 @@ TEST_F(RoadQuery, BillManagementStampsAnIssuedBillAndSavesIt) {
 
   step(QStringLiteral("出票 on the toolbar: No.0002 shows √ in the issued colour, 报销 is offered next"));
   QTest::mouseClick(buttonIn(query, issued), Qt::LeftButton);
-  EXPECT_TRUE(settle([&] { return !query->gridModel()->cellText(1, query->gridModel()->columnOf(issued)).isEmpty(); }));
+  EXPECT_TRUE(settle(
+      [&] { return !query->gridModel()->cellText(1, query->gridModel()->columnOf(issued)).isEmpty(); }));
   EXPECT_EQ(shownColumn(query, issued).toStdString(), "|√|");
   EXPECT_EQ(offered(), "报销|作废");
   const QAbstractItemModel *shown = query->grid()->model();

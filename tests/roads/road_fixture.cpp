@@ -184,7 +184,8 @@ void RoadTest::showPage(int page) {
   if (move->isVisible())
     QTest::mouseClick(move, Qt::LeftButton);
   // The page's picture links are there to be clicked.
-  EXPECT_TRUE(settle([&] { return main.currentPage() == page && main.frame(page)->isVisible(); })) << "page " << page << " is not shown";
+  EXPECT_TRUE(settle([&] { return main.currentPage() == page && main.frame(page)->isVisible(); }))
+      << "page " << page << " is not shown";
 }
 
 void RoadTest::clickPageIcon(const QString &caption, const std::function<bool()> &done) {

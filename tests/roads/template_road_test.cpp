@@ -68,7 +68,8 @@ protected:
       QTest::mouseClick(dialog->btnOK(), Qt::LeftButton);
     });
     clickTask(QStringLiteral("新建票据"), [&] {
-      return dialogsAnswered() && FrmBill_Designer::existing() && frontWindow() == FrmBill_Designer::existing();
+      return dialogsAnswered() && FrmBill_Designer::existing() &&
+             frontWindow() == FrmBill_Designer::existing();
     });
     EXPECT_TRUE(propertiesShown);
     return FrmBill_Designer::existing();
@@ -86,7 +87,8 @@ protected:
 
   // A menu of the designer's menu bar opened with a click, and its item clicked.
   // Then done is waited for.
-  void clickMenu(FrmBill_Designer *d, QMenu *menu, const QString &caption, const std::function<bool()> &done) {
+  void clickMenu(FrmBill_Designer *d, QMenu *menu, const QString &caption,
+                 const std::function<bool()> &done) {
     ASSERT_NE(menu, nullptr);
     QMenuBar *bar = d->commands()->commandBars()->menuBar();
     QTest::mouseClick(bar, Qt::LeftButton, {}, bar->actionGeometry(menu->menuAction()).center());
@@ -389,8 +391,9 @@ TEST_F(RoadTemplate, ATemplateDrawnTypedSavedAndOpenedAgain) {
       "收款人 moved in the grid, 退出, Yes to 是否保存对模板的更改？: its row changed in place"));
   const QVariant payeeId = column(QStringLiteral("收款人"), "模板明细ID");
   ASSERT_TRUE(payeeId.isValid());
-  clickOnCanvas(designer, designer->control(QStringLiteral("收款人_Name"))->geometry().center(),
-                [&] { return designer->comboBox1()->property("Text").toString() == QStringLiteral("收款人"); });
+  clickOnCanvas(designer, designer->control(QStringLiteral("收款人_Name"))->geometry().center(), [&] {
+    return designer->comboBox1()->property("Text").toString() == QStringLiteral("收款人");
+  });
   typeProperty(designer, QStringLiteral("打印左边距"), QStringLiteral("21.5"));
   EXPECT_EQ(designer->Modified, -1);
   ui_->answer(MsgAnswer::Yes);
