@@ -14,6 +14,8 @@
 //     in each element's memo;
 //   template file (.T17) of 600 elements, and one of 120, each with a memo
 //     of a million characters, the most its column holds (600 and 120 MB);
+//   template file (.T17) of 150 elements behind a column the import does
+//     not read, of 8 MB each (1.2 GB);
 //   workbook, 65,536 x 256 numbers (304 MB), and 65,536 x 61 numbers, just
 //     inside the cell limit.
 #include "data/names.h"
@@ -182,6 +184,17 @@ QString manyFullMemos() {
 QString someFullMemos() {
   return fullMemos(120);
 }
+// 150 elements behind a column the import does not read, of 8 MB each
+// (1.2 GB): every read of a column it does read passes over it.
+QString unreadColumnFirst() {
+  return alteredTemplateFile(
+      QStringLiteral("unread_column_first.T17"),
+      "CREATE TABLE e AS SELECT zeroblob(0) AS 旧数据, * FROM 模板明细表 WHERE 0; DROP TABLE 模板明细表; "
+      "ALTER TABLE e RENAME TO 模板明细表; "
+      "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 150) "
+      "INSERT INTO 模板明细表 (旧数据, 票据模板名称, 控件名称, M控件类型) "
+      "SELECT zeroblob(8388608), '支票', 'Text' || i, '编辑框' FROM n");
+}
 QString fullWorkbook() {
   return files().get(QStringLiteral("full.xls"), [] { return numbersWorkbook(65536, 256); });
 }
@@ -255,6 +268,11 @@ BENCHMARK_CAPTURE(runMeasured, t17_many_full_memos, "template", manyFullMemos)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(runMeasured, t17_some_full_memos, "template", someFullMemos)
+    ->Iterations(1)
+    ->Repetitions(3)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(runMeasured, t17_unread_column_first, "template", unreadColumnFirst)
     ->Iterations(1)
     ->Repetitions(3)
     ->UseManualTime()
