@@ -158,8 +158,9 @@ TEST_F(FrmContinuousPrintTest, ThePreviewsPrintTakesThePaperAndOrientationTheSet
                                        "\"进纸方向\", \"进纸位置\", \"份数\", \"顶边距\", \"左边距\") "
                                        "VALUES ('Bills', -1, ?, '侧向', '居中', 1, 10, 10)"),
                         {printing::kPaperA4}));
-  ASSERT_TRUE(db().exec(QStringLiteral("UPDATE \"票据模板表\" SET \"打印机名称\" = 'Bills', \"纸张大小\" = 'A4', "
-                                       "\"侧向\" = -1, \"进纸位置\" = '居中'")));
+  ASSERT_TRUE(
+      db().exec(QStringLiteral("UPDATE \"票据模板表\" SET \"打印机名称\" = 'Bills', \"纸张大小\" = 'A4', "
+                               "\"侧向\" = -1, \"进纸位置\" = '居中'")));
   addRecords({"Northwind", "Contoso"});
   ASSERT_TRUE(db().exec(QStringLiteral("UPDATE \"%1\" SET \"备注\" = 'N' || ID").arg(Table)));
   const QList<QSizeF> templates{{200, 80}, {280, 200}};
