@@ -47,7 +47,7 @@ TEST_F(RoadAdmin, AUserWithoutTheDesignRightIsRefusedTheDesigner) {
     typeInto(edit->UseName(), QStringLiteral("出纳员"));
     typeInto(edit->NewPsw(), QStringLiteral("pw1"));
     typeInto(edit->ConFirmPsw(), QStringLiteral("pw1"));
-    QTest::mouseClick(buttonIn(edit, QStringLiteral("确定")), Qt::LeftButton);
+    QTest::mouseClick(buttonIn(edit, QStringLiteral("确  定")), Qt::LeftButton);
   });
   atNextModal([&](QWidget *w) {
     auto *rights = qobject_cast<admin::FrmAdmin_UserRights *>(w);
@@ -62,7 +62,7 @@ TEST_F(RoadAdmin, AUserWithoutTheDesignRightIsRefusedTheDesigner) {
       p->setExpanded(true);
     tree->scrollToItem(found.first());
     QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualItemRect(found.first()).center());
-    QTest::mouseClick(buttonIn(rights, QStringLiteral("确定")), Qt::LeftButton);
+    QTest::mouseClick(buttonIn(rights, QStringLiteral("确  定")), Qt::LeftButton);
   });
   ui_->answer(MsgAnswer::Ok); // 新增用户成功！
   showPage(3);
@@ -154,7 +154,7 @@ TEST_F(RoadAdmin, AUserMadeInNewUserIsRefusedTheDesignerQueryAndDataTables) {
     auto *edit = qobject_cast<admin::FrmAdmin_UserEdit *>(w);
     ASSERT_NE(edit, nullptr) << w->metaObject()->className();
     typeInto(edit->UseName(), QStringLiteral("新人"));
-    QTest::mouseClick(buttonIn(edit, QStringLiteral("确定")), Qt::LeftButton);
+    QTest::mouseClick(buttonIn(edit, QStringLiteral("确  定")), Qt::LeftButton);
   });
   ui_->answer(MsgAnswer::Ok); // 新增用户成功！
   showPage(3);
