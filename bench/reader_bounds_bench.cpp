@@ -16,6 +16,7 @@
 //     of a million characters, the most its column holds (600 and 120 MB);
 //   template file (.T17) of 150 elements behind a column the import does
 //     not read, of 8 MB each (1.2 GB);
+//   workbook, 65,536 texts of 8,000 letters in one column (529 MB);
 //   workbook, 65,536 x 256 numbers (304 MB), and 65,536 x 61 numbers, just
 //     inside the cell limit.
 #include "data/names.h"
@@ -81,6 +82,29 @@ QByteArray numbersWorkbook(int rows, int columns) {
       std::memcpy(d.data() + 6, &v, 8);
       record(stream, 0x0203, d);
     }
+  record(stream, 0x000A, {});
+  QByteArray file;
+  workbook::CompoundFile::build(stream, QStringLiteral("Workbook"), file);
+  return file;
+}
+
+// A BIFF8 workbook of one column of texts, each `chars` letters long, one
+// LABEL record each.
+QByteArray textsWorkbook(int rows, int chars) {
+  QByteArray globals;
+  record(globals, 0x0809, le16(0x0600) + le16(0x0005) + QByteArray(12, '\0'));
+  const QByteArray sheetEntry = QByteArray(4, '\0') + QByteArray("\x00\x00\x05\x00Sheet", 10);
+  record(globals, 0x0085, sheetEntry);
+  record(globals, 0x000A, {});
+  QByteArray stream = globals;
+  const quint32 at = quint32(stream.size());
+  for (int k = 0; k < 4; ++k)
+    stream[4 + 4 + 16 + k] = char((at >> (8 * k)) & 0xff);
+  stream.reserve(stream.size() + qsizetype(rows) * (chars + 13) + 64);
+  record(stream, 0x0809, le16(0x0600) + le16(0x0010) + QByteArray(12, '\0'));
+  const QByteArray text(chars, 'x');
+  for (int r = 0; r < rows; ++r)
+    record(stream, 0x0204, le16(r) + le16(0) + le16(0) + le16(chars) + QByteArray(1, '\0') + text);
   record(stream, 0x000A, {});
   QByteArray file;
   workbook::CompoundFile::build(stream, QStringLiteral("Workbook"), file);
@@ -198,6 +222,9 @@ QString unreadColumnFirst() {
 QString fullWorkbook() {
   return files().get(QStringLiteral("full.xls"), [] { return numbersWorkbook(65536, 256); });
 }
+QString longTextsWorkbook() {
+  return files().get(QStringLiteral("long_texts.xls"), [] { return textsWorkbook(65536, 8000); });
+}
 QString largestWorkbook() {
   return files().get(QStringLiteral("largest.xls"), [] { return numbersWorkbook(65536, 61); });
 }
@@ -278,6 +305,11 @@ BENCHMARK_CAPTURE(runMeasured, t17_unread_column_first, "template", unreadColumn
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(runMeasured, workbook_65536x256, "workbook", fullWorkbook)
+    ->Iterations(1)
+    ->Repetitions(3)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(runMeasured, workbook_65536_texts_of_8000, "workbook", longTextsWorkbook)
     ->Iterations(1)
     ->Repetitions(3)
     ->UseManualTime()
