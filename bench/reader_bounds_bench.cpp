@@ -1,18 +1,31 @@
 // Importers on large, well-formed outside files: how long each takes and how
 // much memory it holds at its peak. Each run is a process of its own (this
 // program started again with --measure), so that its peak is its own; it
-// reports its time, its peak resident size before the import and after it,
-// that of the Jet reader it started, and what the importer answered.
+// reports its time, its resident size when the import starts and its peak
+// during the import (the program's own process), the peak of the Jet reader
+// it started, and what the importer answered, after the file's size.
 //
 //   old template file, 110 one-byte columns x 375,000 rows (51 MB):
 //     in a table the import does not read, and as the element table;
+//   the same table of 205,000 rows (28 MB);
 //   the most values one reading of such a file takes, all decoded;
+//   template file (.T17) whose values hide their length behind a NUL near
+//     their start: 40 MB of template code, 5 MB in a TEXT(255) column, 40 MB
+//     in each element's memo;
+//   template file (.T17) of 600 elements, and one of 120, each with a memo
+//     of a million characters, the most its column holds (600 and 120 MB);
+//   template file (.T17) of 150 elements behind a column the import does
+//     not read, of 8 MB each (1.2 GB);
+//   workbook, 65,536 texts of 8,000 letters in one column (529 MB);
 //   workbook, 65,536 x 256 numbers (304 MB), and 65,536 x 61 numbers, just
 //     inside the cell limit.
+#include "data/names.h"
 #include "data/session.h"
 #include "dialogs/import_logic.h"
+#include "library/template_file_export.h"
 #include "library/template_file_import.h"
 #include "platform/db/jet_file.h"
+#include "platform/db/schema.h"
 #include "platform/workbook/compound_file.h"
 #include "support/account_set_fixture.h"
 #include "support/jet_like_file.h"
@@ -22,9 +35,11 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <benchmark/benchmark.h>
 
+#include <sqlite3.h>
 #include <sys/resource.h>
 
 #include <cstdio>
@@ -73,6 +88,29 @@ QByteArray numbersWorkbook(int rows, int columns) {
   return file;
 }
 
+// A BIFF8 workbook of one column of texts, each `chars` letters long, one
+// LABEL record each.
+QByteArray textsWorkbook(int rows, int chars) {
+  QByteArray globals;
+  record(globals, 0x0809, le16(0x0600) + le16(0x0005) + QByteArray(12, '\0'));
+  const QByteArray sheetEntry = QByteArray(4, '\0') + QByteArray("\x00\x00\x05\x00Sheet", 10);
+  record(globals, 0x0085, sheetEntry);
+  record(globals, 0x000A, {});
+  QByteArray stream = globals;
+  const quint32 at = quint32(stream.size());
+  for (int k = 0; k < 4; ++k)
+    stream[4 + 4 + 16 + k] = char((at >> (8 * k)) & 0xff);
+  stream.reserve(stream.size() + qsizetype(rows) * (chars + 13) + 64);
+  record(stream, 0x0809, le16(0x0600) + le16(0x0010) + QByteArray(12, '\0'));
+  const QByteArray text(chars, 'x');
+  for (int r = 0; r < rows; ++r)
+    record(stream, 0x0204, le16(r) + le16(0) + le16(0) + le16(chars) + QByteArray(1, '\0') + text);
+  record(stream, 0x000A, {});
+  QByteArray file;
+  workbook::CompoundFile::build(stream, QStringLiteral("Workbook"), file);
+  return file;
+}
+
 // The files, each made once, on first use.
 struct Files {
   test::TempFolder folder;
@@ -93,6 +131,10 @@ QString wideOtherTable() {
   return files().get(QStringLiteral("wide_other.T16"),
                      [] { return test::wideJetFile(QStringLiteral("宽表"), 110, 375000); });
 }
+QString wideOtherTable28() {
+  return files().get(QStringLiteral("wide_other_28.T16"),
+                     [] { return test::wideJetFile(QStringLiteral("宽表"), 110, 205000); });
+}
 QString wideElementTable() {
   return files().get(QStringLiteral("wide_elements.T16"),
                      [] { return test::wideJetFile(QStringLiteral("模板明细表"), 110, 375000); });
@@ -102,8 +144,86 @@ QString mostValues() {
   return files().get(QStringLiteral("most_values.T16"),
                      [] { return test::wideJetFile(QStringLiteral("宽表"), 110, 8900); });
 }
+// A template exported as the program writes it, then one of its values
+// changed by `sql` as another tool would.
+QString alteredTemplateFile(const QString &name, const char *sql) {
+  const QString path = files().folder.file(name);
+  if (QFile::exists(path))
+    return path;
+  test::TempFolder work;
+  data::Session &session = data::Session::current();
+  if (!session.openAccountSet(test::makeAccountSet(work)))
+    return {};
+  QString error;
+  const bool made =
+      session.db().exec(
+          QStringLiteral("INSERT INTO 票据模板表 (票据种类, 票据模板名称, 页宽, 页高, 模板代码) "
+                         "VALUES ('常用票据', '支票', 210, 99, '')")) &&
+      session.db().exec(
+          QStringLiteral("INSERT INTO 模板明细表 (票据模板名称, 控件名称, M控件类型, Mmemo) "
+                         "VALUES ('支票', 'Text1', '编辑框', 'm'), ('支票', 'Text2', '编辑框', 'm')")) &&
+      db::createTable(session.db(), db::TableDef(data::tbl::BatchPrefix + QStringLiteral("支票"),
+                                                 {db::ColumnDef(QStringLiteral("ID"),
+                                                                db::columnType(db::JetType::Counter))})) &&
+      library::exportTemplateFile(session.db(), QStringLiteral("支票"), path, &error);
+  session.closeAccountSet();
+  sqlite3 *h = nullptr;
+  if (!made || sqlite3_open(QFile::encodeName(path).constData(), &h) != SQLITE_OK ||
+      sqlite3_exec(h, sql, nullptr, nullptr, nullptr) != SQLITE_OK) {
+    std::fprintf(stderr, "could not make %s: %s\n", qPrintable(name), qPrintable(error));
+    QFile::remove(path);
+  }
+  sqlite3_close(h);
+  return path;
+}
+QString codeBehindNul() {
+  return alteredTemplateFile(QStringLiteral("code_behind_nul.T17"),
+                             "UPDATE 票据模板表 SET 模板代码 = 'x' || char(0) || hex(zeroblob(20971520))");
+}
+QString textBehindNul() {
+  return alteredTemplateFile(QStringLiteral("text_behind_nul.T17"),
+                             "UPDATE 票据模板表 SET 打印机名称 = 'x' || char(0) || hex(zeroblob(2621440))");
+}
+QString memosBehindNul() {
+  return alteredTemplateFile(QStringLiteral("memos_behind_nul.T17"),
+                             "UPDATE 模板明细表 SET Mmemo = 'x' || char(0) || hex(zeroblob(20971520))");
+}
+// Elements each with a memo of a million characters, the most the column
+// holds: 600 of them (600 MB) are more than a reading takes, 120 (120 MB)
+// are imported.
+QString fullMemos(int elements) {
+  return alteredTemplateFile(
+      QStringLiteral("full_memos_%1.T17").arg(elements),
+      QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 3 UNION ALL SELECT i + 1 FROM n WHERE i < %1) "
+                     "INSERT INTO 模板明细表 (票据模板名称, 控件名称, M控件类型, Mmemo) "
+                     "SELECT '支票', 'Text' || i, '编辑框', '' FROM n; "
+                     "UPDATE 模板明细表 SET Mmemo = hex(zeroblob(524288))")
+          .arg(elements)
+          .toUtf8()
+          .constData());
+}
+QString manyFullMemos() {
+  return fullMemos(600);
+}
+QString someFullMemos() {
+  return fullMemos(120);
+}
+// 150 elements behind a column the import does not read, of 8 MB each
+// (1.2 GB): every read of a column it does read passes over it.
+QString unreadColumnFirst() {
+  return alteredTemplateFile(
+      QStringLiteral("unread_column_first.T17"),
+      "CREATE TABLE e AS SELECT zeroblob(0) AS 旧数据, * FROM 模板明细表 WHERE 0; DROP TABLE 模板明细表; "
+      "ALTER TABLE e RENAME TO 模板明细表; "
+      "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 150) "
+      "INSERT INTO 模板明细表 (旧数据, 票据模板名称, 控件名称, M控件类型) "
+      "SELECT zeroblob(8388608), '支票', 'Text' || i, '编辑框' FROM n");
+}
 QString fullWorkbook() {
   return files().get(QStringLiteral("full.xls"), [] { return numbersWorkbook(65536, 256); });
+}
+QString longTextsWorkbook() {
+  return files().get(QStringLiteral("long_texts.xls"), [] { return textsWorkbook(65536, 8000); });
 }
 QString largestWorkbook() {
   return files().get(QStringLiteral("largest.xls"), [] { return numbersWorkbook(65536, 61); });
@@ -128,16 +248,23 @@ void runMeasured(benchmark::State &state, const char *kind, QString (*file)()) {
     state.counters["before_MB"] = figures.value(1).toDouble() / 1024.0;
     state.counters["peak_MB"] = figures.value(2).toDouble() / 1024.0;
     state.counters["reader_MB"] = figures.value(3).toDouble() / 1024.0;
-    state.SetLabel(lines.value(1).toStdString());
+    state.SetLabel(
+        QStringLiteral("%1 MB: ").arg(double(QFileInfo(path).size()) / 1e6, 0, 'f', 1).toStdString() +
+        lines.value(1).toStdString());
   }
 }
 
-BENCHMARK_CAPTURE(runMeasured, jet_wide_table_not_read, "jet", wideOtherTable)
+BENCHMARK_CAPTURE(runMeasured, jet_wide_table_not_read, "template", wideOtherTable)
     ->Iterations(1)
     ->Repetitions(3)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(runMeasured, jet_wide_element_table, "jet", wideElementTable)
+BENCHMARK_CAPTURE(runMeasured, jet_wide_table_not_read_28MB, "template", wideOtherTable28)
+    ->Iterations(1)
+    ->Repetitions(3)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(runMeasured, jet_wide_element_table, "template", wideElementTable)
     ->Iterations(1)
     ->Repetitions(3)
     ->UseManualTime()
@@ -147,7 +274,42 @@ BENCHMARK_CAPTURE(runMeasured, jet_most_values_decoded, "jetvalues", mostValues)
     ->Repetitions(3)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(runMeasured, t17_code_behind_nul, "template", codeBehindNul)
+    ->Iterations(1)
+    ->Repetitions(3)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(runMeasured, t17_text_behind_nul, "template", textBehindNul)
+    ->Iterations(1)
+    ->Repetitions(3)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(runMeasured, t17_memos_behind_nul, "template", memosBehindNul)
+    ->Iterations(1)
+    ->Repetitions(3)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(runMeasured, t17_many_full_memos, "template", manyFullMemos)
+    ->Iterations(1)
+    ->Repetitions(3)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(runMeasured, t17_some_full_memos, "template", someFullMemos)
+    ->Iterations(1)
+    ->Repetitions(3)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(runMeasured, t17_unread_column_first, "template", unreadColumnFirst)
+    ->Iterations(1)
+    ->Repetitions(3)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(runMeasured, workbook_65536x256, "workbook", fullWorkbook)
+    ->Iterations(1)
+    ->Repetitions(3)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(runMeasured, workbook_65536_texts_of_8000, "workbook", longTextsWorkbook)
     ->Iterations(1)
     ->Repetitions(3)
     ->UseManualTime()
@@ -158,17 +320,30 @@ BENCHMARK_CAPTURE(runMeasured, workbook_65536x61, "workbook", largestWorkbook)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
 
-// This process's peak resident size in KiB. Not getrusage: a process keeps
+// A figure of /proc/self/status in KiB: VmHWM, this process's peak
+// resident size, or VmRSS, its size now. Not getrusage: a process keeps
 // the peak of the one that started it, since QProcess starts it sharing
 // the benchmark's memory until it runs.
-long peakKiB() {
+long statusKiB(const char *field) {
   QFile status(QStringLiteral("/proc/self/status"));
   if (!status.open(QIODevice::ReadOnly))
     return -1;
+  const QByteArray name = QByteArray(field) + ':';
   for (const QByteArray &line : status.readAll().split('\n'))
-    if (line.startsWith("VmHWM:"))
-      return line.mid(6).trimmed().split(' ').value(0).toLong();
+    if (line.startsWith(name))
+      return line.mid(name.size()).trimmed().split(' ').value(0).toLong();
   return -1;
+}
+long peakKiB() {
+  return statusKiB("VmHWM");
+}
+// Sets the peak back to the size now, so that what was held before the
+// import (opening the account set) does not count as its peak.
+long resetPeakKiB() {
+  QFile clear(QStringLiteral("/proc/self/clear_refs"));
+  if (clear.open(QIODevice::WriteOnly))
+    clear.write("5");
+  return statusKiB("VmRSS");
 }
 
 // The measured run: the template import or the spreadsheet import dialog's
@@ -183,17 +358,17 @@ int measure(int argc, char **argv) {
   QString answer;
   QElapsedTimer clock;
   long before = 0;
-  if (kind == QLatin1String("jet")) {
+  if (kind == QLatin1String("template")) {
     if (!data::Session::current().openAccountSet(test::makeAccountSet(folder)))
       return 1;
-    before = peakKiB();
+    before = resetPeakKiB();
     clock.start();
     const library::ImportResult r =
-        library::importTemplateFile(data::Session::current().db(), path, QStringLiteral("默认"));
+        library::importTemplateFile(data::Session::current().db(), path, QStringLiteral("常用票据"));
     answer = r.imported() ? QStringLiteral("imported") : r.error;
     data::Session::current().closeAccountSet();
   } else if (kind == QLatin1String("jetvalues")) {
-    before = peakKiB();
+    before = resetPeakKiB();
     clock.start();
     db::JetFile f;
     QStringList columns;
@@ -206,7 +381,7 @@ int measure(int argc, char **argv) {
   } else {
     ui.answer(MsgAnswer::Ok);
     dialogs::ImportLogic logic;
-    before = peakKiB();
+    before = resetPeakKiB();
     clock.start();
     answer =
         logic.OpenWorkbook(path) ? QStringLiteral("%1 rows").arg(logic.rowCount()) : ui.lastMessage().text;

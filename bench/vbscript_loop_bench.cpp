@@ -1,7 +1,8 @@
 // Compiled-code speed of the script engine: a million-round arithmetic
 // loop and 20,000 appends to one text, each as one addCode of the engine.
 // Where Qt's JavaScript engine is at hand, the same workloads run there
-// too and the run ends with how many times slower ours is.
+// too and the run ends with how many times slower ours is, and with the
+// local loop's ratio over rounds taken in turn.
 #include "platform/vbscript/engine.h"
 
 #include <benchmark/benchmark.h>
@@ -11,9 +12,12 @@
 #include <QJSEngine>
 #endif
 
+#include <algorithm>
 #include <cstdio>
+#include <ctime>
 #include <map>
 #include <string>
+#include <vector>
 
 using tq::vbscript::Engine;
 
@@ -85,6 +89,40 @@ private:
   std::map<std::string, double> seconds_;
 };
 
+#ifdef TQ_BENCH_WITH_QJSENGINE
+double processSeconds() {
+  timespec t{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+  return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
+}
+
+// The local loop here and in QJSEngine, a round of each in turn, so that a
+// change in the machine's load falls on both alike: the median of the
+// rounds' ratios with the lowest and highest.
+void printLocalLoopInTurn(int rounds) {
+  Engine engine;
+  engine.setStepBudget(100'000'000);
+  QJSEngine js;
+  std::vector<double> ratios;
+  for (int r = 0; r < rounds; ++r) {
+    const double t0 = processSeconds();
+    if (!engine.addCode(kLocalLoop))
+      return;
+    const double t1 = processSeconds();
+    if (js.evaluate(kLocalLoopJs).isError())
+      return;
+    const double t2 = processSeconds();
+    if (t2 > t1)
+      ratios.push_back((t1 - t0) / (t2 - t1));
+  }
+  if (ratios.empty())
+    return;
+  std::sort(ratios.begin(), ratios.end());
+  std::printf("LocalMillionRoundLoop, %d rounds in turn: %.2f times QJSEngine's time (%.2f-%.2f)\n",
+              int(ratios.size()), ratios[ratios.size() / 2], ratios.front(), ratios.back());
+}
+#endif
+
 } // namespace
 
 static void BM_MillionRoundLoop(benchmark::State &state) {
@@ -128,6 +166,9 @@ int main(int argc, char **argv) {
     return 1;
   RatioReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
+#ifdef TQ_BENCH_WITH_QJSENGINE
+  printLocalLoopInTurn(40);
+#endif
   benchmark::Shutdown();
   return 0;
 }

@@ -75,8 +75,8 @@ FrmAdmin_AccountSetSettings::FrmAdmin_AccountSetSettings(QWidget *parent) : QDia
   layout->addWidget(backup);
 
   auto *buttons = new QDialogButtonBox(this);
-  auto *ok = buttons->addButton(QStringLiteral("确定"), QDialogButtonBox::AcceptRole);
-  auto *cancel = buttons->addButton(QStringLiteral("取消"), QDialogButtonBox::RejectRole);
+  auto *ok = buttons->addButton(QStringLiteral("确  定"), QDialogButtonBox::AcceptRole);
+  auto *cancel = buttons->addButton(QStringLiteral("取  消"), QDialogButtonBox::RejectRole);
   layout->addWidget(buttons);
   connect(ok, &QPushButton::clicked, this, &FrmAdmin_AccountSetSettings::BtnOK_Click);
   connect(cancel, &QPushButton::clicked, this, &QDialog::reject);

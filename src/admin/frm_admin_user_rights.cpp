@@ -2,6 +2,7 @@
 
 #include "admin/tick_tree_view.h"
 #include "data/session.h"
+#include "platform/ui/ok_cancel_row.h"
 #include "platform/ui/ui_service.h"
 #include "platform/ui/window_routines.h"
 
@@ -22,13 +23,9 @@ FrmAdmin_UserRights::FrmAdmin_UserRights(const QString &user, QWidget *parent)
   auto *layout = new QVBoxLayout(this);
   view_ = new TickTreeView(rights_.tree(), 20, this);
   layout->addWidget(view_, 1);
-  auto *buttons = new QHBoxLayout;
-  buttons->addStretch();
-  auto *ok = new QPushButton(QStringLiteral("确定"), this);
-  auto *cancel = new QPushButton(QStringLiteral("取消"), this);
-  buttons->addWidget(ok);
-  buttons->addWidget(cancel);
-  layout->addLayout(buttons);
+  const OkCancelRow buttons = okCancelRow();
+  QPushButton *ok = buttons.ok, *cancel = buttons.cancel;
+  layout->addLayout(buttons.layout);
   connect(ok, &QPushButton::clicked, this, &FrmAdmin_UserRights::BtnOK_Click);
   connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
   resize(300, 460);

@@ -4,6 +4,7 @@
 #include "data/names.h"
 #include "data/session.h"
 #include "elements/text/stextbox.h"
+#include "platform/ui/ok_cancel_row.h"
 #include "platform/ui/window_routines.h"
 
 #include <QApplication>
@@ -65,14 +66,10 @@ FrmAdmin_UserEdit::FrmAdmin_UserEdit(UserAdmin::Mode mode, const QString &user, 
   form->addRow(label2, newPsw_);
   form->addRow(label3, conFirmPsw_);
   layout->addLayout(form);
-  auto *buttons = new QHBoxLayout;
-  buttons->addStretch();
-  auto *ok = new QPushButton(QStringLiteral("确定"), this);
-  auto *cancel = new QPushButton(QStringLiteral("取消"), this);
+  const OkCancelRow buttons = okCancelRow();
+  QPushButton *ok = buttons.ok, *cancel = buttons.cancel;
   ok->setDefault(true);
-  buttons->addWidget(ok);
-  buttons->addWidget(cancel);
-  layout->addLayout(buttons);
+  layout->addLayout(buttons.layout);
   connect(ok, &QPushButton::clicked, this, &FrmAdmin_UserEdit::BtnOK_Click);
   connect(cancel, &QPushButton::clicked, this, [this] {
     result_ = false;

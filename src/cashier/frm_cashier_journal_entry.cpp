@@ -280,6 +280,9 @@ void FrmCashier_JournalEntry::showEditor(int row, int column) {
     combo_->Clear();
     for (const QString &item : entry_.dropDownItems(name))
       combo_->AddItem(item, 0);
+    // One list serves every row: an item picked in another row is no
+    // choice of this cell's, whose list opens at its own value.
+    combo_->setListIndex(-1);
     combo_->setValue(entry_.cellText(row, column));
     editor = combo_;
     break;

@@ -45,6 +45,7 @@ public:
   QWidget *visibleEditor() const;
   STextBox *textEditor() const { return text_; }
   SDateBox *dateEditor() const { return date_; }
+  SComboBox *listEditor() const { return combo_; }
 
   // The public method of printing: True prints at once, False previews.
   void DrawGrid(bool NowPrint);

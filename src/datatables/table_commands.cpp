@@ -28,7 +28,7 @@ void FrmBill_DataTables::NewTable() {
   if (!askSaveFirst(currentTable()))
     return;
   const QString name = UiService::instance()
-                           .inputBox(QStringLiteral("新增表名称："), QString(), QString())
+                           .inputBox(QStringLiteral("新增表名称："), QStringLiteral("新增表"), QString())
                            .value_or(QString());
   if (name.isEmpty())
     return;
@@ -57,8 +57,9 @@ void FrmBill_DataTables::RenameTable() {
   }
   if (!askSaveFirst(old))
     return;
-  const QString name =
-      UiService::instance().inputBox(QStringLiteral("修改表名称："), QString(), old).value_or(QString());
+  const QString name = UiService::instance()
+                           .inputBox(QStringLiteral("修改表名称："), QStringLiteral("修改表"), old)
+                           .value_or(QString());
   if (name.isEmpty() || name == old)
     return;
   datatables::DataTableOperations ops(db_);
@@ -87,7 +88,7 @@ void FrmBill_DataTables::CopyTable() {
   if (CheckLimit(QStringLiteral("新增表")) || tabs_->count() == 0)
     return;
   const QString name = UiService::instance()
-                           .inputBox(QStringLiteral("复制表名称："), QString(), QString())
+                           .inputBox(QStringLiteral("复制表名称："), QStringLiteral("复制表"), QString())
                            .value_or(QString());
   if (name.isEmpty())
     return;

@@ -273,7 +273,7 @@ void FrmCommon_Import::nextStep() {
   if (page() == 1) {
     readMapping();
     if (modes_[2]->isChecked()) {
-      const std::optional<QString> name = UiService::instance().inputBox(QStringLiteral("新增表名称："));
+      const std::optional<QString> name = UiService::instance().inputBox(QStringLiteral("新增表名称："), QStringLiteral("新增表"));
       // No name keeps the user on this page, where nothing has been made.
       const qsizetype before = logic_.report.size();
       if (!name || !logic_.newTableImport(db_, *name))

@@ -95,6 +95,8 @@ public:
     sqlite3_progress_handler(handle_, 1000, &SqliteTemplateFile::onProgress, this);
     sqlite3_create_function(handle_, "stored_length", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr,
                             &SqliteTemplateFile::storedLength, nullptr, nullptr);
+    sqlite3_create_function(handle_, "held_size", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr,
+                            &SqliteTemplateFile::heldSize, nullptr, nullptr);
     // The first read tells a file of another format.
     if (!query(QStringLiteral("SELECT COUNT(*) FROM sqlite_schema"), {})) {
       error_ = kNotTemplateFile;
@@ -158,6 +160,8 @@ public:
         return std::nullopt;
       }
     }
+    if (!withinReading(table, quoted))
+      return std::nullopt;
     return query(
         QStringLiteral("SELECT %1 FROM %2").arg(quoted.join(QStringLiteral(", ")), db::quoteName(table)), {});
   }
@@ -182,6 +186,30 @@ private:
     return true;
   }
 
+  // A reading takes what one of an older file takes, summed over the
+  // tables read: so many rows and values, and so many bytes once held. Each
+  // value may be within its column and a file still hold millions of them,
+  // or many values of a million characters.
+  bool withinReading(const QString &table, const QStringList &quoted) {
+    QStringList held;
+    for (const QString &q : quoted)
+      held << QStringLiteral("held_size(%1)").arg(q);
+    const auto size = query(QStringLiteral("SELECT count(*), coalesce(sum(%1), 0) FROM %2")
+                                .arg(held.isEmpty() ? QStringLiteral("0") : held.join(QStringLiteral(" + ")),
+                                     db::quoteName(table)),
+                            {});
+    if (!size)
+      return false;
+    const db::JetFile::Limits limits = db::JetFile::limits();
+    readValues_ += size->value(0, 0).toLongLong() * (1 + quoted.size());
+    readBytes_ += size->value(0, 1).toLongLong();
+    if (readValues_ > limits.values || readBytes_ > limits.output) {
+      error_ = db::JetFile::tooLargeMessage();
+      return false;
+    }
+    return true;
+  }
+
   // SQLite's length() stops a text at its first NUL, but the import takes
   // the whole value: a text counts every character it stores, a blob its
   // bytes.
@@ -201,6 +229,28 @@ private:
         chars += (p[i] & 0xC0) != 0x80 ? 1 : 0; // UTF-8 continuation bytes start no character
       sqlite3_result_int64(context, chars);
     }
+    }
+  }
+
+  // What a value costs once read: a variant, and two bytes for each
+  // character of a text or a byte of a blob.
+  static void heldSize(sqlite3_context *context, int, sqlite3_value **argv) {
+    constexpr sqlite3_int64 kVariant = sizeof(QVariant);
+    switch (sqlite3_value_type(argv[0])) {
+    case SQLITE_TEXT: {
+      const auto *p = sqlite3_value_text(argv[0]);
+      const int n = sqlite3_value_bytes(argv[0]);
+      sqlite3_int64 units = 0;
+      for (int i = 0; i < n; ++i) // UTF-16 units: one per character, two past the BMP
+        units += (p[i] & 0xC0) == 0x80 ? 0 : (p[i] & 0xF8) == 0xF0 ? 2 : 1;
+      sqlite3_result_int64(context, kVariant + 2 * units);
+      return;
+    }
+    case SQLITE_BLOB:
+      sqlite3_result_int64(context, kVariant + sqlite3_value_bytes(argv[0]));
+      return;
+    default:
+      sqlite3_result_int64(context, kVariant);
     }
   }
 
@@ -240,6 +290,7 @@ private:
   }
 
   sqlite3 *handle_ = nullptr;
+  qint64 readValues_ = 0, readBytes_ = 0; // what the tables read so far hold
   QString error_;
   QElapsedTimer clock_;
 };

@@ -109,8 +109,8 @@ FrmBill_LinkedQuery::FrmBill_LinkedQuery(db::Database &db, QWidget *parent) : QD
   inFrame->addLayout(side);
 
   auto *clear = new QPushButton(QStringLiteral("全部清除"));
-  auto *ok = new QPushButton(QStringLiteral("确定"));
-  auto *cancel = new QPushButton(QStringLiteral("取消"));
+  auto *ok = new QPushButton(QStringLiteral("确  定"));
+  auto *cancel = new QPushButton(QStringLiteral("取  消"));
   auto *bottom = new QHBoxLayout;
   bottom->addStretch();
   for (QPushButton *b : {clear, ok, cancel})

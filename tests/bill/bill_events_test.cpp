@@ -133,32 +133,38 @@ TEST_F(BillEventsTest, EnterInAListBuiltOnItsFirstFocusMovesOn) {
 
 // Every kind that takes typing is reached by Enter, and passes it on, though
 // most keep their focus in an inner part; the next key goes to the target.
-// A button is a target only: it raises no focus event of its own.
+// A grid is never a target: Enter walks past it. A button is a target only:
+// it raises no focus event of its own.
 TEST_F(BillEventsTest, EnterReachesEveryKindThatTakesTypingFromEveryOther) {
   const QStringList kinds{QStringLiteral("编辑框"),   QStringLiteral("日期"),   QStringLiteral("下拉框"),
                           QStringLiteral("金额明细"), QStringLiteral("间隔框"), QStringLiteral("检查框"),
-                          QStringLiteral("编辑框"),   QStringLiteral("按钮")};
+                          QStringLiteral("表格"),     QStringLiteral("编辑框"), QStringLiteral("按钮")};
   addBill();
-  for (int i = 0; i < kinds.size(); ++i)
-    add(QStringLiteral("控件%1").arg(i), kinds.at(i), [i](data::TemplateElement &e) {
+  QStringList targets;
+  for (int i = 0; i < kinds.size(); ++i) {
+    const QString element = QStringLiteral("控件%1").arg(i);
+    add(element, kinds.at(i), [i](data::TemplateElement &e) {
       e.tab = i + 1;
       e.enterToNext = 1;
     });
+    if (kinds.at(i) != QStringLiteral("表格"))
+      targets << element;
+  }
   FrmBill_BillForm *w = openBill();
   ASSERT_TRUE(w);
-  ASSERT_TRUE(holdsFocus(w, QStringLiteral("控件0")));
-  for (int i = 1; i < kinds.size(); ++i) {
-    const QString next = QStringLiteral("控件%1").arg(i);
-    SCOPED_TRACE(kinds.at(i - 1).toStdString() + " to " + kinds.at(i).toStdString());
+  ASSERT_TRUE(holdsFocus(w, targets.first()));
+  for (int i = 1; i < targets.size(); ++i) {
+    const QString next = targets.at(i);
+    const QString kind = kinds.at(next.mid(2).toInt());
+    SCOPED_TRACE(targets.at(i - 1).toStdString() + " to " + next.toStdString() + " " + kind.toStdString());
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
     ASSERT_TRUE(holdsFocus(w, next));
-    if (kinds.at(i) != QStringLiteral("按钮")) {
+    if (kind != QStringLiteral("按钮"))
       EXPECT_EQ(w->FocusedElement(), next);
-    }
-    if (i == kinds.size() - 2) {
+    if (kind == QStringLiteral("编辑框")) {
       QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("7"));
       EXPECT_EQ(w->element(next)->property("Text").toString(), QStringLiteral("7"));
-      EXPECT_EQ(value(w, QStringLiteral("控件0")), QString());
+      EXPECT_EQ(value(w, targets.first()), QString());
     }
   }
 }

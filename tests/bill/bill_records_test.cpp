@@ -6,6 +6,7 @@
 #include "elements/grid/sgrid.h"
 #include "elements/text/combo_box.h"
 #include "elements/text/combo_parts.h"
+#include "elements/text/stextbox.h"
 #include "platform/db/schema.h"
 #include "support/account_set_fixture.h"
 #include "support/fake_opener.h"
@@ -811,11 +812,11 @@ TEST_F(BillRecordsTest, EveryDateStyleReopensAsItWasSaved) {
   }
 }
 
-// Older rows a clerk cannot type: Null numbers, amount, mark and list, a
-// grid string naming few cells and picture bytes of the record's own. Each
-// is shown as stored (a Null list shows its prompt, cells not named are
-// empty whatever the last record held) and an untouched cover writes every
-// column back byte for byte.
+// Older rows a clerk cannot type: Null numbers, amount, mark, list and
+// text, a grid string naming few cells and picture bytes of the record's
+// own. Each is shown as stored (an empty list or text field shows its
+// prompt, cells not named are empty whatever the last record held) and an
+// untouched cover writes every column back byte for byte.
 TEST_F(BillRecordsTest, UntouchedCoversWriteRecordsBackAsStored) {
   addElement(T, QStringLiteral("金额"), QStringLiteral("编辑框"), QRect(20, 20, 150, 24),
              [](data::TemplateElement &e) {
@@ -828,6 +829,8 @@ TEST_F(BillRecordsTest, UntouchedCoversWriteRecordsBackAsStored) {
   addElement(T, QStringLiteral("银行"), QStringLiteral("下拉框"), QRect(20, 130, 150, 24),
              [](data::TemplateElement &e) { e.mt[11] = QStringLiteral("请选择"); });
   addElement(T, QStringLiteral("明细"), QStringLiteral("表格"), QRect(20, 160, 240, 80));
+  addElement(T, QStringLiteral("联系"), QStringLiteral("编辑框"), QRect(20, 250, 150, 24),
+             [](data::TemplateElement &e) { e.mt[11] = QStringLiteral("请填写"); });
   addElement(T, QStringLiteral("图"), QStringLiteral("图片"), QRect(300, 20, 40, 40),
              [](data::TemplateElement &e) {
                e.mt[0] = QStringLiteral("嵌入图片");
@@ -840,6 +843,7 @@ TEST_F(BillRecordsTest, UntouchedCoversWriteRecordsBackAsStored) {
              {QStringLiteral("选中"), db::textType(255)},
              {QStringLiteral("银行"), db::textType(255)},
              {QStringLiteral("明细"), db::columnType(db::JetType::Memo)},
+             {QStringLiteral("联系"), db::textType(255)},
              {QStringLiteral("图"), db::columnType(db::JetType::Binary)}});
   const qint64 older = addRecord(
       {{QStringLiteral("明细"), QStringLiteral("1;1:88.50")}, {QStringLiteral("图"), QByteArray("RECORD")}});
@@ -847,7 +851,8 @@ TEST_F(BillRecordsTest, UntouchedCoversWriteRecordsBackAsStored) {
                                   {QStringLiteral("小写"), 12.5},
                                   {QStringLiteral("选中"), QStringLiteral("0")},
                                   {QStringLiteral("银行"), QStringLiteral("工行")},
-                                  {QStringLiteral("明细"), QStringLiteral("1;1:甲|2;2:乙|3;3:丙")}});
+                                  {QStringLiteral("明细"), QStringLiteral("1;1:甲|2;2:乙|3;3:丙")},
+                                  {QStringLiteral("联系"), QStringLiteral("李四")}});
   const QString olderRow = rowAsStored(db(), older), typedRow = rowAsStored(db(), typed);
 
   test::FakeOpener opener;
@@ -865,6 +870,9 @@ TEST_F(BillRecordsTest, UntouchedCoversWriteRecordsBackAsStored) {
   grid = form->element(QStringLiteral("明细"));
   picture = form->element(QStringLiteral("图"));
   EXPECT_EQ(value(QStringLiteral("银行")), QStringLiteral("工行"));
+  auto *contact = qobject_cast<STextBox *>(form->element(QStringLiteral("联系")));
+  ASSERT_TRUE(contact);
+  EXPECT_EQ(contact->editBox()->toPlainText(), QStringLiteral("李四")); // not the prompt
   coverUntouched(typed, typedRow);
 
   form->navigate(QStringLiteral("上一"));
@@ -873,7 +881,8 @@ TEST_F(BillRecordsTest, UntouchedCoversWriteRecordsBackAsStored) {
   EXPECT_EQ(bank->property("TipText").toString(), QStringLiteral("请选择"));
   ComboTextBox *bankBox = qobject_cast<SComboBox *>(bank)->textBox();
   ASSERT_TRUE(bankBox);
-  EXPECT_EQ(bankBox->text(), QStringLiteral("请选择")); // the grey prompt
+  EXPECT_EQ(bankBox->text(), QStringLiteral("请选择"));                   // the grey prompt
+  EXPECT_EQ(contact->editBox()->toPlainText(), QStringLiteral("请填写")); // not the last record's 李四
   auto *cells = qobject_cast<SGrid *>(grid);
   ASSERT_TRUE(cells);
   EXPECT_EQ(cells->CellValue(1, 1), QStringLiteral("88.50"));

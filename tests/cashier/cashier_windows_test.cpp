@@ -8,6 +8,8 @@
 #include "data/opener.h"
 #include "data/session.h"
 #include "elements/amount_date/s_date_box.h"
+#include "elements/text/combo_box.h"
+#include "elements/text/dropdown_window.h"
 #include "elements/text/stextbox.h"
 #include "platform/controls/sheet_view.h"
 #include "print/preview/preview_engine.h"
@@ -22,6 +24,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
@@ -144,6 +147,82 @@ TEST_F(CashierWindowsTest, JournalEntryWindowPlacesEditorsOverCells) {
   window.onClosed = [&closed] { closed = true; };
   EXPECT_TRUE(window.close());
   EXPECT_TRUE(closed);
+}
+
+// One list serves the 结算方式 and 凭证字 cells of every row: it opens at the
+// cell's own value, lit and in view with the scroll bar's thumb there,
+// whatever another row picked last; an empty cell opens at the top.
+TEST_F(CashierWindowsTest, JournalEntryListsOpenAtTheCellsValue) {
+  ui.setToday(QDate(2017, 6, 5));
+  FrmCashier_JournalEntry window(db());
+  window.openFor(QString(), QStringLiteral("银行日记账录入"), QStringLiteral("1002"), QStringLiteral("张三"));
+  window.show();
+  window.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+  window.dispatch(QStringLiteral("新增"));
+  window.dispatch(QStringLiteral("新增"));
+  const auto col = [&](const QString &name) {
+    for (int c = 0; c < window.entry().gridColumns().size(); ++c)
+      if (window.entry().gridColumns().at(c).name == name)
+        return c;
+    return -1;
+  };
+  SComboBox *list = window.listEditor();
+  const QString method = QStringLiteral("结算方式");
+  const QString word = QStringLiteral("凭证字");
+  const QStringList methods = window.entry().dropDownItems(method);
+  const QStringList words = window.entry().dropDownItems(word);
+  ASSERT_EQ(methods.size(), 12); // more than the list shows: it scrolls, 0 to 4
+  ASSERT_EQ(words.size(), 4);
+  struct Shown {
+    int scroll, row;
+  };
+  const auto open = [&](int row, const QString &column) {
+    window.clickCell(row, col(column));
+    EXPECT_EQ(window.visibleEditor(), list);
+    QTest::mousePress(list->buttonStrip(), Qt::LeftButton, {}, QPoint(10, 10));
+    EXPECT_TRUE(list->dropDownOpen());
+    DropDownWindow *w = list->dropDownWindow();
+    EXPECT_EQ(w->scrollBar()->value(), w->scrollPosition()); // the thumb shows where it is
+    return Shown{w->scrollPosition(), w->highlightedRow()};
+  };
+  const auto pick = [&](int visibleRow) {
+    const int y = 2 + list->ItemHeight() * visibleRow + list->ItemHeight() / 2;
+    QTest::mousePress(list->dropDownWindow(), Qt::LeftButton, {}, QPoint(20, y));
+    EXPECT_FALSE(list->dropDownOpen());
+  };
+  const auto close = [&] {
+    QTest::mousePress(list->buttonStrip(), Qt::LeftButton, {}, QPoint(10, 10));
+    EXPECT_FALSE(list->dropDownOpen());
+  };
+  const auto expectShown = [](Shown shown, int scroll, int row) {
+    EXPECT_EQ(shown.scroll, scroll);
+    EXPECT_EQ(shown.row, row);
+  };
+
+  expectShown(open(0, method), 0, 0);
+  pick(7);
+  EXPECT_EQ(window.entry().value(0, JournalEntry::Method).toString(), methods.at(7));
+  expectShown(open(1, method), 0, 0); // empty: not at row 1's pick
+  pick(2);
+  EXPECT_EQ(window.entry().value(1, JournalEntry::Method).toString(), methods.at(2));
+  expectShown(open(0, method), 4, 3); // near the end: scrolled to it, its row lit
+  close();
+  expectShown(open(1, method), 2, 0); // on top
+  close();
+
+  // A short list lights the value's row.
+  open(0, word);
+  pick(3);
+  open(1, word);
+  pick(1);
+  expectShown(open(0, word), 0, 3);
+  close();
+  expectShown(open(1, word), 0, 1);
+  close();
+  EXPECT_EQ(window.entry().value(0, JournalEntry::Word).toString(), words.at(3));
+  ui.answer(MsgAnswer::No);
+  window.close();
 }
 
 TEST_F(CashierWindowsTest, JournalEntryTakesTypedKeysOnceTheShownEditorIsClicked) {

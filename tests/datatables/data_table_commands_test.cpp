@@ -184,6 +184,25 @@ TEST_F(DataTableCommandsTest, TableCommandsFollowTheAccountSetAndARenamedTableSa
   test::grabWidget(w.get(), QStringLiteral("datatables_after_table_commands"));
 }
 
+// Every name input of the table and column commands carries its command as
+// its title, tables alike with columns; a cancelled one changes nothing.
+TEST_F(DataTableCommandsTest, NameInputsAreTitledWithTheirCommand) {
+  auto w = open();
+  const QString tables = QStringLiteral("SELECT group_concat(表名 || 列名) FROM 资料总表");
+  const QVariant before = db().scalar(tables);
+  w->onHeaderClicked(1); // the column 修改列 renames
+  for (const char *command : {"新增表", "修改表", "复制表", "新增列", "修改列"}) {
+    SCOPED_TRACE(command);
+    ui->clearRecords();
+    ui->answerInput(std::nullopt);
+    w->execute(QString::fromUtf8(command));
+    ASSERT_EQ(ui->shown().size(), 1u);
+    EXPECT_EQ(ui->shown().front().kind, test::ScriptedUi::Kind::Input);
+    EXPECT_EQ(ui->shown().front().title, QString::fromUtf8(command));
+  }
+  EXPECT_EQ(db().scalar(tables), before);
+}
+
 TEST_F(DataTableCommandsTest, DeletingEveryTableLeavesOnlyTheTableCommandsThatNeedNone) {
   auto w = open();
   for (int i = 0; i < 2; ++i) {

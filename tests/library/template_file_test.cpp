@@ -794,6 +794,52 @@ TEST_F(TemplateFileTest, AJetReaderThatCrashesFailsTheImportOnly) {
   EXPECT_TRUE(db().scalar(QStringLiteral("SELECT COUNT(*) FROM 票据模板表")).isValid());
 }
 
+// A reading takes so many rows and values, and so many bytes once held,
+// whatever the file's format. An older file's wide table that the import
+// does not read costs nothing; one it reads is refused past the count. A
+// current file past either count is refused before its rows are read.
+TEST_F(TemplateFileTest, AFileHoldingMoreThanAReadingTakesIsRefused) {
+  struct Limits {
+    ~Limits() { db::JetFile::setLimits({}); }
+    void set(qint64 values, qint64 bytes) {
+      db::JetFile::Limits l;
+      l.values = values;
+      l.output = bytes;
+      db::JetFile::setLimits(l);
+    }
+  } limits;
+  constexpr int kRows = 300, kColumns = 110;
+  const QString other =
+      folder.write(QStringLiteral("wide.T16"), test::wideJetFile(QStringLiteral("宽表"), kColumns, kRows));
+  const QString elements = folder.write(QStringLiteral("elements.T16"),
+                                        test::wideJetFile(QStringLiteral("模板明细表"), kColumns, kRows));
+  limits.set(qint64(kRows) * (kColumns + 1) - 1, qint64(256) << 20);
+  EXPECT_EQ(library::importTemplateFile(db(), other, kFolder).error,
+            QStringLiteral("文件中没有表 票据模板表。"));
+  EXPECT_EQ(library::importTemplateFile(db(), elements, kFolder).error, db::JetFile::tooLargeMessage());
+  limits.set(qint64(kRows) * (kColumns + 1), qint64(256) << 20);
+  EXPECT_EQ(library::importTemplateFile(db(), elements, kFolder).error,
+            QStringLiteral("文件中没有表 票据模板表。"));
+
+  makeTemplate();
+  // Two memos of 50,000 characters, 200,000 bytes once held.
+  ASSERT_TRUE(db().exec(QStringLiteral("UPDATE 模板明细表 SET Mmemo = hex(zeroblob(25000))")));
+  const QString file = exportTemplate();
+  openAccountSet(pathB);
+  // The header row and two elements.
+  const qint64 values =
+      (1 + library::templateHeaderColumns().size()) + 2 * (1 + library::templateElementColumns().size());
+  for (const auto &[most, bytes] : {std::pair<qint64, qint64>{values - 1, 1 << 20}, {values, 200'000}}) {
+    limits.set(most, bytes);
+    const auto r = library::importTemplateFile(db(), file, kFolder);
+    EXPECT_EQ(r.error, db::JetFile::tooLargeMessage()) << most << " values, " << bytes << " bytes";
+    EXPECT_FALSE(hasTemplate(kName));
+  }
+  limits.set(values, 1 << 20);
+  const auto r = library::importTemplateFile(db(), file, kFolder);
+  EXPECT_TRUE(r.imported()) << r.error.toStdString();
+}
+
 // An export killed midway leaves its hidden file, and SQLite's files beside
 // it, in the clerk's folder; the next export into the folder removes them.
 // A running export's file (marked) and the clerk's own files stay.

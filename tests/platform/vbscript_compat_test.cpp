@@ -212,6 +212,9 @@ TEST(VbCompat, DeclaringANameTwiceInOneScopeIsRefusedBeforeRunning) {
       {"Const c = 1\nDim c", "1", "#1041@2"},
       {"Dim c\nConst c = 1", "1", "#1041@2"},
       {"Dim s\nSub S()\nEnd Sub", "1", "#1041@2"},
+      {"Sub S()\nEnd Sub\nDim s", "1", "#1041@3"},
+      {"Sub S()\nEnd Sub\nFunction s()\nEnd Function", "1", "#1041@3"},
+      {"Function F(a, b, A)\nEnd Function", "1", "#1041@1"},
       {"Function F(x)\n x = x + 1\n Dim x\n F = x\nEnd Function", "1", "#1041@3"},
       {"Sub S()\n Dim a\n If True Then\n  Dim a\n End If\nEnd Sub", "1", "#1041@4"},
       // Other scopes, texts and ReDim may use the name again.

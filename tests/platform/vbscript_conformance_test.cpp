@@ -204,3 +204,60 @@ TEST(VbConformance, WholeNumberArithmeticKeepsItsTypes) {
     EXPECT_EQ(got.toStdString(), o.result) << o.x << " " << o.op << " " << o.y;
   }
 }
+
+// Longer whole-number arithmetic, which the engine works out in a shorter
+// way once its variables are known, gives what the same arithmetic gives
+// over values that come from a call (always the general way): the same
+// value, type and error, for values at the edges of each type and for ones
+// that are no whole numbers.
+TEST(VbConformance, LongWholeNumberArithmeticMatchesTheGeneralWay) {
+  const char *expressions[] = {
+      "a + b * c",
+      "(a - b) \\ c",
+      "a Mod b Mod c",
+      "a * (b + c) - a \\ (b - c)",
+      "((a + 1) * (b + 2)) Mod (c + 3)",
+      "a * b * c * 2 * 3",
+      "(a * b) + (b * c) + (c * a) = a + b",
+      "-a + b * c",
+      // more results held at once than the short way keeps
+      "a - (b - (c - (a - (b - (c - (a - (b - (c - (a - (b - (c - (a - (b - (c - (a - (b - (c - "
+      "a)))))))))))))))))",
+  };
+  const char *values[] = {"0",           "1",
+                          "-1",          "7",
+                          "CInt(32767)", "CInt(-32768)",
+                          "2147483647",  "CLng(-2147483647) - 1",
+                          "CInt(3)",     "1.5",
+                          "Empty",       "\"4\"",
+                          "Null"};
+  for (const char *expr : expressions) {
+    const QString direct = u(expr);
+    QString called = direct;
+    called.replace(QLatin1Char('a'), u("Id(a)"))
+        .replace(QLatin1Char('b'), u("Id(b)"))
+        .replace(QLatin1Char('c'), u("Id(c)"));
+    Engine e;
+    // Shown runs each expression twice, into a variable and inside a
+    // call, so that the second round finds its variables known.
+    ASSERT_TRUE(
+        e.addCode(u("Function Id(v)\n Id = v\nEnd Function\n"
+                    "Function Shown(a, b, c)\n Dim k, x, r\n On Error Resume Next\n For k = 1 To 2\n"
+                    "  Err.Clear\n  x = Empty\n  x = ") +
+                  direct + u("\n  r = TypeName(x) & \" \" & x & \" \" & TypeName(") + direct +
+                  u(")\n  If Err.Number <> 0 Then r = \"#\" & Err.Number\n Next\n Shown = r\nEnd Function\n"
+                    "Function General(a, b, c)\n Dim x\n On Error Resume Next\n x = ") +
+                  called + u("\n General = TypeName(x) & \" \" & x & \" \" & TypeName(") + called +
+                  u(")\n If Err.Number <> 0 Then General = \"#\" & Err.Number\nEnd Function")))
+        << expr << " " << e.error().number;
+    for (const char *a : values) {
+      for (const char *b : values) {
+        for (const char *c : {"2", "-1", "CInt(-1)", "0", "2147483647", "CInt(300)"}) {
+          const QString args = QStringLiteral("(%1, %2, %3)").arg(u(a), u(b), u(c));
+          EXPECT_EQ(e.evalText(u("Shown") + args), e.evalText(u("General") + args))
+              << expr << " " << args.toStdString();
+        }
+      }
+    }
+  }
+}

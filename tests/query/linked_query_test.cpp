@@ -235,7 +235,7 @@ TEST_F(LinkedQuery, OkHandsTheQueryToTheSharedQueryWindow) {
     fillExample(d->logic());
     d->refresh();
     for (QPushButton *b : d->findChildren<QPushButton *>())
-      if (b->text() == "确定")
+      if (b->text() == "确  定")
         b->click();
   });
   data::OpenRequest r;

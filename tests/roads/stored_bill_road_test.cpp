@@ -10,6 +10,9 @@
 #include "designer/store/query_tables.h"
 #include "elements/amount_date/date_value.h"
 #include "elements/grid/sgrid.h"
+#include "elements/text/combo_box.h"
+#include "elements/text/dropdown_window.h"
+#include "elements/text/stextbox.h"
 #include "library/gallery_canvas.h"
 #include "platform/controls/sheet_view.h"
 #include "platform/db/recordset.h"
@@ -23,7 +26,9 @@
 #include <QAbstractButton>
 #include <QBuffer>
 #include <QImage>
+#include <QPointer>
 #include <QTest>
+#include <QTreeWidget>
 
 namespace tq::test {
 namespace {
@@ -64,6 +69,24 @@ protected:
     h.pageWidth = 297;
     h.pageHeight = 210;
     ASSERT_TRUE(h.save(db)) << db.lastError().toStdString();
+    // The customers a list and a tree pick from.
+    ASSERT_TRUE(db.exec(QStringLiteral("CREATE TABLE \"资料表_客户\" (ID INTEGER PRIMARY KEY AUTOINCREMENT, "
+                                       "\"名称\" TEXT COLLATE NOCASE, \"类别\" TEXT COLLATE NOCASE, "
+                                       "\"地址\" TEXT COLLATE NOCASE)")))
+        << db.lastError().toStdString();
+    int catalogue = 0;
+    for (const char *column : {"ID", "名称", "类别", "地址"})
+      ASSERT_TRUE(
+          db.exec(QStringLiteral("INSERT INTO \"资料总表\" (\"表名\", \"列名\", \"排序\") VALUES (?, ?, ?)"),
+                  {QStringLiteral("客户"), QString::fromUtf8(column), ++catalogue}))
+          << db.lastError().toStdString();
+    for (const char *customer : {"甲厂|工业|东街1号", "乙店|商业|西街2号", "丙行|商业|南街3号"}) {
+      const QStringList v = QString::fromUtf8(customer).split(u'|');
+      ASSERT_TRUE(db.exec(QStringLiteral("INSERT INTO \"资料表_客户\" (\"名称\", \"类别\", \"地址\") "
+                                         "VALUES (?, ?, ?)"),
+                          {v[0], v[1], v[2]}))
+          << db.lastError().toStdString();
+    }
 
     const auto date = [](const char *name, int style, int y, QList<QPair<const char *, QVariant>> more = {}) {
       const int parts = style == 5 ? 6 : (style == 3 || style == 4 || style == 7 || style == 8) ? 2 : 3;
@@ -79,7 +102,21 @@ protected:
         {"大写", "编辑框", QRect(20, 80, 220, 26), {{"MT1", 1}}},
         {"编号", "编辑框", QRect(20, 110, 220, 26), {{"MT1", 10}, {"M预置数据", "NO0001"}}},
         {"备注", "编辑框", QRect(20, 140, 220, 60), {{"MT1", 13}}},
-        {"说明", "标签", QRect(20, 210, 220, 24), {{"M预置数据", "本票据一式两联"}}},
+        {"说明", "标签", QRect(20, 210, 220, 24), {{"M预置数据", "本票据一式两联"}, {"MT9", 1}}},
+        {"联系人", "编辑框", QRect(20, 420, 220, 26), {{"MT12", "请填写联系人"}}},
+        {"经办人", "编辑框", QRect(20, 450, 220, 26), {{"MT13", 1}, {"MT14", "张三"}}},
+        {"客户",
+         "下拉框",
+         QRect(20, 480, 220, 26),
+         {{"MT1", 0}, {"关联表名", "客户"}, {"关联列名", "名称"}, {"分组", "1"}}},
+        {"地址",
+         "编辑框",
+         QRect(20, 510, 220, 26),
+         {{"关联表名", "客户"}, {"关联列名", "地址"}, {"分组", "1"}}},
+        {"类别",
+         "下拉框",
+         QRect(20, 540, 220, 26),
+         {{"MT1", 0}, {"MT9", 1}, {"MT10", "类别"}, {"关联表名", "客户"}, {"关联列名", "名称"}}},
         {"银行", "下拉框", QRect(20, 240, 220, 26), {{"MT8", "工商银行,建设银行"}, {"MT12", "请选择银行"}}},
         {"小写", "金额明细", QRect(20, 280, 300, 50), {}},
         {"间隔", "间隔框", QRect(20, 340, 300, 40), {}},
@@ -155,12 +192,61 @@ protected:
     return open.size() == 1 ? open.first() : nullptr;
   }
 
-  void click(QWidget *window, const QString &caption) {
+  // Clicks a button of the window and waits until done holds.
+  void click(QWidget *window, const QString &caption, const std::function<bool()> &done) {
     QAbstractButton *b = buttonIn(window, caption);
     ASSERT_NE(b, nullptr) << caption.toStdString();
     ASSERT_TRUE(b->isEnabled()) << caption.toStdString();
     QTest::mouseClick(b, Qt::LeftButton);
-    settle();
+    EXPECT_TRUE(settle(done)) << "what " << caption.toStdString() << " was clicked for did not happen";
+  }
+  // 保存: its dialogs answered and one message more (保存成功！).
+  void save(bill::FrmBill_BillForm *bill) {
+    const size_t said = ui_->messages().size();
+    click(bill, QStringLiteral("保存"), [&] { return dialogsAnswered() && told(said + 1); });
+  }
+  // 退出 of the bill: no bill form is left open.
+  void quit(bill::FrmBill_BillForm *bill) {
+    click(bill, QStringLiteral("退出"), [] { return bill::FrmBill_BillForm::openWindows().isEmpty(); });
+  }
+  // 上一 or 下一: the bill shows the record with this ID.
+  void turn(bill::FrmBill_BillForm *bill, const QString &caption, qint64 id) {
+    click(bill, caption, [&] { return dialogsAnswered() && bill->recordId() == id; });
+  }
+
+  // The drop button pressed, then a row of the list.
+  void pickRow(bill::FrmBill_BillForm *bill, const QString &name, int row) {
+    auto *combo = qobject_cast<SComboBox *>(bill->element(name));
+    ASSERT_NE(combo, nullptr);
+    QTest::mousePress(combo->buttonStrip(), Qt::LeftButton, {}, QPoint(10, 10));
+    EXPECT_TRUE(settle([&] { return combo->dropDownOpen(); }));
+    ASSERT_TRUE(combo->dropDownOpen());
+    const int y = 2 + combo->ItemHeight() * row + combo->ItemHeight() / 2;
+    QTest::mousePress(combo->dropDownWindow(), Qt::LeftButton, {}, QPoint(20, y));
+    EXPECT_TRUE(settle([&] { return !combo->dropDownOpen(); })) << "the list stayed open";
+  }
+  // The drop button pressed, a group of the tree opened, one of its leaves clicked.
+  void pickLeaf(bill::FrmBill_BillForm *bill, const QString &name, const QString &group,
+                const QString &leaf) {
+    auto *combo = qobject_cast<SComboBox *>(bill->element(name));
+    ASSERT_NE(combo, nullptr);
+    QTest::mousePress(combo->buttonStrip(), Qt::LeftButton, {}, QPoint(10, 10));
+    EXPECT_TRUE(settle([&] { return combo->dropDownOpen(); }));
+    ASSERT_TRUE(combo->dropDownOpen());
+    QTreeWidget *tree = combo->dropDownWindow()->tree();
+    ASSERT_NE(tree, nullptr);
+    const QList<QTreeWidgetItem *> groups = tree->findItems(group, Qt::MatchExactly);
+    ASSERT_EQ(groups.size(), 1) << group.toStdString();
+    QTreeWidgetItem *g = groups.first();
+    QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualItemRect(g).center());
+    EXPECT_TRUE(settle([&] { return g->isExpanded(); })) << "the group did not open";
+    QTreeWidgetItem *item = nullptr;
+    for (int i = 0; i < g->childCount(); ++i)
+      if (g->child(i)->text(0) == leaf)
+        item = g->child(i);
+    ASSERT_NE(item, nullptr) << leaf.toStdString();
+    QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualItemRect(item).center());
+    EXPECT_TRUE(settle([&] { return !combo->dropDownOpen(); })) << "the tree stayed open";
   }
 
   // Each element with a column shows what the record holds: the text, the
@@ -197,6 +283,11 @@ protected:
       } else if (kind.contains(QLatin1String("SDateBox"))) {
         EXPECT_EQ(datevalue::parse(e->property("Value").toString()), datevalue::parse(v.toString()))
             << e->property("Value").toString().toStdString() << " / " << v.toString().toStdString();
+      } else if (auto *field = qobject_cast<STextBox *>(e); field && !field->TipText().isEmpty()) {
+        // The stored text in view, the grey prompt only for an empty one.
+        EXPECT_EQ(field->Value().toStdString(), v.toString().toStdString());
+        EXPECT_EQ(field->editBox()->toPlainText().toStdString(),
+                  (v.toString().isEmpty() ? field->TipText() : v.toString()).toStdString());
       } else if (v.typeId() == QMetaType::Double || v.typeId() == QMetaType::LongLong) {
         EXPECT_EQ(e->property("Value").toString().toDouble(), v.toDouble());
       } else {
@@ -214,7 +305,7 @@ protected:
         ASSERT_NE(cover, nullptr) << choice->metaObject()->className();
         QTest::mouseClick(cover, Qt::LeftButton);
       });
-    click(bill, QStringLiteral("保存"));
+    save(bill);
     EXPECT_EQ(pendingModalActs(), 0);
   }
 
@@ -227,7 +318,7 @@ protected:
             .center();
     QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, cell);
     QTest::mouseDClick(grid->viewport(), Qt::LeftButton, {}, cell);
-    settle();
+    EXPECT_TRUE(settle([&] { return openBill() && frontWindow() == openBill(); }));
   }
 
   qint64 idOfRow(int row) const {
@@ -252,7 +343,7 @@ TEST_F(RoadStoredBill, EveryStoredBillOpensAsStoredAndAnUntouchedCoverChangesNoB
   const QPoint at = gallery->cellRect(0).center();
   QTest::mouseClick(gallery, Qt::LeftButton, {}, at);
   QTest::mouseDClick(gallery, Qt::LeftButton, {}, at);
-  settle();
+  EXPECT_TRUE(settle([&] { return openBill() && frontWindow() == openBill(); }));
   bill::FrmBill_BillForm *bill = openBill();
   ASSERT_NE(bill, nullptr);
   const auto valueOf = [&](const char *element) {
@@ -270,29 +361,38 @@ TEST_F(RoadStoredBill, EveryStoredBillOpensAsStoredAndAnUntouchedCoverChangesNoB
   typeInto(bill->element(QStringLiteral("小写")), QStringLiteral("56.78"));
   typeInto(bill->element(QStringLiteral("间隔")), QStringLiteral("12"));
   QTest::mouseClick(bill->element(QStringLiteral("选中")), Qt::LeftButton);
+  typeInto(bill->element(QStringLiteral("联系人")), QStringLiteral("李四"));
+  typeInto(bill->element(QStringLiteral("明细")), QStringLiteral("货款"));
+  pickRow(bill, QStringLiteral("客户"), 1);
+  EXPECT_EQ(valueOf("客户"), "乙店");
+  EXPECT_EQ(valueOf("地址"), "西街2号"); // the pick fills its group
+  pickLeaf(bill, QStringLiteral("类别"), QStringLiteral("商业"), QStringLiteral("丙行"));
+  EXPECT_EQ(valueOf("类别"), "丙行");
   ui_->answer(MsgAnswer::Ok);
-  click(bill, QStringLiteral("保存"));
+  save(bill);
   EXPECT_EQ(ui_->lastMessage().text.toStdString(), "保存成功！");
   EXPECT_EQ(valueOf("编号"), "NO0002");
 
   step(QStringLiteral("新开票, the second bill typed with 0 and empty numbers, 保存"));
-  click(bill, QStringLiteral("新开票"));
+  click(bill, QStringLiteral("新开票"), [&] { return bill->recordId() == 0; });
   typeInto(bill->element(QStringLiteral("收款人")), QStringLiteral("南方"));
   typeInto(bill->element(QStringLiteral("金额")), QStringLiteral("0"));
   ui_->answer(MsgAnswer::Ok);
-  click(bill, QStringLiteral("保存"));
+  save(bill);
   EXPECT_EQ(valueOf("编号"), "NO0003");
-  click(bill, QStringLiteral("退出"));
+  quit(bill);
   ASSERT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM %1").arg(db::quoteName(kTable))).toInt(), 2);
+  EXPECT_NE(scalar(QStringLiteral("SELECT 明细 FROM %1 WHERE ID = 1").arg(db::quoteName(kTable))).toString(),
+            QString()); // the cell typed
 
   step(QStringLiteral("older rows written directly: Null numbers, marks and dates, a bank not in the list, "
                       "a grid naming one cell, picture bytes of their own, a leap day"));
-  ASSERT_TRUE(
-      exec(QStringLiteral("INSERT INTO %1 (收款人, 编号, 银行, 明细, 图, 日期4, 日期5, 自定时间, 日期2) "
-                          "VALUES ('旧票', 'A-7', '农业银行', '1;1:88.50', ?, '2020-02-29', "
-                          "'2019-07-01 23:59:59', '2019-07-01 08:00:00', '2019-07-01')")
-               .arg(db::quoteName(kTable)),
-           {png(Qt::red)}));
+  ASSERT_TRUE(exec(
+      QStringLiteral("INSERT INTO %1 (收款人, 编号, 银行, 客户, 明细, 图, 日期4, 日期5, 自定时间, 日期2) "
+                     "VALUES ('旧票', 'A-7', '农业银行', '丁号', '1;1:88.50', ?, '2020-02-29', "
+                     "'2019-07-01 23:59:59', '2019-07-01 08:00:00', '2019-07-01')")
+          .arg(db::quoteName(kTable)),
+      {png(Qt::red)}));
   ASSERT_TRUE(exec(QStringLiteral("INSERT INTO %1 (收款人, 金额, 小写, 选中, 明细) VALUES "
                                   "('零', 0, 0, '', '2;3:末格|1;2:中')")
                        .arg(db::quoteName(kTable))));
@@ -304,7 +404,7 @@ TEST_F(RoadStoredBill, EveryStoredBillOpensAsStoredAndAnUntouchedCoverChangesNoB
   ui_->clearRecords();
 
   step(QStringLiteral("票据查询: each bill double-clicked, compared, 保存 → 覆盖, 退出"));
-  clickTask(QStringLiteral("票据查询"));
+  clickTask(QStringLiteral("票据查询"), [&] { return inFront<query::FrmBill_Query>(); });
   auto *query = qobject_cast<query::FrmBill_Query *>(frontWindow());
   ASSERT_NE(query, nullptr);
   ASSERT_EQ(query->gridModel()->rowCount(), records);
@@ -315,10 +415,11 @@ TEST_F(RoadStoredBill, EveryStoredBillOpensAsStoredAndAnUntouchedCoverChangesNoB
     ASSERT_NE(bill, nullptr);
     expectShowsRecord(bill, idOfRow(r));
     coverUntouched(bill, false);
-    click(bill, QStringLiteral("退出"));
+    expectShowsRecord(bill, idOfRow(r)); // the number and the dates as they were
+    quit(bill);
     EXPECT_TRUE(bill::FrmBill_BillForm::openWindows().isEmpty());
     EXPECT_EQ(allRows().toStdString(), before.toStdString());
-    clickTask(QStringLiteral("票据查询"));
+    clickTask(QStringLiteral("票据查询"), [&] { return frontWindow() == query; });
   }
 
   step(QStringLiteral("票据查询: the first bill opened, then 下一 through the others, each saved over"));
@@ -328,31 +429,33 @@ TEST_F(RoadStoredBill, EveryStoredBillOpensAsStoredAndAnUntouchedCoverChangesNoB
   for (int r = 0; r < records; ++r) {
     SCOPED_TRACE("row " + std::to_string(r));
     if (r > 0)
-      click(bill, QStringLiteral("下一"));
+      turn(bill, QStringLiteral("下一"), idOfRow(r));
     expectShowsRecord(bill, idOfRow(r));
     coverUntouched(bill, false);
+    expectShowsRecord(bill, idOfRow(r));
     EXPECT_EQ(allRows().toStdString(), before.toStdString());
   }
   step(QStringLiteral("上一 back to the first, 退出"));
   for (int r = records - 2; r >= 0; --r) {
-    click(bill, QStringLiteral("上一"));
+    turn(bill, QStringLiteral("上一"), idOfRow(r));
     expectShowsRecord(bill, idOfRow(r));
   }
-  click(bill, QStringLiteral("退出"));
+  quit(bill);
   EXPECT_TRUE(bill::FrmBill_BillForm::openWindows().isEmpty());
   EXPECT_EQ(allRows().toStdString(), before.toStdString());
 
   step(QStringLiteral("票据查询 closed, 全要素票 double-clicked in the gallery: a new bill still takes today "
                       "and the next number"));
-  click(query, QStringLiteral("退出"));
+  const QPointer<query::FrmBill_Query> closing = query;
+  click(query, QStringLiteral("退出"), [&] { return !closing || !closing->isVisible(); });
   QTest::mouseClick(gallery, Qt::LeftButton, {}, at);
   QTest::mouseDClick(gallery, Qt::LeftButton, {}, at);
-  settle();
+  EXPECT_TRUE(settle([&] { return openBill() && frontWindow() == openBill(); }));
   bill = openBill();
   ASSERT_NE(bill, nullptr);
   EXPECT_EQ(valueOf("日期2"), "2026-12-18 14:00:00");
   EXPECT_EQ(valueOf("编号"), "NO0003");
-  click(bill, QStringLiteral("退出"));
+  quit(bill);
   EXPECT_TRUE(bill::FrmBill_BillForm::openWindows().isEmpty());
   EXPECT_EQ(allRows().toStdString(), before.toStdString());
 
@@ -379,7 +482,7 @@ TEST_F(RoadStoredBill, EveryStoredBillOpensAsStoredAndAnUntouchedCoverChangesNoB
   const QPoint overviewCell = overview->visualRect(overview->model()->index(account, 0)).center();
   QTest::mouseClick(overview->viewport(), Qt::LeftButton, {}, overviewCell);
   QTest::mouseDClick(overview->viewport(), Qt::LeftButton, {}, overviewCell);
-  settle();
+  EXPECT_TRUE(settle([&] { return inFront<query::FrmBill_Query>(); }));
   auto *management = qobject_cast<query::FrmBill_Query *>(frontWindow());
   ASSERT_NE(management, nullptr);
   ASSERT_EQ(management->windowTitle().toStdString(), "票据管理 - 全要素票");
@@ -390,12 +493,13 @@ TEST_F(RoadStoredBill, EveryStoredBillOpensAsStoredAndAnUntouchedCoverChangesNoB
     ASSERT_NE(bill, nullptr);
     expectShowsRecord(bill, idOfRow(r));
     coverUntouched(bill, true);
-    click(bill, QStringLiteral("退出"));
+    expectShowsRecord(bill, idOfRow(r));
+    quit(bill);
     EXPECT_TRUE(bill::FrmBill_BillForm::openWindows().isEmpty());
     EXPECT_EQ(allRows().toStdString(), managed.toStdString());
     if (frontWindow() != management)
       QTest::mouseDClick(overview->viewport(), Qt::LeftButton, {}, overviewCell);
-    settle();
+    EXPECT_TRUE(settle([&] { return frontWindow() == management; }));
   }
 
   step(QStringLiteral("nothing asked on the way: only 保存成功！ each time"));

@@ -33,7 +33,7 @@ ContinuousProgressDialog::ContinuousProgressDialog(ContinuousPrintJob &job, QWid
   bar_ = new QProgressBar(this);
   bar_->setRange(0, 100);
   bar_->setValue(0);
-  cancel_ = new QPushButton(QStringLiteral("取消"), this);
+  cancel_ = new QPushButton(QStringLiteral("取  消"), this);
   connect(cancel_, &QPushButton::clicked, this, &QDialog::reject);
 
   auto *top = new QHBoxLayout;

@@ -3,6 +3,7 @@
 #include "bill/records/bill_host.h"
 #include "data/names.h"
 #include "data/query_window_state.h"
+#include "elements/text/stextbox.h"
 #include "platform/db/database.h"
 #include "platform/db/sql_name.h"
 
@@ -112,6 +113,11 @@ void RecordLoad::LoadNote(BillHost &host, db::Database &db, data::QueryWindowSta
           e->setProperty("TipText", prompt);
           QMetaObject::invokeMethod(e, "Refresh");
         }
+      } else if (auto *field = qobject_cast<STextBox *>(e);
+                 field && !field->TipText().isEmpty() && field->Value().isEmpty() && !field->isEditing()) {
+        // An empty text shows the field's prompt, as when the bill opens
+        // on this record; the next record's empty text, as the last one's.
+        field->Refresh();
       }
     }
   }

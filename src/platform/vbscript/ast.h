@@ -72,6 +72,36 @@ struct UnaryExpr : Expr {
   UnaryExpr() : Expr(Unary) {}
 };
 
+// One operator of whole-number arithmetic written out flat: each operand a
+// literal, a name, or (Held) the result of an operator before it, the
+// latest first.
+struct WholeStep {
+  enum Op : quint8 { Add, Sub, Mul, IntDiv, Mod };
+  enum Operand : quint8 { Number, Name, Held };
+  struct Side {
+    Operand kind = Held;
+    quint64 number = 0; // Number: packed as the interpreter's whole values
+    const IdentExpr *name = nullptr;
+  };
+  Op op = Add;
+  Side lhs, rhs;
+  // The step of one of +, -, *, \ and Mod.
+  static Op of(BinOp op) {
+    switch (op) {
+    case BinOp::Add:
+      return Add;
+    case BinOp::Sub:
+      return Sub;
+    case BinOp::Mul:
+      return Mul;
+    case BinOp::Mod:
+      return Mod;
+    default:
+      return IntDiv;
+    }
+  }
+};
+
 struct BinaryExpr : Expr {
   // What the interpreter may try without building Values: arithmetic (+, -,
   // *, \, Mod) or a comparison of variables, whole-number literals and such
@@ -80,6 +110,12 @@ struct BinaryExpr : Expr {
   BinOp op;
   Whole whole = NotWhole;
   ExprPtr lhs, rhs;
+  // The outermost whole-number arithmetic of a tree, written out flat so
+  // that working it out walks one array instead of the nodes (which keep
+  // theirs empty). Empty too where it would hold more than kWholeStack
+  // results at once.
+  static constexpr int kWholeStack = 16;
+  std::vector<WholeStep> wholeCode;
   BinaryExpr() : Expr(Binary) {}
 };
 

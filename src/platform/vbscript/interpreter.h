@@ -251,6 +251,9 @@ private:
     return (w & kNarrow) ? Value::integer(qint32(quint32(w))) : Value(int(qint32(quint32(w))));
   }
   quint64 wholeValue(const ast::Expr *e) const;
+  // The same for arithmetic written out flat.
+  quint64 wholeCode(const std::vector<ast::WholeStep> &code) const;
+  quint64 wholeSide(const ast::WholeStep::Side &side) const;
   // The same for an operand: variables and literals here, without a call.
   Q_ALWAYS_INLINE quint64 wholeOperand(const ast::Expr *e) const {
     const Value *held = nullptr;
@@ -281,9 +284,9 @@ private:
   // A name of the code that was found as a variable of the running frame
   // and still is one (reading it calls nothing).
   bool knownVariable(const ast::Expr *e) const {
-    if (e->kind != ast::Expr::Ident)
-      return false;
-    auto id = static_cast<const ast::IdentExpr *>(e);
+    return e->kind == ast::Expr::Ident && knownName(static_cast<const ast::IdentExpr *>(e));
+  }
+  bool knownName(const ast::IdentExpr *id) const {
     return id->slotFrame == plainSerial_ && id->slotEpoch == scopeEpoch_;
   }
   // Makes next the running frame; restores the one before when it ends.

@@ -217,53 +217,99 @@ Value Interpreter::evaluate(const Expr *e) {
   return Value();
 }
 
+namespace {
+
+// x op y as binary() gives it for whole numbers (Integer when both were
+// and the result fits, else Long), packed as Interpreter::wholeValue's
+// result; kNotWhole beyond 32 bits (binary() makes a Double) or where an
+// error is due. Quotients and remainders in 32 bits: the 64-bit division
+// costs several times as much.
+Q_ALWAYS_INLINE quint64 wholeArithmetic(WholeStep::Op op, quint64 wx, quint64 wy) {
+  constexpr quint64 kNarrow = quint64(1) << 32;
+  constexpr quint64 kNotWhole = ~quint64(0);
+  const qint32 x = qint32(quint32(wx));
+  const qint32 y = qint32(quint32(wy));
+  qint64 r = 0;
+  switch (op) {
+  case WholeStep::Add:
+    r = qint64(x) + y;
+    break;
+  case WholeStep::Sub:
+    r = qint64(x) - y;
+    break;
+  case WholeStep::Mul:
+    r = qint64(x) * y;
+    break;
+  case WholeStep::Mod:
+    if (y == 0)
+      return kNotWhole;
+    r = y == -1 ? 0 : x % y;
+    break;
+  default: // IntDiv
+    if (y == 0)
+      return kNotWhole;
+    r = y == -1 ? -qint64(x) : x / y;
+    break;
+  }
+  if (r != qint64(qint32(r)))
+    return kNotWhole;
+  const bool narrow = (wx & wy & kNarrow) && r == qint64(qint16(r));
+  return quint64(quint32(qint32(r))) | (narrow ? kNarrow : 0);
+}
+
+} // namespace
+
 quint64 Interpreter::wholeValue(const Expr *e) const {
   if (e->kind == Expr::Paren)
     return wholeOperand(static_cast<const ParenExpr *>(e)->inner.get());
   if (e->kind != Expr::Binary)
     return kNotWhole; // a name not known as a variable, or anything else
-  {
-    auto b = static_cast<const BinaryExpr *>(e);
-    if (b->whole != BinaryExpr::WholeArithmetic)
-      return kNotWhole;
-    chargeOperator();
-    const quint64 wx = wholeOperand(b->lhs.get());
-    if (!isWhole(wx))
-      return kNotWhole;
-    const quint64 wy = wholeOperand(b->rhs.get());
-    if (!isWhole(wy))
-      return kNotWhole;
-    const qint32 x = qint32(quint32(wx));
-    const qint32 y = qint32(quint32(wy));
-    qint64 r = 0;
-    switch (b->op) {
-    case BinOp::Add:
-      r = qint64(x) + y;
+  auto b = static_cast<const BinaryExpr *>(e);
+  if (b->whole != BinaryExpr::WholeArithmetic)
+    return kNotWhole;
+  if (!b->wholeCode.empty())
+    return wholeCode(b->wholeCode);
+  chargeOperator();
+  const quint64 wx = wholeOperand(b->lhs.get());
+  if (!isWhole(wx))
+    return kNotWhole;
+  const quint64 wy = wholeOperand(b->rhs.get());
+  if (!isWhole(wy))
+    return kNotWhole;
+  return wholeArithmetic(WholeStep::of(b->op), wx, wy);
+}
+
+Q_ALWAYS_INLINE quint64 Interpreter::wholeSide(const WholeStep::Side &side) const {
+  if (side.kind == WholeStep::Number)
+    return side.number;
+  if (!knownName(side.name))
+    return kNotWhole;
+  const Value &held = *side.name->slot;
+  const Value::Type t = held.type();
+  if (t == Value::Integer)
+    return quint64(quint32(held.rawInt())) | kNarrow;
+  if (t == Value::Long)
+    return quint64(quint32(held.rawInt()));
+  return kNotWhole;
+}
+
+quint64 Interpreter::wholeCode(const std::vector<WholeStep> &code) const {
+  // Every operator costs a step, as chargeOperator() counts them.
+  quint64 held[BinaryExpr::kWholeStack];
+  int top = 0;
+  qint64 operators = 0;
+  quint64 w = kNotWhole;
+  for (const WholeStep &s : code) {
+    const quint64 wy = s.rhs.kind == WholeStep::Held ? held[--top] : wholeSide(s.rhs);
+    const quint64 wx = s.lhs.kind == WholeStep::Held ? held[--top] : wholeSide(s.lhs);
+    ++operators;
+    w = isWhole(wx) && isWhole(wy) ? wholeArithmetic(s.op, wx, wy) : kNotWhole;
+    if (!isWhole(w))
       break;
-    case BinOp::Sub:
-      r = qint64(x) - y;
-      break;
-    case BinOp::Mul:
-      r = qint64(x) * y;
-      break;
-    case BinOp::Mod:
-      if (y == 0)
-        return kNotWhole;
-      r = qint64(x) % y;
-      break;
-    default: // IntDiv
-      if (y == 0)
-        return kNotWhole;
-      r = qint64(x) / y;
-      break;
-    }
-    // The types binary() gives: Integer when both were and the result
-    // fits, else Long; beyond 32 bits the general way makes a Double.
-    if (r != qint64(qint32(r)))
-      return kNotWhole;
-    const bool narrow = (wx & wy & kNarrow) && r == qint64(qint16(r));
-    return quint64(quint32(qint32(r))) | (narrow ? kNarrow : 0);
+    held[top++] = w;
   }
+  steps_ += operators;
+  return w;
 }
 
 } // namespace tq::vbscript

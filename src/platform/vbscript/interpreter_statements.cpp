@@ -11,15 +11,16 @@ using namespace ast;
 // a Value in between. False when the statement is no such assignment (or
 // its operands turn out otherwise); nothing has happened then.
 inline bool Interpreter::assignWhole(const AssignStmt *a) {
-  if (a->isSet || a->value->kind != Expr::Binary ||
-      static_cast<const BinaryExpr *>(a->value.get())->whole != BinaryExpr::WholeArithmetic ||
-      !writableVariable(a->target.get()))
+  if (a->value->kind != Expr::Binary)
     return false;
-  const quint64 w = wholeValue(a->value.get());
+  auto b = static_cast<const BinaryExpr *>(a->value.get());
+  if (b->whole != BinaryExpr::WholeArithmetic || a->isSet || !writableVariable(a->target.get()))
+    return false;
+  const quint64 w = b->wholeCode.empty() ? wholeValue(b) : wholeCode(b->wholeCode);
   Value &slot = *static_cast<const IdentExpr *>(a->target.get())->slot;
   if (!isWhole(w) || slot.isObject() || slot.isArray()) // nothing to free, nothing to call
     return false;
-  slot = wholeResult(w);
+  slot.setWhole(qint32(quint32(w)), (w & kNarrow) != 0);
   return true;
 }
 
@@ -207,12 +208,9 @@ Interpreter::Flow Interpreter::exec(const Stmt *s) {
         if ((ct == Value::Integer || ct == Value::Long) && (st == Value::Integer || st == Value::Long)) {
           // The usual counter, as binary() adds whole numbers.
           const qint64 next = qint64(counter.rawInt()) + stepBy.rawInt();
-          if (ct == Value::Integer && st == Value::Integer && next >= -32768 && next <= 32767) {
-            counter = Value::integer(int(next));
-            continue;
-          }
-          if (next >= -2147483648LL && next <= 2147483647LL) {
-            counter = Value(int(next));
+          if (next == qint64(qint32(next))) {
+            counter.setWhole(qint32(next),
+                             ct == Value::Integer && st == Value::Integer && next == qint16(next));
             continue;
           }
         }

@@ -30,9 +30,16 @@ Program Parser::program() {
   // Procedures written inside blocks of top-level code are defined all the same.
   for (auto &p : nested_)
     prog.procedures.push_back(std::move(p));
+  // A procedure may not take a name declared, or another procedure's, in
+  // the same text; the later of the two is the error.
+  QHash<QString, int> procLines;
   for (const auto &p : prog.procedures) {
-    if (topDeclared_.contains(p->name))
-      syntaxError(kErrNameRedefined, p->line);
+    int other = topDeclared_.value(p->name, 0);
+    if (const auto it = procLines.constFind(p->name); it != procLines.constEnd())
+      other = *it;
+    if (other != 0)
+      syntaxError(kErrNameRedefined, std::max(other, p->line));
+    procLines.insert(p->name, p->line);
   }
   prog.dimNames = std::move(topDimNames_);
   return prog;
@@ -114,7 +121,7 @@ std::shared_ptr<Procedure> Parser::procedure() {
   dimNames_.clear();
   procDeclared_.clear();
   for (const Param &p : proc->params)
-    procDeclared_.insert(p.name);
+    declare(p.name, proc->line);
   proc->body = block({"end"});
   proc->dimNames = std::move(dimNames_);
   dimNames_.clear();
@@ -444,10 +451,10 @@ StmtPtr Parser::dim(Stmt::Kind kind) {
 }
 
 void Parser::declare(const QString &lowerName, int line) {
-  QSet<QString> &scope = inProc_ ? procDeclared_ : topDeclared_;
+  QHash<QString, int> &scope = inProc_ ? procDeclared_ : topDeclared_;
   if (scope.contains(lowerName))
     syntaxError(kErrNameRedefined, line);
-  scope.insert(lowerName);
+  scope.insert(lowerName, line);
 }
 
 StmtPtr Parser::constant() {

@@ -101,6 +101,65 @@ bool wholeOperand(const Expr *e) {
   }
 }
 
+// Operand e of whole-number arithmetic, written out flat: a literal or a
+// name goes into side; arithmetic below hands its code over to code (and
+// side stays Held).
+void flatOperand(Expr *e, WholeStep::Side &side, std::vector<WholeStep> &code) {
+  while (e->kind == Expr::Paren)
+    e = static_cast<ParenExpr *>(e)->inner.get();
+  switch (e->kind) {
+  case Expr::Ident:
+    side.kind = WholeStep::Name;
+    side.name = static_cast<const IdentExpr *>(e);
+    return;
+  case Expr::Literal: {
+    const Value &v = static_cast<const LiteralExpr *>(e)->value;
+    side.kind = WholeStep::Number;
+    side.number = quint64(quint32(v.rawInt())) | (v.type() == Value::Integer ? quint64(1) << 32 : 0);
+    return;
+  }
+  case Expr::Binary: {
+    std::vector<WholeStep> &below = static_cast<BinaryExpr *>(e)->wholeCode;
+    if (code.empty())
+      code = std::move(below);
+    else
+      code.insert(code.end(), below.begin(), below.end());
+    below = {};
+    return;
+  }
+  default:
+    return;
+  }
+}
+
+// Whether flatOperand takes e (the code of arithmetic below stays where it
+// is otherwise).
+bool flattens(const Expr *e) {
+  while (e->kind == Expr::Paren)
+    e = static_cast<const ParenExpr *>(e)->inner.get();
+  return e->kind == Expr::Ident || e->kind == Expr::Literal ||
+         (e->kind == Expr::Binary && !static_cast<const BinaryExpr *>(e)->wholeCode.empty());
+}
+
+// Writes b's whole-number arithmetic out flat (see BinaryExpr::wholeCode).
+void flattenWhole(BinaryExpr &b) {
+  if (!flattens(b.lhs.get()) || !flattens(b.rhs.get()))
+    return;
+  std::vector<WholeStep> code;
+  WholeStep s;
+  flatOperand(b.lhs.get(), s.lhs, code);
+  flatOperand(b.rhs.get(), s.rhs, code);
+  s.op = WholeStep::of(b.op);
+  code.push_back(s);
+  int held = 0;
+  for (const WholeStep &w : code) {
+    held += 1 - (w.lhs.kind == WholeStep::Held) - (w.rhs.kind == WholeStep::Held);
+    if (held > BinaryExpr::kWholeStack)
+      return;
+  }
+  b.wholeCode = std::move(code);
+}
+
 void markWhole(BinaryExpr &b) {
   if (!wholeOperand(b.lhs.get()) || !wholeOperand(b.rhs.get()))
     return;
@@ -111,6 +170,7 @@ void markWhole(BinaryExpr &b) {
   case BinOp::IntDiv:
   case BinOp::Mod:
     b.whole = BinaryExpr::WholeArithmetic;
+    flattenWhole(b);
     break;
   case BinOp::Eq:
   case BinOp::Ne:

@@ -6,7 +6,7 @@
 #include "platform/vbscript/ast.h"
 #include "platform/vbscript/lexer.h"
 
-#include <QSet>
+#include <QHash>
 
 namespace tq::vbscript::parsing {
 
@@ -102,11 +102,11 @@ private:
   bool inClass_ = false;
   std::vector<QString> dimNames_;    // of the procedure being read
   std::vector<QString> topDimNames_; // of the top-level code
-  // Names declared by Dim, Const and parameters: of the procedure being
-  // read and of the top-level code. Declaring one twice in a scope is an
-  // error of the text.
-  QSet<QString> procDeclared_;
-  QSet<QString> topDeclared_;
+  // Names declared by Dim, Const and parameters, with their lines: of the
+  // procedure being read and of the top-level code. Declaring one twice in
+  // a scope is an error of the text.
+  QHash<QString, int> procDeclared_;
+  QHash<QString, int> topDeclared_;
   void declare(const QString &lowerName, int line);
   std::vector<std::shared_ptr<ast::Procedure>> nested_; // defined inside top-level blocks
 };

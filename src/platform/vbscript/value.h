@@ -120,6 +120,14 @@ public:
   const QString &rawString() const { return type_ == String ? n_.s : noText(); }
   const std::shared_ptr<ScriptObject> &object() const { return type_ == Object ? n_.o : noObject(); }
   const std::shared_ptr<ArrayData> &array() const { return type_ == Array ? n_.a : noArray(); }
+  // Makes this an Integer (narrow) or a Long in place, without a Value in
+  // between.
+  Q_ALWAYS_INLINE void setWhole(qint32 i, bool narrow) {
+    if (holdsShared())
+      release();
+    type_ = narrow ? Integer : Long;
+    n_.c = wordOf(i);
+  }
   // Appends to a String in place (the text grows without being copied
   // when nothing else shares it).
   void appendText(const QString &s) {

@@ -168,6 +168,9 @@ Error readAll(const QString &path, Workbook &book) {
                   QStringLiteral("Not enough memory to read %1.").arg(QFileInfo(path).fileName()));
     done += n;
   }
+  // freexl reads the copy in the memory file; this one would only double
+  // what a large workbook holds while its cells are read.
+  file.clear();
   const void *raw = nullptr;
   const int rc = freexl_open(QByteArray("/proc/self/fd/" + QByteArray::number(fd)).constData(), &raw);
   if (rc != FREEXL_OK)

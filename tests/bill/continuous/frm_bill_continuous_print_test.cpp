@@ -13,7 +13,7 @@
 #include "platform/printing/printers.h"
 #include "print/preview/document_printer.h"
 #include "print/preview/frm_preview.h"
-#include "print/preview/preview_controller.h"
+#include "print/print_windows.h"
 #include "print/settings/printer_schemes.h"
 #include "support/grab.h"
 
@@ -148,14 +148,19 @@ TEST_F(FrmContinuousPrintTest, PreviewRunsTheJobInItsProgressDialogAndPrintsWher
   w->reject();
 }
 
-// The default scheme says A4 in side feed, centred, as a single bill printed
-// with it leaves it: the run's 打印 in the preview prints on that sheet in
-// landscape, whatever the template's own size and shape.
+// The default scheme and the template say A4 in side feed, centred, as a
+// single bill printed with it leaves them. 预览 in the run's window, then 打印 in the preview and
+// 打印 in the settings dialog, which shows that sheet: the run prints on it
+// in landscape, whatever the template's own size and shape.
 TEST_F(FrmContinuousPrintTest, ThePreviewsPrintTakesThePaperAndOrientationTheSettingsShow) {
+  registerPrintWindows();
   ASSERT_TRUE(db().exec(QStringLiteral("INSERT INTO \"打印方案表\" (\"打印机名称\", \"默认\", \"纸张编号\", "
                                        "\"进纸方向\", \"进纸位置\", \"份数\", \"顶边距\", \"左边距\") "
                                        "VALUES ('Bills', -1, ?, '侧向', '居中', 1, 10, 10)"),
                         {printing::kPaperA4}));
+  ASSERT_TRUE(
+      db().exec(QStringLiteral("UPDATE \"票据模板表\" SET \"打印机名称\" = 'Bills', \"纸张大小\" = 'A4', "
+                               "\"侧向\" = -1, \"进纸位置\" = '居中'")));
   addRecords({"Northwind", "Contoso"});
   ASSERT_TRUE(db().exec(QStringLiteral("UPDATE \"%1\" SET \"备注\" = 'N' || ID").arg(Table)));
   const QList<QSizeF> templates{{200, 80}, {280, 200}};
@@ -165,23 +170,47 @@ TEST_F(FrmContinuousPrintTest, ThePreviewsPrintTakesThePaperAndOrientationTheSet
                           {page.width(), page.height()}));
     ui.clearRecords();
     const std::size_t jobsBefore = ui.printJobs().size();
-    auto w = window();
-    w->show();
-    w->runProgress = [](ContinuousPrintJob &job) {
-      while (job.GenerateStep() == ContinuousPrintJob::Tick::Running) {
-      }
-      return job.JobIncomplete();
-    };
-    w->showPreview = [&] {
-      // The settings dialog is confirmed as it stands.
-      FrmPreview preview(engine(), db(),
-                         PreviewController::Hooks{[](const QString &) { return true; }, {}, {}}, w.get());
-      preview.show();
-      preview.execute(QStringLiteral("打印"));
-      preview.reject();
-    };
-    w->BtnPrint_Click();
-    w->reject();
+    open();
+    FrmBill_ContinuousPrint w(std::move(print), {}, false);
+    w.print().usePrinter(*printer);
+    w.show();
+    // The modal windows are found as they come up: the preview, and over it
+    // the settings dialog its 打印 opens.
+    QString paperShown, directionShown;
+    bool previewed = false;
+    QTimer settingsPoll;
+    settingsPoll.setInterval(10);
+    QObject::connect(&settingsPoll, &QTimer::timeout, [&] {
+      QWidget *m = QApplication::activeModalWidget();
+      if (!m || m->objectName() != QStringLiteral("Frm票据打印_打印设置"))
+        return;
+      settingsPoll.stop();
+      paperShown = m->findChild<QComboBox *>(QStringLiteral("CmbPaper"))->currentText();
+      directionShown = m->findChild<QComboBox *>(QStringLiteral("CmbPath"))->currentText();
+      m->findChild<QPushButton *>(QStringLiteral("BtnOK"))->click();
+    });
+    QTimer previewPoll;
+    previewPoll.setInterval(10);
+    QObject::connect(&previewPoll, &QTimer::timeout, [&] {
+      auto *preview = qobject_cast<FrmPreview *>(QApplication::activeModalWidget());
+      if (!preview)
+        return;
+      previewPoll.stop();
+      previewed = true;
+      settingsPoll.start();
+      preview->execute(QStringLiteral("打印"));
+      preview->execute(QStringLiteral("退出"));
+      if (preview->isVisible())
+        preview->reject();
+    });
+    previewPoll.start();
+    QTest::mouseClick(w.BtnPrint(), Qt::LeftButton);
+    previewPoll.stop();
+    settingsPoll.stop();
+    w.reject();
+    ASSERT_TRUE(previewed);
+    EXPECT_EQ(paperShown, QStringLiteral("A4"));
+    EXPECT_EQ(directionShown, QStringLiteral("侧向"));
     ASSERT_EQ(ui.printJobs().size(), jobsBefore + 1);
     const QString pdf = ui.printJobs().back().outputPath;
     const QList<QSizeF> sizes = test::pdfPageSizes(pdf);
