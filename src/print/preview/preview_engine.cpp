@@ -2,6 +2,8 @@
 
 #include "platform/ui/units.h"
 
+#include <algorithm>
+
 namespace tq {
 
 const QString PreviewEngine::kSingleBillPrefix = QStringLiteral("打印预览 - 单票打印 - ");
@@ -99,7 +101,12 @@ void PreviewEngine::DrawColHeader(const QString &Text, float ColWidth, std::int3
 void PreviewEngine::reserveForPages(std::int32_t pagesSoFar, std::int32_t pagesInAll) {
   if (pagesSoFar <= 0 || pagesInAll <= pagesSoFar)
     return;
-  const auto room = [&](auto &list) { list.reserve(list.size() * pagesInAll / pagesSoFar); };
+  // Past a million records a list grows as it goes: a template's code may
+  // leave most pages out, and room asked for ahead is never more than that.
+  constexpr qsizetype kMostAhead = qsizetype(1) << 20;
+  const auto room = [&](auto &list) {
+    list.reserve(std::min(kMostAhead, list.size() * pagesInAll / pagesSoFar));
+  };
   room(texts_);
   room(pictures_);
   room(lines_);
