@@ -92,7 +92,9 @@ double paintedFloorSeconds(const QStringList &texts) {
   return s;
 }
 
-double floorSeconds() {
+// cpuSeconds, when given, receives this thread's own work over the same span.
+double floorSeconds(double *cpuSeconds = nullptr) {
+  bench::CpuTimer cpu;
   QElapsedTimer timer;
   timer.start();
   auto window = std::make_unique<QWidget>();
@@ -105,6 +107,8 @@ double floorSeconds() {
   window->show();
   QApplication::processEvents();
   const double s = timer.nsecsElapsed() / 1e9;
+  if (cpuSeconds)
+    *cpuSeconds = cpu.nsecsElapsed() / 1e9;
   window.reset();
   QApplication::processEvents();
   return s;
@@ -188,14 +192,16 @@ void addLabelledTemplate(Fixture &f) {
 
 void BM_OpenBillFormWithLabels(benchmark::State &state) {
   addLabelledTemplate(fixture());
-  std::vector<double> opens, floors;
+  std::vector<double> opens, floors, cpuOpens, cpuFloors;
   for (auto _ : state) {
+    bench::CpuTimer cpu;
     QElapsedTimer timer;
     timer.start();
     const data::OpenAnswer answer = data::Opener::instance().openTemplate(
         bill::FrmBill_BillForm::windowName(), TLabelled, QStringLiteral("票据打印"));
     QApplication::processEvents();
     opens.push_back(timer.nsecsElapsed() / 1e9);
+    cpuOpens.push_back(cpu.nsecsElapsed() / 1e9);
     state.SetIterationTime(opens.back());
     if (!answer || !answer->toBool() || bill::FrmBill_BillForm::openWindows().isEmpty()) {
       state.SkipWithError("the bill form did not open");
@@ -204,14 +210,19 @@ void BM_OpenBillFormWithLabels(benchmark::State &state) {
     for (bill::FrmBill_BillForm *w : bill::FrmBill_BillForm::openWindows())
       delete w;
     QApplication::processEvents();
-    floors.push_back(floorSeconds());
+    double cpuFloor = 0;
+    floors.push_back(floorSeconds(&cpuFloor));
+    cpuFloors.push_back(cpuFloor);
   }
   const double open = median(opens), floor = median(floors);
   state.counters["open_ms"] = 1000 * open;
   state.counters["floor_ms"] = 1000 * floor;
   state.counters["ratio"] = open / floor;
+  // The same in this thread's own work: on a busy machine the wall clock
+  // also counts the time other programs hold the processor.
+  state.counters["cpu_ratio"] = median(cpuOpens) / median(cpuFloors);
 }
-BENCHMARK(BM_OpenBillFormWithLabels)->Unit(benchmark::kMillisecond)->Iterations(9)->UseManualTime();
+BENCHMARK(BM_OpenBillFormWithLabels)->Unit(benchmark::kMillisecond)->Iterations(15)->UseManualTime();
 
 } // namespace
 

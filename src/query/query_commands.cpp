@@ -422,9 +422,10 @@ void FrmBill_Query::DrawGrid(bool NowPrint) {
     else if (style && (style->alignment & Qt::AlignRight))
       align = 1;
     for (int r = 0; r < rows; ++r) {
-      // The list prints what the grid shows ("1,234,000.50"), not the stored value.
+      // The list prints what the grid shows ("1,234,000.50"), not the stored
+      // value; a number without a format in full, as on the screen.
       const QVariant value = grid_->model()->index(grid_->shownRow(r), c).data(Qt::DisplayRole);
-      QString text = style && !check ? sheetCellText(*style, value) : value.toString();
+      QString text = check ? value.toString() : style ? sheetCellText(*style, value) : sheetPlainText(value);
       if (check) {
         text.replace(QLatin1Char('1'), QStringLiteral("√"));
         text.remove(QLatin1Char('0'));

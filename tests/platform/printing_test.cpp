@@ -250,5 +250,56 @@ TEST(PdfPrinter, AJobReplacesTheFileOnlyWhenItHasEnded) {
   }
 }
 
+// The boxes of a long run's file are put right piece by piece: however the
+// pieces fall (a seam inside a box, inside the table), the file comes out
+// the same, each page's box exact and every object where the table says.
+TEST(PdfPrinter, ExactBoxesComeOutTheSameWhateverPiecesTheFileIsReadIn) {
+  test::TempFolder folder;
+  const QString drawn = folder.file(QStringLiteral("drawn.pdf"));
+  {
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(drawn);
+    printer.setPageMargins(QMarginsF(0, 0, 0, 0), QPageLayout::Millimeter);
+    printer.setPageSize(QPageSize(QSizeF(200, 80), QPageSize::Millimeter));
+    QPainter painter(&printer);
+    for (int page = 0; page < 40; ++page) {
+      if (page > 0)
+        printer.newPage();
+      painter.drawText(QPointF(100, 100), QStringLiteral("Page %1").arg(page + 1));
+    }
+  }
+  const QSizeF points = QSizeF(200, 80) * 72.0 / 25.4;
+  QByteArray first;
+  for (const qint64 chunk : {qint64(1) << 20, qint64(7), qint64(23), qint64(4096)}) {
+    SCOPED_TRACE(chunk);
+    const QString mended = folder.file(QStringLiteral("mended-%1.pdf").arg(chunk));
+    ASSERT_TRUE(printing::writeExactPageSize(drawn, mended, points, chunk));
+    const QByteArray pdf = readAll(mended);
+    if (first.isEmpty())
+      first = pdf;
+    EXPECT_EQ(pdf, first);
+    EXPECT_EQ(pdf.count("/MediaBox [0 0.228346 566.929134 227.000000]"), 40);
+    // Every object the table names starts where it says.
+    const qsizetype start = pdf.lastIndexOf("startxref");
+    const qsizetype xref = pdf.mid(start + 10).split('\n').value(0).toLongLong();
+    ASSERT_TRUE(pdf.mid(xref).startsWith("xref"));
+    const QList<QByteArray> lines = pdf.mid(xref, start - xref).split('\n');
+    int objects = 0;
+    for (qsizetype i = 2; i < lines.size(); ++i) {
+      if (lines[i].size() < 18 || lines[i].at(17) != 'n')
+        continue;
+      ++objects;
+      EXPECT_TRUE(pdf.mid(lines[i].left(10).toLongLong()).startsWith(QByteArray::number(i - 2) + " 0 obj"))
+          << "object " << i - 2;
+    }
+    EXPECT_GT(objects, 40);
+  }
+  const QStringList pages =
+      pdfText(folder.file(QStringLiteral("mended-7.pdf"))).split(QLatin1Char('\f'), Qt::SkipEmptyParts);
+  ASSERT_EQ(pages.size(), 40);
+  EXPECT_TRUE(pages[39].contains(QStringLiteral("Page 40")));
+}
+
 } // namespace
 } // namespace tq

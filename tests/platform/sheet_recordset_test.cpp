@@ -1,5 +1,6 @@
 // The grid view over a recordset: a long recordset with frozen columns, cell
 // kinds, whole-row selection, and sorting and filtering in memory.
+#include "platform/controls/sheet_cell_delegate.h"
 #include "platform/controls/sheet_view.h"
 #include "platform/db/database.h"
 #include "platform/db/recordset.h"
@@ -189,6 +190,32 @@ TEST_F(SheetRecordsetTest, SortsAndFiltersRowsInMemory) {
   EXPECT_EQ(view.sourceRow(9999), 9999);
   EXPECT_EQ(view.model()->index(9999, cName).data().toString(), QStringLiteral("改过的"));
   EXPECT_EQ(rs.recordCount(), 10000);
+}
+
+// A stored number shows in full in every column but one with a number
+// format: Qt's own display would cut 1234000.56 to "1.234e+06".
+TEST_F(SheetRecordsetTest, StoredNumbersShowInFullWithoutANumberFormat) {
+  const double stored[] = {1234000.56, 100000000, -0.0000125, 0.5, 999999999999.99};
+  const QString shown[] = {"1234000.56", "100000000", "-0.0000125", "0.5", "999999999999.99"};
+  for (int i = 0; i < 5; ++i)
+    ASSERT_TRUE(
+        db.exec(QStringLiteral("UPDATE 票据查询_支票 SET 金额 = ? WHERE ID = ?"), {stored[i], i + 1}));
+  rs.close();
+  ASSERT_TRUE(rs.open(db, QStringLiteral("SELECT ID, 金额, 金额 AS 文本, 金额 AS 按钮 FROM 票据查询_支票 "
+                                         "WHERE ID <= 5 ORDER BY ID")));
+  SheetView view;
+  view.showRecordset(&rs);
+  SheetColumnStyle text; // a text column over a number
+  view.setColumnStyle(2, text);
+  SheetColumnStyle button;
+  button.kind = SheetCellKind::Button;
+  view.setColumnStyle(3, button);
+  const auto *cells = qobject_cast<const SheetCellDelegate *>(view.itemDelegate());
+  ASSERT_TRUE(cells);
+  for (int r = 0; r < 5; ++r)
+    for (int c = 1; c <= 3; ++c)
+      EXPECT_EQ(cells->shownText(view.model()->index(r, c)).toStdString(), shown[r].toStdString())
+          << r << " " << c;
 }
 
 TEST(SheetCells, CheckStatesAndTexts) {

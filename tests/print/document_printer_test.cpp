@@ -6,6 +6,7 @@
 #include "platform/printing/paper_numbers.h"
 #include "platform/printing/pdf_printer.h"
 #include "platform/printing/printers.h"
+#include "platform/ui/units.h"
 #include "print/preview/current_printer.h"
 #include "print/preview/document_printer.h"
 #include "print/preview/my_print_set.h"
@@ -236,6 +237,20 @@ TEST(DocumentPrinterSheet, WhatReachesBeyondTheSheet) {
        [](PreviewEngine &e) { e.DrawText(test::textRecord(QStringLiteral("x"), 10, -1, 10, 5)); }, false},
       {"an empty text past the edge",
        [](PreviewEngine &e) { e.DrawText(test::textRecord(QStringLiteral(" "), 205, 10, 10, 5)); }, true},
+      // Boxes on the sheet whose lines are not: wrapped past the foot, and
+      // a block at the foot of its box rising past the top.
+      {"a text wrapped past the foot",
+       [](PreviewEngine &e) {
+         e.DrawText(test::textRecord(QStringLiteral("Payee of a rather long name"), 10, 285, 20, 5));
+       },
+       false},
+      {"a text at the foot of its box rising past the top",
+       [](PreviewEngine &e) {
+         TextRecord r = test::textRecord(QStringLiteral("Payee of a rather long name"), 10, 1, 20, 5);
+         r.AlignVertical = 1;
+         e.DrawText(r);
+       },
+       false},
       {"picture past the foot",
        [&](PreviewEngine &e) { e.DrawPicture(stamp, 10, 290, 10, 10, 0, 0, QStringLiteral("p"), 0); }, false},
       {"line past the right",
@@ -252,6 +267,74 @@ TEST(DocumentPrinterSheet, WhatReachesBeyondTheSheet) {
     DocumentPrinter::placeBill(engine, 297);
     c.add(engine);
     EXPECT_EQ(DocumentPrinter::fitsSheet(engine, QSizeF(210, 297)), c.fits);
+  }
+}
+
+// What the paper check takes without a layout: a record said to stay in
+// its box has one laid-out line, at its own size, inside that box, whatever
+// its arrangement; the texts that wrap, break, space or overflow are left to
+// the layout.
+TEST(DocumentPrinterSheet, AnInkInItsBoxIsOneLaidOutLineInsideIt) {
+  struct Case {
+    const char *what;
+    TextRecord r;
+    bool stays;
+  };
+  const auto with = [](TextRecord r, auto change) {
+    change(r);
+    return r;
+  };
+  const TextRecord payee = test::textRecord(QStringLiteral("Payee1234"), 20, 10, 80, 8);
+  const Case cases[] = {
+      {"one line, top left", payee, true},
+      {"right, at the foot, rows spaced",
+       with(payee,
+            [](TextRecord &r) {
+              r.AlignHorizontal = 1;
+              r.AlignVertical = 1;
+              r.RowSpace = 1.5f;
+            }),
+       true},
+      {"centred both ways, shrunk",
+       with(payee,
+            [](TextRecord &r) {
+              r.AlignHorizontal = 2;
+              r.AlignVertical = 2;
+              r.TextStyle = 1;
+            }),
+       true},
+      {"wrapped and shrunk to the height", with(payee, [](TextRecord &r) { r.TextStyle = 2; }), true},
+      {"too wide for its box", with(payee, [](TextRecord &r) { r.Width = 15; }), false},
+      {"too tall for its box", with(payee, [](TextRecord &r) { r.Height = 3; }), false},
+      {"rows spaced past the box", with(payee, [](TextRecord &r) { r.RowSpace = 6; }), false},
+      {"spaced characters", with(payee, [](TextRecord &r) { r.ColSpace = 2; }), false},
+      {"a hard break", with(payee, [](TextRecord &r) { r.Text = QStringLiteral("Payee\r\n1234"); }), false},
+      {"an unknown alignment", with(payee, [](TextRecord &r) { r.AlignHorizontal = 5; }), false},
+      {"a size shrinking never tries", with(payee, [](TextRecord &r) { r.FontSize = 0.5f; }), false},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.what);
+    MeasuringSurface surface;
+    ASSERT_EQ(BillPageRenderer::inkStaysInBox(c.r, surface), c.stays);
+    if (!c.stays)
+      continue;
+    MeasuringSurface laid;
+    const TextRecordLayout layout = BillPageRenderer::layoutTextOnPaper(c.r, laid, 1, 0, 0);
+    ASSERT_EQ(layout.pieces.size(), 1);
+    EXPECT_EQ(layout.pieces[0].text, c.r.Text);
+    EXPECT_EQ(laid.fontSize(), c.r.FontSize);
+    const TextPiece &piece = layout.pieces[0];
+    const double width = laid.textWidth(piece.text) / kTwipsPerPixel;
+    double left = piece.box.left;
+    if (piece.align == 1)
+      left = piece.box.right - width;
+    else if (piece.align == 2)
+      left = (piece.box.left + piece.box.right - width) / 2;
+    constexpr double kEdge = 1e-9;
+    EXPECT_GE(logicalToMm(left), c.r.X - kEdge);
+    EXPECT_LE(logicalToMm(left + width), c.r.X + c.r.Width + kEdge);
+    EXPECT_GE(logicalToMm(piece.box.top), c.r.y - kEdge);
+    EXPECT_LE(logicalToMm(piece.box.bottom), c.r.y + c.r.Height + kEdge);
   }
 }
 

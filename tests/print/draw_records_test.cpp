@@ -59,6 +59,11 @@ TEST(DrawRecords, RecordsAreKeptInOrderUnvalidatedAndClearDimStartsEveryListAfre
   EXPECT_TRUE(engine.circles().isEmpty());
   EXPECT_TRUE(engine.cells().isEmpty());
   EXPECT_TRUE(engine.colHeaders().isEmpty());
+  // The old document's storage goes with it (a long run's records would
+  // otherwise stay with the program).
+  EXPECT_EQ(engine.texts().capacity(), 0);
+  EXPECT_EQ(engine.lines().capacity(), 0);
+  EXPECT_EQ(engine.cells().capacity(), 0);
   EXPECT_EQ(engine.PageCount, 0);
   EXPECT_EQ(engine.PageNO, 0);
   EXPECT_TRUE(engine.ModifyNote);
@@ -70,6 +75,13 @@ TEST(DrawRecords, RecordsAreKeptInOrderUnvalidatedAndClearDimStartsEveryListAfre
   engine.DrawText({.Text = QStringLiteral("c")});
   EXPECT_EQ(engine.texts().size(), 1);
   EXPECT_EQ(engine.texts()[0].Text, QStringLiteral("c"));
+  // A run of 1,000 pages like its first has room for them all.
+  engine.DrawText({.Text = QStringLiteral("d")});
+  engine.DrawLine(1, 2, 3, 4, 0, 0, 1, false, 0, 0, QString(), 0);
+  engine.reserveForPages(1, 1000);
+  EXPECT_GE(engine.texts().capacity(), 2000);
+  EXPECT_GE(engine.lines().capacity(), 1000);
+  EXPECT_EQ(engine.texts().size(), 2);
 }
 
 TEST(DrawRecords, EveryReportStartsWithItsOwnAccountLine) {

@@ -1,8 +1,10 @@
 #include "data/opener.h"
 #include "data/query_window_state.h"
+#include "platform/controls/sheet_cell_delegate.h"
 #include "platform/controls/sheet_view.h"
 #include "platform/ui/program_folder.h"
 #include "platform/ui/win_color.h"
+#include "print/preview/preview_engine.h"
 #include "query/frm_bill_query.h"
 #include "query/query_command_bars.h"
 #include "query/query_grid_model.h"
@@ -19,7 +21,6 @@
 #include <QMainWindow>
 #include <QMdiArea>
 #include <QMdiSubWindow>
-#include <QStyledItemDelegate>
 #include <QTreeWidget>
 #include <gtest/gtest.h>
 
@@ -252,23 +253,13 @@ TEST_F(QueryWindow, BatchAndSummaryModes) {
 
   window.reset(new FrmBill_Query(QStringLiteral("多票联查"), db()));
   window->setAttribute(Qt::WA_DeleteOnClose, false);
-  window->MySum =
-      QStringLiteral("SELECT '支票' AS 票据模板名称, 收款人, 金额 FROM [票据查询_支票] ORDER BY ID");
+  window->MySum = QStringLiteral("SELECT '支票' AS 票据模板名称, 收款人, 金额 FROM [票据查询_支票]");
   window->MyGroup = QStringLiteral("True");
-  ASSERT_TRUE(db().exec(QStringLiteral("UPDATE [票据查询_支票] SET 金额 = 1234000.56 WHERE ID = "
-                                       "(SELECT MIN(ID) FROM [票据查询_支票])")));
   window->resize(900, 360);
   window->show();
   window->addTable();
   EXPECT_EQ(window->recordCount(), 3);
   EXPECT_EQ(window->templateName(), QString());
-  // A stored amount shows in full, as it prints.
-  const QModelIndex amount =
-      window->gridModel()->index(0, window->gridModel()->columnOf(QStringLiteral("金额")));
-  ASSERT_TRUE(amount.isValid());
-  const auto *shown = qobject_cast<QStyledItemDelegate *>(window->grid()->itemDelegateForIndex(amount));
-  ASSERT_TRUE(shown);
-  EXPECT_EQ(shown->displayText(amount.data(), QLocale()), QStringLiteral("1234000.56"));
   grab("linked_mode");
 }
 
@@ -277,6 +268,59 @@ TEST_F(QueryWindow, BatchAndSummaryModes) {
 
 namespace tq::query {
 namespace {
+
+// Stored numbers of a linked query show in full and print as they show: by
+// the element's format in a column that bears an element's name of the
+// first template (金额 "#,##0.00"; 收款人 a text), in plain digits in a
+// column that bears none, never cut to six digits ("1.234e+06").
+TEST_F(QueryWindow, ALinkedQueryShowsAndPrintsStoredNumbersInFull) {
+  ASSERT_TRUE(db().exec("UPDATE [票据查询_支票] SET 金额 = 1234000.56 WHERE ID = 1"));
+  ASSERT_TRUE(db().exec("UPDATE [票据查询_支票] SET 金额 = 100000000 WHERE ID = 2"));
+  ASSERT_TRUE(db().exec("UPDATE [票据查询_支票] SET 金额 = -0.0000125 WHERE ID = 3"));
+  window.reset(new FrmBill_Query(QStringLiteral("多票联查"), db()));
+  window->setAttribute(Qt::WA_DeleteOnClose, false);
+  window->MySum = QStringLiteral("SELECT '支票' AS 票据模板名称, 金额, 金额 AS 数额, 金额 AS 收款人 "
+                                 "FROM [票据查询_支票] ORDER BY ID");
+  window->MyGroup = QStringLiteral("True");
+  window->resize(900, 360);
+  window->show();
+  window->addTable();
+  ASSERT_EQ(window->recordCount(), 3);
+  SheetView *grid = window->grid();
+  const auto *cells = qobject_cast<const SheetCellDelegate *>(grid->itemDelegate());
+  ASSERT_TRUE(cells);
+  QueryGridModel *m = window->gridModel();
+  ASSERT_EQ(grid->columnStyle(m->columnOf("数额")), nullptr); // Qt's own display would cut it
+  const QStringList columns{"金额", "数额", "收款人"};
+  const QList<QStringList> expected{{"1,234,000.56", "1234000.56", "1234000.56"},
+                                    {"100,000,000.00", "100000000", "100000000"},
+                                    {"0.00", "-0.0000125", "-0.0000125"}};
+  for (int r = 0; r < 3; ++r)
+    for (int c = 0; c < columns.size(); ++c)
+      EXPECT_EQ(
+          cells->shownText(grid->model()->index(grid->shownRow(r), m->columnOf(columns[c]))).toStdString(),
+          expected[r][c].toStdString())
+          << r << " " << columns[c].toStdString();
+
+  data::Opener opener;
+  data::Opener *previous = data::Opener::setInstance(&opener);
+  opener.registerWindow(QStringLiteral("FrmPreview"),
+                        [](const data::OpenRequest &) -> data::OpenAnswer { return QVariant(); });
+  window->execute(QStringLiteral("预览"));
+  data::Opener::setInstance(previous);
+  const PreviewEngine &engine = PreviewEngine::instance();
+  QHash<QString, QStringList> printed;
+  for (const CellRecord &cell : engine.cells())
+    printed[engine.colHeaders().value(cell.CellCol).Text] << cell.Text;
+  for (int c = 0; c < columns.size(); ++c) {
+    QStringList column;
+    for (const QStringList &row : expected)
+      column << row[c];
+    EXPECT_EQ(printed.value(columns[c]).join('|').toStdString(), column.join('|').toStdString())
+        << columns[c].toStdString();
+  }
+  grab("linked_numbers");
+}
 
 TEST_F(QueryWindow, PictureColumnsReadTheirPicturesInMemory) {
   QImage red(8, 8, QImage::Format_RGB32);

@@ -66,7 +66,7 @@ TEST_F(RoadAdmin, AUserWithoutTheDesignRightIsRefusedTheDesigner) {
   });
   ui_->answer(MsgAnswer::Ok); // 新增用户成功！
   showPage(3);
-  clickPageIcon(QStringLiteral("用户管理"));
+  clickPageIcon(QStringLiteral("用户管理"), [&] { return dialogsAnswered() && told(); });
   EXPECT_EQ(pendingModalActs(), 0);
   EXPECT_EQ(scalar(QStringLiteral("SELECT 票据设计 FROM 系统登录表 WHERE 用户名称 = '出纳员'")).toInt(), 0);
   EXPECT_NE(scalar(QStringLiteral("SELECT 票据查询 FROM 系统登录表 WHERE 用户名称 = '出纳员'")).toInt(), 0);
@@ -81,7 +81,7 @@ TEST_F(RoadAdmin, AUserWithoutTheDesignRightIsRefusedTheDesigner) {
   step(QStringLiteral("票据设计 in the task panel is refused with the right's message"));
   ui_->clearRecords();
   ui_->answer(MsgAnswer::Ok);
-  clickTask(QStringLiteral("票据设计"));
+  clickTask(QStringLiteral("票据设计"), [&] { return told(); });
   ASSERT_FALSE(ui_->messages().empty());
   EXPECT_EQ(ui_->lastMessage().text, QStringLiteral("用户\"出纳员\"没有\"票据设计\"权限！"));
 }
@@ -98,7 +98,7 @@ TEST_F(RoadAdmin, ARestoredBackupLeavesOutTheLaterChangeAndTheProgramCarriesOn) 
   const QString backup = folder_.file(QStringLiteral("周一.B17"));
   ui_->answerSaveFile(backup).answer(MsgAnswer::Ok);
   showPage(3);
-  clickPageIcon(QStringLiteral("账套备份"));
+  clickPageIcon(QStringLiteral("账套备份"), [&] { return told(); });
   EXPECT_EQ(ui_->messageTexts().join('|').toStdString(), "备份成功！");
   ASSERT_TRUE(QFile::exists(backup));
 
@@ -106,7 +106,7 @@ TEST_F(RoadAdmin, ARestoredBackupLeavesOutTheLaterChangeAndTheProgramCarriesOn) 
   const QString folderCount = QStringLiteral("SELECT COUNT(*) FROM 票据种类表 WHERE 票据种类 = '临时票夹'");
   ui_->clearRecords();
   ui_->answerInput(QStringLiteral("临时票夹"));
-  clickTask(QStringLiteral("新建票夹"));
+  clickTask(QStringLiteral("新建票夹"), [&] { return scalar(folderCount).toInt() == 1; });
   ASSERT_EQ(scalar(folderCount).toInt(), 1) << ui_->messageTexts().join('|').toStdString();
 
   step(QStringLiteral("账套恢复 of the backup into 恢复.P17, 恢复成功, 确定 in the login window"));
@@ -119,7 +119,7 @@ TEST_F(RoadAdmin, ARestoredBackupLeavesOutTheLaterChangeAndTheProgramCarriesOn) 
     QTest::mouseClick(login->BtnOK(), Qt::LeftButton);
   });
   showPage(3);
-  clickPageIcon(QStringLiteral("账套恢复"));
+  clickPageIcon(QStringLiteral("账套恢复"), [&] { return dialogsAnswered() && told(); });
   EXPECT_EQ(pendingModalActs(), 0);
   EXPECT_EQ(ui_->messageTexts().join('|').toStdString(), "恢复成功！");
 
@@ -158,7 +158,7 @@ TEST_F(RoadAdmin, AUserMadeInNewUserIsRefusedTheDesignerQueryAndDataTables) {
   });
   ui_->answer(MsgAnswer::Ok); // 新增用户成功！
   showPage(3);
-  clickPageIcon(QStringLiteral("用户管理"));
+  clickPageIcon(QStringLiteral("用户管理"), [&] { return dialogsAnswered() && told(); });
   EXPECT_EQ(pendingModalActs(), 0);
   ASSERT_EQ(ui_->messageTexts().join('|').toStdString(), "新增用户成功！");
 
@@ -175,7 +175,7 @@ TEST_F(RoadAdmin, AUserMadeInNewUserIsRefusedTheDesignerQueryAndDataTables) {
              .arg(QString::fromUtf8(command)));
     ui_->clearRecords();
     ui_->answer(MsgAnswer::Ok);
-    clickTask(QString::fromUtf8(command));
+    clickTask(QString::fromUtf8(command), [&] { return told(); });
     // Asserted: a window opened in spite of the refusal would wait for a clerk.
     ASSERT_EQ(ui_->messageTexts().join('|'),
               QStringLiteral("用户\"新人\"没有\"%1\"权限！").arg(QString::fromUtf8(right)));
@@ -201,7 +201,7 @@ TEST_F(RoadAdmin, AClosingsBackupIsRefusedToAClerkWithoutTheBackupRight) {
   });
   ui_->answer(MsgAnswer::Ok).answer(MsgAnswer::Ok);
   showPage(2);
-  clickPageIcon(QStringLiteral("出纳结账"));
+  clickPageIcon(QStringLiteral("出纳结账"), [&] { return dialogsAnswered() && told(2); });
   EXPECT_EQ(pendingModalActs(), 0);
   ASSERT_EQ(ui_->messages().size(), 2u) << ui_->messageTexts().join('|').toStdString();
   EXPECT_EQ(ui_->messages()[0].text, QStringLiteral("用户\"出纳员\"没有\"账套备份\"权限！"));

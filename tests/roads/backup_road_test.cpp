@@ -35,7 +35,7 @@ TEST_F(RoadBackup, ABackupRestoredOverTheOfficesSetTakesTheLaterTableAway) {
         QTest::mouseClick(login->BtnOK(), Qt::LeftButton);
       });
     showPage(3);
-    clickPageIcon(QStringLiteral("账套恢复"));
+    clickPageIcon(QStringLiteral("账套恢复"), [&] { return dialogsAnswered() && told(); });
     EXPECT_EQ(pendingModalActs(), 0);
   };
   const auto tablesTabs = [&] {
@@ -43,7 +43,7 @@ TEST_F(RoadBackup, ABackupRestoredOverTheOfficesSetTakesTheLaterTableAway) {
     atNextModal([&](QWidget *w) {
       auto *tables = qobject_cast<FrmBill_DataTables *>(w);
       ASSERT_NE(tables, nullptr) << w->metaObject()->className();
-      settle();
+      EXPECT_TRUE(settle([&] { return dataTabsBuilt(tables); }));
       for (int i = 0; i < tables->tabs()->count(); ++i)
         tabs << tables->tabs()->tabText(i);
       QAbstractButton *quit = buttonIn(tables, QStringLiteral("退出"));
@@ -62,7 +62,7 @@ TEST_F(RoadBackup, ABackupRestoredOverTheOfficesSetTakesTheLaterTableAway) {
   const QString backup = folder_.file(QStringLiteral("周一.B17"));
   ui_->answerSaveFile(backup).answer(MsgAnswer::Ok);
   showPage(3);
-  clickPageIcon(QStringLiteral("账套备份"));
+  clickPageIcon(QStringLiteral("账套备份"), [&] { return told(); });
   EXPECT_EQ(ui_->messageTexts().join('|').toStdString(), "备份成功！");
   ASSERT_TRUE(QFile::exists(backup));
 
@@ -70,7 +70,7 @@ TEST_F(RoadBackup, ABackupRestoredOverTheOfficesSetTakesTheLaterTableAway) {
   atNextModal([&](QWidget *w) {
     auto *tables = qobject_cast<FrmBill_DataTables *>(w);
     ASSERT_NE(tables, nullptr) << w->metaObject()->className();
-    settle();
+    EXPECT_TRUE(settle([&] { return dataTabsBuilt(tables); }));
     ui_->answerInput(QStringLiteral("客户"));
     QTest::mouseClick(buttonIn(tables, QStringLiteral("新增表")), Qt::LeftButton);
     QTest::mouseClick(buttonIn(tables, QStringLiteral("退出")), Qt::LeftButton);

@@ -43,7 +43,7 @@ TEST_F(RoadBill, TwoBillsTypedPrintedFoundAndChanged) {
   const QPoint at = gallery->cellRect(0).center();
   QTest::mouseClick(gallery, Qt::LeftButton, {}, at);
   QTest::mouseDClick(gallery, Qt::LeftButton, {}, at);
-  settle();
+  EXPECT_TRUE(settle([&] { return openBill() && frontWindow() == openBill(); }));
   bill::FrmBill_BillForm *bill = openBill();
   ASSERT_NE(bill, nullptr);
   EXPECT_EQ(frontWindow(), bill);
@@ -51,12 +51,13 @@ TEST_F(RoadBill, TwoBillsTypedPrintedFoundAndChanged) {
   QWidget *purpose = bill->element(QStringLiteral("用途"));
   ASSERT_TRUE(payee && purpose);
 
-  const auto click = [&](const QString &caption) {
+  // Clicks a button of the bill and waits until done holds.
+  const auto click = [&](const QString &caption, const std::function<bool()> &done) {
     QAbstractButton *b = buttonIn(bill, caption);
     ASSERT_NE(b, nullptr) << caption.toStdString();
     ASSERT_TRUE(b->isEnabled()) << caption.toStdString();
     QTest::mouseClick(b, Qt::LeftButton);
-    settle();
+    EXPECT_TRUE(settle(done)) << "what " << caption.toStdString() << " was clicked for did not happen";
   };
   const auto stored = [&](const QString &sql) {
     return scalar(QStringLiteral("SELECT group_concat(v, '|') FROM (SELECT %1 AS v FROM [票据查询_转账支票] "
@@ -70,12 +71,12 @@ TEST_F(RoadBill, TwoBillsTypedPrintedFoundAndChanged) {
   typeInto(payee, QStringLiteral("Northwind"));
   typeInto(purpose, QStringLiteral("Rent"));
   ui_->answer(MsgAnswer::Ok); // 保存成功！
-  click(QStringLiteral("保存"));
+  click(QStringLiteral("保存"), [&] { return !ui_->messages().empty(); });
   EXPECT_EQ(ui_->lastMessage().text.toStdString(), "保存成功！");
   EXPECT_EQ(stored(QStringLiteral("收款人 || \'/\' || 用途")), "Northwind/Rent");
 
   step(QStringLiteral("新开票, the second bill typed"));
-  click(QStringLiteral("新开票"));
+  click(QStringLiteral("新开票"), [&] { return payee->property("Value").toString().isEmpty(); });
   EXPECT_EQ(payee->property("Value").toString(), QString());
   typeInto(payee, QStringLiteral("Contoso"));
   typeInto(purpose, QStringLiteral("Repairs"));
@@ -99,7 +100,7 @@ TEST_F(RoadBill, TwoBillsTypedPrintedFoundAndChanged) {
     ASSERT_EQ(settings->objectName(), QStringLiteral("Frm票据打印_打印设置"));
     QTest::mouseClick(buttonIn(settings, QStringLiteral("打印")), Qt::LeftButton);
   });
-  click(QStringLiteral("预览"));
+  click(QStringLiteral("预览"), [&] { return dialogsAnswered() && !ui_->printJobs().empty(); });
   EXPECT_TRUE(previewed);
   EXPECT_EQ(pendingModalActs(), 0);
   ASSERT_EQ(ui_->printJobs().size(), 1u);
@@ -115,9 +116,9 @@ TEST_F(RoadBill, TwoBillsTypedPrintedFoundAndChanged) {
 
   // A record opens into the bill form only while no bill form is open.
   step(QStringLiteral("退出 the bill; 票据查询 in the task panel lists both bills"));
-  click(QStringLiteral("退出"));
+  click(QStringLiteral("退出"), [] { return bill::FrmBill_BillForm::openWindows().isEmpty(); });
   EXPECT_TRUE(bill::FrmBill_BillForm::openWindows().isEmpty());
-  clickTask(QStringLiteral("票据查询"));
+  clickTask(QStringLiteral("票据查询"), [&] { return inFront<query::FrmBill_Query>(); });
   auto *query = qobject_cast<query::FrmBill_Query *>(frontWindow());
   ASSERT_NE(query, nullptr) << (frontWindow() ? frontWindow()->metaObject()->className() : "none");
   ASSERT_EQ(query->gridModel()->rowCount(), 2);
@@ -131,7 +132,7 @@ TEST_F(RoadBill, TwoBillsTypedPrintedFoundAndChanged) {
     const QPoint cell = grid->visualRect(grid->model()->index(grid->shownRow(0), payeeColumn)).center();
     QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, cell);
     QTest::mouseDClick(grid->viewport(), Qt::LeftButton, {}, cell);
-    settle();
+    EXPECT_TRUE(settle([&] { return openBill() && frontWindow() == openBill(); }));
   }
   bill = openBill();
   ASSERT_NE(bill, nullptr);
@@ -149,7 +150,7 @@ TEST_F(RoadBill, TwoBillsTypedPrintedFoundAndChanged) {
     ASSERT_NE(cover, nullptr) << choice->metaObject()->className();
     QTest::mouseClick(cover, Qt::LeftButton);
   });
-  click(QStringLiteral("下一"));
+  click(QStringLiteral("下一"), [&] { return dialogsAnswered(); });
   EXPECT_EQ(pendingModalActs(), 0);
   EXPECT_EQ(ui_->messageTexts().join('|').toStdString(), "数据已修改,是否保存？");
   EXPECT_EQ(stored(QStringLiteral("收款人 || \'/\' || 用途")), "NorthwindX/Rent|Contoso/Repairs");

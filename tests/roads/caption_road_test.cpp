@@ -192,17 +192,19 @@ TEST_F(RoadCaption, AWindowOfTheWorkspaceTakesItsModeAndBookFromTheRequest) {
     ChequeTemplate::add(db);
   }
   ASSERT_TRUE(logIn());
-  const auto open = [&](data::OpenRequest r) {
+  // Opens the window asked for and waits until done holds; the window in front.
+  const auto open = [&](data::OpenRequest r, const std::function<bool()> &done) {
     r.parent = &mainWindow();
     data::Opener::instance().open(r);
-    settle();
+    EXPECT_TRUE(settle(done));
     return frontWindow();
   };
 
   step(QStringLiteral("票据查询 on the cheque, captioned as another mode and template"));
   QPointer<query::FrmBill_Query> query = as<query::FrmBill_Query>(
       open(request(QStringLiteral("Frm票据打印_票据查询"), QStringLiteral("票据查询"), kCheque,
-                   QStringLiteral("批量套打 - 别的模板"))));
+                   QStringLiteral("批量套打 - 别的模板")),
+           [&] { return inFront<query::FrmBill_Query>(); }));
   ASSERT_NE(query, nullptr);
   EXPECT_EQ(query->queryMode(), query::QueryMode::Query);
   EXPECT_EQ(query->tableName(), QStringLiteral("票据查询_") + kCheque);
@@ -213,13 +215,15 @@ TEST_F(RoadCaption, AWindowOfTheWorkspaceTakesItsModeAndBookFromTheRequest) {
   // Asked again for the same mode and template under yet another caption,
   // the open window comes up again rather than a second one.
   EXPECT_EQ(open(request(QStringLiteral("Frm票据打印_票据查询"), QStringLiteral("票据查询"), kCheque,
-                         QStringLiteral("另一个标题"))),
+                         QStringLiteral("另一个标题")),
+                 [&] { return frontWindow() == query.data(); }),
             query.data());
 
   step(QStringLiteral("the cash book, captioned as the bank book"));
   auto *books = as<cashier::FrmCashier_AccountBooks>(
       open(request(QStringLiteral("Frm出纳管理_账表"), QStringLiteral("现金日记账"), QString(),
-                   QStringLiteral("银行日记账"))));
+                   QStringLiteral("银行日记账")),
+           [&] { return inFront<cashier::FrmCashier_AccountBooks>(); }));
   ASSERT_NE(books, nullptr);
   EXPECT_EQ(books->books().caption, QStringLiteral("现金日记账"));
 
@@ -227,7 +231,8 @@ TEST_F(RoadCaption, AWindowOfTheWorkspaceTakesItsModeAndBookFromTheRequest) {
   auto *entry = as<cashier::FrmCashier_JournalEntry>(
       open(request(QStringLiteral("Frm出纳管理_数据录入"), QStringLiteral("现金日记账录入"), QString(),
                    QStringLiteral("银行对账单录入"),
-                   {{QStringLiteral("ID"), QString()}, {QStringLiteral("MyAcc"), QStringLiteral("1001")}})));
+                   {{QStringLiteral("ID"), QString()}, {QStringLiteral("MyAcc"), QStringLiteral("1001")}}),
+           [&] { return inFront<cashier::FrmCashier_JournalEntry>(); }));
   ASSERT_NE(entry, nullptr);
   EXPECT_EQ(entry->entry().caption, QStringLiteral("现金日记账录入"));
 }

@@ -63,7 +63,7 @@ TEST_F(RoadCashier, AJournalEntryReachesTheCashBookAndThePeriodCloses) {
   showPage(2);
 
   step(QStringLiteral("账户管理: 新增 a cash account 1001 备用金 with 1000.00 at the start"));
-  clickTask(QStringLiteral("账户管理"));
+  clickTask(QStringLiteral("账户管理"), [&] { return inFront<cashier::FrmCashier_AccountBooks>(); });
   auto *accounts = qobject_cast<cashier::FrmCashier_AccountBooks *>(frontWindow());
   ASSERT_NE(accounts, nullptr);
   atNextModal([&](QWidget *dialog) {
@@ -78,7 +78,7 @@ TEST_F(RoadCashier, AJournalEntryReachesTheCashBookAndThePeriodCloses) {
     QTest::mouseClick(buttonIn(dialog, QStringLiteral("确  定")), Qt::LeftButton);
   });
   QTest::mouseClick(buttonIn(accounts, QStringLiteral("新增")), Qt::LeftButton);
-  settle();
+  EXPECT_TRUE(settle([&] { return dialogsAnswered(); }));
   EXPECT_EQ(pendingModalActs(), 0);
   EXPECT_EQ(
       scalar(QStringLiteral("SELECT 账户名称 || '|' || 账户类别 || '|' || 日记账启用期初余额 FROM 账户管理 "
@@ -95,7 +95,7 @@ TEST_F(RoadCashier, AJournalEntryReachesTheCashBookAndThePeriodCloses) {
                       grid->visualRect(grid->model()->index(0, 1)).center());
     ui_->answer(MsgAnswer::Ok);
     QTest::mouseClick(buttonIn(accounts, QStringLiteral("启用")), Qt::LeftButton);
-    settle();
+    EXPECT_TRUE(settle([&] { return !ui_->messages().empty(); })); // the command tells how it went
   }
   EXPECT_EQ(
       scalar(QStringLiteral("SELECT 启用 FROM 账户管理 WHERE 账户代码 = '1001'")).toString().toStdString(),
@@ -115,7 +115,8 @@ TEST_F(RoadCashier, AJournalEntryReachesTheCashBookAndThePeriodCloses) {
     ASSERT_NE(ok, nullptr);
     QTest::mouseClick(ok, Qt::LeftButton);
   });
-  clickPageIcon(QStringLiteral("现金日记账"));
+  clickPageIcon(QStringLiteral("现金日记账"),
+                [&] { return dialogsAnswered() && inFront<cashier::FrmCashier_AccountBooks>(); });
   EXPECT_EQ(pendingModalActs(), 0);
   auto *book = qobject_cast<cashier::FrmCashier_AccountBooks *>(frontWindow());
   ASSERT_NE(book, nullptr) << (frontWindow() ? frontWindow()->metaObject()->className() : "none") << " "
@@ -124,7 +125,7 @@ TEST_F(RoadCashier, AJournalEntryReachesTheCashBookAndThePeriodCloses) {
 
   step(QStringLiteral("新增 in the book: the entry window, two rows typed, 保存, 退出"));
   QTest::mouseClick(buttonIn(book, QStringLiteral("新增")), Qt::LeftButton);
-  settle();
+  EXPECT_TRUE(settle([&] { return inFront<cashier::FrmCashier_JournalEntry>(); }));
   auto *entry = qobject_cast<cashier::FrmCashier_JournalEntry *>(frontWindow());
   ASSERT_NE(entry, nullptr);
   const auto typeCell = [&](int row, const QString &column, const QString &text) {
@@ -141,15 +142,17 @@ TEST_F(RoadCashier, AJournalEntryReachesTheCashBookAndThePeriodCloses) {
   };
   const Row rows[] = {{"Sales", "借方金额", "500"}, {"Postage", "贷方金额", "120.5"}};
   for (int r = 0; r < 2; ++r) {
+    const int rowsBefore = entry->grid()->model()->rowCount();
     QTest::mouseClick(buttonIn(entry, QStringLiteral("新增")), Qt::LeftButton);
-    settle();
+    ASSERT_TRUE(settle([&] { return entry->grid()->model()->rowCount() > rowsBefore; })) << "no row added";
     typeCell(r, QStringLiteral("摘要"), QString::fromUtf8(rows[r].summary));
     typeCell(r, QString::fromUtf8(rows[r].column), QString::fromUtf8(rows[r].amount));
   }
   typeCell(0, QStringLiteral("备注"), QString());
   ui_->answer(MsgAnswer::Ok);
+  const size_t toldBefore = ui_->messages().size();
   QTest::mouseClick(buttonIn(entry, QStringLiteral("保存")), Qt::LeftButton);
-  settle();
+  EXPECT_TRUE(settle([&] { return ui_->messages().size() > toldBefore; })); // 保存成功
   EXPECT_EQ(scalar(QStringLiteral("SELECT group_concat(摘要 || ':' || IFNULL(借方金额, '') || ':' || "
                                   "IFNULL(贷方金额, ''), '|') FROM (SELECT * FROM 出纳凭证 WHERE 账户代码 = "
                                   "'1001' ORDER BY ID)"))
@@ -157,7 +160,7 @@ TEST_F(RoadCashier, AJournalEntryReachesTheCashBookAndThePeriodCloses) {
                 .toStdString(),
             "Sales:500.0:|Postage::120.5");
   QTest::mouseClick(buttonIn(entry, QStringLiteral("退出")), Qt::LeftButton);
-  settle();
+  EXPECT_TRUE(settle([&] { return frontWindow() == book; }));
   EXPECT_EQ(frontWindow(), book);
 
   step(QStringLiteral("the cash book lists both rows with the running balance"));
@@ -195,12 +198,12 @@ TEST_F(RoadCashier, AJournalEntryReachesTheCashBookAndThePeriodCloses) {
     QTest::mouseClick(buttonIn(preview, QStringLiteral("退出")), Qt::LeftButton);
   });
   QTest::mouseClick(buttonIn(book, QStringLiteral("预览")), Qt::LeftButton);
-  settle();
+  EXPECT_TRUE(settle([&] { return dialogsAnswered(); }));
   EXPECT_EQ(pendingModalActs(), 0);
 
   step(QStringLiteral("全部审核, 全部过账, then 出纳结账: 开  始 closes the period"));
   ui_->clearRecords();
-  for (const char *all : {"全部审核", "全部过账"}) {
+  for (auto [all, mark] : {std::pair{"全部审核", "审核"}, std::pair{"全部过账", "过账"}}) {
     QAction *item = nullptr;
     for (QMenu *menu : book->findChildren<QMenu *>())
       for (QAction *a : menu->actions())
@@ -208,7 +211,10 @@ TEST_F(RoadCashier, AJournalEntryReachesTheCashBookAndThePeriodCloses) {
           item = a;
     ASSERT_NE(item, nullptr) << all;
     item->trigger();
-    settle();
+    const QString marked =
+        QStringLiteral("SELECT COUNT(*) FROM 出纳凭证 WHERE 账户代码 = '1001' AND %1 <> ''")
+            .arg(QString::fromUtf8(mark));
+    EXPECT_TRUE(settle([&] { return scalar(marked).toInt() == 2; })) << all;
   }
   EXPECT_TRUE(ui_->messages().empty()) << ui_->messageTexts().join('|').toStdString();
   EXPECT_EQ(scalar(QStringLiteral(
@@ -222,7 +228,7 @@ TEST_F(RoadCashier, AJournalEntryReachesTheCashBookAndThePeriodCloses) {
   });
   ui_->answer(MsgAnswer::Ok).answer(MsgAnswer::Ok);
   showPage(2);
-  clickPageIcon(QStringLiteral("出纳结账"));
+  clickPageIcon(QStringLiteral("出纳结账"), [&] { return dialogsAnswered() && told(2); });
   EXPECT_EQ(pendingModalActs(), 0);
   EXPECT_EQ(ui_->messageTexts().join('|'),
             QStringLiteral("备份成功！|结账成功！\n%1已结账，当前期间为%2。")

@@ -133,7 +133,7 @@ TEST_F(RoadDataTable, ATableTypedPreviewedExportedImportedAndPickedInABill) {
     auto *tables = qobject_cast<FrmBill_DataTables *>(w);
     ASSERT_NE(tables, nullptr) << w->metaObject()->className();
     windowCame = true;
-    settle();
+    EXPECT_TRUE(settle([&] { return dataTabsBuilt(tables); }));
 
     step(QStringLiteral("新增表 客户, 新增列 名称"));
     ui_->answerInput(QStringLiteral("客户"));
@@ -221,7 +221,7 @@ TEST_F(RoadDataTable, ATableTypedPreviewedExportedImportedAndPickedInABill) {
   const QPoint at = gallery->cellRect(0).center();
   QTest::mouseClick(gallery, Qt::LeftButton, {}, at);
   QTest::mouseDClick(gallery, Qt::LeftButton, {}, at);
-  settle();
+  EXPECT_TRUE(settle([] { return bill::FrmBill_BillForm::openWindows().size() == 1; }));
   const QList<bill::FrmBill_BillForm *> open = bill::FrmBill_BillForm::openWindows();
   ASSERT_EQ(open.size(), 1);
   auto *combo = qobject_cast<SComboBox *>(open.first()->element(QStringLiteral("付款单位")));
@@ -229,7 +229,7 @@ TEST_F(RoadDataTable, ATableTypedPreviewedExportedImportedAndPickedInABill) {
   QWidget *strip = combo->buttonStrip();
   QTest::mousePress(strip, Qt::LeftButton, {}, strip->rect().center());
   QTest::mouseRelease(strip, Qt::LeftButton, {}, strip->rect().center());
-  settle();
+  EXPECT_TRUE(settle([&] { return combo->dropDownOpen(); }));
   ASSERT_TRUE(combo->dropDownOpen());
   DropDownWindow *list = combo->dropDownWindow();
   int y = 0;
@@ -237,7 +237,7 @@ TEST_F(RoadDataTable, ATableTypedPreviewedExportedImportedAndPickedInABill) {
     ++y;
   ASSERT_LT(y, list->height()) << "no second row in the list";
   QTest::mouseClick(list, Qt::LeftButton, {}, QPoint(list->width() / 3, y + 4));
-  settle();
+  EXPECT_TRUE(settle([&] { return !combo->dropDownOpen(); }));
   EXPECT_FALSE(combo->dropDownOpen());
   EXPECT_EQ(combo->property("Value").toString().toStdString(), "Globex");
 }

@@ -20,6 +20,7 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QRadioButton>
+#include <QSignalSpy>
 #include <QTableWidget>
 #include <QTest>
 
@@ -104,7 +105,7 @@ TEST_F(RoadQuery, ThreePickedBillsPrintInOneContinuousRun) {
   ASSERT_TRUE(logIn());
   library::GalleryCanvas *gallery = mainPage().drawPic();
   QTest::mouseClick(gallery, Qt::LeftButton, {}, gallery->cellRect(0).center());
-  clickTask(QStringLiteral("票据查询"));
+  clickTask(QStringLiteral("票据查询"), [&] { return inFront<query::FrmBill_Query>(); });
   auto *query = qobject_cast<query::FrmBill_Query *>(frontWindow());
   ASSERT_NE(query, nullptr);
   ASSERT_EQ(query->gridModel()->rowCount(), 4);
@@ -139,7 +140,7 @@ TEST_F(RoadQuery, ThreePickedBillsPrintInOneContinuousRun) {
   QAction *run = menuItem(query, QStringLiteral("连续套打"));
   ASSERT_NE(run, nullptr);
   run->trigger();
-  settle();
+  EXPECT_TRUE(settle([&] { return dialogsAnswered(); }));
   EXPECT_EQ(pendingModalActs(), 0);
   EXPECT_EQ(seen.pages, 3);
   ASSERT_EQ(pdfPageCount(pdf), 3);
@@ -197,7 +198,7 @@ TEST_F(RoadQuery, FilteredAndSortedBillsPrintInTheOrderShown) {
   ASSERT_TRUE(logIn());
   library::GalleryCanvas *gallery = mainPage().drawPic();
   QTest::mouseClick(gallery, Qt::LeftButton, {}, gallery->cellRect(0).center());
-  clickTask(QStringLiteral("票据查询"));
+  clickTask(QStringLiteral("票据查询"), [&] { return inFront<query::FrmBill_Query>(); });
   auto *query = qobject_cast<query::FrmBill_Query *>(frontWindow());
   ASSERT_NE(query, nullptr);
   const QString payee = QStringLiteral("收款人");
@@ -210,14 +211,14 @@ TEST_F(RoadQuery, FilteredAndSortedBillsPrintInTheOrderShown) {
     typeInto(firstConditionBox(dialog, QStringLiteral("比较关系：")), QStringLiteral("="));
     typeInto(firstConditionBox(dialog, QStringLiteral("比较值：")), QStringLiteral("Rent"));
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
-    settle();
+    EXPECT_TRUE(settle([&] { return !dialog->isVisible(); })) << "Enter did not apply the filter";
     // Still up means Enter did not apply the filter: the dialog is left so
     // the road fails on the list, not in the dialog's loop.
     if (dialog->isVisible())
       QTest::mouseClick(buttonIn(dialog, QStringLiteral("取  消")), Qt::LeftButton);
   });
   QTest::mouseClick(buttonIn(query, QStringLiteral("过滤")), Qt::LeftButton);
-  settle();
+  EXPECT_TRUE(settle([&] { return dialogsAnswered(); }));
   EXPECT_EQ(pendingModalActs(), 0);
   EXPECT_EQ(shownColumn(query, payee).toStdString(), "Alpha|Charlie|Delta|Foxtrot");
 
@@ -241,19 +242,19 @@ TEST_F(RoadQuery, FilteredAndSortedBillsPrintInTheOrderShown) {
     // the arrow key and Enter (a click so soon after the list opened would
     // be taken as the end of the opening click).
     QTest::mouseClick(direction, Qt::LeftButton);
-    settle();
     QAbstractItemView *list = direction->view();
+    EXPECT_TRUE(settle([&] { return list->isVisible(); }));
     ASSERT_TRUE(list->isVisible());
     QTest::keyClick(list, Qt::Key_Down);
     QTest::keyClick(list, Qt::Key_Return);
-    settle();
+    EXPECT_TRUE(settle([&] { return !list->isVisible(); }));
     EXPECT_EQ(direction->currentText().toStdString(), "↓降");
     QTest::mouseClick(buttonIn(dialog, QStringLiteral("确  定")), Qt::LeftButton);
     if (dialog->isVisible())
       QTest::mouseClick(buttonIn(dialog, QStringLiteral("取  消")), Qt::LeftButton);
   });
   QTest::mouseClick(buttonIn(query, QStringLiteral("排序")), Qt::LeftButton);
-  settle();
+  EXPECT_TRUE(settle([&] { return dialogsAnswered(); }));
   EXPECT_EQ(pendingModalActs(), 0);
   EXPECT_EQ(shownColumn(query, payee).toStdString(), "Foxtrot|Delta|Charlie|Alpha");
 
@@ -280,7 +281,7 @@ TEST_F(RoadQuery, FilteredAndSortedBillsPrintInTheOrderShown) {
   Previewed seen;
   expectPreviewThenPrint(seen);
   QTest::mouseClick(buttonIn(query, QStringLiteral("连续套打")), Qt::LeftButton);
-  settle();
+  EXPECT_TRUE(settle([&] { return dialogsAnswered(); }));
   EXPECT_EQ(pendingModalActs(), 0);
   EXPECT_EQ(seen.pages, 3);
   ASSERT_EQ(pdfPageCount(pdf), 3);
@@ -325,7 +326,7 @@ TEST_P(RoadRowPick, AfterVisitingOneBillSeveralArePickedAndPrintedAgain) {
   ASSERT_TRUE(logIn());
   library::GalleryCanvas *gallery = mainPage().drawPic();
   QTest::mouseClick(gallery, Qt::LeftButton, {}, gallery->cellRect(0).center());
-  clickTask(QString::fromUtf8(c.task));
+  clickTask(QString::fromUtf8(c.task), [&] { return inFront<query::FrmBill_Query>(); });
   auto *query = qobject_cast<query::FrmBill_Query *>(frontWindow());
   ASSERT_NE(query, nullptr);
   ASSERT_EQ(query->gridModel()->rowCount(), 5);
@@ -338,17 +339,22 @@ TEST_P(RoadRowPick, AfterVisitingOneBillSeveralArePickedAndPrintedAgain) {
   step(QStringLiteral("a double-click on Alpha, then back to the same list"));
   click(0);
   QTest::mouseDClick(grid->viewport(), Qt::LeftButton, {}, cellCentre(query, 0, payee));
-  settle();
+  EXPECT_TRUE(settle([&] {
+    if (c.opensBillForm)
+      return bill::FrmBill_BillForm::openWindows().size() == 1 &&
+             frontWindow() == bill::FrmBill_BillForm::openWindows().first();
+    QWidget *focus = QApplication::focusWidget();
+    return focus && focus != grid && grid->isAncestorOf(focus);
+  }));
   if (c.opensBillForm) {
     const QList<bill::FrmBill_BillForm *> open = bill::FrmBill_BillForm::openWindows();
     ASSERT_EQ(open.size(), 1);
     ASSERT_EQ(frontWindow(), open.first());
     QTest::mouseClick(buttonIn(open.first(), QStringLiteral("退出")), Qt::LeftButton);
-    settle();
+    EXPECT_TRUE(settle([] { return bill::FrmBill_BillForm::openWindows().isEmpty(); }));
     EXPECT_TRUE(bill::FrmBill_BillForm::openWindows().isEmpty());
     // The list is brought back the way it was opened.
-    clickTask(QString::fromUtf8(c.task));
-    settle();
+    clickTask(QString::fromUtf8(c.task), [&] { return frontWindow() == query; });
   } else {
     // The cell's editor is open in the grid.
     QWidget *focus = QApplication::focusWidget();
@@ -376,7 +382,7 @@ TEST_P(RoadRowPick, AfterVisitingOneBillSeveralArePickedAndPrintedAgain) {
   Previewed seen;
   expectPreviewThenPrint(seen);
   QTest::mouseClick(buttonIn(query, QStringLiteral("连续套打")), Qt::LeftButton);
-  settle();
+  EXPECT_TRUE(settle([&] { return dialogsAnswered(); }));
   EXPECT_EQ(pendingModalActs(), 0);
   EXPECT_EQ(seen.pages, 3);
   QStringList printed;
@@ -430,7 +436,7 @@ TEST_F(RoadQuery, BillManagementStampsAnIssuedBillAndSavesIt) {
   const QPoint at = overview->visualRect(overview->model()->index(account, 0)).center();
   QTest::mouseClick(overview->viewport(), Qt::LeftButton, {}, at);
   QTest::mouseDClick(overview->viewport(), Qt::LeftButton, {}, at);
-  settle();
+  EXPECT_TRUE(settle([&] { return inFront<query::FrmBill_Query>(); }));
   auto *query = qobject_cast<query::FrmBill_Query *>(frontWindow());
   ASSERT_NE(query, nullptr);
   EXPECT_EQ(query->windowTitle().toStdString(), "票据管理 - 转账支票");
@@ -447,13 +453,14 @@ TEST_F(RoadQuery, BillManagementStampsAnIssuedBillAndSavesIt) {
 
   step(QStringLiteral("a click on the 出票 cell of No.0002: the blank bill may be issued or voided"));
   QTest::mouseClick(query->grid()->viewport(), Qt::LeftButton, {}, cellCentre(query, 1, issued));
-  settle();
+  EXPECT_TRUE(settle([&] { return query->recordset().position() == 1; })); // No.0002 is the current bill
   EXPECT_EQ(offered(), "出票|作废");
   EXPECT_EQ(shownColumn(query, issued).toStdString(), "||");
 
   step(QStringLiteral("出票 on the toolbar: No.0002 shows √ in the issued colour, 报销 is offered next"));
   QTest::mouseClick(buttonIn(query, issued), Qt::LeftButton);
-  settle();
+  EXPECT_TRUE(settle(
+      [&] { return !query->gridModel()->cellText(1, query->gridModel()->columnOf(issued)).isEmpty(); }));
   EXPECT_EQ(shownColumn(query, issued).toStdString(), "|√|");
   EXPECT_EQ(offered(), "报销|作废");
   const QAbstractItemModel *shown = query->grid()->model();
@@ -466,7 +473,7 @@ TEST_F(RoadQuery, BillManagementStampsAnIssuedBillAndSavesIt) {
                       "overview counts the issued bill"));
   ui_->answer(MsgAnswer::Ok);
   QTest::mouseClick(buttonIn(query, QStringLiteral("保存")), Qt::LeftButton);
-  settle();
+  EXPECT_TRUE(settle([&] { return told(); }));
   EXPECT_EQ(ui_->messageTexts().join('|').toStdString(), "保存成功！");
   QStringList stored;
   const QString row =
@@ -486,8 +493,9 @@ TEST_F(RoadQuery, BillManagementStampsAnIssuedBillAndSavesIt) {
   EXPECT_EQ(overviewCell("空白票").toStdString(), "2");
 
   step(QStringLiteral("取消: the list read again from the account set still shows the stamp"));
+  QSignalSpy readAgain(query->grid()->model(), &QAbstractItemModel::modelReset);
   QTest::mouseClick(buttonIn(query, QStringLiteral("取消")), Qt::LeftButton);
-  settle();
+  EXPECT_TRUE(settle([&] { return readAgain.count() > 0; }));
   EXPECT_EQ(shownColumn(query, issued).toStdString(), "|√|");
 }
 

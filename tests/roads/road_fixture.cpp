@@ -6,6 +6,8 @@
 #include "app/single_instance.h"
 #include "app/startup.h"
 #include "data/session.h"
+#include "datatables/data_table_store.h"
+#include "datatables/frm_bill_data_tables.h"
 #include "elements/element.h"
 #include "platform/controls/task_panel.h"
 #include "platform/db/database.h"
@@ -17,6 +19,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
+#include <QTabBar>
 #include <QTimer>
 
 #include <QApplication>
@@ -30,6 +33,29 @@
 #include <algorithm>
 
 namespace tq::test {
+
+namespace {
+
+// Tells of every widget that is shown.
+class ShowWatch : public QObject {
+public:
+  explicit ShowWatch(std::function<void(QObject *)> shown) : shown_(std::move(shown)) {}
+  bool eventFilter(QObject *watched, QEvent *event) override {
+    if (event->type() == QEvent::Show)
+      shown_(watched);
+    return false;
+  }
+
+private:
+  std::function<void(QObject *)> shown_;
+};
+
+} // namespace
+
+bool dataTabsBuilt(FrmBill_DataTables *tables) {
+  return tables->isVisible() &&
+         tables->tabs()->count() == datatables::DataTableStore(data::Session::current().db()).tables().size();
+}
 
 void RoadTest::SetUpTestSuite() {
   // Once per run, as the program does once per start.
@@ -51,9 +77,16 @@ void RoadTest::SetUp() {
   SingleInstance::setProgramLockPath(folder_.file(QStringLiteral("running.lock")));
   ui_ = std::make_unique<ScriptedUi>();
   MainFrm::setProgramEnd([] {});
+  // A dialog shown again (the one login window) is a new appearance, even
+  // when it went and came back between two looks.
+  showWatch_ = std::make_unique<ShowWatch>([this](QObject *shown) {
+    handledModals_.removeIf([shown](const QPointer<QWidget> &w) { return w == shown; });
+  });
+  QApplication::instance()->installEventFilter(showWatch_.get());
 }
 
 void RoadTest::TearDown() {
+  showWatch_.reset();
   trace_.reset();
   EXPECT_TRUE(modalActs_.empty()) << modalActs_.size() << " dialog(s) expected never came up";
   modalActs_.clear();
@@ -105,9 +138,10 @@ bool RoadTest::logIn(const QString &user, const QString &password) {
   if (!password.isEmpty())
     typeInto(login.UserPsw(), password);
   QTest::mouseClick(login.BtnOK(), Qt::LeftButton);
-  settle();
-  MDIFrm *main = MDIFrm::existing();
-  return main && main->isLoaded() && MainFrm::existing() && !login.isVisible();
+  return settle([&] {
+    MDIFrm *main = MDIFrm::existing();
+    return main && main->isLoaded() && MainFrm::existing() && !login.isVisible();
+  });
 }
 
 MDIFrm &RoadTest::mainWindow() {
@@ -117,7 +151,7 @@ MainFrm &RoadTest::mainPage() {
   return MainFrm::instance();
 }
 
-void RoadTest::clickTask(const QString &caption) {
+void RoadTest::clickTask(const QString &caption, const std::function<bool()> &done) {
   MainFrm &page = mainPage();
   for (int p = 0; p < 3; ++p) {
     TaskPanel *panel = page.taskPanel(p);
@@ -129,7 +163,8 @@ void RoadTest::clickTask(const QString &caption) {
           QAbstractButton *button = panel->itemButton(id);
           ASSERT_NE(button, nullptr) << caption.toStdString();
           QTest::mouseClick(button, Qt::LeftButton);
-          settle();
+          EXPECT_TRUE(settle(done ? done : [this] { return dialogsAnswered(); }))
+              << "what the task " << caption.toStdString() << " was clicked for did not happen";
           return;
         }
   }
@@ -148,15 +183,18 @@ void RoadTest::showPage(int page) {
   QApplication::sendEvent(left, &hover);
   if (move->isVisible())
     QTest::mouseClick(move, Qt::LeftButton);
-  settle();
+  // The page's picture links are there to be clicked.
+  EXPECT_TRUE(settle([&] { return main.currentPage() == page && main.frame(page)->isVisible(); }))
+      << "page " << page << " is not shown";
 }
 
-void RoadTest::clickPageIcon(const QString &caption) {
+void RoadTest::clickPageIcon(const QString &caption, const std::function<bool()> &done) {
   for (QLabel *label : mainPage().findChildren<QLabel *>())
     if (label->objectName().startsWith(QStringLiteral("SubLabel_")) && label->text() == caption &&
         label->isVisible()) {
       QTest::mouseClick(label, Qt::LeftButton);
-      settle();
+      EXPECT_TRUE(settle(done ? done : [this] { return dialogsAnswered(); }))
+          << "what the link " << caption.toStdString() << " was clicked for did not happen";
       return;
     }
   ADD_FAILURE() << "no picture link " << caption.toStdString() << " on the page shown";
@@ -240,10 +278,10 @@ QWidget *RoadTest::frontWindow() const {
   return QApplication::activeWindow();
 }
 
-void RoadTest::settle(int ms) {
+bool RoadTest::settle(const std::function<bool()> &done) const {
   QApplication::processEvents();
-  QTest::qWait(ms);
-  QApplication::processEvents();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  return waitUntil(done);
 }
 
 QVariant RoadTest::scalar(const QString &sql, const QVariantList &params) const {

@@ -17,6 +17,7 @@ class QAbstractButton;
 class QWidget;
 
 namespace tq {
+class FrmBill_DataTables;
 class MainFrm;
 class MDIFrm;
 } // namespace tq
@@ -31,6 +32,10 @@ namespace tq::test {
 // window and walks from the main page.
 //
 // A failed step says what the clerk would have seen fail, through step().
+// The data-table window has its tabs (built once it is up): one for each
+// data table of the account set in use.
+bool dataTabsBuilt(FrmBill_DataTables *tables);
+
 class RoadTest : public ::testing::Test {
 protected:
   static void SetUpTestSuite();
@@ -46,13 +51,16 @@ protected:
   MDIFrm &mainWindow();
   MainFrm &mainPage();
 
-  // Clicks the main page's task-panel item with this caption (any page).
-  void clickTask(const QString &caption);
+  // Clicks the main page's task-panel item with this caption (any page),
+  // then waits until done holds (by default: every dialog expected with
+  // atNextModal has come and been answered).
+  void clickTask(const QString &caption, const std::function<bool()> &done = {});
   // Shows a page of the main page through its navigation picture
   // (0 bill printing, 1 bill management, 2 cashier, 3 system management).
   void showPage(int page);
-  // Clicks the picture link with this caption on the page shown.
-  void clickPageIcon(const QString &caption);
+  // Clicks the picture link with this caption on the page shown, then
+  // waits as clickTask does.
+  void clickPageIcon(const QString &caption, const std::function<bool()> &done = {});
   // Runs act on the next modal window that comes up (and so on, in order):
   // what a person does in a dialog that blocks the command that opened it.
   void atNextModal(std::function<void(QWidget *)> act);
@@ -67,8 +75,19 @@ protected:
   // The window in front: the active sub-window of the workspace, or the
   // active top-level window when no sub-window is active.
   QWidget *frontWindow() const;
-  // Lets queued events run (timers, deferred activation).
-  static void settle(int ms = 50);
+  // Whether the window in front is one of class W (a condition for settle).
+  template <class W> bool inFront() const { return qobject_cast<W *>(frontWindow()) != nullptr; }
+  // Lets the events a click queued run (deferred activation, windows
+  // deleted later), then waits until done holds: what the click was for,
+  // never a guessed time, so that a loaded machine neither fails a road nor
+  // lets it check too early. False when done still fails after ten seconds.
+  [[nodiscard]] bool settle(const std::function<bool()> &done) const;
+  // What a click waits for when nothing else is named: every dialog
+  // expected with atNextModal has come and been answered.
+  bool dialogsAnswered() const { return modalActs_.empty(); }
+  // Whether the program has told the clerk at least n messages since the
+  // records were last cleared (a command's "成功" or refusal).
+  bool told(size_t n = 1) const { return ui_->messages().size() >= n; }
 
   // SQL on the account set through a connection of its own.
   QVariant scalar(const QString &sql, const QVariantList &params = {}) const;
@@ -86,6 +105,7 @@ private:
   std::unique_ptr<::testing::ScopedTrace> trace_;
   std::deque<std::function<void(QWidget *)>> modalActs_;
   QList<QPointer<QWidget>> handledModals_;
+  std::unique_ptr<QObject> showWatch_; // forgets a handled dialog when it is shown again
   bool polling_ = false;
 };
 

@@ -26,6 +26,7 @@
 #include <QAbstractButton>
 #include <QBuffer>
 #include <QImage>
+#include <QPointer>
 #include <QTest>
 #include <QTreeWidget>
 
@@ -191,12 +192,26 @@ protected:
     return open.size() == 1 ? open.first() : nullptr;
   }
 
-  void click(QWidget *window, const QString &caption) {
+  // Clicks a button of the window and waits until done holds.
+  void click(QWidget *window, const QString &caption, const std::function<bool()> &done) {
     QAbstractButton *b = buttonIn(window, caption);
     ASSERT_NE(b, nullptr) << caption.toStdString();
     ASSERT_TRUE(b->isEnabled()) << caption.toStdString();
     QTest::mouseClick(b, Qt::LeftButton);
-    settle();
+    EXPECT_TRUE(settle(done)) << "what " << caption.toStdString() << " was clicked for did not happen";
+  }
+  // 保存: its dialogs answered and one message more (保存成功！).
+  void save(bill::FrmBill_BillForm *bill) {
+    const size_t said = ui_->messages().size();
+    click(bill, QStringLiteral("保存"), [&] { return dialogsAnswered() && told(said + 1); });
+  }
+  // 退出 of the bill: no bill form is left open.
+  void quit(bill::FrmBill_BillForm *bill) {
+    click(bill, QStringLiteral("退出"), [] { return bill::FrmBill_BillForm::openWindows().isEmpty(); });
+  }
+  // 上一 or 下一: the bill shows the record with this ID.
+  void turn(bill::FrmBill_BillForm *bill, const QString &caption, qint64 id) {
+    click(bill, caption, [&] { return dialogsAnswered() && bill->recordId() == id; });
   }
 
   // The drop button pressed, then a row of the list.
@@ -204,11 +219,11 @@ protected:
     auto *combo = qobject_cast<SComboBox *>(bill->element(name));
     ASSERT_NE(combo, nullptr);
     QTest::mousePress(combo->buttonStrip(), Qt::LeftButton, {}, QPoint(10, 10));
-    settle();
+    EXPECT_TRUE(settle([&] { return combo->dropDownOpen(); }));
     ASSERT_TRUE(combo->dropDownOpen());
     const int y = 2 + combo->ItemHeight() * row + combo->ItemHeight() / 2;
     QTest::mousePress(combo->dropDownWindow(), Qt::LeftButton, {}, QPoint(20, y));
-    settle();
+    EXPECT_TRUE(settle([&] { return !combo->dropDownOpen(); })) << "the list stayed open";
   }
   // The drop button pressed, a group of the tree opened, one of its leaves clicked.
   void pickLeaf(bill::FrmBill_BillForm *bill, const QString &name, const QString &group,
@@ -216,7 +231,7 @@ protected:
     auto *combo = qobject_cast<SComboBox *>(bill->element(name));
     ASSERT_NE(combo, nullptr);
     QTest::mousePress(combo->buttonStrip(), Qt::LeftButton, {}, QPoint(10, 10));
-    settle();
+    EXPECT_TRUE(settle([&] { return combo->dropDownOpen(); }));
     ASSERT_TRUE(combo->dropDownOpen());
     QTreeWidget *tree = combo->dropDownWindow()->tree();
     ASSERT_NE(tree, nullptr);
@@ -224,14 +239,14 @@ protected:
     ASSERT_EQ(groups.size(), 1) << group.toStdString();
     QTreeWidgetItem *g = groups.first();
     QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualItemRect(g).center());
-    settle();
+    EXPECT_TRUE(settle([&] { return g->isExpanded(); })) << "the group did not open";
     QTreeWidgetItem *item = nullptr;
     for (int i = 0; i < g->childCount(); ++i)
       if (g->child(i)->text(0) == leaf)
         item = g->child(i);
     ASSERT_NE(item, nullptr) << leaf.toStdString();
     QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualItemRect(item).center());
-    settle();
+    EXPECT_TRUE(settle([&] { return !combo->dropDownOpen(); })) << "the tree stayed open";
   }
 
   // Each element with a column shows what the record holds: the text, the
@@ -290,7 +305,7 @@ protected:
         ASSERT_NE(cover, nullptr) << choice->metaObject()->className();
         QTest::mouseClick(cover, Qt::LeftButton);
       });
-    click(bill, QStringLiteral("保存"));
+    save(bill);
     EXPECT_EQ(pendingModalActs(), 0);
   }
 
@@ -303,7 +318,7 @@ protected:
             .center();
     QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, cell);
     QTest::mouseDClick(grid->viewport(), Qt::LeftButton, {}, cell);
-    settle();
+    EXPECT_TRUE(settle([&] { return openBill() && frontWindow() == openBill(); }));
   }
 
   qint64 idOfRow(int row) const {
@@ -328,7 +343,7 @@ TEST_F(RoadStoredBill, EveryStoredBillOpensAsStoredAndAnUntouchedCoverChangesNoB
   const QPoint at = gallery->cellRect(0).center();
   QTest::mouseClick(gallery, Qt::LeftButton, {}, at);
   QTest::mouseDClick(gallery, Qt::LeftButton, {}, at);
-  settle();
+  EXPECT_TRUE(settle([&] { return openBill() && frontWindow() == openBill(); }));
   bill::FrmBill_BillForm *bill = openBill();
   ASSERT_NE(bill, nullptr);
   const auto valueOf = [&](const char *element) {
@@ -354,18 +369,18 @@ TEST_F(RoadStoredBill, EveryStoredBillOpensAsStoredAndAnUntouchedCoverChangesNoB
   pickLeaf(bill, QStringLiteral("类别"), QStringLiteral("商业"), QStringLiteral("丙行"));
   EXPECT_EQ(valueOf("类别"), "丙行");
   ui_->answer(MsgAnswer::Ok);
-  click(bill, QStringLiteral("保存"));
+  save(bill);
   EXPECT_EQ(ui_->lastMessage().text.toStdString(), "保存成功！");
   EXPECT_EQ(valueOf("编号"), "NO0002");
 
   step(QStringLiteral("新开票, the second bill typed with 0 and empty numbers, 保存"));
-  click(bill, QStringLiteral("新开票"));
+  click(bill, QStringLiteral("新开票"), [&] { return bill->recordId() == 0; });
   typeInto(bill->element(QStringLiteral("收款人")), QStringLiteral("南方"));
   typeInto(bill->element(QStringLiteral("金额")), QStringLiteral("0"));
   ui_->answer(MsgAnswer::Ok);
-  click(bill, QStringLiteral("保存"));
+  save(bill);
   EXPECT_EQ(valueOf("编号"), "NO0003");
-  click(bill, QStringLiteral("退出"));
+  quit(bill);
   ASSERT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM %1").arg(db::quoteName(kTable))).toInt(), 2);
   EXPECT_NE(scalar(QStringLiteral("SELECT 明细 FROM %1 WHERE ID = 1").arg(db::quoteName(kTable))).toString(),
             QString()); // the cell typed
@@ -389,7 +404,7 @@ TEST_F(RoadStoredBill, EveryStoredBillOpensAsStoredAndAnUntouchedCoverChangesNoB
   ui_->clearRecords();
 
   step(QStringLiteral("票据查询: each bill double-clicked, compared, 保存 → 覆盖, 退出"));
-  clickTask(QStringLiteral("票据查询"));
+  clickTask(QStringLiteral("票据查询"), [&] { return inFront<query::FrmBill_Query>(); });
   auto *query = qobject_cast<query::FrmBill_Query *>(frontWindow());
   ASSERT_NE(query, nullptr);
   ASSERT_EQ(query->gridModel()->rowCount(), records);
@@ -401,10 +416,10 @@ TEST_F(RoadStoredBill, EveryStoredBillOpensAsStoredAndAnUntouchedCoverChangesNoB
     expectShowsRecord(bill, idOfRow(r));
     coverUntouched(bill, false);
     expectShowsRecord(bill, idOfRow(r)); // the number and the dates as they were
-    click(bill, QStringLiteral("退出"));
+    quit(bill);
     EXPECT_TRUE(bill::FrmBill_BillForm::openWindows().isEmpty());
     EXPECT_EQ(allRows().toStdString(), before.toStdString());
-    clickTask(QStringLiteral("票据查询"));
+    clickTask(QStringLiteral("票据查询"), [&] { return frontWindow() == query; });
   }
 
   step(QStringLiteral("票据查询: the first bill opened, then 下一 through the others, each saved over"));
@@ -414,7 +429,7 @@ TEST_F(RoadStoredBill, EveryStoredBillOpensAsStoredAndAnUntouchedCoverChangesNoB
   for (int r = 0; r < records; ++r) {
     SCOPED_TRACE("row " + std::to_string(r));
     if (r > 0)
-      click(bill, QStringLiteral("下一"));
+      turn(bill, QStringLiteral("下一"), idOfRow(r));
     expectShowsRecord(bill, idOfRow(r));
     coverUntouched(bill, false);
     expectShowsRecord(bill, idOfRow(r));
@@ -422,24 +437,25 @@ TEST_F(RoadStoredBill, EveryStoredBillOpensAsStoredAndAnUntouchedCoverChangesNoB
   }
   step(QStringLiteral("上一 back to the first, 退出"));
   for (int r = records - 2; r >= 0; --r) {
-    click(bill, QStringLiteral("上一"));
+    turn(bill, QStringLiteral("上一"), idOfRow(r));
     expectShowsRecord(bill, idOfRow(r));
   }
-  click(bill, QStringLiteral("退出"));
+  quit(bill);
   EXPECT_TRUE(bill::FrmBill_BillForm::openWindows().isEmpty());
   EXPECT_EQ(allRows().toStdString(), before.toStdString());
 
   step(QStringLiteral("票据查询 closed, 全要素票 double-clicked in the gallery: a new bill still takes today "
                       "and the next number"));
-  click(query, QStringLiteral("退出"));
+  const QPointer<query::FrmBill_Query> closing = query;
+  click(query, QStringLiteral("退出"), [&] { return !closing || !closing->isVisible(); });
   QTest::mouseClick(gallery, Qt::LeftButton, {}, at);
   QTest::mouseDClick(gallery, Qt::LeftButton, {}, at);
-  settle();
+  EXPECT_TRUE(settle([&] { return openBill() && frontWindow() == openBill(); }));
   bill = openBill();
   ASSERT_NE(bill, nullptr);
   EXPECT_EQ(valueOf("日期2"), "2026-12-18 14:00:00");
   EXPECT_EQ(valueOf("编号"), "NO0003");
-  click(bill, QStringLiteral("退出"));
+  quit(bill);
   EXPECT_TRUE(bill::FrmBill_BillForm::openWindows().isEmpty());
   EXPECT_EQ(allRows().toStdString(), before.toStdString());
 
@@ -466,7 +482,7 @@ TEST_F(RoadStoredBill, EveryStoredBillOpensAsStoredAndAnUntouchedCoverChangesNoB
   const QPoint overviewCell = overview->visualRect(overview->model()->index(account, 0)).center();
   QTest::mouseClick(overview->viewport(), Qt::LeftButton, {}, overviewCell);
   QTest::mouseDClick(overview->viewport(), Qt::LeftButton, {}, overviewCell);
-  settle();
+  EXPECT_TRUE(settle([&] { return inFront<query::FrmBill_Query>(); }));
   auto *management = qobject_cast<query::FrmBill_Query *>(frontWindow());
   ASSERT_NE(management, nullptr);
   ASSERT_EQ(management->windowTitle().toStdString(), "票据管理 - 全要素票");
@@ -478,12 +494,12 @@ TEST_F(RoadStoredBill, EveryStoredBillOpensAsStoredAndAnUntouchedCoverChangesNoB
     expectShowsRecord(bill, idOfRow(r));
     coverUntouched(bill, true);
     expectShowsRecord(bill, idOfRow(r));
-    click(bill, QStringLiteral("退出"));
+    quit(bill);
     EXPECT_TRUE(bill::FrmBill_BillForm::openWindows().isEmpty());
     EXPECT_EQ(allRows().toStdString(), managed.toStdString());
     if (frontWindow() != management)
       QTest::mouseDClick(overview->viewport(), Qt::LeftButton, {}, overviewCell);
-    settle();
+    EXPECT_TRUE(settle([&] { return frontWindow() == management; }));
   }
 
   step(QStringLiteral("nothing asked on the way: only 保存成功！ each time"));

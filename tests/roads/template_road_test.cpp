@@ -32,6 +32,8 @@
 #include <QToolButton>
 #include <QTreeView>
 
+#include <algorithm>
+
 namespace tq::test {
 namespace {
 
@@ -65,21 +67,28 @@ protected:
       }
       QTest::mouseClick(dialog->btnOK(), Qt::LeftButton);
     });
-    clickTask(QStringLiteral("新建票据"));
+    clickTask(QStringLiteral("新建票据"), [&] {
+      return dialogsAnswered() && FrmBill_Designer::existing() &&
+             frontWindow() == FrmBill_Designer::existing();
+    });
     EXPECT_TRUE(propertiesShown);
     return FrmBill_Designer::existing();
   }
 
-  // A toolbar button of the designer, clicked.
-  void clickTool(FrmBill_Designer *d, const QString &caption) {
+  // A toolbar button of the designer, clicked; then done is waited for.
+  void clickTool(FrmBill_Designer *d, const QString &caption, const std::function<bool()> &done) {
     QAbstractButton *b = buttonIn(d, caption);
     ASSERT_NE(b, nullptr) << caption.toStdString();
     QTest::mouseClick(b, Qt::LeftButton);
-    settle(10);
+    EXPECT_TRUE(settle(done)) << "what " << caption.toStdString() << " was clicked for did not happen";
   }
+  // A tool chosen: the next press on the canvas draws.
+  static bool drawing(FrmBill_Designer *d) { return d->MouseMode == QStringLiteral("Cross"); }
 
   // A menu of the designer's menu bar opened with a click, and its item clicked.
-  void clickMenu(FrmBill_Designer *d, QMenu *menu, const QString &caption) {
+  // Then done is waited for.
+  void clickMenu(FrmBill_Designer *d, QMenu *menu, const QString &caption,
+                 const std::function<bool()> &done) {
     ASSERT_NE(menu, nullptr);
     QMenuBar *bar = d->commands()->commandBars()->menuBar();
     QTest::mouseClick(bar, Qt::LeftButton, {}, bar->actionGeometry(menu->menuAction()).center());
@@ -90,13 +99,14 @@ protected:
         item = a;
     ASSERT_NE(item, nullptr) << caption.toStdString();
     QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(item).center());
-    settle(10);
+    EXPECT_TRUE(settle([&] { return !menu->isVisible() && done(); }));
     EXPECT_FALSE(menu->isVisible());
   }
 
   // A rectangle drawn on the canvas with the mouse, from one canvas point
   // to another: the events go to whatever lies on top there.
   void drawOnCanvas(FrmBill_Designer *d, QRect box) {
+    const int before = d->RsCtl.recordCount();
     QWidget *top = d->window();
     const QPoint from = d->backPic()->mapTo(top, box.topLeft());
     QWidget *under = top->childAt(from);
@@ -107,7 +117,7 @@ protected:
     const QPoint to = d->backPic()->mapTo(top, box.bottomRight());
     QTest::mouseMove(under, under->mapFrom(top, to));
     QTest::mouseRelease(under, Qt::LeftButton, {}, under->mapFrom(top, to));
-    settle(10);
+    EXPECT_TRUE(settle([&] { return d->RsCtl.recordCount() > before; })) << "no element drawn";
   }
 
   // The value cell of a property-grid item, by its caption as shown (without
@@ -144,13 +154,13 @@ protected:
   }
 
   // A click on the canvas at a canvas point, on whatever lies on top there.
-  void clickOnCanvas(FrmBill_Designer *d, QPoint point) {
+  void clickOnCanvas(FrmBill_Designer *d, QPoint point, const std::function<bool()> &done) {
     QWidget *top = d->window();
     const QPoint at = d->backPic()->mapTo(top, point);
     QWidget *under = top->childAt(at);
     ASSERT_NE(under, nullptr);
     QTest::mouseClick(under, Qt::LeftButton, {}, under->mapFrom(top, at));
-    settle(10);
+    EXPECT_TRUE(settle(done));
   }
 
   // Types into a property-grid item as a clerk does: a click on its value,
@@ -188,7 +198,7 @@ protected:
     }
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return,
                     lines ? Qt::ControlModifier : Qt::NoModifier);
-    settle(10);
+    EXPECT_TRUE(settle([&] { return (!open || !open->isVisible()) && propertyText(d, caption) == text; }));
     // The entry is taken at once: the editor has closed and the grid shows it.
     EXPECT_TRUE(!open || !open->isVisible()) << "the entry in " << caption.toStdString() << " was not taken";
     EXPECT_EQ(propertyText(d, caption).toStdString(), text.toStdString());
@@ -247,9 +257,9 @@ TEST_F(RoadTemplate, ATemplateDrawnTypedSavedAndOpenedAgain) {
                   name));
     const int before = designer->RsCtl.recordCount();
     if (p.fromMenu)
-      clickMenu(designer, designer->commands()->toolMenu(), tool);
+      clickMenu(designer, designer->commands()->toolMenu(), tool, [&] { return drawing(designer); });
     else
-      clickTool(designer, tool);
+      clickTool(designer, tool, [&] { return drawing(designer); });
     drawOnCanvas(designer, p.box);
     ASSERT_EQ(designer->RsCtl.recordCount(), before + 1);
     EXPECT_EQ(designer->MouseMode, QStringLiteral("Arrow")); // one element per tool choice
@@ -274,7 +284,7 @@ TEST_F(RoadTemplate, ATemplateDrawnTypedSavedAndOpenedAgain) {
     typeInto(editor->richTextBox1(), QStringLiteral("[大写]=[小写]"));
     QTest::mouseClick(editor->btnOK(), Qt::LeftButton);
   });
-  clickTool(designer, QStringLiteral("模板公式"));
+  clickTool(designer, QStringLiteral("模板公式"), [&] { return dialogsAnswered(); });
   EXPECT_TRUE(editorShown);
   EXPECT_EQ(
       scalar(QStringLiteral("SELECT 模板公式 FROM 票据模板表 WHERE 票据模板名称 = '转账支票'")).toString(),
@@ -282,7 +292,7 @@ TEST_F(RoadTemplate, ATemplateDrawnTypedSavedAndOpenedAgain) {
 
   step(QStringLiteral("保存 on the toolbar: 保存成功！ and the elements in the account set"));
   ui_->answer(MsgAnswer::Ok);
-  clickTool(designer, QStringLiteral("保存"));
+  clickTool(designer, QStringLiteral("保存"), [&] { return told(); });
   EXPECT_EQ(ui_->messageTexts().join('|').toStdString(), "保存成功！");
   EXPECT_EQ(designer->Modified, 0);
   const auto column = [&](const QString &name, const char *col) {
@@ -319,8 +329,7 @@ TEST_F(RoadTemplate, ATemplateDrawnTypedSavedAndOpenedAgain) {
 
   step(QStringLiteral("退出 on the toolbar closes the designer without a question"));
   ui_->clearRecords();
-  clickTool(designer, QStringLiteral("退出"));
-  settle();
+  clickTool(designer, QStringLiteral("退出"), [] { return FrmBill_Designer::existing() == nullptr; });
   EXPECT_EQ(FrmBill_Designer::existing(), nullptr);
   EXPECT_TRUE(ui_->messages().empty()) << ui_->messageTexts().join('|').toStdString();
 
@@ -333,18 +342,24 @@ TEST_F(RoadTemplate, ATemplateDrawnTypedSavedAndOpenedAgain) {
       at = i;
   ASSERT_GE(at, 0);
   QTest::mouseClick(gallery, Qt::LeftButton, {}, gallery->cellRect(at).center());
-  clickTask(QStringLiteral("票据设计"));
+  // The designer in front with every element placed.
+  clickTask(QStringLiteral("票据设计"), [&] {
+    FrmBill_Designer *d = FrmBill_Designer::existing();
+    return d && frontWindow() == d && std::all_of(placed.begin(), placed.end(), [d](const Placed &p) {
+             return d->control(QString::fromUtf8(p.name) + QStringLiteral("_Name")) != nullptr;
+           });
+  });
   designer = FrmBill_Designer::existing();
   ASSERT_NE(designer, nullptr);
   EXPECT_EQ(frontWindow(), designer);
-  settle();
   for (const Placed &p : placed) {
     const QString name = QString::fromUtf8(p.name);
     QWidget *control = designer->control(name + QStringLiteral("_Name"));
     ASSERT_NE(control, nullptr) << p.name;
     EXPECT_EQ(control->geometry().topLeft(), p.box.topLeft()) << p.name;
     // A click on the element shows its items in the grid.
-    clickOnCanvas(designer, control->geometry().center());
+    clickOnCanvas(designer, control->geometry().center(),
+                  [&] { return designer->comboBox1()->property("Text").toString() == name; });
     EXPECT_EQ(designer->comboBox1()->property("Text").toString().toStdString(), p.name);
     EXPECT_EQ(propertyText(designer, QStringLiteral("打印左边距")), QString::number(p.printLeft)) << p.name;
     EXPECT_EQ(propertyText(designer, QStringLiteral("打印顶边距")), QString::number(p.printTop)) << p.name;
@@ -368,7 +383,7 @@ TEST_F(RoadTemplate, ATemplateDrawnTypedSavedAndOpenedAgain) {
       EXPECT_TRUE(listed.contains(QString::fromUtf8(p.name))) << p.name;
     QTest::mouseClick(editor->btnCancel(), Qt::LeftButton);
   });
-  clickTool(designer, QStringLiteral("模板公式"));
+  clickTool(designer, QStringLiteral("模板公式"), [&] { return dialogsAnswered(); });
   EXPECT_TRUE(editorShown);
   EXPECT_TRUE(ui_->messages().empty()) << ui_->messageTexts().join('|').toStdString();
 
@@ -376,12 +391,13 @@ TEST_F(RoadTemplate, ATemplateDrawnTypedSavedAndOpenedAgain) {
       "收款人 moved in the grid, 退出, Yes to 是否保存对模板的更改？: its row changed in place"));
   const QVariant payeeId = column(QStringLiteral("收款人"), "模板明细ID");
   ASSERT_TRUE(payeeId.isValid());
-  clickOnCanvas(designer, designer->control(QStringLiteral("收款人_Name"))->geometry().center());
+  clickOnCanvas(designer, designer->control(QStringLiteral("收款人_Name"))->geometry().center(), [&] {
+    return designer->comboBox1()->property("Text").toString() == QStringLiteral("收款人");
+  });
   typeProperty(designer, QStringLiteral("打印左边距"), QStringLiteral("21.5"));
   EXPECT_EQ(designer->Modified, -1);
   ui_->answer(MsgAnswer::Yes);
-  clickTool(designer, QStringLiteral("退出"));
-  settle();
+  clickTool(designer, QStringLiteral("退出"), [] { return FrmBill_Designer::existing() == nullptr; });
   EXPECT_EQ(FrmBill_Designer::existing(), nullptr);
   EXPECT_EQ(ui_->messageTexts().join('|').toStdString(), "是否保存对模板的更改？");
   EXPECT_DOUBLE_EQ(column(QStringLiteral("收款人"), "p左边距").toDouble(), 21.5);
@@ -393,7 +409,10 @@ TEST_F(RoadTemplate, ATemplateDrawnTypedSavedAndOpenedAgain) {
   const QPoint cell = gallery->cellRect(at).center();
   QTest::mouseClick(gallery, Qt::LeftButton, {}, cell);
   QTest::mouseDClick(gallery, Qt::LeftButton, {}, cell);
-  settle();
+  EXPECT_TRUE(settle([] {
+    const QList<bill::FrmBill_BillForm *> open = bill::FrmBill_BillForm::openWindows();
+    return open.size() == 1;
+  }));
   const QList<bill::FrmBill_BillForm *> bills = bill::FrmBill_BillForm::openWindows();
   ASSERT_EQ(bills.size(), 1);
   bill::FrmBill_BillForm *form = bills.first();
@@ -422,7 +441,7 @@ TEST_F(RoadTemplate, ATemplateDrawnTypedSavedAndOpenedAgain) {
   QWidget *strip = combo->buttonStrip();
   QTest::mousePress(strip, Qt::LeftButton, {}, strip->rect().center());
   QTest::mouseRelease(strip, Qt::LeftButton, {}, strip->rect().center());
-  settle();
+  EXPECT_TRUE(settle([&] { return combo->dropDownOpen(); }));
   ASSERT_TRUE(combo->dropDownOpen());
   QStringList entries;
   for (int i = 0; i < combo->property("ListCount").toInt(); ++i) {
@@ -439,7 +458,7 @@ TEST_F(RoadTemplate, ATemplateDrawnTypedSavedAndOpenedAgain) {
     ++y;
   ASSERT_LT(y, list->height());
   QTest::mouseClick(list, Qt::LeftButton, {}, QPoint(list->width() / 3, y + 4));
-  settle();
+  EXPECT_TRUE(settle([&] { return !combo->dropDownOpen(); }));
   EXPECT_FALSE(combo->dropDownOpen());
   EXPECT_EQ(combo->property("Value").toString().toStdString(), "货款");
 }

@@ -1,6 +1,8 @@
 // The way back: a window the clerk closes gives the front back to the
 // window the clerk came from, however the windows were opened.
 #include "app/main_frm.h"
+#include "bill/frm_bill_bill_form.h"
+#include "designer/frame/frm_bill_designer.h"
 #include "library/gallery_canvas.h"
 #include "platform/controls/sheet_view.h"
 #include "query/frm_bill_query.h"
@@ -39,27 +41,35 @@ TEST_F(RoadReturn, ClosingAWindowBringsBackTheOneItWasOpenedFrom) {
   ASSERT_EQ(gallery->count(), 1);
   const QPoint cheque = gallery->cellRect(0).center();
 
-  const auto clickIn = [](QWidget *window, const QString &caption) {
+  // Clicks a button of the window, then waits until done holds.
+  const auto clickIn = [&](QWidget *window, const QString &caption, const std::function<bool()> &done) {
     QAbstractButton *b = buttonIn(window, caption);
     ASSERT_NE(b, nullptr) << caption.toStdString() << " in " << nameOf(window).toStdString();
     QTest::mouseClick(b, Qt::LeftButton);
-    settle();
+    EXPECT_TRUE(settle(done)) << "what " << caption.toStdString() << " was clicked for did not happen";
+  };
+  // The one bill form is open, in front.
+  const auto billInFront = [&] {
+    const QList<bill::FrmBill_BillForm *> open = bill::FrmBill_BillForm::openWindows();
+    return open.size() == 1 && frontWindow() == open.first();
   };
   // What the clerk does in the window in front to open the next one.
   const std::function<void()> galleryBill = [&] {
     QTest::mouseClick(gallery, Qt::LeftButton, {}, cheque);
     QTest::mouseDClick(gallery, Qt::LeftButton, {}, cheque);
-    settle();
+    EXPECT_TRUE(settle(billInFront));
   };
   const std::function<void()> taskQuery = [&] {
     QTest::mouseClick(gallery, Qt::LeftButton, {}, cheque);
-    clickTask(QStringLiteral("票据查询"));
+    clickTask(QStringLiteral("票据查询"), [&] { return inFront<query::FrmBill_Query>(); });
   };
   const std::function<void()> taskDesigner = [&] {
     QTest::mouseClick(gallery, Qt::LeftButton, {}, cheque);
-    clickTask(QStringLiteral("票据设计"));
+    clickTask(QStringLiteral("票据设计"), [&] { return inFront<designer::FrmBill_Designer>(); });
   };
-  const std::function<void()> billQuery = [&] { clickIn(frontWindow(), QStringLiteral("票据查询")); };
+  const std::function<void()> billQuery = [&] {
+    clickIn(frontWindow(), QStringLiteral("票据查询"), [&] { return inFront<query::FrmBill_Query>(); });
+  };
   const std::function<void()> queryRow = [&] {
     auto *query = qobject_cast<query::FrmBill_Query *>(frontWindow());
     ASSERT_NE(query, nullptr) << nameOf(frontWindow()).toStdString();
@@ -68,7 +78,7 @@ TEST_F(RoadReturn, ClosingAWindowBringsBackTheOneItWasOpenedFrom) {
     const QPoint cell = grid->visualRect(grid->model()->index(grid->shownRow(0), payee)).center();
     QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, cell);
     QTest::mouseDClick(grid->viewport(), Qt::LeftButton, {}, cell);
-    settle();
+    EXPECT_TRUE(settle(billInFront));
   };
 
   struct Road {
@@ -94,8 +104,8 @@ TEST_F(RoadReturn, ClosingAWindowBringsBackTheOneItWasOpenedFrom) {
     while (!cameFrom.isEmpty()) {
       QWidget *closing = frontWindow();
       step(QStringLiteral("%1: 退出 in %2").arg(QString::fromUtf8(road.what), nameOf(closing)));
-      clickIn(closing, QStringLiteral("退出"));
       QWidget *back = cameFrom.takeLast();
+      clickIn(closing, QStringLiteral("退出"), [&] { return frontWindow() == back; });
       EXPECT_EQ(frontWindow(), back) << "in front: " << nameOf(frontWindow()).toStdString()
                                      << ", expected: " << nameOf(back).toStdString();
       if (frontWindow() != back)
@@ -107,8 +117,10 @@ TEST_F(RoadReturn, ClosingAWindowBringsBackTheOneItWasOpenedFrom) {
   step(QStringLiteral("a bill from the gallery, 预览, 退出 in the preview: the bill is in front"));
   galleryBill();
   QWidget *bill = frontWindow();
-  atNextModal([&](QWidget *preview) { clickIn(preview, QStringLiteral("退出")); });
-  clickIn(bill, QStringLiteral("预览"));
+  atNextModal([&](QWidget *preview) {
+    clickIn(preview, QStringLiteral("退出"), [preview] { return !preview->isVisible(); });
+  });
+  clickIn(bill, QStringLiteral("预览"), [&] { return dialogsAnswered() && frontWindow() == bill; });
   EXPECT_EQ(pendingModalActs(), 0);
   EXPECT_EQ(frontWindow(), bill) << "in front: " << nameOf(frontWindow()).toStdString();
 }

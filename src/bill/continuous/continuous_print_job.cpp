@@ -174,6 +174,8 @@ void ContinuousPrintJob::pageStep(int i) {
     return; // no page for this record; the run goes on with the next
   print_.DrawPrt(engine_, composed_);
   ++composed_;
+  if (composed_ == 1)
+    engine_.reserveForPages(1, PageTotal());
 }
 
 } // namespace tq::bill

@@ -88,7 +88,7 @@ QString sheetCellText(const SheetColumnStyle &style, const QVariant &value) {
   case SheetCellKind::Picture:
     return QString();
   case SheetCellKind::Button: {
-    const QString text = value.toString();
+    const QString text = sheetPlainText(value);
     return text.isEmpty() ? style.caption : text;
   }
   case SheetCellKind::Text:
@@ -97,6 +97,12 @@ QString sheetCellText(const SheetColumnStyle &style, const QVariant &value) {
   }
   if (value.typeId() == QMetaType::QByteArray)
     return QString();
+  return sheetPlainText(value);
+}
+
+QString sheetPlainText(const QVariant &value) {
+  if (value.typeId() == QMetaType::Double)
+    return decimalTextOf(value.toDouble());
   return value.toString();
 }
 
@@ -116,9 +122,17 @@ void SheetCellDelegate::clearColumnStyles() {
 }
 
 QString SheetCellDelegate::displayText(const QVariant &value, const QLocale &locale) const {
-  if (value.typeId() == QMetaType::Double || value.typeId() == QMetaType::Float)
-    return QString::number(value.toDouble(), 'f', QLocale::FloatingPointShortest);
+  if (value.typeId() == QMetaType::Double)
+    return sheetPlainText(value);
   return QStyledItemDelegate::displayText(value, locale);
+}
+
+QString SheetCellDelegate::shownText(const QModelIndex &index) const {
+  // As paint draws it: a styled cell from its value, any other as Qt's
+  // item view asks displayText.
+  if (const SheetColumnStyle *style = columnStyle(index.column()))
+    return sheetCellText(*style, index.data(Qt::EditRole));
+  return displayText(index.data(Qt::DisplayRole), QLocale());
 }
 
 void SheetCellDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option,

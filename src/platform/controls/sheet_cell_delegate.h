@@ -40,6 +40,10 @@ int sheetCheckState(const QVariant &value);
 int nextSheetCheckState(int state, const QString &glyphs);
 // The text a cell of this style shows for value (empty for pictures and checks).
 QString sheetCellText(const SheetColumnStyle &style, const QVariant &value);
+// The text of a value shown without a number format: a number in full and
+// in plain digits (1234000.56, 100000000), never cut to six digits or
+// written with an exponent as Qt's own display does.
+QString sheetPlainText(const QVariant &value);
 
 // Paints and edits the cells of a SheetView by their column's style.
 class SheetCellDelegate : public QStyledItemDelegate {
@@ -54,9 +58,11 @@ public:
   void clearColumnStyles();
 
   void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override;
-  // A number in a column without a style of its own shows in full, never
-  // cut to six digits or written with an exponent.
+  // A number in a column without a style of its own shows in full (see
+  // sheetPlainText).
   QString displayText(const QVariant &value, const QLocale &locale) const override;
+  // The text the cell at index shows (empty for pictures and checks).
+  QString shownText(const QModelIndex &index) const;
   QWidget *createEditor(QWidget *parent, const QStyleOptionViewItem &option,
                         const QModelIndex &index) const override;
   void setEditorData(QWidget *editor, const QModelIndex &index) const override;

@@ -105,17 +105,44 @@ QByteArray number(double v) {
   return QByteArray::number(v, 'f', 6);
 }
 
+// Where `what` stands in the file before `end`, in file order, read in
+// pieces that overlap by less than it so that none is missed at a seam.
+QList<qint64> positionsOf(QFile &file, const QByteArray &what, qint64 end, qint64 chunkBytes) {
+  QList<qint64> at;
+  const qint64 step = std::max<qint64>(chunkBytes, what.size());
+  for (qint64 from = 0; from < end; from += step) {
+    if (!file.seek(from))
+      return {};
+    const QByteArray piece = file.read(std::min(step + what.size() - 1, end - from));
+    for (qsizetype i = piece.indexOf(what); i >= 0 && i < step; i = piece.indexOf(what, i + what.size()))
+      if (at.isEmpty() || from + i >= at.last() + what.size())
+        at << from + i;
+  }
+  return at;
+}
+
+// Copies [from, to) of the file to out in pieces.
+bool copyRange(QFile &file, qint64 from, qint64 to, QIODevice &out, qint64 chunkBytes) {
+  if (!file.seek(from))
+    return false;
+  while (from < to) {
+    const QByteArray piece = file.read(std::min(chunkBytes, to - from));
+    if (piece.isEmpty() || out.write(piece) != piece.size())
+      return false;
+    from += piece.size();
+  }
+  return true;
+}
+
 } // namespace
 
-bool writeExactPageSize(const QString &from, const QString &to, const QSizeF &points) {
-  if (points.width() <= 0 || points.height() <= 0)
+bool writeExactPageSize(const QString &from, const QString &to, const QSizeF &points, qint64 chunkBytes) {
+  if (points.width() <= 0 || points.height() <= 0 || chunkBytes <= 0)
     return false;
   QFile file(from);
-  // Our own job's file: it is small enough to mend in memory.
-  if (!file.open(QIODevice::ReadOnly) || file.size() > (qint64(1) << 31))
+  if (!file.open(QIODevice::ReadOnly))
     return false;
-  QByteArray pdf = file.readAll();
-  file.close();
+  const qint64 size = file.size();
 
   // The page boxes the print system wrote, in whole points; its drawing
   // flips the page about the same whole height, so the exact box keeps that
@@ -126,51 +153,57 @@ bool writeExactPageSize(const QString &from, const QString &to, const QSizeF &po
                            number(points.width()) + ' ' + number(std::round(points.height())) + ']';
   if (whole == exact)
     return false;
-  QList<qsizetype> at;
-  for (qsizetype i = pdf.indexOf(whole); i >= 0; i = pdf.indexOf(whole, i + whole.size()))
-    at << i;
-  if (at.isEmpty())
-    return false;
 
   // The cross-reference table at its end: "xref", "0 n", then one entry of
   // a ten-digit offset, a generation and a flag per object.
-  const qsizetype start = pdf.lastIndexOf("startxref");
-  if (start < 0)
+  constexpr qint64 kTail = 1024;
+  if (!file.seek(std::max<qint64>(0, size - kTail)))
     return false;
+  const QByteArray tail = file.read(kTail);
+  const qsizetype startInTail = tail.lastIndexOf("startxref");
+  if (startInTail < 0)
+    return false;
+  const qint64 start = size - tail.size() + startInTail;
   bool ok = false;
-  const qsizetype xref = pdf.mid(start + 9, 24).trimmed().split('\n').value(0).trimmed().toLongLong(&ok);
-  if (!ok || xref <= at.last() || !pdf.mid(xref).startsWith("xref"))
+  const qint64 xref = tail.mid(startInTail + 9, 24).trimmed().split('\n').value(0).trimmed().toLongLong(&ok);
+  if (!ok || xref < 0 || xref >= start || !file.seek(xref) || file.read(4) != "xref")
     return false;
-  const qsizetype delta = exact.size() - whole.size();
-  QList<QByteArray> lines = pdf.mid(xref, start - xref).split('\n');
-  if (lines.size() < 3)
+  const QList<qint64> at = positionsOf(file, whole, size, chunkBytes);
+  if (at.isEmpty() || xref <= at.last())
     return false;
-  for (qsizetype i = 2; i < lines.size(); ++i) {
-    QByteArray &entry = lines[i];
-    if (entry.size() < 18 || entry.at(10) != ' ' || entry.at(17) != 'n')
-      continue;
-    const qsizetype offset = entry.left(10).toLongLong(&ok);
-    if (!ok)
-      return false;
-    // Every box written before the object moves it; the boxes are in file order.
-    const qsizetype shift = delta * (std::lower_bound(at.cbegin(), at.cend(), offset) - at.cbegin());
-    entry.replace(0, 10, QByteArray::number(offset + shift).rightJustified(10, '0'));
-  }
-  QByteArray out;
-  out.reserve(pdf.size() + at.size() * delta);
-  qsizetype copied = 0;
-  for (const qsizetype a : at) {
-    out += pdf.mid(copied, a - copied);
-    out += exact;
-    copied = a + whole.size();
-  }
-  out += pdf.mid(copied, xref - copied);
-  const qsizetype newXref = out.size();
-  out += lines.join('\n');
-  out += "startxref\n" + QByteArray::number(newXref) + "\n%%EOF\n";
+  const qint64 delta = exact.size() - whole.size();
 
   QSaveFile save(to);
-  if (!save.open(QIODevice::WriteOnly) || save.write(out) != out.size())
+  if (!save.open(QIODevice::WriteOnly))
+    return false;
+  qint64 copied = 0;
+  for (const qint64 a : at) {
+    if (!copyRange(file, copied, a, save, chunkBytes) || save.write(exact) != exact.size())
+      return false;
+    copied = a + whole.size();
+  }
+  if (!copyRange(file, copied, xref, save, chunkBytes) || !file.seek(xref))
+    return false;
+  const qint64 newXref = xref + qint64(at.size()) * delta;
+  // The table's lines, each entry moved by every box written before its
+  // object; the boxes are in file order.
+  for (qint64 read = xref; read < start;) {
+    QByteArray line = file.readLine(std::min<qint64>(start - read, 4096) + 1);
+    if (line.isEmpty())
+      return false;
+    read += line.size();
+    if (line.size() >= 18 && line.at(10) == ' ' && line.at(17) == 'n') {
+      const qint64 offset = line.left(10).toLongLong(&ok);
+      if (!ok)
+        return false;
+      const qint64 shift = delta * (std::lower_bound(at.cbegin(), at.cend(), offset) - at.cbegin());
+      line.replace(0, 10, QByteArray::number(offset + shift).rightJustified(10, '0'));
+    }
+    if (save.write(line) != line.size())
+      return false;
+  }
+  const QByteArray end = "startxref\n" + QByteArray::number(newXref) + "\n%%EOF\n";
+  if (save.write(end) != end.size())
     return false;
   return save.commit();
 }

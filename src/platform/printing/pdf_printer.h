@@ -57,7 +57,10 @@ std::unique_ptr<QPrinter> pdfDialogPrinter(const PrintSetup &setup);
 // Writes to `to` the PDF `from` that the print system wrote, with its page
 // boxes set to the exact size, in points, keeping each page's top edge
 // where it was drawn from. False (nothing written) when the boxes are exact
-// already or the file is not one this can mend.
-bool writeExactPageSize(const QString &from, const QString &to, const QSizeF &points);
+// already or the file is not one this can mend. The file passes through in
+// pieces of chunkBytes (a long run's file is never held whole), the
+// cross-reference table line by line.
+bool writeExactPageSize(const QString &from, const QString &to, const QSizeF &points,
+                        qint64 chunkBytes = qint64(1) << 20);
 
 } // namespace tq::printing

@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 namespace tq {
 
@@ -546,6 +547,27 @@ TextRecordLayout BillPageRenderer::layoutTextOnPaper(const TextRecord &r, Measur
   return layout;
 }
 
+bool BillPageRenderer::inkStaysInBox(const TextRecord &r, MeasuringSurface &surface) {
+  // Spaced texts, texts with breaks, unknown arrangements and sizes the
+  // shrinking loops never try take the whole layout.
+  if (r.ColSpace > 0 || r.RowSpace < 0 || r.FontSize < 1 || r.AlignHorizontal < 0 || r.AlignHorizontal > 2 ||
+      r.TextStyle < 0 || r.TextStyle > 2 || r.Text.contains(QLatin1Char('\r')) ||
+      r.Text.contains(QLatin1Char('\n')))
+    return false;
+  takeRecordFont(surface, r, 1);
+  RecordMeasure m(r, surface, 1);
+  // On paper the box stands at its exact millimetres, a little narrower and
+  // lower than the layout's own measure of it.
+  const double placedWidth = std::min(kTwipsPerMm * r.Width, m.boxWidth);
+  const double placedHeight = std::min(kTwipsPerMm * r.Height, m.boxHeight);
+  const double hHeight = surface.textHeight(QStringLiteral("H"));
+  // The whole text fits with a line's height to spare, far more than any
+  // head of it can be wider than all of it (kerning): wrapping keeps it
+  // whole, and shrinking keeps its own size. Its one line, at any vertical
+  // alignment, then lies inside the box.
+  return surface.textWidth(r.Text) + hHeight <= placedWidth && m.lineHeight() <= placedHeight;
+}
+
 QFont BillPageRenderer::deviceFont(const TextRecord &r, const MeasuringSurface &surface, double z, bool exact,
                                    double *unitsPerPixel) {
   QFont font = surface.font();
@@ -592,11 +614,22 @@ QFont BillPageRenderer::deviceFont(const TextRecord &r, const MeasuringSurface &
 
 void BillPageRenderer::drawPieces(QPainter &dc, const TextRecordLayout &layout, const QFont &font,
                                   double angle, double unitsPerPixel, const QTransform &page) {
-  dc.setFont(font);
+  // A run draws page after page in the same few fonts: a painter already
+  // in the font keeps it, and with it the face Qt found for it, instead of
+  // looking the face up again for every record.
+  if (!(dc.font() == font))
+    dc.setFont(font);
   const QFontMetricsF fm(dc.font(), dc.device());
-  // A run draws the same lines in the same fonts page after page.
-  MeasuringSurface widths(dc.device());
-  widths.setFont(dc.font());
+  // A run draws the same lines in the same fonts page after page; only a
+  // right or centred line needs its width.
+  std::optional<MeasuringSurface> widths;
+  const auto advance = [&](const QString &line) {
+    if (!widths) {
+      widths.emplace(dc.device());
+      widths->setFont(dc.font());
+    }
+    return widths->advance(line);
+  };
   const double unit = unitsPerPixel;
   // An upright record is drawn in one transform, the page's scaled to the
   // font's pixels, its pieces placed by their points; a turned one needs a
@@ -636,7 +669,7 @@ void BillPageRenderer::drawPieces(QPainter &dc, const TextRecordLayout &layout, 
         piece.text.contains(QLatin1Char('\n')) ? piece.text.split(kBreak) : QStringList{piece.text};
     for (qsizetype i = 0; i < lines.size(); ++i) {
       // Only a right or centred line needs its own width.
-      const double w = piece.align == 0 ? 0 : widths.advance(lines[i]);
+      const double w = piece.align == 0 ? 0 : advance(lines[i]);
       const double x = piece.align == 1 ? -w : piece.align == 2 ? -w / 2 : 0;
       dc.drawText(origin + QPointF(x, fm.ascent() + double(i) * (fm.ascent() + fm.descent())), lines[i]);
     }

@@ -77,6 +77,11 @@ public:
   // digits, dates and captions page after page; each is laid out once.
   static TextRecordLayout layoutTextOnPaper(const TextRecord &record, MeasuringSurface &surface, double zoom,
                                             float leftMargin, float topMargin);
+  // True when the record lays out on paper (zoom 1) as its whole text on
+  // one line at its own size, inside its own box: its ink then lies within
+  // the box, found without laying it out (one width measured, which the
+  // layout measures too). False says nothing either way.
+  static bool inkStaysInBox(const TextRecord &record, MeasuringSurface &surface);
   // The font the record's lines are drawn in, from the record and the size
   // the surface was left at. Its pixel size is in 1/96-inch units, or in
   // parts of a unit when exact; unitsPerPixel, if given, is set to the

@@ -183,17 +183,26 @@ bool DocumentPrinter::fitsSheet(const PreviewEngine &engine, const QSizeF &sheet
   const double dx = engine.LeftMargin + (straight ? engine.PrintLeft - 10 : 0);
   const double dy = engine.TopMargin + (straight ? engine.PrintTop - 10 : 0);
   constexpr double kSlack = 0.01; // mm: rounding of stored sizes
-  bool fits = true;
-  const auto reach = [&](double left, double top, double right, double bottom) {
-    fits = fits && std::min(left, right) + dx >= -kSlack && std::min(top, bottom) + dy >= -kSlack &&
+  const auto within = [&](double left, double top, double right, double bottom) {
+    return std::min(left, right) + dx >= -kSlack && std::min(top, bottom) + dy >= -kSlack &&
            std::max(left, right) + dx <= sheetMm.width() + kSlack &&
            std::max(top, bottom) + dy <= sheetMm.height() + kSlack;
+  };
+  bool fits = true;
+  const auto reach = [&](double left, double top, double right, double bottom) {
+    fits = fits && within(left, top, right, bottom);
   };
   // A text reaches as far as its laid-out lines, not its box: a box drawn
   // past the edge around a short text still prints whole.
   MeasuringSurface surface;
   for (const TextRecord &r : engine.texts()) {
     if (r.Text.trimmed().isEmpty())
+      continue;
+    // Most texts of a run lie on one line inside their own boxes: a box on
+    // the sheet holds its ink, and the text is laid out only once, when it
+    // prints.
+    const double left = double(r.X) + r.MoveX, top = double(r.y) + r.MoveY;
+    if (within(left, top, left + r.Width, top + r.Height) && BillPageRenderer::inkStaysInBox(r, surface))
       continue;
     const TextRecordLayout layout = BillPageRenderer::layoutTextOnPaper(r, surface, 1, 0, 0);
     for (const TextPiece &piece : layout.pieces) {

@@ -21,12 +21,14 @@ QString PreviewEngine::templateNameOfCaption(const QString &caption) {
 }
 
 void PreviewEngine::ClearDim() {
-  texts_.clear();
-  pictures_.clear();
-  lines_.clear();
-  circles_.clear();
-  cells_.clear();
-  colHeaders_.clear();
+  // Given back, not kept for the next document: a list's clear() keeps its
+  // storage, and a long run's records would stay with the program.
+  texts_ = {};
+  pictures_ = {};
+  lines_ = {};
+  circles_ = {};
+  cells_ = {};
+  colHeaders_ = {};
   textPages_.clear();
   picturePages_.clear();
   linePages_.clear();
@@ -92,6 +94,16 @@ void PreviewEngine::DrawCell(const QString &Text, std::int32_t CellRow, std::int
 
 void PreviewEngine::DrawColHeader(const QString &Text, float ColWidth, std::int32_t PageNum) {
   colHeaders_.append({Text, ColWidth, PageNum});
+}
+
+void PreviewEngine::reserveForPages(std::int32_t pagesSoFar, std::int32_t pagesInAll) {
+  if (pagesSoFar <= 0 || pagesInAll <= pagesSoFar)
+    return;
+  const auto room = [&](auto &list) { list.reserve(list.size() * pagesInAll / pagesSoFar); };
+  room(texts_);
+  room(pictures_);
+  room(lines_);
+  room(circles_);
 }
 
 void PreviewEngine::BeginReport(const QString &title, std::int32_t rowCount, float rowHeight,

@@ -69,6 +69,11 @@ public:
   void shiftText(qsizetype index, float dx, float dy);
   void shiftPicture(qsizetype index, double dx, double dy);
 
+  // A run whose pages are like the ones appended so far (composed of
+  // pagesSoFar) makes room for pagesInAll of them at once: its lists then
+  // never grow by copying, which holds two copies of a long run for a time.
+  void reserveForPages(std::int32_t pagesSoFar, std::int32_t pagesInAll);
+
   // The list report's opening steps in one call, so that no report caller
   // can leave out the account line and print the previous report's:
   // PageCount 1, RowCount, RowHeight, ColHeaderRows 1, AccName, ClearDim,
