@@ -502,6 +502,50 @@ TEST(WorkbookTest, CellsFarApartAreRefusedPastTheCellArea) {
   }
 }
 
+TEST(WorkbookTest, AFilePastTheSizeBoundIsRefusedBeforeItIsRead) {
+  // A sparse file: its size is what counts, and no byte of it may be read
+  // (reading it whole would hold half a gigabyte).
+  tq::test::TempFolder folder;
+  const QString path = folder.path() + QStringLiteral("/large.xls");
+  {
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8);
+    ASSERT_TRUE(f.resize(WorkbookReader::MaxFileSize + 1));
+  }
+  const auto result = WorkbookReader::read(path);
+  EXPECT_EQ(result.error.code, Error::Code::TooLarge) << result.error.message.toStdString();
+  EXPECT_TRUE(result.workbook.sheets.empty());
+}
+
+TEST(WorkbookTest, OneLongSharedStringInManyCellsIsRefusedPastTheTextBound) {
+  // A small file: one shared string of 8,000 letters named by 70,000 cells
+  // would decode to 560 million characters.
+  const QByteArray letters(8000, 'x');
+  const std::vector<Rec> globals{{0x0809, le({0x0600, 0x0005, 0, 0, 0, 0, 0, 0})},
+                                 {0x0085, le32(0) + QByteArray("\x00\x00\x05\x00Sheet", 10)},
+                                 {0x00FC, le32(1) + le32(1) + le({8000}) + QByteArray(1, '\0') + letters},
+                                 {0x000A, {}}};
+  tq::test::TempFolder folder;
+  for (const int rows : {3, 35000}) {
+    SCOPED_TRACE(rows);
+    std::vector<Rec> sheet{{0x0809, le({0x0600, 0x0010, 0, 0, 0, 0, 0, 0})}};
+    for (int r = 0; r < rows; ++r)
+      for (int c = 0; c < 2; ++c)
+        sheet.push_back({0x00FD, le({r, c, 15}) + le32(0)});
+    sheet.push_back({0x000A, {}});
+    const auto result =
+        WorkbookReader::read(writeCompound(folder, recordStream(globals, sheet), QStringLiteral("Workbook")));
+    if (rows == 3) {
+      ASSERT_TRUE(result.ok()) << result.error.message.toStdString();
+      EXPECT_EQ(result.workbook.sheets.at(0).text(2, 1), QString::fromLatin1(letters));
+    } else {
+      EXPECT_EQ(result.error.code, Error::Code::TooLarge) << result.error.message.toStdString();
+      EXPECT_TRUE(result.workbook.sheets.empty());
+    }
+  }
+}
+
 TEST(WorkbookTest, DamagedRecordsGiveAnError) {
   // A sound BIFF8 workbook: one shared string "ab", a sheet with it, 2.5
   // given twice (the last one counts) and a row of compact numbers 3, 4.

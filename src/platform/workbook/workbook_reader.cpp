@@ -5,6 +5,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 
 #include <freexl.h>
 
@@ -78,8 +79,16 @@ Cell numberCell(double value, const WorkbookStream::Layout &layout, size_t sheet
   return Cell::number(value);
 }
 
-Error readSheet(const void *handle, unsigned short index, const WorkbookStream::Layout &layout,
-                Sheet &sheet) {
+// What the cells' texts of one workbook add up to while it is read: one
+// shared string may stand in millions of cells, so the texts are counted
+// where they are decoded and each shared string is decoded once.
+struct TextBudget {
+  qint64 characters = 0;
+  QHash<const char *, QString> shared;
+};
+
+Error readSheet(const void *handle, unsigned short index, const WorkbookStream::Layout &layout, Sheet &sheet,
+                TextBudget &texts) {
   const char *name = nullptr;
   if (freexl_get_worksheet_name(handle, index, &name) != FREEXL_OK ||
       freexl_select_active_worksheet(handle, index) != FREEXL_OK)
@@ -111,10 +120,23 @@ Error readSheet(const void *handle, unsigned short index, const WorkbookStream::
         sheet.setCell(int(r), int(c), numberCell(value.value.double_value, layout, index, r, c));
         break;
       case FREEXL_CELL_TEXT:
-      case FREEXL_CELL_SST_TEXT:
-        sheet.setCell(int(r), int(c),
-                      Cell::text(QString::fromUtf8(value.value.text_value ? value.value.text_value : "")));
+      case FREEXL_CELL_SST_TEXT: {
+        const char *utf8 = value.value.text_value ? value.value.text_value : "";
+        QString text;
+        if (value.type == FREEXL_CELL_SST_TEXT) {
+          auto at = texts.shared.find(utf8);
+          if (at == texts.shared.end())
+            at = texts.shared.insert(utf8, QString::fromUtf8(utf8));
+          text = *at;
+        } else {
+          text = QString::fromUtf8(utf8);
+        }
+        texts.characters += text.size();
+        if (texts.characters > WorkbookReader::MaxTextCharacters)
+          return fail(Error::Code::TooLarge, QStringLiteral("The texts of the workbook are too long."));
+        sheet.setCell(int(r), int(c), Cell::text(text));
         break;
+      }
       default:
         break; // empty
       }
@@ -132,7 +154,15 @@ Error readAll(const QString &path, Workbook &book) {
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly))
       return openError(FREEXL_FILE_NOT_FOUND, path);
-    file = f.readAll();
+    // A file past the bound is refused before it is read; one that grows
+    // meanwhile is read no further than the bound.
+    if (f.size() > WorkbookReader::MaxFileSize)
+      return fail(Error::Code::TooLarge,
+                  QStringLiteral("The workbook %1 is too large.").arg(QFileInfo(path).fileName()));
+    file = f.read(WorkbookReader::MaxFileSize + 1);
+    if (file.size() > WorkbookReader::MaxFileSize)
+      return fail(Error::Code::TooLarge,
+                  QStringLiteral("The workbook %1 is too large.").arg(QFileInfo(path).fileName()));
   }
   // freexl reads what it is given without checking it, so it reads a
   // compound file built here around a stream rebuilt from checked records.
@@ -186,9 +216,10 @@ Error readAll(const QString &path, Workbook &book) {
   unsigned int sheets = 0;
   if (freexl_get_info(raw, FREEXL_BIFF_SHEET_COUNT, &sheets) != FREEXL_OK)
     return openError(FREEXL_BIFF_WORKBOOK_NOT_FOUND, path);
+  TextBudget texts;
   for (unsigned int i = 0; i < sheets && i < 0xFFFF; ++i) {
     Sheet sheet;
-    if (Error e = readSheet(raw, static_cast<unsigned short>(i), layout, sheet))
+    if (Error e = readSheet(raw, static_cast<unsigned short>(i), layout, sheet, texts))
       return e;
     book.sheets.push_back(std::move(sheet));
   }
