@@ -1,5 +1,6 @@
 // The shared controls: status-bar panes by position, command bars from
 // tables dispatched by caption, the task panel.
+#include "platform/controls/banded_scroll_bar.h"
 #include "platform/controls/command_bars.h"
 #include "platform/controls/skin.h"
 #include "platform/controls/status_bar.h"
@@ -343,6 +344,42 @@ TEST(CommandBars, EveryToolbarCommandStaysInSightWhenTheWindowNarrows) {
     }
   }
   EXPECT_GT(CommandBars::preferredWidth(bar), 22 * 61);
+}
+
+} // namespace
+} // namespace tq
+
+namespace tq {
+namespace {
+
+// A banded bar paints the very pixels a plain one does: tall and short,
+// across, at either end and in the middle, enabled or not.
+TEST(BandedScrollBar, PaintsThePixelsOfAPlainScrollBar) {
+  struct Case {
+    Qt::Orientation orientation;
+    QSize size;
+    int value;
+    bool enabled;
+  };
+  const Case cases[] = {
+      {Qt::Vertical, {14, 615}, 0, true},    {Qt::Vertical, {14, 615}, 500, true},
+      {Qt::Vertical, {14, 615}, 1000, true}, {Qt::Vertical, {17, 203}, 300, false},
+      {Qt::Vertical, {14, 40}, 10, true},    {Qt::Horizontal, {978, 14}, 200, true},
+  };
+  for (const Case &c : cases) {
+    QScrollBar plain(c.orientation);
+    BandedScrollBar banded(c.orientation);
+    for (QScrollBar *bar : {&plain, static_cast<QScrollBar *>(&banded)}) {
+      bar->setRange(0, 1000);
+      bar->setPageStep(400);
+      bar->setValue(c.value);
+      bar->setEnabled(c.enabled);
+      bar->resize(c.size);
+    }
+    const QImage a = plain.grab().toImage(), b = banded.grab().toImage();
+    EXPECT_EQ(a.size(), c.size);
+    EXPECT_TRUE(a == b) << c.size.width() << "x" << c.size.height() << " at " << c.value;
+  }
 }
 
 } // namespace
