@@ -447,7 +447,7 @@ void FrmBill_Query::fillClassTree(const QString &column) {
   root->setIcon(0, nodeIcon(1));
   const QString table = QueryBuilder::tableFor(mode_, templateName());
   for (const QVariant &v : QueryBuilder::distinctValues(db_, table, column)) {
-    auto *node = new QTreeWidgetItem(root, {v.toString()});
+    auto *node = new QTreeWidgetItem(root, {sheetPlainText(v)});
     node->setData(0, Qt::UserRole, QStringLiteral("R") + v.toString());
     node->setData(0, Qt::UserRole + 1, v);
     node->setIcon(0, nodeIcon(3));

@@ -113,6 +113,18 @@ TEST_F(QueryWindow, ClassificationTreeNarrowsTheListByABoundValue) {
   EXPECT_EQ(window->recordCount(), 3);
 }
 
+TEST_F(QueryWindow, ClassificationTreeShowsStoredNumbersInFull) {
+  addBill(QStringLiteral("丁公司"), 100000000, QStringLiteral("2024-05-01"), QStringLiteral("0004"), {});
+  ASSERT_TRUE(db().exec("UPDATE 模板明细表 SET 分类=1 WHERE 控件名称='金额'"));
+  openWindow(QStringLiteral("票据查询 - 支票"));
+  QTreeWidgetItem *root = window->tree()->topLevelItem(0);
+  ASSERT_NE(root, nullptr);
+  QStringList shown;
+  for (int i = 0; i < root->childCount(); ++i)
+    shown << root->child(i)->text(0);
+  EXPECT_TRUE(shown.contains(QStringLiteral("100000000"))) << shown.join(' ').toStdString();
+}
+
 TEST_F(QueryWindow, ToolbarAndMenusPerMode) {
   struct Case {
     QString caption;
