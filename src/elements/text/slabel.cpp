@@ -281,7 +281,8 @@ void SLabel::DrawLabel() {
       drawRotated(p, f);
     } else if (textStyle_ == 0) {
       p.setFont(f);
-      drawMeasured(p, f, wrapText(text_, f, W - 3 * bs).height());
+      const WrappedText wrapped = wrapText(text_, f, W - 3 * bs);
+      drawMeasured(p, wrapped, wrapped.height());
     } else if (textStyle_ == 1 || textStyle_ == 2) {
       const int innerW = W - 3 * bs;
       for (double size : candidateSizes(designSize_)) {
@@ -294,7 +295,7 @@ void SLabel::DrawLabel() {
         const bool fits = textStyle_ == 1 ? n <= 1 : n * lineH < H - kHeightMargin;
         if (fits) {
           p.setFont(f);
-          drawMeasured(p, f, n * lineH);
+          drawMeasured(p, wrapText(text_, f, innerW), n * lineH);
           break;
         }
       }
@@ -320,7 +321,7 @@ void SLabel::DrawLabel() {
   update();
 }
 
-void SLabel::drawMeasured(QPainter &p, const QFont &font, int h) {
+void SLabel::drawMeasured(QPainter &p, const WrappedText &wrapped, int h) {
   const int W = width(), H = height();
   const int bs = BorderStyle() == 1 ? 1 : 0;
   const int top = textTop(alignVertical_, H, bs, h);
@@ -339,7 +340,7 @@ void SLabel::drawMeasured(QPainter &p, const QFont &font, int h) {
     return; // no text for other alignments
   }
   const QRect rect(QPoint(bs, top), QPoint(W - 2 * bs - 1, H - 2 * bs - 1));
-  drawWrapped(p, wrapText(text_, font, W - 3 * bs), rect, align);
+  drawWrapped(p, wrapped, rect, align);
 }
 
 void SLabel::drawSpaced(QPainter &p, const QFont &base) {

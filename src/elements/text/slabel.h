@@ -6,6 +6,8 @@
 
 namespace tq {
 
+struct WrappedText;
+
 // The label element ("标签"): text the element draws itself, word-wrapped,
 // shrunk to fit, spaced or rotated by a right angle, over a transparent or
 // opaque background. It takes no input.
@@ -95,7 +97,8 @@ private:
   void DrawLabel();
   // DrawLabel, or, while the row sets the label up, a note to draw at its end.
   void redraw();
-  void drawMeasured(QPainter &p, const QFont &font, int h);
+  // Draws the text as wrapped to the label's inner width, h high in all.
+  void drawMeasured(QPainter &p, const WrappedText &wrapped, int h);
   void drawSpaced(QPainter &p, const QFont &font);
   void drawRotated(QPainter &p, const QFont &font);
 
