@@ -159,8 +159,9 @@ TEST_F(BillEventsTest, EnterReachesEveryKindThatTakesTypingFromEveryOther) {
     SCOPED_TRACE(targets.at(i - 1).toStdString() + " to " + next.toStdString() + " " + kind.toStdString());
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
     ASSERT_TRUE(holdsFocus(w, next));
-    if (kind != QStringLiteral("按钮"))
+    if (kind != QStringLiteral("按钮")) {
       EXPECT_EQ(w->FocusedElement(), next);
+    }
     if (kind == QStringLiteral("编辑框")) {
       QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("7"));
       EXPECT_EQ(w->element(next)->property("Text").toString(), QStringLiteral("7"));
