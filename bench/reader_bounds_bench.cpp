@@ -61,9 +61,9 @@ void record(QByteArray &out, int type, const QByteArray &data) {
   out += le16(type) + le16(int(data.size())) + data;
 }
 
-// A BIFF8 workbook of one sheet holding a number in every cell of the
-// rectangle, one NUMBER record each, as a spreadsheet program saves it.
-QByteArray numbersWorkbook(int rows, int columns) {
+// The globals of a BIFF8 workbook of one sheet, that sheet's entry pointing
+// just past them, where the sheet's records follow.
+QByteArray oneSheetGlobals() {
   QByteArray globals;
   record(globals, 0x0809, le16(0x0600) + le16(0x0005) + QByteArray(12, '\0'));
   const QByteArray sheetEntry = QByteArray(4, '\0') + QByteArray("\x00\x00\x05\x00Sheet", 10);
@@ -73,6 +73,13 @@ QByteArray numbersWorkbook(int rows, int columns) {
   const quint32 at = quint32(stream.size());
   for (int k = 0; k < 4; ++k)
     stream[4 + 4 + 16 + k] = char((at >> (8 * k)) & 0xff); // the sheet entry's position
+  return stream;
+}
+
+// A BIFF8 workbook of one sheet holding a number in every cell of the
+// rectangle, one NUMBER record each, as a spreadsheet program saves it.
+QByteArray numbersWorkbook(int rows, int columns) {
+  QByteArray stream = oneSheetGlobals();
   stream.reserve(stream.size() + qsizetype(rows) * columns * 18 + 64);
   record(stream, 0x0809, le16(0x0600) + le16(0x0010) + QByteArray(12, '\0'));
   for (int r = 0; r < rows; ++r)
@@ -91,15 +98,7 @@ QByteArray numbersWorkbook(int rows, int columns) {
 // A BIFF8 workbook of one column of texts, each `chars` letters long, one
 // LABEL record each.
 QByteArray textsWorkbook(int rows, int chars) {
-  QByteArray globals;
-  record(globals, 0x0809, le16(0x0600) + le16(0x0005) + QByteArray(12, '\0'));
-  const QByteArray sheetEntry = QByteArray(4, '\0') + QByteArray("\x00\x00\x05\x00Sheet", 10);
-  record(globals, 0x0085, sheetEntry);
-  record(globals, 0x000A, {});
-  QByteArray stream = globals;
-  const quint32 at = quint32(stream.size());
-  for (int k = 0; k < 4; ++k)
-    stream[4 + 4 + 16 + k] = char((at >> (8 * k)) & 0xff);
+  QByteArray stream = oneSheetGlobals();
   stream.reserve(stream.size() + qsizetype(rows) * (chars + 13) + 64);
   record(stream, 0x0809, le16(0x0600) + le16(0x0010) + QByteArray(12, '\0'));
   const QByteArray text(chars, 'x');

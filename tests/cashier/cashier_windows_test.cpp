@@ -36,6 +36,19 @@ namespace {
 class CashierWindowsTest : public ::testing::Test {
 protected:
   db::Database &db() { return fx.db(); }
+  // Opens a journal entry window for 张三 and waits until it is in front.
+  static void openInFront(FrmCashier_JournalEntry &window, const QString &caption, const QString &account) {
+    window.openFor(QString(), caption, account, QStringLiteral("张三"));
+    window.show();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+  }
+  static int columnOf(FrmCashier_JournalEntry &window, const QString &name) {
+    for (int c = 0; c < window.entry().gridColumns().size(); ++c)
+      if (window.entry().gridColumns().at(c).name == name)
+        return c;
+    return -1;
+  }
   test::AccountSetFixture fx;
   test::ScriptedUi ui;
 };
@@ -114,12 +127,7 @@ TEST_F(CashierWindowsTest, JournalEntryWindowPlacesEditorsOverCells) {
   window.dispatch(QStringLiteral("新增"));
   ASSERT_EQ(window.grid()->model()->rowCount(), 2);
 
-  const auto col = [&](const QString &name) {
-    for (int c = 0; c < window.entry().gridColumns().size(); ++c)
-      if (window.entry().gridColumns().at(c).name == name)
-        return c;
-    return -1;
-  };
+  const auto col = [&](const QString &name) { return columnOf(window, name); };
   window.clickCell(0, col(QStringLiteral("摘要")));
   ASSERT_EQ(window.visibleEditor(), window.textEditor());
   const QRect cell = window.grid()->visualRect(window.grid()->model()->index(0, col(QStringLiteral("摘要"))));
@@ -155,18 +163,10 @@ TEST_F(CashierWindowsTest, JournalEntryWindowPlacesEditorsOverCells) {
 TEST_F(CashierWindowsTest, JournalEntryListsOpenAtTheCellsValue) {
   ui.setToday(QDate(2017, 6, 5));
   FrmCashier_JournalEntry window(db());
-  window.openFor(QString(), QStringLiteral("银行日记账录入"), QStringLiteral("1002"), QStringLiteral("张三"));
-  window.show();
-  window.activateWindow();
-  ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+  ASSERT_NO_FATAL_FAILURE(openInFront(window, QStringLiteral("银行日记账录入"), QStringLiteral("1002")));
   window.dispatch(QStringLiteral("新增"));
   window.dispatch(QStringLiteral("新增"));
-  const auto col = [&](const QString &name) {
-    for (int c = 0; c < window.entry().gridColumns().size(); ++c)
-      if (window.entry().gridColumns().at(c).name == name)
-        return c;
-    return -1;
-  };
+  const auto col = [&](const QString &name) { return columnOf(window, name); };
   SComboBox *list = window.listEditor();
   const QString method = QStringLiteral("结算方式");
   const QString word = QStringLiteral("凭证字");
@@ -228,17 +228,9 @@ TEST_F(CashierWindowsTest, JournalEntryListsOpenAtTheCellsValue) {
 TEST_F(CashierWindowsTest, JournalEntryTakesTypedKeysOnceTheShownEditorIsClicked) {
   ui.setToday(QDate(2017, 6, 5));
   FrmCashier_JournalEntry window(db());
-  window.openFor(QString(), QStringLiteral("现金日记账录入"), QStringLiteral("1002"), QStringLiteral("张三"));
-  window.show();
-  window.activateWindow();
-  ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+  ASSERT_NO_FATAL_FAILURE(openInFront(window, QStringLiteral("现金日记账录入"), QStringLiteral("1002")));
   window.dispatch(QStringLiteral("新增"));
-  const auto col = [&](const QString &name) {
-    for (int c = 0; c < window.entry().gridColumns().size(); ++c)
-      if (window.entry().gridColumns().at(c).name == name)
-        return c;
-    return -1;
-  };
+  const auto col = [&](const QString &name) { return columnOf(window, name); };
   const auto clickGrid = [&](const QString &name) {
     const QRect cell = window.grid()->visualRect(window.grid()->model()->index(0, col(name)));
     QTest::mouseClick(window.grid()->viewport(), Qt::LeftButton, {}, cell.center());
@@ -282,16 +274,8 @@ TEST_F(CashierWindowsTest, JournalEntryTakesTypedKeysOnceTheShownEditorIsClicked
 TEST_F(CashierWindowsTest, JournalEntryDateEditorShowsTheDateAndTakesKeysAtOnce) {
   ui.setToday(QDate(2017, 6, 5));
   FrmCashier_JournalEntry window(db());
-  window.openFor(QString(), QStringLiteral("现金日记账录入"), QStringLiteral("1001"), QStringLiteral("张三"));
-  window.show();
-  window.activateWindow();
-  ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
-  const auto col = [&](const QString &name) {
-    for (int c = 0; c < window.entry().gridColumns().size(); ++c)
-      if (window.entry().gridColumns().at(c).name == name)
-        return c;
-    return -1;
-  };
+  ASSERT_NO_FATAL_FAILURE(openInFront(window, QStringLiteral("现金日记账录入"), QStringLiteral("1001")));
+  const auto col = [&](const QString &name) { return columnOf(window, name); };
   const auto clickGrid = [&](int row, const QString &name) {
     const QRect cell = window.grid()->visualRect(window.grid()->model()->index(row, col(name)));
     QTest::mouseClick(window.grid()->viewport(), Qt::LeftButton, {}, cell.center());

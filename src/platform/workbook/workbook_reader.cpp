@@ -156,11 +156,9 @@ Error readAll(const QString &path, Workbook &book) {
       return openError(FREEXL_FILE_NOT_FOUND, path);
     // A file past the bound is refused before it is read; one that grows
     // meanwhile is read no further than the bound.
-    if (f.size() > WorkbookReader::MaxFileSize)
-      return fail(Error::Code::TooLarge,
-                  QStringLiteral("The workbook %1 is too large.").arg(QFileInfo(path).fileName()));
-    file = f.read(WorkbookReader::MaxFileSize + 1);
-    if (file.size() > WorkbookReader::MaxFileSize)
+    if (f.size() <= WorkbookReader::MaxFileSize)
+      file = f.read(WorkbookReader::MaxFileSize + 1);
+    if (f.size() > WorkbookReader::MaxFileSize || file.size() > WorkbookReader::MaxFileSize)
       return fail(Error::Code::TooLarge,
                   QStringLiteral("The workbook %1 is too large.").arg(QFileInfo(path).fileName()));
   }
