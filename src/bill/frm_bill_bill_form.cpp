@@ -89,8 +89,10 @@ FrmBill_BillForm::FrmBill_BillForm(const QString &templateName, QWidget *parent)
   resizer_->setFrameShape(QFrame::NoFrame);
   resizer_->setWidgetResizable(false);
   resizer_->setBackgroundRole(QPalette::Dark);
-  // The page is taller than the window: its bar runs the window's height.
+  // The page is taller and wider than the window: its bars run the window's
+  // height and width.
   resizer_->setVerticalScrollBar(new BandedScrollBar);
+  resizer_->setHorizontalScrollBar(new BandedScrollBar(Qt::Horizontal));
   scrollContent_ = new QWidget;
   canvas_ = new BillCanvas(scrollContent_);
   resizer_->setWidget(scrollContent_);
