@@ -14,8 +14,8 @@ void BandedScrollBar::paintEvent(QPaintEvent *event) {
   // hovered or pressed, which only QScrollBar knows: it paints itself then;
   // so it does on a screen whose pixels are not the bar's own.
   const bool across = orientation() == Qt::Horizontal;
-  if ((across ? width() : height()) <= kBand || underMouse() || QApplication::mouseButtons() != Qt::NoButton ||
-      devicePixelRatioF() != 1) {
+  if ((across ? width() : height()) <= kBand || underMouse() ||
+      QApplication::mouseButtons() != Qt::NoButton || devicePixelRatioF() != 1) {
     QScrollBar::paintEvent(event);
     return;
   }
