@@ -338,7 +338,8 @@ TEST_F(StoreTest, CompactionAndCopyKeepDataAndPassword) {
 TEST(ColumnValueTest, TextReadsAsSqliteTranslatesIt) {
   const QByteArray texts[] = {
       // well-formed: plain, empty, a NUL inside, Chinese, outside the basic
-      // plane, U+FFFD itself, a noncharacter, U+10FFFF
+      // plane, U+FFFD itself, a noncharacter, U+10FFFF, a byte order mark
+      // ahead and within
       "plain",
       "",
       QByteArray("a\0b", 3),
@@ -347,6 +348,8 @@ TEST(ColumnValueTest, TextReadsAsSqliteTranslatesIt) {
       "\xEF\xBF\xBD",
       "\xEF\xB7\x90",
       "\xF4\x8F\xBF\xBF",
+      "\xEF\xBB\xBFx",
+      "x\xEF\xBB\xBF",
       // U+FFFE, U+FFFF (SQLite changes them), U+1FFFE
       "\xEF\xBF\xBE",
       "\xEF\xBF\xBF",
