@@ -118,7 +118,11 @@ public:
     }
     if (qsizetype(n) > (end_ - at_) / qsizetype(sizeof(QChar)))
       return false;
-    s = n == 0 ? QStringLiteral("") : QString(qsizetype(n), Qt::Uninitialized);
+    if (n == 0) {
+      s = QStringLiteral(""); // empty, not null: as it was written
+      return true;
+    }
+    s = QString(qsizetype(n), Qt::Uninitialized);
     std::memcpy(static_cast<void *>(s.data()), at_, n * sizeof(QChar));
     at_ += n * sizeof(QChar);
     return true;
@@ -126,13 +130,9 @@ public:
   bool bytes(void *to, qsizetype n) {
     if (n < 0 || end_ - at_ < n)
       return false;
+    if (n == 0)
+      return true;
     std::memcpy(to, at_, std::size_t(n));
-    at_ += n;
-    return true;
-  }
-  bool skip(qsizetype n) {
-    if (n < 0 || end_ - at_ < n)
-      return false;
     at_ += n;
     return true;
   }
@@ -245,15 +245,18 @@ struct PreviewEngine::Spill {
     Writer w(batch);
     const qsizetype from = batch.size();
     w.put(kImageMagic);
-    const std::int32_t head[] = {std::int32_t(image.format()), image.width(),       image.height(),
-                                 std::int32_t(image.bytesPerLine()), image.dotsPerMeterX(), image.dotsPerMeterY(),
-                                 image.offset().x(), image.offset().y()};
+    // Each line's pixels, without the padding to the line's end.
+    const qsizetype line = (qsizetype(image.width()) * image.depth() + 7) / 8;
+    const std::int32_t head[] = {std::int32_t(image.format()), image.width(),         image.height(),
+                                 std::int32_t(line),           image.dotsPerMeterX(), image.dotsPerMeterY(),
+                                 image.offset().x(),           image.offset().y()};
     w.put(head);
     w.put(double(image.devicePixelRatio()));
     const QList<QRgb> colours = image.colorTable();
     w.put(quint32(colours.size()));
     batch.append(reinterpret_cast<const char *>(colours.constData()), colours.size() * qsizetype(sizeof(QRgb)));
-    batch.append(reinterpret_cast<const char *>(image.constBits()), image.sizeInBytes());
+    for (int y = 0; y < image.height(); ++y)
+      batch.append(reinterpret_cast<const char *>(image.constScanLine(y)), line);
     w.seal(from);
     at.push_back({from, batch.size() - from});
     keepImage(id, image); // the very picture, while it is recent
@@ -290,11 +293,10 @@ struct PreviewEngine::Spill {
         QList<QRgb> table(qsizetype(std::min<quint32>(colours, 256)));
         image = QImage(head[1], head[2], QImage::Format(head[0]));
         const qsizetype line = head[3];
-        const qsizetype used = std::min<qsizetype>(line, image.bytesPerLine());
-        bool good = !image.isNull() && colours <= 256 &&
+        bool good = !image.isNull() && colours <= 256 && line <= image.bytesPerLine() &&
                     r.bytes(table.data(), table.size() * qsizetype(sizeof(QRgb)));
         for (int y = 0; good && y < image.height(); ++y)
-          good = r.bytes(image.scanLine(y), used) && r.skip(line - used);
+          good = r.bytes(image.scanLine(y), line);
         if (good) {
           if (!table.isEmpty())
             image.setColorTable(table);
