@@ -108,7 +108,9 @@ public:
     at_ += sizeof v;
     return true;
   }
-  bool str(QString &s) {
+  // recent: the string read last in the same place of a page; the pages
+  // of a run are alike, and an equal one is shared rather than made anew.
+  bool str(QString &s, QString &recent) {
     quint32 n = 0;
     if (!get(n))
       return false;
@@ -122,8 +124,13 @@ public:
       s = QStringLiteral(""); // empty, not null: as it was written
       return true;
     }
-    s = QString(qsizetype(n), Qt::Uninitialized);
-    std::memcpy(static_cast<void *>(s.data()), at_, n * sizeof(QChar));
+    if (recent.size() == qsizetype(n) && std::memcmp(recent.constData(), at_, n * sizeof(QChar)) == 0) {
+      s = recent;
+    } else {
+      s = QString(qsizetype(n), Qt::Uninitialized);
+      std::memcpy(static_cast<void *>(s.data()), at_, n * sizeof(QChar));
+      recent = s;
+    }
     at_ += n * sizeof(QChar);
     return true;
   }
@@ -178,6 +185,12 @@ struct PreviewEngine::Spill {
   std::vector<std::pair<std::int32_t, QImage>> imageCache; // most recent first
   qint64 imageCacheBytes = 0;
   std::vector<std::pair<std::int32_t, std::shared_ptr<SpilledRecords>>> pageCache; // most recent first
+  // The strings read last for each list, field and place on a page.
+  static constexpr std::size_t kPlaces = 64;
+  std::array<QString, 4 * 3 * kPlaces> recent;
+  QString &recentAt(int list, int field, qsizetype place) {
+    return recent[(std::size_t(list) * 3 + std::size_t(field)) * kPlaces + std::size_t(place) % kPlaces];
+  }
 
   bool writeOut(const QByteArray &bytes, qint64 *at) {
     if (broken)
@@ -445,6 +458,7 @@ void PreviewEngine::openSegment(std::int32_t page) {
     segments_[std::size_t(chain.tail)].nextOfPage = n;
   else
     chain.head = n;
+  segments_.back().firstOfPage = chain.head == n;
   chain.tail = n;
   // The page before is finished: the oldest pages may go to the file.
   if (residentWeight_ > spillAbove_)
@@ -559,9 +573,11 @@ std::shared_ptr<SpilledRecords> PreviewEngine::readBack(std::int32_t s) const {
   auto records = std::make_shared<SpilledRecords>();
   bool ok = true;
   records->texts.resize(counts[0]);
-  for (TextRecord &t : records->texts) {
+  for (qsizetype i = 0; i < records->texts.size(); ++i) {
+    TextRecord &t = records->texts[i];
     TextFixed x{};
-    ok = ok && r.get(x) && r.str(t.Text) && r.str(t.FontName) && r.str(t.CtlName);
+    ok = ok && r.get(x) && r.str(t.Text, f.recentAt(0, 0, i)) && r.str(t.FontName, f.recentAt(0, 1, i)) &&
+         r.str(t.CtlName, f.recentAt(0, 2, i));
     t.X = x.X, t.y = x.y, t.Width = x.Width, t.Height = x.Height, t.FontSize = x.FontSize;
     t.FontBold = x.flags & 1, t.FontItalic = x.flags & 2, t.FontUnderline = x.flags & 4,
     t.FontStrikethru = x.flags & 8;
@@ -576,7 +592,7 @@ std::shared_ptr<SpilledRecords> PreviewEngine::readBack(std::int32_t s) const {
   for (qsizetype i = 0; i < records->pictures.size(); ++i) {
     PictureRecord &p = records->pictures[i];
     PictureFixed x{};
-    ok = ok && r.get(x) && r.str(p.CtlName);
+    ok = ok && r.get(x) && r.str(p.CtlName, f.recentAt(1, 0, i));
     if (!ok)
       break;
     p.X = x.X, p.y = x.y, p.Width = x.Width, p.Height = x.Height, p.MoveX = x.MoveX, p.MoveY = x.MoveY,
@@ -586,17 +602,19 @@ std::shared_ptr<SpilledRecords> PreviewEngine::readBack(std::int32_t s) const {
     records->imageIds[std::size_t(i)] = {x.image, x.modules};
   }
   records->lines.resize(counts[2]);
-  for (LineRecord &l : records->lines) {
+  for (qsizetype i = 0; i < records->lines.size(); ++i) {
+    LineRecord &l = records->lines[i];
     LineFixed x{};
-    ok = ok && r.get(x) && r.str(l.CtlName);
+    ok = ok && r.get(x) && r.str(l.CtlName, f.recentAt(2, 0, i));
     l.X1 = x.X1, l.Y1 = x.Y1, l.X2 = x.X2, l.Y2 = x.Y2, l.PenColor = x.PenColor, l.PenStyle = x.PenStyle,
     l.PenWidth = x.PenWidth, l.Rectangle = x.Rectangle != 0, l.MoveX = x.MoveX, l.MoveY = x.MoveY,
     l.PageNum = x.PageNum;
   }
   records->circles.resize(counts[3]);
-  for (CircleRecord &c : records->circles) {
+  for (qsizetype i = 0; i < records->circles.size(); ++i) {
+    CircleRecord &c = records->circles[i];
     CircleFixed x{};
-    ok = ok && r.get(x) && r.str(c.CtlName);
+    ok = ok && r.get(x) && r.str(c.CtlName, f.recentAt(3, 0, i));
     c.X1 = x.X1, c.Y1 = x.Y1, c.X2 = x.X2, c.Y2 = x.Y2, c.FontSize = x.FontSize, c.FontBold = x.FontBold != 0,
     c.PenColor = x.PenColor, c.MoveX = x.MoveX, c.MoveY = x.MoveY, c.PageNum = x.PageNum;
   }
@@ -658,9 +676,9 @@ QString PreviewEngine::pageFileName() const {
 
 QList<std::int32_t> PreviewEngine::billPages() const {
   QList<std::int32_t> pages;
-  for (std::size_t s = 0; s < segments_.size(); ++s)
-    if (pages_.value(segments_[s].page).head == std::int32_t(s))
-      pages.append(segments_[s].page);
+  for (const Segment &s : segments_)
+    if (s.firstOfPage)
+      pages.append(s.page);
   return pages;
 }
 

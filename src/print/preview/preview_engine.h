@@ -251,6 +251,7 @@ private:
     std::int32_t length = 0;
     std::int32_t page = 0;
     std::int32_t nextOfPage = -1; // the page's next segment
+    bool firstOfPage = false;
   };
   struct PageChain {
     std::int32_t head = -1;
