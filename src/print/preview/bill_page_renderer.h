@@ -4,6 +4,7 @@
 
 #include <QFont>
 #include <QList>
+#include <QPointF>
 #include <QString>
 #include <QTransform>
 
@@ -91,10 +92,14 @@ public:
                           bool exact = false, double *unitsPerPixel = nullptr);
   // Draws a record's pieces in its device font, each line's baseline the
   // font's ascent below its box's top; a font pixel is unitsPerPixel units.
-  // page is the page's transform; the painter is left in the last piece's
-  // (the caller puts the page's back when the texts are drawn).
+  // The pieces stand moved by place. page is the page's transform; the
+  // painter is left in the last piece's (the caller puts the page's back
+  // when the texts are drawn). onDevice measures the painter's font on its
+  // device; it takes them when it has others, and keeps what it measured
+  // for the next record in the same font.
   static void drawPieces(QPainter &dc, const TextRecordLayout &layout, const QFont &font, double angle,
-                         double unitsPerPixel, const QTransform &page);
+                         double unitsPerPixel, const QTransform &page, MeasuringSurface &onDevice,
+                         const QPointF &place = QPointF());
 
   // Adjust-mode frames.
   static PageBox textFrame(const TextRecord &record, double zoom, float leftMargin, float topMargin,
