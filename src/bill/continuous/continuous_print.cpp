@@ -12,6 +12,7 @@
 #include "platform/ui/units.h"
 #include "platform/ui/win_color.h"
 #include "print/composition/element_layout.h"
+#include "print/composition/element_members.h"
 #include "print/preview/current_printer.h"
 #include "print/settings/paper_form_helpers.h"
 
@@ -95,6 +96,7 @@ void ContinuousPrint::AddCtl() {
     if ((*it)->objectName().contains(QStringLiteral("_Name")))
       delete *it;
   rows_.clear();
+  fillsKnown_ = false;
   if (const auto rows = readElementRows(db_, templateName_))
     rows_ = *rows;
   std::stable_sort(rows_.begin(), rows_.end(),
@@ -154,16 +156,24 @@ void ContinuousPrint::fillPicture(QObject *e, const QString &field, const QVaria
 }
 
 void ContinuousPrint::FillRowValues() {
-  for (const QString &field : records_.fields()) {
-    const auto row =
-        std::find_if(rows_.cbegin(), rows_.cend(), [&](const ElementRow &r) { return r.name() == field; });
-    if (row == rows_.cend())
-      continue; // ID and the bill-management columns are no elements
+  if (!fillsKnown_ || fillsFor_ != records_.fields()) {
+    fills_.clear();
+    for (const QString &field : records_.fields()) {
+      const auto row =
+          std::find_if(rows_.cbegin(), rows_.cend(), [&](const ElementRow &r) { return r.name() == field; });
+      if (row != rows_.cend()) // ID and the bill-management columns are no elements
+        fills_.append({field, row->kind()});
+    }
+    fillsFor_ = records_.fields();
+    fillsKnown_ = true;
+  }
+  for (const FieldFill &fill : fills_) {
+    const QString &field = fill.field;
     QObject *e = element(field);
     if (!e)
       continue;
     const QVariant v = records_.value(field);
-    const QString kind = row->kind();
+    const QString &kind = fill.kind;
     if (kind == QStringLiteral("图片")) {
       fillPicture(e, field, v);
     } else if (kind == QStringLiteral("表格")) {
@@ -171,7 +181,7 @@ void ContinuousPrint::FillRowValues() {
       QMetaObject::invokeMethod(e, "Refresh");
     } else if (rowvalue::isKind(kind) && !rowvalue::isLine(kind) && !rowvalue::isRectangle(kind) &&
                !rowvalue::isButton(kind)) {
-      e->setProperty("Value", valueText(v));
+      writeMember(*e, "Value", valueText(v));
     }
   }
 }

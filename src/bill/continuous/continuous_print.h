@@ -114,6 +114,15 @@ private:
   CurrentPrinter *printer_;
   bool cancelCode_ = false;
   bool sysFont_ = false;
+  // The element row each field of the records fills, and its kind: found
+  // once for the rows AddCtl read and the fields at hand, not per record.
+  struct FieldFill {
+    QString field;
+    QString kind;
+  };
+  QList<FieldFill> fills_;
+  QStringList fillsFor_;
+  bool fillsKnown_ = false;
 };
 
 } // namespace tq::bill

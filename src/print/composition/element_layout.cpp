@@ -2,6 +2,7 @@
 
 #include "elements/element_row.h"
 #include "print/composition/cell_element_layout.h"
+#include "print/composition/element_members.h"
 #include "print/composition/layout_step.h"
 #include "print/composition/print_font_parts.h"
 #include "print/composition/shape_element_layout.h"
@@ -36,7 +37,7 @@ void ElementLayout::layOut(const ElementRow &row, PreviewEngine &engine,
   QObject *element = liveElement(row.name());
   if (!element)
     return;
-  const PrtFontParts font = PrtFontParts::parse(element->property("PrtFont").toString());
+  const PrtFontParts font = PrtFontParts::parse(readMember(*element, "PrtFont").toString());
   LayoutStep step(row, *element, font, engine, sysFont);
   step.pageNum = pageNum;
   step.gridDigitsByWidth = gridDigitsByWidth;

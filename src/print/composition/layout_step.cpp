@@ -1,5 +1,7 @@
 #include "print/composition/layout_step.h"
 
+#include "print/composition/element_members.h"
+
 #include "elements/amount_date/money_cells.h"
 #include "elements/amount_date/money_element.h"
 #include "elements/amount_date/space_cells.h"
@@ -32,7 +34,7 @@ bool LayoutStep::blank(const QString &column) const {
 }
 
 QString LayoutStep::text(const char *member) const {
-  return element.property(member).toString();
+  return readMember(element, member).toString();
 }
 
 namespace {
@@ -71,11 +73,11 @@ QString LayoutStep::shownText() const {
 }
 
 double LayoutStep::real(const char *member) const {
-  return element.property(member).toDouble();
+  return readMember(element, member).toDouble();
 }
 
 QVariant LayoutStep::member(const char *name) const {
-  return element.property(name);
+  return readMember(element, name);
 }
 
 QString LayoutStep::name() const {

@@ -491,10 +491,10 @@ size_t qHash(const PaperLayoutKey &k, size_t seed = 0) {
 // it now and then, so that it never grows with the run.
 constexpr qsizetype kMostKeptLayouts = 4096;
 
-} // namespace
-
-TextRecordLayout BillPageRenderer::layoutTextOnPaper(const TextRecord &r, MeasuringSurface &surface, double z,
-                                                     float leftMargin, float topMargin) {
+// A text's layout on paper where its place adds nothing, kept for the texts
+// that differ from it only in where they stand; the surface's font is left
+// as the layout leaves it. The reference holds until the next call.
+const TextRecordLayout &paperLayoutAtOrigin(const TextRecord &r, MeasuringSurface &surface, double z) {
   static QHash<PaperLayoutKey, TextRecordLayout> kept;
   static quint64 keptFor = MeasuringSurface::measurementsGeneration();
   if (keptFor != MeasuringSurface::measurementsGeneration() || kept.size() >= kMostKeptLayouts) {
@@ -529,20 +529,33 @@ TextRecordLayout BillPageRenderer::layoutTextOnPaper(const TextRecord &r, Measur
     atOrigin.y = 0;
     atOrigin.MoveX = 0;
     atOrigin.MoveY = 0;
-    found = kept.insert(key, layoutText(atOrigin, surface, z, 0, 0, true));
+    found = kept.insert(key, BillPageRenderer::layoutText(atOrigin, surface, z, 0, 0, true));
   } else {
     takeRecordFont(surface, r, z);
     surface.setFontSize(found->fontSize);
   }
-  TextRecordLayout layout = *found;
-  // The same sums as layoutText's, place first: the same edges to the bit.
-  const double left = px(double(r.X) + r.MoveX + leftMargin) * z;
-  const double top = px(double(r.y) + r.MoveY + topMargin) * z;
+  return *found;
+}
+
+// Where a record's place puts its pieces on paper, from where they stand
+// laid out at the origin: the same sums as layoutText's, place first, so
+// that each edge, the place added to it, is layoutText's to the bit.
+QPointF paperPlace(const TextRecord &r, double z, float leftMargin, float topMargin) {
+  return {BillPageRenderer::px(double(r.X) + r.MoveX + leftMargin) * z,
+          BillPageRenderer::px(double(r.y) + r.MoveY + topMargin) * z};
+}
+
+} // namespace
+
+TextRecordLayout BillPageRenderer::layoutTextOnPaper(const TextRecord &r, MeasuringSurface &surface, double z,
+                                                     float leftMargin, float topMargin) {
+  TextRecordLayout layout = paperLayoutAtOrigin(r, surface, z);
+  const QPointF place = paperPlace(r, z, leftMargin, topMargin);
   for (TextPiece &piece : layout.pieces) {
-    piece.box.left = left + piece.box.left;
-    piece.box.right = left + piece.box.right;
-    piece.box.top = top + piece.box.top;
-    piece.box.bottom = top + piece.box.bottom;
+    piece.box.left = place.x() + piece.box.left;
+    piece.box.right = place.x() + piece.box.right;
+    piece.box.top = place.y() + piece.box.top;
+    piece.box.bottom = place.y() + piece.box.bottom;
   }
   return layout;
 }
@@ -568,8 +581,10 @@ bool BillPageRenderer::inkStaysInBox(const TextRecord &r, MeasuringSurface &surf
   return surface.textWidth(r.Text) + hHeight <= placedWidth && m.lineHeight() <= placedHeight;
 }
 
-QFont BillPageRenderer::deviceFont(const TextRecord &r, const MeasuringSurface &surface, double z, bool exact,
-                                   double *unitsPerPixel) {
+namespace {
+
+QFont makeDeviceFont(const TextRecord &r, const MeasuringSurface &surface, double z, bool exact,
+                     double *unitsPerPixel) {
   QFont font = surface.font();
   font.setFamilies({surface.fontName().left(31)});
   // Heights come from the 1/96-inch unit itself, never from the screen's
@@ -612,24 +627,65 @@ QFont BillPageRenderer::deviceFont(const TextRecord &r, const MeasuringSurface &
   return font;
 }
 
+} // namespace
+
+QFont BillPageRenderer::deviceFont(const TextRecord &r, const MeasuringSurface &surface, double z, bool exact,
+                                   double *unitsPerPixel) {
+  // Record after record comes in the same font: the last one made is made
+  // again from the same surface font, size and record sizes.
+  struct Made {
+    QFont from;
+    uint fromResolved = 0;
+    double size = 0, z = 0;
+    float height = 0, width = 0;
+    bool exact = false;
+    quint64 generation = 0;
+    QFont font;
+    double unitsPerPixel = 1;
+    bool operator==(const Made &o) const {
+      return size == o.size && z == o.z && height == o.height && width == o.width && exact == o.exact &&
+             generation == o.generation && fromResolved == o.fromResolved && from == o.from;
+    }
+  };
+  thread_local std::optional<Made> last;
+  Made asked;
+  asked.from = surface.font();
+  asked.fromResolved = surface.font().resolveMask();
+  asked.size = surface.fontSize();
+  asked.z = z;
+  asked.height = r.FontHeight;
+  asked.width = r.FontWidth;
+  asked.exact = exact;
+  asked.generation = MeasuringSurface::measurementsGeneration();
+  if (last && *last == asked) {
+    if (unitsPerPixel)
+      *unitsPerPixel = last->unitsPerPixel;
+    return last->font;
+  }
+  asked.font = makeDeviceFont(r, surface, z, exact, &asked.unitsPerPixel);
+  last = asked;
+  if (unitsPerPixel)
+    *unitsPerPixel = asked.unitsPerPixel;
+  return asked.font;
+}
+
 void BillPageRenderer::drawPieces(QPainter &dc, const TextRecordLayout &layout, const QFont &font,
-                                  double angle, double unitsPerPixel, const QTransform &page) {
+                                  double angle, double unitsPerPixel, const QTransform &page,
+                                  MeasuringSurface &onDevice, const QPointF &place) {
   // A run draws page after page in the same few fonts: a painter already
   // in the font keeps it, and with it the face Qt found for it, instead of
   // looking the face up again for every record.
   if (!(dc.font() == font))
     dc.setFont(font);
-  const QFontMetricsF fm(dc.font(), dc.device());
-  // A run draws the same lines in the same fonts page after page; only a
-  // right or centred line needs its width.
-  std::optional<MeasuringSurface> widths;
-  const auto advance = [&](const QString &line) {
-    if (!widths) {
-      widths.emplace(dc.device());
-      widths->setFont(dc.font());
-    }
-    return widths->advance(line);
-  };
+  // The metrics, and the widths of right or centred lines, come from the
+  // painter's font on its device, measured once while the font stays.
+  if (onDevice.device() != dc.device())
+    onDevice.setDevice(dc.device());
+  if (!(onDevice.font() == dc.font()) || onDevice.font().resolveMask() != dc.font().resolveMask())
+    onDevice.setFont(dc.font());
+  const QFontMetricsF &fm = onDevice.deviceMetrics();
+  const double ascent = fm.ascent();
+  const double lineStep = fm.ascent() + fm.descent();
   const double unit = unitsPerPixel;
   // An upright record is drawn in one transform, the page's scaled to the
   // font's pixels, its pieces placed by their points; a turned one needs a
@@ -643,18 +699,21 @@ void BillPageRenderer::drawPieces(QPainter &dc, const TextRecordLayout &layout, 
   QTransform upright = page;
   upright.scale(unit, unit);
   for (const TextPiece &piece : layout.pieces) {
-    double anchor = piece.box.left;
+    const double left = place.x() + piece.box.left;
+    const double right = place.x() + piece.box.right;
+    const double top = place.y() + piece.box.top;
+    double anchor = left;
     if (piece.align == 1)
-      anchor = piece.box.right;
+      anchor = right;
     else if (piece.align == 2)
-      anchor = (piece.box.left + piece.box.right) / 2;
+      anchor = (left + right) / 2;
     // Placed from an anchor on the top edge, so that nothing clips and a
     // rectangle narrower than its text (or turned inside out) still places
     // it; each line of a block one font line below the last.
-    QPointF origin(anchor / unit, piece.box.top / unit);
+    QPointF origin(anchor / unit, top / unit);
     if (angle != 0) {
       QTransform at = page;
-      at.translate(anchor, piece.box.top);
+      at.translate(anchor, top);
       at.rotate(-angle);
       at.scale(unit, unit);
       use(at);
@@ -662,17 +721,22 @@ void BillPageRenderer::drawPieces(QPainter &dc, const TextRecordLayout &layout, 
     } else {
       use(upright);
     }
+    const auto drawLine = [&](const QString &line, qsizetype i) {
+      // Only a right or centred line needs its own width.
+      const double w = piece.align == 0 ? 0 : onDevice.advance(line);
+      const double x = piece.align == 1 ? -w : piece.align == 2 ? -w / 2 : 0;
+      dc.drawText(origin + QPointF(x, ascent + double(i) * lineStep), line);
+    };
+    if (!piece.text.contains(QLatin1Char('\n'))) {
+      drawLine(piece.text, 0);
+      continue;
+    }
     // A line break inside a piece (a shrunk one-line text keeps its breaks)
     // starts a new line, CR LF or LF alike.
     static const QRegularExpression kBreak(QStringLiteral("\r\n|\n"));
-    const QStringList lines =
-        piece.text.contains(QLatin1Char('\n')) ? piece.text.split(kBreak) : QStringList{piece.text};
-    for (qsizetype i = 0; i < lines.size(); ++i) {
-      // Only a right or centred line needs its own width.
-      const double w = piece.align == 0 ? 0 : advance(lines[i]);
-      const double x = piece.align == 1 ? -w : piece.align == 2 ? -w / 2 : 0;
-      dc.drawText(origin + QPointF(x, fm.ascent() + double(i) * (fm.ascent() + fm.descent())), lines[i]);
-    }
+    const QStringList lines = piece.text.split(kBreak);
+    for (qsizetype i = 0; i < lines.size(); ++i)
+      drawLine(lines[i], i);
   }
 }
 
@@ -752,14 +816,14 @@ QImage BillPageRenderer::newPreviewPicture(float pageWidthMm, float pageHeightMm
   return picture;
 }
 
-void BillPageRenderer::RenderBillPage(const PreviewEngine &engine, QPainter &dc, MeasuringSurface &surface,
+bool BillPageRenderer::RenderBillPage(const PreviewEngine &engine, QPainter &dc, MeasuringSurface &surface,
                                       bool printing) {
   const double z = engine.ZoomScale;
   const float lm = engine.LeftMargin;
   const float tm = engine.TopMargin;
-  const std::int32_t page = engine.PageNO;
-  const auto &texts = engine.texts();
-  const auto &pictures = engine.pictures();
+  const BillPageRecords records = engine.billPage(engine.PageNO);
+  if (!records.readable)
+    return false;
 
   const double dashScale = dc.device() ? dc.device()->logicalDpiX() / kLogicalUnitsPerInch : 1.0;
   dc.save();
@@ -783,26 +847,39 @@ void BillPageRenderer::RenderBillPage(const PreviewEngine &engine, QPainter &dc,
     dc.restore();
   }
 
-  const bool textPicked = designates(engine.SelTextIndex, texts.size());
+  const bool textPicked = engine.ModifyNote && designates(engine.SelTextIndex, engine.textCount());
+  const QString pickedText = textPicked ? engine.textAt(engine.SelTextIndex).CtlName : QString();
   const QTransform pageTransform = dc.worldTransform();
-  for (const qsizetype i : engine.textsOnPage(page)) {
-    const TextRecord &r = texts[i];
+  // The painter's font on its device, for the drawing's metrics and widths.
+  MeasuringSurface onDevice(dc.device());
+  // Most texts of a page share a colour: one pen, set only where it changes.
+  QPen textPen;
+  for (const auto &[i, r] : records.texts) {
     if (engine.ModifyNote && !r.CtlName.isEmpty()) {
       dc.setWorldTransform(pageTransform); // the frame is drawn on the page
-      frame(textFrame(r, z, lm, tm, exact), textPicked && texts[engine.SelTextIndex].CtlName == r.CtlName);
+      frame(textFrame(r, z, lm, tm, exact), textPicked && pickedText == r.CtlName);
     }
-    const TextRecordLayout layout =
-        exact ? layoutTextOnPaper(r, surface, z, lm, tm) : layoutText(r, surface, z, lm, tm, exact);
-    dc.setPen(fromWinColor(surface.foreColor()));
+    // On paper a text is laid out once for all the texts that differ from
+    // it only in where they stand, and drawn moved to its own place.
+    std::optional<TextRecordLayout> onScreen;
+    if (!exact)
+      onScreen = layoutText(r, surface, z, lm, tm, exact);
+    const TextRecordLayout &layout = exact ? paperLayoutAtOrigin(r, surface, z) : *onScreen;
+    const QPointF place = exact ? paperPlace(r, z, lm, tm) : QPointF();
+    QColor colour = fromWinColor(surface.foreColor());
+    if (!colour.isValid())
+      colour = Qt::black; // as a painter takes an invalid colour
+    if (textPen.color() != colour || textPen.style() != Qt::SolidLine)
+      textPen = QPen(colour);
+    dc.setPen(textPen);
     const double angle = roundHalfEven(double(r.TextAngle) * 10) / 10;
     double unitsPerPixel = 1;
     const QFont font = deviceFont(r, surface, z, exact, &unitsPerPixel);
-    drawPieces(dc, layout, font, angle, unitsPerPixel, pageTransform);
+    drawPieces(dc, layout, font, angle, unitsPerPixel, pageTransform, onDevice, place);
   }
   dc.setWorldTransform(pageTransform);
 
-  for (const qsizetype i : engine.linesOnPage(page)) {
-    const LineRecord &r = engine.lines()[i];
+  for (const auto &[i, r] : records.lines) {
     const QPen pen = devicePen(devicePenWidth(r.PenWidth, r.PenStyle, z), r.PenStyle, r.PenColor, dashScale);
     dc.setPen(pen);
     const PageBox box = lineBox(r, z, lm, tm, exact);
@@ -812,8 +889,7 @@ void BillPageRenderer::RenderBillPage(const PreviewEngine &engine, QPainter &dc,
       drawLine(dc, box, pen, exact);
   }
 
-  for (const qsizetype i : engine.circlesOnPage(page)) {
-    const CircleRecord &r = engine.circles()[i];
+  for (const auto &[i, r] : records.circles) {
     const PageBox box = circleBox(r, surface, z, lm, tm, exact);
     dc.setPen(devicePen(0, 0, r.PenColor, dashScale));
     const double inset = exact ? 0 : 0.5; // pixel centres on the screen
@@ -821,12 +897,11 @@ void BillPageRenderer::RenderBillPage(const PreviewEngine &engine, QPainter &dc,
                           box.bottom - box.top - 2 * inset));
   }
 
-  const bool picturePicked = designates(engine.SelPictureIndex, pictures.size());
-  for (const qsizetype i : engine.picturesOnPage(page)) {
-    const PictureRecord &r = pictures[i];
+  const bool picturePicked = engine.ModifyNote && designates(engine.SelPictureIndex, engine.pictureCount());
+  const QString pickedPicture = picturePicked ? engine.pictureAt(engine.SelPictureIndex).CtlName : QString();
+  for (const auto &[i, r] : records.pictures) {
     if (engine.ModifyNote && !r.CtlName.isEmpty())
-      frame(pictureFrame(r, z, lm, tm, exact),
-            picturePicked && pictures[engine.SelPictureIndex].CtlName == r.CtlName);
+      frame(pictureFrame(r, z, lm, tm, exact), picturePicked && pickedPicture == r.CtlName);
     if (printing && !r.Modules.isNull()) {
       drawModules(dc, pictureBox(r, z, lm, tm, exact), r.Modules);
       continue;
@@ -842,6 +917,7 @@ void BillPageRenderer::RenderBillPage(const PreviewEngine &engine, QPainter &dc,
     dc.restore();
   }
   dc.restore();
+  return true;
 }
 
 } // namespace tq

@@ -4,6 +4,7 @@
 
 #include <QFont>
 #include <QList>
+#include <QPointF>
 #include <QString>
 #include <QTransform>
 
@@ -63,8 +64,9 @@ public:
   // Draws page engine.PageNO at engine.ZoomScale: all text records, then
   // lines, circles and pictures, each kind in the order appended. The surface
   // keeps the font the last text or circle record gave it. Paper (printing)
-  // is drawn exact.
-  static void RenderBillPage(const PreviewEngine &engine, QPainter &dc, MeasuringSurface &surface,
+  // is drawn exact. False, with nothing of the page's records drawn, when
+  // the page's records could not be read back: such a page is not printed.
+  static bool RenderBillPage(const PreviewEngine &engine, QPainter &dc, MeasuringSurface &surface,
                              bool printing);
 
   // Sets the surface's font from the record and lays its lines out.
@@ -90,10 +92,14 @@ public:
                           bool exact = false, double *unitsPerPixel = nullptr);
   // Draws a record's pieces in its device font, each line's baseline the
   // font's ascent below its box's top; a font pixel is unitsPerPixel units.
-  // page is the page's transform; the painter is left in the last piece's
-  // (the caller puts the page's back when the texts are drawn).
+  // The pieces stand moved by place. page is the page's transform; the
+  // painter is left in the last piece's (the caller puts the page's back
+  // when the texts are drawn). onDevice measures the painter's font on its
+  // device; it takes them when it has others, and keeps what it measured
+  // for the next record in the same font.
   static void drawPieces(QPainter &dc, const TextRecordLayout &layout, const QFont &font, double angle,
-                         double unitsPerPixel, const QTransform &page);
+                         double unitsPerPixel, const QTransform &page, MeasuringSurface &onDevice,
+                         const QPointF &place = QPointF());
 
   // Adjust-mode frames.
   static PageBox textFrame(const TextRecord &record, double zoom, float leftMargin, float topMargin,

@@ -109,14 +109,12 @@ MeasuringSurface::MeasuringSurface(const QPaintDevice *device) : device_(device)
 }
 
 void MeasuringSurface::setFontName(const QString &name) {
-  font_.setFamilies({name});
-  fontChanged();
+  changeFont([&](QFont &f) { f.setFamilies({name}); });
 }
 
 void MeasuringSurface::setFontSize(double points) {
   size_ = points;
-  font_.setPointSizeF(std::max(points, kSmallestPointSize));
-  fontChanged();
+  changeFont([&](QFont &f) { f.setPointSizeF(std::max(points, kSmallestPointSize)); });
 }
 
 const QFontMetricsF &MeasuringSurface::metrics() const {

@@ -35,23 +35,19 @@ public:
   void setFontSize(double points);
   double fontSize() const { return size_; }
   void setFontBold(bool on) {
-    font_.setBold(on);
-    fontChanged();
+    changeFont([on](QFont &f) { f.setBold(on); });
   }
   bool fontBold() const { return font_.bold(); }
   void setFontItalic(bool on) {
-    font_.setItalic(on);
-    fontChanged();
+    changeFont([on](QFont &f) { f.setItalic(on); });
   }
   bool fontItalic() const { return font_.italic(); }
   void setFontStrikethru(bool on) {
-    font_.setStrikeOut(on);
-    fontChanged();
+    changeFont([on](QFont &f) { f.setStrikeOut(on); });
   }
   bool fontStrikethru() const { return font_.strikeOut(); }
   void setFontUnderline(bool on) {
-    font_.setUnderline(on);
-    fontChanged();
+    changeFont([on](QFont &f) { f.setUnderline(on); });
   }
   bool fontUnderline() const { return font_.underline(); }
 
@@ -69,6 +65,9 @@ public:
   // neighbours: no kerning, nothing shaped, so it is quick but only near a
   // measured text's width. Good for guessing where a measurement will land.
   double characterWidth(const QString &character) const;
+
+  // The font's metrics on the device, made once while font and device stay.
+  const QFontMetricsF &deviceMetrics() const { return metrics(); }
 
   // Takes a font as it is, a drawing font in pixels too; fontSize() is then
   // the font's own point size.
@@ -100,6 +99,14 @@ private:
     metrics_.reset();
     measures_ = nullptr;
     pixelSize_.reset();
+  }
+  // A record sets every part of the font, most of them as the last record
+  // left them: what was measured stays while the font is the same.
+  template <class Change> void changeFont(const Change &change) {
+    const QFont before = font_;
+    change(font_);
+    if (!(font_ == before) || font_.resolveMask() != before.resolveMask())
+      fontChanged();
   }
   const QPaintDevice &measuredOn() const;
   double dpiX() const;
