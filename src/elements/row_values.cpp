@@ -180,6 +180,14 @@ Write write(QObject *target, const char *property, const QVariant &raw) {
   return Write::Done;
 }
 
+bool set(QObject *target, const char *property, const QVariant &value) {
+  const QMetaObject *mo = target->metaObject();
+  const int index = propertyIndex(mo, property);
+  if (index < 0)
+    return target->setProperty(property, value); // not declared: QObject keeps it
+  return mo->property(index).write(target, value);
+}
+
 std::optional<QImage> picture(const QVariant &raw) {
   if (raw.isNull())
     return std::nullopt;
