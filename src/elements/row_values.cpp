@@ -152,16 +152,20 @@ namespace {
 // each class's property is looked up by name once (names are compared, so a
 // caller's reused buffer never finds another property).
 int propertyIndex(const QMetaObject *mo, const char *property) {
-  static QHash<QPair<const QMetaObject *, const char *>, int> known;
+  // The name is kept as the class spells it (it lives as long as the class).
+  struct Found {
+    int index;
+    const char *name;
+  };
+  static QHash<QPair<const QMetaObject *, const char *>, Found> known;
   const QPair<const QMetaObject *, const char *> key(mo, property);
-  if (const auto it = known.constFind(key);
-      it != known.cend() && qstrcmp(mo->property(*it).name(), property) == 0)
-    return *it;
+  if (const auto it = known.constFind(key); it != known.cend() && qstrcmp(it->name, property) == 0)
+    return it->index;
   const int index = mo->indexOfProperty(property);
   if (index >= 0) {
     if (known.size() >= 4096)
       known.clear();
-    known.insert(key, index);
+    known.insert(key, Found{index, mo->property(index).name()});
   }
   return index;
 }
