@@ -196,8 +196,8 @@ bool DocumentPrinter::fitsSheet(const PreviewEngine &engine, const QSizeF &sheet
   // past the edge around a short text still prints whole.
   MeasuringSurface surface;
   for (const TextRecord &r : engine.texts()) {
-    if (r.Text.trimmed().isEmpty())
-      continue;
+    if (std::all_of(r.Text.cbegin(), r.Text.cend(), [](QChar c) { return c.isSpace(); }))
+      continue; // nothing but blanks: no ink
     // Most texts of a run lie on one line inside their own boxes: a box on
     // the sheet holds its ink, and the text is laid out only once, when it
     // prints.
