@@ -503,13 +503,13 @@ auto keyParts(const PaperLayoutProbe &p) {
                   r.FontItalic, r.FontUnderline, r.FontStrikethru, r.AlignVertical, r.AlignHorizontal,
                   r.TextStyle, p.zoom, p.deviceType, p.dpiX, p.dpiY);
 }
-// Hashed by the parts that tell a run's texts apart; equal keys agree in all.
+// Hashed by the text, its width and its size, which tell a run's texts
+// apart; equal keys agree in every part.
 struct PaperLayoutHash {
   using is_transparent = void;
   template <class Key> size_t operator()(const Key &k) const {
     const auto parts = keyParts(k);
-    return qHashMulti(0, std::get<0>(parts), std::get<1>(parts), std::get<2>(parts), std::get<3>(parts),
-                      std::get<4>(parts));
+    return qHashMulti(0, std::get<0>(parts), std::get<2>(parts), std::get<4>(parts));
   }
 };
 struct PaperLayoutEqual {
@@ -652,38 +652,28 @@ QFont BillPageRenderer::deviceFont(const TextRecord &r, const MeasuringSurface &
   // again from the same surface font, size and record sizes.
   struct Made {
     QFont from;
-    uint fromResolved = 0;
-    double size = 0, z = 0;
-    float height = 0, width = 0;
-    bool exact = false;
-    quint64 generation = 0;
+    uint fromResolved;
+    double size, z;
+    float height, width;
+    bool exact;
+    quint64 generation;
     QFont font;
-    double unitsPerPixel = 1;
-    bool operator==(const Made &o) const {
-      return size == o.size && z == o.z && height == o.height && width == o.width && exact == o.exact &&
-             generation == o.generation && fromResolved == o.fromResolved && from == o.from;
-    }
+    double unitsPerPixel;
   };
   thread_local std::optional<Made> last;
-  Made asked;
-  asked.from = surface.font();
-  asked.fromResolved = surface.font().resolveMask();
-  asked.size = surface.fontSize();
-  asked.z = z;
-  asked.height = r.FontHeight;
-  asked.width = r.FontWidth;
-  asked.exact = exact;
-  asked.generation = MeasuringSurface::measurementsGeneration();
-  if (last && *last == asked) {
-    if (unitsPerPixel)
-      *unitsPerPixel = last->unitsPerPixel;
-    return last->font;
+  const QFont &from = surface.font();
+  const quint64 generation = MeasuringSurface::measurementsGeneration();
+  if (!last || last->size != surface.fontSize() || last->z != z || last->height != r.FontHeight ||
+      last->width != r.FontWidth || last->exact != exact || last->generation != generation ||
+      last->fromResolved != from.resolveMask() || !(last->from == from)) {
+    double made = 1;
+    QFont font = makeDeviceFont(r, surface, z, exact, &made);
+    last = Made{from, from.resolveMask(), surface.fontSize(), z, r.FontHeight, r.FontWidth, exact,
+                generation, std::move(font), made};
   }
-  asked.font = makeDeviceFont(r, surface, z, exact, &asked.unitsPerPixel);
-  last = asked;
   if (unitsPerPixel)
-    *unitsPerPixel = asked.unitsPerPixel;
-  return asked.font;
+    *unitsPerPixel = last->unitsPerPixel;
+  return last->font;
 }
 
 void BillPageRenderer::drawPieces(QPainter &dc, const TextRecordLayout &layout, const QFont &font,
