@@ -859,6 +859,12 @@ void BillPageRenderer::RenderBillPage(const PreviewEngine &engine, QPainter &dc,
   MeasuringSurface onDevice(dc.device());
   // Most texts of a page share a colour: one pen, set only where it changes.
   QPen textPen;
+  // A PDF printer writes the scale the texts are drawn in once for all of
+  // them only while it holds a plain pen, which it learns when a pen is set:
+  // the pen a painter begins with never was, and the scale would go out
+  // again with every text.
+  dc.setPen(Qt::NoPen);
+  dc.setPen(textPen);
   for (const qsizetype i : engine.textsOnPage(page)) {
     const TextRecord &r = texts[i];
     if (engine.ModifyNote && !r.CtlName.isEmpty()) {
