@@ -177,6 +177,9 @@ double median(std::vector<double> v) {
 // The floor: the composed document's text pieces drawn as they are, each at
 // its box's corner in its font, one page after another, with QPdfWriter.
 double floorSeconds(const PreviewEngine &engine, const QString &pdf) {
+  // The records as they are, gathered first: a long run's come back from
+  // its page file, which is the program's work, not the floor's.
+  const QList<TextRecord> texts = engine.texts();
   CpuTimer timer;
   timer.start();
   QPdfWriter writer(pdf);
@@ -185,7 +188,7 @@ double floorSeconds(const PreviewEngine &engine, const QString &pdf) {
   QPainter painter(&writer);
   const double dots = writer.logicalDpiX() / 25.4; // per mm
   QHash<std::int32_t, QList<const TextRecord *>> pages;
-  for (const TextRecord &r : engine.texts())
+  for (const TextRecord &r : texts)
     pages[r.PageNum] << &r;
   QFont font;
   for (std::int32_t p = 0; p < engine.PageCount; ++p) {

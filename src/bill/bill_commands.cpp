@@ -336,15 +336,17 @@ void BillCommands::BuildCommandBars() {
       sizeButtons(system_, {a}, 76, 56);
   bars_->setVisible(112, false);
 
-  // The custom toolbar: the button elements marked for it, in TAB order.
-  QList<ElementRow> rows = form_.elementRows();
+  // The custom toolbar: the button elements marked for it, in TAB order
+  // (picked first, so only they are sorted).
+  QList<ElementRow> rows;
+  for (const ElementRow &row : form_.elementRows())
+    if (row.kind() == QStringLiteral("按钮") && row.value(QStringLiteral("MT1")).toString().trimmed() == "1")
+      rows << row;
   std::stable_sort(rows.begin(), rows.end(), [](const ElementRow &a, const ElementRow &b) {
     return a.value(QStringLiteral("TAB")).toInt() < b.value(QStringLiteral("TAB")).toInt();
   });
   QList<CommandItem> custom;
   for (const ElementRow &row : rows) {
-    if (row.kind() != QStringLiteral("按钮") || row.value(QStringLiteral("MT1")).toString().trimmed() != "1")
-      continue;
     const int id = kFirstCustomId + int(custom.size());
     QIcon icon;
     // Icon bytes go from the row to a picture in memory; no file between.

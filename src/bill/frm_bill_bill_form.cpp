@@ -25,8 +25,8 @@
 #include "elements/control_items.h"
 #include "elements/element_registry.h"
 #include "elements/row_values.h"
-#include "platform/db/schema.h"
 #include "platform/controls/banded_scroll_bar.h"
+#include "platform/db/schema.h"
 #include "platform/ui/ui_service.h"
 #include "platform/ui/units.h"
 #include "platform/ui/win_color.h"
@@ -89,8 +89,10 @@ FrmBill_BillForm::FrmBill_BillForm(const QString &templateName, QWidget *parent)
   resizer_->setFrameShape(QFrame::NoFrame);
   resizer_->setWidgetResizable(false);
   resizer_->setBackgroundRole(QPalette::Dark);
-  // The page is taller than the window: its bar runs the window's height.
+  // The page is taller and wider than the window: its bars run the window's
+  // height and width.
   resizer_->setVerticalScrollBar(new BandedScrollBar);
+  resizer_->setHorizontalScrollBar(new BandedScrollBar(Qt::Horizontal));
   scrollContent_ = new QWidget;
   canvas_ = new BillCanvas(scrollContent_);
   resizer_->setWidget(scrollContent_);

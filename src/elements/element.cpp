@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QCursor>
 #include <QKeyEvent>
+#include <QMetaMethod>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QRandomGenerator>
@@ -37,7 +38,11 @@ Element::Element(QWidget *parent) : QWidget(parent), prtFont_(defaultPrtFont()) 
 Element::~Element() = default;
 
 void Element::markChanged(const char *name) {
-  emit PropertyChanged(QString::fromLatin1(name));
+  // Most elements have no one listening, and a row sets dozens of
+  // properties: the name is only made for a listener.
+  static const QMetaMethod changed = QMetaMethod::fromSignal(&Element::PropertyChanged);
+  if (isSignalConnected(changed))
+    emit PropertyChanged(QString::fromLatin1(name));
 }
 
 void Element::setStatus(int v) {

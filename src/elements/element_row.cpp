@@ -35,13 +35,13 @@ bool ElementRow::isEmptyText(const QString &column) const {
 }
 
 qint64 ElementRow::id() const {
-  return value(data::col::ElementID).toLongLong();
+  return cell(data::col::ElementID).toLongLong();
 }
 QString ElementRow::name() const {
-  return value(data::col::ElementName).toString();
+  return cell(data::col::ElementName).toString();
 }
 QString ElementRow::kind() const {
-  return value(data::col::ElementKind).toString();
+  return cell(data::col::ElementKind).toString();
 }
 
 std::optional<QList<ElementRow>> readElementRows(db::Database &db, const QString &templateName) {

@@ -21,9 +21,13 @@ public:
   ElementRow() = default;
   void set(const QString &column, const QVariant &value);
   // The column's value; an invalid QVariant when the row has no such column.
-  QVariant value(const QString &column) const {
+  QVariant value(const QString &column) const { return cell(column); }
+  // The same value where the row keeps it, for reading without a copy; valid
+  // while the row stands unchanged.
+  const QVariant &cell(const QString &column) const {
+    static const QVariant none;
     const int at = slot(column);
-    return at < 0 ? QVariant() : values_.at(at);
+    return at < 0 ? none : values_.at(at);
   }
   bool has(const QString &column) const { return slot(column) >= 0; }
   bool isNull(const QString &column) const { return value(column).isNull(); }

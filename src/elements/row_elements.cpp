@@ -37,6 +37,24 @@ QFont fontOfText(const QString &text) {
   return *known.insert(text, FontText::parse(text).toFont());
 }
 
+// A value that reads as an empty text. Numbers never do, so they are not
+// spelled out to see.
+bool isEmptyText(const QVariant &v) {
+  if (v.isNull())
+    return false;
+  switch (v.typeId()) {
+  case QMetaType::Bool:
+  case QMetaType::Int:
+  case QMetaType::LongLong:
+  case QMetaType::Double:
+    return false;
+  case QMetaType::QString:
+    return static_cast<const QString *>(v.constData())->isEmpty();
+  default:
+    return v.toString().isEmpty();
+  }
+}
+
 // Keeps an element and its inner parts out of the Tab key's way; a click
 // still gives them the focus.
 void removeFromTabChain(QWidget *w) {
@@ -65,8 +83,8 @@ public:
 
   void take(const char *property, const QString &column, Empty empty = Empty::Required,
             const QVariant &fallback = QVariant()) {
-    const QVariant raw = row_.value(column);
-    const bool isEmpty = !raw.isNull() && raw.toString().isEmpty();
+    const QVariant &raw = row_.cell(column);
+    const bool isEmpty = isEmptyText(raw);
     if (raw.isNull() || isEmpty) {
       if (empty == Empty::Skip)
         return;
@@ -98,7 +116,7 @@ public:
 
   void font() {
     const QString column = QStringLiteral("M字体");
-    const QVariant raw = row_.value(column);
+    const QVariant &raw = row_.cell(column);
     const QString text = raw.toString();
     // Each element gets a font of its own.
     if (raw.isNull() || !text.contains(QLatin1String("Name=")) || !text.contains(QLatin1String("Size="))) {
@@ -110,7 +128,7 @@ public:
 
   void visible() {
     const QString column = QStringLiteral("M可见");
-    const auto b = rowvalue::boolean(row_.value(column));
+    const auto b = rowvalue::boolean(row_.cell(column));
     if (!b) {
       owner_.note(row_, column, nullOrBadText());
       return;
@@ -121,7 +139,7 @@ public:
   // -1: no tab stop; any other value: the position in the tab order.
   void tab() {
     const QString column = QStringLiteral("TAB");
-    const auto i = rowvalue::integer(row_.value(column));
+    const auto i = rowvalue::integer(row_.cell(column));
     if (!i || *i < -32768 || *i > 32767) {
       owner_.note(row_, column, nullOrBadText());
       return;
@@ -186,7 +204,7 @@ public:
                               QStringLiteral("M高度")};
     int v[4];
     for (int i = 0; i < 4; ++i) {
-      const auto n = rowvalue::integer(row_.value(columns[i]));
+      const auto n = rowvalue::integer(row_.cell(columns[i]));
       if (!n || *n < INT_MIN || *n > INT_MAX) {
         owner_.note(row_, columns[i], nullOrBadText());
         return std::nullopt;

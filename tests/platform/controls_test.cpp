@@ -362,9 +362,12 @@ TEST(BandedScrollBar, PaintsThePixelsOfAPlainScrollBar) {
     bool enabled;
   };
   const Case cases[] = {
-      {Qt::Vertical, {14, 615}, 0, true},    {Qt::Vertical, {14, 615}, 500, true},
-      {Qt::Vertical, {14, 615}, 1000, true}, {Qt::Vertical, {17, 203}, 300, false},
-      {Qt::Vertical, {14, 40}, 10, true},    {Qt::Horizontal, {978, 14}, 200, true},
+      {Qt::Vertical, {14, 615}, 0, true},      {Qt::Vertical, {14, 615}, 500, true},
+      {Qt::Vertical, {14, 615}, 1000, true},   {Qt::Vertical, {17, 203}, 300, false},
+      {Qt::Vertical, {14, 40}, 10, true},      {Qt::Horizontal, {978, 14}, 200, true},
+      {Qt::Horizontal, {978, 14}, 0, true},    {Qt::Horizontal, {978, 14}, 1000, true},
+      {Qt::Horizontal, {615, 17}, 500, false}, {Qt::Horizontal, {129, 14}, 600, true},
+      {Qt::Horizontal, {40, 14}, 10, true},
   };
   for (const Case &c : cases) {
     QScrollBar plain(c.orientation);

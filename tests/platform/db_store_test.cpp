@@ -332,4 +332,78 @@ TEST_F(StoreTest, CompactionAndCopyKeepDataAndPassword) {
   EXPECT_TRUE(Database().open(text, kPassword));
 }
 
+// Stored text reads as SQLite's own translation reads it, whatever its bytes:
+// well-formed UTF-8 and every kind of malformed or special sequence, in a
+// file kept in UTF-8 and in one kept in UTF-16.
+TEST(ColumnValueTest, TextReadsAsSqliteTranslatesIt) {
+  const QByteArray texts[] = {
+      // well-formed: plain, empty, a NUL inside, Chinese, outside the basic
+      // plane, U+FFFD itself, a noncharacter, U+10FFFF, a byte order mark
+      // ahead and within
+      "plain",
+      "",
+      QByteArray("a\0b", 3),
+      "\xE4\xB8\xAD\xE6\x96\x87",
+      "\xF0\x9F\x98\x80",
+      "\xEF\xBF\xBD",
+      "\xEF\xB7\x90",
+      "\xF4\x8F\xBF\xBF",
+      "\xEF\xBB\xBFx",
+      "x\xEF\xBB\xBF",
+      // U+FFFE, U+FFFF (SQLite changes them), U+1FFFE
+      "\xEF\xBF\xBE",
+      "\xEF\xBF\xBF",
+      "x\xF0\x9F\xBF\xBEy",
+      // overlong, surrogates, past U+10FFFF, no UTF-8 at all
+      "\xC0\x80",
+      "\xE0\x80\x80",
+      "\xF0\x80\x80\x80",
+      "\xED\xA0\x80",
+      "\xED\xBF\xBF",
+      "\xF4\x90\x80\x80",
+      "\xF8\x88\x80\x80\x80",
+      "\xFF",
+      // stray continuation bytes, sequences cut short
+      "\x80",
+      QByteArray("a\xBF") + "b",
+      "\xE4\xB8",
+      "\xE4\xB8x",
+      "\xC3",
+      "\xC3\xA9\xC3",
+  };
+
+  for (const char *encoding : {"UTF-8", "UTF-16le"}) {
+    sqlite3 *h = nullptr;
+    ASSERT_EQ(sqlite3_open(":memory:", &h), SQLITE_OK);
+    sqlite3_exec(h, (QByteArray("PRAGMA encoding = '") + encoding + "'").constData(), nullptr, nullptr,
+                 nullptr);
+    sqlite3_exec(h, "CREATE TABLE t (v TEXT)", nullptr, nullptr, nullptr);
+    sqlite3_stmt *insert = nullptr;
+    sqlite3_prepare_v2(h, "INSERT INTO t VALUES (?)", -1, &insert, nullptr);
+    for (const QByteArray &t : texts) {
+      sqlite3_bind_text(insert, 1, t.constData(), int(t.size()), SQLITE_TRANSIENT);
+      sqlite3_step(insert);
+      sqlite3_reset(insert);
+    }
+    sqlite3_finalize(insert);
+    sqlite3_stmt *read = nullptr, *reference = nullptr;
+    sqlite3_prepare_v2(h, "SELECT v FROM t ORDER BY rowid", -1, &read, nullptr);
+    sqlite3_prepare_v2(h, "SELECT v FROM t ORDER BY rowid", -1, &reference, nullptr);
+    int row = 0;
+    while (sqlite3_step(read) == SQLITE_ROW && sqlite3_step(reference) == SQLITE_ROW) {
+      const auto *p = static_cast<const char16_t *>(sqlite3_column_text16(reference, 0));
+      const QString expected = QString::fromUtf16(p, sqlite3_column_bytes16(reference, 0) / 2);
+      const QVariant got = columnValue(read, 0);
+      EXPECT_EQ(got.typeId(), QMetaType::QString);
+      EXPECT_EQ(got.toString(), expected)
+          << encoding << " row " << row << ": " << texts[row].toHex().constData();
+      ++row;
+    }
+    EXPECT_EQ(row, int(std::size(texts)));
+    sqlite3_finalize(read);
+    sqlite3_finalize(reference);
+    sqlite3_close(h);
+  }
+}
+
 } // namespace

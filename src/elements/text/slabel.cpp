@@ -291,11 +291,13 @@ void SLabel::DrawLabel() {
         // Counting stops as soon as the answer is known.
         const int lineH = cellHeight(f);
         const int limit = textStyle_ == 1 ? 2 : (lineH > 0 ? (H - kHeightMargin) / lineH + 1 : 1);
-        const int n = countWrappedLines(text_, f, innerW, limit);
+        const WrappedText wrapped = wrapTextUpTo(text_, f, innerW, limit);
+        const int n = int(wrapped.lines.size());
         const bool fits = textStyle_ == 1 ? n <= 1 : n * lineH < H - kHeightMargin;
         if (fits) {
           p.setFont(f);
-          drawMeasured(p, wrapText(text_, f, innerW), n * lineH);
+          // Fewer lines than the limit are all the lines there are.
+          drawMeasured(p, n < limit ? wrapped : wrapText(text_, f, innerW), n * lineH);
           break;
         }
       }

@@ -107,16 +107,23 @@ WrappedText wrapText(const QString &text, const QFont &font, int width) {
   return out;
 }
 
-int countWrappedLines(const QString &text, const QFont &font, int width, int limit) {
+WrappedText wrapTextUpTo(const QString &text, const QFont &font, int width, int limit) {
+  WrappedText out;
+  out.lineHeight = cellHeight(font);
   if (limit <= 0)
-    return 0;
+    return out;
   const QTextOption::WrapMode mode = wrapModeFor(text);
-  int count = 0;
   forEachParagraph(text, [&](qsizetype start, qsizetype length) {
-    count += int(paragraphLines(text.mid(start, length), font, width, mode, limit - count).size());
-    return count < limit;
+    out.lines += paragraphLines(text.mid(start, length), font, width, mode, limit - int(out.lines.size()));
+    return out.lines.size() < limit;
   });
-  return qMin(count, limit);
+  if (out.lines.size() > limit)
+    out.lines.resize(limit);
+  return out;
+}
+
+int countWrappedLines(const QString &text, const QFont &font, int width, int limit) {
+  return int(wrapTextUpTo(text, font, width, limit).lines.size());
 }
 
 void drawWrapped(QPainter &painter, const WrappedText &wrapped, const QRect &rect, Qt::Alignment align) {

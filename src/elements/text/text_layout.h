@@ -36,6 +36,9 @@ QTextOption::WrapMode wrapModeFor(const QString &text);
 // counted no further than limit (the result is then limit). Only the part of
 // the text that makes up those lines is laid out.
 int countWrappedLines(const QString &text, const QFont &font, int width, int limit);
+// The lines so counted: all of wrapText's lines when there are fewer than
+// limit, else the first limit of them.
+WrappedText wrapTextUpTo(const QString &text, const QFont &font, int width, int limit);
 
 // Draws wrapped lines into rect, aligned by flags (Qt::AlignLeft, AlignRight
 // or AlignHCenter), dropping a last line that would show only in part.

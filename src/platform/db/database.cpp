@@ -130,6 +130,49 @@ void bindValue(sqlite3_stmt *stmt, int index, const QVariant &value) {
   }
 }
 
+bool decodesAlike(const unsigned char *s, qsizetype n) {
+  // Well-formed UTF-8, read sequence by sequence (the ranges of the second
+  // byte keep out overlong forms, surrogates and code points past U+10FFFF).
+  // SQLite turns U+FFFE and U+FFFF into U+FFFD; Qt keeps them, so they are
+  // left to SQLite.
+  const auto cont = [](unsigned char c) { return (c & 0xC0) == 0x80; };
+  for (qsizetype i = 0; i < n;) {
+    const unsigned char c = s[i];
+    if (c < 0x80) {
+      ++i;
+      continue;
+    }
+    int len = 0;
+    unsigned char lo = 0x80, hi = 0xBF;
+    if (c >= 0xC2 && c <= 0xDF) {
+      len = 2;
+    } else if (c >= 0xE0 && c <= 0xEF) {
+      len = 3;
+      if (c == 0xE0)
+        lo = 0xA0;
+      else if (c == 0xED)
+        hi = 0x9F;
+    } else if (c >= 0xF0 && c <= 0xF4) {
+      len = 4;
+      if (c == 0xF0)
+        lo = 0x90;
+      else if (c == 0xF4)
+        hi = 0x8F;
+    } else {
+      return false;
+    }
+    if (n - i < len || s[i + 1] < lo || s[i + 1] > hi)
+      return false;
+    for (int k = 2; k < len; ++k)
+      if (!cont(s[i + k]))
+        return false;
+    if (c == 0xEF && s[i + 1] == 0xBF && (s[i + 2] == 0xBE || s[i + 2] == 0xBF))
+      return false;
+    i += len;
+  }
+  return true;
+}
+
 QVariant columnValue(sqlite3_stmt *stmt, int column) {
   switch (sqlite3_column_type(stmt, column)) {
   case SQLITE_INTEGER:
@@ -144,6 +187,13 @@ QVariant columnValue(sqlite3_stmt *stmt, int column) {
   case SQLITE_NULL:
     return QVariant();
   default: {
+    // Our files keep text as UTF-8: well-formed text is decoded as it is,
+    // without SQLite making a UTF-16 copy first. Anything else is read as
+    // SQLite translates it, which is what it always was.
+    const auto *u8 = sqlite3_column_text(stmt, column);
+    const int n8 = sqlite3_column_bytes(stmt, column);
+    if (u8 && decodesAlike(u8, n8))
+      return QVariant(QString::fromUtf8(reinterpret_cast<const char *>(u8), n8));
     const auto *p = static_cast<const char16_t *>(sqlite3_column_text16(stmt, column));
     const int n = sqlite3_column_bytes16(stmt, column);
     return QVariant(QString::fromUtf16(p, n / 2));

@@ -188,5 +188,8 @@ private:
 // Binding and reading of values, shared with the recordset.
 void bindValue(sqlite3_stmt *stmt, int index, const QVariant &value);
 QVariant columnValue(sqlite3_stmt *stmt, int column);
+// Whether n bytes of UTF-8 text decode to the same characters in Qt as in
+// SQLite's own translation (well-formed, and no U+FFFE or U+FFFF).
+bool decodesAlike(const unsigned char *s, qsizetype n);
 
 } // namespace tq::db

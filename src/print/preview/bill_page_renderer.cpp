@@ -822,14 +822,14 @@ QImage BillPageRenderer::newPreviewPicture(float pageWidthMm, float pageHeightMm
   return picture;
 }
 
-void BillPageRenderer::RenderBillPage(const PreviewEngine &engine, QPainter &dc, MeasuringSurface &surface,
+bool BillPageRenderer::RenderBillPage(const PreviewEngine &engine, QPainter &dc, MeasuringSurface &surface,
                                       bool printing) {
   const double z = engine.ZoomScale;
   const float lm = engine.LeftMargin;
   const float tm = engine.TopMargin;
-  const std::int32_t page = engine.PageNO;
-  const auto &texts = engine.texts();
-  const auto &pictures = engine.pictures();
+  const BillPageRecords records = engine.billPage(engine.PageNO);
+  if (!records.readable)
+    return false;
 
   const double dashScale = dc.device() ? dc.device()->logicalDpiX() / kLogicalUnitsPerInch : 1.0;
   dc.save();
@@ -853,7 +853,8 @@ void BillPageRenderer::RenderBillPage(const PreviewEngine &engine, QPainter &dc,
     dc.restore();
   }
 
-  const bool textPicked = designates(engine.SelTextIndex, texts.size());
+  const bool textPicked = engine.ModifyNote && designates(engine.SelTextIndex, engine.textCount());
+  const QString pickedText = textPicked ? engine.textAt(engine.SelTextIndex).CtlName : QString();
   const QTransform pageTransform = dc.worldTransform();
   // The painter's font on its device, for the drawing's metrics and widths.
   MeasuringSurface onDevice(dc.device());
@@ -865,11 +866,10 @@ void BillPageRenderer::RenderBillPage(const PreviewEngine &engine, QPainter &dc,
   // again with every text.
   dc.setPen(Qt::NoPen);
   dc.setPen(textPen);
-  for (const qsizetype i : engine.textsOnPage(page)) {
-    const TextRecord &r = texts[i];
+  for (const auto &[i, r] : records.texts) {
     if (engine.ModifyNote && !r.CtlName.isEmpty()) {
       dc.setWorldTransform(pageTransform); // the frame is drawn on the page
-      frame(textFrame(r, z, lm, tm, exact), textPicked && texts[engine.SelTextIndex].CtlName == r.CtlName);
+      frame(textFrame(r, z, lm, tm, exact), textPicked && pickedText == r.CtlName);
     }
     // On paper a text is laid out once for all the texts that differ from
     // it only in where they stand, and drawn moved to its own place.
@@ -891,8 +891,7 @@ void BillPageRenderer::RenderBillPage(const PreviewEngine &engine, QPainter &dc,
   }
   dc.setWorldTransform(pageTransform);
 
-  for (const qsizetype i : engine.linesOnPage(page)) {
-    const LineRecord &r = engine.lines()[i];
+  for (const auto &[i, r] : records.lines) {
     const QPen pen = devicePen(devicePenWidth(r.PenWidth, r.PenStyle, z), r.PenStyle, r.PenColor, dashScale);
     dc.setPen(pen);
     const PageBox box = lineBox(r, z, lm, tm, exact);
@@ -902,8 +901,7 @@ void BillPageRenderer::RenderBillPage(const PreviewEngine &engine, QPainter &dc,
       drawLine(dc, box, pen, exact);
   }
 
-  for (const qsizetype i : engine.circlesOnPage(page)) {
-    const CircleRecord &r = engine.circles()[i];
+  for (const auto &[i, r] : records.circles) {
     const PageBox box = circleBox(r, surface, z, lm, tm, exact);
     dc.setPen(devicePen(0, 0, r.PenColor, dashScale));
     const double inset = exact ? 0 : 0.5; // pixel centres on the screen
@@ -911,12 +909,11 @@ void BillPageRenderer::RenderBillPage(const PreviewEngine &engine, QPainter &dc,
                           box.bottom - box.top - 2 * inset));
   }
 
-  const bool picturePicked = designates(engine.SelPictureIndex, pictures.size());
-  for (const qsizetype i : engine.picturesOnPage(page)) {
-    const PictureRecord &r = pictures[i];
+  const bool picturePicked = engine.ModifyNote && designates(engine.SelPictureIndex, engine.pictureCount());
+  const QString pickedPicture = picturePicked ? engine.pictureAt(engine.SelPictureIndex).CtlName : QString();
+  for (const auto &[i, r] : records.pictures) {
     if (engine.ModifyNote && !r.CtlName.isEmpty())
-      frame(pictureFrame(r, z, lm, tm, exact),
-            picturePicked && pictures[engine.SelPictureIndex].CtlName == r.CtlName);
+      frame(pictureFrame(r, z, lm, tm, exact), picturePicked && pickedPicture == r.CtlName);
     if (printing && !r.Modules.isNull()) {
       drawModules(dc, pictureBox(r, z, lm, tm, exact), r.Modules);
       continue;
@@ -932,6 +929,7 @@ void BillPageRenderer::RenderBillPage(const PreviewEngine &engine, QPainter &dc,
     dc.restore();
   }
   dc.restore();
+  return true;
 }
 
 } // namespace tq

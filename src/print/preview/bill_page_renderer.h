@@ -64,8 +64,9 @@ public:
   // Draws page engine.PageNO at engine.ZoomScale: all text records, then
   // lines, circles and pictures, each kind in the order appended. The surface
   // keeps the font the last text or circle record gave it. Paper (printing)
-  // is drawn exact.
-  static void RenderBillPage(const PreviewEngine &engine, QPainter &dc, MeasuringSurface &surface,
+  // is drawn exact. False, with nothing of the page's records drawn, when
+  // the page's records could not be read back: such a page is not printed.
+  static bool RenderBillPage(const PreviewEngine &engine, QPainter &dc, MeasuringSurface &surface,
                              bool printing);
 
   // Sets the surface's font from the record and lays its lines out.

@@ -11,6 +11,7 @@
 #include "print/preview/preview_engine.h"
 #include "print/preview/report_page_renderer.h"
 
+#include <QFile>
 #include <QPainter>
 #include <QPrinter>
 
@@ -22,6 +23,8 @@ namespace tq {
 namespace {
 
 const QString kNoPrinter = QStringLiteral("没有安装打印机，请先安装打印机。");
+const QString kUnreadablePage = QStringLiteral("打印预览的页面无法从临时文件读回，打印已停止，请重新生成后再打印。");
+const QString kUnreadablePreview = QStringLiteral("此页无法从临时文件读回，请关闭预览后重新生成。");
 const QString kBeyondPaper = QStringLiteral("票据超出纸张范围，超出部分将无法打印，是否继续？");
 
 QString unknownPrinter(const QString &name) {
@@ -49,6 +52,15 @@ public:
   QPainter &painter() { return painter_; }
   MeasuringSurface &surface() { return surface_; }
   bool newPage() { return printer_->newPage(); }
+  // Gives up the job where it stands, without telling the printer's fault.
+  // A PDF file left half written is removed, so as not to pass for the run.
+  void abandon() {
+    const QString output = printer_->outputFileName();
+    printer_->abort();
+    painter_.end();
+    if (!output.isEmpty())
+      QFile::remove(output);
+  }
   // Ends the job; false (told to the user) when it never started or failed.
   bool finish() {
     if (cancelled())
@@ -66,6 +78,14 @@ private:
   QPainter painter_;
   MeasuringSurface surface_;
 };
+
+// A page whose records could not be read back ends the printing, told.
+bool unreadablePage(Job &job, PreviewEngine &engine) {
+  job.abandon();
+  engine.PageNO = std::max(engine.PageCount - 1, 0);
+  ui::warn(kUnreadablePage);
+  return false;
+}
 
 } // namespace
 
@@ -195,7 +215,12 @@ bool DocumentPrinter::fitsSheet(const PreviewEngine &engine, const QSizeF &sheet
   // A text reaches as far as its laid-out lines, not its box: a box drawn
   // past the edge around a short text still prints whole.
   MeasuringSurface surface;
-  for (const TextRecord &r : engine.texts()) {
+  // Page by page, in the order the pages came: a long run's pages are read
+  // back from its page file one after another. A page that cannot be read
+  // is not checked here; printing reports it.
+  for (const std::int32_t page : engine.billPages()) {
+  const BillPageRecords records = engine.billPage(page);
+  for (const auto &[i, r] : records.texts) {
     if (std::all_of(r.Text.cbegin(), r.Text.cend(), [](QChar c) { return c.isSpace(); }))
       continue; // nothing but blanks: no ink
     // Most texts of a run lie on one line inside their own boxes: a box on
@@ -216,14 +241,15 @@ bool DocumentPrinter::fitsSheet(const PreviewEngine &engine, const QSizeF &sheet
             logicalToMm(piece.box.bottom));
     }
   }
-  for (const PictureRecord &r : engine.pictures())
+  for (const auto &[i, r] : records.pictures)
     if (!r.Image.isNull())
       reach(r.X + r.MoveX, r.y + r.MoveY, r.X + r.MoveX + r.Width, r.y + r.MoveY + r.Height);
-  for (const LineRecord &r : engine.lines()) {
+  for (const auto &[i, r] : records.lines) {
     if (r.Rectangle)
       reach(r.X1, r.Y1, r.X1 + r.X2, r.Y1 + r.Y2);
     else
       reach(r.X1, r.Y1, r.X2, r.Y2);
+  }
   }
   if (!engine.Background.isNull())
     reach(0, 0, engine.PageWidth, engine.PageHeight);
@@ -246,6 +272,12 @@ bool DocumentPrinter::printBillJobs() {
       return false;
     }
   }
+  // Every page was read when the bill was checked against the sheet: a page
+  // that could not be read back stops the printing before it starts.
+  if (!engine_.pagesReadable()) {
+    ui::warn(kUnreadablePage);
+    return false;
+  }
   const bool continuous = engine_.mode() == PreviewMode::Continuous;
   for (std::int32_t copy = 0; copy < engine_.Copies; ++copy) {
     Job job(billJob_, PreviewEngine::templateNameOfCaption(engine_.Caption));
@@ -254,11 +286,12 @@ bool DocumentPrinter::printBillJobs() {
         for (engine_.PageNO = 0; engine_.PageNO < engine_.PageCount; ++engine_.PageNO) {
           if (engine_.PageNO > 0)
             job.newPage();
-          BillPageRenderer::RenderBillPage(engine_, job.painter(), job.surface(), true);
+          if (!BillPageRenderer::RenderBillPage(engine_, job.painter(), job.surface(), true))
+            return unreadablePage(job, engine_);
         }
         engine_.PageNO = std::max(engine_.PageCount - 1, 0);
-      } else {
-        BillPageRenderer::RenderBillPage(engine_, job.painter(), job.surface(), true);
+      } else if (!BillPageRenderer::RenderBillPage(engine_, job.painter(), job.surface(), true)) {
+        return unreadablePage(job, engine_);
       }
     }
     if (!job.finish())
@@ -308,7 +341,8 @@ QImage DocumentPrinter::DrawPreview() {
     // The preview shows the template's own offsets, without feed or calibration.
     engine_.TopMargin = engine_.MoveDown;
     engine_.LeftMargin = engine_.MoveRight;
-    BillPageRenderer::RenderBillPage(engine_, painter, surface, false);
+    if (!BillPageRenderer::RenderBillPage(engine_, painter, surface, false))
+      ui::warn(kUnreadablePreview);
   }
   return picture;
 }

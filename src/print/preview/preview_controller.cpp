@@ -259,21 +259,17 @@ void PreviewController::pressOnPage(int x, int y) {
     const double r = mmToTwips(left + width) * z, b = mmToTwips(top + height) * z;
     return l <= x && x <= r && t <= y && y <= b;
   };
-  const auto &texts = engine_.texts();
-  for (qsizetype i = 0; i < texts.size(); ++i) {
-    const TextRecord &r = texts[i];
-    if (r.PageNum == engine_.PageNO &&
-        hit(r.X + r.MoveX + engine_.LeftMargin, r.y + r.MoveY + engine_.TopMargin, r.Width, r.Height)) {
+  // The first record of the page under the pointer, texts before pictures.
+  const BillPageRecords records = engine_.billPage(engine_.PageNO);
+  for (const auto &[i, r] : records.texts) {
+    if (hit(r.X + r.MoveX + engine_.LeftMargin, r.y + r.MoveY + engine_.TopMargin, r.Width, r.Height)) {
       engine_.SelTextIndex = std::int32_t(i);
       redraw();
       return;
     }
   }
-  const auto &pictures = engine_.pictures();
-  for (qsizetype i = 0; i < pictures.size(); ++i) {
-    const PictureRecord &r = pictures[i];
-    if (r.PageNum == engine_.PageNO &&
-        hit(r.X + r.MoveX + engine_.LeftMargin, r.y + r.MoveY + engine_.TopMargin, r.Width, r.Height)) {
+  for (const auto &[i, r] : records.pictures) {
+    if (hit(r.X + r.MoveX + engine_.LeftMargin, r.y + r.MoveY + engine_.TopMargin, r.Width, r.Height)) {
       engine_.SelPictureIndex = std::int32_t(i);
       break;
     }
@@ -310,34 +306,33 @@ void PreviewController::nudge(float dx, float dy) {
   // parts) keeps its own origin, which none of its records need share.
   const QString column = dx != 0 ? QStringLiteral("p左边距") : QStringLiteral("p顶边距");
   const float step = dx != 0 ? dx : dy;
-  const auto &texts = engine_.texts();
-  const auto &pictures = engine_.pictures();
+  // The page's records named like the pick, found before any is shifted
+  // (a shift may change where the page's records are kept).
+  const auto named = [&](const auto &list, const QString &name) {
+    QList<qsizetype> found;
+    for (const auto &[i, r] : list)
+      if (!name.isEmpty() && r.CtlName == name)
+        found.append(i);
+    return found;
+  };
   // A pick is only good for the lists it was made in.
-  if (engine_.SelTextIndex >= 0 && engine_.SelTextIndex < texts.size()) {
-    const QString name = texts[engine_.SelTextIndex].CtlName;
-    bool moved = false;
-    for (qsizetype i = 0; i < texts.size() && !name.isEmpty(); ++i) {
-      if (texts[i].PageNum == engine_.PageNO && texts[i].CtlName == name) {
-        engine_.shiftText(i, dx, dy);
-        moved = true;
-      }
-    }
-    if (moved) {
+  if (engine_.SelTextIndex >= 0 && engine_.SelTextIndex < engine_.textCount()) {
+    const QString name = engine_.textAt(engine_.SelTextIndex).CtlName;
+    const QList<qsizetype> found = named(engine_.billPage(engine_.PageNO).texts, name);
+    for (const qsizetype i : found)
+      engine_.shiftText(i, dx, dy);
+    if (!found.isEmpty()) {
       engine_.ModifyNote = true;
       if (!writeStep(name, column, step))
         return;
     }
   }
-  if (engine_.SelPictureIndex >= 0 && engine_.SelPictureIndex < pictures.size()) {
-    const QString name = pictures[engine_.SelPictureIndex].CtlName;
-    bool moved = false;
-    for (qsizetype i = 0; i < pictures.size() && !name.isEmpty(); ++i) {
-      if (pictures[i].PageNum == engine_.PageNO && pictures[i].CtlName == name) {
-        engine_.shiftPicture(i, dx, dy);
-        moved = true;
-      }
-    }
-    if (moved) {
+  if (engine_.SelPictureIndex >= 0 && engine_.SelPictureIndex < engine_.pictureCount()) {
+    const QString name = engine_.pictureAt(engine_.SelPictureIndex).CtlName;
+    const QList<qsizetype> found = named(engine_.billPage(engine_.PageNO).pictures, name);
+    for (const qsizetype i : found)
+      engine_.shiftPicture(i, dx, dy);
+    if (!found.isEmpty()) {
       engine_.ModifyNote = true;
       if (!writeStep(name, column, step))
         return;

@@ -5,10 +5,81 @@
 #include <QHash>
 #include <QList>
 #include <QString>
+#include <QVarLengthArray>
 
+#include <array>
 #include <cstdint>
+#include <memory>
+#include <vector>
 
 namespace tq {
+
+// A record of one page together with its index in its list (its identity).
+template <class R> struct IndexedRecord {
+  qsizetype index;
+  const R &record;
+};
+
+// One page's records of one kind, in list order: one or more runs of
+// consecutive indices (a page appended in one go is one run).
+template <class R> class PageRecordList {
+public:
+  struct Run {
+    const R *records;
+    qsizetype first;
+    qsizetype count;
+  };
+  class iterator {
+  public:
+    iterator(const Run *run, const Run *end) : run_(run), end_(end) { skipEmpty(); }
+    IndexedRecord<R> operator*() const { return {run_->first + at_, run_->records[at_]}; }
+    iterator &operator++() {
+      if (++at_ == run_->count) {
+        ++run_;
+        at_ = 0;
+        skipEmpty();
+      }
+      return *this;
+    }
+    bool operator==(const iterator &o) const { return run_ == o.run_ && at_ == o.at_; }
+
+  private:
+    void skipEmpty() {
+      while (run_ != end_ && run_->count == 0)
+        ++run_;
+    }
+    const Run *run_;
+    const Run *end_;
+    qsizetype at_ = 0;
+  };
+  iterator begin() const { return {runs_.cbegin(), runs_.cend()}; }
+  iterator end() const { return {runs_.cend(), runs_.cend()}; }
+  qsizetype size() const {
+    qsizetype n = 0;
+    for (const Run &r : runs_)
+      n += r.count;
+    return n;
+  }
+  void add(const R *records, qsizetype first, qsizetype count) { runs_.append({records, first, count}); }
+
+private:
+  QVarLengthArray<Run, 1> runs_;
+};
+
+struct SpilledRecords;
+
+// A page's bill records as the page is drawn, printed or checked. It stays
+// good until the document's records next change (an append, a shift or
+// ClearDim). readable is false when part of the page could not be read back
+// from the document's page file: such a page must not be printed.
+struct BillPageRecords {
+  bool readable = true;
+  PageRecordList<TextRecord> texts;
+  PageRecordList<PictureRecord> pictures;
+  PageRecordList<LineRecord> lines;
+  PageRecordList<CircleRecord> circles;
+  QVarLengthArray<std::shared_ptr<const SpilledRecords>, 1> held; // pages read back
+};
 
 // What the preview window shows, chosen by the caption its caller gives it.
 enum class PreviewMode { SingleBill, Continuous, Report };
@@ -18,8 +89,20 @@ enum class PreviewMode { SingleBill, Continuous, Report };
 // records, then preview or print. The preview window shows it; the renderers
 // draw from it. Records are only ever appended; a record's index in its list
 // is its identity (adjust mode remembers a pick by index).
+//
+// A long run's bill records do not all stay in memory: past a few thousand
+// records, the oldest finished pages are written to a temporary file of the
+// program's own (removed with the document) and read back, exactly as they
+// were, when a page is drawn, printed or checked. A short document never
+// touches the file. When the file cannot be written the pages stay in
+// memory; a page that cannot be read back is reported, never drawn blank.
 class PreviewEngine {
 public:
+  PreviewEngine();
+  ~PreviewEngine();
+  PreviewEngine(const PreviewEngine &) = delete;
+  PreviewEngine &operator=(const PreviewEngine &) = delete;
+
   static const QString kSingleBillPrefix; // "打印预览 - 单票打印 - "
   static const QString kContinuousPrefix; // "打印预览 - 连续套打 - "
   static const QString kPreviewPrefix;    // "打印预览 - "
@@ -70,9 +153,9 @@ public:
   void shiftPicture(qsizetype index, double dx, double dy);
 
   // A run whose pages are like the ones appended so far (composed of
-  // pagesSoFar) makes room for pagesInAll of them at once (up to a million
-  // records a list): its lists then never grow by copying, which holds two
-  // copies of a long run for a time.
+  // pagesSoFar) makes room for pagesInAll of them at once (up to the records
+  // that stay in memory): its lists then never grow by copying, which holds
+  // two copies of a long run for a time.
   void reserveForPages(std::int32_t pagesSoFar, std::int32_t pagesInAll);
 
   // The list report's opening steps in one call, so that no report caller
@@ -81,20 +164,40 @@ public:
   // then the title. The caption is the caller's to set.
   void BeginReport(const QString &title, std::int32_t rowCount, float rowHeight, const QString &accName);
 
-  const QList<TextRecord> &texts() const { return texts_; }
-  const QList<PictureRecord> &pictures() const { return pictures_; }
-  const QList<LineRecord> &lines() const { return lines_; }
-  const QList<CircleRecord> &circles() const { return circles_; }
+  // Every bill record of a list, in order, for checking a document: a
+  // short document's own list; a long one's is read back whole (records of
+  // a page that cannot be read are missing). The program's own readers go
+  // page by page (billPage).
+  const QList<TextRecord> texts() const;
+  const QList<PictureRecord> pictures() const;
+  const QList<LineRecord> lines() const;
+  const QList<CircleRecord> circles() const;
   const QList<CellRecord> &cells() const { return cells_; }
   const QList<ColHeaderRecord> &colHeaders() const { return colHeaders_; }
 
-  // The indices of one page's bill records, in list order: a page is drawn
-  // from its own records, so a long run costs the same per page as a short
-  // one.
-  const QList<qsizetype> &textsOnPage(std::int32_t page) const { return onPage(textPages_, page); }
-  const QList<qsizetype> &picturesOnPage(std::int32_t page) const { return onPage(picturePages_, page); }
-  const QList<qsizetype> &linesOnPage(std::int32_t page) const { return onPage(linePages_, page); }
-  const QList<qsizetype> &circlesOnPage(std::int32_t page) const { return onPage(circlePages_, page); }
+  // One page's bill records, in list order: a page is drawn from its own
+  // records, so a long run costs the same per page as a short one.
+  BillPageRecords billPage(std::int32_t page) const;
+  // The pages that have bill records, in the order their first records came.
+  QList<std::int32_t> billPages() const;
+  qsizetype textCount() const { return texts_.size() + base_[0]; }
+  qsizetype pictureCount() const { return pictures_.size() + base_[1]; }
+  // One record by its index (0 <= index < count); a record that cannot be
+  // read back comes as a default one.
+  TextRecord textAt(qsizetype index) const;
+  PictureRecord pictureAt(qsizetype index) const;
+  // False once a page of this document could not be read back.
+  bool pagesReadable() const { return !unreadable_; }
+  // Whether some pages of this document live in its page file, and where
+  // that file is (empty before the first spill).
+  bool hasSpilledPages() const { return spilled_ > 0; }
+  QString pageFileName() const;
+  // Records that stay in memory before the oldest finished pages are
+  // written out (together, over the four bill lists), and down to how many
+  // a spill takes them, and the folder the page file goes in (the system's
+  // temporary folder when empty); only for checking the store with small
+  // documents.
+  void setSpillBounds(qsizetype above, qsizetype downTo, const QString &folder = {});
 
   // The caption the caller gives the preview; it chooses the mode.
   QString Caption;
@@ -140,19 +243,47 @@ public:
   std::int32_t SelPictureIndex = -1;
 
 private:
-  using PageIndex = QHash<std::int32_t, QList<qsizetype>>;
-  static const QList<qsizetype> &onPage(const PageIndex &index, std::int32_t page);
+  // The records of one page appended one after another: a run of each of
+  // the four bill lists. A page appended in one go is one segment.
+  struct Segment {
+    std::array<qsizetype, 4> first{}; // index of its first record in each list
+    qint64 offset = -1;               // where it is in the page file; -1 = in memory
+    std::int32_t length = 0;
+    std::int32_t page = 0;
+    std::int32_t nextOfPage = -1; // the page's next segment
+    bool firstOfPage = false;
+  };
+  struct PageChain {
+    std::int32_t head = -1;
+    std::int32_t tail = -1;
+  };
+  struct Spill;
 
-  QList<TextRecord> texts_;
+  void openSegment(std::int32_t page);
+  qsizetype segmentEnd(std::size_t s, int list) const;
+  std::int32_t segmentOf(int list, qsizetype index) const;
+  void spillOldPages();
+  // A written segment's records, from the cache of pages read back or the
+  // file; null when they cannot be read.
+  std::shared_ptr<SpilledRecords> readBack(std::int32_t s) const;
+  template <class R> const QList<R> everyRecord(const QList<R> &resident, int list) const;
+
+  QList<TextRecord> texts_; // from base_[0] on; the ones before are in the file
   QList<PictureRecord> pictures_;
   QList<LineRecord> lines_;
   QList<CircleRecord> circles_;
   QList<CellRecord> cells_;
   QList<ColHeaderRecord> colHeaders_;
-  PageIndex textPages_;
-  PageIndex picturePages_;
-  PageIndex linePages_;
-  PageIndex circlePages_;
+  std::array<qsizetype, 4> base_{};
+  mutable std::vector<Segment> segments_; // a page changed in adjust mode is written again when read
+  qsizetype residentWeight_ = 0;         // of the records in memory: a picture weighs its bytes
+  QHash<std::int32_t, PageChain> pages_;
+  std::int32_t spilled_ = 0; // segments before this one are in the file
+  qsizetype spillAbove_;
+  qsizetype spillDownTo_;
+  QString spillFolder_;
+  mutable bool unreadable_ = false;
+  std::unique_ptr<Spill> spill_; // the page file, made at the first spill
 };
 
 } // namespace tq
