@@ -39,10 +39,16 @@ Element::~Element() = default;
 
 void Element::markChanged(const char *name) {
   // Most elements have no one listening, and a row sets dozens of
-  // properties: the name is only made for a listener.
-  static const QMetaMethod changed = QMetaMethod::fromSignal(&Element::PropertyChanged);
-  if (isSignalConnected(changed))
+  // properties: the name is only made once something has listened.
+  if (changeHeard_)
     emit PropertyChanged(QString::fromLatin1(name));
+}
+
+void Element::connectNotify(const QMetaMethod &signal) {
+  static const QMetaMethod changed = QMetaMethod::fromSignal(&Element::PropertyChanged);
+  if (signal == changed)
+    changeHeard_ = true; // stays: a listener gone costs only the emit
+  QWidget::connectNotify(signal);
 }
 
 void Element::setStatus(int v) {

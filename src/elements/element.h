@@ -223,6 +223,7 @@ protected:
   virtual void rowSetUpEnded() {}
   // Reports a property change to the container.
   void markChanged(const char *name);
+  void connectNotify(const QMetaMethod &signal) override;
 
   // Reads one stored setting into the element; the default sets the property.
   virtual void readStoredProperty(const QString &name, const QVariant &value);
@@ -277,6 +278,7 @@ private:
   void hoverTick();
 
   bool settingUp_ = false;
+  bool changeHeard_ = false; // PropertyChanged has had a listener
   int status_ = 0;
   double prtLeft_ = 0, prtTop_ = 0, prtWidth_ = 0, prtHeight_ = 0;
   QString prtFont_;

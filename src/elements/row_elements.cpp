@@ -123,7 +123,7 @@ public:
       owner_.note(row_, column, nullOrBadText());
       return;
     }
-    target_->setProperty("Font", fontOfText(text));
+    rowvalue::set(target_, "Font", fontOfText(text));
   }
 
   void visible() {
@@ -145,15 +145,15 @@ public:
       return;
     }
     auto *w = static_cast<QWidget *>(target_);
-    w->setProperty("TabStop", *i != -1);
+    rowvalue::set(w, "TabStop", *i != -1);
     if (*i == -1) {
       removeFromTabChain(w);
       return;
     }
-    w->setProperty("TabIndex", int(*i));
+    rowvalue::set(w, "TabIndex", int(*i));
   }
 
-  void fillInMode() { target_->setProperty("Status", owner_.status); }
+  void fillInMode() { rowvalue::set(target_, "Status", owner_.status); }
 
   void colours(bool backStyle, bool focusColor) {
     take("BackColor", QStringLiteral("M背景颜色"));
@@ -326,7 +326,7 @@ void setUpTextBox(RowSetter &s, RowElements &owner) {
   s.take("DataVail", QStringLiteral("MT11"), Empty::Default, QString());
   // A field with a preset value shows no placeholder.
   if (!s.row().value(QStringLiteral("M预置数据")).toString().isEmpty())
-    s.target()->setProperty("TipText", QString());
+    rowvalue::set(s.target(), "TipText", QString());
   else
     s.take("TipText", QStringLiteral("MT12"), Empty::Default, QString());
   s.take("MaxLength", QStringLiteral("MT17"), Empty::Default, 0);

@@ -152,16 +152,20 @@ namespace {
 // each class's property is looked up by name once (names are compared, so a
 // caller's reused buffer never finds another property).
 int propertyIndex(const QMetaObject *mo, const char *property) {
-  static QHash<QPair<const QMetaObject *, const char *>, int> known;
+  // The name is kept as the class spells it (it lives as long as the class).
+  struct Found {
+    int index;
+    const char *name;
+  };
+  static QHash<QPair<const QMetaObject *, const char *>, Found> known;
   const QPair<const QMetaObject *, const char *> key(mo, property);
-  if (const auto it = known.constFind(key);
-      it != known.cend() && qstrcmp(mo->property(*it).name(), property) == 0)
-    return *it;
+  if (const auto it = known.constFind(key); it != known.cend() && qstrcmp(it->name, property) == 0)
+    return it->index;
   const int index = mo->indexOfProperty(property);
   if (index >= 0) {
     if (known.size() >= 4096)
       known.clear();
-    known.insert(key, index);
+    known.insert(key, Found{index, mo->property(index).name()});
   }
   return index;
 }
@@ -178,6 +182,14 @@ Write write(QObject *target, const char *property, const QVariant &raw) {
   if (!value || !p.write(target, *value))
     return Write::Bad;
   return Write::Done;
+}
+
+bool set(QObject *target, const char *property, const QVariant &value) {
+  const QMetaObject *mo = target->metaObject();
+  const int index = propertyIndex(mo, property);
+  if (index < 0)
+    return target->setProperty(property, value); // not declared: QObject keeps it
+  return mo->property(index).write(target, value);
 }
 
 std::optional<QImage> picture(const QVariant &raw) {

@@ -30,6 +30,9 @@ std::optional<QVariant> convert(const QVariant &raw, int typeId);
 enum class Write { Done, NoSuchSetting, Bad };
 // Writes a stored value to a property through the property's own type.
 Write write(QObject *target, const char *property, const QVariant &raw);
+// QObject::setProperty, with the property found as write() finds it (each
+// class's once) instead of by a search of every name at every call.
+bool set(QObject *target, const char *property, const QVariant &value);
 
 // The picture held by a column's bytes: nullopt for Null, a null image for
 // bytes that hold no picture.

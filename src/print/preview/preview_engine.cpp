@@ -6,7 +6,10 @@
 #include <QDir>
 #include <QTemporaryFile>
 
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <functional>
 #include <limits>
@@ -82,6 +85,21 @@ struct CircleFixed {
 static_assert(sizeof(TextFixed) == 80 && sizeof(PictureFixed) == 48 && sizeof(LineFixed) == 56 &&
               sizeof(CircleFixed) == 48);
 
+// A check of a blob's bytes, cheap beside reading them: enough to tell a
+// file cut short or overwritten from the one written.
+quint64 checkOf(const char *data, std::size_t size) {
+  quint64 h = 0x9e3779b97f4a7c15ull ^ size;
+  std::size_t i = 0;
+  for (; i + 8 <= size; i += 8) {
+    quint64 w;
+    std::memcpy(&w, data + i, 8);
+    h = (h ^ w) * 0x100000001b3ull + (h >> 29);
+  }
+  for (; i < size; ++i)
+    h = (h ^ quint8(data[i])) * 0x100000001b3ull;
+  return h;
+}
+
 class Writer {
 public:
   explicit Writer(QByteArray &out) : out_(out) {}
@@ -91,7 +109,7 @@ public:
     out_.append(reinterpret_cast<const char *>(s.constData()), s.size() * qsizetype(sizeof(QChar)));
   }
   void seal(qsizetype from) {
-    put(quint64(qHashBits(out_.constData() + from, std::size_t(out_.size() - from), 0)));
+    put(checkOf(out_.constData() + from, std::size_t(out_.size() - from)));
   }
 
 private:
@@ -143,13 +161,13 @@ public:
     at_ += n;
     return true;
   }
-  // The blob ends with the hash of what stands before it.
+  // The blob ends with the check of what stands before it.
   static bool sealed(const char *data, qsizetype size) {
     if (size < qsizetype(sizeof(quint64)))
       return false;
     quint64 h = 0;
     std::memcpy(&h, data + size - sizeof h, sizeof h);
-    return h == quint64(qHashBits(data, std::size_t(size) - sizeof h, 0));
+    return h == checkOf(data, std::size_t(size) - sizeof h);
   }
 
 private:
@@ -185,6 +203,7 @@ struct PreviewEngine::Spill {
   std::vector<std::pair<std::int32_t, QImage>> imageCache; // most recent first
   qint64 imageCacheBytes = 0;
   std::vector<std::pair<std::int32_t, std::shared_ptr<SpilledRecords>>> pageCache; // most recent first
+  std::shared_ptr<SpilledRecords> spare;
   // The strings read last for each list, field and place on a page.
   static constexpr std::size_t kPlaces = 64;
   std::array<QString, 4 * 3 * kPlaces> recent;
@@ -202,9 +221,17 @@ struct PreviewEngine::Spill {
         return false;
       }
     }
-    if (!file.seek(end) || file.write(bytes) != bytes.size() || !file.flush()) {
-      broken = true;
-      return false;
+    // Straight to the file, in one piece where the system takes it so.
+    for (qsizetype done = 0; done < bytes.size();) {
+      const ssize_t n = ::pwrite(file.handle(), bytes.constData() + done, std::size_t(bytes.size() - done),
+                                 off_t(end + done));
+      if (n < 0 && errno == EINTR)
+        continue;
+      if (n <= 0) {
+        broken = true;
+        return false;
+      }
+      done += n;
     }
     *at = end;
     end += bytes.size();
@@ -220,9 +247,15 @@ struct PreviewEngine::Spill {
       return chunk.bytes.constData() + (offset - chunk.at);
     const qint64 n = std::min(end - offset, std::max(length, kReadAhead));
     chunk.bytes.resize(qsizetype(n));
-    if (!file.seek(offset) || file.read(chunk.bytes.data(), n) != n) {
-      chunk.bytes.clear();
-      return nullptr;
+    for (qint64 done = 0; done < n;) {
+      const ssize_t got = ::pread(file.handle(), chunk.bytes.data() + done, std::size_t(n - done), off_t(offset + done));
+      if (got < 0 && errno == EINTR)
+        continue;
+      if (got <= 0) {
+        chunk.bytes.clear();
+        return nullptr;
+      }
+      done += got;
     }
     chunk.at = offset;
     return chunk.bytes.constData();
@@ -570,7 +603,11 @@ std::shared_ptr<SpilledRecords> PreviewEngine::readBack(std::int32_t s) const {
   for (int k = 0; k < 4; ++k)
     if (counts[std::size_t(k)] != quint64(segmentEnd(std::size_t(s), k) - seg.first[std::size_t(k)]))
       return nullptr;
-  auto records = std::make_shared<SpilledRecords>();
+  // A page that left the cache and is held nowhere else lends its room.
+  std::shared_ptr<SpilledRecords> records = std::move(f.spare);
+  if (!records)
+    records = std::make_shared<SpilledRecords>();
+  records->dirty = false;
   bool ok = true;
   records->texts.resize(counts[0]);
   for (qsizetype i = 0; i < records->texts.size(); ++i) {
@@ -635,6 +672,8 @@ std::shared_ptr<SpilledRecords> PreviewEngine::readBack(std::int32_t s) const {
       segments_[std::size_t(old)].offset = at;
       segments_[std::size_t(old)].length = std::int32_t(bytes.size());
     }
+    if (f.pageCache[i].second.use_count() == 1)
+      f.spare = std::move(f.pageCache[i].second);
     f.pageCache.erase(f.pageCache.begin() + qsizetype(i));
   }
   return records;
