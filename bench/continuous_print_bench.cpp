@@ -5,7 +5,8 @@
 // measured in the same iterations: plain QPdfWriter drawing of the same texts
 // at the same places (a spaced text character by character), nothing
 // composed or laid out. "ratio" is the
-// median run over the median floor; the time per page should not grow with
+// median run over the median floor, "paired_ratio" the median of each run
+// over the floor drawn beside it; the time per page should not grow with
 // the run's length. For comparison, glabels-3-batch merges the same records
 // into the same six texts at the same places and writes a PDF, when it is
 // installed (Debian's glabels package).
@@ -225,9 +226,16 @@ void BM_ContinuousPrintToPdf(benchmark::State &state) {
       db, QStringLiteral("SELECT * FROM %1 ORDER BY ID ASC LIMIT %2").arg(db::quoteName(Table)).arg(records),
       {});
   print.readTemplateRow();
-  std::vector<double> runs, composing, floors;
+  std::vector<double> runs, composing, floors, paired;
   const QString floorPdf = f.folder.file(QStringLiteral("floor.pdf"));
+  // On a shared machine the speed of both swings from one iteration to the
+  // next: each run is also set against the floor drawn beside it, and every
+  // other iteration the floor goes first (drawing the document the last run
+  // composed, the same pages), so that neither always follows the other.
+  int iteration = 0;
   for (auto _ : state) {
+    const bool floorFirst = iteration++ % 2 == 1;
+    const double floorBefore = floorFirst ? floorSeconds(engine, floorPdf) : 0;
     CpuTimer timer;
     timer.start();
     bill::ContinuousPrintJob::Settings s;
@@ -248,7 +256,8 @@ void BM_ContinuousPrintToPdf(benchmark::State &state) {
     runs.push_back(timer.nsecsElapsed() / 1e9);
     composing.push_back(composed);
     state.SetIterationTime(runs.back());
-    floors.push_back(floorSeconds(engine, floorPdf));
+    floors.push_back(floorFirst ? floorBefore : floorSeconds(engine, floorPdf));
+    paired.push_back(runs.back() / floors.back());
   }
   Fixture::keep(f.ui.printJobs().back().outputPath, QStringLiteral("continuous.pdf"));
   Fixture::keep(floorPdf, QStringLiteral("floor.pdf"));
@@ -260,13 +269,14 @@ void BM_ContinuousPrintToPdf(benchmark::State &state) {
   state.counters["floor_ms/page"] = 1000 * floor / records;
   state.counters["ratio"] = run / floor;
   state.counters["print_ratio"] = (run - compose) / floor;
+  state.counters["paired_ratio"] = median(paired);
 }
 BENCHMARK(BM_ContinuousPrintToPdf)
     ->Arg(100)
     ->Arg(1000)
     ->Arg(kMostRecords)
     ->Unit(benchmark::kMillisecond)
-    ->Iterations(5)
+    ->Iterations(9)
     ->UseManualTime();
 
 // Memory of a run: how far the process's peak resident size rises above

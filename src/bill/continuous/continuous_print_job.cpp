@@ -165,8 +165,11 @@ void ContinuousPrintJob::documentStep() {
 }
 
 void ContinuousPrintJob::pageStep(int i) {
-  bar_ = pagePercent(i, PageTotal());
-  text_ = QStringLiteral("正在生成... %1%").arg(bar_);
+  // The text changes only with the percentage, a hundred times a run.
+  const int bar = pagePercent(i, PageTotal());
+  if (i == 0 || bar != bar_)
+    text_ = QStringLiteral("正在生成... %1%").arg(bar);
+  bar_ = bar;
   print_.records().move(positions_.at(i));
   print_.FillRowValues();
   print_.RunFormula();

@@ -105,12 +105,13 @@ QByteArray number(double v) {
   return QByteArray::number(v, 'f', 6);
 }
 
-// Where `what` stands in the file before `end`, in file order, read in
+// Where `what` stands in the file from `start` to `end`, in file order, read in
 // pieces that overlap by less than it so that none is missed at a seam.
-QList<qint64> positionsOf(QFile &file, const QByteArray &what, qint64 end, qint64 chunkBytes) {
+QList<qint64> positionsOf(QFile &file, const QByteArray &what, qint64 end, qint64 chunkBytes,
+                          qint64 start = 0) {
   QList<qint64> at;
   const qint64 step = std::max<qint64>(chunkBytes, what.size());
-  for (qint64 from = 0; from < end; from += step) {
+  for (qint64 from = start; from < end; from += step) {
     if (!file.seek(from))
       return {};
     const QByteArray piece = file.read(std::min(step + what.size() - 1, end - from));
@@ -119,19 +120,6 @@ QList<qint64> positionsOf(QFile &file, const QByteArray &what, qint64 end, qint6
         at << from + i;
   }
   return at;
-}
-
-// Copies [from, to) of the file to out in pieces.
-bool copyRange(QFile &file, qint64 from, qint64 to, QIODevice &out, qint64 chunkBytes) {
-  if (!file.seek(from))
-    return false;
-  while (from < to) {
-    const QByteArray piece = file.read(std::min(chunkBytes, to - from));
-    if (piece.isEmpty() || out.write(piece) != piece.size())
-      return false;
-    from += piece.size();
-  }
-  return true;
 }
 
 } // namespace
@@ -168,21 +156,40 @@ bool writeExactPageSize(const QString &from, const QString &to, const QSizeF &po
   const qint64 xref = tail.mid(startInTail + 9, 24).trimmed().split('\n').value(0).trimmed().toLongLong(&ok);
   if (!ok || xref < 0 || xref >= start || !file.seek(xref) || file.read(4) != "xref")
     return false;
-  const QList<qint64> at = positionsOf(file, whole, size, chunkBytes);
-  if (at.isEmpty() || xref <= at.last())
+  // Nothing from the table on may hold a box (nor a box run into it).
+  if (!positionsOf(file, whole, size, chunkBytes, std::max<qint64>(0, xref - whole.size() + 1)).isEmpty())
     return false;
   const qint64 delta = exact.size() - whole.size();
 
   QSaveFile save(to);
-  if (!save.open(QIODevice::WriteOnly))
+  if (!save.open(QIODevice::WriteOnly) || !file.seek(0))
     return false;
-  qint64 copied = 0;
-  for (const qint64 a : at) {
-    if (!copyRange(file, copied, a, save, chunkBytes) || save.write(exact) != exact.size())
+  // One pass up to the table, each box written exact as it goes by; the
+  // end of a piece that may begin a box waits for the next piece.
+  QList<qint64> at;
+  QByteArray waiting;
+  for (qint64 read = 0; read < xref;) {
+    const QByteArray piece = file.read(std::min(chunkBytes, xref - read));
+    if (piece.isEmpty())
       return false;
-    copied = a + whole.size();
+    read += piece.size();
+    const QByteArray seen = waiting + piece;
+    const qint64 base = read - seen.size();
+    qsizetype written = 0;
+    for (qsizetype i = seen.indexOf(whole); i >= 0; i = seen.indexOf(whole, i + whole.size())) {
+      if (save.write(seen.constData() + written, i - written) != i - written ||
+          save.write(exact) != exact.size())
+        return false;
+      at << base + i;
+      written = i + whole.size();
+    }
+    const qsizetype keep = read < xref ? std::min<qsizetype>(seen.size() - written, whole.size() - 1) : 0;
+    const qsizetype now = seen.size() - written - keep;
+    if (save.write(seen.constData() + written, now) != now)
+      return false;
+    waiting = seen.right(keep);
   }
-  if (!copyRange(file, copied, xref, save, chunkBytes) || !file.seek(xref))
+  if (at.isEmpty() || !file.seek(xref))
     return false;
   const qint64 newXref = xref + qint64(at.size()) * delta;
   // The table's lines, each entry moved by every box written before its

@@ -14,15 +14,18 @@ namespace tq {
 namespace {
 
 // The member's index in the class, -1 for none (then a dynamic property).
+// Found again by where the name stands, the usual literal; its letters are
+// checked, so a name that comes from elsewhere is never taken for another.
 int memberIndex(const QMetaObject *meta, const char *name) {
-  using Key = std::pair<const QMetaObject *, QByteArray>;
-  thread_local QHash<Key, int> places;
-  const Key asked(meta, QByteArray::fromRawData(name, qsizetype(std::strlen(name))));
-  if (const auto it = places.constFind(asked); it != places.cend())
-    return *it;
-  const int at = meta->indexOfProperty(name);
-  places.insert(Key(meta, QByteArray(name)), at);
-  return at;
+  struct Place {
+    QByteArray name;
+    int index = -1;
+  };
+  thread_local QHash<std::pair<const QMetaObject *, const char *>, Place> places;
+  Place &place = places[{meta, name}];
+  if (place.name.isNull() || std::strcmp(place.name.constData(), name) != 0)
+    place = Place{QByteArray(name), meta->indexOfProperty(name)};
+  return place.index;
 }
 
 } // namespace

@@ -81,7 +81,9 @@ QVariant LayoutStep::member(const char *name) const {
 }
 
 QString LayoutStep::name() const {
-  return row.name();
+  if (!name_)
+    name_ = row.name();
+  return *name_;
 }
 
 TextRecord LayoutStep::textRecord(const QString &t, double x, double y, double width, double height) const {
@@ -99,7 +101,9 @@ TextRecord LayoutStep::textRecord(const QString &t, double x, double y, double w
   r.FontStrikethru = font.FontStrikethru;
   r.FontHeight = font.FontHeight;
   r.FontWidth = font.FontWidth;
-  r.ForeColor = integer(QStringLiteral("P字体颜色"));
+  if (!foreColor_)
+    foreColor_ = integer(QStringLiteral("P字体颜色"));
+  r.ForeColor = *foreColor_;
   r.CtlName = name();
   r.PageNum = pageNum;
   return r;

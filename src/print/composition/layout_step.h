@@ -61,6 +61,12 @@ public:
   // Whether the digit cells of a grid's amount column take their width from
   // the grid's horizontal print scale rather than its vertical one.
   bool gridDigitsByWidth = false;
+
+private:
+  // An element's colour and name, read once for all the records it makes
+  // (a digit cell each).
+  mutable std::optional<std::int32_t> foreColor_;
+  mutable std::optional<QString> name_;
 };
 
 } // namespace tq

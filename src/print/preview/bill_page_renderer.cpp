@@ -17,6 +17,8 @@
 #include <algorithm>
 #include <cmath>
 #include <optional>
+#include <tuple>
+#include <unordered_map>
 
 namespace tq {
 
@@ -285,8 +287,11 @@ QStringList breakLines(const TextRecord &r, MeasuringSurface &surface, double z)
     double sum = 0;
     for (qsizetype i = 0; i < all; ++i) {
       const qsizetype from = i == 0 ? 0 : ends[i - 1];
-      const QString c = rest.mid(from, ends[i] - from);
-      sum += spaced ? charWidth(c) + spacing : surface.characterWidth(c);
+      if (!spaced && ends[i] - from == 1)
+        sum += surface.characterWidth(rest.at(from));
+      else
+        sum += spaced ? charWidth(rest.mid(from, ends[i] - from)) + spacing
+                      : surface.characterWidth(rest.mid(from, ends[i] - from));
       if (sum > boxWidth) {
         guess = i + 1;
         break;
@@ -480,13 +485,37 @@ struct PaperLayoutKey {
   std::int32_t alignVertical, alignHorizontal, textStyle;
   double zoom;
   int deviceType, dpiX, dpiY;
-  bool operator==(const PaperLayoutKey &) const = default;
 };
-size_t qHash(const PaperLayoutKey &k, size_t seed = 0) {
-  return qHashMulti(seed, k.text, k.fontName, k.width, k.height, k.fontSize, k.rowSpace, k.colSpace, k.bold,
-                    k.italic, k.underline, k.strikethru, k.alignVertical, k.alignHorizontal, k.textStyle,
-                    k.zoom, k.deviceType, k.dpiX, k.dpiY);
+// A record looked up as it stands, nothing copied.
+struct PaperLayoutProbe {
+  const TextRecord &r;
+  double zoom;
+  int deviceType, dpiX, dpiY;
+};
+auto keyParts(const PaperLayoutKey &k) {
+  return std::tie(k.text, k.fontName, k.width, k.height, k.fontSize, k.rowSpace, k.colSpace, k.bold, k.italic,
+                  k.underline, k.strikethru, k.alignVertical, k.alignHorizontal, k.textStyle, k.zoom,
+                  k.deviceType, k.dpiX, k.dpiY);
 }
+auto keyParts(const PaperLayoutProbe &p) {
+  const TextRecord &r = p.r;
+  return std::tie(r.Text, r.FontName, r.Width, r.Height, r.FontSize, r.RowSpace, r.ColSpace, r.FontBold,
+                  r.FontItalic, r.FontUnderline, r.FontStrikethru, r.AlignVertical, r.AlignHorizontal,
+                  r.TextStyle, p.zoom, p.deviceType, p.dpiX, p.dpiY);
+}
+// Hashed by the text, its width and its size, which tell a run's texts
+// apart; equal keys agree in every part.
+struct PaperLayoutHash {
+  using is_transparent = void;
+  template <class Key> size_t operator()(const Key &k) const {
+    const auto parts = keyParts(k);
+    return qHashMulti(0, std::get<0>(parts), std::get<2>(parts), std::get<4>(parts));
+  }
+};
+struct PaperLayoutEqual {
+  using is_transparent = void;
+  template <class A, class B> bool operator()(const A &a, const B &b) const { return keyParts(a) == keyParts(b); }
+};
 // Enough for the repeated texts of any page; a run's one-off texts clear
 // it now and then, so that it never grows with the run.
 constexpr qsizetype kMostKeptLayouts = 4096;
@@ -495,33 +524,17 @@ constexpr qsizetype kMostKeptLayouts = 4096;
 // that differ from it only in where they stand; the surface's font is left
 // as the layout leaves it. The reference holds until the next call.
 const TextRecordLayout &paperLayoutAtOrigin(const TextRecord &r, MeasuringSurface &surface, double z) {
-  static QHash<PaperLayoutKey, TextRecordLayout> kept;
+  static std::unordered_map<PaperLayoutKey, TextRecordLayout, PaperLayoutHash, PaperLayoutEqual> kept;
   static quint64 keptFor = MeasuringSurface::measurementsGeneration();
-  if (keptFor != MeasuringSurface::measurementsGeneration() || kept.size() >= kMostKeptLayouts) {
+  if (keptFor != MeasuringSurface::measurementsGeneration() || qsizetype(kept.size()) >= kMostKeptLayouts) {
     kept.clear();
     keptFor = MeasuringSurface::measurementsGeneration();
   }
   const QPaintDevice *device = surface.device();
-  const PaperLayoutKey key{r.Text,
-                           r.FontName,
-                           r.Width,
-                           r.Height,
-                           r.FontSize,
-                           r.RowSpace,
-                           r.ColSpace,
-                           r.FontBold,
-                           r.FontItalic,
-                           r.FontUnderline,
-                           r.FontStrikethru,
-                           r.AlignVertical,
-                           r.AlignHorizontal,
-                           r.TextStyle,
-                           z,
-                           device ? device->devType() : -1,
-                           device ? device->logicalDpiX() : -1,
-                           device ? device->logicalDpiY() : -1};
-  auto found = kept.constFind(key);
-  if (found == kept.cend()) {
+  const PaperLayoutProbe probe{r, z, device ? device->devType() : -1, device ? device->logicalDpiX() : -1,
+                               device ? device->logicalDpiY() : -1};
+  auto found = kept.find(probe);
+  if (found == kept.end()) {
     // Laid out where the place adds nothing: a piece's edge is then the
     // offset that layoutText adds to the place's own edge.
     TextRecord atOrigin = r;
@@ -529,12 +542,16 @@ const TextRecordLayout &paperLayoutAtOrigin(const TextRecord &r, MeasuringSurfac
     atOrigin.y = 0;
     atOrigin.MoveX = 0;
     atOrigin.MoveY = 0;
-    found = kept.insert(key, BillPageRenderer::layoutText(atOrigin, surface, z, 0, 0, true));
+    PaperLayoutKey key{r.Text,          r.FontName,         r.Width,          r.Height,       r.FontSize,
+                       r.RowSpace,      r.ColSpace,         r.FontBold,       r.FontItalic,   r.FontUnderline,
+                       r.FontStrikethru, r.AlignVertical,   r.AlignHorizontal, r.TextStyle,   z,
+                       probe.deviceType, probe.dpiX,        probe.dpiY};
+    found = kept.emplace(std::move(key), BillPageRenderer::layoutText(atOrigin, surface, z, 0, 0, true)).first;
   } else {
     takeRecordFont(surface, r, z);
-    surface.setFontSize(found->fontSize);
+    surface.setFontSize(found->second.fontSize);
   }
-  return *found;
+  return found->second;
 }
 
 // Where a record's place puts its pieces on paper, from where they stand
@@ -635,38 +652,28 @@ QFont BillPageRenderer::deviceFont(const TextRecord &r, const MeasuringSurface &
   // again from the same surface font, size and record sizes.
   struct Made {
     QFont from;
-    uint fromResolved = 0;
-    double size = 0, z = 0;
-    float height = 0, width = 0;
-    bool exact = false;
-    quint64 generation = 0;
+    uint fromResolved;
+    double size, z;
+    float height, width;
+    bool exact;
+    quint64 generation;
     QFont font;
-    double unitsPerPixel = 1;
-    bool operator==(const Made &o) const {
-      return size == o.size && z == o.z && height == o.height && width == o.width && exact == o.exact &&
-             generation == o.generation && fromResolved == o.fromResolved && from == o.from;
-    }
+    double unitsPerPixel;
   };
   thread_local std::optional<Made> last;
-  Made asked;
-  asked.from = surface.font();
-  asked.fromResolved = surface.font().resolveMask();
-  asked.size = surface.fontSize();
-  asked.z = z;
-  asked.height = r.FontHeight;
-  asked.width = r.FontWidth;
-  asked.exact = exact;
-  asked.generation = MeasuringSurface::measurementsGeneration();
-  if (last && *last == asked) {
-    if (unitsPerPixel)
-      *unitsPerPixel = last->unitsPerPixel;
-    return last->font;
+  const QFont &from = surface.font();
+  const quint64 generation = MeasuringSurface::measurementsGeneration();
+  if (!last || last->size != surface.fontSize() || last->z != z || last->height != r.FontHeight ||
+      last->width != r.FontWidth || last->exact != exact || last->generation != generation ||
+      last->fromResolved != from.resolveMask() || !(last->from == from)) {
+    double made = 1;
+    QFont font = makeDeviceFont(r, surface, z, exact, &made);
+    last = Made{from, from.resolveMask(), surface.fontSize(), z, r.FontHeight, r.FontWidth, exact,
+                generation, std::move(font), made};
   }
-  asked.font = makeDeviceFont(r, surface, z, exact, &asked.unitsPerPixel);
-  last = asked;
   if (unitsPerPixel)
-    *unitsPerPixel = asked.unitsPerPixel;
-  return asked.font;
+    *unitsPerPixel = last->unitsPerPixel;
+  return last->font;
 }
 
 void BillPageRenderer::drawPieces(QPainter &dc, const TextRecordLayout &layout, const QFont &font,
@@ -683,9 +690,8 @@ void BillPageRenderer::drawPieces(QPainter &dc, const TextRecordLayout &layout, 
     onDevice.setDevice(dc.device());
   if (!(onDevice.font() == dc.font()) || onDevice.font().resolveMask() != dc.font().resolveMask())
     onDevice.setFont(dc.font());
-  const QFontMetricsF &fm = onDevice.deviceMetrics();
-  const double ascent = fm.ascent();
-  const double lineStep = fm.ascent() + fm.descent();
+  const double ascent = onDevice.deviceAscent();
+  const double lineStep = onDevice.deviceLineStep();
   const double unit = unitsPerPixel;
   // An upright record is drawn in one transform, the page's scaled to the
   // font's pixels, its pieces placed by their points; a turned one needs a
@@ -854,6 +860,12 @@ bool BillPageRenderer::RenderBillPage(const PreviewEngine &engine, QPainter &dc,
   MeasuringSurface onDevice(dc.device());
   // Most texts of a page share a colour: one pen, set only where it changes.
   QPen textPen;
+  // A PDF printer writes the scale the texts are drawn in once for all of
+  // them only while it holds a plain pen, which it learns when a pen is set:
+  // the pen a painter begins with never was, and the scale would go out
+  // again with every text.
+  dc.setPen(Qt::NoPen);
+  dc.setPen(textPen);
   for (const auto &[i, r] : records.texts) {
     if (engine.ModifyNote && !r.CtlName.isEmpty()) {
       dc.setWorldTransform(pageTransform); // the frame is drawn on the page

@@ -221,8 +221,8 @@ bool DocumentPrinter::fitsSheet(const PreviewEngine &engine, const QSizeF &sheet
   for (const std::int32_t page : engine.billPages()) {
   const BillPageRecords records = engine.billPage(page);
   for (const auto &[i, r] : records.texts) {
-    if (r.Text.trimmed().isEmpty())
-      continue;
+    if (std::all_of(r.Text.cbegin(), r.Text.cend(), [](QChar c) { return c.isSpace(); }))
+      continue; // nothing but blanks: no ink
     // Most texts of a run lie on one line inside their own boxes: a box on
     // the sheet holds its ink, and the text is laid out only once, when it
     // prints.

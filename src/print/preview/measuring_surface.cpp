@@ -109,12 +109,16 @@ MeasuringSurface::MeasuringSurface(const QPaintDevice *device) : device_(device)
 }
 
 void MeasuringSurface::setFontName(const QString &name) {
-  changeFont([&](QFont &f) { f.setFamilies({name}); });
+  const QStringList &families = font_.families();
+  if (!holds(QFont::FamiliesResolved, families.size() == 1 && families.front() == name))
+    changeFont([&](QFont &f) { f.setFamilies({name}); });
 }
 
 void MeasuringSurface::setFontSize(double points) {
   size_ = points;
-  changeFont([&](QFont &f) { f.setPointSizeF(std::max(points, kSmallestPointSize)); });
+  const double size = std::max(points, kSmallestPointSize);
+  if (!holds(QFont::SizeResolved, font_.pixelSize() <= 0 && font_.pointSizeF() == size))
+    changeFont([&](QFont &f) { f.setPointSizeF(size); });
 }
 
 const QFontMetricsF &MeasuringSurface::metrics() const {
@@ -172,12 +176,14 @@ double MeasuringSurface::advance(const QString &text) const {
 }
 
 double MeasuringSurface::characterWidth(const QString &character) const {
-  if (character.size() != 1)
-    return textWidth(character);
+  return character.size() == 1 ? characterWidth(character.front()) : textWidth(character);
+}
+
+double MeasuringSurface::characterWidth(QChar character) const {
   Measures &kept = measures();
-  auto it = kept.characters.constFind(character.front().unicode());
+  auto it = kept.characters.constFind(character.unicode());
   if (it == kept.characters.cend())
-    it = kept.characters.insert(character.front().unicode(), metrics().horizontalAdvance(character.front()));
+    it = kept.characters.insert(character.unicode(), metrics().horizontalAdvance(character));
   return *it * kTwipsPerInch / dpiX();
 }
 

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <utility>
 
 class QPaintDevice;
 
@@ -35,19 +36,23 @@ public:
   void setFontSize(double points);
   double fontSize() const { return size_; }
   void setFontBold(bool on) {
-    changeFont([on](QFont &f) { f.setBold(on); });
+    if (!holds(QFont::WeightResolved, font_.weight() == (on ? QFont::Bold : QFont::Normal)))
+      changeFont([on](QFont &f) { f.setBold(on); });
   }
   bool fontBold() const { return font_.bold(); }
   void setFontItalic(bool on) {
-    changeFont([on](QFont &f) { f.setItalic(on); });
+    if (!holds(QFont::StyleResolved, font_.style() == (on ? QFont::StyleItalic : QFont::StyleNormal)))
+      changeFont([on](QFont &f) { f.setItalic(on); });
   }
   bool fontItalic() const { return font_.italic(); }
   void setFontStrikethru(bool on) {
-    changeFont([on](QFont &f) { f.setStrikeOut(on); });
+    if (!holds(QFont::StrikeOutResolved, font_.strikeOut() == on))
+      changeFont([on](QFont &f) { f.setStrikeOut(on); });
   }
   bool fontStrikethru() const { return font_.strikeOut(); }
   void setFontUnderline(bool on) {
-    changeFont([on](QFont &f) { f.setUnderline(on); });
+    if (!holds(QFont::UnderlineResolved, font_.underline() == on))
+      changeFont([on](QFont &f) { f.setUnderline(on); });
   }
   bool fontUnderline() const { return font_.underline(); }
 
@@ -65,9 +70,12 @@ public:
   // neighbours: no kerning, nothing shaped, so it is quick but only near a
   // measured text's width. Good for guessing where a measurement will land.
   double characterWidth(const QString &character) const;
+  double characterWidth(QChar character) const;
 
-  // The font's metrics on the device, made once while font and device stay.
-  const QFontMetricsF &deviceMetrics() const { return metrics(); }
+  // The font's ascent, and ascent plus descent, in the device's dots: what
+  // its metrics on the device give, asked once while font and device stay.
+  double deviceAscent() const { return deviceLine().first; }
+  double deviceLineStep() const { return deviceLine().second; }
 
   // Takes a font as it is, a drawing font in pixels too; fontSize() is then
   // the font's own point size.
@@ -95,13 +103,23 @@ public:
 
 private:
   Measures &measures() const;
+  const std::pair<double, double> &deviceLine() const {
+    if (!deviceLine_) {
+      const QFontMetricsF &fm = metrics();
+      deviceLine_.emplace(fm.ascent(), fm.ascent() + fm.descent());
+    }
+    return *deviceLine_;
+  }
   void fontChanged() {
     metrics_.reset();
+    deviceLine_.reset();
     measures_ = nullptr;
     pixelSize_.reset();
   }
   // A record sets every part of the font, most of them as the last record
   // left them: what was measured stays while the font is the same.
+  // Whether the font already has the part set, as setting it would leave it.
+  bool holds(QFont::ResolveProperties part, bool asSet) const { return asSet && (font_.resolveMask() & part); }
   template <class Change> void changeFont(const Change &change) {
     const QFont before = font_;
     change(font_);
@@ -119,6 +137,7 @@ private:
   std::int32_t foreColor_ = 0;
   // Layout measures the same font many times over.
   mutable std::optional<QFontMetricsF> metrics_;
+  mutable std::optional<std::pair<double, double>> deviceLine_;
   // The kept measurements of the current font on the current device.
   mutable Measures *measures_ = nullptr;
   mutable std::optional<double> pixelSize_;
