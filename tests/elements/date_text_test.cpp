@@ -127,6 +127,10 @@ TEST(DateText, CustomStyleFormatsTheValue) {
       {"2024-03-05 18:07:06", "hh:nn AM/PM", "06:07 PM"},
       {"2024-03-05", "\"Date\" dddd d mmm", "Date Tuesday 5 Mar"},
       {"no date", "yyyy年MM月dd日", "no date"},
+      // A pattern read before still gives its own text after another one.
+      {"2024-03-05 18:07:06", "yy/M/d h:mm", "24/3/5 18:07"},
+      {"2024-03-05 18:07:06", "hh:nn AM/PM", "06:07 PM"},
+      {"0999-01-02", "yyyy-MM-dd", "0999-01-02"},
   };
   for (const Case &c : cases)
     EXPECT_EQ(datevalue::formatValue(QString::fromUtf8(c.value), QString::fromUtf8(c.pattern)),

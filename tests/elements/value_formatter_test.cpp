@@ -91,6 +91,15 @@ TEST(ValueFormatter, ChineseLimitsPrefixAndZeroStyle) {
     EXPECT_EQ(fmt("-0.001", code, "", true), "") << code;
   }
   EXPECT_EQ(fmt("0.001", 5, "", true), "零角零分");
+  // A field blanks only what reads as zero: leading zeros, signs and
+  // exponents are read, and a fraction far below the point reads as its
+  // exponent form does.
+  for (const char *shown : {"0.5", "-000.01", " 10 ", "1e-3"})
+    EXPECT_EQ(fmt(shown, 0, "", true), shown);
+  for (const char *zero : {"0e7", "+0.", "000", "-0.0E-3"})
+    EXPECT_EQ(fmt(zero, 0, "", true), "") << zero;
+  const QString tiny = QStringLiteral("0.") + QString(400, QLatin1Char('0')) + QStringLiteral("1");
+  EXPECT_EQ(fmt(tiny, 0, "", true).isEmpty(), fmt("1e-401", 0, "", true).isEmpty());
   // Exact on money: digits, not binary fractions (1.005 and 2.675 are halves).
   EXPECT_EQ(fmt("1.005", 1), "壹元零壹分");
   EXPECT_EQ(fmt("2.675", 1), "贰元陆角捌分");

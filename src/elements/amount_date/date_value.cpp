@@ -42,7 +42,12 @@ std::optional<QTime> parseTime(const QString &text) {
 }
 
 QString pad(int value, int width) {
-  return QStringLiteral("%1").arg(value, width, 10, QLatin1Char('0'));
+  if (value < 0)
+    return QStringLiteral("%1").arg(value, width, 10, QLatin1Char('0'));
+  QString s = QString::number(value);
+  if (s.size() < width)
+    s.prepend(QString(width - s.size(), QLatin1Char('0')));
+  return s;
 }
 
 int wrap(int value, int size) {
@@ -186,13 +191,17 @@ QList<Token> tokenize(const QString &pattern) {
   return tokens;
 }
 
-} // namespace
-
-QString format(const QDateTime &dt, const QString &pattern) {
-  QList<Token> tokens = tokenize(pattern);
+struct ParsedPattern {
+  QString pattern;
+  QList<Token> tokens;
   bool twelveHour = false;
+};
+
+ParsedPattern parsePattern(const QString &pattern) {
+  ParsedPattern parsed{pattern, tokenize(pattern), false};
+  QList<Token> &tokens = parsed.tokens;
   for (const Token &t : tokens)
-    twelveHour = twelveHour || t.code == QLatin1Char('a');
+    parsed.twelveHour = parsed.twelveHour || t.code == QLatin1Char('a');
   // "m" right after an hour code or right before a seconds code means minutes.
   for (int i = 0; i < tokens.size(); ++i) {
     if (tokens[i].code != QLatin1Char('m') || tokens[i].length > 2)
@@ -205,6 +214,24 @@ QString format(const QDateTime &dt, const QString &pattern) {
     if (prev == QLatin1Char('h') || next == QLatin1Char('s'))
       tokens[i].code = QLatin1Char('n');
   }
+  return parsed;
+}
+
+// A run formats every record's date with the same pattern: the pattern last
+// read is kept, keyed by its text, so it is read once a run.
+const ParsedPattern &parsedPattern(const QString &pattern) {
+  thread_local std::optional<ParsedPattern> last;
+  if (!last || last->pattern != pattern)
+    last = parsePattern(pattern);
+  return *last;
+}
+
+} // namespace
+
+QString format(const QDateTime &dt, const QString &pattern) {
+  const ParsedPattern &parsed = parsedPattern(pattern);
+  const QList<Token> &tokens = parsed.tokens;
+  const bool twelveHour = parsed.twelveHour;
   const QLocale c = QLocale::c();
   const QDate d = dt.date();
   const QTime t = dt.time();

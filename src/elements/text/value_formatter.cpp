@@ -68,6 +68,21 @@ QString withPrefix(const QString &proFix, const QString &text) {
 }
 
 bool isZeroNumber(const QString &value) {
+  // Most values are plain decimals with a non-zero digit near the point:
+  // those are no zero, whatever reading them would give. Exponents, long
+  // runs of leading zeros and all-zero digits are read as numbers.
+  if (!value.contains(QLatin1Char('e'), Qt::CaseInsensitive)) {
+    int zerosBefore = 0;
+    for (const QChar c : value) {
+      if (c >= QLatin1Char('1') && c <= QLatin1Char('9')) {
+        if (zerosBefore < 100)
+          return false;
+        break;
+      }
+      if (c == QLatin1Char('0'))
+        ++zerosBefore;
+    }
+  }
   const std::optional<double> v = numericValue(value);
   return v && *v == 0.0;
 }
