@@ -6,6 +6,7 @@
 #include "elements/amount_date/money_element.h"
 #include "elements/amount_date/space_cells.h"
 #include "elements/amount_date/space_element.h"
+#include "elements/element.h"
 #include "elements/element_row.h"
 #include "elements/row_values.h"
 #include "elements/text/stextbox.h"
@@ -16,6 +17,8 @@
 #include <QApplication>
 #include <QObject>
 #include <QWidget>
+
+#include <cstring>
 
 namespace tq {
 
@@ -73,6 +76,18 @@ QString LayoutStep::shownText() const {
 }
 
 double LayoutStep::real(const char *member) const {
+  // The print box is every element's own, read at each element of each page:
+  // straight from the element rather than through its class's properties.
+  if (const auto *e = qobject_cast<const Element *>(&element)) {
+    if (std::strcmp(member, "PrtLeft") == 0)
+      return e->PrtLeft();
+    if (std::strcmp(member, "PrtTop") == 0)
+      return e->PrtTop();
+    if (std::strcmp(member, "PrtWidth") == 0)
+      return e->PrtWidth();
+    if (std::strcmp(member, "PrtHeight") == 0)
+      return e->PrtHeight();
+  }
   return readMember(element, member).toDouble();
 }
 
