@@ -204,7 +204,7 @@ void RoadTest::atNextModal(std::function<void(QWidget *)> act) {
   modalActs_.push_back(std::move(act));
   if (!polling_) {
     polling_ = true;
-    QTimer::singleShot(20, [this] { pollModal(); });
+    QTimer::singleShot(20, &pollContext_, [this] { pollModal(); });
   }
 }
 
@@ -227,7 +227,7 @@ void RoadTest::pollModal() {
     modalActs_.pop_front();
   }
   // The next look is armed first: the act may open a modal window of its own.
-  QTimer::singleShot(20, [this] { pollModal(); });
+  QTimer::singleShot(20, &pollContext_, [this] { pollModal(); });
   if (act)
     act(modal);
 }

@@ -7,6 +7,7 @@
 #include <QVariant>
 #include <gtest/gtest.h>
 
+#include <QObject>
 #include <QPointer>
 
 #include <deque>
@@ -107,6 +108,9 @@ private:
   QList<QPointer<QWidget>> handledModals_;
   std::unique_ptr<QObject> showWatch_; // forgets a handled dialog when it is shown again
   bool polling_ = false;
+  // Owns the pending looks for a modal window: they go with the test, so a
+  // look armed by one test never runs in the next.
+  QObject pollContext_;
 };
 
 } // namespace tq::test
