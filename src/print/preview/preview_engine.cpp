@@ -86,34 +86,74 @@ static_assert(sizeof(TextFixed) == 80 && sizeof(PictureFixed) == 48 && sizeof(Li
               sizeof(CircleFixed) == 48);
 
 // A check of a blob's bytes, cheap beside reading them: enough to tell a
-// file cut short or overwritten from the one written.
+// file cut short or overwritten from the one written. Four words at a time,
+// in four lanes of their own, so that no step waits for the one before.
 quint64 checkOf(const char *data, std::size_t size) {
-  quint64 h = 0x9e3779b97f4a7c15ull ^ size;
+  quint64 h[4] = {0x9e3779b97f4a7c15ull ^ size, 0xc2b2ae3d27d4eb4full, 0x165667b19e3779f9ull,
+                  0x27d4eb2f165667c5ull};
   std::size_t i = 0;
+  for (; i + 32 <= size; i += 32) {
+    for (int k = 0; k < 4; ++k) {
+      quint64 w;
+      std::memcpy(&w, data + i + 8 * std::size_t(k), 8);
+      h[k] = (h[k] ^ w) * 0x100000001b3ull + (h[k] >> 29);
+    }
+  }
   for (; i + 8 <= size; i += 8) {
     quint64 w;
     std::memcpy(&w, data + i, 8);
-    h = (h ^ w) * 0x100000001b3ull + (h >> 29);
+    h[0] = (h[0] ^ w) * 0x100000001b3ull + (h[0] >> 29);
   }
   for (; i < size; ++i)
-    h = (h ^ quint8(data[i])) * 0x100000001b3ull;
-  return h;
+    h[0] = (h[0] ^ quint8(data[i])) * 0x100000001b3ull;
+  quint64 all = h[0];
+  for (int k = 1; k < 4; ++k)
+    all = (all ^ h[k]) * 0x100000001b3ull + (all >> 29);
+  return all;
 }
 
+// Writes one sealed blob at the batch's end, into room made at once for
+// its bytes (counted beforehand) and the check after them: no growing, and
+// no call per field.
 class Writer {
 public:
-  explicit Writer(QByteArray &out) : out_(out) {}
-  template <class T> void put(const T &v) { out_.append(reinterpret_cast<const char *>(&v), sizeof v); }
+  Writer(QByteArray &out, qsizetype bytes) : out_(out), from_(out.size()) {
+    out.resize(from_ + bytes + qsizetype(sizeof(quint64)));
+    at_ = out.data() + from_;
+    end_ = at_ + bytes;
+  }
+  template <class T> void put(const T &v) { raw(&v, sizeof v); }
+  void raw(const void *data, qsizetype n) {
+    if (n <= 0)
+      return;
+    if (n > end_ - at_) { // counted short: never past the room
+      short_ = true;
+      return;
+    }
+    std::memcpy(at_, data, std::size_t(n));
+    at_ += n;
+  }
   void str(const QString &s) {
     put(s.isNull() ? quint32(0xffffffff) : quint32(s.size()));
-    out_.append(reinterpret_cast<const char *>(s.constData()), s.size() * qsizetype(sizeof(QChar)));
+    raw(s.constData(), s.size() * qsizetype(sizeof(QChar)));
   }
-  void seal(qsizetype from) {
-    put(checkOf(out_.constData() + from, std::size_t(out_.size() - from)));
+  static qsizetype strBytes(const QString &s) {
+    return qsizetype(sizeof(quint32)) + s.size() * qsizetype(sizeof(QChar));
+  }
+  // A blob counted wrong gets a check that fails: it reads back as unreadable.
+  void seal() {
+    quint64 h = checkOf(out_.constData() + from_, std::size_t(at_ - (out_.constData() + from_)));
+    if (short_ || at_ != end_)
+      h = ~h;
+    std::memcpy(end_, &h, sizeof h);
   }
 
 private:
   QByteArray &out_;
+  qsizetype from_;
+  char *at_;
+  char *end_;
+  bool short_ = false;
 };
 
 class Reader {
@@ -143,9 +183,17 @@ public:
       return true;
     }
     if (recent.size() == qsizetype(n) && std::memcmp(recent.constData(), at_, n * sizeof(QChar)) == 0) {
-      s = recent;
+      // A record whose room was lent by the page before mostly holds this
+      // very string already: no count to take and give back.
+      if (!s.isSharedWith(recent))
+        s = recent;
     } else {
-      s = QString(qsizetype(n), Qt::Uninitialized);
+      // The lent record's own string, held nowhere else, takes the new
+      // characters in its room.
+      if (s.isDetached() && s.capacity() >= qsizetype(n))
+        s.resize(qsizetype(n));
+      else
+        s = QString(qsizetype(n), Qt::Uninitialized);
       std::memcpy(static_cast<void *>(s.data()), at_, n * sizeof(QChar));
       recent = s;
     }
@@ -288,22 +336,24 @@ struct PreviewEngine::Spill {
       at.push_back({-1, 0});
       return id;
     }
-    Writer w(batch);
     const qsizetype from = batch.size();
-    w.put(kImageMagic);
     // Each line's pixels, without the padding to the line's end.
     const qsizetype line = (qsizetype(image.width()) * image.depth() + 7) / 8;
     const std::int32_t head[] = {std::int32_t(image.format()), image.width(),         image.height(),
                                  std::int32_t(line),           image.dotsPerMeterX(), image.dotsPerMeterY(),
                                  image.offset().x(),           image.offset().y()};
+    const QList<QRgb> colours = image.colorTable();
+    const qsizetype tableBytes = colours.size() * qsizetype(sizeof(QRgb));
+    Writer w(batch, qsizetype(sizeof kImageMagic + sizeof head + sizeof(double) + sizeof(quint32)) +
+                        tableBytes + line * image.height());
+    w.put(kImageMagic);
     w.put(head);
     w.put(double(image.devicePixelRatio()));
-    const QList<QRgb> colours = image.colorTable();
     w.put(quint32(colours.size()));
-    batch.append(reinterpret_cast<const char *>(colours.constData()), colours.size() * qsizetype(sizeof(QRgb)));
+    w.raw(colours.constData(), tableBytes);
     for (int y = 0; y < image.height(); ++y)
-      batch.append(reinterpret_cast<const char *>(image.constScanLine(y)), line);
-    w.seal(from);
+      w.raw(image.constScanLine(y), line);
+    w.seal();
     at.push_back({from, batch.size() - from});
     keepImage(id, image); // the very picture, while it is recent
     return id;
@@ -371,8 +421,17 @@ namespace {
 template <class Texts, class Pictures, class Lines, class Circles>
 void encodeSegment(QByteArray &batch, const Texts &texts, const Pictures &pictures, const Lines &lines,
                    const Circles &circles, const std::function<std::array<std::int32_t, 2>(qsizetype)> &ids) {
-  Writer w(batch);
-  const qsizetype from = batch.size();
+  qsizetype bytes = qsizetype(sizeof kPageMagic + 4 * sizeof(quint32));
+  for (const TextRecord &r : texts)
+    bytes += qsizetype(sizeof(TextFixed)) + Writer::strBytes(r.Text) + Writer::strBytes(r.FontName) +
+             Writer::strBytes(r.CtlName);
+  for (qsizetype i = 0; i < pictures.size(); ++i)
+    bytes += qsizetype(sizeof(PictureFixed)) + Writer::strBytes(pictures[i].CtlName);
+  for (const LineRecord &r : lines)
+    bytes += qsizetype(sizeof(LineFixed)) + Writer::strBytes(r.CtlName);
+  for (const CircleRecord &r : circles)
+    bytes += qsizetype(sizeof(CircleFixed)) + Writer::strBytes(r.CtlName);
+  Writer w(batch, bytes);
   w.put(kPageMagic);
   w.put(std::array<quint32, 4>{quint32(texts.size()), quint32(pictures.size()), quint32(lines.size()),
                                quint32(circles.size())});
@@ -404,7 +463,7 @@ void encodeSegment(QByteArray &batch, const Texts &texts, const Pictures &pictur
                       std::int32_t(r.FontBold)});
     w.str(r.CtlName);
   }
-  w.seal(from);
+  w.seal();
 }
 
 // A view of count records from data, enough for encodeSegment.
