@@ -325,11 +325,7 @@ TEST(DocumentPrinterSheet, AnInkInItsBoxIsOneLaidOutLineInsideIt) {
     EXPECT_EQ(laid.fontSize(), c.r.FontSize);
     const TextPiece &piece = layout.pieces[0];
     const double width = laid.textWidth(piece.text) / kTwipsPerPixel;
-    double left = piece.box.left;
-    if (piece.align == 1)
-      left = piece.box.right - width;
-    else if (piece.align == 2)
-      left = (piece.box.left + piece.box.right - width) / 2;
+    const double left = BillPageRenderer::inkLeft(piece, width);
     constexpr double kEdge = 1e-9;
     EXPECT_GE(logicalToMm(left), c.r.X - kEdge);
     EXPECT_LE(logicalToMm(left + width), c.r.X + c.r.Width + kEdge);

@@ -577,6 +577,14 @@ TextRecordLayout BillPageRenderer::layoutTextOnPaper(const TextRecord &r, Measur
   return layout;
 }
 
+double BillPageRenderer::inkLeft(const TextPiece &piece, double width) {
+  if (piece.align == 1)
+    return piece.box.right - width;
+  if (piece.align == 2)
+    return (piece.box.left + piece.box.right - width) / 2;
+  return piece.box.left;
+}
+
 bool BillPageRenderer::inkStaysInBox(const TextRecord &r, MeasuringSurface &surface) {
   // Spaced texts, texts with breaks, unknown arrangements and sizes the
   // shrinking loops never try take the whole layout.

@@ -84,6 +84,9 @@ public:
   // the box, found without laying it out (one width measured, which the
   // layout measures too). False says nothing either way.
   static bool inkStaysInBox(const TextRecord &record, MeasuringSurface &surface);
+  // Where a laid-out piece's ink starts: its line of the given width
+  // placed in the piece's box by the piece's alignment (same units).
+  static double inkLeft(const TextPiece &piece, double width);
   // The font the record's lines are drawn in, from the record and the size
   // the surface was left at. Its pixel size is in 1/96-inch units, or in
   // parts of a unit when exact; unitsPerPixel, if given, is set to the

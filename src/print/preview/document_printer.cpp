@@ -232,11 +232,7 @@ bool DocumentPrinter::fitsSheet(const PreviewEngine &engine, const QSizeF &sheet
     const TextRecordLayout layout = BillPageRenderer::layoutTextOnPaper(r, surface, 1, 0, 0);
     for (const TextPiece &piece : layout.pieces) {
       const double width = surface.textWidth(piece.text) / kTwipsPerPixel;
-      double left = piece.box.left;
-      if (piece.align == 1)
-        left = piece.box.right - width;
-      else if (piece.align == 2)
-        left = (piece.box.left + piece.box.right - width) / 2;
+      const double left = BillPageRenderer::inkLeft(piece, width);
       reach(logicalToMm(left), logicalToMm(piece.box.top), logicalToMm(left + width),
             logicalToMm(piece.box.bottom));
     }

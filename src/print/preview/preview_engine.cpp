@@ -841,38 +841,40 @@ PictureRecord PreviewEngine::pictureAt(qsizetype index) const {
   return back->pictures.value(index - segments_[std::size_t(s)].first[1]);
 }
 
+std::shared_ptr<SpilledRecords> PreviewEngine::changedSegmentOf(int list, qsizetype index, qsizetype *at) {
+  const std::int32_t s = segmentOf(list, index);
+  std::shared_ptr<SpilledRecords> back = s >= 0 ? readBack(s) : nullptr;
+  if (!back) {
+    unreadable_ = true;
+    return nullptr;
+  }
+  back->dirty = true;
+  *at = index - segments_[std::size_t(s)].first[list];
+  return back;
+}
+
 void PreviewEngine::shiftText(qsizetype index, float dx, float dy) {
   TextRecord *r = nullptr;
-  if (index >= base_[0]) {
+  qsizetype at = 0;
+  if (index >= base_[0])
     r = &texts_[index - base_[0]];
-  } else if (const std::int32_t s = segmentOf(0, index); s >= 0) {
-    if (const std::shared_ptr<SpilledRecords> back = readBack(s)) {
-      back->dirty = true;
-      r = &back->texts[index - segments_[std::size_t(s)].first[0]];
-    }
-  }
-  if (!r) {
-    unreadable_ = true;
+  else if (const std::shared_ptr<SpilledRecords> back = changedSegmentOf(0, index, &at))
+    r = &back->texts[at];
+  if (!r)
     return;
-  }
   r->X += dx;
   r->y += dy;
 }
 
 void PreviewEngine::shiftPicture(qsizetype index, double dx, double dy) {
   PictureRecord *r = nullptr;
-  if (index >= base_[1]) {
+  qsizetype at = 0;
+  if (index >= base_[1])
     r = &pictures_[index - base_[1]];
-  } else if (const std::int32_t s = segmentOf(1, index); s >= 0) {
-    if (const std::shared_ptr<SpilledRecords> back = readBack(s)) {
-      back->dirty = true;
-      r = &back->pictures[index - segments_[std::size_t(s)].first[1]];
-    }
-  }
-  if (!r) {
-    unreadable_ = true;
+  else if (const std::shared_ptr<SpilledRecords> back = changedSegmentOf(1, index, &at))
+    r = &back->pictures[at];
+  if (!r)
     return;
-  }
   r->MoveX += dx;
   r->MoveY += dy;
 }

@@ -266,6 +266,10 @@ private:
   // A written segment's records, from the cache of pages read back or the
   // file; null when they cannot be read.
   std::shared_ptr<SpilledRecords> readBack(std::int32_t s) const;
+  // For a shift: the written segment holding a record (before base_[list]),
+  // read back and marked changed, and the record's place in it (*at); null,
+  // and the document unreadable, when it cannot be read.
+  std::shared_ptr<SpilledRecords> changedSegmentOf(int list, qsizetype index, qsizetype *at);
   template <class R> const QList<R> everyRecord(const QList<R> &resident, int list) const;
 
   QList<TextRecord> texts_; // from base_[0] on; the ones before are in the file
