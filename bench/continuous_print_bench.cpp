@@ -176,10 +176,9 @@ double median(std::vector<double> v) {
 
 // The floor: the composed document's text pieces drawn as they are, each at
 // its box's corner in its font, one page after another, with QPdfWriter.
-double floorSeconds(const PreviewEngine &engine, const QString &pdf) {
-  // The records as they are, gathered first: a long run's come back from
-  // its page file, which is the program's work, not the floor's.
-  const QList<TextRecord> texts = engine.texts();
+// The records are gathered by the caller first: a long run's come back from
+// its page file, which is the program's work, not the floor's.
+double floorSeconds(const PreviewEngine &engine, const QList<TextRecord> &texts, const QString &pdf) {
   CpuTimer timer;
   timer.start();
   QPdfWriter writer(pdf);
@@ -235,7 +234,7 @@ void BM_ContinuousPrintToPdf(benchmark::State &state) {
   int iteration = 0;
   for (auto _ : state) {
     const bool floorFirst = iteration++ % 2 == 1;
-    const double floorBefore = floorFirst ? floorSeconds(engine, floorPdf) : 0;
+    const double floorBefore = floorFirst ? floorSeconds(engine, engine.texts(), floorPdf) : 0;
     CpuTimer timer;
     timer.start();
     bill::ContinuousPrintJob::Settings s;
@@ -256,7 +255,7 @@ void BM_ContinuousPrintToPdf(benchmark::State &state) {
     runs.push_back(timer.nsecsElapsed() / 1e9);
     composing.push_back(composed);
     state.SetIterationTime(runs.back());
-    floors.push_back(floorFirst ? floorBefore : floorSeconds(engine, floorPdf));
+    floors.push_back(floorFirst ? floorBefore : floorSeconds(engine, engine.texts(), floorPdf));
     paired.push_back(runs.back() / floors.back());
   }
   Fixture::keep(f.ui.printJobs().back().outputPath, QStringLiteral("continuous.pdf"));
@@ -284,8 +283,10 @@ BENCHMARK(BM_ContinuousPrintToPdf)
 // same process, for the floor's drawing of the same pages. Split in two: the
 // document the job composes (the draw records the preview shows and prints,
 // held while it is open) and what printing adds on top of it, beside the
-// floor's drawing of the same document. Printing should stay flat as the
-// run grows from 1,000 to 10,000 records, as the floor does.
+// floor's drawing of the same document. QPdfWriter itself keeps a little
+// for every page it has written (the floor's own growth); what printing
+// holds beyond that, "print_over_floor_MB", should stay flat as the run
+// grows from 1,000 to 10,000 records.
 std::int64_t residentKb(const char *field) {
   QFile status(QStringLiteral("/proc/self/status"));
   if (!status.open(QIODevice::ReadOnly))
@@ -342,14 +343,23 @@ void BM_ContinuousPrintPeakMemory(benchmark::State &state) {
     grown.push_back(double(std::max(composePeak, document + printPeak)));
     composed.push_back(double(document));
     printed.push_back(double(printPeak));
-    const std::int64_t floorBefore = startPeakWatch();
-    floorGrown.push_back(double(residentKb("VmHWM:") - floorBefore));
+    {
+      // The floor's drawing of the same document, its records gathered
+      // before the watch starts.
+      const QList<TextRecord> texts = engine.texts();
+      const std::int64_t floorBefore = startPeakWatch();
+      floorSeconds(engine, texts, floorPdf);
+      floorGrown.push_back(double(residentKb("VmHWM:") - floorBefore));
+    }
     engine.ClearDim();
   }
   state.counters["peak_MB"] = median(grown) / 1024;
   state.counters["document_MB"] = median(composed) / 1024;
   state.counters["print_peak_MB"] = median(printed) / 1024;
   state.counters["floor_peak_MB"] = median(floorGrown) / 1024;
+  // What printing holds beyond the PDF writer's own growth: flat when the
+  // pages' data is let go of once written.
+  state.counters["print_over_floor_MB"] = (median(printed) - median(floorGrown)) / 1024;
   state.counters["kB/page"] = median(grown) / records;
   state.counters["document_kB/page"] = median(composed) / records;
 }

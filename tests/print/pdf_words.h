@@ -76,14 +76,13 @@ struct PdfShape {
   bool filled = false; // a filled rectangle (codes are drawn as these)
 };
 
-inline QList<PdfShape> pdfShapes(const QString &pdf) {
+// The file's deflated streams (page contents, fonts), unpacked, in file order.
+inline QList<QByteArray> pdfStreams(const QString &pdf) {
   QFile file(pdf);
   if (!file.open(QIODevice::ReadOnly))
     return {};
   const QByteArray data = file.readAll();
-  QList<PdfShape> out;
-  int page = 0;
-  const double mmPerPoint = 25.4 / 72;
+  QList<QByteArray> out;
   for (qsizetype at = data.indexOf("stream\n"); at >= 0; at = data.indexOf("stream\n", at + 1)) {
     if (at > 0 && data.at(at - 1) == 'd')
       continue; // "endstream"
@@ -100,7 +99,17 @@ inline QList<PdfShape> pdfShapes(const QString &pdf) {
         .prepend(char((room >> 8) & 0xff))
         .prepend(char((room >> 16) & 0xff))
         .prepend(char(room >> 24));
-    const QString content = QString::fromLatin1(qUncompress(packed));
+    out << qUncompress(packed);
+  }
+  return out;
+}
+
+inline QList<PdfShape> pdfShapes(const QString &pdf) {
+  QList<PdfShape> out;
+  int page = 0;
+  const double mmPerPoint = 25.4 / 72;
+  for (const QByteArray &stream : pdfStreams(pdf)) {
+    const QString content = QString::fromLatin1(stream);
     static const QRegularExpression device(
         QStringLiteral("^/GSa gs[^\\n]*\\n([\\d.]+) 0 0 -[\\d.]+ 0 [\\d.]+ cm"));
     const auto head = device.match(content);

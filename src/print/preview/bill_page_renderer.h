@@ -103,6 +103,11 @@ public:
   static void drawPieces(QPainter &dc, const TextRecordLayout &layout, const QFont &font, double angle,
                          double unitsPerPixel, const QTransform &page, MeasuringSurface &onDevice,
                          const QPointF &place = QPointF());
+  // Draws one line of text in the painter's font from its baseline's start,
+  // as QPainter::drawText does; on a PDF printer a line drawn before in the
+  // same font is drawn from the glyphs it was shaped into once. True when
+  // drawn from glyphs.
+  static bool drawTextLine(QPainter &dc, const QPointF &baseline, const QString &line);
 
   // Adjust-mode frames.
   static PageBox textFrame(const TextRecord &record, double zoom, float leftMargin, float topMargin,
