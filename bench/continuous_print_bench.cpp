@@ -174,11 +174,26 @@ double median(std::vector<double> v) {
   return v.empty() ? 0 : v[v.size() / 2];
 }
 
-// The floor: the composed document's text pieces drawn as they are, each at
-// its box's corner in its font, one page after another, with QPdfWriter.
-// The records are gathered by the caller first: a long run's come back from
-// its page file, which is the program's work, not the floor's.
-double floorSeconds(const PreviewEngine &engine, const QList<TextRecord> &texts, const QString &pdf) {
+// The floor's input: the composed document's text records, gathered first
+// (a long run's come back from its page file, which is the program's work,
+// not the floor's), and each page's among them.
+struct FloorPages {
+  QList<TextRecord> texts;
+  QList<QList<const TextRecord *>> pages;
+};
+FloorPages floorPages(const PreviewEngine &engine) {
+  FloorPages f;
+  f.texts = engine.texts();
+  f.pages.resize(std::max(engine.PageCount, 0));
+  for (const TextRecord &r : f.texts)
+    if (r.PageNum >= 0 && r.PageNum < f.pages.size())
+      f.pages[r.PageNum] << &r;
+  return f;
+}
+
+// The floor: the document's text pieces drawn as they are, each at its
+// box's corner in its font, one page after another, with QPdfWriter.
+double floorSeconds(const PreviewEngine &engine, const FloorPages &input, const QString &pdf) {
   CpuTimer timer;
   timer.start();
   QPdfWriter writer(pdf);
@@ -186,14 +201,11 @@ double floorSeconds(const PreviewEngine &engine, const QList<TextRecord> &texts,
   writer.setPageMargins(QMarginsF(0, 0, 0, 0));
   QPainter painter(&writer);
   const double dots = writer.logicalDpiX() / 25.4; // per mm
-  QHash<std::int32_t, QList<const TextRecord *>> pages;
-  for (const TextRecord &r : texts)
-    pages[r.PageNum] << &r;
   QFont font;
   for (std::int32_t p = 0; p < engine.PageCount; ++p) {
     if (p > 0)
       writer.newPage();
-    for (const TextRecord *r : pages.value(p)) {
+    for (const TextRecord *r : input.pages[p]) {
       font.setFamily(r->FontName);
       font.setPixelSize(std::max(1, int(r->FontSize / 72.0 * writer.logicalDpiY())));
       painter.setFont(font);
@@ -234,7 +246,7 @@ void BM_ContinuousPrintToPdf(benchmark::State &state) {
   int iteration = 0;
   for (auto _ : state) {
     const bool floorFirst = iteration++ % 2 == 1;
-    const double floorBefore = floorFirst ? floorSeconds(engine, engine.texts(), floorPdf) : 0;
+    const double floorBefore = floorFirst ? floorSeconds(engine, floorPages(engine), floorPdf) : 0;
     CpuTimer timer;
     timer.start();
     bill::ContinuousPrintJob::Settings s;
@@ -255,7 +267,7 @@ void BM_ContinuousPrintToPdf(benchmark::State &state) {
     runs.push_back(timer.nsecsElapsed() / 1e9);
     composing.push_back(composed);
     state.SetIterationTime(runs.back());
-    floors.push_back(floorFirst ? floorBefore : floorSeconds(engine, engine.texts(), floorPdf));
+    floors.push_back(floorFirst ? floorBefore : floorSeconds(engine, floorPages(engine), floorPdf));
     paired.push_back(runs.back() / floors.back());
   }
   Fixture::keep(f.ui.printJobs().back().outputPath, QStringLiteral("continuous.pdf"));
@@ -346,9 +358,9 @@ void BM_ContinuousPrintPeakMemory(benchmark::State &state) {
     {
       // The floor's drawing of the same document, its records gathered
       // before the watch starts.
-      const QList<TextRecord> texts = engine.texts();
+      const FloorPages input = floorPages(engine);
       const std::int64_t floorBefore = startPeakWatch();
-      floorSeconds(engine, texts, floorPdf);
+      floorSeconds(engine, input, floorPdf);
       floorGrown.push_back(double(residentKb("VmHWM:") - floorBefore));
     }
     engine.ClearDim();

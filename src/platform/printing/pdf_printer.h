@@ -61,6 +61,6 @@ std::unique_ptr<QPrinter> pdfDialogPrinter(const PrintSetup &setup);
 // pieces of chunkBytes (a long run's file is never held whole), the
 // cross-reference table line by line.
 bool writeExactPageSize(const QString &from, const QString &to, const QSizeF &points,
-                        qint64 chunkBytes = qint64(1) << 20);
+                        qint64 chunkBytes = qint64(1) << 16);
 
 } // namespace tq::printing
