@@ -693,8 +693,8 @@ namespace {
 // cells, a date's parts, the captions. The painter shapes a string anew
 // for every line it draws; on a PDF printer a line is shaped once in a font
 // and drawn from its glyphs after that, which writes the same glyphs at the
-// same places. Kept per font and device, and let go of all together when
-// there are many (a run's one-off texts) or the fonts change.
+// same places. Kept per font, device and direction, and let go of all
+// together when there are many (a run's one-off texts) or the fonts change.
 class ShapedLines {
 public:
   // The line's glyphs in the painter's font, with their places from the
@@ -730,6 +730,7 @@ private:
   struct PerFont {
     QFont font;
     int deviceType, dpiX, dpiY;
+    Qt::LayoutDirection direction;
     Lines lines;
   };
   static constexpr qsizetype kMostLines = 4096;
@@ -749,9 +750,10 @@ private:
     const QPaintDevice *device = dc.device();
     const int type = device->devType(), dpiX = device->logicalDpiX(), dpiY = device->logicalDpiY();
     const QFont &font = dc.font();
+    const Qt::LayoutDirection direction = dc.layoutDirection();
     const auto same = [&](const PerFont &f) {
-      return f.deviceType == type && f.dpiX == dpiX && f.dpiY == dpiY && f.font == font &&
-             f.font.resolveMask() == font.resolveMask();
+      return f.deviceType == type && f.dpiX == dpiX && f.dpiY == dpiY && f.direction == direction &&
+             f.font == font && f.font.resolveMask() == font.resolveMask();
     };
     if (current_ < fonts_.size() && same(fonts_[current_]))
       return fonts_[current_].lines;
@@ -760,7 +762,7 @@ private:
         return fonts_[current_].lines;
     if (fonts_.size() >= kMostFonts)
       clear();
-    fonts_.push_back({font, type, dpiX, dpiY, {}});
+    fonts_.push_back({font, type, dpiX, dpiY, direction, {}});
     current_ = fonts_.size() - 1;
     return fonts_.back().lines;
   }
