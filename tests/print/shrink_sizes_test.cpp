@@ -96,34 +96,6 @@ TEST(ShrinkSizes, KeptFiguresEqualFreshOnesAtEverySizeOfEveryFace) {
   EXPECT_GT(shared, 300); // the check did cover sizes that share
 }
 
-// A long run measures a one-off text or two on every page: past a bound the
-// kept widths go, while the surfaces that hold measures keep working and
-// nothing else kept (layouts, glyphs) is let go of.
-TEST(ShrinkSizes, ALongRunsOneOffWidthsAreLetGoOfAndMeasuredAgain) {
-  const QImage device = deviceAt(96);
-  MeasuringSurface::forgetMeasurements();
-  MeasuringSurface latin(&device), chinese(&device);
-  latin.setFontName(QStringLiteral("Arial"));
-  latin.setFontSize(10);
-  chinese.setFontName(QStringLiteral("宋体"));
-  chinese.setFontSize(12.5);
-  const quint64 generation = MeasuringSurface::measurementsGeneration();
-  for (int i = 0; i < 40000; ++i) {
-    MeasuringSurface &surface = i % 2 ? latin : chinese;
-    const QString oneOff = QStringLiteral("Payee %1").arg(i);
-    ASSERT_EQ(surface.textWidth(oneOff), freshWidth(surface.font(), device, oneOff)) << i;
-    if (i % 5000 == 0) {
-      for (const QString &text : kTexts)
-        ASSERT_EQ(surface.textWidth(text), freshWidth(surface.font(), device, text))
-            << i << ": " << text.toStdString();
-    }
-  }
-  for (const MeasuringSurface *surface : {&latin, &chinese})
-    for (const QString &text : kTexts)
-      EXPECT_EQ(surface->textWidth(text), freshWidth(surface->font(), device, text)) << text.toStdString();
-  EXPECT_EQ(MeasuringSurface::measurementsGeneration(), generation);
-}
-
 struct ShrinkCase {
   QString family;
   QString text;

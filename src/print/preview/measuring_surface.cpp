@@ -45,9 +45,8 @@ struct MeasureKey {
 size_t qHash(const MeasureKey &k, size_t seed = 0) {
   return qHashMulti(seed, k.font, k.pixelSize, k.deviceType, k.dpiX, k.dpiY);
 }
-// Far more than any page measures, and little memory (about 1.5 MB); past
-// it the widths are measured afresh.
-constexpr qsizetype kMostKeptWidths = 16384;
+// Far more than any document holds; past it everything is measured afresh.
+constexpr qsizetype kMostKeptWidths = 200000;
 } // namespace
 
 struct MeasuringSurface::Measures {
@@ -160,11 +159,8 @@ double MeasuringSurface::advance(const QString &text) const {
   auto it = kept.widths.constFind(text);
   if (it == kept.widths.cend()) {
     if (keptWidths >= kMostKeptWidths) {
-      // A long run's one-off texts would pile up: past the bound every
-      // font's widths go, its other measures stay.
-      for (const std::shared_ptr<Measures> &m : std::as_const(keptMeasures().byPixels))
-        m->widths = {};
-      keptWidths = 0;
+      forgetMeasurements();
+      return advance(text);
     }
     const QFontMetricsF &fm = metrics();
     double widest = 0;
