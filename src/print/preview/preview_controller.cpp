@@ -315,28 +315,28 @@ void PreviewController::nudge(float dx, float dy) {
         found.append(i);
     return found;
   };
+  // Shifts the records found and steps their element's row; false when the
+  // row could not be written.
+  const auto shiftAll = [&](const QString &name, const QList<qsizetype> &found, const auto &shift) {
+    for (const qsizetype i : found)
+      shift(i);
+    if (found.isEmpty())
+      return true;
+    engine_.ModifyNote = true;
+    return writeStep(name, column, step);
+  };
   // A pick is only good for the lists it was made in.
   if (engine_.SelTextIndex >= 0 && engine_.SelTextIndex < engine_.textCount()) {
     const QString name = engine_.textAt(engine_.SelTextIndex).CtlName;
-    const QList<qsizetype> found = named(engine_.billPage(engine_.PageNO).texts, name);
-    for (const qsizetype i : found)
-      engine_.shiftText(i, dx, dy);
-    if (!found.isEmpty()) {
-      engine_.ModifyNote = true;
-      if (!writeStep(name, column, step))
-        return;
-    }
+    if (!shiftAll(name, named(engine_.billPage(engine_.PageNO).texts, name),
+                  [&](qsizetype i) { engine_.shiftText(i, dx, dy); }))
+      return;
   }
   if (engine_.SelPictureIndex >= 0 && engine_.SelPictureIndex < engine_.pictureCount()) {
     const QString name = engine_.pictureAt(engine_.SelPictureIndex).CtlName;
-    const QList<qsizetype> found = named(engine_.billPage(engine_.PageNO).pictures, name);
-    for (const qsizetype i : found)
-      engine_.shiftPicture(i, dx, dy);
-    if (!found.isEmpty()) {
-      engine_.ModifyNote = true;
-      if (!writeStep(name, column, step))
-        return;
-    }
+    if (!shiftAll(name, named(engine_.billPage(engine_.PageNO).pictures, name),
+                  [&](qsizetype i) { engine_.shiftPicture(i, dx, dy); }))
+      return;
   }
   redraw();
 }

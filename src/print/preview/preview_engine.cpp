@@ -853,30 +853,28 @@ std::shared_ptr<SpilledRecords> PreviewEngine::changedSegmentOf(int list, qsizet
   return back;
 }
 
-void PreviewEngine::shiftText(qsizetype index, float dx, float dy) {
-  TextRecord *r = nullptr;
+template <class R>
+R *PreviewEngine::recordToChange(QList<R> &kept, int list, QList<R> SpilledRecords::*spilled, qsizetype index) {
+  if (index >= base_[list])
+    return &kept[index - base_[list]];
   qsizetype at = 0;
-  if (index >= base_[0])
-    r = &texts_[index - base_[0]];
-  else if (const std::shared_ptr<SpilledRecords> back = changedSegmentOf(0, index, &at))
-    r = &back->texts[at];
-  if (!r)
-    return;
-  r->X += dx;
-  r->y += dy;
+  // The segment stays in the cache of pages read back, marked changed.
+  const std::shared_ptr<SpilledRecords> back = changedSegmentOf(list, index, &at);
+  return back ? &((*back).*spilled)[at] : nullptr;
+}
+
+void PreviewEngine::shiftText(qsizetype index, float dx, float dy) {
+  if (TextRecord *r = recordToChange(texts_, 0, &SpilledRecords::texts, index)) {
+    r->X += dx;
+    r->y += dy;
+  }
 }
 
 void PreviewEngine::shiftPicture(qsizetype index, double dx, double dy) {
-  PictureRecord *r = nullptr;
-  qsizetype at = 0;
-  if (index >= base_[1])
-    r = &pictures_[index - base_[1]];
-  else if (const std::shared_ptr<SpilledRecords> back = changedSegmentOf(1, index, &at))
-    r = &back->pictures[at];
-  if (!r)
-    return;
-  r->MoveX += dx;
-  r->MoveY += dy;
+  if (PictureRecord *r = recordToChange(pictures_, 1, &SpilledRecords::pictures, index)) {
+    r->MoveX += dx;
+    r->MoveY += dy;
+  }
 }
 
 void PreviewEngine::DrawText(const TextRecord &record) {

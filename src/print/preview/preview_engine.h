@@ -270,6 +270,11 @@ private:
   // read back and marked changed, and the record's place in it (*at); null,
   // and the document unreadable, when it cannot be read.
   std::shared_ptr<SpilledRecords> changedSegmentOf(int list, qsizetype index, qsizetype *at);
+  // For a shift: the record at a document index, in memory (kept) or on a
+  // written segment (its list spilled) marked changed; null when it cannot
+  // be read.
+  template <class R>
+  R *recordToChange(QList<R> &kept, int list, QList<R> SpilledRecords::*spilled, qsizetype index);
   template <class R> const QList<R> everyRecord(const QList<R> &resident, int list) const;
 
   QList<TextRecord> texts_; // from base_[0] on; the ones before are in the file
