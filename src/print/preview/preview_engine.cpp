@@ -817,28 +817,26 @@ const QList<CircleRecord> PreviewEngine::circles() const {
   return everyRecord(circles_, 3);
 }
 
-TextRecord PreviewEngine::textAt(qsizetype index) const {
-  if (index >= base_[0])
-    return texts_.value(index - base_[0]);
-  const std::int32_t s = segmentOf(0, index);
+template <class R>
+R PreviewEngine::recordAt(const QList<R> &kept, int list, QList<R> SpilledRecords::*spilled,
+                          qsizetype index) const {
+  if (index >= base_[list])
+    return kept.value(index - base_[list]);
+  const std::int32_t s = segmentOf(list, index);
   const std::shared_ptr<SpilledRecords> back = s >= 0 ? readBack(s) : nullptr;
   if (!back) {
     unreadable_ = true;
     return {};
   }
-  return back->texts.value(index - segments_[std::size_t(s)].first[0]);
+  return ((*back).*spilled).value(index - segments_[std::size_t(s)].first[std::size_t(list)]);
+}
+
+TextRecord PreviewEngine::textAt(qsizetype index) const {
+  return recordAt(texts_, 0, &SpilledRecords::texts, index);
 }
 
 PictureRecord PreviewEngine::pictureAt(qsizetype index) const {
-  if (index >= base_[1])
-    return pictures_.value(index - base_[1]);
-  const std::int32_t s = segmentOf(1, index);
-  const std::shared_ptr<SpilledRecords> back = s >= 0 ? readBack(s) : nullptr;
-  if (!back) {
-    unreadable_ = true;
-    return {};
-  }
-  return back->pictures.value(index - segments_[std::size_t(s)].first[1]);
+  return recordAt(pictures_, 1, &SpilledRecords::pictures, index);
 }
 
 std::shared_ptr<SpilledRecords> PreviewEngine::changedSegmentOf(int list, qsizetype index, qsizetype *at) {

@@ -273,6 +273,11 @@ private:
   // For a shift: the record at a document index, in memory (kept) or on a
   // written segment (its list spilled) marked changed; null when it cannot
   // be read.
+  // The record at a document index, from memory (kept) or its written
+  // segment (its list spilled); empty, and the document unreadable, when it
+  // cannot be read.
+  template <class R>
+  R recordAt(const QList<R> &kept, int list, QList<R> SpilledRecords::*spilled, qsizetype index) const;
   template <class R>
   R *recordToChange(QList<R> &kept, int list, QList<R> SpilledRecords::*spilled, qsizetype index);
   template <class R> const QList<R> everyRecord(const QList<R> &resident, int list) const;
