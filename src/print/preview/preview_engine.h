@@ -67,6 +67,7 @@ private:
 };
 
 struct SpilledRecords;
+struct PageFile;
 
 // A page's bill records as the page is drawn, printed or checked. It stays
 // good until the document's records next change (an append, a shift or
@@ -257,7 +258,6 @@ private:
     std::int32_t head = -1;
     std::int32_t tail = -1;
   };
-  struct Spill;
 
   void openSegment(std::int32_t page);
   qsizetype segmentEnd(std::size_t s, int list) const;
@@ -290,14 +290,14 @@ private:
   QList<ColHeaderRecord> colHeaders_;
   std::array<qsizetype, 4> base_{};
   mutable std::vector<Segment> segments_; // a page changed in adjust mode is written again when read
-  qsizetype residentWeight_ = 0;         // of the records in memory: a picture weighs its bytes
+  qsizetype residentWeight_ = 0;          // of the records in memory: a picture weighs its bytes
   QHash<std::int32_t, PageChain> pages_;
   std::int32_t spilled_ = 0; // segments before this one are in the file
   qsizetype spillAbove_;
   qsizetype spillDownTo_;
   QString spillFolder_;
   mutable bool unreadable_ = false;
-  std::unique_ptr<Spill> spill_; // the page file, made at the first spill
+  std::unique_ptr<PageFile> spill_; // the page file, made at the first spill
 };
 
 } // namespace tq
