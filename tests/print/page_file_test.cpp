@@ -8,6 +8,7 @@
 #include "support/temp_folder.h"
 
 #include <QColorSpace>
+#include <QDir>
 #include <QFile>
 #include <gtest/gtest.h>
 
@@ -191,6 +192,21 @@ TEST(PageStore, ALongRunsPagesComeBackAsTheyWereWrittenAndDrawTheSame) {
   d.spilled.ClearDim();
   EXPECT_FALSE(QFile::exists(file));
   EXPECT_FALSE(d.spilled.hasSpilledPages());
+}
+
+// Only the program reads its page file back: the file has no name in its
+// folder at any time, so a killed program leaves nothing behind.
+TEST(PageStore, ThePageFileHasNoNameInItsFolder) {
+  test::TempFolder folder;
+  PreviewEngine engine;
+  engine.setSpillBounds(40, 20, folder.path());
+  SpillRun().fill(engine);
+  ASSERT_TRUE(engine.hasSpilledPages());
+  EXPECT_EQ(QDir(folder.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
+            QStringList());
+  EXPECT_TRUE(engine.pagesReadable());
+  engine.PageNO = 1;
+  EXPECT_FALSE(test::inkBounds(renderPage(engine)).isNull());
 }
 
 TEST(PageStore, AdjustModeShiftsOnAWrittenPageStick) {

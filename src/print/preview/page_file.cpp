@@ -2,7 +2,9 @@
 
 #include <QColorSpace>
 #include <QDir>
+#include <QFile>
 
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -185,14 +187,45 @@ private:
 
 } // namespace
 
-PageFile::PageFile(const QString &folder)
-    : file((folder.isEmpty() ? QDir::tempPath() : folder) + QStringLiteral("/tq-pages-XXXXXX")) {}
+PageFile::PageFile(const QString &in) : folder(in.isEmpty() ? QDir::tempPath() : in) {}
+
+PageFile::~PageFile() {
+  if (fd >= 0)
+    ::close(fd);
+}
+
+QString PageFile::openPath() const {
+  return opened ? QStringLiteral("/proc/self/fd/%1").arg(fd) : QString();
+}
+
+namespace {
+
+// A file in the folder that has no name there: one made unnamed where the
+// file system can, else one named and unlinked at once; -1 when neither.
+int unnamedFile(const QString &folder) {
+  const QByteArray dir = QFile::encodeName(folder);
+  const int fd = ::open(dir.constData(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+  if (fd >= 0)
+    return fd;
+  QByteArray name = dir + "/tq-pages-XXXXXX";
+  const int named = ::mkostemp(name.data(), O_CLOEXEC);
+  if (named < 0)
+    return -1;
+  if (::unlink(name.constData()) != 0) { // it would outlive a kill
+    ::close(named);
+    return -1;
+  }
+  return named;
+}
+
+} // namespace
 
 bool PageFile::writeOut(const QByteArray &bytes, qint64 *at) {
   if (broken)
     return false;
   if (!opened) {
-    opened = file.open();
+    fd = unnamedFile(folder);
+    opened = fd >= 0;
     if (!opened) {
       broken = true;
       return false;
@@ -200,8 +233,8 @@ bool PageFile::writeOut(const QByteArray &bytes, qint64 *at) {
   }
   // Straight to the file, in one piece where the system takes it so.
   for (qsizetype done = 0; done < bytes.size();) {
-    const ssize_t n = ::pwrite(file.handle(), bytes.constData() + done, std::size_t(bytes.size() - done),
-                               off_t(end + done));
+    const ssize_t n =
+        ::pwrite(fd, bytes.constData() + done, std::size_t(bytes.size() - done), off_t(end + done));
     if (n < 0 && errno == EINTR)
       continue;
     if (n <= 0) {
@@ -223,8 +256,7 @@ const char *PageFile::readIn(Chunk &chunk, qint64 offset, qint64 length) {
   const qint64 n = std::min(end - offset, std::max(length, kReadAhead));
   chunk.bytes.resize(qsizetype(n));
   for (qint64 done = 0; done < n;) {
-    const ssize_t got =
-        ::pread(file.handle(), chunk.bytes.data() + done, std::size_t(n - done), off_t(offset + done));
+    const ssize_t got = ::pread(fd, chunk.bytes.data() + done, std::size_t(n - done), off_t(offset + done));
     if (got < 0 && errno == EINTR)
       continue;
     if (got <= 0) {

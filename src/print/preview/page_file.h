@@ -7,7 +7,6 @@
 #include <QImage>
 #include <QList>
 #include <QString>
-#include <QTemporaryFile>
 
 #include <array>
 #include <cstdint>
@@ -52,14 +51,22 @@ void encodeSegment(QByteArray &batch, Span<TextRecord> texts, Span<PictureRecord
 
 // The temporary file a long run's finished pages go to, and what goes with
 // it: where each distinct picture was written, and small caches of the
-// pictures and pages read back. Made at a document's first spill, removed
-// with the document.
+// pictures and pages read back. Made at a document's first spill, gone with
+// the document. Only this program reads it back, so it never has a name in
+// its folder: nothing stays behind when the program is killed.
 struct PageFile {
   explicit PageFile(const QString &folder);
+  ~PageFile();
+  PageFile(const PageFile &) = delete;
+  PageFile &operator=(const PageFile &) = delete;
+  // A path that opens the file while it is open (through /proc); empty
+  // before.
+  QString openPath() const;
 
   static constexpr std::size_t kPagesKept = 8; // pages read back, kept for the preview
 
-  QTemporaryFile file;
+  QString folder;
+  int fd = -1;
   bool opened = false;
   bool broken = false; // a write failed: this document's pages stay in memory
   qint64 end = 0;      // bytes good in the file

@@ -260,7 +260,7 @@ BillPageRecords PreviewEngine::billPage(std::int32_t page) const {
 }
 
 QString PreviewEngine::pageFileName() const {
-  return spill_ && spill_->opened ? spill_->file.fileName() : QString();
+  return spill_ ? spill_->openPath() : QString();
 }
 
 QList<std::int32_t> PreviewEngine::billPages() const {

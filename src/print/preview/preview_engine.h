@@ -93,7 +93,8 @@ enum class PreviewMode { SingleBill, Continuous, Report };
 //
 // A long run's bill records do not all stay in memory: past a few thousand
 // records, the oldest finished pages are written to a temporary file of the
-// program's own (removed with the document) and read back, exactly as they
+// program's own, which has no name in any folder (gone with the document,
+// and with the program however it ends), and read back, exactly as they
 // were, when a page is drawn, printed or checked. A short document never
 // touches the file. When the file cannot be written the pages stay in
 // memory; a page that cannot be read back is reported, never drawn blank.
@@ -189,8 +190,9 @@ public:
   PictureRecord pictureAt(qsizetype index) const;
   // False once a page of this document could not be read back.
   bool pagesReadable() const { return !unreadable_; }
-  // Whether some pages of this document live in its page file, and where
-  // that file is (empty before the first spill).
+  // Whether some pages of this document live in its page file, and a path
+  // that opens that file while the document holds it (empty before the
+  // first spill; the file itself has no name in its folder).
   bool hasSpilledPages() const { return spilled_ > 0; }
   QString pageFileName() const;
   // Records that stay in memory before the oldest finished pages are
