@@ -171,6 +171,9 @@ public:
     at_ += n;
     return true;
   }
+  // What is left to read, from where the reader stands.
+  qsizetype left() const { return end_ - at_; }
+  const char *at() const { return at_; }
   // The blob ends with the check of what stands before it.
   static bool sealed(const char *data, qsizetype size) {
     if (size < qsizetype(sizeof(quint64)))
@@ -186,6 +189,36 @@ private:
 };
 
 } // namespace
+
+QByteArray pictureContentKey(const QImage &image) {
+  if (image.isNull() || image.colorSpace().isValid() || !image.textKeys().isEmpty())
+    return {};
+  const qsizetype line = (qsizetype(image.width()) * image.depth() + 7) / 8;
+  // Two sums of different kinds over the lines' pixels (not their padding),
+  // and one of the colour table.
+  quint64 sums[3] = {};
+  const auto add = [&](const char *data, qsizetype n) {
+    sums[0] = (sums[0] ^ checkOf(data, std::size_t(n))) * 0x100000001b3ull + (sums[0] >> 29);
+    sums[1] = quint64(qHashBits(data, std::size_t(n), size_t(sums[1] ^ 0x2545f491)));
+  };
+  if (image.bytesPerLine() == line)
+    add(reinterpret_cast<const char *>(image.constBits()), line * image.height());
+  else
+    for (int y = 0; y < image.height(); ++y)
+      add(reinterpret_cast<const char *>(image.constScanLine(y)), line);
+  const QList<QRgb> colours = image.colorTable();
+  sums[2] = checkOf(reinterpret_cast<const char *>(colours.constData()),
+                    std::size_t(colours.size()) * sizeof(QRgb));
+  const std::int32_t shape[] = {
+      std::int32_t(image.format()), image.width(),      image.height(),    image.dotsPerMeterX(),
+      image.dotsPerMeterY(),        image.offset().x(), image.offset().y()};
+  const double ratio = image.devicePixelRatio();
+  QByteArray key;
+  key.append(reinterpret_cast<const char *>(shape), sizeof shape);
+  key.append(reinterpret_cast<const char *>(&ratio), sizeof ratio);
+  key.append(reinterpret_cast<const char *>(sums), sizeof sums);
+  return key;
+}
 
 PageFile::PageFile(const QString &in) : folder(in.isEmpty() ? QDir::tempPath() : in) {}
 
@@ -283,43 +316,81 @@ std::int32_t PageFile::imageId(const QImage &image, QByteArray &batch, std::vect
   if (image.isNull())
     return -1;
   const auto known = imageOfKey.constFind(image.cacheKey());
-  if (known != imageOfKey.cend())
+  if (known != imageOfKey.cend()) {
+    keepShared(*known, image);
     return *known;
-  const std::int32_t id = std::int32_t(images.size());
-  images.push_back({});
-  imageOfKey.insert(image.cacheKey(), id);
-  fresh.push_back(id);
-  if (image.colorSpace().isValid() || !image.textKeys().isEmpty()) {
-    held.insert(id, image);
-    at.push_back({-1, 0});
-    return id;
   }
-  const qsizetype from = batch.size();
-  // Each line's pixels, without the padding to the line's end.
+  const bool heldInMemory = image.colorSpace().isValid() || !image.textKeys().isEmpty();
+  // Each line's pixels, without the padding to the line's end, one after
+  // another.
   const qsizetype line = (qsizetype(image.width()) * image.depth() + 7) / 8;
+  const qsizetype pixelBytes = line * image.height();
   const std::int32_t head[] = {std::int32_t(image.format()), image.width(),         image.height(),
                                std::int32_t(line),           image.dotsPerMeterX(), image.dotsPerMeterY(),
                                image.offset().x(),           image.offset().y()};
   const QList<QRgb> colours = image.colorTable();
   const qsizetype tableBytes = colours.size() * qsizetype(sizeof(QRgb));
+  // A picture drawn anew with the same pixels (a record's picture that is
+  // the same on every record) is the one written before.
+  const QByteArray content = heldInMemory ? QByteArray() : pictureContentKey(image);
+  if (!content.isEmpty()) {
+    const auto same = imageOfContent.constFind(content);
+    if (same != imageOfContent.cend()) {
+      imageOfKey.insert(image.cacheKey(), *same);
+      keepShared(*same, image);
+      return *same;
+    }
+  }
+  QByteArray packed;
+  const char *pixels = reinterpret_cast<const char *>(image.constBits());
+  if (!heldInMemory && image.bytesPerLine() != line) {
+    packed.resize(pixelBytes);
+    for (int y = 0; y < image.height(); ++y)
+      std::memcpy(packed.data() + y * line, image.constScanLine(y), std::size_t(line));
+    pixels = packed.constData();
+  }
+  // Kept compressed: a code or a drawn picture is mostly runs of one colour.
+  // One the compressor cannot take stays in memory.
+  const QByteArray packedPixels =
+      heldInMemory ? QByteArray() : qCompress(reinterpret_cast<const uchar *>(pixels), pixelBytes, 1);
+  const std::int32_t id = std::int32_t(images.size());
+  images.push_back({});
+  imageOfKey.insert(image.cacheKey(), id);
+  fresh.push_back(id);
+  if (packedPixels.isEmpty()) {
+    held.insert(id, image);
+    at.push_back({-1, 0});
+    return id;
+  }
+  if (!content.isEmpty())
+    imageOfContent.insert(content, id);
+  const qsizetype from = batch.size();
   Writer w(batch, qsizetype(sizeof kImageMagic + sizeof head + sizeof(double) + sizeof(quint32)) +
-                      tableBytes + line * image.height());
+                      tableBytes + packedPixels.size());
   w.put(kImageMagic);
   w.put(head);
   w.put(double(image.devicePixelRatio()));
   w.put(quint32(colours.size()));
   w.raw(colours.constData(), tableBytes);
-  for (int y = 0; y < image.height(); ++y)
-    w.raw(image.constScanLine(y), line);
+  w.raw(packedPixels.constData(), packedPixels.size());
   w.seal();
   at.push_back({from, batch.size() - from});
   keepImage(id, image); // the very picture, while it is recent
   return id;
 }
 
+void PageFile::keepShared(std::int32_t id, const QImage &image) {
+  if (shared.contains(id) || sharedBytes + image.sizeInBytes() > kSharedBytesKept)
+    return;
+  shared.insert(id, image);
+  sharedBytes += image.sizeInBytes();
+}
+
 QImage PageFile::image(std::int32_t id, bool *ok) {
   if (id < 0)
     return {};
+  if (const auto kept = shared.constFind(id); kept != shared.cend())
+    return *kept;
   for (auto it = imageCache.begin(); it != imageCache.end(); ++it) {
     if (it->first == id) {
       std::rotate(imageCache.begin(), it, it + 1);
@@ -348,8 +419,14 @@ QImage PageFile::image(std::int32_t id, bool *ok) {
       const qsizetype line = head[3];
       bool good = !image.isNull() && colours <= 256 && line <= image.bytesPerLine() &&
                   r.bytes(table.data(), table.size() * qsizetype(sizeof(QRgb)));
+      QByteArray pixels;
+      if (good) {
+        const qsizetype packedBytes = r.left();
+        pixels = qUncompress(reinterpret_cast<const uchar *>(r.at()), packedBytes);
+        good = pixels.size() == line * image.height();
+      }
       for (int y = 0; good && y < image.height(); ++y)
-        good = r.bytes(image.scanLine(y), line);
+        std::memcpy(image.scanLine(y), pixels.constData() + y * line, std::size_t(line));
       if (good) {
         if (!table.isEmpty())
           image.setColorTable(table);
@@ -371,8 +448,15 @@ QImage PageFile::image(std::int32_t id, bool *ok) {
 }
 
 void PageFile::forgetImages(const std::vector<std::int32_t> &fresh) {
+  const auto firstFresh = std::int32_t(images.size() - fresh.size());
+  for (auto it = imageOfContent.begin(); it != imageOfContent.end();)
+    it = *it >= firstFresh ? imageOfContent.erase(it) : std::next(it);
   for (const std::int32_t id : fresh) {
     held.remove(id);
+    if (const auto kept = shared.constFind(id); kept != shared.cend()) {
+      sharedBytes -= kept->sizeInBytes();
+      shared.erase(kept);
+    }
     std::erase_if(imageCache, [id](const auto &e) { return e.first == id; });
   }
   imageCacheBytes = 0;

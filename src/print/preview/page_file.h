@@ -44,6 +44,11 @@ template <class R> Span<R> spanOf(const QList<R> &list) {
 // Each picture's ids in the file (Image, Modules) by its place on the page.
 using PictureIds = std::function<std::array<std::int32_t, 2>(qsizetype)>;
 
+// What tells a picture's pixels and shape apart from every other's: equal
+// for two pictures drawn alike, whichever objects hold them; empty for a
+// picture that carries more than its pixels (a colour space, texts).
+QByteArray pictureContentKey(const QImage &image);
+
 // Appends one page's records to the batch as one sealed blob; the pictures
 // are named by their ids in the file.
 void encodeSegment(QByteArray &batch, Span<TextRecord> texts, Span<PictureRecord> pictures,
@@ -81,9 +86,17 @@ struct PageFile {
     qint64 offset = -1; // -1: kept in memory (held)
     qint64 length = 0;
   };
-  QHash<qint64, std::int32_t> imageOfKey; // QImage::cacheKey -> id
+  QHash<qint64, std::int32_t> imageOfKey;         // QImage::cacheKey -> id
+  QHash<QByteArray, std::int32_t> imageOfContent; // a picture's shape and sums of its pixels -> id
   std::vector<ImageEntry> images;
-  QHash<std::int32_t, QImage> held;                        // pictures whose metadata the file does not keep
+  QHash<std::int32_t, QImage> held; // pictures whose metadata the file does not keep
+  // Pictures that more than one page names (a logo, a background) stay in
+  // memory, up to a bound, so that every page read back gets the very
+  // picture the pages in memory hold: printed, it is one image of the file.
+  static constexpr qint64 kSharedBytesKept = 64 << 20;
+  QHash<std::int32_t, QImage> shared;
+  qint64 sharedBytes = 0;
+  void keepShared(std::int32_t id, const QImage &image);
   std::vector<std::pair<std::int32_t, QImage>> imageCache; // most recent first
   qint64 imageCacheBytes = 0;
   std::vector<std::pair<std::int32_t, std::shared_ptr<SpilledRecords>>> pageCache; // most recent first

@@ -61,7 +61,8 @@ void PreviewEngine::ClearDim() {
   spilled_ = 0;
   residentWeight_ = 0;
   unreadable_ = false;
-  spill_.reset(); // removes the page file
+  spill_.reset(); // the page file goes with it
+  recentPictures_ = {};
   Background = QImage();
   PageCount = 0;
   PageNO = 0;
@@ -377,8 +378,30 @@ void PreviewEngine::DrawPicture(const QImage &Image, float X, float y, float Wid
                                 double MoveX, double MoveY, const QString &CtlName, std::int32_t PageNum,
                                 const QImage &Modules) {
   openSegment(PageNum);
-  pictures_.append({Image, X, y, Width, Height, MoveX, MoveY, CtlName, PageNum, Modules});
+  pictures_.append(
+      {sharedPicture(Image), X, y, Width, Height, MoveX, MoveY, CtlName, PageNum, sharedPicture(Modules)});
   residentWeight_ += weightOf(pictures_.back());
+}
+
+QImage PreviewEngine::sharedPicture(const QImage &image) {
+  if (image.isNull())
+    return image;
+  for (const auto &[key, kept] : recentPictures_)
+    if (kept.cacheKey() == image.cacheKey())
+      return kept;
+  QByteArray content = pictureContentKey(image);
+  if (content.isEmpty())
+    return image;
+  const auto same = std::find_if(recentPictures_.begin(), recentPictures_.end(),
+                                 [&](const auto &e) { return e.first == content; });
+  if (same != recentPictures_.end()) {
+    std::rotate(recentPictures_.begin(), same, same + 1);
+    return recentPictures_.front().second;
+  }
+  recentPictures_.insert(recentPictures_.begin(), {std::move(content), image});
+  if (recentPictures_.size() > kRecentPictures)
+    recentPictures_.pop_back();
+  return image;
 }
 
 void PreviewEngine::DrawCircle(float X1, float Y1, float X2, float Y2, float FontSize, bool FontBold,

@@ -2,7 +2,9 @@
 
 #include "print/preview/draw_records.h"
 
+#include <QByteArray>
 #include <QHash>
+#include <QImage>
 #include <QList>
 #include <QString>
 #include <QVarLengthArray>
@@ -10,6 +12,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <utility>
 #include <vector>
 
 namespace tq {
@@ -130,7 +133,10 @@ public:
   // is validated.
   void DrawText(const TextRecord &record);
   // A picture keeps its stored position and size, fractions and all: a QR
-  // code at 196.4 mm prints at 196.4 mm.
+  // code at 196.4 mm prints at 196.4 mm. A picture with the same pixels as
+  // one of the last few appended is kept as that one, so that a picture
+  // drawn anew for every record (a logo, a background, a record's code that
+  // repeats) is held, written to the page file and printed once.
   // Modules: a code's symbol at one pixel per module (see PictureRecord).
   void DrawPicture(const QImage &Image, float X, float y, float Width, float Height, double MoveX,
                    double MoveY, const QString &CtlName, std::int32_t PageNum, const QImage &Modules = {});
@@ -283,6 +289,7 @@ private:
   template <class R>
   R *recordToChange(QList<R> &kept, int list, QList<R> SpilledRecords::*spilled, qsizetype index);
   template <class R> const QList<R> everyRecord(const QList<R> &resident, int list) const;
+  QImage sharedPicture(const QImage &image);
 
   QList<TextRecord> texts_; // from base_[0] on; the ones before are in the file
   QList<PictureRecord> pictures_;
@@ -300,6 +307,8 @@ private:
   QString spillFolder_;
   mutable bool unreadable_ = false;
   std::unique_ptr<PageFile> spill_; // the page file, made at the first spill
+  static constexpr std::size_t kRecentPictures = 8;
+  std::vector<std::pair<QByteArray, QImage>> recentPictures_; // most recent first
 };
 
 } // namespace tq
