@@ -48,11 +48,11 @@ namespace {
 
 constexpr qsizetype kSpillAbove = 8192; // about 1 MB of a run's records
 constexpr qsizetype kSpillDownTo = 4096;
-constexpr std::size_t kPagesKept = 8;    // pages read back, kept for the preview
-constexpr std::size_t kImagesKept = 32;  // pictures read back (or just written)
+constexpr std::size_t kPagesKept = 8;   // pages read back, kept for the preview
+constexpr std::size_t kImagesKept = 32; // pictures read back (or just written)
 constexpr qint64 kImageBytesKept = 16 << 20;
-constexpr qint64 kReadAhead = 256 << 10; // printing reads the pages in order
-constexpr quint32 kPageMagic = 0x47505154; // "TQPG"
+constexpr qint64 kReadAhead = 256 << 10;    // printing reads the pages in order
+constexpr quint32 kPageMagic = 0x47505154;  // "TQPG"
 constexpr quint32 kImageMagic = 0x4d495154; // "TQIM"
 
 // A picture record weighs as much in memory as its pictures' bytes.
@@ -234,7 +234,7 @@ struct PreviewEngine::Spill {
   bool opened = false;
   bool broken = false; // a write failed: this document's pages stay in memory
   qint64 end = 0;      // bytes good in the file
-  struct Chunk { // read ahead, from at
+  struct Chunk {       // read ahead, from at
     QByteArray bytes;
     qint64 at = 0;
   };
@@ -247,7 +247,7 @@ struct PreviewEngine::Spill {
   };
   QHash<qint64, std::int32_t> imageOfKey; // QImage::cacheKey -> id
   std::vector<ImageEntry> images;
-  QHash<std::int32_t, QImage> held; // pictures whose metadata the file does not keep
+  QHash<std::int32_t, QImage> held;                        // pictures whose metadata the file does not keep
   std::vector<std::pair<std::int32_t, QImage>> imageCache; // most recent first
   qint64 imageCacheBytes = 0;
   std::vector<std::pair<std::int32_t, std::shared_ptr<SpilledRecords>>> pageCache; // most recent first
@@ -268,6 +268,9 @@ struct PreviewEngine::Spill {
         broken = true;
         return false;
       }
+      // Only this engine reads the file back, through its descriptor: with
+      // no name, nothing of it is left when the program is killed.
+      ::unlink(QFile::encodeName(file.fileName()).constData());
     }
     // Straight to the file, in one piece where the system takes it so.
     for (qsizetype done = 0; done < bytes.size();) {
@@ -296,7 +299,8 @@ struct PreviewEngine::Spill {
     const qint64 n = std::min(end - offset, std::max(length, kReadAhead));
     chunk.bytes.resize(qsizetype(n));
     for (qint64 done = 0; done < n;) {
-      const ssize_t got = ::pread(file.handle(), chunk.bytes.data() + done, std::size_t(n - done), off_t(offset + done));
+      const ssize_t got =
+          ::pread(file.handle(), chunk.bytes.data() + done, std::size_t(n - done), off_t(offset + done));
       if (got < 0 && errno == EINTR)
         continue;
       if (got <= 0) {
@@ -436,10 +440,23 @@ void encodeSegment(QByteArray &batch, const Texts &texts, const Pictures &pictur
   w.put(std::array<quint32, 4>{quint32(texts.size()), quint32(pictures.size()), quint32(lines.size()),
                                quint32(circles.size())});
   for (const TextRecord &r : texts) {
-    const TextFixed f{r.MoveX,           r.MoveY,         r.X,           r.y,          r.Width,
-                      r.Height,          r.FontSize,      r.FontHeight,  r.FontWidth,  r.TextAngle,
-                      r.RowSpace,        r.ColSpace,      r.ForeColor,   r.AlignVertical,
-                      r.AlignHorizontal, r.TextStyle,     r.PageNum,
+    const TextFixed f{r.MoveX,
+                      r.MoveY,
+                      r.X,
+                      r.y,
+                      r.Width,
+                      r.Height,
+                      r.FontSize,
+                      r.FontHeight,
+                      r.FontWidth,
+                      r.TextAngle,
+                      r.RowSpace,
+                      r.ColSpace,
+                      r.ForeColor,
+                      r.AlignVertical,
+                      r.AlignHorizontal,
+                      r.TextStyle,
+                      r.PageNum,
                       std::int32_t(r.FontBold) | std::int32_t(r.FontItalic) << 1 |
                           std::int32_t(r.FontUnderline) << 2 | std::int32_t(r.FontStrikethru) << 3};
     w.put(f);
@@ -586,7 +603,7 @@ void PreviewEngine::spillOldPages() {
   QByteArray batch;
   batch.reserve(qsizetype(counts[0] * 160 + counts[1] * 80 + (counts[2] + counts[3]) * 72) + 64);
   std::vector<std::int32_t> fresh;
-  std::vector<std::array<qint64, 2>> imageAt; // place and length in the batch
+  std::vector<std::array<qint64, 2>> imageAt;          // place and length in the batch
   std::vector<std::pair<qsizetype, qsizetype>> placed; // each segment's place in the batch
   for (std::int32_t s = spilled_; s < upto; ++s) {
     const Segment &seg = segments_[std::size_t(s)];
@@ -769,7 +786,7 @@ BillPageRecords PreviewEngine::billPage(std::int32_t page) const {
 }
 
 QString PreviewEngine::pageFileName() const {
-  return spill_ && spill_->opened ? spill_->file.fileName() : QString();
+  return spill_ && spill_->opened ? QStringLiteral("/proc/self/fd/%1").arg(spill_->file.handle()) : QString();
 }
 
 QList<std::int32_t> PreviewEngine::billPages() const {
@@ -852,7 +869,8 @@ std::shared_ptr<SpilledRecords> PreviewEngine::changedSegmentOf(int list, qsizet
 }
 
 template <class R>
-R *PreviewEngine::recordToChange(QList<R> &kept, int list, QList<R> SpilledRecords::*spilled, qsizetype index) {
+R *PreviewEngine::recordToChange(QList<R> &kept, int list, QList<R> SpilledRecords::*spilled,
+                                 qsizetype index) {
   if (index >= base_[list])
     return &kept[index - base_[list]];
   qsizetype at = 0;
