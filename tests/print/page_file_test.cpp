@@ -1,32 +1,437 @@
-// A long run's page file has no name in its folder: a program killed while
-// it prints leaves nothing of it behind.
 #include "bill_page_fixture.h"
+#include "pdf_words.h"
 
+#include "platform/printing/paper_numbers.h"
+#include "print/preview/current_printer.h"
+#include "print/preview/document_printer.h"
+#include "support/scripted_ui.h"
 #include "support/temp_folder.h"
 
+#include <QColorSpace>
 #include <QDir>
+#include <QFile>
 #include <gtest/gtest.h>
+
+#include <bit>
+#include <cmath>
+#include <limits>
 
 namespace tq {
 namespace {
 
-TEST(PageFile, HasNoNameInItsFolderWhileTheRunIsKept) {
+using test::renderPage;
+
+// Field by field, floats and doubles by their bits (a -0 or a NaN included).
+template <class F> bool same(F a, F b) {
+  if constexpr (std::is_floating_point_v<F>)
+    return std::memcmp(&a, &b, sizeof a) == 0;
+  else
+    return a == b;
+}
+bool sameString(const QString &a, const QString &b) {
+  return a == b && a.isNull() == b.isNull();
+}
+bool sameImage(const QImage &a, const QImage &b) {
+  return a == b && a.isNull() == b.isNull() && a.format() == b.format() && a.colorTable() == b.colorTable() &&
+         a.dotsPerMeterX() == b.dotsPerMeterX() && a.dotsPerMeterY() == b.dotsPerMeterY() &&
+         a.offset() == b.offset() && a.devicePixelRatio() == b.devicePixelRatio() &&
+         a.colorSpace() == b.colorSpace();
+}
+bool sameRecord(const TextRecord &a, const TextRecord &b) {
+  return sameString(a.Text, b.Text) && same(a.X, b.X) && same(a.y, b.y) && same(a.Width, b.Width) &&
+         same(a.Height, b.Height) && sameString(a.FontName, b.FontName) && same(a.FontSize, b.FontSize) &&
+         a.FontBold == b.FontBold && a.FontItalic == b.FontItalic && a.FontUnderline == b.FontUnderline &&
+         a.FontStrikethru == b.FontStrikethru && same(a.FontHeight, b.FontHeight) &&
+         same(a.FontWidth, b.FontWidth) && a.ForeColor == b.ForeColor && same(a.TextAngle, b.TextAngle) &&
+         a.AlignVertical == b.AlignVertical && a.AlignHorizontal == b.AlignHorizontal &&
+         a.TextStyle == b.TextStyle && same(a.RowSpace, b.RowSpace) && same(a.ColSpace, b.ColSpace) &&
+         same(a.MoveX, b.MoveX) && same(a.MoveY, b.MoveY) && sameString(a.CtlName, b.CtlName) &&
+         a.PageNum == b.PageNum;
+}
+bool sameRecord(const PictureRecord &a, const PictureRecord &b) {
+  return sameImage(a.Image, b.Image) && same(a.X, b.X) && same(a.y, b.y) && same(a.Width, b.Width) &&
+         same(a.Height, b.Height) && same(a.MoveX, b.MoveX) && same(a.MoveY, b.MoveY) &&
+         sameString(a.CtlName, b.CtlName) && a.PageNum == b.PageNum && sameImage(a.Modules, b.Modules);
+}
+bool sameRecord(const LineRecord &a, const LineRecord &b) {
+  return same(a.X1, b.X1) && same(a.Y1, b.Y1) && same(a.X2, b.X2) && same(a.Y2, b.Y2) &&
+         a.PenColor == b.PenColor && a.PenStyle == b.PenStyle && a.PenWidth == b.PenWidth &&
+         a.Rectangle == b.Rectangle && same(a.MoveX, b.MoveX) && same(a.MoveY, b.MoveY) &&
+         sameString(a.CtlName, b.CtlName) && a.PageNum == b.PageNum;
+}
+bool sameRecord(const CircleRecord &a, const CircleRecord &b) {
+  return same(a.X1, b.X1) && same(a.Y1, b.Y1) && same(a.X2, b.X2) && same(a.Y2, b.Y2) &&
+         same(a.FontSize, b.FontSize) && a.FontBold == b.FontBold && a.PenColor == b.PenColor &&
+         same(a.MoveX, b.MoveX) && same(a.MoveY, b.MoveY) && sameString(a.CtlName, b.CtlName) &&
+         a.PageNum == b.PageNum;
+}
+template <class R> void expectSameLists(const QList<R> &got, const QList<R> &want, const char *what) {
+  ASSERT_EQ(got.size(), want.size()) << what;
+  for (qsizetype i = 0; i < want.size(); ++i)
+    ASSERT_TRUE(sameRecord(got[i], want[i])) << what << " " << i;
+}
+
+// A run of pages like a real one, with every field given an awkward value:
+// texts (null and empty names, fractions, a -0), a line's NaN, a template picture
+// shared by every page, a code picture of each page's own with its modules,
+// an indexed picture, one with a colour space, lines and circles.
+struct SpillRun {
+  static constexpr int kPages = 60;
+  QImage logo{24, 12, QImage::Format_ARGB32};
+  QImage indexed{9, 5, QImage::Format_Indexed8};
+  QImage profiled{6, 6, QImage::Format_RGB32};
+  SpillRun() {
+    for (int y = 0; y < logo.height(); ++y)
+      for (int x = 0; x < logo.width(); ++x)
+        logo.setPixel(x, y, qRgba(x * 10, y * 20, 7, 128 + x));
+    logo.setDotsPerMeterX(3780);
+    logo.setOffset({3, -2});
+    indexed.setColorTable({qRgb(255, 0, 0), qRgb(0, 0, 255), qRgb(1, 2, 3)});
+    for (int y = 0; y < indexed.height(); ++y)
+      for (int x = 0; x < indexed.width(); ++x)
+        indexed.setPixel(x, y, uint((x + y) % 3));
+    profiled.fill(qRgb(10, 200, 30));
+    profiled.setColorSpace(QColorSpace::SRgb);
+  }
+  void fill(PreviewEngine &engine) const {
+    for (int p = 0; p < kPages; ++p) {
+      TextRecord t = test::textRecord(QStringLiteral("Payee %1 收款人").arg(p), 10.1f + p % 7, 5.3f, 60, 8);
+      t.PageNum = p;
+      t.CtlName = QStringLiteral("收款人");
+      t.MoveX = 0.1 * p;
+      t.MoveY = -0.0;
+      t.FontBold = p % 2;
+      t.FontUnderline = p % 3 == 0;
+      t.TextAngle = p % 5 ? 0.f : 90.f;
+      t.ForeColor = 0x00112233;
+      engine.DrawText(t);
+      TextRecord digits = test::textRecord(QString::number(1000 + p * 37.25, 'f', 2), 70, 20, 40, 10);
+      digits.PageNum = p;
+      digits.ColSpace = 1.25f;
+      digits.RowSpace = 0.5f;
+      digits.FontName = QStringLiteral("");
+      digits.AlignHorizontal = 1;
+      engine.DrawText(digits);
+      engine.DrawText({.Text = QString(), .X = 1, .FontName = QString(), .PageNum = p});
+      QImage code(21, 21, QImage::Format_RGB32);
+      code.fill(qRgb(p, 255 - p, p * 2));
+      QImage modules(21, 21, QImage::Format_Mono);
+      modules.fill(p % 2);
+      engine.DrawPicture(code, 90, 40, 15.25f, 15.25f, 0.5, p, QStringLiteral("二维码"), p, modules);
+      engine.DrawPicture(logo, 5, 60, 12, 6, 0, 0, QString(), p);
+      if (p % 10 == 0) {
+        engine.DrawPicture(indexed, 20, 60, 9, 5, 0, 0, QStringLiteral("i"), p);
+        engine.DrawPicture(profiled, 40, 60, 6, 6, 0, 0, QString(), p);
+        engine.DrawPicture(QImage(), 50, 60, 6, 6, 0, 0, QString(), p);
+      }
+      engine.DrawLine(5, 50 + p % 3, 110, 50, 0xFF, p % 7, 1 + p % 3, p % 4 == 0, 0.25,
+                      std::numeric_limits<double>::quiet_NaN(), QString(), p);
+      engine.DrawCircle(100, 5, 110, 15, 9.5f, p % 2, 0xFF00, 1, 2, QStringLiteral("c"), p);
+    }
+  }
+};
+
+// The same document twice: wholly in memory, and through a page file that
+// takes all but a few pages.
+struct TwoDocuments {
+  SpillRun run;
+  PreviewEngine memory;
+  PreviewEngine spilled;
+  TwoDocuments() {
+    spilled.setSpillBounds(40, 20);
+    run.fill(memory);
+    run.fill(spilled);
+  }
+  void expectSamePages() {
+    for (int p = 0; p < SpillRun::kPages; ++p) {
+      memory.PageNO = spilled.PageNO = p;
+      EXPECT_EQ(renderPage(memory, false, 120, 80), renderPage(spilled, false, 120, 80)) << "page " << p;
+    }
+  }
+};
+
+TEST(PageStore, ALongRunsPagesComeBackAsTheyWereWrittenAndDrawTheSame) {
+  TwoDocuments d;
+  EXPECT_FALSE(d.memory.hasSpilledPages());
+  ASSERT_TRUE(d.spilled.hasSpilledPages());
+  EXPECT_TRUE(QFile::exists(d.spilled.pageFileName()));
+  expectSameLists(d.spilled.texts(), d.memory.texts(), "texts");
+  expectSameLists(d.spilled.pictures(), d.memory.pictures(), "pictures");
+  expectSameLists(d.spilled.lines(), d.memory.lines(), "lines");
+  expectSameLists(d.spilled.circles(), d.memory.circles(), "circles");
+  // Page by page, each record with its own index.
+  EXPECT_EQ(d.spilled.billPages(), d.memory.billPages());
+  for (int p = 0; p < SpillRun::kPages; p += 7) {
+    const BillPageRecords a = d.spilled.billPage(p), b = d.memory.billPage(p);
+    ASSERT_TRUE(a.readable);
+    auto bt = b.texts.begin();
+    for (const auto &[i, r] : a.texts) {
+      EXPECT_EQ(i, (*bt).index);
+      EXPECT_TRUE(sameRecord(r, (*bt).record));
+      ++bt;
+    }
+    EXPECT_EQ(a.pictures.size(), b.pictures.size());
+  }
+  EXPECT_EQ(d.spilled.textAt(3).Text, QStringLiteral("Payee 1 收款人"));
+  EXPECT_TRUE(sameRecord(d.spilled.pictureAt(2), d.memory.pictureAt(2)));
+  // The shared picture is written once, each page's code once.
+  QFile pageFile(d.spilled.pageFileName());
+  ASSERT_TRUE(pageFile.open(QIODevice::ReadOnly));
+  const QByteArray bytes = pageFile.readAll();
+  // Pictures are written compressed, their lines packed.
+  const auto written = [&](const QImage &image) {
+    const qsizetype line = (qsizetype(image.width()) * image.depth() + 7) / 8;
+    QByteArray pixels;
+    for (int y = 0; y < image.height(); ++y)
+      pixels.append(reinterpret_cast<const char *>(image.constScanLine(y)), line);
+    return bytes.count(qCompress(pixels, 1));
+  };
+  EXPECT_EQ(written(d.run.logo), 1);
+  EXPECT_EQ(written(d.spilled.pictures()[0].Image), 1);
+  d.spilled.PageNO = d.memory.PageNO = 3;
+  ASSERT_FALSE(test::inkBounds(renderPage(d.spilled)).isNull());
+  d.expectSamePages();
+  EXPECT_TRUE(d.spilled.pagesReadable());
+
+  const QString file = d.spilled.pageFileName();
+  d.spilled.ClearDim();
+  EXPECT_FALSE(QFile::exists(file));
+  EXPECT_FALSE(d.spilled.hasSpilledPages());
+}
+
+// Only the program reads its page file back: the file has no name in its
+// folder at any time, so a killed program leaves nothing behind.
+TEST(PageStore, ThePageFileHasNoNameInItsFolder) {
   test::TempFolder folder;
   PreviewEngine engine;
-  engine.PageCount = 40;
-  engine.setSpillBounds(8, 4, folder.path());
-  for (int p = 0; p < 40; ++p) {
-    TextRecord t = test::textRecord(QStringLiteral("第%1页").arg(p), 10, 10, 40, 10);
-    t.PageNum = p;
-    engine.DrawText(t);
-  }
+  engine.setSpillBounds(40, 20, folder.path());
+  SpillRun().fill(engine);
   ASSERT_TRUE(engine.hasSpilledPages());
   EXPECT_EQ(
       QDir(folder.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
       QStringList());
-  // Read back all the same.
-  EXPECT_EQ(engine.textAt(3).Text, QStringLiteral("第3页"));
   EXPECT_TRUE(engine.pagesReadable());
+  engine.PageNO = 1;
+  EXPECT_FALSE(test::inkBounds(renderPage(engine)).isNull());
+}
+
+TEST(PageStore, AdjustModeShiftsOnAWrittenPageStick) {
+  TwoDocuments d;
+  ASSERT_TRUE(d.spilled.hasSpilledPages());
+  d.memory.ModifyNote = d.spilled.ModifyNote = true;
+  d.memory.SelTextIndex = d.spilled.SelTextIndex = 3; // page 1's payee
+  d.memory.SelPictureIndex = d.spilled.SelPictureIndex = 2;
+  for (PreviewEngine *e : {&d.memory, &d.spilled}) {
+    e->shiftText(3, 1.5f, -0.75f);
+    e->shiftText(4, 2, 0);
+    e->shiftPicture(2, 0.25, 3);
+    e->shiftText(6 * 3, -1, 1); // page 6
+  }
+  // Every page read once more pushes the changed ones out of the cache of
+  // pages read back: they are written again, and read back changed.
+  d.expectSamePages();
+  expectSameLists(d.spilled.texts(), d.memory.texts(), "texts");
+  expectSameLists(d.spilled.pictures(), d.memory.pictures(), "pictures");
+  EXPECT_FLOAT_EQ(d.spilled.textAt(3).X, d.memory.texts()[3].X);
+  d.spilled.shiftText(3, -1.5f, 0.75f);
+  d.memory.shiftText(3, -1.5f, 0.75f);
+  d.expectSamePages();
+  EXPECT_TRUE(d.spilled.pagesReadable());
+}
+
+// A job printed through the page file, as the continuous mode prints.
+class PageStorePrinting : public ::testing::Test {
+protected:
+  PageStorePrinting() {
+    for (PreviewEngine *e : {&memory, &spilled}) {
+      e->Caption = PreviewEngine::kContinuousPrefix + QStringLiteral("支票");
+      e->DeviceName = QStringLiteral("Bills");
+      e->PaperSize = printing::kPaperA4;
+      e->Orientation = 1;
+      e->Copies = 1;
+      e->PageWidth = 120;
+      e->PageHeight = 80;
+      e->PrintTop = 10;
+      e->PrintLeft = 10;
+      e->PageCount = SpillRun::kPages;
+    }
+    spilled.setSpillBounds(40, 20);
+    run.fill(memory);
+    run.fill(spilled);
+  }
+  QList<test::PdfWord> print(PreviewEngine &engine) {
+    DocumentPrinter out(engine, printer);
+    if (!out.PrintDoc())
+      return {};
+    return test::pdfWords(ui.printJobs().back().outputPath);
+  }
+  // A job of its own, printed as the fixture's, whose pages spill early.
+  void spillingJob(PreviewEngine &engine, int pages) {
+    engine.Caption = memory.Caption;
+    engine.DeviceName = memory.DeviceName;
+    engine.PaperSize = memory.PaperSize;
+    engine.Orientation = 1;
+    engine.Copies = 1;
+    engine.PageCount = pages;
+    engine.setSpillBounds(40, 20);
+  }
+  bool install() {
+    ui.addPdfPrinter(QStringLiteral("Bills"), folder.file(QStringLiteral("bills.pdf")), false);
+    return true;
+  }
+
+  test::ScriptedUi ui;
+  test::TempFolder folder;
+  bool installed = install();
+  CurrentPrinter printer;
+  SpillRun run;
+  PreviewEngine memory;
+  PreviewEngine spilled;
+};
+
+TEST_F(PageStorePrinting, APrintedRunAndItsShiftsAreThoseOfTheRunKeptInMemory) {
+  ASSERT_TRUE(spilled.hasSpilledPages());
+  for (PreviewEngine *e : {&memory, &spilled})
+    e->shiftText(3, 4, 2); // page 1, written out
+  const QList<test::PdfWord> want = print(memory);
+  ASSERT_GE(want.size(), SpillRun::kPages * 2);
+  const QList<test::PdfWord> got = print(spilled);
+  ASSERT_EQ(got.size(), want.size());
+  for (qsizetype i = 0; i < want.size(); ++i) {
+    EXPECT_EQ(got[i].page, want[i].page);
+    EXPECT_EQ(got[i].text, want[i].text);
+    EXPECT_DOUBLE_EQ(got[i].left, want[i].left);
+    EXPECT_DOUBLE_EQ(got[i].top, want[i].top);
+  }
+  EXPECT_EQ(spilled.PageNO, SpillRun::kPages - 1);
+}
+
+// A long run whose every page draws the template's logo anew (the same
+// pixels in a picture of its own) and a code of its own.
+struct PictureRun {
+  static constexpr int kPages = 60;
+  QImage logo{300, 200, QImage::Format_RGB32};
+  PictureRun() {
+    for (int y = 0; y < logo.height(); ++y)
+      for (int x = 0; x < logo.width(); ++x)
+        logo.setPixel(x, y, qRgb(x % 251, (x * y) % 253, y));
+  }
+  static QImage code(int page) {
+    QImage c(120, 120, QImage::Format_RGB32);
+    c.fill(Qt::white);
+    for (int m = 0; m < 21 * 21; ++m)
+      if ((m % 3 == 0) != (m < page)) // a pattern of each page's own
+        for (int y = 0; y < 5; ++y)
+          for (int x = 0; x < 5; ++x)
+            c.setPixel(10 + m % 21 * 5 + x, 10 + m / 21 * 5 + y, qRgb(0, 0, 0));
+    return c;
+  }
+  void fill(PreviewEngine &engine) const {
+    for (int p = 0; p < kPages; ++p) {
+      engine.DrawText(test::textRecord(QStringLiteral("Payee %1").arg(p), 10, 5, 60, 8));
+      engine.DrawPicture(logo.copy(), 5, 40, 30, 20, 0, 0, QStringLiteral("标志"), p);
+      engine.DrawPicture(code(p), 80, 40, 20, 20, 0, 0, QStringLiteral("二维码"), p);
+    }
+  }
+};
+
+TEST_F(PageStorePrinting, APictureOfEveryPageIsKeptOncePrintedOnceAndEachPagesOwnIsKeptCompressed) {
+  const PictureRun run;
+  PreviewEngine engine;
+  spillingJob(engine, PictureRun::kPages);
+  engine.PageWidth = 120;
+  engine.PageHeight = 80;
+  run.fill(engine);
+  ASSERT_TRUE(engine.hasSpilledPages());
+  // In memory and back from the file, every page's logo is the one picture.
+  const QList<PictureRecord> pictures = engine.pictures();
+  ASSERT_EQ(pictures.size(), 2 * PictureRun::kPages);
+  for (int p = 0; p < PictureRun::kPages; ++p) {
+    EXPECT_EQ(pictures[2 * p].Image, run.logo);
+    EXPECT_EQ(pictures[2 * p + 1].Image, PictureRun::code(p));
+  }
+  QFile file(engine.pageFileName());
+  ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+  // The logo once and the codes compressed: far less than one raw code a page.
+  EXPECT_LT(file.size(), PictureRun::code(0).sizeInBytes() * PictureRun::kPages / 10) << file.size();
+  file.close();
+  const QList<test::PdfWord> words = print(engine);
+  ASSERT_FALSE(words.isEmpty());
+  QFile pdf(ui.printJobs().back().outputPath);
+  ASSERT_TRUE(pdf.open(QIODevice::ReadOnly));
+  // One image object for the logo, one for each page's code.
+  EXPECT_EQ(pdf.readAll().count("/Subtype /Image"), 1 + PictureRun::kPages);
+  // The run let go of, its page file goes at once.
+  const QString path = engine.pageFileName();
+  engine.ClearDim();
+  EXPECT_FALSE(QFile::exists(path));
+}
+
+TEST_F(PageStorePrinting, APageFileThatCannotBeMadeKeepsThePagesInMemory) {
+  PreviewEngine engine;
+  engine.setSpillBounds(40, 20, folder.file(QStringLiteral("no/such/folder")));
+  run.fill(engine);
+  EXPECT_FALSE(engine.hasSpilledPages());
+  EXPECT_TRUE(engine.pageFileName().isEmpty());
+  expectSameLists(engine.texts(), memory.texts(), "texts");
+  expectSameLists(engine.pictures(), memory.pictures(), "pictures");
+  for (int p = 0; p < SpillRun::kPages; p += 11) {
+    engine.PageNO = memory.PageNO = p;
+    EXPECT_EQ(renderPage(engine), renderPage(memory)) << p;
+  }
+}
+
+TEST_F(PageStorePrinting, APageThatCannotBeReadBackStopsThePrintingAndIsTold) {
+  struct Case {
+    const char *what;
+    std::function<void(QFile &)> spoil;
+  } cases[] = {
+      {"cut short", [](QFile &f) { f.resize(100); }},
+      {"overwritten",
+       [](QFile &f) {
+         for (qint64 at = 200; at < f.size(); at += 400) {
+           f.seek(at);
+           f.write("garbage");
+         }
+       }},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.what);
+    PreviewEngine engine;
+    spillingJob(engine, SpillRun::kPages);
+    run.fill(engine);
+    ASSERT_TRUE(engine.hasSpilledPages());
+    engine.PageNO = SpillRun::kPages - 1;
+    const QImage lastPage = renderPage(engine);
+    QFile file(engine.pageFileName());
+    ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+    c.spoil(file);
+    file.close();
+    // Found at the first page printed: the job is given up, its file gone.
+    ui.clearRecords();
+    ui.answer(MsgAnswer::Ok);
+    DocumentPrinter out(engine, printer);
+    const std::size_t jobs = ui.printJobs().size();
+    EXPECT_FALSE(out.DrawPrint());
+    ASSERT_EQ(ui.printJobs().size(), jobs + 1);
+    EXPECT_FALSE(QFile::exists(ui.printJobs().back().outputPath)); // no half-printed run passes for the whole
+    EXPECT_TRUE(ui.lastMessage().text.contains(QStringLiteral("无法从临时文件读回")));
+    EXPECT_FALSE(engine.pagesReadable());
+    EXPECT_FALSE(engine.billPage(0).readable);
+    // Found when the run is checked against the sheet: no job starts.
+    ui.clearRecords();
+    ui.answer(MsgAnswer::Ok);
+    EXPECT_FALSE(out.PrintDoc());
+    EXPECT_EQ(ui.printJobs().size(), jobs + 1);
+    EXPECT_TRUE(ui.lastMessage().text.contains(QStringLiteral("无法从临时文件读回")))
+        << ui.messageTexts().join(QLatin1Char('|')).toStdString();
+    // The pages still in memory draw as they were.
+    engine.PageNO = SpillRun::kPages - 1;
+    engine.LeftMargin = engine.TopMargin = 0;
+    EXPECT_EQ(renderPage(engine), lastPage);
+    engine.ClearDim();
+    EXPECT_TRUE(engine.pagesReadable());
+  }
 }
 
 } // namespace
