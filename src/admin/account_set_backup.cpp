@@ -3,20 +3,22 @@
 #include "data/account_set_schema.h"
 #include "data/names.h"
 #include "platform/db/database.h"
+#include "platform/db/database_copy.h"
+#include "platform/db/file_error.h"
 #include "platform/db/file_use_lock.h"
 #include "platform/db/held_files.h"
 #include "platform/db/left_files.h"
 #include "platform/db/schema.h"
 #include "platform/db/sql_name.h"
 
+#include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
-#include <QTemporaryDir>
-#include <QTemporaryFile>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <fcntl.h>
 #include <limits>
 #include <sys/file.h>
@@ -37,23 +39,42 @@ QString fileName(const QString &path) {
   return path.mid(cut + 1);
 }
 
-bool readWhole(const QString &path, QByteArray *out, QString *error) {
-  QFile f(path);
-  if (!f.open(QIODevice::ReadOnly)) {
-    *error = QStringLiteral("无法读取文件：") + f.errorString();
-    return false;
-  }
-  *out = f.readAll();
-  if (f.error() != QFileDevice::NoError) {
-    *error = QStringLiteral("无法读取文件：") + f.errorString();
-    return false;
-  }
-  return true;
-}
-
 bool isJet(const QByteArray &bytes) {
   return bytes.mid(4, 15) == QByteArrayLiteral("Standard Jet DB") ||
          bytes.mid(4, 15) == QByteArrayLiteral("Standard ACE DB");
+}
+
+// What the first bytes of a backup's stream say: refused at once when they
+// are no account set of this system, before the rest is inflated.
+QString checkHead(const QByteArray &head, qint32 length) {
+  if (isJet(head))
+    return QStringLiteral("这是旧版本（Access 数据库）的账套备份，本系统无法读取，不能恢复。");
+  if (!head.startsWith(QByteArrayLiteral("SQLite format 3\0")))
+    return QStringLiteral("备份文件中不是账套文件。");
+  if (!db::hasOurHeader(head))
+    return QStringLiteral("备份文件中不是本系统的账套。");
+  // The page size and, where the header vouches for it, the page count
+  // give the file's length.
+  const auto *b = reinterpret_cast<const unsigned char *>(head.constData());
+  const quint32 pageSize = (quint32(b[16]) << 8 | b[17]) == 1 ? 65536u : (quint32(b[16]) << 8 | b[17]);
+  const auto be32 = [b](int at) {
+    return quint32(b[at]) << 24 | quint32(b[at + 1]) << 16 | quint32(b[at + 2]) << 8 | quint32(b[at + 3]);
+  };
+  const quint32 pages = be32(28);
+  const bool countValid = pages != 0 && be32(24) == be32(92);
+  if (pageSize < 512 || (pageSize & (pageSize - 1)) != 0 || quint32(length) % pageSize != 0 ||
+      (countValid && quint64(pages) * pageSize != quint64(length)))
+    return QStringLiteral("备份文件已损坏或不完整。");
+  return {};
+}
+
+void syncFolderOf(const QString &file) {
+  const int fd = ::open(QFile::encodeName(QFileInfo(file).absolutePath()).constData(),
+                        O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd >= 0) {
+    ::fsync(fd);
+    ::close(fd);
+  }
 }
 
 using db::removeSqliteFiles;
@@ -100,10 +121,6 @@ void giveModeOf(const QString &tempPath, const QString &targetPath) {
   }
 }
 
-bool syncFile(QFile &f) {
-  return f.flush() && ::fsync(f.handle()) == 0;
-}
-
 } // namespace
 
 namespace backup_format {
@@ -124,46 +141,105 @@ QByteArray pack(const QByteArray &accountSet) {
 }
 
 std::optional<QByteArray> unpack(const QByteArray &file, QString *error) {
-  const QString damaged = QStringLiteral("备份文件已损坏或不完整。");
-  if (file.size() < 6) {
-    *error = damaged;
+  QBuffer in;
+  in.setData(file);
+  in.open(QIODevice::ReadOnly);
+  QByteArray out;
+  const bool ok = unpackStream(
+      in, file.size(),
+      [&](qint32 length) {
+        out.reserve(length);
+        return QString();
+      },
+      [&](const char *bytes, qsizetype n) {
+        out.append(bytes, n);
+        return true;
+      },
+      error);
+  if (!ok)
     return std::nullopt;
+  return out;
+}
+
+bool unpackStream(QIODevice &in, qint64 fileSize, const std::function<QString(qint32 length)> &start,
+                  const std::function<bool(const char *, qsizetype)> &out, QString *error,
+                  const std::function<QString(const QByteArray &head, qint32 length)> &checkHead) {
+  const QString damaged = QStringLiteral("备份文件已损坏或不完整。");
+  unsigned char b[4];
+  if (fileSize < 6 || in.read(reinterpret_cast<char *>(b), 4) != 4) {
+    *error = damaged;
+    return false;
   }
-  const auto *b = reinterpret_cast<const unsigned char *>(file.constData());
   const qint32 length =
       qint32(quint32(b[0]) | quint32(b[1]) << 8 | quint32(b[2]) << 16 | quint32(b[3]) << 24);
-  if (length <= 0 || qint64(length) > (file.size() - 4) * kMaxRatio) {
+  if (length <= 0 || qint64(length) > (fileSize - 4) * kMaxRatio) {
     *error = damaged;
-    return std::nullopt;
+    return false;
   }
-  QByteArray out(length, Qt::Uninitialized);
+  if (const QString why = start(length); !why.isEmpty()) {
+    *error = why;
+    return false;
+  }
   z_stream z{};
   if (inflateInit(&z) != Z_OK) {
     *error = QStringLiteral("内存不足。");
-    return std::nullopt;
+    return false;
   }
-  z.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(file.constData() + 4));
-  z.avail_in = uInt(file.size() - 4);
-  z.next_out = reinterpret_cast<Bytef *>(out.data());
-  z.avail_out = uInt(length);
-  int rc = inflate(&z, Z_FINISH);
+  constexpr qsizetype kChunk = 256 * 1024;
+  QByteArray input(kChunk, Qt::Uninitialized);
+  QByteArray output(kChunk, Qt::Uninitialized);
+  QByteArray head;
+  qint64 total = 0;
+  int rc = Z_OK;
+  bool ok = true;
   // The stream must end exactly at the stated length; whatever follows
   // the end of the stream is not read.
-  if (rc == Z_BUF_ERROR && z.avail_out == 0) {
-    unsigned char extra;
-    z.next_out = &extra;
-    z.avail_out = 1;
-    rc = inflate(&z, Z_FINISH);
-    if (rc != Z_STREAM_END || z.avail_out == 0)
-      rc = Z_DATA_ERROR;
+  while (ok && rc != Z_STREAM_END) {
+    if (z.avail_in == 0) {
+      const qint64 n = in.read(input.data(), kChunk);
+      if (n <= 0) {
+        ok = false;
+        break;
+      }
+      z.next_in = reinterpret_cast<Bytef *>(input.data());
+      z.avail_in = uInt(n);
+    }
+    z.next_out = reinterpret_cast<Bytef *>(output.data());
+    z.avail_out = uInt(kChunk);
+    rc = inflate(&z, Z_NO_FLUSH);
+    if (rc != Z_OK && rc != Z_STREAM_END && rc != Z_BUF_ERROR) {
+      ok = false;
+      break;
+    }
+    const qsizetype produced = kChunk - qsizetype(z.avail_out);
+    if (total + produced > length) {
+      ok = false;
+      break;
+    }
+    // What the stream holds is judged from its first bytes, before the
+    // rest is inflated: a small file may state a length of 2 GB.
+    if (checkHead && head.size() < kHeadSize) {
+      head.append(output.constData(), std::min<qsizetype>(produced, kHeadSize - head.size()));
+      if (head.size() == kHeadSize || (rc == Z_STREAM_END && head.size() == length)) {
+        if (const QString why = checkHead(head, length); !why.isEmpty()) {
+          inflateEnd(&z);
+          *error = why;
+          return false;
+        }
+      }
+    }
+    if (produced > 0 && !out(output.constData(), produced)) {
+      inflateEnd(&z);
+      return false; // the sink said why
+    }
+    total += produced;
   }
-  const bool ok = rc == Z_STREAM_END && z.total_out == uLong(length);
   inflateEnd(&z);
-  if (!ok) {
+  if (!ok || rc != Z_STREAM_END || total != length) {
     *error = damaged;
-    return std::nullopt;
+    return false;
   }
-  return out;
+  return true;
 }
 
 } // namespace backup_format
@@ -186,38 +262,34 @@ bool writeBackup(db::Database &db, const QString &backupPath, QString *error) {
     *error = QStringLiteral("不能把备份写到打开的账套文件上，请另选文件名！");
     return false;
   }
-  // The snapshot is a file SQLite writes and closes; only then is it read.
-  QTemporaryDir dir;
-  if (!dir.isValid()) {
-    *error = QStringLiteral("无法创建临时文件夹。");
-    return false;
-  }
-  const QString snapshot = dir.filePath(QStringLiteral("snapshot.P17"));
-  if (!db.copyTo(snapshot)) {
-    *error = db.lastError();
-    return false;
-  }
-  QByteArray bytes;
-  if (!readWhole(snapshot, &bytes, error))
-    return false;
-  if (bytes.size() > std::numeric_limits<qint32>::max()) {
-    *error = QStringLiteral("账套文件超过 2 GB，无法备份。");
-    return false;
-  }
-  const QByteArray packed = backup_format::pack(bytes);
-  if (packed.isEmpty()) {
-    *error = QStringLiteral("压缩失败：内存不足。");
-    return false;
-  }
-  // Written beside the target and renamed over it: a backup is whole or absent.
-  QSaveFile out(backupPath);
-  if (!out.open(QIODevice::WriteOnly) || out.write(packed) != packed.size() || !out.flush() ||
-      ::fsync(out.handle()) != 0 || !out.commit()) {
-    *error = QStringLiteral("无法写入备份文件：") + out.errorString();
-    out.cancelWriting();
-    return false;
-  }
-  return true;
+  // The snapshot is made by SQLite in memory: no copy of the account set is
+  // left in a temporary folder when the program is killed.
+  QString why;
+  const bool ok = db::withSnapshot(
+      db,
+      [&](const char *bytes, qint64 size) {
+        if (size > std::numeric_limits<qint32>::max()) {
+          why = QStringLiteral("账套文件超过 2 GB，无法备份。");
+          return false;
+        }
+        const QByteArray packed = backup_format::pack(QByteArray::fromRawData(bytes, qsizetype(size)));
+        if (packed.isEmpty()) {
+          why = QStringLiteral("压缩失败：内存不足。");
+          return false;
+        }
+        // Written beside the target and renamed over it: a backup is whole or absent.
+        if (const db::WriteFailure failed =
+                db::writeWholeFile(backupPath, packed.constData(), packed.size())) {
+          why = QStringLiteral("无法写入备份文件：") + db::fileErrorText(failed.err, failed.where) +
+                QStringLiteral("。");
+          return false;
+        }
+        return true;
+      },
+      &why);
+  if (!ok)
+    *error = why;
+  return ok;
 }
 
 bool UpdataAcc(db::Database &target, const QString &v, QString *error) {
@@ -276,38 +348,49 @@ RestoreResult restoreBackup(const QString &backupPath, const QString &targetPath
     *error = replacing.error();
     return RestoreResult::Refused;
   }
-  QByteArray file;
-  if (!readWhole(backupPath, &file, error))
-    return RestoreResult::Refused;
-  const std::optional<QByteArray> bytes = backup_format::unpack(file, error);
-  if (!bytes)
-    return RestoreResult::Refused;
-  file.clear();
-  if (isJet(*bytes)) {
-    *error = QStringLiteral("这是旧版本（Access 数据库）的账套备份，本系统无法读取，不能恢复。");
-    return RestoreResult::Refused;
-  }
-  if (!bytes->startsWith(QByteArrayLiteral("SQLite format 3\0"))) {
-    *error = QStringLiteral("备份文件中不是账套文件。");
+  const int in = ::open(QFile::encodeName(backupPath).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  QFile backup;
+  struct stat inStat {};
+  if (in < 0 || ::fstat(in, &inStat) != 0 || !S_ISREG(inStat.st_mode) ||
+      !backup.open(in, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+    const int err = in < 0 ? errno : S_ISDIR(inStat.st_mode) ? EISDIR : ENXIO;
+    if (in >= 0)
+      ::close(in);
+    *error = QStringLiteral("无法读取备份文件：") + db::fileErrorText(err, backupPath) + QStringLiteral("。");
     return RestoreResult::Refused;
   }
 
   removeLeftRestores(target.absolutePath());
-  QTemporaryFile temp(target.absolutePath() + QLatin1Char('/') + kRestorePrefix +
-                      QStringLiteral("XXXXXX.P17"));
-  temp.setAutoRemove(false);
-  if (!temp.open()) {
-    *error = QStringLiteral("无法在目标文件夹中写入文件：") + temp.errorString();
+  QByteArray tempName = QFile::encodeName(target.absolutePath() + QLatin1Char('/') + kRestorePrefix +
+                                          QStringLiteral("XXXXXX.P17"));
+  const int fd = ::mkostemps(tempName.data(), 4, O_CLOEXEC);
+  if (fd < 0) {
+    *error = QStringLiteral("无法在目标文件夹中写入文件：") +
+             db::fileErrorText(errno, target.absolutePath()) + QStringLiteral("。");
     return RestoreResult::Refused;
   }
-  const QString tempPath = temp.fileName();
+  const QString tempPath = QFile::decodeName(tempName);
   // Marks the file as being written, so that another restore into this
   // folder does not take it for one left by a restore that was killed.
   const WritingMark writing(tempPath);
-  const bool written = temp.write(*bytes) == bytes->size() && syncFile(temp);
-  temp.close();
-  if (!written) {
-    *error = QStringLiteral("无法写入恢复的账套：") + temp.errorString();
+  int err = 0;
+  const auto write = [&](const char *bytes, qsizetype n) {
+    err = db::writeAll(fd, bytes, n);
+    if (err)
+      *error =
+          QStringLiteral("无法写入恢复的账套：") + db::fileErrorText(err, targetFile) + QStringLiteral("。");
+    return err == 0;
+  };
+  const bool unpacked = backup_format::unpackStream(
+      backup, inStat.st_size, [](qint32) { return QString(); }, write, error, checkHead);
+  if (unpacked && ::fsync(fd) != 0)
+    err = errno;
+  if (::close(fd) != 0 && unpacked && !err)
+    err = errno;
+  if (!unpacked || err) {
+    if (unpacked)
+      *error =
+          QStringLiteral("无法写入恢复的账套：") + db::fileErrorText(err, targetFile) + QStringLiteral("。");
     removeSqliteFiles(tempPath);
     return RestoreResult::Refused;
   }
@@ -351,16 +434,25 @@ RestoreResult restoreBackup(const QString &backupPath, const QString &targetPath
     removeSqliteFiles(tempPath);
     return result;
   }
+  // The target is still the file locked above (or still absent): one put
+  // there meanwhile may be open in another copy.
+  if (!replacing.guards(targetFile)) {
+    *error = db::FileUseLock::inUseMessage();
+    removeSqliteFiles(tempPath);
+    return RestoreResult::Refused;
+  }
   // A WAL left beside an older file at the target would be replayed onto
   // the restored one.
   giveModeOf(tempPath, targetFile);
   for (const char *suffix : {"-wal", "-shm", "-journal"})
     QFile::remove(targetFile + QLatin1String(suffix));
   if (std::rename(QFile::encodeName(tempPath).constData(), QFile::encodeName(targetFile).constData()) != 0) {
-    *error = QStringLiteral("无法写入目标文件：") + QString::fromLocal8Bit(strerror(errno));
+    *error =
+        QStringLiteral("无法写入目标文件：") + db::fileErrorText(errno, targetFile) + QStringLiteral("。");
     removeSqliteFiles(tempPath);
     return RestoreResult::Refused;
   }
+  syncFolderOf(targetFile);
   return result;
 }
 

@@ -4,7 +4,10 @@
 #include <QDate>
 #include <QString>
 
+#include <functional>
 #include <optional>
+
+class QIODevice;
 
 namespace tq::db {
 class Database;
@@ -20,6 +23,18 @@ QByteArray pack(const QByteArray &accountSet);
 // The account-set bytes, or nullopt (reason in *error) when the file is
 // short, its stream damaged or cut off, or its length does not match.
 std::optional<QByteArray> unpack(const QByteArray &backupFile, QString *error);
+
+// How many first bytes of the account set checkHead is given: a SQLite header.
+constexpr qsizetype kHeadSize = 100;
+// Reads a backup of `fileSize` bytes from `in` piece by piece: `start` is
+// told the stated length (and may refuse by returning why), `checkHead`
+// (when given) the first kHeadSize bytes once they are inflated, before
+// anything else is (it may refuse too), and `out` takes the account-set
+// bytes as they come (false stops the read; it then has set *error
+// itself). False, *error saying why, for a damaged or cut file.
+bool unpackStream(QIODevice &in, qint64 fileSize, const std::function<QString(qint32 length)> &start,
+                  const std::function<bool(const char *, qsizetype)> &out, QString *error,
+                  const std::function<QString(const QByteArray &head, qint32 length)> &checkHead = {});
 } // namespace backup_format
 
 // The proposed name of a backup: the account set's file name without its

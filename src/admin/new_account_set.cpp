@@ -153,6 +153,11 @@ bool NewAccountSet::create(const QString &path, const QString &company, const QS
     *error = replacing.error();
     return false;
   }
+  // A file put at the path since it was locked may be open in another copy.
+  if (!replacing.guards(path)) {
+    *error = db::FileUseLock::inUseMessage();
+    return false;
+  }
   if (!source_.copyTo(path, true)) {
     *error = QStringLiteral("无法创建账套文件：") + source_.lastError();
     return false;

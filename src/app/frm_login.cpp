@@ -428,6 +428,12 @@ bool FrmLogin::OpenAccount(const QString &path) {
     unloadConnection();
     return false;
   }
+  // The file SQLite opened is the one locked, not one put at its name since.
+  if (!dbUse_.guards(path) || db_.hasMoved()) {
+    ui::warn(QStringLiteral("无法打开账套：") + db::FileUseLock::replacingMessage());
+    unloadConnection();
+    return false;
+  }
   if (db_.isReadOnly())
     ui::warn(QStringLiteral("此账套文件是只读的：可以查看，但任何修改都无法保存。"));
   const auto users = db_.select(

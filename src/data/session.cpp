@@ -25,6 +25,12 @@ bool Session::openAccountSet(const QString &path, QString *reason) {
       *reason = next.lastError();
     return false;
   }
+  // The file SQLite opened is the one locked, not one put at its name since.
+  if (!use.guards(path) || next.hasMoved()) {
+    if (reason)
+      *reason = db::FileUseLock::replacingMessage();
+    return false;
+  }
   // Rights are checked against the stored group columns, which older
   // versions left granted to users the rights tree shows without any.
   if (QString why; !alignGroupRights(next, &why)) {

@@ -9,10 +9,12 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <QRandomGenerator>
+#include <QRegularExpression>
 #include <QThread>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -47,6 +49,14 @@ void addRows(db::Database &d, int blobs = 3) {
     QRandomGenerator::global()->fillRange(reinterpret_cast<quint32 *>(b.data()), b.size() / 4);
     ASSERT_TRUE(d.exec(QStringLiteral("INSERT INTO [资料表_大] (x) VALUES (?)"), {b}));
   }
+  // The cashier's own tables too: a copy that lost them would lose books.
+  ASSERT_TRUE(d.exec(
+      QStringLiteral("INSERT INTO 账户管理 (账户类别, 账户代码, 账户名称) VALUES ('银行', '1002', '工行')")));
+  for (int i = 1; i <= 3; ++i)
+    ASSERT_TRUE(d.exec(
+        QStringLiteral("INSERT INTO 出纳凭证 (所属窗体, 账户代码, 会计期间, 序号, 日期, 摘要, 借方金额) "
+                       "VALUES ('银行日记账', '1002', 202403, ?, '2024-03-05', '收款', ?)"),
+        {i, i * 100.5}));
 }
 
 // Makes the open account set look like one of the previous version: "2016"
@@ -139,6 +149,8 @@ using RestoreTest = test::AdminFixture;
 TEST_F(RestoreTest, RestoredAccountSetEqualsTheBackedUpOne) {
   addRows(db());
   const auto expected = test::dump(db());
+  ASSERT_EQ(expected.value(data::tbl::CashierRows).size(), 3);
+  ASSERT_EQ(expected.value(data::tbl::CashierAccounts).size(), 1);
   const QString backup = folder.file(QStringLiteral("公司(2017-03-05).B17"));
   QString error;
   ASSERT_TRUE(writeBackup(db(), backup, &error));
@@ -431,6 +443,72 @@ TEST_F(RestoreTest, AFileAnotherRunningCopyHasOpenIsNotReplaced) {
       << error.toStdString();
 }
 
+// The snapshot of a backup is made in memory: nothing of the account set
+// goes to the temporary folder, which may be small, full or missing.
+TEST_F(BackupTest, NeedsNoTemporaryFolder) {
+  addRows(db());
+  const QByteArray tmp = qgetenv("TMPDIR");
+  qputenv("TMPDIR", QFile::encodeName(folder.file(QStringLiteral("没有这个文件夹"))));
+  QString error;
+  const QString backup = folder.file(QStringLiteral("b.B17"));
+  const bool written = writeBackup(db(), backup, &error);
+  qputenv("TMPDIR", tmp);
+  ASSERT_TRUE(written) << error.toStdString();
+  const auto bytes = backup_format::unpack(readFile(backup), &error);
+  ASSERT_TRUE(bytes) << error.toStdString();
+  const QString copy = folder.write(QStringLiteral("副本.P17"), *bytes);
+  db::Database d;
+  ASSERT_TRUE(d.open(copy, password()));
+  EXPECT_EQ(test::dump(d), test::dump(db()));
+}
+
+// A small backup stating a length of almost 2 GB, of zeros: judged from the
+// first bytes of its stream, before the rest is inflated or written.
+TEST_F(RestoreTest, ABackupThatInflatesToGigabytesOfNoAccountSetIsRefusedAtOnce) {
+  constexpr qint64 kBlock = 1 << 20;
+  constexpr qint64 kBlocks = 2047;
+  const QByteArray zeros(kBlock, '\0');
+  z_stream z{};
+  ASSERT_EQ(deflateInit(&z, 9), Z_OK);
+  const auto flushed = [&] {
+    QByteArray out(64 * 1024, Qt::Uninitialized);
+    z.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(zeros.constData()));
+    z.avail_in = uInt(kBlock);
+    z.next_out = reinterpret_cast<Bytef *>(out.data());
+    z.avail_out = uInt(out.size());
+    EXPECT_EQ(deflate(&z, Z_FULL_FLUSH), Z_OK);
+    EXPECT_EQ(z.avail_in, 0u);
+    out.resize(out.size() - qsizetype(z.avail_out));
+    return out;
+  };
+  const QByteArray first = flushed(); // with the stream's header
+  const QByteArray block = flushed(); // stands alone after a full flush
+  deflateEnd(&z);
+  const quint32 length = quint32(kBlock * kBlocks);
+  QByteArray file;
+  for (int i = 0; i < 4; ++i)
+    file += char((length >> (8 * i)) & 0xff);
+  file += first;
+  file += block.repeated(qsizetype(kBlocks - 1));
+  file += QByteArray("\x03\x00", 2); // an empty last block
+  const quint32 adler = (quint32(qint64(length) % 65521) << 16) | 1u;
+  for (int i = 3; i >= 0; --i)
+    file += char((adler >> (8 * i)) & 0xff);
+  ASSERT_LT(file.size(), 4 << 20);
+  const QString backup = folder.file(QStringLiteral("炸弹.B17"));
+  writeFile(backup, file);
+  const QString target = folder.file(QStringLiteral("目标.P17"));
+  QElapsedTimer clock;
+  clock.start();
+  QString error;
+  EXPECT_EQ(restoreBackup(backup, target, password(), &error), RestoreResult::Refused);
+  EXPECT_LT(clock.elapsed(), 1500);
+  EXPECT_EQ(error, QStringLiteral("备份文件中不是账套文件。"));
+  EXPECT_FALSE(QFileInfo::exists(target));
+  EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden).filter(QStringLiteral("恢复-")).size(),
+            0);
+}
+
 // ---- a kill in the middle ---------------------------------------------------
 
 // Run by the tests below in a child process: backs up or restores in a loop
@@ -462,8 +540,11 @@ struct KillTest : ::testing::Test {
   QString source = test::makeAccountSet(folder, QStringLiteral("公司.P17"));
   QString backup = folder.file(QStringLiteral("公司.B17"));
   QString target = folder.file(QStringLiteral("目标.P17"));
+  // The child's temporary folder: nothing of the account set may stay there.
+  QString temp = folder.file(QStringLiteral("临时"));
 
   void SetUp() override {
+    ASSERT_TRUE(QDir(folder.path()).mkdir(QStringLiteral("临时")));
     db::Database d;
     ASSERT_TRUE(d.open(source, password()));
     addRows(d, 60);
@@ -487,6 +568,7 @@ struct KillTest : ::testing::Test {
     env.insert(QStringLiteral("TQ_ADMIN_BACKUP"), backup);
     env.insert(QStringLiteral("TQ_ADMIN_TARGET"), target);
     env.insert(QStringLiteral("TQ_ADMIN_READY"), ready);
+    env.insert(QStringLiteral("TMPDIR"), temp);
     child.setProcessEnvironment(env);
     child.start(QCoreApplication::applicationFilePath(),
                 {QStringLiteral("--gtest_filter=AdminKillChild.Loop")});
@@ -509,6 +591,11 @@ TEST_F(KillTest, KilledBackupLeavesAccountSetAndBackupWhole) {
     SCOPED_TRACE(ms);
     runAndKill(QStringLiteral("backup"), ms);
     EXPECT_EQ(contents(source), expected);
+    // (Qt's runtime folder of a user without one aside.)
+    EXPECT_EQ(QDir(temp)
+                  .entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot)
+                  .filter(QRegularExpression(QStringLiteral("^(?!runtime-)"))),
+              QStringList());
     QString error;
     const auto bytes = backup_format::unpack(readFile(backup), &error);
     ASSERT_TRUE(bytes) << error.toStdString();

@@ -7,6 +7,7 @@
 #include "admin/new_account_set.h"
 #include "admin_fixture.h"
 #include "data/names.h"
+#include "platform/db/file_error.h"
 #include "platform/db/file_use_lock.h"
 
 #include <QCoreApplication>
@@ -16,8 +17,10 @@
 #include <QProcess>
 #include <QThread>
 
+#include <cerrno>
 #include <functional>
 #include <grp.h>
+#include <optional>
 #include <string_view>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -79,15 +82,21 @@ TEST(SharedSetChild, HoldsAndSaves) {
   db::Database &d = session.db();
   ASSERT_TRUE(d.exec(QStringLiteral("CREATE TABLE [资料表_另一个] (ID INTEGER PRIMARY KEY, v TEXT)")));
   writeText(ready, {});
-  // Counts the saves it was told had succeeded; a failed one ends the run.
+  // Counts the saves it was told had succeeded; a failed one ends the
+  // saving (its message is reported), not the holding.
   int saved = 0;
-  while (!QFileInfo::exists(env("TQ_SHARED_STOP")) &&
-         d.exec(QStringLiteral("INSERT INTO [资料表_另一个] (v) VALUES ('saved')"))) {
-    ++saved;
+  QString failure;
+  while (!QFileInfo::exists(env("TQ_SHARED_STOP"))) {
+    if (failure.isEmpty()) {
+      if (d.exec(QStringLiteral("INSERT INTO [资料表_另一个] (v) VALUES ('saved')")))
+        ++saved;
+      else
+        failure = d.lastError();
+    }
     QThread::msleep(5);
   }
   session.closeAccountSet();
-  writeText(result, QString::number(saved));
+  writeText(result, QString::number(saved) + (failure.isEmpty() ? QString() : QLatin1Char('|') + failure));
 }
 
 TEST(SharedSetChild, Replaces) {
@@ -131,11 +140,24 @@ struct Row {
   // the set is held, and once the holder has closed it.
   std::function<QString(const QString &folder)> holderRefusal;
   std::function<QString(const QString &folder)> whileHeldOutcome, afterwardsOutcome;
+  // Where the holder's file is once it has closed it; why its saves
+  // stopped, if they did.
+  QString holderFileAfterwards = QStringLiteral("账套.P17");
+  std::function<QString(const QString &folder)> holderStop = nullptr;
+  // The set is bind-mounted at 别处/挂载.P17 before the holder starts.
+  bool bindMount = false;
 };
 
 void PrintTo(const Row &row, std::ostream *os) {
   *os << row.name;
 }
+
+const QString kSet = QStringLiteral("账套.P17");
+const QString kSecond = QStringLiteral("第二个名字.P17");
+const QString kLink = QStringLiteral("别处/链接.P17");
+const QString kRenamed = QStringLiteral("改名.P17");
+const QString kMoved = QStringLiteral("别处/账套.P17");
+const QString kMounted = QStringLiteral("别处/挂载.P17");
 
 QString inUse(const QString &) {
   return refused(db::FileUseLock::inUseMessage());
@@ -143,38 +165,79 @@ QString inUse(const QString &) {
 QString hardLinks(const QString &) {
   return refused(db::FileUseLock::hardLinksMessage());
 }
-QString linkedLock(const QString &folder) {
-  return refused(
-      db::FileUseLock::linkedLockMessage(db::FileUseLock::lockPath(folder + QStringLiteral("/账套.P17"))));
+QString otherName(const QString &) {
+  return refused(db::FileUseLock::otherNameMessage());
+}
+QString cannotOpenTheSet(const QString &folder) {
+  return refused(db::FileUseLock::cannotLockMessage(folder + QLatin1Char('/') + kSet, EACCES));
+}
+QString mountPointBusy(const QString &folder) {
+  return refused(QStringLiteral("无法写入目标文件：") +
+                 db::fileErrorText(EBUSY, folder + QLatin1Char('/') + kMounted) + QStringLiteral("。"));
+}
+QString movedAway(const QString &folder) {
+  return db::Database::movedMessage(folder + QLatin1Char('/') + kSet);
 }
 QString done(const QString &) {
   return QStringLiteral("done");
 }
 
-void linkTheLock(const QString &folder) {
-  writeText(folder + QStringLiteral("/别的文件"), QStringLiteral("x"));
-  ASSERT_TRUE(QFile::link(folder + QStringLiteral("/别的文件"), folder + QStringLiteral("/.账套.P17.lock")));
-}
-
 void secondName(const QString &folder) {
-  ASSERT_EQ(::link(QFile::encodeName(folder + QStringLiteral("/账套.P17")).constData(),
-                   QFile::encodeName(folder + QStringLiteral("/第二个名字.P17")).constData()),
+  ASSERT_EQ(::link(QFile::encodeName(folder + QLatin1Char('/') + kSet).constData(),
+                   QFile::encodeName(folder + QLatin1Char('/') + kSecond).constData()),
             0);
 }
 
-void linkElsewhere(const QString &folder) {
-  ASSERT_TRUE(QDir(folder).mkdir(QStringLiteral("别处")));
-  ASSERT_TRUE(QFile::link(folder + QStringLiteral("/账套.P17"), folder + QStringLiteral("/别处/链接.P17")));
+void makeElsewhere(const QString &folder) {
+  ASSERT_TRUE(QDir(folder).mkpath(QStringLiteral("别处")));
+  ASSERT_EQ(::chmod(QFile::encodeName(folder + QStringLiteral("/别处")).constData(), 0777), 0);
 }
 
-const QString kSet = QStringLiteral("账套.P17");
-const QString kSecond = QStringLiteral("第二个名字.P17");
-const QString kLink = QStringLiteral("别处/链接.P17");
+void linkElsewhere(const QString &folder) {
+  makeElsewhere(folder);
+  ASSERT_TRUE(QFile::link(folder + QLatin1Char('/') + kSet, folder + QLatin1Char('/') + kLink));
+}
+
+// What a clean-up of hidden files does.
+void deleteHiddenFiles(const QString &folder) {
+  for (const QString &name : QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System)) {
+    if (name.startsWith(QLatin1Char('.'))) {
+      ASSERT_TRUE(QFile::remove(folder + QLatin1Char('/') + name));
+    }
+  }
+}
+
+// A file manager renames or moves the file alone.
+void renameTheSet(const QString &folder) {
+  ASSERT_TRUE(QFile::rename(folder + QLatin1Char('/') + kSet, folder + QLatin1Char('/') + kRenamed));
+}
+void moveTheSet(const QString &folder) {
+  makeElsewhere(folder);
+  ASSERT_TRUE(QFile::rename(folder + QLatin1Char('/') + kSet, folder + QLatin1Char('/') + kMoved));
+}
+
+// Only its owner, the holder, may open the set.
+void onlyTheHolderMayOpen(const QString &folder) {
+  const QByteArray set = QFile::encodeName(folder + QLatin1Char('/') + kSet);
+  ASSERT_EQ(::chown(set.constData(), 65534, 65534), 0);
+  ASSERT_EQ(::chmod(set.constData(), 0600), 0);
+}
 
 const Row kRows[] = {
     {"OtherUsersUmask077LockThenRestore", "restore", true, kSet, nullptr, nullptr, nullptr, inUse, done},
     {"OtherUsersUmask077LockThenNewAccountSet", "new", true, kSet, nullptr, nullptr, nullptr, inUse, done},
-    {"LockIsALink", "restore", false, kSet, linkTheLock, nullptr, linkedLock, linkedLock, linkedLock},
+    {"SetOnlyTheHolderMayOpenThenRestore", "restore", true, kSet, onlyTheHolderMayOpen, nullptr, nullptr,
+     cannotOpenTheSet, cannotOpenTheSet},
+    {"HiddenFilesDeletedWhileHeldThenRestore", "restore", false, kSet, nullptr, deleteHiddenFiles, nullptr,
+     inUse, done},
+    {"RenamedWhileHeldThenRestoreOntoTheNewName", "restore", false, kRenamed, nullptr, renameTheSet, nullptr,
+     inUse, done, kRenamed, movedAway},
+    {"MovedWhileHeldThenRestoreOntoItsNewPlace", "restore", false, kMoved, nullptr, moveTheSet, nullptr,
+     inUse, done, kMoved, movedAway},
+    {"BindMountedThenOpenedThroughTheMount", "open", false, kMounted, nullptr, nullptr, nullptr, otherName,
+     done, kSet, nullptr, true},
+    {"BindMountedThenRestoreOntoTheMount", "restore", false, kMounted, nullptr, nullptr, nullptr, inUse,
+     mountPointBusy, kSet, nullptr, true},
     {"HardLinkMadeWhileHeldThenNewAccountSetOverIt", "new", false, kSecond, nullptr, secondName, nullptr,
      hardLinks, hardLinks},
     {"HardLinkMadeWhileHeldThenRestoreOntoIt", "restore", false, kSecond, nullptr, secondName, nullptr,
@@ -183,6 +246,20 @@ const Row kRows[] = {
      hardLinks, hardLinks},
     {"SetReachedThroughALinkThenRestoreOntoTheLink", "restore", false, kLink, linkElsewhere, nullptr, nullptr,
      inUse, done},
+};
+
+// A bind mount of a file, undone when the test ends.
+struct BindMount {
+  QString at;
+  bool mounted = false;
+  BindMount(const QString &file, const QString &onto) : at(onto) {
+    QFile(onto).open(QIODevice::WriteOnly);
+    mounted = QProcess::execute(QStringLiteral("mount"), {QStringLiteral("--bind"), file, onto}) == 0;
+  }
+  ~BindMount() {
+    if (mounted)
+      QProcess::execute(QStringLiteral("umount"), {at});
+  }
 };
 
 struct SharedAccountSetTest : ::testing::TestWithParam<Row> {
@@ -248,7 +325,7 @@ struct SharedAccountSetTest : ::testing::TestWithParam<Row> {
 
   QString company(const QString &path) {
     db::Database d;
-    EXPECT_TRUE(d.open(path, test::accountSetPassword())) << d.lastError().toStdString();
+    EXPECT_TRUE(d.open(path, test::accountSetPassword()));
     return d
         .scalar(QStringLiteral("SELECT %1 FROM %2")
                     .arg(db::quoteName(data::col::Company), db::quoteName(data::tbl::Settings)))
@@ -258,10 +335,17 @@ struct SharedAccountSetTest : ::testing::TestWithParam<Row> {
 
 TEST_P(SharedAccountSetTest, TheReplacementIsRefusedOrNoSaveToldSuccessIsLost) {
   const Row &row = GetParam();
-  if (row.otherUsers && ::geteuid() != 0)
-    GTEST_SKIP() << "acting as other users needs root";
+  if ((row.otherUsers || row.bindMount) && ::geteuid() != 0)
+    GTEST_SKIP() << "acting as other users and mounting need root";
   if (row.before)
     row.before(shared);
+  std::optional<BindMount> mount;
+  if (row.bindMount) {
+    makeElsewhere(shared);
+    mount.emplace(shared + QLatin1Char('/') + kSet, shared + QLatin1Char('/') + kMounted);
+    if (!mount->mounted)
+      GTEST_SKIP() << "bind mounts are not allowed here";
+  }
   const QString holderPath = shared + QLatin1Char('/') + kSet;
   const QString ready = shared + QStringLiteral("/ready");
   const QString stop = shared + QStringLiteral("/stop");
@@ -290,12 +374,15 @@ TEST_P(SharedAccountSetTest, TheReplacementIsRefusedOrNoSaveToldSuccessIsLost) {
   if (row.holderRefusal) {
     EXPECT_EQ(holderOutcome.toStdString(), row.holderRefusal(shared).toStdString());
   } else {
-    // Every save the holder was told had succeeded is in the file.
+    // Every save the holder was told had succeeded is in the file, wherever
+    // it went; a file that left its name stopped the saves with a message.
     bool ok = false;
-    const int saved = holderOutcome.toInt(&ok);
+    const int saved = holderOutcome.section(QLatin1Char('|'), 0, 0).toInt(&ok);
     ASSERT_TRUE(ok) << holderOutcome.toStdString();
+    EXPECT_EQ(holderOutcome.section(QLatin1Char('|'), 1).toStdString(),
+              (row.holderStop ? row.holderStop(shared) : QString()).toStdString());
     db::Database d;
-    ASSERT_TRUE(d.open(holderPath, test::accountSetPassword()));
+    ASSERT_TRUE(d.open(shared + QLatin1Char('/') + row.holderFileAfterwards, test::accountSetPassword()));
     EXPECT_EQ(d.scalar(QStringLiteral("PRAGMA integrity_check")).toString(), QStringLiteral("ok"));
     EXPECT_GT(saved, 0);
     EXPECT_EQ(d.scalar(QStringLiteral("SELECT count(*) FROM [资料表_另一个]")).toInt(), saved);
@@ -311,7 +398,7 @@ TEST_P(SharedAccountSetTest, TheReplacementIsRefusedOrNoSaveToldSuccessIsLost) {
   EXPECT_EQ(QFileInfo(target).isSymLink(), wasLink);
   const std::string_view action = row.action;
   if (afterwards == QStringLiteral("done") && action != "open") {
-    EXPECT_EQ(company(holderPath).toStdString(),
+    EXPECT_EQ(company(shared + QLatin1Char('/') + row.holderFileAfterwards).toStdString(),
               (action == "restore" ? kBackedUpCompany : kNewCompany).toStdString());
   }
 }

@@ -1,11 +1,13 @@
 #include "platform/db/database.h"
 
+#include "platform/db/file_error.h"
 #include "platform/db/held_files.h"
 #include "platform/db/journal_mode.h"
 #include "platform/db/password_hash.h"
 
 #include <QDate>
 #include <QDateTime>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QSqlDriver>
@@ -14,6 +16,7 @@
 #include <sqlite3.h>
 
 #include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <future>
 
@@ -209,7 +212,8 @@ struct Database::Impl {
   OpenFailure failure = OpenFailure::None;
   QString error;
   bool readOnly = false;
-  bool held = false; // path is in HeldFiles
+  bool held = false;  // path is in HeldFiles
+  bool moved = false; // the last commit was refused: the file is no longer at its name
 
   // Running time of the current statement, from its start less the time
   // it waited for another connection's lock. Our code steps every statement
@@ -267,6 +271,23 @@ struct Database::Impl {
     d->start += Clock::now() - before;
     return 1;
   }
+
+  // Every write transaction ends here. A file moved, renamed, deleted or
+  // replaced under the connection is no longer the one its name leads to:
+  // SQLite would go on saving beside the old name (its WAL, its journal),
+  // where nobody finds the saves, so the commit is refused and rolled back.
+  static int onCommit(void *self) {
+    auto *d = static_cast<Impl *>(self);
+    d->moved = fileHasMoved(d->handle);
+    return d->moved ? 1 : 0;
+  }
+
+  static bool fileHasMoved(sqlite3 *handle) {
+    int moved = 0;
+    return sqlite3_file_control(handle, "main", SQLITE_FCNTL_HAS_MOVED, &moved) == SQLITE_OK && moved != 0;
+  }
+
+  QString movedMessage() const { return Database::movedMessage(path); }
 };
 
 Database::Database() : d(std::make_unique<Impl>()) {}
@@ -320,6 +341,16 @@ bool Database::finishPasswordCheck() {
 bool Database::isReadOnly() const {
   return d->handle && d->readOnly;
 }
+QString Database::movedMessage(const QString &path) {
+  const bool accountSet = path.endsWith(QStringLiteral(".P17"), Qt::CaseInsensitive);
+  return QStringLiteral("%1“%2”已被移走、改名、删除或被另一个文件替换，修改没有保存。"
+                        "请关闭它，再从它现在的位置打开。")
+      .arg(accountSet ? QStringLiteral("账套文件") : QStringLiteral("数据文件"),
+           QDir::toNativeSeparators(path));
+}
+bool Database::hasMoved() const {
+  return d->handle && Impl::fileHasMoved(d->handle);
+}
 void Database::setStatementTimeLimit(int ms) {
   d->limitMs = std::max(0, ms);
 }
@@ -343,13 +374,23 @@ QString Database::handleError() const {
   case SQLITE_CORRUPT:
   case SQLITE_NOTADB:
     return QStringLiteral("数据文件已损坏：") + sqliteError(d->handle);
+  case SQLITE_CONSTRAINT:
+    if (rc == SQLITE_CONSTRAINT_COMMITHOOK && d->moved)
+      return d->movedMessage();
+    break;
   case SQLITE_READONLY:
     if (rc == SQLITE_READONLY_DBMOVED)
-      return QStringLiteral("数据文件已被移走或删除，修改无法保存。");
-    return QStringLiteral("数据文件是只读的，修改无法保存。");
+      return d->movedMessage();
+    if (sqlite3_system_errno(d->handle) != EROFS)
+      return QStringLiteral("数据文件是只读的，修改无法保存。");
+    break;
   default:
     break;
   }
+  // A full or read-only disk, or another failure of the disk: the cause and
+  // the file, never SQLite's own English.
+  if (const QString why = sqliteWriteErrorText(rc, sqlite3_system_errno(d->handle), d->path); !why.isEmpty())
+    return QStringLiteral("无法写入：%1。").arg(why);
   return sqliteError(d->handle);
 }
 QString Database::path() const {
@@ -406,6 +447,7 @@ bool Database::connect(const QString &path, int busyTimeoutMs, bool readOnly) {
   sqlite3_db_config(d->handle, SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0, nullptr);
   sqlite3_trace_v2(d->handle, SQLITE_TRACE_STMT, &Impl::onTrace, d.get());
   sqlite3_progress_handler(d->handle, 1000, &Impl::onProgress, d.get());
+  sqlite3_commit_hook(d->handle, &Impl::onCommit, d.get());
   d->readOnly = sqlite3_db_readonly(d->handle, "main") == 1;
   return true;
 }
@@ -540,6 +582,11 @@ bool Database::create(const QString &path, const QString &password) {
 void Database::close() {
   if (!d)
     return;
+  // SQLite does not fold the WAL into a file that left its name when it
+  // closes it: what was saved before the move would stay beside the old
+  // name. Folded in here, it goes with the file.
+  if (d->handle && !d->readOnly && Impl::fileHasMoved(d->handle))
+    sqlite3_wal_checkpoint_v2(d->handle, "main", SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr);
   d->handle = nullptr;
   if (d->qdb.isValid()) {
     d->qdb.close();
@@ -614,79 +661,28 @@ bool Database::inTransaction() const {
 }
 
 bool Database::compact() {
+  // VACUUM commits past the commit hook.
+  if (hasMoved()) {
+    d->error = d->movedMessage();
+    return false;
+  }
   // Rewriting a large file may take long; it runs our own SQL only.
   const int limit = d->limitMs;
   d->limitMs = 0;
   const bool ok = exec(QStringLiteral("VACUUM")) && exec(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));
   d->limitMs = limit;
+  // VACUUM builds the new file in SQLite's temporary folder first.
+  if (!ok && (sqlite3_extended_errcode(d->handle) & 0xff) == SQLITE_FULL)
+    d->error = QStringLiteral("无法写入：%1。").arg(vacuumFullText(d->path));
   return ok;
 }
 
-namespace {
-
-// Copies the main database of `from` into the file at `to` through SQLite's
-// backup, which takes the destination's locks like any writer.
-int backupInto(sqlite3 *from, const QString &to, QString *error) {
-  sqlite3 *out = nullptr;
-  int rc = sqlite3_open_v2(QFile::encodeName(to).constData(), &out,
-                           SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
-  if (rc == SQLITE_OK) {
-    sqlite3_busy_timeout(out, Database::kDefaultBusyTimeoutMs);
-    sqlite3_backup *backup = sqlite3_backup_init(out, "main", from, "main");
-    if (backup) {
-      rc = sqlite3_backup_step(backup, -1);
-      sqlite3_backup_finish(backup);
-      if (rc == SQLITE_DONE)
-        rc = SQLITE_OK;
-    } else {
-      rc = sqlite3_errcode(out);
-    }
-  }
-  if (rc != SQLITE_OK)
-    *error = out ? sqliteError(out) : QStringLiteral("无法创建文件。");
-  sqlite3_close(out);
-  return rc;
-}
-
-} // namespace
-
-bool Database::copyTo(const QString &destination, bool overwrite) {
-  if (!d->handle) {
-    d->error = QStringLiteral("数据库未打开。");
+bool hasOurHeader(const QByteArray &head) {
+  if (head.size() < 100 || !head.startsWith(QByteArrayLiteral("SQLite format 3\0")))
     return false;
-  }
-  if (d->pending && !finishPasswordCheck())
-    return false;
-  const QFileInfo dest(destination);
-  const bool existed = dest.exists();
-  if (existed) {
-    if (dest.canonicalFilePath() == QFileInfo(d->path).canonicalFilePath()) {
-      d->error = QStringLiteral("不能复制到打开的文件本身。");
-      return false;
-    }
-    if (!overwrite) {
-      d->error = describe(OpenFailure::Exists);
-      return false;
-    }
-  }
-  // An existing SQLite file is replaced through SQLite, never removed: a
-  // connection of this process or another program may hold it.
-  QString why;
-  int rc = backupInto(d->handle, destination, &why);
-  if (existed && (rc & 0xff) == SQLITE_NOTADB) {
-    // Not a SQLite file, so nobody holds it as one; a stale WAL beside it
-    // would be replayed onto the copy.
-    for (const char *suffix : {"", "-wal", "-shm"})
-      QFile::remove(destination + QLatin1String(suffix));
-    rc = backupInto(d->handle, destination, &why);
-  }
-  if (rc != SQLITE_OK) {
-    d->error = why;
-    if (!existed)
-      QFile::remove(destination);
-    return false;
-  }
-  return true;
+  const auto *b = reinterpret_cast<const unsigned char *>(head.constData());
+  const quint32 id = quint32(b[68]) << 24 | quint32(b[69]) << 16 | quint32(b[70]) << 8 | quint32(b[71]);
+  return id == quint32(kApplicationId);
 }
 
 // --- Statement ---------------------------------------------------------------

@@ -98,6 +98,12 @@ public:
   // the connection stands.
   bool finishPasswordCheck();
   bool isReadOnly() const;
+  // The file is no longer at the name it was opened by (moved, renamed,
+  // deleted or replaced). Such a connection commits nothing: every write
+  // fails with a message saying so.
+  bool hasMoved() const;
+  // What a write of a connection to `path` says when its file has moved.
+  static QString movedMessage(const QString &path);
   QString path() const;
   OpenFailure openFailure() const;
   // The last error in words (never contains the password).
@@ -184,6 +190,10 @@ private:
   QString savepoint_; // empty for the outermost transaction
   bool active_ = false;
 };
+
+// Whether the first 100 bytes of a file are the header of a SQLite file of
+// this system: the SQLite mark and our application id.
+bool hasOurHeader(const QByteArray &head);
 
 // Binding and reading of values, shared with the recordset.
 void bindValue(sqlite3_stmt *stmt, int index, const QVariant &value);

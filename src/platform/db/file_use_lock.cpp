@@ -1,13 +1,15 @@
 #include "platform/db/file_use_lock.h"
 
+#include "platform/db/database.h"
+#include "platform/db/file_error.h"
+#include "platform/db/held_files.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
 #include <cerrno>
-#include <cstring>
 #include <fcntl.h>
-#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -15,49 +17,100 @@
 
 namespace tq::db {
 
-QString FileUseLock::hardLinksMessage() {
-  return QStringLiteral("此账套文件有多个硬链接（同一文件的几个名字），从不同的名字同时使用会损坏账套，"
-                        "不能打开或替换。请只保留一个名字后再试。");
+namespace {
+
+// The bytes locked, far beyond anything SQLite locks (its rollback locks
+// sit at 0x40000000 to 0x400001FF of the file, its WAL locks in the -shm
+// file) and beyond the end of any account set, so that no read or write
+// of the file ever meets them, even where byte-range locks are mandatory
+// (SMB servers). Locks past the end of a file are allowed; 64-bit lock
+// offsets are passed on by NFS 3 and 4 and by SMB 2 and later.
+constexpr off_t kBase = off_t(1) << 62;
+// Shared by every copy that has the file open.
+constexpr off_t kUseByte = kBase;
+// Shared by every copy that is replacing the file.
+constexpr off_t kReplaceByte = kBase + 1;
+// One byte per folder entry the file is opened by (see nameByte()).
+constexpr off_t kNameBytes = kBase + 16;
+constexpr off_t kNameSpan = off_t(1) << 32;
+
+// The byte that stands for the folder entry `file` names: its folder's
+// inode number and its own name. Two copies using one entry (one folder,
+// also when reached by another path or mounted on another machine) share
+// the byte; a bind mount of the file, or a hard link, is another entry.
+off_t nameByte(const QString &file) {
+  const QFileInfo info(file);
+  struct stat folder {};
+  quint64 h = 14695981039346656037ULL; // FNV-1a
+  const auto add = [&h](const char *p, size_t n) {
+    for (size_t i = 0; i < n; ++i)
+      h = (h ^ quint8(p[i])) * 1099511628211ULL;
+  };
+  if (::stat(QFile::encodeName(info.absolutePath()).constData(), &folder) == 0) {
+    const quint64 ino = quint64(folder.st_ino);
+    add(reinterpret_cast<const char *>(&ino), sizeof ino);
+  }
+  const QByteArray name = QFile::encodeName(info.fileName());
+  add(name.constData(), size_t(name.size()));
+  return kNameBytes + off_t(h % quint64(kNameSpan));
 }
 
-QString FileUseLock::linkedLockMessage(const QString &lock) {
-  return QStringLiteral("账套文件旁的锁文件“%1”是一个链接，不能使用。请删除它后再试。").arg(lock);
+// An open-file-description lock request (l_pid must be 0) for `cmd`,
+// retried when a signal interrupts it; 0 or the errno.
+int request(int fd, int cmd, struct flock *fl, short type, off_t start, off_t length) {
+  *fl = {};
+  fl->l_type = type;
+  fl->l_whence = SEEK_SET;
+  fl->l_start = start;
+  fl->l_len = length;
+  while (::fcntl(fd, cmd, fl) != 0)
+    if (errno != EINTR)
+      return errno;
+  return 0;
+}
+
+// Takes or releases (F_UNLCK) a lock of this descriptor's own open file.
+int setLock(int fd, short type, off_t start, off_t length) {
+  struct flock fl {};
+  return request(fd, F_OFD_SETLK, &fl, type, start, length);
+}
+
+// Whether another open file of the file (another copy, or another lock of
+// this copy) holds a lock in the range: 1 yes, 0 no, -errno when the file
+// system cannot tell.
+int othersIn(int fd, off_t start, off_t length) {
+  if (length <= 0)
+    return 0;
+  struct flock fl {};
+  if (const int err = request(fd, F_OFD_GETLK, &fl, F_WRLCK, start, length))
+    return -err;
+  return fl.l_type == F_UNLCK ? 0 : 1;
+}
+
+} // namespace
+
+QString FileUseLock::cannotLockMessage(const QString &file, int err) {
+  QString why;
+  switch (err) {
+  case ENOLCK:
+  case EOPNOTSUPP:
+  case EINVAL:
+  case EOVERFLOW:
+    why = QStringLiteral("“%1”所在的文件系统不支持加锁").arg(QDir::toNativeSeparators(file));
+    break;
+  default:
+    why = fileErrorText(err, file);
+  }
+  return QStringLiteral("无法锁定账套文件（%1），为免丢失数据，不能打开或替换它。").arg(why);
 }
 
 namespace {
 
-QString cannotLockMessage(const QString &lock, int err) {
-  QString why;
-  switch (err) {
-  case EACCES:
-  case EPERM:
-    why = QStringLiteral("没有权限");
-    break;
-  case EROFS:
-    why = QStringLiteral("磁盘是只读的");
-    break;
-  case ENOLCK:
-  case EOPNOTSUPP:
-    why = QStringLiteral("文件系统不支持加锁");
-    break;
-  default:
-    why = QString::fromLocal8Bit(std::strerror(err));
-  }
-  return QStringLiteral("无法锁定账套文件（锁文件“%1”：%2），为免丢失数据，不能打开或替换它。")
-      .arg(lock, why);
-}
-
-// Whoever may write the account set may lock it for writing; whoever may
-// only read it may take a shared lock, which a read-only descriptor can.
-mode_t lockModeFor(mode_t setMode) {
-  mode_t mode = 0;
-  for (const int shift : {6, 3, 0}) {
-    if (setMode & (S_IWOTH << shift))
-      mode |= (S_IROTH | S_IWOTH) << shift;
-    else if (setMode & (S_IROTH << shift))
-      mode |= S_IROTH << shift;
-  }
-  return mode;
+QString notAFileMessage(const QString &file, const struct stat &st) {
+  const QString where = QDir::toNativeSeparators(file);
+  if (S_ISDIR(st.st_mode))
+    return QStringLiteral("“%1”是一个文件夹，不是账套文件。").arg(where);
+  return QStringLiteral("“%1”不是普通文件（是管道、设备或套接字），不能作为账套文件使用。").arg(where);
 }
 
 bool sameFile(const struct stat &a, const struct stat &b) {
@@ -66,20 +119,15 @@ bool sameFile(const struct stat &a, const struct stat &b) {
 
 } // namespace
 
-FileUseLock::~FileUseLock() {
-  unlock();
+QString FileUseLock::hardLinksMessage() {
+  return QStringLiteral("此账套文件有多个硬链接（同一文件的几个名字），从不同的名字同时使用会损坏账套，"
+                        "不能打开或替换。请只保留一个名字后再试。");
 }
 
-FileUseLock::FileUseLock(FileUseLock &&other) noexcept
-    : fd_(std::exchange(other.fd_, -1)), error_(std::move(other.error_)) {}
-
-FileUseLock &FileUseLock::operator=(FileUseLock &&other) noexcept {
-  if (this != &other) {
-    unlock();
-    fd_ = std::exchange(other.fd_, -1);
-    error_ = std::move(other.error_);
-  }
-  return *this;
+QString FileUseLock::otherNameMessage() {
+  return QStringLiteral(
+      "另一个运行中的程序正经由另一个名字（链接或挂载）使用此账套文件，从不同的名字同时使用会损坏账套，"
+      "不能打开。请在那里关闭此账套，或用与它相同的名字打开。");
 }
 
 QString FileUseLock::replacingMessage() {
@@ -89,6 +137,24 @@ QString FileUseLock::replacingMessage() {
 QString FileUseLock::inUseMessage() {
   return QStringLiteral(
       "另一个运行中的程序正在使用此账套文件，不能替换它。请先在那里关闭此账套，或另选文件名！");
+}
+
+FileUseLock::~FileUseLock() {
+  unlock();
+}
+
+FileUseLock::FileUseLock(FileUseLock &&other) noexcept
+    : fd_(std::exchange(other.fd_, -1)), absent_(std::exchange(other.absent_, false)),
+      error_(std::move(other.error_)) {}
+
+FileUseLock &FileUseLock::operator=(FileUseLock &&other) noexcept {
+  if (this != &other) {
+    unlock();
+    fd_ = std::exchange(other.fd_, -1);
+    absent_ = std::exchange(other.absent_, false);
+    error_ = std::move(other.error_);
+  }
+  return *this;
 }
 
 QString FileUseLock::realPath(const QString &path) {
@@ -103,11 +169,6 @@ QString FileUseLock::realPath(const QString &path) {
   return folder.isEmpty() ? info.absoluteFilePath() : QDir(folder).filePath(info.fileName());
 }
 
-QString FileUseLock::lockPath(const QString &path) {
-  const QFileInfo real(realPath(path));
-  return QDir(real.absolutePath()).filePath(QLatin1Char('.') + real.fileName() + QStringLiteral(".lock"));
-}
-
 bool FileUseLock::refuse(const QString &why) {
   unlock();
   error_ = why;
@@ -117,80 +178,100 @@ bool FileUseLock::refuse(const QString &why) {
 bool FileUseLock::lock(const QString &path, Mode mode) {
   unlock();
   error_.clear();
-  const QByteArray file = QFile::encodeName(realPath(path));
-  const QString lockName = lockPath(path);
-  const QByteArray name = QFile::encodeName(lockName);
-
-  struct stat set {};
-  const bool exists = ::stat(file.constData(), &set) == 0;
-  if (exists && S_ISREG(set.st_mode) && set.st_nlink > 1)
-    return refuse(hardLinksMessage());
-  // Without saves, nothing of this copy can be lost by a replacement.
-  const auto notNeeded = [&] {
-    return mode == Shared && exists && ::faccessat(AT_FDCWD, file.constData(), W_OK, AT_EACCESS) != 0;
-  };
-
-  struct stat st {};
-  if (::lstat(name.constData(), &st) == 0 && S_ISLNK(st.st_mode))
-    return refuse(linkedLockMessage(lockName));
-  // Non-blocking, so that a pipe put in its place cannot hang the open.
-  const int flags = O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY;
-  int fd = ::open(name.constData(), O_RDWR | O_CREAT | flags, 0666);
-  int err = errno;
+  const QString file = realPath(path);
+  // Read-only suffices for every lock taken here, so whoever may read the
+  // file may claim it; non-blocking, so that a pipe in its place cannot
+  // hang the open; no link is followed, since realPath() followed them.
+  const int fd =
+      ::open(QFile::encodeName(file).constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY);
   if (fd < 0) {
-    fd = ::open(name.constData(), O_RDONLY | flags);
-    // Not there and not to be made: why it could not be made.
-    if (fd < 0 && errno != ENOENT)
-      err = errno;
-  }
-  if (fd >= 0 && (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode))) {
-    ::close(fd);
-    fd = -1;
-    err = EPERM;
-  }
-  if (fd < 0) {
-    if (err == ELOOP)
-      return refuse(linkedLockMessage(lockName));
-    return notNeeded() || refuse(cannotLockMessage(lockName, err));
-  }
-  // Its mode follows the account set's, not the umask of whoever made it,
-  // so that every user who may write the set can also lock it.
-  if (exists && (st.st_uid == ::geteuid() || ::geteuid() == 0)) {
-    if (st.st_gid != set.st_gid && ::fchown(fd, uid_t(-1), set.st_gid) != 0) {
-      // Not a member of that group: the mode still follows.
+    const int err = errno;
+    if (err == ENOENT && mode == Exclusive) {
+      absent_ = true;
+      return true;
     }
-    if ((st.st_mode & 07777) != lockModeFor(set.st_mode))
-      ::fchmod(fd, lockModeFor(set.st_mode));
+    if (err == ENOENT)
+      return refuse(describe(OpenFailure::NotFound));
+    return refuse(cannotLockMessage(file, err));
   }
-
-  int rc;
-  while ((rc = ::flock(fd, (mode == Shared ? LOCK_SH : LOCK_EX) | LOCK_NB)) != 0 && errno == EINTR) {
+  struct stat st {};
+  if (::fstat(fd, &st) != 0) {
+    const int err = errno;
+    fd_ = fd;
+    return refuse(cannotLockMessage(file, err));
   }
-  if (rc != 0) {
-    err = errno;
+  if (!S_ISREG(st.st_mode)) {
+    // Nothing SQLite could have open: closing it drops no lock of ours.
     ::close(fd);
-    if (err == EWOULDBLOCK)
-      return refuse(mode == Shared ? replacingMessage() : inUseMessage());
-    return notNeeded() || refuse(cannotLockMessage(lockName, err));
+    return refuse(notAFileMessage(file, st));
   }
   fd_ = fd;
-
-  // The lock is for the file found above: one replaced or given a second
-  // name meanwhile is not the file it guards.
+  if (st.st_nlink > 1)
+    return refuse(hardLinksMessage());
+  if (!(mode == Shared ? lockShared(fd, file) : lockExclusive(fd, file)))
+    return false;
+  // The lock is for the file found above: one replaced meanwhile, or given
+  // a second name, is not the file it guards.
   struct stat now {};
-  const bool there = ::stat(file.constData(), &now) == 0;
-  if (exists && (!there || !sameFile(set, now)))
+  if (::stat(QFile::encodeName(file).constData(), &now) != 0 || !sameFile(st, now))
     return refuse(mode == Shared ? replacingMessage() : inUseMessage());
-  if (there && S_ISREG(now.st_mode) && now.st_nlink > 1)
+  if (now.st_nlink > 1)
     return refuse(hardLinksMessage());
   return true;
 }
 
+bool FileUseLock::lockShared(int fd, const QString &file) {
+  const off_t own = nameByte(file);
+  if (const int err = setLock(fd, F_RDLCK, kUseByte, 1); err != 0)
+    return refuse(cannotLockMessage(file, err));
+  if (const int err = setLock(fd, F_RDLCK, own, 1); err != 0)
+    return refuse(cannotLockMessage(file, err));
+  const int replacing = othersIn(fd, kReplaceByte, 1);
+  const int before = othersIn(fd, kNameBytes, own - kNameBytes);
+  const int after = othersIn(fd, own + 1, kNameBytes + kNameSpan - own - 1);
+  for (const int r : {replacing, before, after})
+    if (r < 0)
+      return refuse(cannotLockMessage(file, -r));
+  if (replacing)
+    return refuse(replacingMessage());
+  if (before || after)
+    return refuse(otherNameMessage());
+  return true;
+}
+
+bool FileUseLock::lockExclusive(int fd, const QString &file) {
+  if (const int err = setLock(fd, F_RDLCK, kReplaceByte, 1); err != 0)
+    return refuse(cannotLockMessage(file, err));
+  const int using_ = othersIn(fd, kUseByte, 1);
+  const int replacing = othersIn(fd, kReplaceByte, 1);
+  for (const int r : {using_, replacing})
+    if (r < 0)
+      return refuse(cannotLockMessage(file, -r));
+  if (using_)
+    return refuse(inUseMessage());
+  if (replacing)
+    return refuse(replacingMessage());
+  return true;
+}
+
+bool FileUseLock::guards(const QString &path) const {
+  struct stat now {};
+  const bool there = ::stat(QFile::encodeName(realPath(path)).constData(), &now) == 0;
+  if (absent_)
+    return !there;
+  struct stat st {};
+  return fd_ >= 0 && there && ::fstat(fd_, &st) == 0 && sameFile(st, now);
+}
+
 void FileUseLock::unlock() {
   if (fd_ >= 0) {
-    ::close(fd_);
+    // Only this open file's own locks go; the descriptor itself is closed
+    // once no SQLite connection of this process has the file open.
+    setLock(fd_, F_UNLCK, kBase, kNameBytes + kNameSpan - kBase);
+    HeldFiles::closeWhenFree(fd_);
     fd_ = -1;
   }
+  absent_ = false;
 }
 
 } // namespace tq::db

@@ -2,21 +2,35 @@
 
 #include <QString>
 
+#include <sys/types.h>
+
 namespace tq::db {
 
 // Tells a whole-file replacement (a restore, a new account set over an old
-// one) whether another running copy of the program has the file open.
-// Every copy that opens an account set holds a shared lock on a small
-// companion file beside it (".NAME.lock", never the database file itself:
-// closing a descriptor of that would drop SQLite's own locks); whoever
-// replaces the file takes the lock exclusively, without waiting, and
-// refuses when it cannot. The locks go with the process, so a copy that
-// was killed holds nothing.
+// one) whether another running copy of the program has the file open, and
+// a copy that opens a file whether it is being replaced or used through
+// another name.
 //
-// The lock is for the file, not for one of its names: links are followed
-// to the file's one real name, and a file with more than one hard link is
-// refused (SQLite keeps its journal beside the name it was opened by, so
-// two names of one file would damage it).
+// The claim belongs to the file itself, not to a name: it is a set of
+// open-file-description locks on bytes of the account-set file that SQLite
+// never locks, taken through a descriptor of that file. No rename, move,
+// deleted or extra name, link or mount separates it from the file, and the
+// kernel drops it with the process, so a copy that was killed holds
+// nothing. Every copy that has the file open holds a shared claim, tagged
+// with the folder entry it opened the file by; whoever replaces the file
+// claims the file for replacing and then looks for holders, and a copy
+// that opens it claims it and then looks for replacers and for holders
+// under another name, so that of two who meet at least one sees the other.
+//
+// The descriptor stays open for as long as the lock is held, and is closed
+// only once no SQLite connection of this process has the file open:
+// closing any descriptor of a file drops every POSIX lock the process
+// holds on it, SQLite's among them.
+//
+// A file with more than one hard link, or one used by another copy
+// through another folder entry (a bind mount of the file), is refused:
+// SQLite keeps its journal beside the name a file was opened by, so two
+// names of one file in use at once would damage it.
 class FileUseLock {
 public:
   enum Mode { Shared, Exclusive };
@@ -30,13 +44,17 @@ public:
 
   // Takes the lock for `path` without waiting. False, with error() saying
   // why, when another holder is in the way, when the file has more than
-  // one hard link, or when the lock cannot be taken at all (the companion
-  // is a link or cannot be opened). A lock that cannot be taken never
-  // counts as taken, except that a shared lock is not needed on a file
-  // this user cannot write: nothing saved there can be lost.
+  // one hard link or is used through another name, or when the lock cannot
+  // be taken at all (the file cannot be opened, the file system does not
+  // lock). A lock that cannot be taken never counts as taken. An exclusive
+  // lock where no file is yet is taken: nobody can hold what is not there,
+  // and guards() tells whether a file has appeared since.
   bool lock(const QString &path, Mode mode);
   void unlock();
-  bool isLocked() const { return fd_ >= 0; }
+  bool isLocked() const { return fd_ >= 0 || absent_; }
+  // Whether `path` still names the file this lock is on (for an exclusive
+  // lock taken where no file was: that there is still none).
+  bool guards(const QString &path) const;
   // Why the last lock() failed, in words the user reads.
   QString error() const { return error_; }
 
@@ -46,18 +64,21 @@ public:
   static QString inUseMessage();
   // Why a file with more than one hard link is neither opened nor replaced.
   static QString hardLinksMessage();
-  // Why a companion that is a link is not used.
-  static QString linkedLockMessage(const QString &lock);
+  // Why a file another copy uses under another name is not opened.
+  static QString otherNameMessage();
+  // Why the lock could not be taken at all (errno `err` on `file`).
+  static QString cannotLockMessage(const QString &file, int err);
 
   // The file `path` names, links followed, also when it is not there yet.
   static QString realPath(const QString &path);
-  // The companion file of `path`.
-  static QString lockPath(const QString &path);
 
 private:
   bool refuse(const QString &why);
+  bool lockShared(int fd, const QString &file);
+  bool lockExclusive(int fd, const QString &file);
 
   int fd_ = -1;
+  bool absent_ = false;
   QString error_;
 };
 

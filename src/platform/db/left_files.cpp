@@ -8,6 +8,8 @@
 #include <QSet>
 #include <QUuid>
 
+#include <algorithm>
+#include <cerrno>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <unistd.h>
@@ -17,6 +19,15 @@ namespace tq::db {
 namespace {
 
 const char *const kBesideSuffixes[] = {"-wal", "-shm", "-journal"};
+
+// The rename into place is on disk only once the folder is.
+void syncFolder(const QString &folder) {
+  const int fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd >= 0) {
+    ::fsync(fd);
+    ::close(fd);
+  }
+}
 
 } // namespace
 
@@ -76,8 +87,53 @@ QString temporaryPathBeside(const QString &target) {
 }
 
 void removeLeftTemporaries(const QString &folder) {
-  static const QRegularExpression names(QStringLiteral(R"(^\..+\.[0-9a-f]{32}\.tmp$)"));
+  // Earlier workbook exports used 8 hex digits.
+  static const QRegularExpression names(QStringLiteral(R"(^\..+\.([0-9a-f]{32}|[0-9a-f]{8})\.tmp$)"));
   removeLeftFiles(folder, names);
+}
+
+int writeAll(int fd, const char *data, qint64 size) {
+  for (qint64 done = 0; done < size;) {
+    const ssize_t n = ::write(fd, data + done, size_t(std::min<qint64>(size - done, 1 << 30)));
+    if (n > 0)
+      done += n;
+    else if (n == 0)
+      return EIO;
+    else if (errno != EINTR)
+      return errno;
+  }
+  return 0;
+}
+
+WriteFailure writeWholeFile(const QString &target, const char *data, qint64 size) {
+  const QFileInfo info(target);
+  const QString folder = info.absolutePath();
+  if (info.isDir())
+    return {EISDIR, target};
+  removeLeftTemporaries(folder);
+  const QString temp = temporaryPathBeside(target);
+  const QByteArray name = QFile::encodeName(temp);
+  const int fd = ::open(name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+  if (fd < 0)
+    return {errno, folder};
+  // The mark of a running writer (see removeLeftFiles()).
+  ::flock(fd, LOCK_EX | LOCK_NB);
+  int err = writeAll(fd, data, size);
+  if (!err && ::fsync(fd) != 0)
+    err = errno;
+  if (::close(fd) != 0 && !err)
+    err = errno;
+  if (!err && ::rename(name.constData(), QFile::encodeName(target).constData()) != 0) {
+    err = errno;
+    ::unlink(name.constData());
+    return {err, target};
+  }
+  if (err) {
+    ::unlink(name.constData());
+    return {err, target};
+  }
+  syncFolder(folder);
+  return {};
 }
 
 } // namespace tq::db

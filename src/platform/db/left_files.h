@@ -39,4 +39,21 @@ QString temporaryPathBeside(const QString &target);
 // Removes what writers using temporaryPathBeside() left in `folder`.
 void removeLeftTemporaries(const QString &folder);
 
+// Writes all `size` bytes to `fd`; 0, or the errno that stopped it.
+int writeAll(int fd, const char *data, qint64 size);
+
+// Why a whole-file write failed: errno and the file or folder it concerns.
+struct WriteFailure {
+  int err = 0;
+  QString where;
+  explicit operator bool() const { return err != 0; }
+};
+
+// Writes `size` bytes to a new hidden file beside `target` (marked as being
+// written), checks every write, the flush to disk and the close, renames it
+// over the target and flushes the folder; what writers killed midway left
+// in the folder is removed first. On failure the target is as it was and
+// the new file gone.
+WriteFailure writeWholeFile(const QString &target, const char *data, qint64 size);
+
 } // namespace tq::db

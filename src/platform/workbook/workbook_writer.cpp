@@ -2,10 +2,12 @@
 
 #include "platform/workbook/compound_file.h"
 
+#include "platform/db/file_error.h"
+#include "platform/db/left_files.h"
+
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
-#include <QRandomGenerator>
 #include <QSet>
 
 #include <cerrno>
@@ -502,45 +504,9 @@ Error WorkbookWriter::write(const Workbook &book, const QString &path) {
   QByteArray file;
   if (Error e = encode(book, file))
     return e;
-  const QFileInfo info(path);
-  const auto failed = [&](int err) {
-    return Error{Error::Code::WriteFailed, QStringLiteral("%1 could not be written: %2")
-                                               .arg(info.fileName(), QString::fromLocal8Bit(strerror(err)))};
-  };
-  if (info.isDir())
-    return failed(EISDIR);
-  QByteArray temp;
-  int fd = -1;
-  for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
-    temp = QFile::encodeName(
-        info.absolutePath() + QStringLiteral("/.") + info.fileName() +
-        QStringLiteral(".%1.tmp").arg(QRandomGenerator::global()->generate(), 8, 16, QLatin1Char('0')));
-    fd = ::open(temp.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (fd < 0 && errno != EEXIST)
-      return failed(errno);
-  }
-  if (fd < 0)
-    return failed(EEXIST);
-  int err = 0;
-  for (qsizetype done = 0; done < file.size() && !err;) {
-    const ssize_t n = ::write(fd, file.constData() + done, size_t(file.size() - done));
-    if (n > 0)
-      done += n;
-    else if (n < 0 && errno != EINTR)
-      err = errno;
-    else if (n == 0)
-      err = EIO;
-  }
-  if (!err && ::fsync(fd) != 0)
-    err = errno;
-  if (::close(fd) != 0 && !err)
-    err = errno;
-  if (!err && ::rename(temp.constData(), QFile::encodeName(path).constData()) != 0)
-    err = errno;
-  if (err) {
-    ::unlink(temp.constData());
-    return failed(err);
-  }
+  if (const db::WriteFailure failed = db::writeWholeFile(path, file.constData(), file.size()))
+    return Error{Error::Code::WriteFailed,
+                 db::fileErrorText(failed.err, failed.where) + QStringLiteral("。")};
   return {};
 }
 

@@ -1,0 +1,109 @@
+#include "platform/db/file_error.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <sqlite3.h>
+
+#include <cerrno>
+#include <cstring>
+#include <sys/statvfs.h>
+
+namespace tq::db {
+
+namespace {
+
+// The folder SQLite puts its temporary files in, as its unix VFS picks it.
+QString sqliteTemporaryFolder() {
+  for (const char *var : {"SQLITE_TMPDIR", "TMPDIR"}) {
+    const QByteArray dir = qgetenv(var);
+    if (!dir.isEmpty() && QFileInfo(QFile::decodeName(dir)).isDir() &&
+        QFileInfo(QFile::decodeName(dir)).isWritable())
+      return QFile::decodeName(dir);
+  }
+  for (const char *dir : {"/var/tmp", "/usr/tmp", "/tmp"})
+    if (QFileInfo(QLatin1String(dir)).isDir() && QFileInfo(QLatin1String(dir)).isWritable())
+      return QLatin1String(dir);
+  return {};
+}
+
+} // namespace
+
+QString fileErrorText(int err, const QString &path) {
+  const QString where = QDir::toNativeSeparators(path);
+  switch (err) {
+  case ENOSPC:
+    return QStringLiteral("磁盘空间不足（“%1”所在的磁盘已满）").arg(where);
+  case EDQUOT:
+    return QStringLiteral("磁盘配额已用完（“%1”所在的磁盘上此用户的空间已用完）").arg(where);
+  case EFBIG:
+    return QStringLiteral("“%1”超过了允许的文件大小").arg(where);
+  case EROFS:
+    return QStringLiteral("“%1”所在的磁盘是只读的").arg(where);
+  case EBUSY:
+    return QStringLiteral("“%1”正被系统占用（设备或资源忙，例如它是一个挂载点）").arg(where);
+  case ETXTBSY:
+    return QStringLiteral("“%1”正被占用").arg(where);
+  case EACCES:
+  case EPERM:
+    return QStringLiteral("没有权限访问“%1”").arg(where);
+  case ENOENT:
+    return QStringLiteral("“%1”不存在").arg(where);
+  case ENOTDIR:
+    return QStringLiteral("“%1”的路径中有一项不是文件夹").arg(where);
+  case EISDIR:
+    return QStringLiteral("“%1”是一个文件夹").arg(where);
+  case ELOOP:
+    return QStringLiteral("“%1”是一个链接，或链接过多").arg(where);
+  case ENAMETOOLONG:
+    return QStringLiteral("“%1”的名字太长").arg(where);
+  case EIO:
+    return QStringLiteral("读写“%1”时磁盘出错").arg(where);
+  case ENXIO:
+  case ENODEV:
+    return QStringLiteral("“%1”不是普通文件（是管道或设备）").arg(where);
+  case EMFILE:
+  case ENFILE:
+    return QStringLiteral("打开的文件太多，无法打开“%1”").arg(where);
+  case ENOMEM:
+    return QStringLiteral("内存不足，无法处理“%1”").arg(where);
+  case EXDEV:
+    return QStringLiteral("“%1”与临时文件不在同一个磁盘上").arg(where);
+  case EEXIST:
+    return QStringLiteral("“%1”已存在").arg(where);
+  default:
+    return QStringLiteral("“%1”：%2").arg(where, QString::fromLocal8Bit(std::strerror(err)));
+  }
+}
+
+QString sqliteWriteErrorText(int sqliteCode, int err, const QString &path) {
+  switch (sqliteCode & 0xff) {
+  case SQLITE_FULL:
+    return fileErrorText(err == EDQUOT || err == EFBIG ? err : ENOSPC, path);
+  case SQLITE_READONLY:
+    if (sqliteCode == SQLITE_READONLY_DBMOVED)
+      return {};
+    return err == EROFS ? fileErrorText(EROFS, path)
+                        : QStringLiteral("“%1”是只读的").arg(QDir::toNativeSeparators(path));
+  case SQLITE_IOERR:
+  case SQLITE_CANTOPEN:
+  case SQLITE_PERM:
+    return err ? fileErrorText(err, path) : QString();
+  default:
+    return {};
+  }
+}
+
+QString vacuumFullText(const QString &path) {
+  // When the file's own disk has room for a copy, the temporary folder's
+  // disk is the full one.
+  const QString temp = sqliteTemporaryFolder();
+  struct statvfs fs {};
+  if (!temp.isEmpty() && ::statvfs(QFile::encodeName(QFileInfo(path).absolutePath()).constData(), &fs) == 0 &&
+      qint64(fs.f_bavail) * qint64(fs.f_frsize) > QFileInfo(path).size())
+    return fileErrorText(ENOSPC, temp) + QStringLiteral("（整理时临时文件写在这个文件夹中）");
+  return fileErrorText(ENOSPC, path);
+}
+
+} // namespace tq::db

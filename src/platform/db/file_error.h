@@ -1,0 +1,24 @@
+#pragma once
+
+#include <QString>
+
+namespace tq::db {
+
+// Why an operation on a file or folder failed, in the system's language:
+// the cause and the file or folder it happened to, as one clause without a
+// full stop (callers put it after their own words, such as "无法写入备份文件：").
+// `err` is the errno the operation failed with.
+QString fileErrorText(int err, const QString &path);
+
+// The same for a file SQLite failed to write: a full disk, a read-only disk,
+// a file SQLite could not write for another reason (`sqliteCode` is SQLite's
+// extended result code, `err` the errno SQLite saw, 0 when none). Empty when
+// the failure is none of those.
+QString sqliteWriteErrorText(int sqliteCode, int err, const QString &path);
+
+// Why a compaction (VACUUM) found no room: SQLite builds the compacted
+// file in its temporary folder first, then writes it back through the
+// file's journal, so either disk may be the full one.
+QString vacuumFullText(const QString &path);
+
+} // namespace tq::db
