@@ -59,6 +59,8 @@ constexpr int kTwips = 15;
 } // namespace
 
 void FrmBill_Query::statusCommand(const QString &caption) {
+  if (data::CheckLimit(BillStatus::rightOf(caption)))
+    return;
   if (recordCount() == 0 || rs_.bof() || rs_.eof())
     return;
   const int row = rs_.position();
