@@ -5,6 +5,8 @@
 #include "admin/frm_admin_new_account_set.h"
 #include "admin/frm_admin_users.h"
 #include "data/opener.h"
+#include "data/session.h"
+#include "platform/ui/ui_service.h"
 
 namespace tq::admin {
 
@@ -22,9 +24,17 @@ void registerAdminWindows() {
   });
   opener.registerWindow(QStringLiteral("Frm系统管理_用户管理_子项"), [](R r) -> data::OpenAnswer {
     // Change password is the one mode opened from outside the user list;
-    // the user comes in the argument "User" (the caption only shows it).
-    FrmAdmin_UserEdit dialog(UserAdmin::Mode::ChangePassword,
-                             r.arguments.value(QStringLiteral("User")).toString(), r.parent);
+    // the user comes in the arguments "UserID" (the row it acts on) and
+    // "User" (the name it logged in with; the caption only shows it).
+    data::Session &session = data::Session::current();
+    const QString user = r.arguments.value(QStringLiteral("User"), session.userName()).toString();
+    const qint64 id = r.arguments.value(QStringLiteral("UserID"), session.userId()).toLongLong();
+    if (const QString why = UserAdmin(session.db()).sessionRefusal(id, user); !why.isEmpty()) {
+      ui::warn(why);
+      return QVariant(false);
+    }
+    FrmAdmin_UserEdit dialog(UserAdmin::Mode::ChangePassword, user, r.parent);
+    dialog.setUserId(id);
     dialog.exec();
     return QVariant(dialog.ResultDlg());
   });

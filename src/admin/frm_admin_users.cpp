@@ -122,7 +122,7 @@ FrmAdmin_UserEdit::FrmAdmin_UserEdit(UserAdmin::Mode mode, const QString &user, 
 
 void FrmAdmin_UserEdit::BtnOK_Click() {
   UserAdmin users(data::Session::current().db());
-  if (!users.ok(mode_, user_, useName_->Text(), newPsw_->Text(), conFirmPsw_->Text()))
+  if (!users.ok(mode_, user_, useName_->Text(), newPsw_->Text(), conFirmPsw_->Text(), userId_))
     return;
   result_ = mode_ != UserAdmin::Mode::ChangePassword;
   accept();

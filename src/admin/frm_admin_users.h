@@ -27,12 +27,15 @@ public:
   STextBox *ConFirmPsw() const { return conFirmPsw_; }
   QLabel *LblName() const { return lblName_; }
   bool ResultDlg() const { return result_; }
+  // Change password: the logged-in user's row, which the password is for.
+  void setUserId(qint64 id) { userId_ = id; }
 
   void BtnOK_Click();
 
 private:
   UserAdmin::Mode mode_;
   QString user_;
+  qint64 userId_ = 0;
   QLabel *lblName_;
   STextBox *useName_;
   STextBox *newPsw_;

@@ -56,13 +56,13 @@ qint64 UserAdmin::clash(const QString &name, qint64 exceptId) const {
 }
 
 bool UserAdmin::ok(Mode mode, const QString &user, const QString &name, const QString &newPassword,
-                   const QString &confirmation) {
+                   const QString &confirmation, qint64 userId) {
   if (newPassword != confirmation) {
     ui::warn(QStringLiteral("新密码与确认密码不符！"));
     return false;
   }
   if (mode == Mode::ChangePassword)
-    return changePassword(user, name, newPassword);
+    return changePassword(userId, user, name, newPassword);
   if (name.isEmpty()) {
     ui::warn(QStringLiteral("用户名称不能为空！"));
     return false;
@@ -111,13 +111,32 @@ bool UserAdmin::ok(Mode mode, const QString &user, const QString &name, const QS
   return true;
 }
 
-bool UserAdmin::changePassword(const QString &user, const QString &oldPassword, const QString &newPassword) {
-  const auto rows = db_.select(
-      QStringLiteral("SELECT %1, %2 FROM %3 WHERE %4 = ?")
-          .arg(q(data::col::ID), q(data::col::UserPassword), q(data::tbl::Users), q(data::col::UserName)),
-      {user});
+QString UserAdmin::sessionRefusal(qint64 userId, const QString &user) const {
+  const auto rows = db_.select(QStringLiteral("SELECT %1 FROM %2 WHERE %3 = ?")
+                                   .arg(q(data::col::UserName), q(data::tbl::Users), q(data::col::ID)),
+                               {userId});
+  if (!rows)
+    return QStringLiteral("无法读取用户：") + db_.lastError();
+  if (rows->isEmpty())
+    return QStringLiteral("用户\"%1\"已被删除，请重新登录！").arg(user);
+  const QString now = rows->value(0, 0).toString();
+  if (now != user)
+    return QStringLiteral("用户\"%1\"已被改名为\"%2\"，请重新登录！").arg(user, now);
+  return {};
+}
+
+bool UserAdmin::changePassword(qint64 userId, const QString &user, const QString &oldPassword,
+                               const QString &newPassword) {
+  // The session's own row, by its ID: a name may meanwhile belong to another.
+  if (const QString why = sessionRefusal(userId, user); !why.isEmpty()) {
+    ui::warn(why);
+    return false;
+  }
+  const auto rows = db_.select(QStringLiteral("SELECT %1, %2 FROM %3 WHERE %1 = ?")
+                                   .arg(q(data::col::ID), q(data::col::UserPassword), q(data::tbl::Users)),
+                               {userId});
   if (!rows || rows->isEmpty()) {
-    ui::warn(QStringLiteral("用户\"%1\"不存在！").arg(user));
+    ui::warn(QStringLiteral("用户\"%1\"已被删除，请重新登录！").arg(user));
     return false;
   }
   const QString stored = rows->value(0, 1).toString();

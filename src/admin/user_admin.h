@@ -22,9 +22,16 @@ public:
   enum class Mode { NewUser, Rename, ChangePassword };
   // The dialog's OK: `user` is the user of the caption (rename, change
   // password); `name` the text of the name field (the old password in
-  // change-password mode). True when the dialog closes.
+  // change-password mode). A password changes for the row `userId`, the
+  // logged-in user's, which must still bear the name `user`. True when the
+  // dialog closes.
   bool ok(Mode mode, const QString &user, const QString &name, const QString &newPassword,
-          const QString &confirmation);
+          const QString &confirmation, qint64 userId = 0);
+
+  // Why the session of the user `userId`, logged in as `user`, can no longer
+  // act for that user (the row was deleted or renamed meanwhile); empty when
+  // it still can.
+  QString sessionRefusal(qint64 userId, const QString &user) const;
 
   // Deletes a user after the question; false when declined or refused.
   bool remove(const QString &user);
@@ -35,7 +42,8 @@ private:
   // rows cannot be read.
   qint64 clash(const QString &name, qint64 exceptId) const;
   qint64 idOf(const QString &name) const;
-  bool changePassword(const QString &user, const QString &oldPassword, const QString &newPassword);
+  bool changePassword(qint64 userId, const QString &user, const QString &oldPassword,
+                      const QString &newPassword);
 
   db::Database &db_;
 };

@@ -34,7 +34,8 @@ UserRights::UserRights() {
   const int design = t.add(QStringLiteral("票据设计"), QStringLiteral("票据设计"), print, P::Ticked);
   leaves(t, design, QStringLiteral("票据设计_"),
          {u"模板属性", u"模板公式", u"模板代码", u"智能定位", u"新增", u"删除", u"直线", u"矩形", u"按钮",
-          u"标签", u"编辑框", u"日期", u"下拉框", u"金额明细", u"间隔框", u"检查框", u"二维码", u"图片"});
+          u"标签", u"编辑框", u"日期", u"下拉框", u"金额明细", u"间隔框", u"检查框", u"二维码", u"图片",
+          u"表格"});
   const int batch = t.add(QStringLiteral("批量套打"), QStringLiteral("批量套打"), print, P::Ticked);
   leaves(t, batch, QStringLiteral("批量套打_"),
          {u"新增", u"修改", u"删除", u"导入", u"导出", u"汇总", u"连续套打"});
@@ -44,8 +45,8 @@ UserRights::UserRights() {
          {u"新增表", u"修改表", u"删除表", u"新增列", u"修改列", u"删除列", u"新增行", u"修改行", u"删除行",
           u"导入", u"导出", u"数据优化", u"保护"});
   leaves(t, print, QString(),
-         {u"新建票夹", u"删除票夹", u"导入模板", u"导出模板", u"新建票据", u"剪切票据", u"粘贴票据",
-          u"删除票据", u"重命名", u"模板搜索"});
+         {u"新建票夹", u"删除票夹", u"导入模板", u"导出模板", u"新建票据", u"剪切票据", u"复制票据",
+          u"粘贴票据", u"删除票据", u"重命名", u"模板搜索"});
 
   const int mgmt = t.add(QStringLiteral("R票据管理"), QStringLiteral("票据管理"), root, P::Ticked);
   leaves(t, mgmt, QString(),

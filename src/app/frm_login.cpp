@@ -33,6 +33,8 @@
 #include <QPointer>
 #include <QPushButton>
 
+#include <algorithm>
+
 #include <sys/stat.h>
 
 namespace tq {
@@ -465,6 +467,9 @@ bool FrmLogin::OpenAccount(const QString &path) {
                               Q_ARG(int, users->value(i, 1).toInt()), Q_ARG(QString, QString()));
   }
   filling_ = false;
+  // The list shows every user of an office at once, 系统管理员 first, rather
+  // than scrolled to the last one (up to a screenful of names).
+  setProp(userName_, "MaxDropDownItems", std::clamp(int(names.size()), 8, 24));
   // Names no user could have been given are most often a damaged page:
   // the table is checked against its index of names before they are told.
   if (refused && db_.scalar(QStringLiteral("PRAGMA integrity_check(%1)").arg(q(tbl::Users))).toString() !=

@@ -184,6 +184,7 @@ void MainFrm::buildCommands() {
         {{QStringLiteral("LblName"), QStringLiteral("旧 密 码：")},
          {QStringLiteral("PasswordChar"), QStringLiteral("*")},
          {QStringLiteral("User"), data::Session::current().userName()},
+         {QStringLiteral("UserID"), data::Session::current().userId()},
          {QStringLiteral("Caption"), QStringLiteral("修改密码 - ") + data::Session::current().userName()}});
   });
   on(QStringLiteral("新建账套"),

@@ -716,10 +716,12 @@ bool MainFrm::closeWindows(const std::function<bool(QWidget *)> &which) {
   // Each window closes the way the user would close it, so that its own
   // questions (save the template, the data?) are asked before the program
   // ends or another account set takes the place of the one the windows work
-  // on (they work through the session, which then names the new set); one
-  // that stays open stops that.
+  // on (they work through the session, which then names the new set). A
+  // refusal stops that, a hidden window's too; one that hides itself closed.
   MDIFrm *main = MDIFrm::existing();
-  auto stillOpen = [](const QPointer<QWidget> &w, bool closed) { return !closed && w && w->isVisible(); };
+  auto stillOpen = [](const QPointer<QWidget> &w, bool shown, bool closed) {
+    return !closed && w && (w->isVisible() || !shown);
+  };
   if (main) {
     const auto *own = qobject_cast<QMdiSubWindow *>(parentWidget());
     QList<QPointer<QWidget>> subs;
@@ -727,7 +729,7 @@ bool MainFrm::closeWindows(const std::function<bool(QWidget *)> &which) {
       if (sub != own && which(sub->widget()))
         subs << sub;
     for (const QPointer<QWidget> &sub : subs)
-      if (sub && stillOpen(sub, sub->close()))
+      if (sub && stillOpen(sub, sub->isVisible(), sub->close()))
         return false;
   }
   // Closing one window may take others with it: each is looked at only
@@ -739,7 +741,7 @@ bool MainFrm::closeWindows(const std::function<bool(QWidget *)> &which) {
     if (!w || w == main || w == window() || !w->isVisible() || w->windowType() == Qt::Popup ||
         w->windowType() == Qt::ToolTip || !which(w))
       continue;
-    if (stillOpen(w, w->close()))
+    if (stillOpen(w, true, w->close()))
       return false;
   }
   return true;

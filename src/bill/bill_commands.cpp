@@ -195,6 +195,8 @@ void BillCommands::CommandBars_Execute(int id, const QString &caption, const QVa
 }
 
 void BillCommands::print() {
+  if (form_.CheckLimit(QStringLiteral("票据打印")))
+    return;
   if (!seams_.printSettings(printSettingsCaption(form_.templateName())))
     return;
   if (form_.MyCode(QStringLiteral("BeforePrint"), form_.header().code))
@@ -209,6 +211,8 @@ void BillCommands::print() {
 }
 
 void BillCommands::preview() {
+  if (form_.CheckLimit(QStringLiteral("票据打印")))
+    return;
   seams_.ensureDefaultScheme();
   form_.reloadRows();
   if (form_.MyCode(QStringLiteral("BeforePrint"), form_.header().code))

@@ -131,6 +131,9 @@ QList<FrmBill_BillForm *> FrmBill_BillForm::openWindows() {
 
 FrmBill_BillForm *FrmBill_BillForm::open(const QString &templateName, bool creatNew, QWidget *parent,
                                          const QVariantList &rsnewdata) {
+  // Filling in bills is the right 票据打印, however the window is reached.
+  if (data::CheckLimit(QStringLiteral("票据打印")))
+    return nullptr;
   if (!creatNew) {
     for (FrmBill_BillForm *w : openWindows()) {
       if (w->templateName() == templateName && !w->CreatNew()) {
@@ -226,7 +229,7 @@ void FrmBill_BillForm::AddCtl() {
 
 bool FrmBill_BillForm::Save() {
   data::Session &session = data::Session::current();
-  if (!session.isOpen())
+  if (!session.isOpen() || CheckLimit(QStringLiteral("票据打印")))
     return false;
   return RecordSave::Save(*this, session.db(), data::QueryWindowState::current());
 }

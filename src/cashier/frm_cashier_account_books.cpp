@@ -3,6 +3,7 @@
 #include "cashier/book_filter.h"
 #include "cashier/frm_cashier_book_filter.h"
 #include "cashier/journal_entry.h"
+#include "cashier/whole_amounts.h"
 #include "data/opener.h"
 #include "data/session.h"
 #include "platform/controls/sheet_view.h"
@@ -233,6 +234,15 @@ void FrmCashier_AccountBooks::fillGrid() {
     const QColor back = books_.rowColor(r);
     model_->setRowBackColor(r, back.isValid() ? back : QColor());
   }
+  // Amounts show whole, whatever width the book keeps for their column.
+  QList<int> amounts;
+  for (int c = 1; c <= books_.columnCount(); ++c)
+    if (books_.alignment(c) == 1 && books_.columnShown(c))
+      amounts << c - 1;
+  const bool loading = loading_;
+  loading_ = true; // a width widened for the amounts is no width the user set
+  showAmountsWhole(grid_, amounts);
+  loading_ = loading;
   grid_->horizontalHeader()->updateGeometry();
   grid_->horizontalHeader()->viewport()->update();
 }

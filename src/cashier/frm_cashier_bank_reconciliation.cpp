@@ -125,8 +125,11 @@ void FrmCashier_BankReconciliation::arrange() {
 
 void FrmCashier_BankReconciliation::runCommand(const QString &caption) {
   if (caption == QStringLiteral("自动")) {
-    if (!logic_.autoMatch())
+    QString closed;
+    if (!logic_.autoMatch(&closed))
       ui::error(QStringLiteral("自动对账失败：") + db_.lastError());
+    else if (!closed.isEmpty())
+      ui::warn(closed);
     loadGrids();
   } else if (caption == QStringLiteral("手工")) {
     const QString mismatch = logic_.manualMismatch();
@@ -149,15 +152,17 @@ void FrmCashier_BankReconciliation::runCommand(const QString &caption) {
     if (UiService::instance().messageBox(QStringLiteral("确定取消所选已勾对的记录？"), MsgButtons::OkCancel,
                                          MsgIcon::Question) != MsgAnswer::Ok)
       return;
-    if (!logic_.untickMarked())
-      ui::error(QStringLiteral("取消勾对失败：") + db_.lastError());
+    QString refusal;
+    if (!logic_.untickMarked(&refusal))
+      refusal.isEmpty() ? ui::error(QStringLiteral("取消勾对失败：") + db_.lastError()) : ui::warn(refusal);
     loadGrids();
   } else if (caption == QStringLiteral("全消")) {
     if (UiService::instance().messageBox(QStringLiteral("确定取消当前所有已勾对的记录？"),
                                          MsgButtons::OkCancel, MsgIcon::Question) != MsgAnswer::Ok)
       return;
-    if (!logic_.untickAll())
-      ui::error(QStringLiteral("取消勾对失败：") + db_.lastError());
+    QString refusal;
+    if (!logic_.untickAll(&refusal))
+      refusal.isEmpty() ? ui::error(QStringLiteral("取消勾对失败：") + db_.lastError()) : ui::warn(refusal);
     loadGrids();
   } else if (caption == QStringLiteral("过滤")) {
     FrmCashier_ReconcileFilter filter(db_, this);

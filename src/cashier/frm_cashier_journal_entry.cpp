@@ -1,6 +1,7 @@
 #include "cashier/frm_cashier_journal_entry.h"
 
 #include "cashier/journal_grid_model.h"
+#include "cashier/whole_amounts.h"
 #include "data/opener.h"
 #include "elements/amount_date/date_text.h"
 #include "elements/amount_date/s_date_box.h"
@@ -176,6 +177,7 @@ void FrmCashier_JournalEntry::reloadGrid() {
   for (int c = 0; c < entry_.gridColumns().size(); ++c)
     grid_->setColumnWidthTwips(c, int(entry_.gridColumns().at(c).widthTwips));
   settingWidths_ = false;
+  showAmountsWhole();
   grid_->setHeaderHeightTwips(kHeaderTwips);
   grid_->setDefaultRowHeightTwips(kRowTwips);
 }
@@ -259,6 +261,18 @@ void FrmCashier_JournalEntry::finishCellEdit() {
   const QString typed = text_->isEditing() ? text_->editBox()->toPlainText() : text_->Text();
   entry_.finishTextEdit(editRow_, editColumn_, typed);
   model_->cellChanged(editRow_, editColumn_);
+  showAmountsWhole();
+}
+
+void FrmCashier_JournalEntry::showAmountsWhole() {
+  QList<int> amounts;
+  for (int c = 0; c < entry_.gridColumns().size(); ++c)
+    if (entry_.alignment(c) == 1 && entry_.gridColumns().at(c).widthTwips > 0)
+      amounts << c;
+  // Widened for the amounts shown, not by the user: 列属性 keeps its width.
+  settingWidths_ = true;
+  cashier::showAmountsWhole(grid_, amounts);
+  settingWidths_ = false;
 }
 
 void FrmCashier_JournalEntry::showEditor(int row, int column) {
@@ -356,6 +370,7 @@ void FrmCashier_JournalEntry::closeEvent(QCloseEvent *event) {
     event->ignore();
     return;
   }
+  reloadGrid(); // the rows that were let go of
   event->accept();
   if (onClosed)
     onClosed();

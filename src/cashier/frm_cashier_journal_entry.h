@@ -63,6 +63,7 @@ private:
   void pressedInColumn(int column);
   void reloadGrid();
   void finishCellEdit();
+  void showAmountsWhole();
   void showEditor(int row, int column);
   void hideEditors();
   void importData();

@@ -1,6 +1,7 @@
 #include "cashier/journal_entry.h"
 
 #include "cashier/book_output.h"
+#include "cashier/closed_periods.h"
 #include "cashier/ledger.h"
 #include "platform/db/database.h"
 #include "platform/db/sql_name.h"
@@ -277,16 +278,24 @@ void JournalEntry::addRow() {
   modified_ = true;
 }
 
-void JournalEntry::removeRows(int downRow, int upRow) {
+bool JournalEntry::removeRows(int downRow, int upRow) {
   if (singleRow())
-    return;
+    return false;
   const int from = std::max(1, std::min(downRow, upRow));
   const int to = std::min(rowCount(), std::max(downRow, upRow));
+  const ClosedPeriods closed(db_);
+  for (int r = from; r <= to; ++r)
+    if (rows_[r - 1].stored)
+      if (const QString why = closed.refusal(rows_[r - 1].original.at(Date)); !why.isEmpty()) {
+        ui::warn(why);
+        return false;
+      }
   for (int r = to; r >= from; --r) {
     if (rows_[r - 1].stored)
-      removed_.push_back(rows_[r - 1].values.at(RowId).toLongLong());
+      removed_.push_back(rows_[r - 1]);
     rows_.erase(rows_.begin() + (r - 1));
   }
+  return true;
 }
 
 bool JournalEntry::cancel() {
@@ -302,9 +311,26 @@ bool JournalEntry::cancel() {
   return true;
 }
 
+QString JournalEntry::closedRefusal(const ClosedPeriods &closed, const Row &row) const {
+  if (row.stored && row.values == row.original)
+    return {};
+  QString why = closed.refusal(row.values.at(Date));
+  // A stored row moved out of a closed period changes that period too.
+  if (why.isEmpty() && row.stored)
+    why = closed.refusal(row.original.at(Date));
+  return why;
+}
+
 bool JournalEntry::Save() {
   if (rows_.empty())
     return false;
+  const ClosedPeriods closed(db_);
+  // Rows removed before their period was closed stay until 反结账.
+  for (const Row &r : removed_)
+    if (const QString why = closed.refusal(r.original.at(Date)); !why.isEmpty()) {
+      ui::warn(why);
+      return false;
+    }
   int n = 1;
   for (Row &r : rows_) {
     const QVariantList &v = r.values;
@@ -319,6 +345,8 @@ bool JournalEntry::Save() {
       refusal = QStringLiteral("行的凭证字已存在，必须同时输入凭证号！");
     else if (!v[WordNo].isNull() && isEmptyValue(v[Word]))
       refusal = QStringLiteral("行的凭证号已存在，必须同时输入凭证字！");
+    else if (const QString why = closedRefusal(closed, r); !why.isEmpty())
+      refusal = QStringLiteral("行：") + why;
     if (!refusal.isEmpty()) {
       ui::warn(QStringLiteral("第") + QString::number(n) + refusal);
       return false;
@@ -337,8 +365,8 @@ bool JournalEntry::saveBatch() {
   {
     db::Transaction tx(db_);
     bool ok = tx.isActive();
-    for (qint64 id : removed_)
-      ok = ok && db_.exec(QStringLiteral("DELETE FROM 出纳凭证 WHERE ID=?"), {id});
+    for (const Row &r : removed_)
+      ok = ok && db_.exec(QStringLiteral("DELETE FROM 出纳凭证 WHERE ID=?"), {r.values.at(RowId)});
     QStringList insertCols;
     for (int f = WindowKey; f < FieldCount; ++f)
       insertCols << db::quoteName(fieldNames().at(f));
@@ -413,6 +441,11 @@ bool JournalEntry::close() {
     // A refused or failed save keeps the window, so the rows are not lost.
     return saveCommand();
   case MsgAnswer::No:
+    // The window closes and its unsaved rows go with it: nothing is left to
+    // ask about when the program or another account set closes it again.
+    rows_.clear();
+    removed_.clear();
+    modified_ = false;
     return true;
   default:
     return false;
@@ -447,8 +480,8 @@ ImportReport JournalEntry::importRows(bool overwrite, const QList<ImportRow> &ro
   ImportReport report;
   if (singleRow())
     return report;
-  if (overwrite)
-    removeRows(1, rowCount());
+  if (overwrite && !removeRows(1, rowCount()))
+    return report; // a stored row of a closed period stays, and so does every other
   for (const ImportRow &in : rows) {
     Row r = newRow();
     QString misfit; // the first value of the wrong type, as the report names it

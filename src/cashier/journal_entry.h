@@ -25,6 +25,8 @@ class Database;
 
 namespace tq::cashier {
 
+class ClosedPeriods;
+
 // The import dialog's row and report: the journal writes the rows it hands over.
 using ImportRow = dialogs::ImportRow;
 using ImportReport = dialogs::ImportReport;
@@ -107,7 +109,9 @@ public:
   // Commands.
   void addRow();
   // Removes grid rows from..to (data rows counted from 1, either order).
-  void removeRows(int downRow, int upRow);
+  // Nothing is removed, and false returned after the message, when a stored
+  // row among them lies in a closed period.
+  bool removeRows(int downRow, int upRow);
   // Asks first; true when the changes were discarded.
   bool cancel();
   // Checks every row and fills 会计期间; writes nothing.
@@ -149,12 +153,15 @@ private:
   Row newRow() const;
   bool setField(int row, int field, const QVariant &value);
   bool saveBatch();
+  // Why the row may not be written (a date in a closed period); empty when
+  // it may. Rows that the save leaves as they are need no leave.
+  QString closedRefusal(const ClosedPeriods &closed, const Row &row) const;
   QVariant fromText(int field, const QString &text, bool *ok) const;
   QDate openingItemsDate() const;
 
   db::Database &db_;
   std::vector<Row> rows_;
-  std::vector<qint64> removed_;
+  std::vector<Row> removed_; // stored rows removed, deleted by the next save
   QList<GridColumn> columns_;
   bool rowGrid_ = false;
   bool modified_ = false;

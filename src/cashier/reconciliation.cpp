@@ -1,6 +1,7 @@
 #include "cashier/reconciliation.h"
 
 #include "cashier/account_books.h"
+#include "cashier/closed_periods.h"
 #include "cashier/ledger.h"
 #include "platform/db/database.h"
 
@@ -155,12 +156,21 @@ QList<qint64> Reconciliation::markedIds(GridKind kind) const {
   return ids;
 }
 
-bool Reconciliation::setTick(const QList<qint64> &ids, bool ticked) {
+bool Reconciliation::setTick(const QList<qint64> &ids, bool ticked, QString *refusal) {
   // All rows of one command or none: a half-ticked pair would unbalance the
   // adjustment statement.
   db::Transaction tx(db_);
   if (!tx.isActive())
     return false;
+  const ClosedPeriods closed(db_);
+  for (qint64 id : ids)
+    if (const QString why =
+            closed.refusal(db_.scalar(QStringLiteral("SELECT 日期 FROM 出纳凭证 WHERE ID=?"), {id}));
+        !why.isEmpty()) {
+      if (refusal)
+        *refusal = why;
+      return false;
+    }
   for (qint64 id : ids) {
     const bool ok = ticked ? db_.exec(QStringLiteral("UPDATE 出纳凭证 SET 勾对='√' WHERE ID=?"), {id})
                            : db_.exec(QStringLiteral("UPDATE 出纳凭证 SET 勾对=NULL WHERE ID=?"), {id});
@@ -170,7 +180,7 @@ bool Reconciliation::setTick(const QList<qint64> &ids, bool ticked) {
   return tx.commit();
 }
 
-bool Reconciliation::autoMatch() {
+bool Reconciliation::autoMatch(QString *closedPeriod) {
   const ReconcileSettings s = ReconcileSettings::read(db_);
   struct Row {
     qint64 id;
@@ -209,6 +219,7 @@ bool Reconciliation::autoMatch() {
   };
   const QString begin = beginIso(), end = endIso();
   const bool withTicked = params.c1 == QStringLiteral("TRUE");
+  const ClosedPeriods closed(db_);
   QList<qint64> selected;
   for (const Row &r : all) {
     if (r.day < begin || r.day > end || (!withTicked && r.ticked))
@@ -235,9 +246,19 @@ bool Reconciliation::autoMatch() {
       continue;
     if (s.sameMethodNo && !equalText(r.rawMethodNo, partner->rawMethodNo))
       continue;
+    // Both rows of a pair or neither: a pair reaching into a closed period
+    // stays unticked on both sides.
+    QString why = closed.refusal(r.day);
+    if (why.isEmpty())
+      why = closed.refusal(partner->day);
+    if (!why.isEmpty()) {
+      if (closedPeriod && closedPeriod->isEmpty())
+        *closedPeriod = why;
+      continue;
+    }
     selected << r.id;
   }
-  return setTick(selected, true);
+  return setTick(selected, true, nullptr);
 }
 
 QString Reconciliation::manualMismatch() const {
@@ -301,16 +322,29 @@ bool Reconciliation::tickMarked(QString *refusal) {
       *refusal = QStringLiteral("所选记录已被其他用户修改或删除，勾对的金额不再相等，请重新对账！");
     return false;
   }
-  if (!setTick(statement + journal, true))
+  if (!setTick(statement + journal, true, refusal))
     return false;
   return tx.commit();
 }
 
-bool Reconciliation::untickMarked() {
-  return setTick(markedIds(Statement) + markedIds(Journal), false);
+bool Reconciliation::untickMarked(QString *refusal) {
+  return setTick(markedIds(Statement) + markedIds(Journal), false, refusal);
 }
 
-bool Reconciliation::untickAll() {
+bool Reconciliation::untickAll(QString *refusal) {
+  const auto ticked =
+      db_.select(QStringLiteral("SELECT 日期 FROM 出纳凭证 WHERE 账户代码=? AND IFNULL(勾对,'')<>'' "
+                                "AND substr(日期,1,10) BETWEEN ? AND ?"),
+                 {params.MyAcc, beginIso(), endIso()});
+  if (!ticked)
+    return false;
+  const ClosedPeriods closed(db_);
+  for (const QVariantList &v : ticked->values)
+    if (const QString why = closed.refusal(v.at(0)); !why.isEmpty()) {
+      if (refusal)
+        *refusal = why;
+      return false;
+    }
   return db_.exec(
       QStringLiteral("UPDATE 出纳凭证 SET 勾对=NULL WHERE 账户代码=? AND substr(日期,1,10) BETWEEN ? AND ?"),
       {params.MyAcc, beginIso(), endIso()});

@@ -68,21 +68,23 @@ public:
   void toggleMark(GridKind kind, int row);
 
   // "自动": ticks every row of the range with exactly one candidate that
-  // meets the settings; all in one transaction. False on a failed statement.
-  bool autoMatch();
+  // meets the settings; all in one transaction. A pair with a row in a
+  // closed period stays as it is, and *closed names that period. False on a
+  // failed statement.
+  bool autoMatch(QString *closed = nullptr);
   // "手工" before the question: the mismatch message, or empty when the
   // marked totals balance.
   QString manualMismatch() const;
   // Ticks the marked rows (after the question); one transaction. The
   // balance is checked again on the stored rows inside it, since another
   // clerk may have changed or deleted one since the grids were read; then
-  // nothing is ticked and *refusal says why. False with *refusal empty on a
-  // failed statement.
+  // nothing is ticked and *refusal says why, as it does when a marked row
+  // lies in a closed period. False with *refusal empty on a failed statement.
   bool tickMarked(QString *refusal = nullptr);
   // "取消": clears the ticks of the marked rows; one transaction.
-  bool untickMarked();
+  bool untickMarked(QString *refusal = nullptr);
   // "全消": clears every tick of the account in the range.
-  bool untickAll();
+  bool untickAll(QString *refusal = nullptr);
 
   // A width the user dragged, written back for the column's field.
   bool setColumnWidth(GridKind kind, int gridColumn, double twips);
@@ -95,7 +97,9 @@ public:
 private:
   bool loadGrid(GridKind kind);
   QList<qint64> markedIds(GridKind kind) const;
-  bool setTick(const QList<qint64> &ids, bool ticked);
+  // Nothing is written, and *refusal says why, when a row lies in a closed
+  // period.
+  bool setTick(const QList<qint64> &ids, bool ticked, QString *refusal);
   QString beginIso() const;
   QString endIso() const;
 

@@ -51,10 +51,13 @@ bool isValidUserName(const QString &name) {
 }
 
 QString userNameKey(const QString &name) {
-  // Folding case can leave a text out of normal form, hence the second pass.
+  // Folding case can leave a text out of normal form, hence the second pass;
+  // blanks at either end (kept by names from older account sets) show as
+  // nothing in the login list.
   return name.normalized(QString::NormalizationForm_KC)
       .toCaseFolded()
-      .normalized(QString::NormalizationForm_KC);
+      .normalized(QString::NormalizationForm_KC)
+      .trimmed();
 }
 
 QString invalidUserNameMessage() {

@@ -13,8 +13,8 @@ namespace tq::data {
 bool isValidUserName(const QString &name);
 
 // The form in which two user names are compared: Unicode compatibility
-// forms folded (full-width "ａｂｃ" is "abc") and letter case ignored, since
-// names that differ only so look like one user.
+// forms folded (full-width "ａｂｃ" is "abc"), letter case ignored and blanks
+// at either end trimmed, since names that differ only so look like one user.
 QString userNameKey(const QString &name);
 
 // The message shown when a name is refused.

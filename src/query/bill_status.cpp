@@ -12,6 +12,16 @@ const QStringList &BillStatus::fields() {
   return f;
 }
 
+QString BillStatus::rightOf(const QString &command) {
+  static const QStringList rights{QStringLiteral("领用票据"), QStringLiteral("报销票据"),
+                                  QStringLiteral("核销票据"), QStringLiteral("作废票据")};
+  QString status = command;
+  if (status.startsWith(QStringLiteral("反")))
+    status.remove(0, 1);
+  const int i = int(fields().indexOf(status));
+  return i >= 0 ? rights.at(i) : QString();
+}
+
 int BillStatus::firstStatus(const QStringList &texts) {
   for (int i = 0; i < 4 && i < texts.size(); ++i)
     if (texts.at(i) == kSet)

@@ -28,6 +28,9 @@ public:
 
   // Whether a status command may run on a bill with these status texts.
   static bool allows(const QString &command, const QStringList &texts);
+  // The right a status command needs, its "反" undo the same one: 出票 is
+  // 领用票据, then 报销票据, 核销票据 and 作废票据; empty for any other caption.
+  static QString rightOf(const QString &command);
   // Applies a status command to the four texts; false (texts untouched)
   // when the command is not a status command or the transition is not allowed.
   static bool apply(const QString &command, QStringList &texts);

@@ -73,6 +73,8 @@ QString shownCellText(const SheetView &grid, int row, int column) {
 } // namespace
 
 void FrmBill_Query::statusCommand(const QString &caption) {
+  if (data::CheckLimit(BillStatus::rightOf(caption)))
+    return;
   if (recordCount() == 0 || rs_.bof() || rs_.eof())
     return;
   const int row = rs_.position();

@@ -1,4 +1,4 @@
-// The rights tree: its shape, the three tick states and the 80 columns it
+// The rights tree: its shape, the three tick states and the 82 columns it
 // reads and writes.
 #include "admin/frm_admin_user_rights.h"
 #include "admin/tick_tree_view.h"
@@ -24,12 +24,17 @@ QStringList editorColumns() {
   return out;
 }
 
-TEST(RightsTree, Has89NodesAnd80LeavesNamingTheEditorColumns) {
+TEST(RightsTree, Has91NodesAnd82LeavesNamingTheEditorColumns) {
   UserRights rights;
-  EXPECT_EQ(rights.tree().size(), 89);
+  EXPECT_EQ(rights.tree().size(), 91);
   const QStringList columns = rights.columns();
-  EXPECT_EQ(columns.size(), 80);
-  EXPECT_EQ(QSet<QString>(columns.begin(), columns.end()).size(), 80);
+  EXPECT_EQ(columns.size(), 82);
+  EXPECT_EQ(QSet<QString>(columns.begin(), columns.end()).size(), 82);
+  // Every right a command checks but the group rights has its box.
+  for (const data::RightColumn &r : data::rightColumns())
+    EXPECT_TRUE(columns.contains(r.name) || rights.tree().find(r.name) >= 0) << r.name.toStdString();
+  EXPECT_GE(rights.tree().find(QStringLiteral("复制票据")), 0);
+  EXPECT_GE(rights.tree().find(QStringLiteral("票据设计_表格")), 0);
   EXPECT_EQ(columns, editorColumns()); // same order as the table
   EXPECT_TRUE(columns.contains(QStringLiteral("票据设计_条形码")));
   const int qr = rights.tree().find(QStringLiteral("票据设计_二维码"));

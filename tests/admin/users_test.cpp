@@ -1,9 +1,11 @@
 // Users: the dialog's checks in their order, names unique without letter
 // case and width, hashed passwords replacing plain ones, and the user list.
+#include "admin/admin_windows.h"
 #include "admin/frm_admin_users.h"
 #include "admin/user_admin.h"
 #include "admin_fixture.h"
 #include "data/names.h"
+#include "data/opener.h"
 #include "data/user_password.h"
 #include "elements/text/stextbox.h"
 #include "support/grab.h"
@@ -13,6 +15,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
+#include <QTimer>
 #include <QTreeWidget>
 
 using namespace tq;
@@ -31,6 +34,9 @@ struct UsersTest : test::AdminFixture {
     return value(QStringLiteral("SELECT 用户密码 FROM 系统登录表 WHERE 用户名称 = ?"), {user}).toString();
   }
   QStringList names() { return UserAdmin(db()).names(); }
+  qint64 idOf(const QString &user) {
+    return value(QStringLiteral("SELECT ID FROM 系统登录表 WHERE 用户名称 = ?"), {user}).toLongLong();
+  }
 };
 
 TEST_F(UsersTest, RefusalsComeInOrderAndWriteNothing) {
@@ -46,10 +52,14 @@ TEST_F(UsersTest, RefusalsComeInOrderAndWriteNothing) {
       {"taken", Mode::NewUser, "", "Alice", "", "", "用户\"Alice\"已存在！"},
       {"taken in other case", Mode::NewUser, "", "ALICE", "", "", "用户\"ALICE\"已存在！"},
       {"taken in full-width letters", Mode::NewUser, "", "ａｌｉｃｅ", "", "", "用户\"ａｌｉｃｅ\"已存在！"},
+      {"taken with a blank by an older set", Mode::NewUser, "", "ＢＯＢ", "", "", "用户\"ＢＯＢ\"已存在！"},
+      {"renamed onto it", Mode::Rename, "Alice", "bob", "", "", "用户\"bob\"已存在！"},
       {"rename onto another", Mode::Rename, "Alice", "系统管理员", "", "", "用户\"系统管理员\"已存在！"},
       {"rename the administrator", Mode::Rename, "系统管理员", "Boss", "", "",
        "不能修改\"系统管理员\"的名称！"},
   };
+  // Made before names were checked: a trailing full-width blank.
+  ASSERT_TRUE(db().exec(QStringLiteral("INSERT INTO 系统登录表 (用户名称) VALUES ('Bob\u3000')")));
   const auto before = test::dump(db());
   for (const Case &c : cases) {
     SCOPED_TRACE(c.what);
@@ -105,25 +115,123 @@ TEST_F(UsersTest, AddRenameAndDelete) {
 
 TEST_F(UsersTest, ChangingAPlainPasswordStoresItsHash) {
   const QString alice = QStringLiteral("Alice");
+  const qint64 id = idOf(alice);
   for (const char *wrong : {"Plain", "plain ", ""}) { // compared exactly, with letter case
     ui.answer(MsgAnswer::Ok);
     EXPECT_FALSE(UserAdmin(db()).ok(Mode::ChangePassword, alice, QString::fromUtf8(wrong),
-                                    QStringLiteral("新"), QStringLiteral("新")));
+                                    QStringLiteral("新"), QStringLiteral("新"), id));
     EXPECT_EQ(ui.lastMessage().text, QStringLiteral("旧密码错误！"));
     EXPECT_EQ(stored(alice), QStringLiteral("plain"));
   }
   ui.answer(MsgAnswer::Ok);
   EXPECT_TRUE(UserAdmin(db()).ok(Mode::ChangePassword, alice, QStringLiteral("plain"), QStringLiteral("新"),
-                                 QStringLiteral("新")));
+                                 QStringLiteral("新"), id));
   EXPECT_EQ(ui.lastMessage().text, QStringLiteral("修改密码成功！"));
   EXPECT_FALSE(data::UserPassword::needsRehash(stored(alice)));
   EXPECT_TRUE(data::UserPassword::matches(stored(alice), QStringLiteral("新")));
   ui.answer(MsgAnswer::Ok);
-  EXPECT_FALSE(UserAdmin(db()).ok(Mode::ChangePassword, alice, QStringLiteral("plain"), {}, {}));
+  EXPECT_FALSE(UserAdmin(db()).ok(Mode::ChangePassword, alice, QStringLiteral("plain"), {}, {}, id));
   EXPECT_EQ(ui.lastMessage().text, QStringLiteral("旧密码错误！"));
-  // A user deleted meanwhile.
+}
+
+// Two copies of the program on one account set: copy 1 is logged in as
+// 整组员 while the administrator in copy 2 renames that user, makes a new
+// 整组员 and then deletes the old one. Copy 1's 修改密码 acts for its own row
+// only, and tells its user what became of it.
+TEST_F(UsersTest, APasswordChangeActsForTheSessionsOwnRowOnly) {
   ui.answer(MsgAnswer::Ok);
-  EXPECT_FALSE(UserAdmin(db()).ok(Mode::ChangePassword, QStringLiteral("无此人"), {}, {}, {}));
+  ASSERT_TRUE(UserAdmin(db()).ok(Mode::NewUser, {}, QStringLiteral("整组员"), {}, {}));
+  const QString name = QStringLiteral("整组员");
+  const qint64 own = idOf(name);
+  data::Session::current().setUser(own, name);
+  db::Database other;
+  ASSERT_TRUE(other.open(path, test::accountSetPassword()));
+
+  // Through the opener, as the main page's 修改密码 asks for it.
+  admin::registerAdminWindows();
+  const auto changePassword = [&](const QString &old, const QString &typed) {
+    data::OpenRequest r;
+    r.window = QStringLiteral("Frm系统管理_用户管理_子项");
+    r.caption = QStringLiteral("修改密码");
+    r.arguments = {{QStringLiteral("User"), name}, {QStringLiteral("UserID"), own}};
+    QTimer::singleShot(0, [old, typed] {
+      auto *dialog = qobject_cast<FrmAdmin_UserEdit *>(QApplication::activeModalWidget());
+      if (!dialog)
+        return;
+      dialog->UseName()->setValue(old);
+      dialog->NewPsw()->setValue(typed);
+      dialog->ConFirmPsw()->setValue(typed);
+      dialog->BtnOK_Click();
+      if (dialog->isVisible())
+        dialog->reject();
+    });
+    ui.answer(MsgAnswer::Ok);
+    data::Opener::instance().open(r);
+    QApplication::processEvents(); // a refusal opened no dialog for the look to find
+    return ui.lastMessage().text;
+  };
+  EXPECT_EQ(changePassword({}, QStringLiteral("p8")), QStringLiteral("修改密码成功！"));
+  EXPECT_TRUE(data::UserPassword::matches(stored(name), QStringLiteral("p8")));
+
+  ui.answer(MsgAnswer::Ok).answer(MsgAnswer::Ok);
+  ASSERT_TRUE(UserAdmin(other).ok(Mode::Rename, name, QStringLiteral("整组员甲"), {}, {}));
+  ASSERT_TRUE(UserAdmin(other).ok(Mode::NewUser, {}, name, {}, {}));
+  const qint64 newcomer = idOf(name);
+  ASSERT_NE(newcomer, own);
+  const auto before = test::dump(db());
+  EXPECT_EQ(changePassword(QStringLiteral("p8"), QStringLiteral("x")),
+            QStringLiteral("用户\"整组员\"已被改名为\"整组员甲\"，请重新登录！"));
+  EXPECT_EQ(ui.lastMessage().icon, MsgIcon::Exclamation);
+  ui.answer(MsgAnswer::Ok);
+  EXPECT_FALSE(
+      UserAdmin(db()).ok(Mode::ChangePassword, name, {}, QStringLiteral("x"), QStringLiteral("x"), own));
+  EXPECT_EQ(test::dump(db()), before);
+
+  ui.answer(MsgAnswer::Ok);
+  ASSERT_TRUE(UserAdmin(other).remove(QStringLiteral("整组员甲")));
+  EXPECT_EQ(changePassword({}, QStringLiteral("x")), QStringLiteral("用户\"整组员\"已被删除，请重新登录！"));
+  ui.answer(MsgAnswer::Ok);
+  EXPECT_FALSE(
+      UserAdmin(db()).ok(Mode::ChangePassword, name, {}, QStringLiteral("x"), QStringLiteral("x"), own));
+  EXPECT_EQ(ui.lastMessage().text, QStringLiteral("用户\"整组员\"已被删除，请重新登录！"));
+  EXPECT_TRUE(data::UserPassword::matches(stored(name), QString())); // the newcomer's stays empty
+}
+
+// 权限设置 opens over the list, which goes on showing its users' names
+// behind it exactly as before.
+TEST_F(UsersTest, TheListShowsItsNamesWhileTheRightsAreOpen) {
+  FrmAdmin_Users list;
+  list.show();
+  QApplication::setActiveWindow(&list);
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&list));
+  QTreeWidget *tree = list.TreeView1();
+  tree->setCurrentItem(tree->topLevelItem(1));
+  const QImage before = tree->viewport()->grab().toImage();
+  QImage during;
+  QTimer::singleShot(0, [&] {
+    QWidget *rights = QApplication::activeModalWidget();
+    if (!rights)
+      return;
+    QTest::qWait(50);
+    during = tree->viewport()->grab().toImage();
+    test::grabWidget(&list, QStringLiteral("admin_users_behind_rights"));
+    rights->close();
+  });
+  QTest::mouseClick(list.BtnSet(), Qt::LeftButton);
+  ASSERT_FALSE(during.isNull());
+  ASSERT_EQ(during.size(), before.size());
+  // The row not selected (系统管理员) right of its icon: its name's ink, and
+  // the same ink as before.
+  const QRect name = tree->visualItemRect(tree->topLevelItem(0)).adjusted(24, 0, 0, 0);
+  const qreal dpr = during.devicePixelRatio();
+  int inked = 0, differing = 0;
+  for (int y = int(name.top() * dpr); y < int(name.bottom() * dpr); ++y)
+    for (int x = int(name.left() * dpr); x < int(name.right() * dpr); ++x) {
+      inked += qGray(during.pixel(x, y)) < 128 ? 1 : 0;
+      differing += before.pixel(x, y) != during.pixel(x, y) ? 1 : 0;
+    }
+  EXPECT_GT(inked, 20);
+  EXPECT_EQ(differing, 0) << "the names are drawn otherwise while 权限设置 is open";
 }
 
 TEST_F(UsersTest, ListSelectsTheFirstUserAndGuardsTheAdministrator) {
@@ -156,6 +264,7 @@ TEST_F(UsersTest, ListSelectsTheFirstUserAndGuardsTheAdministrator) {
   EXPECT_EQ(rename.UseName()->Text(), QStringLiteral("Alice"));
   test::grabWidget(&rename, QStringLiteral("admin_user_rename"));
   FrmAdmin_UserEdit password(Mode::ChangePassword, QStringLiteral("Alice"));
+  password.setUserId(idOf(QStringLiteral("Alice")));
   EXPECT_EQ(password.LblName()->text(), QStringLiteral("旧 密 码："));
   password.UseName()->setValue(QStringLiteral("plain"));
   password.NewPsw()->setValue(QStringLiteral("x"));

@@ -4,12 +4,14 @@
 #include "app/login_ini.h"
 #include "app/mdi_frm.h"
 #include "app/single_instance.h"
+#include "data/names.h"
 #include "data/session.h"
 #include "data/user_password.h"
 #include "elements/element.h"
 #include "elements/element_registry.h"
 #include "elements/text/combo_box.h"
 #include "elements/text/combo_parts.h"
+#include "elements/text/dropdown_window.h"
 #include "platform/controls/status_bar.h"
 #include "platform/db/file_use_lock.h"
 #include "platform/db/password_hash.h"
@@ -30,9 +32,9 @@
 #include <QTest>
 #include <QTimer>
 #include <QWindow>
-#include <unistd.h>
 #include <gtest/gtest.h>
 #include <sqlite3.h>
+#include <unistd.h>
 
 #include <functional>
 
@@ -923,6 +925,51 @@ TEST_F(FrmLoginTest, SwitchingUserOverTheMainWindow) {
   EXPECT_EQ(data::Session::current().userId(), idOf(QStringLiteral("张三")));
   // A click on any other pane does nothing.
   QTest::mouseClick(MDIFrm::existing()->StatusBar()->paneWidget(3), Qt::LeftButton);
+}
+
+// The user list opens under its field with every user of the office in view,
+// 系统管理员 first, even when the last user is far down; Home lights the first
+// user and Enter picks the lit one, End the last.
+TEST_F(FrmLoginTest, TheUserListShowsEveryUserAndTakesHomeEndAndEnter) {
+  for (int i = 1; i <= 9; ++i)
+    execOn(accountSet(), QStringLiteral("INSERT INTO 系统登录表 (用户名称, 用户密码) VALUES (?, '')"),
+           {QStringLiteral("组员%1").arg(i)});
+  execOn(accountSet(), QStringLiteral("UPDATE 账套设置 SET 最后登录用户ID = ?"),
+         {idOf(QStringLiteral("组员9"))});
+  FrmLogin &login = load();
+  login.show();
+  QApplication::setActiveWindow(&login);
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&login));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !login.fadeRunning(); }, 3000));
+  auto *users = qobject_cast<SComboBox *>(login.UserName());
+  ASSERT_NE(users, nullptr);
+  ASSERT_EQ(text(users), QStringLiteral("组员9"));
+  const auto openList = [&] {
+    QWidget *box = users->textBox()->viewport();
+    QTest::mouseClick(box, Qt::LeftButton, {}, box->rect().center());
+    return users->dropDownOpen();
+  };
+  ASSERT_TRUE(openList());
+  DropDownWindow *list = users->dropDownWindow();
+  EXPECT_EQ(list->geometry().topLeft(), users->mapToGlobal(QPoint(0, users->height())));
+  EXPECT_EQ(list->scrollPosition(), 0);
+  EXPECT_EQ(list->height(), users->ItemHeight() * 11 + 4); // all eleven users
+  EXPECT_EQ(list->highlightedRow(), 10);
+  test::grabWidget(list, QStringLiteral("login_user_list"));
+
+  const auto key = [&](Qt::Key k) { QTest::keyClick(QApplication::focusWidget(), k); };
+  key(Qt::Key_Home);
+  EXPECT_EQ(list->highlightedRow(), 0);
+  key(Qt::Key_Return);
+  EXPECT_FALSE(users->dropDownOpen());
+  EXPECT_EQ(text(users), data::kAdministrator);
+  EXPECT_TRUE(login.isVisible()); // Enter picked, it did not log in
+
+  ASSERT_TRUE(openList());
+  key(Qt::Key_End);
+  key(Qt::Key_Enter);
+  EXPECT_EQ(text(users), QStringLiteral("组员9"));
+  EXPECT_TRUE(login.isVisible());
 }
 
 } // namespace

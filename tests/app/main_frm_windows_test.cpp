@@ -110,6 +110,22 @@ TEST_F(MainFrmTest, ExitAsksEveryOpenWindowAboutItsUnsavedWorkFirst) {
   EXPECT_EQ(programEnds_, 1);
 }
 
+// A window out of sight still has its say: its refusal stops the exit, and
+// the exit asks nothing more.
+TEST_F(MainFrmTest, AHiddenWindowsRefusalStopsTheExitToo) {
+  MDIFrm &main = loadFrame();
+  QString answers;
+  QPointer<QMdiSubWindow> sub = main.mdiArea()->addSubWindow(new UnsavedWindow(answers));
+  sub->show();
+  sub->hide();
+  ui_->answer(MsgAnswer::Cancel);
+  EXPECT_FALSE(main.close());
+  EXPECT_EQ(answers, QStringLiteral("C"));
+  EXPECT_EQ(ui_->messages().size(), 1u);
+  EXPECT_TRUE(main.isVisible());
+  EXPECT_EQ(programEnds_, 0);
+}
+
 // Windows work on the account set that is open; before another one is
 // opened (or made, or restored) they are closed the way the user would close
 // them, so nothing of the old set is saved into the new one. A window kept

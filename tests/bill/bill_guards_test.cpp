@@ -61,7 +61,7 @@ TEST_F(BillGuardsTest, CheckDateNamesTheFirstEmptyRequiredFieldOnly) {
 TEST_F(BillGuardsTest, RightsAreCheckedForTheSessionsUser) {
   ASSERT_TRUE(db().exec(QStringLiteral("INSERT INTO 系统登录表 (用户名称, 资料表) VALUES ('张三', 0)")))
       << db().lastError().toStdString();
-  ASSERT_TRUE(db().exec(QStringLiteral("UPDATE 系统登录表 SET 票据查询 = -1 WHERE 用户名称 = '张三'")))
+  ASSERT_TRUE(db().exec(QStringLiteral("UPDATE 系统登录表 SET 票据查询 = -1, 票据打印 = -1 WHERE 用户名称 = '张三'")))
       << db().lastError().toStdString();
   data::Session::current().setUser(2, QStringLiteral("张三"));
   FrmBill_BillForm *w = FrmBill_BillForm::open(name);

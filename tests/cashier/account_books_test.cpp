@@ -476,6 +476,28 @@ TEST_F(AccountBooksTest, DeleteAndChangeGuardsKeepAuditedRows) {
   EXPECT_EQ(count(), 2);
 }
 
+// April is closed (current period May): its rows are neither changed nor
+// deleted from the book, with or without an audit mark, until 反结账.
+TEST_F(AccountBooksTest, RowsOfAClosedPeriodAreNeitherChangedNorDeleted) {
+  const QString cash = QStringLiteral("现金日记账");
+  row(cash, QStringLiteral("1001"), QStringLiteral("2017-04-28"), 10, 0, QStringLiteral("april"));
+  AccountBooks b =
+      load(cash, journal(QStringLiteral("1001"), QStringLiteral("2017-04-01"), QStringLiteral("2017-05-31")));
+  const QString refusal = QStringLiteral("2017年04月已结账，不能再新增、修改或删除该期间的数据！");
+  for (bool forDelete : {false, true}) {
+    ui.answer(MsgAnswer::Ok);
+    EXPECT_FALSE(b.mayChange(rowWith(b, QStringLiteral("april")), forDelete));
+    EXPECT_EQ(ui.lastMessage().text, refusal);
+  }
+  ui.answer(MsgAnswer::Ok);
+  EXPECT_FALSE(b.deleteRow(rowWith(b, QStringLiteral("april"))));
+  EXPECT_EQ(ui.messageTexts().last(), refusal); // no question first
+  EXPECT_EQ(db().scalar(QStringLiteral("SELECT COUNT(*) FROM 出纳凭证")).toInt(), 1);
+  db().exec(QStringLiteral("UPDATE 账套设置 SET 当前期间='2017年04月'"));
+  ui.answer(MsgAnswer::Ok);
+  EXPECT_TRUE(b.deleteRow(rowWith(b, QStringLiteral("april"))));
+}
+
 TEST_F(AccountBooksTest, MarkCommandsChangeTheRowsShown) {
   const QString bank = QStringLiteral("银行日记账");
   row(bank, QStringLiteral("1002"), QStringLiteral("2017-05-02"), 10, 0, QStringLiteral("a"));

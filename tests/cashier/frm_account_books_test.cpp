@@ -1,6 +1,7 @@
 #include "cashier/cashier_windows.h"
 #include "cashier/frm_cashier_account_books.h"
 #include "cashier/frm_cashier_book_filter.h"
+#include "cashier/frm_cashier_journal_entry.h"
 
 #include "data/opener.h"
 #include "data/session.h"
@@ -18,6 +19,7 @@
 #include <QComboBox>
 #include <QHeaderView>
 #include <QMenuBar>
+#include <QRegularExpression>
 #include <QSpinBox>
 #include <QTimer>
 #include <QToolBar>
@@ -30,7 +32,7 @@ namespace {
 class FrmAccountBooksTest : public ::testing::Test {
 protected:
   void SetUp() override {
-    db().exec(QStringLiteral("UPDATE 账套设置 SET 启用期间='2017年03月'"));
+    db().exec(QStringLiteral("UPDATE 账套设置 SET 启用期间='2017年03月', 当前期间='2017年05月'"));
     db().exec(QStringLiteral("INSERT INTO 账户管理 (账户类别, 账户代码, 账户名称, 开户银行, 银行账号, "
                              "日记账启用期初余额, 对账单启用期初余额, "
                              "启用日期, 启用) VALUES ('银行存款','1002','基本户','工商银行','6222 "
@@ -112,6 +114,62 @@ TEST_F(FrmAccountBooksTest, ShowsEachBookWithItsCommandsAndHeaders) {
               .toDouble() *
           15,
       w.grid()->columnWidthTwips(2), 1e-6);
+}
+
+// An amount as large as the entry takes shows whole wherever it is shown: in
+// the journal, in 资金月报表 and in the entry grid, whatever width the column
+// keeps (which stays as it was stored).
+TEST_F(FrmAccountBooksTest, TheLargestAmountsShowWholeInTheBooksAndTheEntryGrid) {
+  ASSERT_TRUE(db().exec(QStringLiteral("UPDATE 出纳凭证 SET 贷方金额=1e15 WHERE 摘要='付运费'")));
+  const QString id = db().scalar(QStringLiteral("SELECT ID FROM 出纳凭证 WHERE 摘要='付运费'")).toString();
+  const auto widths = [this] {
+    return db()
+        .select(QStringLiteral("SELECT 所属窗体, 列名, 列宽 FROM 列属性 ORDER BY 所属窗体, 列名"))
+        ->values;
+  };
+  const auto before = widths();
+  // Every cell holding the amount (or a sum of it) is as wide as its text.
+  const auto cutCells = [](SheetView *grid) {
+    QStringList cut;
+    int found = 0;
+    const QFontMetrics fm(grid->font());
+    for (int r = 0; r < grid->model()->rowCount(); ++r)
+      for (int c = 0; c < grid->model()->columnCount(); ++c) {
+        const QString text = grid->model()->index(r, c).data().toString();
+        // The amount, a sum or a balance of it: sixteen digits or more.
+        if (grid->isColumnHidden(c) || text.count(QRegularExpression(QStringLiteral("\\d"))) < 16)
+          continue;
+        ++found;
+        if (grid->columnWidth(c) < fm.horizontalAdvance(text) + 4)
+          cut << text;
+      }
+    return found == 0 ? QStringLiteral("no such amount shown") : cut.join(QLatin1Char('|'));
+  };
+
+  BookParams params;
+  params.MyAcc = params.MyAcc2 = QStringLiteral("1002");
+  params.AccName = QStringLiteral("1002 - 基本户");
+  params.c1 = params.C2 = params.C3 = params.C4 = QStringLiteral("TRUE");
+  FrmCashier_AccountBooks w(db(), &params);
+  w.setAttribute(Qt::WA_DeleteOnClose, false);
+  for (const auto &[book, begin, end] : {std::tuple{"银行日记账", "2017-05-01", "2017-05-31"},
+                                         std::tuple{"资金月报表", "2017年05月", "2017年05月"}}) {
+    SCOPED_TRACE(book);
+    params.BeginDate = QString::fromUtf8(begin);
+    params.EndDate = QString::fromUtf8(end);
+    w.setWindowTitle(QString::fromUtf8(book));
+    w.show();
+    w.AddTable();
+    EXPECT_EQ(cutCells(w.grid()), QString());
+    test::grabWidget(&w, QStringLiteral("cashier_books_whole_amounts_") + QString::fromUtf8(book));
+  }
+
+  FrmCashier_JournalEntry entry(db());
+  entry.openFor(id, QStringLiteral("银行日记账录入"), QStringLiteral("1002"), QStringLiteral("张三"));
+  entry.show();
+  EXPECT_EQ(cutCells(entry.grid()), QString());
+  test::grabWidget(&entry, QStringLiteral("cashier_journal_entry_whole_amount"));
+  EXPECT_EQ(widths(), before);
 }
 
 // The menus carry their access keys; the toolbar shows 32-pixel icons with

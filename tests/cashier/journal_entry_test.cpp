@@ -285,6 +285,84 @@ TEST_F(JournalEntryTest, CancelAndClosing) {
   ui.answer(MsgAnswer::No);
   EXPECT_TRUE(e.close());
   EXPECT_EQ(storedRows(), 0);
+  // 否 discards: the closed window holds nothing that asks again.
+  EXPECT_FALSE(e.modified());
+  EXPECT_EQ(e.rowCount(), 0);
+  EXPECT_TRUE(e.close());
+}
+
+// 2017年03月 and 04月 are closed (current period 2017年05月): no row dated in
+// them is added, changed or removed until 反结账; rows of the open period and
+// opening items from before the start are written as ever.
+TEST_F(JournalEntryTest, RowsOfAClosedPeriodStayAsTheyAreUntilReverseClosing) {
+  ASSERT_TRUE(db().exec(QStringLiteral("UPDATE 账套设置 SET 启用期间='2017年03月', 当前期间='2017年05月'")));
+  ASSERT_TRUE(
+      db().exec(QStringLiteral("INSERT INTO 出纳凭证 (所属窗体, 账户代码, 会计期间, 日期, 借方金额) VALUES "
+                               "('现金日记账', '1002', 2017.04, '2017-04-10', 7), "
+                               "('现金日记账', '1002', 2017.05, '2017-05-10', 8)")));
+  const QString april = db().scalar(QStringLiteral("SELECT ID FROM 出纳凭证 WHERE 借方金额=7")).toString();
+  const QString may = db().scalar(QStringLiteral("SELECT ID FROM 出纳凭证 WHERE 借方金额=8")).toString();
+  const QString refusal = QStringLiteral("2017年04月已结账，不能再新增、修改或删除该期间的数据！");
+  const auto before = db().select(QStringLiteral("SELECT * FROM 出纳凭证 ORDER BY ID"))->values;
+
+  struct Case {
+    const char *what;
+    const char *id;   // "april", "may" or "" for a new row
+    const char *date; // typed into the row
+    bool refused;
+  };
+  const Case cases[] = {
+      {"a new row in a closed month", "", "2017-04-30", true},
+      {"a new row in the open month", "", "2017-05-01", false},
+      {"a new row before the start (opening items)", "", "2017-02-28", false},
+      {"a closed row changed", "april", "2017-04-11", true},
+      {"a closed row moved into the open month", "april", "2017-05-11", true},
+      {"an open row moved into a closed month", "may", "2017-04-12", true},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.what);
+    const QString id = QString::fromUtf8(c.id) == QStringLiteral("april") ? april
+                       : QString::fromUtf8(c.id) == QStringLiteral("may") ? may
+                                                                          : QString();
+    J e = entry(QStringLiteral("现金日记账录入"), id);
+    if (id.isEmpty()) {
+      e.addRow();
+      type(e, 0, QStringLiteral("借方金额"), QStringLiteral("1"));
+    }
+    e.dateEdited(0, column(e, QStringLiteral("日期")), QString::fromUtf8(c.date));
+    ui.clearRecords();
+    if (c.refused)
+      ui.answer(MsgAnswer::Ok);
+    EXPECT_EQ(e.Save(), !c.refused);
+    if (c.refused) {
+      EXPECT_EQ(ui.lastMessage().text, QStringLiteral("第1行：") + refusal);
+      EXPECT_EQ(ui.lastMessage().icon, MsgIcon::Exclamation);
+    }
+  }
+  EXPECT_EQ(db().select(QStringLiteral("SELECT * FROM 出纳凭证 ORDER BY ID"))->values, before);
+
+  // Removing (删除, 覆盖导入) a stored row of a month closed since it was saved.
+  J kept = entry();
+  kept.addRow();
+  type(kept, 0, QStringLiteral("借方金额"), QStringLiteral("2"));
+  ui.answer(MsgAnswer::Ok);
+  ASSERT_TRUE(kept.saveCommand());
+  ASSERT_TRUE(db().exec(QStringLiteral("UPDATE 账套设置 SET 当前期间='2017年07月'"))); // June closed too
+  ui.answer(MsgAnswer::Ok);
+  EXPECT_FALSE(kept.removeRows(1, 1));
+  EXPECT_EQ(ui.lastMessage().text, QStringLiteral("2017年06月已结账，不能再新增、修改或删除该期间的数据！"));
+  EXPECT_EQ(kept.rowCount(), 1);
+  ui.answer(MsgAnswer::Ok);
+  EXPECT_FALSE(kept.importRows(true, {}).done);
+  EXPECT_EQ(kept.rowCount(), 1);
+
+  // After 反结账 the month is open again.
+  ASSERT_TRUE(db().exec(QStringLiteral("UPDATE 账套设置 SET 当前期间='2017年04月'")));
+  J reopened = entry(QStringLiteral("现金日记账录入"), april);
+  reopened.dateEdited(0, column(reopened, QStringLiteral("日期")), QStringLiteral("2017-04-11"));
+  ui.answer(MsgAnswer::Ok);
+  EXPECT_TRUE(reopened.saveCommand());
+  EXPECT_TRUE(kept.removeRows(1, 1));
 }
 
 TEST_F(JournalEntryTest, DraggedWidthIsWrittenForEveryColumnOfTheCaption) {

@@ -171,6 +171,54 @@ TEST_F(ReconciliationTest, ManualMatchingRefusesWhenAnotherClerkChangedTheMarked
   }
 }
 
+// May 2017 is closed: its ticks stay as they are, whichever command would
+// set or clear them, until 反结账; a pair reaching into May is left whole.
+TEST_F(ReconciliationTest, TicksOfAClosedPeriodStay) {
+  ASSERT_TRUE(db().exec(QStringLiteral("UPDATE 账套设置 SET 启用期间='2017年01月'")));
+  r.params.BeginDate = QStringLiteral("2017-05-01");
+  const qint64 mayJ = journal(QStringLiteral("2017-05-20"), 100, 0);
+  const qint64 mayS = statement(QStringLiteral("2017-05-21"), 0, 100);
+  const qint64 crossJ = journal(QStringLiteral("2017-05-30"), 70, 0);
+  const qint64 crossS = statement(QStringLiteral("2017-06-02"), 0, 70);
+  const qint64 juneJ = journal(QStringLiteral("2017-06-10"), 50, 0);
+  const qint64 juneS = statement(QStringLiteral("2017-06-11"), 0, 50);
+  const QString refusal = QStringLiteral("2017年05月已结账，不能再新增、修改或删除该期间的数据！");
+
+  QString closed;
+  ASSERT_TRUE(r.autoMatch(&closed));
+  EXPECT_EQ(closed, refusal);
+  EXPECT_TRUE(ticked(juneJ) && ticked(juneS));
+  for (qint64 id : {mayJ, mayS, crossJ, crossS})
+    EXPECT_FALSE(ticked(id)) << id;
+
+  ASSERT_TRUE(r.load());
+  r.toggleMark(G::Journal, rowOf(G::Journal, crossJ));
+  r.toggleMark(G::Statement, rowOf(G::Statement, crossS));
+  QString why;
+  EXPECT_FALSE(r.tickMarked(&why));
+  EXPECT_EQ(why, refusal);
+  EXPECT_FALSE(ticked(crossS));
+
+  // Ticked before May was closed: neither 取消 nor 全消 clears it.
+  ASSERT_TRUE(db().exec(QStringLiteral("UPDATE 出纳凭证 SET 勾对='√' WHERE ID IN (?, ?)"), {mayJ, mayS}));
+  r.params.c1 = QStringLiteral("TRUE"); // the grids show ticked rows too
+  ASSERT_TRUE(r.load());
+  r.toggleMark(G::Journal, rowOf(G::Journal, mayJ)); // its tick shown, then the mark
+  r.toggleMark(G::Journal, rowOf(G::Journal, mayJ));
+  why.clear();
+  EXPECT_FALSE(r.untickMarked(&why));
+  EXPECT_EQ(why, refusal);
+  why.clear();
+  EXPECT_FALSE(r.untickAll(&why));
+  EXPECT_EQ(why, refusal);
+  EXPECT_TRUE(ticked(mayJ) && ticked(juneJ));
+
+  // 反结账 opens May again.
+  ASSERT_TRUE(db().exec(QStringLiteral("UPDATE 账套设置 SET 当前期间='2017年05月'")));
+  EXPECT_TRUE(r.untickAll());
+  EXPECT_FALSE(ticked(mayJ));
+}
+
 TEST_F(ReconciliationTest, ManualMatchingComparesTheMarkedTotals) {
   const qint64 s1 = statement(QStringLiteral("2017-06-05"), 300, 0);
   const qint64 s2 = statement(QStringLiteral("2017-06-06"), 200, 0);

@@ -1,19 +1,32 @@
-// The administration road: a user without the design right, and a backup
-// restored over the changes made after it.
+// The administration road: a user without the design right, a backup
+// restored over the changes made after it, and rights that guard their
+// commands wherever those are reached.
 #include "admin/frm_admin_user_rights.h"
 #include "admin/frm_admin_users.h"
 #include "admin/tick_tree_view.h"
 #include "app/frm_login.h"
 #include "app/main_frm.h"
 #include "app/mdi_frm.h"
+#include "bill/frm_bill_bill_form.h"
 #include "data/session.h"
 #include "data/user_password.h"
 #include "elements/text/stextbox.h"
+#include "library/gallery_canvas.h"
+#include "platform/controls/sheet_view.h"
+#include "query/frm_bill_query.h"
+#include "query/query_grid_model.h"
 #include "roads/road_fixture.h"
+#include "roads/road_templates.h"
+#include "support/account_set_fixture.h"
+#include "support/grab.h"
+
+#include <QAbstractButton>
 
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QImage>
+#include <QPointer>
 #include <QPushButton>
 #include <QTest>
 #include <QTreeWidget>
@@ -211,6 +224,157 @@ TEST_F(RoadAdmin, AClosingsBackupIsRefusedToAClerkWithoutTheBackupRight) {
     EXPECT_NE(shown.kind, ScriptedUi::Kind::SaveFile);
   EXPECT_EQ(QDir(folder()).entryList({QStringLiteral("*.B17")}, QDir::Files), QStringList());
   EXPECT_NE(scalar(QStringLiteral("SELECT 当前期间 FROM 账套设置")).toString(), period);
+}
+
+} // namespace
+} // namespace tq::test
+
+namespace tq::test {
+namespace {
+
+// Every right the rights tree offers guards its command, wherever the clerk
+// reaches it: 票据打印 the bill form's opening, saving, printing and preview
+// (from the gallery as from the query window), the four status rights the
+// bill-management commands and their undos.
+TEST_F(RoadAdmin, ARightTickedOffRefusesItsCommandWhereverItIsReached) {
+  {
+    db::Database db;
+    ASSERT_TRUE(db.open(accountSet(), accountSetPassword()));
+    ChequeTemplate::add(db);
+    ASSERT_TRUE(
+        db.exec(QStringLiteral("INSERT INTO [票据查询_转账支票] (票据号码, 出票) VALUES ('No.0001', '√')")));
+  }
+  const auto refused = [](const char *right) {
+    return QStringLiteral("用户\"系统管理员\"没有\"%1\"权限！").arg(QString::fromUtf8(right));
+  };
+  const auto bills = [] { return bill::FrmBill_BillForm::openWindows(); };
+  step(QStringLiteral("log in; a double-click on 转账支票 in the gallery opens its bill"));
+  ASSERT_TRUE(logIn());
+  library::GalleryCanvas *gallery = mainPage().drawPic();
+  ASSERT_NE(gallery, nullptr);
+  const QPoint at = gallery->cellRect(0).center();
+  QTest::mouseClick(gallery, Qt::LeftButton, {}, at);
+  QTest::mouseDClick(gallery, Qt::LeftButton, {}, at);
+  ASSERT_TRUE(settle([&] { return bills().size() == 1 && frontWindow() == bills().first(); }));
+  bill::FrmBill_BillForm *form = bills().first();
+
+  step(QStringLiteral("票据打印 ticked off meanwhile: 保存, 打印 and 预览 are refused"));
+  ASSERT_TRUE(exec(QStringLiteral("UPDATE 系统登录表 SET 票据打印 = 0, 领用票据 = 0, 作废票据 = 0")));
+  typeInto(form->element(QStringLiteral("收款人")), QStringLiteral("Northwind"));
+  for (const char *command : {"保存", "打印", "预览"}) {
+    SCOPED_TRACE(command);
+    ui_->clearRecords();
+    ui_->answer(MsgAnswer::Ok);
+    QAbstractButton *b = buttonIn(form, QString::fromUtf8(command));
+    ASSERT_NE(b, nullptr);
+    QTest::mouseClick(b, Qt::LeftButton);
+    ASSERT_TRUE(settle([&] { return told(); }));
+    EXPECT_EQ(ui_->messageTexts().join('|'), refused("票据打印"));
+    EXPECT_EQ(ui_->lastMessage().icon, MsgIcon::Exclamation);
+  }
+  EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM [票据查询_转账支票]")).toInt(), 1);
+
+  step(QStringLiteral("the gallery's double-click opens no bill"));
+  ui_->clearRecords();
+  ui_->answer(MsgAnswer::Ok);
+  QTest::mouseDClick(gallery, Qt::LeftButton, {}, at);
+  ASSERT_TRUE(settle([&] { return told(); }));
+  EXPECT_EQ(ui_->messageTexts().join('|'), refused("票据打印"));
+  EXPECT_EQ(bills().size(), 1);
+  ui_->clearRecords();
+  QTest::mouseClick(buttonIn(form, QStringLiteral("退出")), Qt::LeftButton);
+  ASSERT_TRUE(settle([&] { return bills().isEmpty(); }));
+  EXPECT_TRUE(ui_->messages().empty()) << ui_->messageTexts().join('|').toStdString();
+
+  step(QStringLiteral("bill management: 作废, 反出票 and 反作废 on No.0001 are refused, the bill unchanged"));
+  // The office keeps its cheques as a bill account from now on.
+  ASSERT_TRUE(exec(QStringLiteral("INSERT INTO 票据账户 (票据模板名称, 提醒日期) VALUES (?, 10)"),
+                   {ChequeTemplate::name()}));
+  showPage(1);
+  auto *overview = mainPage().findChild<SheetView *>(QStringLiteral("fpSpread1"));
+  ASSERT_NE(overview, nullptr);
+  const QPoint account = overview->visualRect(overview->model()->index(0, 0)).center();
+  QTest::mouseClick(overview->viewport(), Qt::LeftButton, {}, account);
+  QTest::mouseDClick(overview->viewport(), Qt::LeftButton, {}, account);
+  ASSERT_TRUE(settle([&] { return inFront<query::FrmBill_Query>(); }));
+  auto *query = qobject_cast<query::FrmBill_Query *>(frontWindow());
+  const std::pair<const char *, const char *> commands[] = {
+      {"作废", "作废票据"}, {"反出票", "领用票据"}, {"反作废", "作废票据"}};
+  for (const auto &[command, right] : commands) {
+    SCOPED_TRACE(command);
+    ui_->clearRecords();
+    ui_->answer(MsgAnswer::Ok);
+    query->execute(QString::fromUtf8(command)); // as its menu item dispatches it
+    ASSERT_TRUE(settle([&] { return told(); }));
+    EXPECT_EQ(ui_->messageTexts().join('|'), refused(right));
+  }
+  const int issued = query->gridModel()->columnOf(QStringLiteral("出票"));
+  EXPECT_EQ(query->grid()->model()->index(0, issued).data().toString(), QStringLiteral("√"));
+
+  step(QStringLiteral("报销 still granted: its command runs"));
+  ui_->clearRecords();
+  query->execute(QStringLiteral("报销"));
+  const int claimed = query->gridModel()->columnOf(QStringLiteral("报销"));
+  EXPECT_TRUE(settle([&] { return query->grid()->model()->index(0, claimed).data().toString() == "√"; }));
+  EXPECT_TRUE(ui_->messages().empty());
+
+  step(QStringLiteral("a double-click on the bill in the query window opens no bill"));
+  ui_->clearRecords();
+  ui_->answer(MsgAnswer::Ok);
+  const int payee = query->gridModel()->columnOf(QStringLiteral("收款人"));
+  const QPoint cell = query->grid()->visualRect(query->grid()->model()->index(0, payee)).center();
+  QTest::mouseClick(query->grid()->viewport(), Qt::LeftButton, {}, cell);
+  QTest::mouseDClick(query->grid()->viewport(), Qt::LeftButton, {}, cell);
+  EXPECT_TRUE(settle([&] { return told(); }));
+  EXPECT_EQ(ui_->messageTexts().join('|'), refused("票据打印"));
+  EXPECT_TRUE(bills().isEmpty());
+}
+
+} // namespace
+} // namespace tq::test
+
+namespace tq::test {
+namespace {
+
+// 用户管理 → 权限设置: the user list stays behind the rights window with
+// every user's name drawn, as it was before.
+TEST_F(RoadAdmin, TheUserListShowsItsNamesWhileTheRightsAreSet) {
+  ASSERT_TRUE(exec(QStringLiteral("INSERT INTO 系统登录表 (用户名称, 用户密码) VALUES ('出纳员', '')")));
+  ASSERT_TRUE(logIn());
+  QPointer<admin::FrmAdmin_Users> list;
+  int before = -1, during = -1;
+  // The dark pixels of the first user's name, right of its icon.
+  const auto nameInk = [&](const QImage &shot) {
+    QTreeWidget *tree = list->TreeView1();
+    const QRect name = tree->visualItemRect(tree->topLevelItem(0)).adjusted(24, 0, 0, 0);
+    const qreal dpr = shot.devicePixelRatio();
+    int inked = 0;
+    for (int y = int(name.top() * dpr); y < int(name.bottom() * dpr); ++y)
+      for (int x = int(name.left() * dpr); x < int(name.right() * dpr); ++x)
+        inked += qGray(shot.pixel(x, y)) < 128 ? 1 : 0;
+    return inked;
+  };
+  atNextModal([&](QWidget *w) {
+    list = qobject_cast<admin::FrmAdmin_Users *>(w);
+    ASSERT_NE(list, nullptr) << w->metaObject()->className();
+    QTreeWidget *tree = list->TreeView1();
+    QTest::mouseClick(tree->viewport(), Qt::LeftButton, {},
+                      tree->visualItemRect(tree->topLevelItem(1)).center());
+    before = nameInk(tree->viewport()->grab().toImage());
+    QTest::mouseClick(list->BtnSet(), Qt::LeftButton);
+    list->reject();
+  });
+  atNextModal([&](QWidget *rights) {
+    ASSERT_NE(qobject_cast<admin::FrmAdmin_UserRights *>(rights), nullptr);
+    QTest::qWait(50);
+    during = nameInk(list->TreeView1()->viewport()->grab().toImage());
+    test::grabWidget(list, QStringLiteral("road_users_behind_rights"));
+    QTest::mouseClick(buttonIn(rights, QStringLiteral("取  消")), Qt::LeftButton);
+  });
+  showPage(3);
+  clickPageIcon(QStringLiteral("用户管理"), [&] { return dialogsAnswered() && !list; });
+  EXPECT_GT(before, 20);
+  EXPECT_EQ(during, before);
 }
 
 } // namespace

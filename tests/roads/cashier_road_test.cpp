@@ -1,5 +1,6 @@
 // The cashier's day: a cash account, a journal entry of two rows, the cash
 // book with its running balance, its preview, and the period closed.
+#include "app/mdi_frm.h"
 #include "cashier/frm_cashier_account_books.h"
 #include "cashier/frm_cashier_journal_entry.h"
 #include "platform/controls/sheet_view.h"
@@ -49,6 +50,95 @@ int columnNamed(cashier::FrmCashier_JournalEntry *entry, const QString &name) {
     if (entry->entry().gridColumns().at(c).name == name)
       return c;
   return -1;
+}
+
+// The current period of the account set: its year and month.
+QDate currentMonth(const QString &period) {
+  const QRegularExpressionMatch ym =
+      QRegularExpression(QStringLiteral("^(\\d{4})年(\\d{2})月$")).match(period);
+  return ym.hasMatch() ? QDate(ym.captured(1).toInt(), ym.captured(2).toInt(), 1) : QDate();
+}
+
+// A cash account in use since the account set's start, for the roads that
+// begin in its book.
+class RoadCashBook : public RoadTest {
+protected:
+  void SetUp() override {
+    RoadTest::SetUp();
+    const QDate month = currentMonth(scalar(QStringLiteral("SELECT 当前期间 FROM 账套设置")).toString());
+    ASSERT_TRUE(month.isValid());
+    ui_->setToday(month.addDays(4));
+    ASSERT_TRUE(
+        exec(QStringLiteral("INSERT INTO 账户管理 (账户类别, 账户代码, 账户名称, 日记账启用期初余额, "
+                            "对账单启用期初余额, 启用日期, 启用) VALUES ('现金', '1001', '备用金', 0, 0, "
+                            "?, '√')"),
+             {month.toString(Qt::ISODate)}));
+  }
+
+  // Logs in and opens the cash book of 备用金 through its filter.
+  cashier::FrmCashier_AccountBooks *openCashBook() {
+    if (!logIn())
+      return nullptr;
+    showPage(2);
+    atNextModal([&](QWidget *filter) {
+      QAbstractButton *ok = buttonIn(filter, QStringLiteral("确  定"));
+      if (!ok)
+        ok = buttonIn(filter, QStringLiteral("确定"));
+      ASSERT_NE(ok, nullptr);
+      QTest::mouseClick(ok, Qt::LeftButton);
+    });
+    clickPageIcon(QStringLiteral("现金日记账"),
+                  [&] { return dialogsAnswered() && inFront<cashier::FrmCashier_AccountBooks>(); });
+    return qobject_cast<cashier::FrmCashier_AccountBooks *>(frontWindow());
+  }
+
+  // 新增 in the book: the entry window in front, with one new row.
+  cashier::FrmCashier_JournalEntry *newEntryRow(cashier::FrmCashier_AccountBooks *book) {
+    QTest::mouseClick(buttonIn(book, QStringLiteral("新增")), Qt::LeftButton);
+    if (!settle([&] { return inFront<cashier::FrmCashier_JournalEntry>(); }))
+      return nullptr;
+    auto *entry = qobject_cast<cashier::FrmCashier_JournalEntry *>(frontWindow());
+    const int before = entry->grid()->model()->rowCount();
+    QTest::mouseClick(buttonIn(entry, QStringLiteral("新增")), Qt::LeftButton);
+    return settle([&] { return entry->grid()->model()->rowCount() > before; }) ? entry : nullptr;
+  }
+};
+
+// 否 at 退出 throws the typed rows away: the window is closed, so nothing asks
+// about them again; a 取消 from an open window stops the program's end.
+TEST_F(RoadCashBook, AnEntryDiscardedAtExitIsGoneAndACancelStopsTheEnd) {
+  step(QStringLiteral("新增 a row in the cash journal's entry window, 退出, 否"));
+  auto *book = openCashBook();
+  ASSERT_NE(book, nullptr);
+  auto *entry = newEntryRow(book);
+  ASSERT_NE(entry, nullptr);
+  ui_->clearRecords();
+  ui_->answer(MsgAnswer::No);
+  QTest::mouseClick(buttonIn(entry, QStringLiteral("退出")), Qt::LeftButton);
+  EXPECT_TRUE(settle([&] { return frontWindow() == book; }));
+  EXPECT_EQ(ui_->messageTexts().join('|').toStdString(), "是否保存对数据的更改？");
+  EXPECT_FALSE(entry->entry().modified());
+  EXPECT_EQ(entry->entry().rowCount(), 0);
+  EXPECT_EQ(entry->grid()->model()->rowCount(), 0);
+
+  step(QStringLiteral("文件→退出 asks only whether to end the program"));
+  ui_->clearRecords();
+  ui_->answer(MsgAnswer::Cancel);
+  EXPECT_FALSE(mainWindow().close());
+  EXPECT_EQ(ui_->messageTexts().join('|').toStdString(), "确定退出TalvorQuorvex吗？");
+  EXPECT_TRUE(mainWindow().isVisible());
+
+  step(QStringLiteral("a row typed again: 取消 at the question keeps the program and the row"));
+  entry = newEntryRow(book);
+  ASSERT_NE(entry, nullptr);
+  ui_->clearRecords();
+  ui_->answer(MsgAnswer::Cancel);
+  EXPECT_FALSE(mainWindow().close());
+  EXPECT_EQ(ui_->messageTexts().join('|').toStdString(), "是否保存对数据的更改？");
+  EXPECT_TRUE(mainWindow().isVisible());
+  EXPECT_TRUE(entry->isVisible());
+  EXPECT_TRUE(entry->entry().modified());
+  EXPECT_EQ(entry->grid()->model()->rowCount(), 1);
 }
 
 TEST_F(RoadCashier, AJournalEntryReachesTheCashBookAndThePeriodCloses) {

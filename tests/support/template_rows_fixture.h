@@ -24,6 +24,8 @@ protected:
     QString reason;
     ASSERT_TRUE(data::Session::current().openAccountSet(makeAccountSet(folder), &reason))
         << reason.toStdString();
+    // Logged in as the program's own user, who holds every right.
+    data::Session::current().setUser(1, data::kAdministrator);
   }
   void TearDown() override { data::Session::current().closeAccountSet(); }
 

@@ -1,6 +1,7 @@
 #include "cashier/account_books.h"
 
 #include "cashier/books/book_rows.h"
+#include "cashier/closed_periods.h"
 #include "cashier/ledger.h"
 #include "platform/db/database.h"
 #include "platform/ui/ui_service.h"
@@ -62,6 +63,13 @@ bool AccountBooks::mayChange(int row, bool forDelete) {
     return false;
   if (text(row, 2) == kTick) {
     ui::warn(forDelete ? QStringLiteral("凭证已审核，不能删除！") : QStringLiteral("凭证已审核，不能修改！"));
+    return false;
+  }
+  // The stored date decides, not the one the grid was read with.
+  const QString closed = ClosedPeriods(db_).refusal(
+      db_.scalar(QStringLiteral("SELECT 日期 FROM 出纳凭证 WHERE ID=?"), {rowId(row)}));
+  if (!closed.isEmpty()) {
+    ui::warn(closed);
     return false;
   }
   return true;

@@ -243,6 +243,10 @@ private:
   void stripPress(QMouseEvent *e, QWidget *part);
   void stripMove(QMouseEvent *e, QWidget *part);
   void listKeyDown(QKeyEvent *e);
+  // Home, End and Enter typed into a list-only element while its list is
+  // open: the first or last item lit and in view, or the lit item picked.
+  // False for any other key, which goes on as typed.
+  bool listOnlyKey(QKeyEvent *e);
   void raiseKeyDown(QKeyEvent *e);
   void raiseKeyPress(QKeyEvent *e);
   void raiseKeyUp(QKeyEvent *e);

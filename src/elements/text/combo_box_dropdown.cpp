@@ -11,6 +11,8 @@
 #include <QScreen>
 #include <QScrollBar>
 
+#include <algorithm>
+
 namespace tq {
 
 using combo_colors::kHotRing;
@@ -221,6 +223,32 @@ void SComboBox::listKeyDown(QKeyEvent *e) {
     window_->setScrollPosition(pos + 1);
   window_->drawList(hoverRow_);
   raiseKeyDown(e);
+}
+
+bool SComboBox::listOnlyKey(QKeyEvent *e) {
+  if (comboStyle_ != 1 || !dropDownOpen() || window_->treeMode() || e->modifiers() != Qt::NoModifier)
+    return false;
+  const int count = items_.count();
+  const int shown = std::min(count, maxDropDownItems_);
+  switch (e->key()) {
+  case Qt::Key_Home:
+  case Qt::Key_End: {
+    const bool home = e->key() == Qt::Key_Home;
+    window_->setScrollPosition(home ? 0 : std::max(0, count - maxDropDownItems_));
+    hoverRow_ = home ? 0 : shown - 1;
+    window_->drawList(hoverRow_);
+    raiseKeyDown(e);
+    return true;
+  }
+  case Qt::Key_Return:
+  case Qt::Key_Enter:
+    raiseKeyDown(e);
+    if (hoverRow_ >= 0 && hoverRow_ < shown)
+      rowPressed(hoverRow_);
+    return true;
+  default:
+    return false;
+  }
 }
 
 void SComboBox::rowPressed(int row) {

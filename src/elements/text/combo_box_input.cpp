@@ -213,6 +213,8 @@ bool SComboBox::eventFilter(QObject *watched, QEvent *event) {
   }
 
   if (text1_ && watched == text1_) {
+    if (type == QEvent::KeyPress && listOnlyKey(static_cast<QKeyEvent *>(event)))
+      return true;
     if (type == QEvent::FocusIn)
       textBoxFocusIn();
     else if (type == QEvent::FocusOut)
@@ -265,7 +267,8 @@ bool SComboBox::eventFilter(QObject *watched, QEvent *event) {
       return true;
   } else if (watched == combo1_) {
     if (type == QEvent::KeyPress) {
-      listKeyDown(static_cast<QKeyEvent *>(event));
+      if (!listOnlyKey(static_cast<QKeyEvent *>(event)))
+        listKeyDown(static_cast<QKeyEvent *>(event));
       return true;
     }
   }
