@@ -1,5 +1,6 @@
 #include "platform/printing/pdf_printer.h"
 
+#include "platform/controls/status_bar.h"
 #include "platform/db/left_files.h"
 #include "platform/printing/printers.h"
 
@@ -87,8 +88,12 @@ PdfFilePrinter::~PdfFilePrinter() {
     QSizeF mm = layout.pageSize().size(QPageSize::Millimeter);
     if (layout.orientation() == QPageLayout::Landscape)
       mm.transpose();
-    if (!writeExactPageSize(temp_, target_, mm * 72.0 / 25.4))
-      std::rename(QFile::encodeName(temp_).constData(), QFile::encodeName(target_).constData());
+    const bool placed =
+        writeExactPageSize(temp_, target_, mm * 72.0 / 25.4) ||
+        std::rename(QFile::encodeName(temp_).constData(), QFile::encodeName(target_).constData()) == 0;
+    // The clerk chose the file in a dialog long gone: say where it went.
+    if (placed)
+      StatusBar::tellMain(QStringLiteral("已打印到文件：") + QDir::toNativeSeparators(target_));
   }
   QFile::remove(temp_);
 }
