@@ -76,7 +76,7 @@ TEST_F(GridList, ListsTheLinkedColumnAndAChoiceFillsEveryColumnOfTheGroup) {
   // Just below the cell, flush with its left edge, as wide as the cell; 18
   // pixels a row and 4 more.
   const QPoint cellCorner = grid->mapToGlobal(QPoint(0, 30));
-  EXPECT_EQ(list()->geometry(), QRect(cellCorner, QSize(80, 3 * 18 + 6))); // a gap under the last row
+  EXPECT_EQ(list()->geometry(), QRect(cellCorner, QSize(80, 3 * 18 + 4)));
   EXPECT_EQ(list()->highlightedRow(), 0);
   EXPECT_FALSE(list()->scrollBar()->isVisible());
 

@@ -583,7 +583,7 @@ void SGrid::OpenCombo() {
   int height;
   if (count <= kListRows) {
     bar->hide();
-    height = count * kListRowHeight + DropDownWindow::kFrameRoom;
+    height = count * kListRowHeight + 4;
   } else {
     {
       const QSignalBlocker block(bar);
@@ -592,7 +592,7 @@ void SGrid::OpenCombo() {
       bar->setSingleStep(1);
     }
     bar->show();
-    height = kListRows * kListRowHeight + DropDownWindow::kFrameRoom;
+    height = kListRows * kListRowHeight + 4;
   }
   list_->setGeometry(left, top, width, height);
   list_->drawList(0);

@@ -114,7 +114,7 @@ void SComboBox::OpenCombo() {
       bar->setRange(0, end);
       bar->setPageStep(maxDropDownItems_);
       bar->show();
-      height = itemHeight_ * maxDropDownItems_ + DropDownWindow::kFrameRoom;
+      height = itemHeight_ * maxDropDownItems_ + 4;
       if (at == -1) {
         row = 0;
       } else if (at < end) {
@@ -127,7 +127,7 @@ void SComboBox::OpenCombo() {
     } else {
       bar->hide();
       w->setScrollPosition(0);
-      height = itemHeight_ * count + DropDownWindow::kFrameRoom;
+      height = itemHeight_ * count + 4;
       row = at < count ? at : 0;
     }
     w->setGeometry(origin.x(), origin.y() + this->height(), width(), height);

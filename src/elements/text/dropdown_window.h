@@ -18,9 +18,6 @@ class DropDownWindow : public QWidget {
   Q_OBJECT
 
 public:
-  // The window's height beyond its rows: two pixels above them, and the
-  // frame with a gap below, so that the last row does not touch the frame.
-  static constexpr int kFrameRoom = 6;
   explicit DropDownWindow(QWidget *owner);
 
   QScrollBar *scrollBar() const { return scroll_; }
