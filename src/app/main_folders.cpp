@@ -1,10 +1,12 @@
 // The main page's bill folders (its tabs) and the template gallery under them.
 #include "app/main_frm.h"
+#include "app/mdi_frm.h"
 #include "data/names.h"
 #include "data/session.h"
 #include "library/gallery_canvas.h"
 #include "library/template_library.h"
 #include "platform/controls/folder_tab_bar.h"
+#include "platform/controls/status_bar.h"
 #include "platform/controls/task_panel.h"
 #include "platform/db/database.h"
 #include "platform/db/sql_name.h"
@@ -142,6 +144,16 @@ void MainFrm::DrawTemplateGallery(const QString &folder, const QString &selectNa
     library_->select(row, drawPic_->selectedIndex() % library::GalleryCanvas::kColumns, selectName);
     if (row > 0)
       vScroll1_->setValue(std::min(row - 1, vScroll1_->maximum()));
+  }
+  // The status pane names what the gallery shows now, not a template renamed
+  // or deleted meanwhile; an empty folder says how its first bill is made.
+  if (MDIFrm *main = MDIFrm::existing()) {
+    QString status = QStringLiteral("就绪");
+    if (drawPic_->selectedIndex() >= 0)
+      status = drawPic_->nameAt(drawPic_->selectedIndex());
+    else if (entries.isEmpty() && session.isOpen() && !folder.isEmpty())
+      status = QStringLiteral("此票夹中还没有票据：点击“新建票据”新建一张。");
+    main->StatusBar()->setPaneText(MDIFrm::PaneStatus, status);
   }
 }
 

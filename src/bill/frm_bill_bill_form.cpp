@@ -89,6 +89,9 @@ FrmBill_BillForm::FrmBill_BillForm(const QString &templateName, QWidget *parent)
   resizer_->setFrameShape(QFrame::NoFrame);
   resizer_->setWidgetResizable(false);
   resizer_->setBackgroundRole(QPalette::Dark);
+  // The area itself is no Tab stop: it shows no focus and takes no keys of
+  // a clerk's, so Tab goes from the last element round to the first.
+  resizer_->setFocusPolicy(Qt::NoFocus);
   // The page is taller and wider than the window: its bars run the window's
   // height and width.
   resizer_->setVerticalScrollBar(new BandedScrollBar);

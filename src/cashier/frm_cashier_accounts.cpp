@@ -29,7 +29,10 @@ QLineEdit *readOnlyField(QWidget *parent) {
 }
 
 void addRow(QGridLayout *grid, int row, const QString &label, QWidget *field) {
-  grid->addWidget(new QLabel(label), row, 0);
+  auto *caption = new QLabel(label);
+  // Room before the box: captions without a closing colon touched it.
+  caption->setContentsMargins(0, 0, 6, 0);
+  grid->addWidget(caption, row, 0);
   grid->addWidget(field, row, 1);
 }
 

@@ -21,6 +21,7 @@
 #include <QCloseEvent>
 #include <QHeaderView>
 #include <QIcon>
+#include <QKeyEvent>
 #include <QPlainTextEdit>
 #include <QStyle>
 #include <QToolBar>
@@ -103,6 +104,10 @@ FrmCashier_JournalEntry::FrmCashier_JournalEntry(db::Database &db, QWidget *pare
     finishCellEdit();
     entry_.setColumnWidth(column, grid_->columnWidthTwips(column));
   });
+  // The date editor takes Left and Right for the day; Up and Down move to
+  // the row above or below, as they do in the grid, however the editor got
+  // the focus (a click into it too).
+  date_->surface()->installEventFilter(this);
   connect(date_, &SDateBox::Change, this, [this] {
     if (editRow_ < 0)
       return;
@@ -253,6 +258,27 @@ void FrmCashier_JournalEntry::hideEditors() {
   text_->hide();
   combo_->hide();
   date_->hide();
+}
+
+bool FrmCashier_JournalEntry::eventFilter(QObject *watched, QEvent *event) {
+  if (watched == date_->surface() && event->type() == QEvent::KeyPress && date_->isVisibleTo(backPic_)) {
+    const int key = static_cast<QKeyEvent *>(event)->key();
+    if (key == Qt::Key_Up || key == Qt::Key_Down) {
+      const QModelIndex current = grid_->currentIndex();
+      const QModelIndex next = current.isValid()
+                                   ? current.siblingAtRow(current.row() + (key == Qt::Key_Down ? 1 : -1))
+                                   : QModelIndex();
+      if (next.isValid()) {
+        grid_->setCurrentIndex(next);
+        if (date_->isVisibleTo(backPic_))
+          date_->surface()->setFocus(Qt::OtherFocusReason);
+        else
+          grid_->setFocus(Qt::OtherFocusReason);
+      }
+      return true;
+    }
+  }
+  return QMainWindow::eventFilter(watched, event);
 }
 
 void FrmCashier_JournalEntry::finishCellEdit() {

@@ -603,6 +603,22 @@ void FrmBill_DataTables::AddRow() {
   }
   grid_->show();
   DataModified = true;
+  if (!editMode())
+    startEditingNewRow();
+}
+
+void FrmBill_DataTables::startEditingNewRow() {
+  // The new row is the current one, in editing, with the focus in the grid:
+  // what the clerk types next goes into its first cell.
+  const int row = grid_->shownRow(records_.recordset().recordCount() - 1);
+  const QList<int> fields = shownFields();
+  const auto first = std::find_if(fields.begin(), fields.end(), [](int f) { return f >= 1; });
+  if (row < 0 || first == fields.end())
+    return;
+  grid_->setActiveCell(row, *first);
+  setRowEditing(true);
+  grid_->setFocus(Qt::OtherFocusReason);
+  grid_->viewport()->update(); // the new row shows now, not at the next repaint
 }
 
 void FrmBill_DataTables::RemoveRows() {

@@ -126,6 +126,7 @@ protected:
   bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+  void startEditingNewRow();
   void BuildCommandBars();
   void placeControls();
   void setRowEditing(bool on);

@@ -34,7 +34,9 @@ TEST_F(MDIFrmTest, LoadBuildsTheNinePanesAndConnects) {
   const int ids[] = {1, 0, 2, 3, 4, 5, 6, 7, 8};
   for (int pos = 0; pos < 9; ++pos)
     EXPECT_EQ(bar->paneId(pos), ids[pos]) << pos;
-  EXPECT_EQ(bar->paneText(0), QStringLiteral("就绪"));
+  // The shipped account set's first folder holds no template yet: the
+  // status pane says how the first one is made.
+  EXPECT_EQ(bar->paneText(0), QStringLiteral("此票夹中还没有票据：点击“新建票据”新建一张。"));
   EXPECT_EQ(bar->paneText(3), QStringLiteral("宏达贸易有限公司"));
   EXPECT_EQ(bar->paneText(5), QStringLiteral("2024年03月"));
   EXPECT_EQ(bar->paneText(4), QStringLiteral("|"));

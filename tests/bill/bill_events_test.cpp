@@ -449,3 +449,62 @@ TEST_F(BillEventsTest, TheEditedGridCellIsWhiteAboveItsText) {
   const QPoint below = editor->mapTo(w, QPoint(2, text.bottom() - 1));
   EXPECT_EQ(shot.pixelColor(below), QColor(Qt::white));
 }
+
+namespace tq {
+namespace {
+
+// The Tab key walks the bill's elements and nothing else: out of an edited
+// grid cell it reaches the next element, and past the last element it comes
+// round to the first, with no stop between that shows nothing.
+TEST_F(BillEventsTest, TabWalksTheElementsWithNoEmptyStop) {
+  addBill();
+  int tab = 0;
+  for (const char *element : {"甲", "明细", "乙"}) {
+    const bool grid = QString::fromUtf8(element) == QStringLiteral("明细");
+    addElement(name, QString::fromUtf8(element), grid ? QStringLiteral("表格") : QStringLiteral("编辑框"),
+               QRect(10, 10 + 130 * tab, 201, grid ? 121 : 28), [&](data::TemplateElement &e) {
+                 e.tab = tab;
+                 if (grid) {
+                   e.mt[0] = QStringLiteral("2");
+                   e.mt[1] = QStringLiteral("1");
+                 } else {
+                   e.presetData = QLatin1String("");
+                 }
+               });
+    ++tab;
+  }
+  FrmBill_BillForm *w = openBill();
+  ASSERT_TRUE(w);
+  w->activateWindow();
+  QApplication::processEvents();
+  const auto owner = [&]() -> QString {
+    QWidget *f = QApplication::focusWidget();
+    for (const char *name : {"甲", "明细", "乙"}) {
+      QWidget *e = w->element(QString::fromUtf8(name));
+      if (e && (e == f || e->isAncestorOf(f)))
+        return QString::fromUtf8(name);
+    }
+    return f ? QStringLiteral("<%1 %2>").arg(QLatin1String(f->metaObject()->className()), f->objectName())
+             : QStringLiteral("<none>");
+  };
+  auto *grid = qobject_cast<SGrid *>(w->element(QStringLiteral("明细")));
+  ASSERT_TRUE(grid);
+  grid->setColStyle(grid::ColStyle::forColumns(201, 1));
+  grid->Refresh();
+  QTest::mousePress(grid, Qt::LeftButton, Qt::NoModifier, QPoint(50, 30));
+  QApplication::processEvents();
+  ASSERT_TRUE(grid->editor()->isVisible());
+  QTest::keyClicks(grid->editor(), QStringLiteral("12"));
+  QStringList walk;
+  for (int i = 0; i < 3; ++i) {
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    QApplication::processEvents();
+    walk << owner();
+  }
+  // The grid takes no tab position: it comes after the elements that do.
+  EXPECT_EQ(walk, (QStringList{QStringLiteral("甲"), QStringLiteral("乙"), QStringLiteral("甲")}));
+  EXPECT_EQ(grid->CellValue(1, 1), QStringLiteral("12"));
+}
+
+} // namespace
+} // namespace tq

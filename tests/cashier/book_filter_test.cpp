@@ -52,6 +52,13 @@ TEST_F(BookFilterTest, ListsAndDefaults) {
   EXPECT_EQ(none.caption(), QStringLiteral("银行存款余额调节表"));
   ui.answer(MsgAnswer::Ok);
   EXPECT_FALSE(none.open(QStringLiteral("2017年12月")));
+  // Accounts that are there but not enabled: the clerk is told what they lack.
+  EXPECT_EQ(ui.lastMessage().text,
+            QStringLiteral("账户为空,请在账户管理中添加账户后再操作！\n"
+                           "已有账户尚未启用：请在账户管理中选中该账户，点击“启用”。"));
+  db().exec(QStringLiteral("DELETE FROM 账户管理"));
+  ui.answer(MsgAnswer::Ok);
+  EXPECT_FALSE(none.open(QStringLiteral("2017年12月")));
   EXPECT_EQ(ui.lastMessage().text, QStringLiteral("账户为空,请在账户管理中添加账户后再操作！"));
 }
 

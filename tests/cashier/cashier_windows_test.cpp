@@ -334,6 +334,47 @@ TEST_F(CashierWindowsTest, JournalEntryDateEditorShowsTheDateAndTakesKeysAtOnce)
   window.close();
 }
 
+// Up and Down in the date editor move to the row above or below, right
+// after a click into the editor as after a day key, and the editor there
+// takes the keys at once.
+TEST_F(CashierWindowsTest, JournalEntryDateEditorMovesRowsWithUpAndDown) {
+  ui.setToday(QDate(2017, 6, 5));
+  FrmCashier_JournalEntry window(db());
+  ASSERT_NO_FATAL_FAILURE(openInFront(window, QStringLiteral("现金日记账录入"), QStringLiteral("1001")));
+  for (int i = 0; i < 3; ++i)
+    window.dispatch(QStringLiteral("新增"));
+  const int dateColumn = columnOf(window, QStringLiteral("日期"));
+  for (const auto &[row, column] :
+       {std::pair{0, columnOf(window, QStringLiteral("摘要"))}, std::pair{1, dateColumn}}) {
+    const QRect cell = window.grid()->visualRect(window.grid()->model()->index(row, column));
+    QTest::mouseClick(window.grid()->viewport(), Qt::LeftButton, {}, cell.center());
+  }
+  SDateBox *date = window.dateEditor();
+  ASSERT_EQ(window.visibleEditor(), date);
+  QWidget *surface = date->surface();
+  QTest::mouseClick(surface, Qt::LeftButton, {}, QPoint(surface->width() / 3, surface->height() / 2));
+  const auto key = [](Qt::Key k) {
+    QWidget *focus = QApplication::focusWidget();
+    ASSERT_NE(focus, nullptr);
+    QTest::keyClick(focus, k);
+    QApplication::processEvents();
+  };
+  const auto dateOf = [&](int row) { return window.entry().value(row, JournalEntry::Date).toDate(); };
+  key(Qt::Key_Down);
+  EXPECT_EQ(window.grid()->currentIndex().row(), 2);
+  EXPECT_EQ(window.visibleEditor(), date);
+  key(Qt::Key_Left);
+  EXPECT_EQ(dateOf(2), QDate(2017, 6, 4));
+  key(Qt::Key_Up);
+  key(Qt::Key_Up);
+  EXPECT_EQ(window.grid()->currentIndex().row(), 0);
+  key(Qt::Key_Right);
+  EXPECT_EQ(dateOf(0), QDate(2017, 6, 6));
+  EXPECT_EQ(dateOf(1), QDate(2017, 6, 5));
+  ui.answer(MsgAnswer::No);
+  window.close();
+}
+
 TEST_F(CashierWindowsTest, TheBookOpensTheSharedEntryWindowAndHearsItClose) {
   ASSERT_TRUE(data::Session::current().openAccountSet(fx.path()));
   registerCashierWindows();

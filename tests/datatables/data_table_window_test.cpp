@@ -131,6 +131,48 @@ TEST_F(DataTableWindowTest, RowEditingStartsOnDoubleClickAndTypingMarksTheChange
   w->close();
 }
 
+// 新增行 puts the new row in editing with the focus in the grid: keys typed
+// at once reach its first cell. Pressed while a cell is edited, each 新增行
+// commits that cell and shows its row at once.
+TEST_F(DataTableWindowTest, KeysTypedRightAfterAddRowReachTheNewRow) {
+  makeCustomers();
+  auto w = open(QStringLiteral("客户"));
+  w->activateWindow();
+  QApplication::processEvents();
+  w->AddRow();
+  QApplication::processEvents();
+  ASSERT_EQ(w->grid()->shownRowCount(), 5);
+  EXPECT_TRUE(w->rowEditing());
+  ASSERT_NE(QApplication::focusWidget(), nullptr);
+  // Each key goes where the focus is when it is typed, as a clerk's do.
+  const auto type = [](const QString &text) {
+    for (QChar c : text) {
+      QTest::keyClick(QApplication::focusWidget(), c.toLatin1());
+      QApplication::processEvents();
+    }
+  };
+  type(QStringLiteral("B05"));
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+  QApplication::processEvents();
+  QAbstractItemModel *m = w->grid()->model();
+  EXPECT_EQ(m->index(4, 1).data().toString(), QStringLiteral("B05"));
+
+  // While a cell is edited, three 新增行: three rows, each laid out at once.
+  w->grid()->edit(m->index(4, 2));
+  QApplication::processEvents();
+  type(QStringLiteral("Ding"));
+  for (int i = 0; i < 3; ++i) {
+    w->AddRow();
+    ASSERT_EQ(w->grid()->shownRowCount(), 6 + i);
+    const QRect row = w->grid()->visualRect(m->index(5 + i, 1));
+    EXPECT_FALSE(row.isEmpty()) << i;
+    EXPECT_GT(row.top(), w->grid()->visualRect(m->index(4 + i, 1)).top()) << i;
+  }
+  EXPECT_EQ(m->index(4, 2).data().toString(), QStringLiteral("Ding"));
+  ui->answer(MsgAnswer::No);
+  w->close();
+}
+
 TEST_F(DataTableWindowTest, RowHeightIsAskedInPixelsAppliedInTwipsAndStored) {
   makeCustomers();
   auto w = open(QStringLiteral("客户"));

@@ -310,6 +310,23 @@ TEST_F(PropertyEditTest, FontTextsAndTheirMetrics) {
             QStringLiteral("Bold=True,Underline=False,Strikethrough=False,Italic=False,Name=宋体,Size=10.5,"
                            "Width=0,Height=0,ColSpace=2,RowSpace=0"));
 
+  // A chosen font shows in its sub-items at once, before the element is
+  // selected again, under either font item.
+  QFont hei(QStringLiteral("黑体"));
+  hei.setPointSizeF(10.5);
+  hei.setBold(true);
+  hei.setUnderline(true);
+  for (const QString font : {QStringLiteral("打印字体"), QStringLiteral("字体")}) {
+    SCOPED_TRACE(font.toStdString());
+    edit(font, hei);
+    const struct {
+      const char *caption, *shown;
+    } flags[] = {{"粗体", "√"}, {"斜体", "×"}, {"下划线", "√"}, {"删除线", "×"}, {"字体名", "黑体"}};
+    for (const auto &f : flags)
+      EXPECT_EQ(sub(font, QString::fromUtf8(f.caption))->value.toString(), QString::fromUtf8(f.shown))
+          << f.caption;
+  }
+
   // The text direction turns the text and locks the text control at 自动换行.
   edit(sub(QStringLiteral("字体"), QStringLiteral("文字方向")), 90);
   EXPECT_EQ(ctl(QStringLiteral("标签1"))->property("TextAngle").toInt(), 90);

@@ -637,6 +637,16 @@ TEST_F(DateFixture, Pictures) {
   boxes[2]->OpenDate(); // the current month, with today's mark
   test::grabWidget(boxes[2]->calendar(), QStringLiteral("date_calendar_today"));
   boxes[2]->calendar()->hide();
+  // A chosen weekend day is drawn in a red that reads on the chosen blue;
+  // the other weekend days keep their pale red.
+  boxes[2]->setValue(QStringLiteral("2024-03-16"));
+  boxes[2]->OpenDate();
+  DateCalendar *cal = boxes[2]->calendar();
+  EXPECT_EQ(cal->markedDay(), 16);
+  EXPECT_EQ(cal->dayCell(16)->palette().color(QPalette::WindowText), QColor(0xC0, 0, 0));
+  EXPECT_EQ(cal->dayCell(17)->palette().color(QPalette::WindowText), QColor(0xFF, 0x80, 0x80));
+  test::grabWidget(cal, QStringLiteral("date_calendar_weekend_chosen"));
+  cal->hide();
 }
 
 } // namespace

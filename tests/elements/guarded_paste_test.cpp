@@ -154,6 +154,40 @@ TEST(GuardedPaste, KeyHandlersSeeEachPastedCharacter) {
   EXPECT_EQ(handler.presses, 5); // the five characters, never the paste key
 }
 
+// Ctrl+Z after a paste takes the paste back and leaves what was typed
+// before it; X11 gives the key the control character as its text.
+TEST(GuardedPaste, UndoTakesBackThePaste) {
+  struct Case {
+    const char *name;
+    std::function<void(PasteWindow &)> setUp;
+    QWidget *(*editor)(PasteWindow &);
+  };
+  const auto field = [](PasteWindow &w) -> QWidget * { return w.field; };
+  const QList<Case> cases{
+      {"text field", [](PasteWindow &) {}, field},
+      {"text field filled to its length", [](PasteWindow &w) { w.field->setMaxLength(4); }, field},
+      {"number field", [](PasteWindow &w) { w.field->setFormatType(1); }, field},
+      {"line edit", [](PasteWindow &) {}, [](PasteWindow &w) -> QWidget * { return w.line; }},
+      {"text edit", [](PasteWindow &) {}, [](PasteWindow &w) -> QWidget * { return w.plain; }},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    PasteWindow w;
+    c.setUp(w);
+    QWidget *editor = c.editor(w);
+    QWidget *target = editor == w.field ? w.field->editBox() : editor;
+    target->setFocus();
+    QApplication::processEvents();
+    QTest::keyClicks(target, QStringLiteral("12"));
+    setClipboardText(QStringLiteral("34"));
+    w.paste(editor);
+    ASSERT_EQ(w.text(editor), QStringLiteral("1234"));
+    QKeyEvent undo(QEvent::KeyPress, Qt::Key_Z, Qt::ControlModifier, QString(QChar(0x1a)));
+    QApplication::sendEvent(target, &undo);
+    EXPECT_EQ(w.text(editor), QStringLiteral("12"));
+  }
+}
+
 // Under X11 an empty clipboard is one nobody owns: Qt's own paste of a text
 // edit brings the program down then. A fresh X server has such a clipboard.
 TEST(GuardedPaste, EmptyX11ClipboardUnderXvfb) {

@@ -87,7 +87,7 @@ TEST(RealUiService, MessageBoxShowsTextIconAndAnswersTheButton) {
   EXPECT_FALSE(title.isEmpty());
   captions.sort();
   EXPECT_EQ(captions,
-            (QStringList{QStringLiteral("取消"), QStringLiteral("否(&N)"), QStringLiteral("是(&Y)")}));
+            (QStringList{QStringLiteral("取消(&C)"), QStringLiteral("否(&N)"), QStringLiteral("是(&Y)")}));
 
   // Escape on a Yes/No box is No; on an OK box it is OK.
   whenModal([](QWidget *w) { QTest::keyClick(w, Qt::Key_Escape); });
@@ -149,12 +149,17 @@ TEST(RealUiService, MessageAndInputBoxesShowMarkupAsPlainText) {
 
 // A box raised in one child window of the workspace leaves that window in
 // front when it goes, also when the widget that had the focus went away
-// meanwhile (an editor the box's activation closed).
+// meanwhile (an editor the box's activation closed) or after the answer
+// (the element 确定 deleted), before the desktop activated the main window
+// again.
 TEST(RealUiService, AMessageBoxGivesTheFrontBackToTheWindowThatRaisedIt) {
   const RealService real;
-  for (const bool editorCloses : {false, true}) {
-    SCOPED_TRACE(editorCloses);
+  enum Closes { Never, WhileAsked, AfterTheAnswer };
+  for (const Closes editorCloses : {Never, WhileAsked, AfterTheAnswer}) {
+    SCOPED_TRACE(int(editorCloses));
     QMainWindow main;
+    QWidget other; // the desktop's own window, say
+    other.resize(100, 100);
     auto *area = new QMdiArea;
     main.setCentralWidget(area);
     main.resize(640, 480);
@@ -173,18 +178,25 @@ TEST(RealUiService, AMessageBoxGivesTheFrontBackToTheWindowThatRaisedIt) {
     QApplication::processEvents();
     ASSERT_EQ(area->activeSubWindow(), front);
     whenModal([&](QWidget *w) {
-      if (editorCloses)
+      if (editorCloses == WhileAsked)
         delete editor;
       qobject_cast<QMessageBox *>(w)->buttons().front()->click();
     });
     UiService::instance().messageBox(QStringLiteral("需输入12位数字"));
+    // The desktop hands the activation back some time after the box went.
+    other.show();
+    other.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&other));
+    if (editorCloses == AfterTheAnswer)
+      delete editor;
+    QApplication::processEvents();
     // The main window comes back as the desktop activates it again.
     main.activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&main));
     QApplication::processEvents();
     EXPECT_EQ(area->activeSubWindow(), front);
     EXPECT_TRUE(front->isAncestorOf(QApplication::focusWidget()));
-    if (!editorCloses) {
+    if (editorCloses == Never) {
       EXPECT_EQ(QApplication::focusWidget(), editor);
     }
   }

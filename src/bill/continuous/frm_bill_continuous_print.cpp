@@ -123,7 +123,7 @@ void FrmBill_ContinuousPrint::buildControls() {
   pg->addWidget(printer_, 0, 1, 1, 4);
   pg->addWidget(plainLabel(QStringLiteral("纸张大小："), printerBox), 1, 0);
   pg->addWidget(paper_, 1, 1, 1, 4);
-  auto *typeLabel = plainLabel(QStringLiteral("打印类型"), printerBox);
+  auto *typeLabel = plainLabel(QStringLiteral("打印类型："), printerBox);
   typeLabel->setObjectName(QStringLiteral("Label13"));
   pg->addWidget(typeLabel, 2, 0);
   pg->addWidget(paperType_[0], 2, 1);

@@ -41,7 +41,9 @@ constexpr int kLockId = 315;
 
 // The designer's icon set: drawn here, one small picture per icon id.
 QIcon toolIcon(int id) {
-  QPixmap pm(32, 32);
+  // Drawn at twice the size, so that a doubled screen scale stays sharp.
+  QPixmap pm(64, 64);
+  pm.setDevicePixelRatio(2);
   pm.fill(Qt::transparent);
   QPainter p(&pm);
   p.setRenderHint(QPainter::Antialiasing);
@@ -274,6 +276,8 @@ void DesignerCommands::BuildCommandBars() {
       icon = toolIcon(121);
     else if (icon.isNull() && caption == u"模板公式")
       icon = toolIcon(301);
+    else if (icon.isNull() && (caption == u"智能定位" || caption == u"全部智能定位"))
+      icon = toolIcon(302);
     return CommandItem(id, caption, icon);
   };
 
@@ -281,9 +285,10 @@ void DesignerCommands::BuildCommandBars() {
                              b(u"删除").group(),     b(u"复制").group(), b(u"粘贴"),
                              b(u"模板公式").group(), b(u"模板代码"),     b(u"智能定位").group(),
                              b(u"全部智能定位"),     b(u"退出").group()};
-  QList<CommandItem> tools = {b(u"指针")};
-  for (const QString &k : toolKinds())
-    tools << CommandItem(k == u"表格" ? 214 : kButton, k, k == u"表格" ? toolIcon(214) : QIcon());
+  // The element kinds show the pictures of their toolbar buttons.
+  QList<CommandItem> tools = {CommandItem(kButton, QStringLiteral("指针"), toolIcon(201))};
+  for (int i = 0; i < toolKinds().size(); ++i)
+    tools << CommandItem(toolKinds().at(i) == u"表格" ? 214 : kButton, toolKinds().at(i), toolIcon(202 + i));
   bars_->addMenu(CommandItem(0, QStringLiteral("编辑(&E)"), QIcon(), edit));
   toolMenu_ = bars_->addMenu(CommandItem(1, QStringLiteral("控件(&C)"), QIcon(), tools));
   bars_->addMenu(CommandItem(2, QStringLiteral("格式(&O)"), QIcon(), formatItems(kLockId)));

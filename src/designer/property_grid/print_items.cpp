@@ -1,4 +1,5 @@
 // The print settings (row only) and the look of the element on the canvas.
+#include "designer/property_grid/property_builder.h"
 #include "designer/property_grid/property_edit.h"
 
 #include <QFont>
@@ -23,6 +24,7 @@ PropertyEdit::Done PropertyEdit::editPrint(const QString &caption, PropItem *ite
   if (caption == QStringLiteral("是否打印")) {
     write(QStringLiteral("p是否打印"), checkValue(item));
   } else if (caption == QStringLiteral("打印字体")) {
+    PropertyBuilder::showFontFlags(item, item->value.value<QFont>());
     write(QStringLiteral("p字体"), fontItemText(item));
   } else if (caption == QStringLiteral("字符高度") || caption == QStringLiteral("字符宽度") ||
              caption == QStringLiteral("字符间距") || caption == QStringLiteral("字符行距")) {
@@ -83,6 +85,7 @@ PropertyEdit::Done PropertyEdit::editAppearance(const QString &caption, PropItem
     f.setFamily(chosen.family());
     f.setPointSizeF(chosen.pointSizeF() > 0 ? chosen.pointSizeF() : 9);
     setProp("Font", f);
+    PropertyBuilder::showFontFlags(item, chosen);
     write(QStringLiteral("M字体"), screenFontText(f));
   } else if (caption == QStringLiteral("字体颜色")) {
     setProp("ForeColor", v);

@@ -331,27 +331,32 @@ void PropertyBuilder::AddAppearanceProps() {
   }
 }
 
+void PropertyBuilder::showFontFlags(PropItem *font, const QFont &f) {
+  const QString shown[] = {yesNo(f.bold()), yesNo(f.italic()), yesNo(f.underline()), yesNo(f.strikeOut()),
+                           f.family()};
+  for (int n = 1; n <= 5; ++n)
+    if (PropItem *sub = font ? font->child(n) : nullptr)
+      sub->value = shown[n - 1];
+}
+
 // The nine sub-items of a font item: its flags and name (read-only) and the
 // four print spacing fields read from the stored font text.
 void PropertyBuilder::addFontSubItems(PropItem *font, const QFont &f, const QString &fontText) {
   const struct {
     const char *caption;
-    bool on;
     const char *description;
   } flags[] = {
-      {"粗体", f.bold(), "设置打印字体是否为粗体。"},
-      {"斜体", f.italic(), "设置打印字体是否为斜体。"},
-      {"下划线", f.underline(), "设置打印字体是否有下划线。"},
-      {"删除线", f.strikeOut(), "设置打印字体是否有删除线。"},
+      {"粗体", "设置打印字体是否为粗体。"},     {"斜体", "设置打印字体是否为斜体。"},
+      {"下划线", "设置打印字体是否有下划线。"}, {"删除线", "设置打印字体是否有删除线。"},
+      {"字体名", "设置打印字体的字体名称。"},
   };
+  PropItem *sub = nullptr;
   for (const auto &flag : flags) {
-    PropItem *sub = font->addChild(PropKind::Text, QString::fromUtf8(flag.caption), yesNo(flag.on));
+    sub = font->addChild(PropKind::Text, QString::fromUtf8(flag.caption), QString());
     sub->readOnly = true;
     SetPropItem(sub, QString::fromUtf8(flag.description));
   }
-  PropItem *sub = font->addChild(PropKind::Text, QStringLiteral("字体名"), f.family());
-  sub->readOnly = true;
-  SetPropItem(sub, QStringLiteral("设置打印字体的字体名称。"));
+  showFontFlags(font, f);
 
   const bool hasFields = fontText.contains(QStringLiteral(",ColSpace"));
   const struct {

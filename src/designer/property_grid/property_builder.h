@@ -93,6 +93,8 @@ private:
   void addSpacingPair();
   // Fills the column items of a grid from its column settings for column `column`.
 public:
+  // Shows a font's flags and name in the read-only sub-items of its font item.
+  static void showFontFlags(PropItem *font, const QFont &f);
   void ShowGridColProps(int column);
   // The row the builder reads (the editing code keeps it on the element's
   // row when rows have moved).

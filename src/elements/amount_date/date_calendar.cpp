@@ -19,6 +19,8 @@ constexpr WinColor kCaptionText = 0x00004000;
 constexpr WinColor kChosen = 0x00FDE26F;
 constexpr WinColor kStrip = 0x00F7E1BF;
 constexpr WinColor kWeekendText = 0x008080FF;
+// The pale weekend red cannot be read on the chosen day's blue.
+constexpr WinColor kWeekendOnChosen = 0x000000C0;
 constexpr WinColor kWeekdayText = 0x00800000;
 constexpr WinColor kTodayMark = 0x000000FF;
 
@@ -289,6 +291,17 @@ void DateCalendar::setOpaque(QLabel *label, bool opaque) {
   label->update();
 }
 
+void DateCalendar::showCell(int day, bool chosen) {
+  QLabel *cell = cells_[day - 1];
+  const bool weekend = weekend_[day - 1];
+  QPalette p = cell->palette();
+  p.setColor(QPalette::WindowText, fromWinColor(!weekend ? kWeekdayText
+                                                : chosen ? kWeekendOnChosen
+                                                         : kWeekendText));
+  cell->setPalette(p);
+  setOpaque(cell, chosen);
+}
+
 void DateCalendar::showToday() {
   labelToday_->setText(QStringLiteral("今天:") + datevalue::writeDate(ui::today()));
   labelToday_->adjustSize();
@@ -312,10 +325,8 @@ QDate DateCalendar::MoveDateCap(int yearN, int monthY, int tDay) {
   for (const datelayout::CalendarCell &c : layout) {
     QLabel *cell = cells_[c.day - 1];
     cell->setGeometry(twipRect(c.left, c.top, c.width, c.height));
-    QPalette p = cell->palette();
-    p.setColor(QPalette::WindowText, fromWinColor(c.weekend ? kWeekendText : kWeekdayText));
-    cell->setPalette(p);
-    setOpaque(cell, false);
+    weekend_[c.day - 1] = c.weekend;
+    showCell(c.day, false);
     cell->setEnabled(c.enabled);
   }
   marked_ = 0;
@@ -338,7 +349,7 @@ QDate DateCalendar::MoveDateCap(int yearN, int monthY, int tDay) {
 
 void DateCalendar::markCell(int day) {
   for (int d = 1; d <= 31; ++d)
-    setOpaque(cells_[d - 1], d == day);
+    showCell(d, d == day);
   marked_ = day >= 1 && day <= 31 ? day : 0;
 }
 

@@ -87,6 +87,8 @@ private:
   void markCell(int day);
   void showToday();
   static void setOpaque(QLabel *label, bool opaque);
+  // A day cell's text colour and its chosen background.
+  void showCell(int day, bool chosen);
 
   SDateBox *field_;
   QLabel *labYear_ = nullptr;
@@ -99,6 +101,7 @@ private:
   QWidget *picture2_ = nullptr;
   QWidget *shapeToday_ = nullptr;
   std::array<QLabel *, 31> cells_{};
+  std::array<bool, 31> weekend_{};
   QTimer timer2_;
   bool yearMode_ = false;
   int stepDirection_ = 0;

@@ -75,18 +75,27 @@ void SComboBox::layOut() {
   textChangeHandling();
 }
 
+namespace {
+
+// A one-pixel ring along the inside of r, filled rather than stroked: a pen
+// lands half outside its pixel at a fractional or doubled scale, where the
+// drop strip then covered the ring's right and bottom edges.
+void fillRing(QPainter &p, const QRect &r, const QColor &c) {
+  p.fillRect(QRect(r.left(), r.top(), r.width(), 1), c);
+  p.fillRect(QRect(r.left(), r.bottom(), r.width(), 1), c);
+  p.fillRect(QRect(r.left(), r.top(), 1, r.height()), c);
+  p.fillRect(QRect(r.right(), r.top(), 1, r.height()), c);
+}
+
+} // namespace
+
 void SComboBox::paintEvent(QPaintEvent *) {
   QPainter p(this);
   p.fillRect(rect(), surface_);
-  p.setBrush(Qt::NoBrush);
-  if (outerRing_.isValid()) {
-    p.setPen(outerRing_);
-    p.drawRect(0, 0, width() - 1, height() - 1);
-  }
-  if (innerBorder_.isValid()) {
-    p.setPen(innerBorder_);
-    p.drawRect(1, 1, width() - 3, height() - 3);
-  }
+  if (outerRing_.isValid())
+    fillRing(p, rect(), outerRing_);
+  if (innerBorder_.isValid())
+    fillRing(p, rect().adjusted(1, 1, -1, -1), innerBorder_);
 }
 
 void SComboBox::paintStrip(QPainter &p) {

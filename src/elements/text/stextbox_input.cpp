@@ -221,6 +221,8 @@ void STextBox::editKeyPress(QKeyEvent *event) {
     typed = QString(QChar(13));
   else if (event->key() == Qt::Key_Backspace)
     typed = QString(QChar(8));
+  else if (!typed.isEmpty() && (!typed.at(0).isPrint() || (event->modifiers() & Qt::ControlModifier)))
+    typed.clear(); // a command key (Ctrl+Z and the like) types nothing: the box's own handling has it
   if (!typed.isEmpty() && event->key() != Qt::Key_Tab && event->key() != Qt::Key_Backtab &&
       event->key() != Qt::Key_Delete && event->key() != Qt::Key_Escape) {
     QTextCursor cur = text1_->textCursor();
@@ -256,7 +258,8 @@ void STextBox::editKeyPress(QKeyEvent *event) {
     }
   }
   if (!passwordChar_.isEmpty() && (event->key() == Qt::Key_Delete || event->matches(QKeySequence::Cut) ||
-                                   event->matches(QKeySequence::Copy)))
+                                   event->matches(QKeySequence::Copy) || event->matches(QKeySequence::Undo) ||
+                                   event->matches(QKeySequence::Redo)))
     return; // a masked box is edited by typing only
   text1_->baseKeyPress(event);
 }

@@ -3,6 +3,7 @@
 #include "platform/ui/plain_text.h"
 
 #include <QAction>
+#include <QCursor>
 #include <QEvent>
 #include <QLayout>
 #include <QMenu>
@@ -96,6 +97,7 @@ public:
         break;
     }
     fitting_ = false;
+    litUnderPointer();
   }
 
 private:
@@ -132,6 +134,21 @@ private:
       button->setFixedSize(std::min(own.width(), needed.width()), own.height());
     }
     bar_->layout()->invalidate();
+  }
+
+  // The buttons moved under a pointer that did not: the one lit is the one
+  // the pointer is on now (else the button that was there stays lit).
+  void litUnderPointer() {
+    bar_->layout()->activate();
+    const QPoint pointer = QCursor::pos();
+    for (QAction *a : bar_->actions())
+      if (auto *button = qobject_cast<QToolButton *>(bar_->widgetForAction(a))) {
+        const bool under = button->isVisible() && button->rect().contains(button->mapFromGlobal(pointer));
+        if (button->testAttribute(Qt::WA_UnderMouse) != under) {
+          button->setAttribute(Qt::WA_UnderMouse, under);
+          button->update();
+        }
+      }
   }
 
   void schedule() {

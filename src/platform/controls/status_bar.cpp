@@ -1,7 +1,9 @@
 #include "platform/controls/status_bar.h"
 
+#include <QApplication>
 #include <QEvent>
 #include <QLabel>
+#include <QMainWindow>
 #include <QMouseEvent>
 #include <QProgressBar>
 
@@ -10,6 +12,15 @@ namespace tq {
 StatusBar::StatusBar(QWidget *parent) : QStatusBar(parent) {
   setObjectName(QStringLiteral("StatusBar"));
   setSizeGripEnabled(true);
+}
+
+void StatusBar::tellMain(const QString &text) {
+  for (QWidget *top : QApplication::topLevelWidgets())
+    if (auto *main = qobject_cast<QMainWindow *>(top))
+      if (auto *bar = qobject_cast<StatusBar *>(main->statusBar()); bar && bar->paneCount() > 0) {
+        bar->setPaneText(0, text);
+        return;
+      }
 }
 
 int StatusBar::addPane(int id, const QString &text, int width, bool stretch) {

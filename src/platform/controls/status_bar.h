@@ -43,6 +43,11 @@ public:
   // The progress bar of a progress pane, nullptr for a text pane.
   QProgressBar *progressBar(int position) const;
 
+  // Writes the first pane of the program's main window (a top-level main
+  // window with a status bar of panes): where a clerk reads what just
+  // happened. Nothing when there is none.
+  static void tellMain(const QString &text);
+
 signals:
   // A pane was clicked with the left button.
   void paneClicked(int id, int position);

@@ -1,5 +1,6 @@
 #include "platform/printing/pdf_printer.h"
 
+#include "platform/controls/status_bar.h"
 #include "platform/db/left_files.h"
 #include "platform/printing/printers.h"
 
@@ -107,11 +108,12 @@ QString PdfFilePrinter::finish() {
   if (layout.orientation() == QPageLayout::Landscape)
     mm.transpose();
   bool failed = false;
-  if (writeExactPageSize(temp_, target_, mm * 72.0 / 25.4, qint64(1) << 16, &failed))
-    return {};
-  if (failed ||
-      std::rename(QFile::encodeName(temp_).constData(), QFile::encodeName(target_).constData()) != 0)
+  if (!writeExactPageSize(temp_, target_, mm * 72.0 / 25.4, qint64(1) << 16, &failed) &&
+      (failed ||
+       std::rename(QFile::encodeName(temp_).constData(), QFile::encodeName(target_).constData()) != 0))
     return notWhole;
+  // The clerk chose the file in a dialog long gone: say where it went.
+  StatusBar::tellMain(QStringLiteral("已打印到文件：") + QDir::toNativeSeparators(target_));
   return {};
 }
 

@@ -39,7 +39,7 @@ inline constexpr CommandIconName kCommandIcons[] = {
     {u"生成票据", "document-new-from-template"},
     // grids
     {u"查找", "edit-find"},
-    {u"替换", "edit-find-replace"},
+    {u"替换", "document-replace"},
     {u"排序", "view-sort"},
     {u"过滤", "view-filter"},
     {u"列属性", "view-list-details"},
@@ -83,6 +83,8 @@ inline constexpr CommandIconName kCommandIcons[] = {
     {u"向下", "arrow-down"},
     {u"向上", "arrow-up"},
     {u"向右", "arrow-right"},
+    // the designer
+    {u"模板代码", "format-text-code"},
     // the designer's format panel
     {u"左对齐", "align-horizontal-left"},
     {u"居中对齐", "align-horizontal-center"},

@@ -13,6 +13,8 @@
 #include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QPointer>
+#include <QTextCursor>
+#include <QTextDocument>
 #include <QTextEdit>
 
 namespace tq {
@@ -187,6 +189,25 @@ bool pasteAsTyped(QWidget *editor, QClipboard::Mode mode) {
   // stops the paste.
   QPointer<QWidget> target = editor;
   const bool hadFocus = editor->hasFocus();
+  // The paste is one step of the editor's undo, as a paste of its own would
+  // be: Ctrl+Z takes it back whole and keeps what was typed before it.
+  // Typed characters merge into one step, so a line edit is told where the
+  // typing ended (a cursor move does that), and the text editors' characters
+  // go into one edit block, each closed after its key so that every change
+  // is told as it happens.
+  if (auto *line = qobject_cast<QLineEdit *>(editor);
+      line && !line->hasSelectedText() && !line->text().isEmpty()) {
+    const int at = line->cursorPosition();
+    line->setCursorPosition(at > 0 ? at - 1 : at + 1);
+    line->setCursorPosition(at);
+  }
+  QPointer<QTextDocument> document;
+  if (auto *e = qobject_cast<QPlainTextEdit *>(editor))
+    document = e->document();
+  else if (auto *e = qobject_cast<QTextEdit *>(editor))
+    document = e->document();
+  QTextCursor step = document ? QTextCursor(document) : QTextCursor();
+  const int stepsBefore = document ? document->availableUndoSteps() : 0;
   for (qsizetype i = 0; i < text.size(); ++i) {
     QString typed(text.at(i));
     if (text.at(i).isHighSurrogate() && i + 1 < text.size())
@@ -198,8 +219,12 @@ bool pasteAsTyped(QWidget *editor, QClipboard::Mode mode) {
     } else if (typed == QLatin1String("\t")) {
       key = Qt::Key_unknown;
     }
+    const bool joins = document && document->availableUndoSteps() > stepsBefore;
+    if (!step.isNull())
+      joins ? step.joinPreviousEditBlock() : step.beginEditBlock();
     QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, typed);
     QCoreApplication::sendEvent(target, &press);
+    step.endEditBlock(); // nothing when the editor went
     if (!target)
       break;
     QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier, typed);

@@ -24,11 +24,15 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMessageBox>
+#include <QPainter>
+#include <QPainterPath>
 #include <QPointer>
 #include <QPrinter>
 #include <QProcess>
 #include <QPushButton>
 #include <QSpacerItem>
+#include <QStyle>
+#include <QTimer>
 #include <QTreeView>
 #include <QUrl>
 
@@ -42,32 +46,88 @@ QWidget *dialogParent() {
   return QApplication::activeWindow();
 }
 
-// Keeps the window that raised a box in front when the box goes. The main
-// window, active again, gives the focus to the widget that last held it, or
-// to its first one when that is gone (an editor the box's activation
-// closed): in another child window of the workspace that one would come to
-// the front instead.
+// Puts a child window of the workspace in front again and the focus into it:
+// on the widget that had it when that one is still there.
+void bringBack(QMdiSubWindow *raiser, QWidget *focus) {
+  if (!raiser || !raiser->isVisible() || !raiser->mdiArea())
+    return;
+  raiser->mdiArea()->setActiveSubWindow(raiser);
+  if (focus && raiser->isAncestorOf(focus) && focus->isVisible() && focus->isEnabled())
+    focus->setFocus(Qt::OtherFocusReason);
+  else if (!raiser->isAncestorOf(raiser->window()->focusWidget()))
+    raiser->setFocus(Qt::OtherFocusReason);
+}
+
+// After the box has gone, the window that raised it can still lose the
+// front: the answer deletes the widget that had the focus (the element the
+// box asked about), and the main window, active again (under a window
+// manager some time after the box went), gives the focus to its first
+// widget, whose child window then comes in front. For a short while this
+// watch puts the raiser back when one of the windows that were behind it
+// took its place; a window opened since (what the answer asked for) stays.
+class FrontWatch : public QObject {
+public:
+  FrontWatch(QWidget *top, QMdiSubWindow *raiser, QWidget *focus)
+      : QObject(top), top_(top), raiser_(raiser), focus_(focus) {
+    if (QMdiArea *area = raiser->mdiArea())
+      for (QMdiSubWindow *sub : area->subWindowList())
+        if (sub != raiser)
+          behind_.append(sub);
+    top->installEventFilter(this);
+    QTimer::singleShot(0, this, [this] { check(); });
+    QTimer::singleShot(1500, this, [this] { deleteLater(); });
+  }
+
+protected:
+  bool eventFilter(QObject *watched, QEvent *event) override {
+    if (watched == top_ && event->type() == QEvent::WindowActivate)
+      QTimer::singleShot(0, this, [this] {
+        check();
+        deleteLater();
+      });
+    return false;
+  }
+
+private:
+  void check() {
+    if (!raiser_ || !raiser_->mdiArea())
+      return;
+    QMdiSubWindow *now = raiser_->mdiArea()->activeSubWindow();
+    if (now && now != raiser_ && behind_.contains(now))
+      bringBack(raiser_, focus_);
+  }
+
+  QPointer<QWidget> top_;
+  QPointer<QMdiSubWindow> raiser_;
+  QPointer<QWidget> focus_;
+  QList<QPointer<QMdiSubWindow>> behind_;
+};
+
+// Keeps the window that raised a box in front when the box goes. The window
+// is remembered, not only the widget that had the focus: that one may be
+// gone by the time the main window is active again.
 class RaiserKeeper {
 public:
   RaiserKeeper() : focus_(QApplication::focusWidget()) {
-    if (QWidget *active = QApplication::activeWindow())
+    if (QWidget *active = QApplication::activeWindow()) {
+      top_ = active;
       if (auto *area = active->findChild<QMdiArea *>())
         raiser_ = area->activeSubWindow();
+    }
   }
   ~RaiserKeeper() {
     if (!raiser_ || !raiser_->isVisible() || !raiser_->mdiArea())
       return;
-    raiser_->mdiArea()->setActiveSubWindow(raiser_);
-    if (focus_ && raiser_->isAncestorOf(focus_) && focus_->isVisible() && focus_->isEnabled())
-      focus_->setFocus(Qt::OtherFocusReason);
-    else if (!raiser_->isAncestorOf(raiser_->window()->focusWidget()))
-      raiser_->setFocus(Qt::OtherFocusReason);
+    bringBack(raiser_, focus_);
+    if (top_)
+      new FrontWatch(top_, raiser_, focus_);
   }
   RaiserKeeper(const RaiserKeeper &) = delete;
   RaiserKeeper &operator=(const RaiserKeeper &) = delete;
 
 private:
   QPointer<QWidget> focus_;
+  QPointer<QWidget> top_;
   QPointer<QMdiSubWindow> raiser_;
 };
 
@@ -106,6 +166,91 @@ void fitMessageBox(QMessageBox &box) {
   grid->addItem(new QSpacerItem(std::min(wanted, 640), 0, QSizePolicy::Minimum, QSizePolicy::Fixed),
                 grid->rowCount(), 0, 1, grid->columnCount());
 }
+
+// The box's picture drawn at the screen's pixel ratio: the style's own is a
+// small bitmap that a doubled scale shows soft.
+QPixmap messageIcon(QMessageBox::Icon icon, int side, qreal ratio) {
+  QPixmap pm(QSize(side, side) * ratio);
+  pm.setDevicePixelRatio(ratio);
+  pm.fill(Qt::transparent);
+  QPainter p(&pm);
+  p.setRenderHint(QPainter::Antialiasing);
+  p.setRenderHint(QPainter::TextAntialiasing);
+  const QRectF r(1, 1, side - 2, side - 2);
+  QString mark;
+  QColor ink = Qt::white;
+  switch (icon) {
+  case QMessageBox::Warning: {
+    QPainterPath triangle;
+    triangle.moveTo(r.center().x(), r.top() + 1);
+    triangle.lineTo(r.right(), r.bottom() - 1);
+    triangle.lineTo(r.left(), r.bottom() - 1);
+    triangle.closeSubpath();
+    p.setPen(QPen(QColor(0xB0, 0x7A, 0x00), 1.2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    p.setBrush(QColor(0xFF, 0xC8, 0x2E));
+    p.drawPath(triangle);
+    mark = QStringLiteral("!");
+    ink = QColor(0x33, 0x22, 0x00);
+    break;
+  }
+  case QMessageBox::Critical:
+    p.setPen(QPen(QColor(0x9E, 0x1B, 0x1B), 1.2));
+    p.setBrush(QColor(0xDA, 0x44, 0x44));
+    p.drawEllipse(r);
+    p.setPen(QPen(Qt::white, side / 10.0, Qt::SolidLine, Qt::RoundCap));
+    p.drawLine(QPointF(side * 0.34, side * 0.34), QPointF(side * 0.66, side * 0.66));
+    p.drawLine(QPointF(side * 0.66, side * 0.34), QPointF(side * 0.34, side * 0.66));
+    return pm;
+  case QMessageBox::Question:
+  case QMessageBox::Information:
+    p.setPen(QPen(QColor(0x1F, 0x5F, 0xA8), 1.2));
+    p.setBrush(QColor(0x3D, 0x8B, 0xE0));
+    p.drawEllipse(r);
+    mark = icon == QMessageBox::Question ? QStringLiteral("?") : QStringLiteral("i");
+    break;
+  default:
+    return QPixmap();
+  }
+  QFont f(QStringLiteral("DejaVu Sans"));
+  f.setBold(true);
+  f.setPixelSize(qRound(side * (icon == QMessageBox::Warning ? 0.55 : 0.62)));
+  p.setFont(f);
+  p.setPen(ink);
+  QRectF text = r;
+  if (icon == QMessageBox::Warning)
+    text.adjust(0, side * 0.18, 0, 0);
+  p.drawText(text, Qt::AlignCenter, mark);
+  return pm;
+}
+
+// Puts the drawn picture in the box's icon place, at the ratio of the screen
+// the box shows on (known once it is shown).
+class SharpIcon : public QObject {
+public:
+  explicit SharpIcon(QMessageBox &box) : QObject(&box), box_(box) {
+    box.installEventFilter(this);
+    apply();
+  }
+
+protected:
+  bool eventFilter(QObject *watched, QEvent *event) override {
+    if (watched == &box_ && event->type() == QEvent::Show)
+      apply();
+    return false;
+  }
+
+private:
+  void apply() {
+    auto *label = box_.findChild<QLabel *>(QStringLiteral("qt_msgboxex_icon_label"));
+    if (!label || box_.icon() == QMessageBox::NoIcon)
+      return;
+    const int side = box_.style()->pixelMetric(QStyle::PM_MessageBoxIconSize, nullptr, &box_);
+    const QPixmap pm = messageIcon(box_.icon(), side, box_.devicePixelRatioF());
+    if (!pm.isNull())
+      label->setPixmap(pm);
+  }
+  QMessageBox &box_;
+};
 
 class QtUiService final : public UiService {
 public:
@@ -155,11 +300,11 @@ public:
     case MsgButtons::YesNoCancel:
       list = {{MsgAnswer::Yes, QMessageBox::YesRole, u"是(&Y)"},
               {MsgAnswer::No, QMessageBox::NoRole, u"否(&N)"},
-              {MsgAnswer::Cancel, QMessageBox::RejectRole, u"取消"}};
+              {MsgAnswer::Cancel, QMessageBox::RejectRole, u"取消(&C)"}};
       break;
     case MsgButtons::RetryCancel:
       list = {{MsgAnswer::Retry, QMessageBox::AcceptRole, u"重试(&R)"},
-              {MsgAnswer::Cancel, QMessageBox::RejectRole, u"取消"}};
+              {MsgAnswer::Cancel, QMessageBox::RejectRole, u"取消(&C)"}};
       break;
     case MsgButtons::AbortRetryIgnore:
       list = {{MsgAnswer::Abort, QMessageBox::RejectRole, u"中止(&A)"},
@@ -181,6 +326,7 @@ public:
       box.setEscapeButton(made.front());
     }
     fitMessageBox(box);
+    new SharpIcon(box);
     box.exec();
     QAbstractButton *clicked = box.clickedButton();
     for (std::size_t i = 0; i < made.size(); ++i)

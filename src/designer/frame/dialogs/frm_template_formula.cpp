@@ -11,6 +11,7 @@
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QListWidget>
 #include <QMenu>
 #include <QPlainTextEdit>
@@ -82,7 +83,14 @@ FrmTemplateFormula::FrmTemplateFormula(FormulaEditor::Mode mode, const QString &
   list_ = new QListWidget(names);
   list_->setObjectName(QStringLiteral("ListBox1"));
   list_->setFont(songTi());
-  (new QVBoxLayout(names))->addWidget(list_);
+  // The list is read from the saved template: say so while it is empty.
+  auto *unsaved = new QLabel(QStringLiteral("控件列表取自已保存的模板，请先保存模板。"), names);
+  unsaved->setObjectName(QStringLiteral("LblUnsaved"));
+  unsaved->setWordWrap(true);
+  unsaved->hide();
+  auto *namesBox = new QVBoxLayout(names);
+  namesBox->addWidget(list_);
+  namesBox->addWidget(unsaved);
   connect(list_, &QListWidget::itemDoubleClicked, this, [this](QListWidgetItem *item) {
     if (item)
       insertItem(item->text());
@@ -123,6 +131,7 @@ FrmTemplateFormula::FrmTemplateFormula(FormulaEditor::Mode mode, const QString &
     auto *li = new QListWidgetItem(item, list_); // plain text: names come from the template
     li->setSizeHint(QSize(fm.horizontalAdvance(item) + 8, fm.height() + 8));
   }
+  unsaved->setVisible(list_->count() == 0);
   connect(text_, &QPlainTextEdit::textChanged, this, [this] { changed_ = true; });
   changed_ = false;
 }
