@@ -15,6 +15,7 @@
 #include "print/settings/printer_schemes.h"
 #include "support/account_set_fixture.h"
 #include "support/scripted_ui.h"
+#include "support/small_disk.h"
 #include "support/temp_folder.h"
 
 #include <QPrinter>
@@ -387,6 +388,45 @@ TEST(DocumentPrinterToPdf, ThePdfPrinterWritesTheFileChosenAndACancelEndsQuietly
   ASSERT_EQ(lefts.size(), 2);
   EXPECT_NEAR(*std::min_element(lefts.begin(), lefts.end()), 10, 0.01);
   EXPECT_NEAR(*std::min_element(tops.begin(), tops.end()), 10, 0.01);
+}
+
+// A bill whose file the disk cut short is told as failed, counts as not
+// printed, and the old file stays.
+TEST(DocumentPrinterToPdf, ABillTheDiskCutShortIsToldAndNotPrinted) {
+  test::ScriptedUi ui;
+  test::SmallDisk disk(8192);
+  ui.addPdfFilePrinter();
+  CurrentPrinter printer;
+  PreviewEngine engine;
+  engine.Caption = PreviewEngine::kSingleBillPrefix + QStringLiteral("支票");
+  engine.PageCount = 1;
+  engine.DeviceName = printing::kPdfPrinterName;
+  engine.PaperSize = printing::kPaperA4;
+  engine.Orientation = 1;
+  engine.Copies = 1;
+  engine.PrintTop = 10;
+  engine.PrintLeft = 10;
+  engine.DrawText(test::textRecord(QStringLiteral("Payee 收款人 一二三四五六七八九十"), 50, 30, 120, 10));
+  const QByteArray old = QByteArrayLiteral("old file");
+  const QString pdf = disk.file(QStringLiteral("支票.pdf"));
+  {
+    QFile f(pdf);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    ASSERT_EQ(f.write(old), old.size());
+  }
+  DocumentPrinter out(engine, printer);
+  ui.answerSaveFile(pdf);
+  ui.answer(MsgAnswer::Ok);
+  {
+    const test::SmallDisk::FileSizeLimit limit(disk);
+    EXPECT_FALSE(out.PrintDoc());
+  }
+  const QString told = ui.lastMessage().text;
+  EXPECT_TRUE(told.contains(QStringLiteral("打印失败")) && told.contains(QStringLiteral("没有完整写入")))
+      << told.toStdString();
+  QFile kept(pdf);
+  ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+  EXPECT_EQ(kept.readAll(), old);
 }
 
 TEST(DocumentPrinterToPdf, ContinuousPagesHaveTheTemplatesExactSize) {

@@ -10,24 +10,31 @@
 #include <QTemporaryDir>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <optional>
 
 int main(int argc, char **argv) {
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
     qputenv("QT_QPA_PLATFORM", "offscreen");
   // Each test process has a home of its own: what Qt's dialogs and the
   // print system keep for the user lands there, never in the user's own.
-  QTemporaryDir home(QDir::tempPath() + QStringLiteral("/tq-home-XXXXXX"));
-  if (home.isValid()) {
-    qputenv("HOME", QFile::encodeName(home.path()));
-    qputenv("XDG_CONFIG_HOME", QFile::encodeName(home.filePath(QStringLiteral(".config"))));
-    qputenv("XDG_DATA_HOME", QFile::encodeName(home.filePath(QStringLiteral(".local/share"))));
-    qputenv("XDG_CACHE_HOME", QFile::encodeName(home.filePath(QStringLiteral(".cache"))));
+  // Processes a test starts from this one (death tests, second copies)
+  // share it, as they may end without clean-up.
+  std::optional<QTemporaryDir> ownHome;
+  QString home = qEnvironmentVariable("TQ_TEST_HOME");
+  if (home.isEmpty() || !QDir(home).exists()) {
+    ownHome.emplace(QDir::tempPath() + QStringLiteral("/tq-home-XXXXXX"));
+    home = ownHome->isValid() ? ownHome->path() : QDir::tempPath();
+    qputenv("TQ_TEST_HOME", QFile::encodeName(home));
   }
+  qputenv("HOME", QFile::encodeName(home));
+  qputenv("XDG_CONFIG_HOME", QFile::encodeName(QDir(home).filePath(QStringLiteral(".config"))));
+  qputenv("XDG_DATA_HOME", QFile::encodeName(QDir(home).filePath(QStringLiteral(".local/share"))));
+  qputenv("XDG_CACHE_HOME", QFile::encodeName(QDir(home).filePath(QStringLiteral(".cache"))));
   // No printer unless a test starts a print system of its own: the suite
   // answers the same whatever queues the machine has.
   qunsetenv("PRINTER");
   qunsetenv("LPDEST");
-  tq::test::useNoPrintSystem(home.isValid() ? home.path() : QDir::tempPath());
+  tq::test::useNoPrintSystem(home);
   QApplication app(argc, argv);
   tq::installFontSubstitutions();
   // Every paste goes through the program's guarded routine, as in the program.
