@@ -85,5 +85,23 @@ TEST(KeptMeasures, KeptMeasurementsAreThoseOfTheirOwnFontAndDevice) {
   }
 }
 
+// A long run measures a one-off text or two on every page: a kept width
+// holds on to no text of the run, and each text still gets its own width.
+TEST(KeptMeasures, AKeptWidthHoldsOnToNoText) {
+  MeasuringSurface::forgetMeasurements();
+  QImage screen(1, 1, QImage::Format_RGB32);
+  MeasuringSurface surface(&screen);
+  surface.setFontName(QStringLiteral("Arial"));
+  surface.setFontSize(10);
+  const QFontMetricsF fm(surface.font(), &screen);
+  for (int i = 0; i < 2000; ++i) {
+    QString oneOff = QStringLiteral("Payee %1").arg(i);
+    const double width = surface.textWidth(oneOff);
+    EXPECT_TRUE(oneOff.isDetached()) << i;
+    ASSERT_DOUBLE_EQ(width, fm.horizontalAdvance(oneOff) * 1440 / screen.logicalDpiX()) << i;
+    ASSERT_DOUBLE_EQ(surface.textWidth(QStringLiteral("Payee %1").arg(i)), width) << i;
+  }
+}
+
 } // namespace
 } // namespace tq

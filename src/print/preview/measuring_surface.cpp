@@ -47,11 +47,27 @@ size_t qHash(const MeasureKey &k, size_t seed = 0) {
 }
 // Far more than any document holds; past it everything is measured afresh.
 constexpr qsizetype kMostKeptWidths = 200000;
+
+// A text as its width is kept: two sums of its characters of different
+// seeds and its length, not the text itself. A long run measures a one-off
+// text or two on every page, and a kept copy of each would hold the run's
+// texts in memory until the bound.
+struct TextKey {
+  size_t a, b;
+  qsizetype length;
+  explicit TextKey(const QString &text)
+      : a(qHash(text, size_t(0x9e3779b97f4a7c15ull))), b(qHash(text, size_t(0x7f4a7c159e3779b9ull))),
+        length(text.size()) {}
+  bool operator==(const TextKey &) const = default;
+};
+size_t qHash(const TextKey &k, size_t seed = 0) {
+  return qHashMulti(seed, k.a, k.length);
+}
 } // namespace
 
 struct MeasuringSurface::Measures {
   std::optional<double> lineHeight;   // ascent plus descent, device dots
-  QHash<QString, double> widths;      // widest line, device dots
+  QHash<TextKey, double> widths;      // widest line, device dots
   QHash<char16_t, double> characters; // a character's own advance, device dots
 };
 
@@ -156,7 +172,8 @@ double MeasuringSurface::textWidth(const QString &text) const {
 
 double MeasuringSurface::advance(const QString &text) const {
   Measures &kept = measures();
-  auto it = kept.widths.constFind(text);
+  const TextKey key(text);
+  auto it = kept.widths.constFind(key);
   if (it == kept.widths.cend()) {
     if (keptWidths >= kMostKeptWidths) {
       forgetMeasurements();
@@ -169,7 +186,7 @@ double MeasuringSurface::advance(const QString &text) const {
     else
       for (const QString &line : text.split(QStringLiteral("\r\n")))
         widest = std::max(widest, fm.horizontalAdvance(line));
-    it = kept.widths.insert(text, widest);
+    it = kept.widths.insert(key, widest);
     ++keptWidths;
   }
   return *it;

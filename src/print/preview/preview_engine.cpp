@@ -441,6 +441,10 @@ void PreviewEngine::reserveForPages(std::int32_t pagesSoFar, std::int32_t pagesI
   room(pictures_);
   room(lines_);
   room(circles_);
+  // The pages' index grows by a segment a page for the whole run: made at
+  // once, it is never copied while it grows, which holds it twice for a time.
+  segments_.reserve(std::size_t(qint64(segments_.size()) * pagesInAll / pagesSoFar));
+  pages_.reserve(pagesInAll);
 }
 
 void PreviewEngine::BeginReport(const QString &title, std::int32_t rowCount, float rowHeight,

@@ -161,9 +161,9 @@ public:
   void shiftPicture(qsizetype index, double dx, double dy);
 
   // A run whose pages are like the ones appended so far (composed of
-  // pagesSoFar) makes room for pagesInAll of them at once (up to the records
-  // that stay in memory): its lists then never grow by copying, which holds
-  // two copies of a long run for a time.
+  // pagesSoFar) makes room for pagesInAll of them at once (its records up to
+  // those that stay in memory, its index of pages whole): its lists then
+  // never grow by copying, which holds two copies of a long run for a time.
   void reserveForPages(std::int32_t pagesSoFar, std::int32_t pagesInAll);
 
   // The list report's opening steps in one call, so that no report caller
