@@ -13,6 +13,7 @@
 #include "bench_support.h"
 #include "bill/continuous/continuous_print.h"
 #include "bill/continuous/continuous_print_job.h"
+#include "continuous_fixture.h"
 #include "data/session.h"
 #include "data/template_rows.h"
 #include "platform/db/database.h"
@@ -38,7 +39,6 @@
 
 #include <algorithm>
 #include <ctime>
-#include <malloc.h>
 #include <vector>
 
 using namespace tq;
@@ -47,131 +47,23 @@ namespace {
 
 using bench::CpuTimer;
 
-const QString T = QStringLiteral("进账单");
-const QString Table = QStringLiteral("票据查询_进账单");
+const QString &T = bench::kTemplate;
+const QString &Table = bench::kTable;
 constexpr int kRecords = 100; // the glabels comparison
 constexpr int kMostRecords = 10000;
 
-struct Printed {
-  QString name, kind;
-  QRectF box; // mm
-};
-const QList<Printed> &elements() {
-  static const QList<Printed> e{
-      {QStringLiteral("收款人"), QStringLiteral("编辑框"), {20, 10, 80, 8}},
-      {QStringLiteral("账号"), QStringLiteral("编辑框"), {20, 20, 80, 8}},
-      {QStringLiteral("开户行"), QStringLiteral("编辑框"), {20, 30, 80, 8}},
-      {QStringLiteral("用途"), QStringLiteral("编辑框"), {20, 40, 120, 8}},
-      {QStringLiteral("金额"), QStringLiteral("金额明细"), {120, 10, 60, 10}},
-      {QStringLiteral("日期"), QStringLiteral("日期"), {120, 30, 60, 8}},
-  };
-  return e;
+const QList<bench::PrintedElement> &elements() {
+  return bench::printedElements();
 }
-
 QString field(int record, int column) {
-  switch (column) {
-  case 0:
-    return QStringLiteral("Payee%1").arg(record);
-  case 1:
-    return QStringLiteral("6222%1").arg(record, 8, 10, QLatin1Char('0'));
-  case 2:
-    return QStringLiteral("Branch%1").arg(record % 17);
-  case 3:
-    return QStringLiteral("Goods%1").arg(record % 23);
-  case 4:
-    return QString::number(1000 + record * 37.25, 'f', 2);
-  default:
-    return QStringLiteral("2024-05-%1").arg(1 + record % 28, 2, 10, QLatin1Char('0'));
-  }
+  return bench::recordField(record, column);
 }
-
-// An account set with the template, its elements and the records, and a
-// PDF printer as the current printer.
-struct Fixture {
-  test::TempFolder folder;
-  // TQ_BENCH_KEEP names a folder that receives both PDF files.
-  static void keep(const QString &pdf, const QString &name) {
-    const QString dir = qEnvironmentVariable("TQ_BENCH_KEEP");
-    if (!dir.isEmpty()) {
-      QFile::remove(dir + QLatin1Char('/') + name);
-      QFile::copy(pdf, dir + QLatin1Char('/') + name);
-    }
-  }
-  test::ScriptedUi ui;
-  std::unique_ptr<CurrentPrinter> printer;
-  Fixture() {
-    QString reason;
-    data::Session::current().openAccountSet(test::makeAccountSet(folder), &reason);
-    db::Database &db = data::Session::current().db();
-    ui.addPdfPrinter(QStringLiteral("Bills"), folder.file(QStringLiteral("bills.pdf")));
-    printer = std::make_unique<CurrentPrinter>();
-    data::TemplateHeader h;
-    h.folder = QStringLiteral("常用票据");
-    h.name = T;
-    h.blankBackground = true;
-    h.pageWidth = 200;
-    h.pageHeight = 80;
-    h.save(db);
-    QList<db::ColumnDef> columns{{QStringLiteral("ID"), db::columnType(db::JetType::Counter)}};
-    int y = 0;
-    for (const Printed &p : elements()) {
-      data::TemplateElement e;
-      e.templateName = T;
-      e.name = p.name;
-      e.kind = p.kind;
-      e.left = 10;
-      e.top = (y += 40);
-      e.width = int(p.box.width() * 4);
-      e.height = int(p.box.height() * 4);
-      e.printLeft = p.box.x();
-      e.printTop = p.box.y();
-      e.printWidth = p.box.width();
-      e.printHeight = p.box.height();
-      e.printFont =
-          QStringLiteral("Bold=False,Underline=False,Strikethrough=False,Italic=False,Name=Arial,Size=11");
-      if (p.kind == QStringLiteral("金额明细")) {
-        e.mt = {QStringLiteral("￥"), QStringLiteral("0"), QStringLiteral("1"), QStringLiteral("11")};
-        e.printCharSpace = 5;
-      } else if (p.kind == QStringLiteral("日期")) {
-        e.mt = {QStringLiteral("20"), QString(), QStringLiteral("yyyy-MM-dd"), QString(), QString(),
-                QStringLiteral("0")};
-      } else {
-        e.mt = {QStringLiteral("0"), QString(), QString(), QStringLiteral("0"), QStringLiteral("0")};
-      }
-      e.save(db);
-      columns << db::ColumnDef{p.name, db::textType(255)};
-    }
-    db::createTable(db, db::TableDef(Table, columns));
-    QStringList names, marks;
-    for (const Printed &p : elements()) {
-      names << db::quoteName(p.name);
-      marks << QStringLiteral("?");
-    }
-    db::Transaction t(db);
-    for (int r = 0; r < kMostRecords; ++r) {
-      QVariantList values;
-      for (int c = 0; c < elements().size(); ++c)
-        values << field(r, c);
-      db.exec(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                  .arg(db::quoteName(Table), names.join(QLatin1Char(',')), marks.join(QLatin1Char(','))),
-              values);
-    }
-    t.commit();
-  }
-  ~Fixture() {
-    printing::FormRegistry::instance().clear();
-    data::Session::current().closeAccountSet();
-  }
-};
+using Fixture = bench::ContinuousFixture;
+using bench::median;
 
 Fixture &fixture() {
-  static Fixture f;
+  static Fixture f(Fixture::Options{.records = kMostRecords});
   return f;
-}
-
-double median(std::vector<double> v) {
-  std::sort(v.begin(), v.end());
-  return v.empty() ? 0 : v[v.size() / 2];
 }
 
 // The floor's input: the composed document's text records, gathered first
@@ -300,22 +192,14 @@ BENCHMARK(BM_ContinuousPrintToPdf)
 // holds beyond that, "print_over_floor_MB", should stay flat as the run
 // grows from 1,000 to 10,000 records.
 std::int64_t residentKb(const char *field) {
-  QFile status(QStringLiteral("/proc/self/status"));
-  if (!status.open(QIODevice::ReadOnly))
-    return -1;
-  for (const QByteArray &line : status.readAll().split('\n'))
-    if (line.startsWith(field))
-      return line.mid(qstrlen(field)).trimmed().split(' ').value(0).toLongLong();
-  return -1;
+  return bench::statusKb(field);
 }
 // Forgets the peak so far and gives back what the allocator holds unused;
 // the resident size from here on is what the next step adds.
 std::int64_t startPeakWatch() {
-  malloc_trim(0);
-  QFile refs(QStringLiteral("/proc/self/clear_refs"));
-  if (refs.open(QIODevice::WriteOnly))
-    refs.write("5");
-  return residentKb("VmRSS:");
+  std::int64_t resident = 0;
+  bench::resetPeak(&resident);
+  return resident;
 }
 
 void BM_ContinuousPrintPeakMemory(benchmark::State &state) {

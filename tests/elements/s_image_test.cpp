@@ -7,11 +7,15 @@
 #include <gtest/gtest.h>
 
 #include <QBuffer>
+#include <QDateTime>
+#include <QFile>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QTest>
 
 #include <memory>
+#include <utility>
+#include <vector>
 
 namespace tq {
 namespace {
@@ -78,6 +82,53 @@ TEST(SImage, PlacementModesOnScreenAndForPrinting) {
   image->Refresh();
   EXPECT_EQ(redArea(image->PicSource()->image), QRect(50, 45, 20, 10));
   EXPECT_EQ(redArea(image->Image()), QRect(610, 675, 300, 150));
+}
+
+// A run prints the same picture on every record: while nothing it is drawn
+// from changes, printing gets the very picture it got before (kept once by
+// the page file and the printer); any change draws it anew.
+TEST(SImage, ThePrintPictureIsTheSameOneUntilWhatItIsDrawnFromChanges) {
+  test::TempFolder folder;
+  QWidget container;
+  auto image = makeImage(&container, 104, 54);
+  image->setProperty("FilePath", SImage::embeddedPath());
+  image->setProperty("ImageStream", pngOf({40, 20}, Qt::red));
+  const QImage first = image->Image();
+  ASSERT_FALSE(first.isNull());
+  EXPECT_EQ(image->Image().cacheKey(), first.cacheKey());
+  // The same bytes again, as a record brings them: still the same picture.
+  image->setProperty("ImageStream", pngOf({40, 20}, Qt::red));
+  EXPECT_EQ(image->Image().cacheKey(), first.cacheKey());
+  const auto changes =
+      std::vector<std::pair<const char *, QVariant>>{{"ImageStream", pngOf({40, 20}, Qt::blue)},
+                                                     {"ScaleMethod", 1},
+                                                     {"ScaleRate", 50},
+                                                     {"SetX", 4},
+                                                     {"SetY", 3},
+                                                     {"Rotate", 90},
+                                                     {"BackColor", 0x00FF00}};
+  QImage last = image->Image();
+  for (const auto &[property, value] : changes) {
+    SCOPED_TRACE(property);
+    image->setProperty(property, value);
+    const QImage next = image->Image();
+    EXPECT_NE(next.cacheKey(), last.cacheKey());
+    EXPECT_EQ(image->Image().cacheKey(), next.cacheKey());
+    last = next;
+  }
+  // A file: drawn anew when it changes on disk.
+  const QString file = folder.write(QStringLiteral("logo.png"), pngOf({40, 20}, Qt::red));
+  image->setProperty("FilePath", file);
+  const QImage fromFile = image->Image();
+  EXPECT_EQ(image->Image().cacheKey(), fromFile.cacheKey());
+  folder.write(QStringLiteral("logo.png"), pngOf({30, 20}, Qt::green));
+  QFile(file).setFileTime(QDateTime::currentDateTime().addSecs(5), QFileDevice::FileModificationTime);
+  const QImage changed = image->Image();
+  EXPECT_NE(changed.cacheKey(), fromFile.cacheKey());
+  EXPECT_NE(changed, fromFile);
+  // A picture placed at random is placed anew every time.
+  image->setProperty("ScaleLocal", 1);
+  EXPECT_NE(image->Image().cacheKey(), image->Image().cacheKey());
 }
 
 TEST(SImage, WhereThePictureComesFrom) {

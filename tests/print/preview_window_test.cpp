@@ -443,6 +443,31 @@ TEST_F(PreviewWindow, ShowsTheControllerInItsThreeModes) {
   EXPECT_FALSE(window.controller().viewReady());
 }
 
+TEST_F(PreviewWindow, PageNumbersAndCountsOfLongRunsShowWhole) {
+  engine.Caption = kContinuous;
+  for (const int count : {3, 5000, 30000, 100000}) {
+    SCOPED_TRACE(count);
+    engine.PageCount = count;
+    engine.PageNO = 0;
+    FrmPreview window(engine, set.db(),
+                      Ctl::Hooks{.printSettings = {}, .printDoc = [] { return true; }, .pageSet = {}});
+    window.resize(1100, 700);
+    window.show();
+    window.execute(QStringLiteral("末页"));
+    auto *label = window.findChild<QLabel *>(QStringLiteral("PageCount"));
+    auto *box = window.findChild<QLineEdit *>(QStringLiteral("PageBox"));
+    ASSERT_TRUE(label && box);
+    const QString digits = QString::number(count);
+    EXPECT_EQ(label->text(), digits);
+    EXPECT_EQ(box->text(), digits);
+    EXPECT_GE(label->width(), label->fontMetrics().horizontalAdvance(digits));
+    EXPECT_GE(label->contentsRect().width(), label->fontMetrics().horizontalAdvance(digits));
+    EXPECT_GE(box->width(), box->fontMetrics().horizontalAdvance(digits) + 8);
+    if (count == 30000)
+      test::grabWidget(&window, QStringLiteral("preview_count_30000"));
+  }
+}
+
 TEST_F(PreviewWindow, SingleBillAdjustModeAndAReport) {
   engine.Caption = kBill;
   FrmPreview bill(engine, set.db());

@@ -93,9 +93,15 @@ ContinuousPrintJob::ContinuousPrintJob(ContinuousPrint &print, PreviewEngine &en
   }
 }
 
+ContinuousPrintJob::~ContinuousPrintJob() {
+  if (incomplete_ && step_ >= 0)
+    engine_.ClearDim();
+}
+
 ContinuousPrintJob::Tick ContinuousPrintJob::GenerateStep() {
   if (step_ == -3) {
-    bar_ = 0;
+    // The bar shows what the text says.
+    bar_ = 5;
     text_ = QStringLiteral("正在更新打印... 5%");
     if (!schemeStep())
       return Tick::Failed;
@@ -103,6 +109,7 @@ ContinuousPrintJob::Tick ContinuousPrintJob::GenerateStep() {
     return Tick::Running;
   }
   if (step_ == -2) {
+    bar_ = 10;
     text_ = QStringLiteral("正在设置纸张... 10%");
     if (!paperStep())
       return Tick::Failed;
@@ -110,6 +117,7 @@ ContinuousPrintJob::Tick ContinuousPrintJob::GenerateStep() {
     return Tick::Running;
   }
   if (step_ == -1) {
+    bar_ = 20;
     text_ = QStringLiteral("正在添加控件... 20%");
     documentStep();
     step_ = 0;

@@ -43,6 +43,11 @@ public:
                                        int recordCount);
 
   ContinuousPrintJob(ContinuousPrint &print, PreviewEngine &engine, Settings settings);
+  // A run cancelled or failed after it began composing lets its pages go
+  // (and the page file with them): no preview shows them.
+  ~ContinuousPrintJob();
+  ContinuousPrintJob(const ContinuousPrintJob &) = delete;
+  ContinuousPrintJob &operator=(const ContinuousPrintJob &) = delete;
 
   enum class Tick {
     Running,

@@ -5,6 +5,7 @@
 #include "platform/ui/ui_service.h"
 #include "platform/ui/win_color.h"
 
+#include <QDateTime>
 #include <QFileInfo>
 #include <QPainter>
 
@@ -132,8 +133,33 @@ QImage SImage::Image() {
     return {};
   }
   reportedPath_.clear();
+  PrintInputs in;
+  in.size = size;
+  in.scale = scale;
+  in.scaleMethod = scaleMethod_;
+  in.scaleRate = scaleRate_;
+  in.rotate = rotate_;
+  in.setX = setX_;
+  in.setY = setY_;
+  in.clear = clearColor().rgba();
+  in.path = filePath_;
+  if (!filePath_.isEmpty() && filePath_ != embeddedPath()) {
+    const QFileInfo file(filePath_);
+    in.fileSize = file.size();
+    in.modified = file.lastModified().toMSecsSinceEpoch();
+  } else {
+    in.stream = imageStream_;
+  }
+  // A picture placed at random is placed anew every time.
+  const bool sameAgain = scaleLocal_ == 0 && !printPicture_.isNull() && in == printInputs_;
+  if (sameAgain)
+    return printPicture_;
   QImage result(size * scale, QImage::Format_RGB32);
   drawPicture(result, scaleRate_ * scale, false);
+  if (scaleLocal_ == 0) {
+    printInputs_ = std::move(in);
+    printPicture_ = result;
+  }
   return result;
 }
 

@@ -52,7 +52,10 @@ public:
   void setSetX(int v);
   int SetY() const { return setY_; }
   void setSetY(int v);
-  // The picture for printing; null when the file is missing (told once per path).
+  // The picture for printing; null when the file is missing (told once per
+  // path). While nothing it is drawn from changes, the picture drawn before
+  // is given again, the very same one: a run prints the template's picture
+  // on every page, and the page file and the printer keep it once.
   QImage Image();
 
   QList<PersistedProperty> persistedProperties() const override;
@@ -79,6 +82,19 @@ private:
   int setX_ = 0;
   int setY_ = 0;
   QString reportedPath_;
+  // What the print picture was last drawn from, and the picture.
+  struct PrintInputs {
+    QSize size;
+    int scale = 0, scaleMethod = 0, scaleRate = 0, rotate = 0, setX = 0, setY = 0;
+    QRgb clear = 0;
+    QString path;
+    qint64 fileSize = -1;
+    qint64 modified = 0; // ms since the epoch
+    QByteArray stream;
+    bool operator==(const PrintInputs &) const = default;
+  };
+  PrintInputs printInputs_;
+  QImage printPicture_;
 };
 
 } // namespace tq

@@ -24,6 +24,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <optional>
 
 namespace tq {
@@ -213,6 +214,8 @@ void FrmPreview::build() {
       label->setTextFormat(Qt::PlainText);
       label->setAlignment(Qt::AlignCenter);
       label->setFixedWidth(t.width);
+      if (p == Ctl::PageCountLabel)
+        label->setObjectName(QStringLiteral("PageCount"));
       pageLabels_[p == Ctl::PageLabel ? 0 : p - Ctl::PageOf + 1] = label;
       w = label;
     }
@@ -344,8 +347,17 @@ void FrmPreview::sync() {
       shownAfter = shownAfter || all[j]->isVisible();
     all[i]->setVisible(shownBefore && shownAfter);
   }
-  pageBox_->setText(controller_.item(Ctl::PageBox).text);
-  pageLabels_[2]->setText(controller_.item(Ctl::PageCountLabel).text);
+  // The page number and the count are shown whole, however many pages:
+  // their room grows past the table's width where the digits need it.
+  const auto show = [this](auto *w, int position, int frame) {
+    const Ctl::ToolItem &t = controller_.item(position);
+    w->setText(t.text);
+    const int width = std::max(t.width, w->fontMetrics().horizontalAdvance(t.text) + frame);
+    if (w->minimumWidth() != width || w->maximumWidth() != width)
+      w->setFixedWidth(width);
+  };
+  show(pageBox_, Ctl::PageBox, 12); // the box's frame and margins
+  show(pageLabels_[2], Ctl::PageCountLabel, 4);
   statusBar_->setPaneText(3, controller_.zoomPane());
 
   if (controller_.drawCount() != shownDraw_ && !controller_.picture().isNull()) {

@@ -2,7 +2,9 @@
 
 #include "print/preview/draw_records.h"
 
+#include <QByteArray>
 #include <QHash>
+#include <QImage>
 #include <QList>
 #include <QString>
 #include <QVarLengthArray>
@@ -10,6 +12,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <utility>
 #include <vector>
 
 namespace tq {
@@ -67,6 +70,7 @@ private:
 };
 
 struct SpilledRecords;
+struct PageFile;
 
 // A page's bill records as the page is drawn, printed or checked. It stays
 // good until the document's records next change (an append, a shift or
@@ -92,7 +96,8 @@ enum class PreviewMode { SingleBill, Continuous, Report };
 //
 // A long run's bill records do not all stay in memory: past a few thousand
 // records, the oldest finished pages are written to a temporary file of the
-// program's own (removed with the document) and read back, exactly as they
+// program's own, which has no name in any folder (gone with the document,
+// and with the program however it ends), and read back, exactly as they
 // were, when a page is drawn, printed or checked. A short document never
 // touches the file. When the file cannot be written the pages stay in
 // memory; a page that cannot be read back is reported, never drawn blank.
@@ -128,7 +133,10 @@ public:
   // is validated.
   void DrawText(const TextRecord &record);
   // A picture keeps its stored position and size, fractions and all: a QR
-  // code at 196.4 mm prints at 196.4 mm.
+  // code at 196.4 mm prints at 196.4 mm. A picture with the same pixels as
+  // one of the last few appended is kept as that one, so that a picture
+  // drawn anew for every record (a logo, a background, a record's code that
+  // repeats) is held, written to the page file and printed once.
   // Modules: a code's symbol at one pixel per module (see PictureRecord).
   void DrawPicture(const QImage &Image, float X, float y, float Width, float Height, double MoveX,
                    double MoveY, const QString &CtlName, std::int32_t PageNum, const QImage &Modules = {});
@@ -188,8 +196,9 @@ public:
   PictureRecord pictureAt(qsizetype index) const;
   // False once a page of this document could not be read back.
   bool pagesReadable() const { return !unreadable_; }
-  // Whether some pages of this document live in its page file, and where
-  // that file is (empty before the first spill).
+  // Whether some pages of this document live in its page file, and a path
+  // that opens that file while the document holds it (empty before the
+  // first spill; the file itself has no name in its folder).
   bool hasSpilledPages() const { return spilled_ > 0; }
   QString pageFileName() const;
   // Records that stay in memory before the oldest finished pages are
@@ -257,7 +266,6 @@ private:
     std::int32_t head = -1;
     std::int32_t tail = -1;
   };
-  struct Spill;
 
   void openSegment(std::int32_t page);
   qsizetype segmentEnd(std::size_t s, int list) const;
@@ -281,6 +289,7 @@ private:
   template <class R>
   R *recordToChange(QList<R> &kept, int list, QList<R> SpilledRecords::*spilled, qsizetype index);
   template <class R> const QList<R> everyRecord(const QList<R> &resident, int list) const;
+  QImage sharedPicture(const QImage &image);
 
   QList<TextRecord> texts_; // from base_[0] on; the ones before are in the file
   QList<PictureRecord> pictures_;
@@ -290,14 +299,16 @@ private:
   QList<ColHeaderRecord> colHeaders_;
   std::array<qsizetype, 4> base_{};
   mutable std::vector<Segment> segments_; // a page changed in adjust mode is written again when read
-  qsizetype residentWeight_ = 0;         // of the records in memory: a picture weighs its bytes
+  qsizetype residentWeight_ = 0;          // of the records in memory: a picture weighs its bytes
   QHash<std::int32_t, PageChain> pages_;
   std::int32_t spilled_ = 0; // segments before this one are in the file
   qsizetype spillAbove_;
   qsizetype spillDownTo_;
   QString spillFolder_;
   mutable bool unreadable_ = false;
-  std::unique_ptr<Spill> spill_; // the page file, made at the first spill
+  std::unique_ptr<PageFile> spill_; // the page file, made at the first spill
+  static constexpr std::size_t kRecentPictures = 8;
+  std::vector<std::pair<QByteArray, QImage>> recentPictures_; // most recent first
 };
 
 } // namespace tq

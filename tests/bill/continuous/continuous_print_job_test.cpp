@@ -5,6 +5,8 @@
 #include "bill/continuous/template_paper.h"
 #include "platform/printing/paper_forms.h"
 
+#include <QFile>
+
 using namespace tq;
 using namespace tq::bill;
 
@@ -84,6 +86,47 @@ TEST_F(ContinuousPrintJobTest, TenRecordsGiveTenPagesInRecordOrderInNPlusFourTic
   EXPECT_EQ(engine().PageHeight, 80.f);
   for (int page = 0; page < 10; ++page)
     EXPECT_EQ(pageTexts(page), QStringList{payees.at(page)}) << page;
+}
+
+// The bar shows what the text says at every step, before the pages too.
+TEST_F(ContinuousPrintJobTest, TheBarShowsThePercentageTheTextSays) {
+  addRecords({"A", "B", "C"});
+  ContinuousPrintJob job(open(), engine(), settings());
+  while (job.GenerateStep() == ContinuousPrintJob::Tick::Running) {
+    const QString percent = job.text().section(QLatin1Char(' '), -1);
+    EXPECT_EQ(percent, QStringLiteral("%1%").arg(job.barPosition())) << job.text().toStdString();
+  }
+}
+
+// A run given up before its end (取消) lets its pages go at once, and with
+// them its page file; no preview shows them.
+TEST_F(ContinuousPrintJobTest, ARunGivenUpLetsItsPagesAndPageFileGoAtOnce) {
+  QStringList payees;
+  for (int i = 1; i <= 40; ++i)
+    payees << QStringLiteral("客户%1").arg(i);
+  addRecords(payees);
+  engine().setSpillBounds(6, 2);
+  QString file;
+  {
+    ContinuousPrintJob job(open(), engine(), settings());
+    while (job.JobStep() < 30)
+      ASSERT_EQ(job.GenerateStep(), ContinuousPrintJob::Tick::Running);
+    ASSERT_TRUE(engine().hasSpilledPages());
+    file = engine().pageFileName();
+    ASSERT_TRUE(QFile::exists(file));
+  }
+  EXPECT_FALSE(QFile::exists(file));
+  EXPECT_EQ(engine().textCount(), 0);
+  EXPECT_FALSE(engine().hasSpilledPages());
+  // A run that ends keeps its pages for the preview.
+  {
+    ContinuousPrintJob job(open(), engine(), settings());
+    while (job.GenerateStep() == ContinuousPrintJob::Tick::Running) {
+    }
+  }
+  EXPECT_EQ(engine().PageCount, 40);
+  EXPECT_EQ(pageTexts(39), QStringList{QStringLiteral("客户40")});
+  engine().setSpillBounds(8192, 4096);
 }
 
 TEST_F(ContinuousPrintJobTest, RangesChooseTheRecordsOfThePages) {

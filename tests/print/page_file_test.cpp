@@ -8,6 +8,7 @@
 #include "support/temp_folder.h"
 
 #include <QColorSpace>
+#include <QDir>
 #include <QFile>
 #include <gtest/gtest.h>
 
@@ -177,8 +178,13 @@ TEST(PageStore, ALongRunsPagesComeBackAsTheyWereWrittenAndDrawTheSame) {
   QFile pageFile(d.spilled.pageFileName());
   ASSERT_TRUE(pageFile.open(QIODevice::ReadOnly));
   const QByteArray bytes = pageFile.readAll();
+  // Pictures are written compressed, their lines packed.
   const auto written = [&](const QImage &image) {
-    return bytes.count(QByteArrayView(reinterpret_cast<const char *>(image.constBits()), image.sizeInBytes()));
+    const qsizetype line = (qsizetype(image.width()) * image.depth() + 7) / 8;
+    QByteArray pixels;
+    for (int y = 0; y < image.height(); ++y)
+      pixels.append(reinterpret_cast<const char *>(image.constScanLine(y)), line);
+    return bytes.count(qCompress(pixels, 1));
   };
   EXPECT_EQ(written(d.run.logo), 1);
   EXPECT_EQ(written(d.spilled.pictures()[0].Image), 1);
@@ -191,6 +197,22 @@ TEST(PageStore, ALongRunsPagesComeBackAsTheyWereWrittenAndDrawTheSame) {
   d.spilled.ClearDim();
   EXPECT_FALSE(QFile::exists(file));
   EXPECT_FALSE(d.spilled.hasSpilledPages());
+}
+
+// Only the program reads its page file back: the file has no name in its
+// folder at any time, so a killed program leaves nothing behind.
+TEST(PageStore, ThePageFileHasNoNameInItsFolder) {
+  test::TempFolder folder;
+  PreviewEngine engine;
+  engine.setSpillBounds(40, 20, folder.path());
+  SpillRun().fill(engine);
+  ASSERT_TRUE(engine.hasSpilledPages());
+  EXPECT_EQ(
+      QDir(folder.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
+      QStringList());
+  EXPECT_TRUE(engine.pagesReadable());
+  engine.PageNO = 1;
+  EXPECT_FALSE(test::inkBounds(renderPage(engine)).isNull());
 }
 
 TEST(PageStore, AdjustModeShiftsOnAWrittenPageStick) {
@@ -243,6 +265,16 @@ protected:
       return {};
     return test::pdfWords(ui.printJobs().back().outputPath);
   }
+  // A job of its own, printed as the fixture's, whose pages spill early.
+  void spillingJob(PreviewEngine &engine, int pages) {
+    engine.Caption = memory.Caption;
+    engine.DeviceName = memory.DeviceName;
+    engine.PaperSize = memory.PaperSize;
+    engine.Orientation = 1;
+    engine.Copies = 1;
+    engine.PageCount = pages;
+    engine.setSpillBounds(40, 20);
+  }
   bool install() {
     ui.addPdfPrinter(QStringLiteral("Bills"), folder.file(QStringLiteral("bills.pdf")), false);
     return true;
@@ -274,6 +306,67 @@ TEST_F(PageStorePrinting, APrintedRunAndItsShiftsAreThoseOfTheRunKeptInMemory) {
   EXPECT_EQ(spilled.PageNO, SpillRun::kPages - 1);
 }
 
+// A long run whose every page draws the template's logo anew (the same
+// pixels in a picture of its own) and a code of its own.
+struct PictureRun {
+  static constexpr int kPages = 60;
+  QImage logo{300, 200, QImage::Format_RGB32};
+  PictureRun() {
+    for (int y = 0; y < logo.height(); ++y)
+      for (int x = 0; x < logo.width(); ++x)
+        logo.setPixel(x, y, qRgb(x % 251, (x * y) % 253, y));
+  }
+  static QImage code(int page) {
+    QImage c(120, 120, QImage::Format_RGB32);
+    c.fill(Qt::white);
+    for (int m = 0; m < 21 * 21; ++m)
+      if ((m % 3 == 0) != (m < page)) // a pattern of each page's own
+        for (int y = 0; y < 5; ++y)
+          for (int x = 0; x < 5; ++x)
+            c.setPixel(10 + m % 21 * 5 + x, 10 + m / 21 * 5 + y, qRgb(0, 0, 0));
+    return c;
+  }
+  void fill(PreviewEngine &engine) const {
+    for (int p = 0; p < kPages; ++p) {
+      engine.DrawText(test::textRecord(QStringLiteral("Payee %1").arg(p), 10, 5, 60, 8));
+      engine.DrawPicture(logo.copy(), 5, 40, 30, 20, 0, 0, QStringLiteral("标志"), p);
+      engine.DrawPicture(code(p), 80, 40, 20, 20, 0, 0, QStringLiteral("二维码"), p);
+    }
+  }
+};
+
+TEST_F(PageStorePrinting, APictureOfEveryPageIsKeptOncePrintedOnceAndEachPagesOwnIsKeptCompressed) {
+  const PictureRun run;
+  PreviewEngine engine;
+  spillingJob(engine, PictureRun::kPages);
+  engine.PageWidth = 120;
+  engine.PageHeight = 80;
+  run.fill(engine);
+  ASSERT_TRUE(engine.hasSpilledPages());
+  // In memory and back from the file, every page's logo is the one picture.
+  const QList<PictureRecord> pictures = engine.pictures();
+  ASSERT_EQ(pictures.size(), 2 * PictureRun::kPages);
+  for (int p = 0; p < PictureRun::kPages; ++p) {
+    EXPECT_EQ(pictures[2 * p].Image, run.logo);
+    EXPECT_EQ(pictures[2 * p + 1].Image, PictureRun::code(p));
+  }
+  QFile file(engine.pageFileName());
+  ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+  // The logo once and the codes compressed: far less than one raw code a page.
+  EXPECT_LT(file.size(), PictureRun::code(0).sizeInBytes() * PictureRun::kPages / 10) << file.size();
+  file.close();
+  const QList<test::PdfWord> words = print(engine);
+  ASSERT_FALSE(words.isEmpty());
+  QFile pdf(ui.printJobs().back().outputPath);
+  ASSERT_TRUE(pdf.open(QIODevice::ReadOnly));
+  // One image object for the logo, one for each page's code.
+  EXPECT_EQ(pdf.readAll().count("/Subtype /Image"), 1 + PictureRun::kPages);
+  // The run let go of, its page file goes at once.
+  const QString path = engine.pageFileName();
+  engine.ClearDim();
+  EXPECT_FALSE(QFile::exists(path));
+}
+
 TEST_F(PageStorePrinting, APageFileThatCannotBeMadeKeepsThePagesInMemory) {
   PreviewEngine engine;
   engine.setSpillBounds(40, 20, folder.file(QStringLiteral("no/such/folder")));
@@ -296,20 +389,16 @@ TEST_F(PageStorePrinting, APageThatCannotBeReadBackStopsThePrintingAndIsTold) {
       {"cut short", [](QFile &f) { f.resize(100); }},
       {"overwritten",
        [](QFile &f) {
-         f.seek(200);
-         f.write("garbage");
+         for (qint64 at = 200; at < f.size(); at += 400) {
+           f.seek(at);
+           f.write("garbage");
+         }
        }},
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.what);
     PreviewEngine engine;
-    engine.Caption = memory.Caption;
-    engine.DeviceName = memory.DeviceName;
-    engine.PaperSize = memory.PaperSize;
-    engine.Orientation = 1;
-    engine.Copies = 1;
-    engine.PageCount = SpillRun::kPages;
-    engine.setSpillBounds(40, 20);
+    spillingJob(engine, SpillRun::kPages);
     run.fill(engine);
     ASSERT_TRUE(engine.hasSpilledPages());
     engine.PageNO = SpillRun::kPages - 1;

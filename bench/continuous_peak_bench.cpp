@@ -1,0 +1,138 @@
+// The whole process's memory peak over a continuous run, as a clerk's
+// program meets it: each length runs in a fresh process of its own (this
+// program started again with --run N), which loads the records as the
+// query window does, then composes the run and prints it to a PDF file,
+// twice. Reported, in MB above the process's resident size just before each
+// run (the records already held): the first run's peak ("peak_MB", with
+// "peak_min_MB" and "peak_max_MB" over the processes) and the second's in
+// the same process ("second_peak_MB"); "records_MB" is what holding the
+// records took. The peak should not grow with the run's length. The peak is
+// the kernel's (VmHWM), reset just before each run through
+// /proc/self/clear_refs; "reset" is 0 where the kernel does not allow that
+// (the figures then include the set-up).
+#include "bench_support.h"
+#include "continuous_fixture.h"
+
+#include "bill/continuous/continuous_print.h"
+#include "bill/continuous/continuous_print_job.h"
+#include "print/preview/document_printer.h"
+#include "print/preview/preview_engine.h"
+#include "print/settings/printer_schemes.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QProcess>
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+using namespace tq;
+
+namespace {
+
+using bench::ContinuousFixture;
+using bench::median;
+
+using bench::resetPeak;
+using bench::statusKb;
+
+// One run's peak above the resident size before it, in kB; -1 when the
+// run did not print every page.
+std::int64_t runPeak(ContinuousFixture &f, bill::ContinuousPrint &print, int records, bool *reset) {
+  PreviewEngine &engine = PreviewEngine::instance();
+  db::Database &db = data::Session::current().db();
+  std::int64_t before = 0;
+  *reset = resetPeak(&before);
+  {
+    bill::ContinuousPrintJob::Settings s;
+    s.printer = QStringLiteral("Bills");
+    bill::ContinuousPrintJob job(print, engine, s);
+    while (job.GenerateStep() == bill::ContinuousPrintJob::Tick::Running) {
+    }
+    if (job.JobIncomplete() || engine.PageCount != records)
+      return -1;
+    PrinterSchemes(db).fillPreview(engine, bench::kTemplate);
+    if (!DocumentPrinter(engine, *f.printer).PrintDoc())
+      return -1;
+  }
+  const std::int64_t peak = statusKb("VmHWM:") - before;
+  engine.ClearDim();
+  return peak;
+}
+
+// The child: prints "records_kB first_kB second_kB reset".
+int runChild(int records) {
+  ContinuousFixture f(ContinuousFixture::Options{.records = records});
+  db::Database &db = data::Session::current().db();
+  bill::ContinuousPrint print(db, bench::kTemplate, QStringLiteral("票据查询"));
+  print.usePrinter(*f.printer);
+  print.readTemplateRow();
+  std::int64_t beforeRecords = 0;
+  resetPeak(&beforeRecords);
+  print.records().load(
+      db, QStringLiteral("SELECT * FROM %1 ORDER BY ID ASC").arg(db::quoteName(bench::kTable)), {});
+  std::int64_t withRecords = 0;
+  resetPeak(&withRecords);
+  bool reset = false, resetAgain = false;
+  const std::int64_t first = runPeak(f, print, records, &reset);
+  const std::int64_t second = runPeak(f, print, records, &resetAgain);
+  std::printf("%lld %lld %lld %d\n", static_cast<long long>(withRecords - beforeRecords),
+              static_cast<long long>(first), static_cast<long long>(second), int(reset && resetAgain));
+  return first < 0 || second < 0 ? 1 : 0;
+}
+
+void BM_ContinuousRunPeakInAFreshProcess(benchmark::State &state) {
+  const int records = int(state.range(0));
+  std::vector<double> recordsKb, first, second;
+  bool reset = true;
+  for (auto _ : state) {
+    QProcess child;
+    child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--run"), QString::number(records)});
+    if (!child.waitForFinished(-1) || child.exitCode() != 0) {
+      state.SkipWithError("the run in its own process failed");
+      break;
+    }
+    const QList<QByteArray> got = child.readAllStandardOutput().trimmed().split(' ');
+    if (got.size() != 4) {
+      state.SkipWithError("the run in its own process said nothing");
+      break;
+    }
+    recordsKb.push_back(got[0].toDouble());
+    first.push_back(got[1].toDouble());
+    second.push_back(got[2].toDouble());
+    reset = reset && got[3] == "1";
+    state.SetIterationTime(1);
+  }
+  if (first.empty())
+    return;
+  state.counters["records_MB"] = median(recordsKb) / 1024;
+  state.counters["peak_MB"] = median(first) / 1024;
+  state.counters["peak_min_MB"] = *std::min_element(first.begin(), first.end()) / 1024;
+  state.counters["peak_max_MB"] = *std::max_element(first.begin(), first.end()) / 1024;
+  state.counters["second_peak_MB"] = median(second) / 1024;
+  state.counters["peak_kB/page"] = median(first) / records;
+  state.counters["reset"] = reset ? 1 : 0;
+}
+BENCHMARK(BM_ContinuousRunPeakInAFreshProcess)
+    ->Arg(1000)
+    ->Arg(10000)
+    ->Arg(30000)
+    ->Arg(100000)
+    ->Unit(benchmark::kSecond)
+    ->Iterations(3)
+    ->UseManualTime();
+
+} // namespace
+
+int main(int argc, char **argv) {
+  if (argc == 3 && std::strcmp(argv[1], "--run") == 0) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+      qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    return runChild(std::atoi(argv[2]));
+  }
+  return tq::bench::runWidgetBenchmarks(argc, argv);
+}

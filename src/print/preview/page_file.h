@@ -1,0 +1,134 @@
+#pragma once
+
+#include "print/preview/draw_records.h"
+
+#include <QByteArray>
+#include <QHash>
+#include <QImage>
+#include <QList>
+#include <QString>
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <utility>
+#include <vector>
+
+namespace tq {
+
+// The records a written page held, read back. A shift in adjust mode
+// changes them here; the page is written again when it leaves the cache.
+struct SpilledRecords {
+  QList<TextRecord> texts;
+  QList<PictureRecord> pictures;
+  QList<LineRecord> lines;
+  QList<CircleRecord> circles;
+  std::vector<std::array<std::int32_t, 2>> imageIds; // Image and Modules of each picture
+  bool dirty = false;
+};
+
+// A view of count records from data, as a page's records are written.
+template <class R> struct Span {
+  const R *data;
+  qsizetype n;
+  qsizetype size() const { return n; }
+  const R &operator[](qsizetype i) const { return data[i]; }
+  const R *begin() const { return data; }
+  const R *end() const { return data + n; }
+};
+template <class R> Span<R> spanOf(const QList<R> &list) {
+  return {list.constData(), list.size()};
+}
+
+// Each picture's ids in the file (Image, Modules) by its place on the page.
+using PictureIds = std::function<std::array<std::int32_t, 2>(qsizetype)>;
+
+// What tells a picture's pixels and shape apart from every other's: equal
+// for two pictures drawn alike, whichever objects hold them; empty for a
+// picture that carries more than its pixels (a colour space, texts).
+QByteArray pictureContentKey(const QImage &image);
+
+// Appends one page's records to the batch as one sealed blob; the pictures
+// are named by their ids in the file.
+void encodeSegment(QByteArray &batch, Span<TextRecord> texts, Span<PictureRecord> pictures,
+                   Span<LineRecord> lines, Span<CircleRecord> circles, const PictureIds &ids);
+
+// The temporary file a long run's finished pages go to, and what goes with
+// it: where each distinct picture was written, and small caches of the
+// pictures and pages read back. Made at a document's first spill, gone with
+// the document. Only this program reads it back, so it never has a name in
+// its folder: nothing stays behind when the program is killed.
+struct PageFile {
+  explicit PageFile(const QString &folder);
+  ~PageFile();
+  PageFile(const PageFile &) = delete;
+  PageFile &operator=(const PageFile &) = delete;
+  // A path that opens the file while it is open (through /proc); empty
+  // before.
+  QString openPath() const;
+
+  static constexpr std::size_t kPagesKept = 8; // pages read back, kept for the preview
+
+  QString folder;
+  int fd = -1;
+  bool opened = false;
+  bool broken = false; // a write failed: this document's pages stay in memory
+  qint64 end = 0;      // bytes good in the file
+  struct Chunk {       // read ahead, from at
+    QByteArray bytes;
+    qint64 at = 0;
+  };
+  Chunk pageChunk;
+  Chunk imageChunk; // pictures are read while a page's bytes are in use
+
+  struct ImageEntry {
+    qint64 offset = -1; // -1: kept in memory (held)
+    qint64 length = 0;
+  };
+  QHash<qint64, std::int32_t> imageOfKey;         // QImage::cacheKey -> id
+  QHash<QByteArray, std::int32_t> imageOfContent; // a picture's shape and sums of its pixels -> id
+  std::vector<ImageEntry> images;
+  QHash<std::int32_t, QImage> held; // pictures whose metadata the file does not keep
+  // Pictures that more than one page names (a logo, a background) stay in
+  // memory, up to a bound, so that every page read back gets the very
+  // picture the pages in memory hold: printed, it is one image of the file.
+  static constexpr qint64 kSharedBytesKept = 64 << 20;
+  QHash<std::int32_t, QImage> shared;
+  qint64 sharedBytes = 0;
+  void keepShared(std::int32_t id, const QImage &image);
+  std::vector<std::pair<std::int32_t, QImage>> imageCache; // most recent first
+  qint64 imageCacheBytes = 0;
+  std::vector<std::pair<std::int32_t, std::shared_ptr<SpilledRecords>>> pageCache; // most recent first
+  std::shared_ptr<SpilledRecords> spare;
+  // The strings read last for each list, field and place on a page.
+  static constexpr std::size_t kPlaces = 64;
+  std::array<QString, 4 * 3 * kPlaces> recent;
+  QString &recentAt(int list, int field, qsizetype place) {
+    return recent[(std::size_t(list) * 3 + std::size_t(field)) * kPlaces + std::size_t(place) % kPlaces];
+  }
+
+  // Appends the bytes at the file's end; *at is where they start. False,
+  // and the file broken, when they cannot all be written.
+  bool writeOut(const QByteArray &bytes, qint64 *at);
+  // The bytes [offset, offset + length) of the file, or null; good until
+  // the chunk is read into again.
+  const char *readIn(Chunk &chunk, qint64 offset, qint64 length);
+  void keepImage(std::int32_t id, const QImage &image);
+  // The id of a picture in the batch being written, its bytes appended to
+  // the batch the first time (fresh gets its id, at its place and length
+  // in the batch).
+  std::int32_t imageId(const QImage &image, QByteArray &batch, std::vector<std::int32_t> &fresh,
+                       std::vector<std::array<qint64, 2>> &at);
+  // A batch that could not be written: the pictures it named first are
+  // forgotten.
+  void forgetImages(const std::vector<std::int32_t> &fresh);
+  // A picture back by its id; null with *ok false when it cannot be read.
+  QImage image(std::int32_t id, bool *ok);
+  // A written page's records from its bytes, which must hold counts records
+  // of each list; null when they do not read back whole.
+  std::shared_ptr<SpilledRecords> decodeSegment(const char *data, qint64 length,
+                                                const std::array<qsizetype, 4> &want);
+};
+
+} // namespace tq
