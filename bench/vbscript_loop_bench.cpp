@@ -2,7 +2,8 @@
 // loop and 20,000 appends to one text, each as one addCode of the engine.
 // Where Qt's JavaScript engine is at hand, the same workloads run there
 // too and the run ends with how many times slower ours is, and with the
-// local loop's ratio over rounds taken in turn.
+// local loop's ratio over rounds taken in turn, on this thread's processor
+// time: the figure to read on a busy machine.
 #include "platform/vbscript/engine.h"
 
 #include <benchmark/benchmark.h>
@@ -13,6 +14,7 @@
 #endif
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <ctime>
 #include <map>
@@ -90,36 +92,59 @@ private:
 };
 
 #ifdef TQ_BENCH_WITH_QJSENGINE
-double processSeconds() {
+// This thread's own processor time: neither engine's work leaves the thread,
+// and other programs' time on the processor is not counted.
+double threadSeconds() {
   timespec t{};
-  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
   return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
 }
 
-// The local loop here and in QJSEngine, a round of each in turn, so that a
-// change in the machine's load falls on both alike: the median of the
-// rounds' ratios with the lowest and highest.
+// The local loop here and in QJSEngine in rounds taken in turn, each round
+// one run of ours between two of QJSEngine's and the other way about in
+// the next (so that a change of the machine's load or clock falls on both
+// alike), after a few rounds to warm both up: the median of the rounds'
+// ratios with their quartiles and extremes.
 void printLocalLoopInTurn(int rounds) {
   Engine engine;
   engine.setStepBudget(100'000'000);
   QJSEngine js;
+  auto ours = [&] {
+    const double t0 = threadSeconds();
+    return engine.addCode(kLocalLoop) ? threadSeconds() - t0 : -1;
+  };
+  auto theirs = [&] {
+    const double t0 = threadSeconds();
+    return js.evaluate(kLocalLoopJs).isError() ? -1 : threadSeconds() - t0;
+  };
+  for (int r = 0; r < 3; ++r)
+    if (ours() < 0 || theirs() < 0)
+      return;
   std::vector<double> ratios;
   for (int r = 0; r < rounds; ++r) {
-    const double t0 = processSeconds();
-    if (!engine.addCode(kLocalLoop))
+    double a, b, c;
+    if (r % 2 == 0) {
+      a = theirs();
+      b = ours();
+      c = theirs();
+    } else {
+      a = ours();
+      b = theirs();
+      c = ours();
+    }
+    if (a < 0 || b < 0 || c < 0)
       return;
-    const double t1 = processSeconds();
-    if (js.evaluate(kLocalLoopJs).isError())
-      return;
-    const double t2 = processSeconds();
-    if (t2 > t1)
-      ratios.push_back((t1 - t0) / (t2 - t1));
+    const double ratio = r % 2 == 0 ? 2 * b / (a + c) : (a + c) / (2 * b);
+    if (std::isfinite(ratio) && ratio > 0)
+      ratios.push_back(ratio);
   }
   if (ratios.empty())
     return;
   std::sort(ratios.begin(), ratios.end());
-  std::printf("LocalMillionRoundLoop, %d rounds in turn: %.2f times QJSEngine's time (%.2f-%.2f)\n",
-              int(ratios.size()), ratios[ratios.size() / 2], ratios.front(), ratios.back());
+  const size_t n = ratios.size();
+  std::printf("LocalMillionRoundLoop, %d rounds in turn (thread time): %.2f times QJSEngine's time "
+              "(quartiles %.2f-%.2f, all %.2f-%.2f)\n",
+              int(n), ratios[n / 2], ratios[n / 4], ratios[(3 * n) / 4], ratios.front(), ratios.back());
 }
 #endif
 

@@ -138,6 +138,11 @@ void MainFrm::DrawTemplateGallery(const QString &folder, const QString &selectNa
   vScroll1_->setValue(0);
   drawPic_->setGeometry(0, 0, w, std::max(backPic_->height(), rows * side));
   const QString clip = library_->templateClip();
+  // Pictures are read as their cells first show.
+  drawPic_->setPictureLoader([folder](const library::GalleryEntry &e, QSize room) {
+    data::Session &s = data::Session::current();
+    return s.isOpen() ? library::loadGalleryPicture(s.db(), folder, e, room) : QImage();
+  });
   drawPic_->setEntries(entries, clip, selectName);
   if (drawPic_->selectedIndex() >= 0) {
     const int row = drawPic_->selectedIndex() / library::GalleryCanvas::kColumns;

@@ -4,6 +4,7 @@
 
 #include <QBitmap>
 #include <QMouseEvent>
+#include <QPaintEvent>
 #include <QPainter>
 
 namespace tq {
@@ -81,6 +82,7 @@ void SFrame::setMousePointer(int v) {
 void SFrame::clearDrawing() {
   drawing_ = QImage(qMax(1, width()), qMax(1, height()), QImage::Format_RGB32);
   drawing_.fill(kSurface);
+  overlayStale_ = true;
 }
 
 void SFrame::resizeEvent(QResizeEvent *event) {
@@ -201,6 +203,7 @@ bool SFrame::isPainted(int x, int y) const {
 }
 
 void SFrame::applyMask() {
+  overlayStale_ = true;
   const QRegion before = mask();
   shownMask_ = drawing_;
   QImage alpha = drawing_.createMaskFromColor(kSurface, Qt::MaskInColor);
@@ -221,14 +224,22 @@ void SFrame::applyMask() {
   update();
 }
 
-void SFrame::paintEvent(QPaintEvent *) {
-  QPainter p(this);
-  for (int y = 0; y < drawing_.height(); ++y) {
-    const QRgb *line = reinterpret_cast<const QRgb *>(drawing_.constScanLine(y));
-    for (int x = 0; x < drawing_.width(); ++x)
-      if ((line[x] & 0x00FFFFFF) != (kSurface & 0x00FFFFFF))
-        p.fillRect(x, y, 1, 1, QColor::fromRgb(line[x]));
+void SFrame::paintEvent(QPaintEvent *event) {
+  // The marks are copied at once, the surface left see-through: a pixel at
+  // a time, a selection of hundreds of elements took as long to paint as
+  // all of them.
+  if (overlayStale_) {
+    overlay_ = drawing_.convertToFormat(QImage::Format_ARGB32);
+    for (int y = 0; y < overlay_.height(); ++y) {
+      QRgb *line = reinterpret_cast<QRgb *>(overlay_.scanLine(y));
+      for (int x = 0; x < overlay_.width(); ++x)
+        if ((line[x] & 0x00FFFFFF) == (kSurface & 0x00FFFFFF))
+          line[x] = 0;
+    }
+    overlayStale_ = false;
   }
+  QPainter p(this);
+  p.drawImage(event->rect(), overlay_, event->rect());
 }
 
 void SFrame::raiseMouse(int kind, QMouseEvent *event) {

@@ -78,6 +78,8 @@ private:
 
   QList<FrameItem> items_;
   QImage drawing_;
+  QImage overlay_; // the drawing with its surface see-through, as painted
+  bool overlayStale_ = true;
   QImage shownMask_; // the drawing whose painted pixels take the mouse
   int mousePointer_ = 1;
 };

@@ -7,42 +7,82 @@
 #include "platform/db/held_files.h"
 #include "platform/db/sql_name.h"
 
+#include <QBuffer>
 #include <QFileInfo>
+#include <QImageReader>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QPaintEvent>
 #include <QPainter>
+
+#include <algorithm>
+#include <iterator>
 
 namespace tq::library {
 
 QList<GalleryEntry> loadGalleryEntries(db::Database &db, const QString &folder) {
   QList<GalleryEntry> out;
   const QString name = db::quoteName(data::col::TemplateName);
-  const auto rows = db.select(
-      QStringLiteral(
-          "SELECT %1, 背景图片, 文件路径, 嵌入, 空白背景, 模板图标 FROM %2 WHERE %3 = ? ORDER BY %1")
-          .arg(name, db::quoteName(data::tbl::TemplateHeaders), db::quoteName(data::col::Folder)),
-      {folder});
+  const auto rows =
+      db.select(QStringLiteral("SELECT %1, 文件路径, 嵌入, 空白背景 FROM %2 WHERE %3 = ? ORDER BY %1")
+                    .arg(name, db::quoteName(data::tbl::TemplateHeaders), db::quoteName(data::col::Folder)),
+                {folder});
   if (!rows)
     return out;
+  out.reserve(rows->size());
   for (int i = 0; i < rows->size(); ++i) {
     GalleryEntry e;
     e.name = rows->value(i, 0).toString();
     // An icon left over from a blank page does not stand for a picture page.
-    if (db::isYes(rows->value(i, 4))) {
-      e.picture.loadFromData(rows->value(i, 5).toByteArray());
+    if (db::isYes(rows->value(i, 3))) {
+      e.source = GalleryEntry::Source::Icon;
       e.enlarge = false;
-    } else if (db::isYes(rows->value(i, 3))) {
-      e.picture.loadFromData(rows->value(i, 1).toByteArray());
-    } else {
-      // The path comes from the template (perhaps an imported one): a data
-      // file this process holds is never opened, its locks would go.
-      const QString path = rows->value(i, 2).toString();
-      if (!path.isEmpty() && QFileInfo(path).isFile() && !db::HeldFiles::isHeld(path))
-        e.picture.load(path);
+    } else if (db::isYes(rows->value(i, 2))) {
+      e.source = GalleryEntry::Source::Background;
+    } else if (const QString path = rows->value(i, 1).toString(); !path.isEmpty()) {
+      e.source = GalleryEntry::Source::File;
+      e.file = path;
     }
     out << e;
   }
   return out;
+}
+
+namespace {
+
+// Reads a picture no larger than it shows: a scanned form of many
+// megapixels is decoded at the size of its cell where the format allows.
+QImage readPicture(QImageReader &reader, QSize room) {
+  const QSize full = reader.size();
+  if (full.isValid() && room.isValid() && (full.width() > room.width() || full.height() > room.height()))
+    reader.setScaledSize(full.scaled(room, Qt::KeepAspectRatio).expandedTo(QSize(1, 1)));
+  return reader.read();
+}
+
+} // namespace
+
+QImage loadGalleryPicture(db::Database &db, const QString &folder, const GalleryEntry &entry, QSize room) {
+  if (entry.source == GalleryEntry::Source::File) {
+    // The path comes from the template (perhaps an imported one): a data
+    // file this process holds is never opened, its locks would go.
+    if (!QFileInfo(entry.file).isFile() || db::HeldFiles::isHeld(entry.file))
+      return QImage();
+    QImageReader reader(entry.file);
+    return readPicture(reader, room);
+  }
+  if (entry.source == GalleryEntry::Source::None)
+    return QImage();
+  const QString column =
+      entry.source == GalleryEntry::Source::Icon ? QStringLiteral("模板图标") : QStringLiteral("背景图片");
+  const QVariant bytes =
+      db.scalar(QStringLiteral("SELECT %1 FROM %2 WHERE %3 = ? AND %4 = ?")
+                    .arg(db::quoteName(column), db::quoteName(data::tbl::TemplateHeaders),
+                         db::quoteName(data::col::TemplateName), db::quoteName(data::col::Folder)),
+                {entry.name, folder});
+  QByteArray data = bytes.toByteArray();
+  QBuffer buffer(&data);
+  QImageReader reader(&buffer);
+  return readPicture(reader, room);
 }
 
 GalleryCanvas::GalleryCanvas(QWidget *parent) : QWidget(parent) {
@@ -64,13 +104,14 @@ void GalleryCanvas::setFrames(SDrawPic *hover, SDrawPic *selection) {
 void GalleryCanvas::setEntries(const QList<GalleryEntry> &entries, const QString &clip,
                                const QString &select) {
   entries_ = entries;
+  thumbnails_.clear();
   clipName_ = clip.mid(3);
   clipIsCut_ = clip.startsWith(QStringLiteral("剪切"));
   selected_ = -1;
   hideHover();
   if (selection_)
     selection_->hide();
-  redraw();
+  update();
   for (int i = 0; i < count(); ++i)
     if (!select.isEmpty() && entries_[i].name == select) {
       selectIndex(i);
@@ -124,64 +165,102 @@ void GalleryCanvas::placeFrame(SDrawPic *frame, int index) {
   frame->raise();
 }
 
-void GalleryCanvas::redraw() {
-  drawing_ = QImage(size().expandedTo(QSize(1, 1)), QImage::Format_RGB32);
-  drawing_.fill(Qt::white);
-  QPainter p(&drawing_);
-  p.setRenderHint(QPainter::SmoothPixmapTransform);
-  const int side = cellSide();
-  for (int i = 0; i < count() && side > 10; ++i) {
-    const QRect cell = cellRect(i);
-    const GalleryEntry &e = entries_[i];
-    const QRect picBox(cell.left() + 5, cell.top() + 5, side - 10, side - 10);
-    QRect nameBox(QPoint(cell.left() + 15, cell.top()), QPoint(cell.right() - 20, cell.bottom() - 10));
-    const QRect needed = p.boundingRect(nameBox, Qt::AlignHCenter | Qt::TextWordWrap, e.name);
-    nameBox.setTop(nameBox.bottom() - needed.height());
-    if (!e.picture.isNull()) {
-      const QRect room = picBox.adjusted(0, 0, 0, -needed.height() - 10);
-      const bool fits = e.picture.width() <= room.width() && e.picture.height() <= room.height();
-      const QImage scaled =
-          !e.enlarge && fits ? e.picture
-                             : e.picture.scaled(room.size(), Qt::KeepAspectRatio, Qt::SmoothTransformation);
-      p.drawImage(room.left() + (room.width() - scaled.width()) / 2,
-                  room.top() + (room.height() - scaled.height()) / 2, scaled);
-    }
-    p.setPen(Qt::black);
-    // Names come from data: plain text, wrapped, never markup.
-    p.drawText(nameBox, Qt::AlignHCenter | Qt::AlignBottom | Qt::TextWordWrap, e.name);
-    if (!clipName_.isEmpty() && e.name == clipName_) {
-      // The pending cut or copy: a small mark of its kind at the cell's
-      // corner, scissors for a cut, two sheets for a copy.
-      const QRect mark(cell.left() + 5, cell.top() + 5, 16, 16);
-      p.fillRect(mark, QColor(255, 255, 255));
-      if (clipIsCut_) {
-        // Two crossed blades over two finger rings.
-        const QPoint o = mark.topLeft();
-        p.setPen(QPen(QColor(cutMarkColour()), 1.5));
-        p.drawLine(o + QPoint(4, 1), o + QPoint(10, 10));
-        p.drawLine(o + QPoint(12, 1), o + QPoint(6, 10));
-        p.drawEllipse(QRect(o + QPoint(2, 10), QSize(5, 5)));
-        p.drawEllipse(QRect(o + QPoint(9, 10), QSize(5, 5)));
-      } else {
-        p.setPen(QPen(QColor(copyMarkColour()), 1));
-        p.drawRect(mark.adjusted(2, 2, -6, -6));
-        p.fillRect(mark.adjusted(6, 6, -2, -2), Qt::white);
-        p.drawRect(mark.adjusted(6, 6, -2, -2));
-      }
-    }
+const QImage &GalleryCanvas::thumbnail(int index, QSize room) {
+  if (thumbnailsSide_ != cellSide()) {
+    thumbnails_.clear();
+    thumbnailsSide_ = cellSide();
   }
-  update();
+  auto kept = thumbnails_.find(index);
+  if (kept != thumbnails_.end())
+    return *kept;
+  const GalleryEntry &e = entries_[index];
+  const QImage picture = !e.picture.isNull() || !loader_ ? e.picture : loader_(e, room);
+  QImage scaled;
+  if (!picture.isNull()) {
+    const bool fits = picture.width() <= room.width() && picture.height() <= room.height();
+    scaled =
+        !e.enlarge && fits ? picture : picture.scaled(room, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+  }
+  return *thumbnails_.insert(index, scaled);
 }
 
-void GalleryCanvas::paintEvent(QPaintEvent *) {
+// Thumbnails are kept for the cells that show and a few screens around
+// them, so scrolling back and forth reads no picture again while a folder
+// of thousands never holds them all.
+void GalleryCanvas::forgetThumbnailsBeyond(int first, int last) {
+  const int shown = last - first + 1;
+  if (thumbnails_.size() <= 4 * shown)
+    return;
+  for (auto it = thumbnails_.begin(); it != thumbnails_.end();)
+    it = it.key() < first - shown || it.key() > last + shown ? thumbnails_.erase(it) : std::next(it);
+}
+
+void GalleryCanvas::drawCell(QPainter &p, int index) {
+  const int side = cellSide();
+  const QRect cell = cellRect(index);
+  const GalleryEntry &e = entries_[index];
+  const QRect picBox(cell.left() + 5, cell.top() + 5, side - 10, side - 10);
+  QRect nameBox(QPoint(cell.left() + 15, cell.top()), QPoint(cell.right() - 20, cell.bottom() - 10));
+  const QRect needed = p.boundingRect(nameBox, Qt::AlignHCenter | Qt::TextWordWrap, e.name);
+  nameBox.setTop(nameBox.bottom() - needed.height());
+  const QRect room = picBox.adjusted(0, 0, 0, -needed.height() - 10);
+  if (room.width() > 0 && room.height() > 0) {
+    const QImage &scaled = thumbnail(index, room.size());
+    if (!scaled.isNull())
+      p.drawImage(room.left() + (room.width() - scaled.width()) / 2,
+                  room.top() + (room.height() - scaled.height()) / 2, scaled);
+  }
+  p.setPen(Qt::black);
+  // Names come from data: plain text, wrapped, never markup.
+  p.drawText(nameBox, Qt::AlignHCenter | Qt::AlignBottom | Qt::TextWordWrap, e.name);
+  if (!clipName_.isEmpty() && e.name == clipName_)
+    drawClipMark(p, cell);
+}
+
+// The pending cut or copy: a small mark of its kind at the cell's corner,
+// scissors for a cut, two sheets for a copy.
+void GalleryCanvas::drawClipMark(QPainter &p, const QRect &cell) const {
+  const QRect mark(cell.left() + 5, cell.top() + 5, 16, 16);
+  p.fillRect(mark, QColor(255, 255, 255));
+  if (clipIsCut_) {
+    // Two crossed blades over two finger rings.
+    const QPoint o = mark.topLeft();
+    p.setPen(QPen(QColor(cutMarkColour()), 1.5));
+    p.drawLine(o + QPoint(4, 1), o + QPoint(10, 10));
+    p.drawLine(o + QPoint(12, 1), o + QPoint(6, 10));
+    p.drawEllipse(QRect(o + QPoint(2, 10), QSize(5, 5)));
+    p.drawEllipse(QRect(o + QPoint(9, 10), QSize(5, 5)));
+  } else {
+    p.setPen(QPen(QColor(copyMarkColour()), 1));
+    p.drawRect(mark.adjusted(2, 2, -6, -6));
+    p.fillRect(mark.adjusted(6, 6, -2, -2), Qt::white);
+    p.drawRect(mark.adjusted(6, 6, -2, -2));
+  }
+}
+
+void GalleryCanvas::paintEvent(QPaintEvent *event) {
   QPainter p(this);
-  p.fillRect(rect(), Qt::white);
-  p.drawImage(0, 0, drawing_);
+  p.fillRect(event->rect(), Qt::white);
+  const int side = cellSide();
+  if (side <= 10 || count() == 0)
+    return;
+  p.setRenderHint(QPainter::SmoothPixmapTransform);
+  // Only the rows the exposed area crosses: the canvas is as tall as all of
+  // them, the screen shows a few.
+  const QRect shown = event->rect();
+  const int firstRow = std::max(0, shown.top() * kColumns / width());
+  const int lastRow = std::min(rowCount() - 1, shown.bottom() * kColumns / width());
+  const int first = firstRow * kColumns;
+  const int last = std::min(count() - 1, (lastRow + 1) * kColumns - 1);
+  for (int i = first; i <= last; ++i)
+    if (cellRect(i).intersects(shown))
+      drawCell(p, i);
+  forgetThumbnailsBeyond(first, last);
 }
 
 void GalleryCanvas::resizeEvent(QResizeEvent *event) {
   QWidget::resizeEvent(event);
-  redraw();
+  update();
   if (selected_ >= 0)
     selectIndex(selected_);
 }

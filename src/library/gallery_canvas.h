@@ -1,9 +1,12 @@
 #pragma once
 
+#include <QHash>
 #include <QImage>
 #include <QList>
 #include <QString>
 #include <QWidget>
+
+#include <functional>
 
 namespace tq::db {
 class Database;
@@ -15,22 +18,33 @@ class SDrawPic;
 
 namespace tq::library {
 
-// One thumbnail: the template's name and its picture (null: name only).
+// One thumbnail: the template's name and its picture, at hand or read when
+// its cell first shows (neither: name only).
 struct GalleryEntry {
-  QString name;
-  QImage picture;
+  enum class Source { None, Icon, Background, File };
+
+  QString name{};
+  QImage picture{};
   bool enlarge = true; // an icon is only ever made smaller
+  Source source = Source::None;
+  QString file{}; // Source::File
 };
 
-// The folder's templates by name, with the picture each shows: a blank page
-// its icon; a picture page its embedded background, else its background
-// file when that exists; otherwise the name only.
+// The folder's templates by name, each with where the picture it shows
+// lies: a blank page its icon; a picture page its embedded background, else
+// its background file. No picture is read here: a folder of thousands reads
+// only the pictures of the cells that show.
 QList<GalleryEntry> loadGalleryEntries(db::Database &db, const QString &folder);
+// The entry's picture (null when it has none, or its file is gone or is a
+// data file this process holds).
+// Read no larger than `room` where the format allows.
+QImage loadGalleryPicture(db::Database &db, const QString &folder, const GalleryEntry &entry, QSize room);
 
 // The gallery's canvas: square cells four to a row, each with the picture
-// above the wrapped name. It keeps its drawing and repaints from it; a
-// click selects (blue frame), the pointer shows a grey hover frame, a
-// double-click on the selection activates it.
+// above the wrapped name. It is as tall as its rows but paints only the
+// cells that show, keeping the thumbnails of those near them; a click
+// selects (blue frame), the pointer shows a grey hover frame, a double-click
+// on the selection activates it.
 class GalleryCanvas : public QWidget {
   Q_OBJECT
 public:
@@ -39,8 +53,12 @@ public:
   static QRgb cutMarkColour() { return qRgb(200, 60, 40); }
   static QRgb copyMarkColour() { return qRgb(40, 90, 200); }
 
+  // Reads the picture of an entry that has none at hand, for a room of a size.
+  using PictureLoader = std::function<QImage(const GalleryEntry &, QSize room)>;
+
   explicit GalleryCanvas(QWidget *parent = nullptr);
   void setFrames(SDrawPic *hover, SDrawPic *selection);
+  void setPictureLoader(PictureLoader loader) { loader_ = std::move(loader); }
 
   // Replaces the thumbnails; the template of `clip`, the pending cut or
   // copy ("剪切|" or "复制|" and the name, or empty), gets the mark of its
@@ -59,6 +77,8 @@ public:
   int selectedIndex() const { return selected_; }
   void selectIndex(int index);
   void hideHover();
+  // How many thumbnails are kept now (those near the cells that showed).
+  int keptThumbnails() const { return int(thumbnails_.size()); }
 
 signals:
   void selected(int row, int column, const QString &name);
@@ -77,13 +97,18 @@ protected:
   void leaveEvent(QEvent *event) override;
 
 private:
-  void redraw();
+  void drawCell(QPainter &p, int index);
+  void drawClipMark(QPainter &p, const QRect &cell) const;
+  const QImage &thumbnail(int index, QSize room);
+  void forgetThumbnailsBeyond(int first, int last);
   void placeFrame(SDrawPic *frame, int index);
 
   QList<GalleryEntry> entries_;
   QString clipName_;
   bool clipIsCut_ = false;
-  QImage drawing_;
+  PictureLoader loader_;
+  QHash<int, QImage> thumbnails_; // scaled to their room, by index
+  int thumbnailsSide_ = 0;        // the cell side they were scaled for
   int selected_ = -1;
   SDrawPic *hover_ = nullptr;
   SDrawPic *selection_ = nullptr;

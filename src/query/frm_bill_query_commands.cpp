@@ -16,6 +16,8 @@
 #include "query/query_grid_model.h"
 #include "query/record_transfer.h"
 
+#include <QColor>
+#include <QDate>
 #include <QSet>
 
 namespace tq::query {
@@ -275,6 +277,94 @@ void FrmBill_Query::transferRecords(bool toBatch) {
     return;
   }
   ui::info(caption + QStringLiteral("成功！"));
+}
+
+// The replace command's writes: each cell keeps its field's type.
+
+std::optional<QVariant> FrmBill_Query::typedValue(int field, const QString &text) const {
+  switch (rs_.fieldKind(field)) {
+  case db::ColumnKind::Number: {
+    if (text.trimmed().isEmpty())
+      return QVariant();
+    bool ok = false;
+    const double d = text.trimmed().toDouble(&ok);
+    return ok ? std::optional<QVariant>(d) : std::nullopt;
+  }
+  case db::ColumnKind::Date: {
+    if (text.trimmed().isEmpty())
+      return QVariant();
+    const QDate d = QDate::fromString(text.trimmed(), Qt::ISODate);
+    return d.isValid() ? std::optional<QVariant>(text.trimmed()) : std::nullopt;
+  }
+  case db::ColumnKind::YesNo: {
+    const QString t = text.trimmed().toLower();
+    if (t == QStringLiteral("1") || t == QStringLiteral("true") || t == QStringLiteral("-1"))
+      return QVariant(true);
+    if (t == QStringLiteral("0") || t == QStringLiteral("false") || t.isEmpty())
+      return QVariant(false);
+    return std::nullopt;
+  }
+  case db::ColumnKind::Binary:
+    return std::nullopt;
+  default:
+    return QVariant(text);
+  }
+}
+
+int FrmBill_Query::replaceCells(const QString &find, bool exact, const QString &replacement,
+                                const QString &wholeColumn) {
+  if (!model_)
+    return 0;
+  model_->clearForeColors();
+  struct Write {
+    int row, column, field;
+    QVariant value;
+  };
+  QList<Write> writes;
+  QString refused;
+  const auto plan = [&](int r, int c, const QString &text) {
+    const int f = rs_.fieldIndex(model_->fieldOf(c));
+    if (f < 0 || !rs_.isUpdatable(f) ||
+        rs_.fieldName(f).compare(QStringLiteral("ID"), Qt::CaseInsensitive) == 0)
+      return;
+    // The field keeps its type: a text it cannot hold is refused, never stored.
+    const auto v = typedValue(f, text);
+    if (!v) {
+      if (refused.isEmpty())
+        refused = QStringLiteral("\"") + text + QStringLiteral("\"不能写入") + model_->fieldOf(c) +
+                  QStringLiteral("，替换未执行！");
+      return;
+    }
+    writes.push_back({r, c, f, *v});
+  };
+  const int target = wholeColumn.isEmpty() ? -1 : model_->columnOf(wholeColumn);
+  for (int r = 0; r < model_->rowCount(); ++r)
+    for (int c = 0; c < model_->columnCount(); ++c) {
+      if (grid_->isColumnHidden(c))
+        continue;
+      if (target >= 0) {
+        if (c == target)
+          plan(r, c, replacement);
+        continue;
+      }
+      const QString text = model_->cellText(r, c);
+      if (exact ? text == find : (!find.isEmpty() && text.contains(find)))
+        plan(r, c, exact ? replacement : QString(text).replace(find, replacement));
+    }
+  if (!refused.isEmpty()) {
+    ui::warn(refused);
+    return 0;
+  }
+  for (const Write &w : writes) {
+    rs_.setValue(w.row, w.field, w.value);
+    model_->setCellForeColor(w.row, w.column, QColor(255, 0, 0));
+    model_->rowChanged(w.row);
+  }
+  if (!writes.isEmpty()) {
+    grid_->setActiveCell(grid_->shownRow(writes.last().row), writes.last().column);
+    dataChanged_ = true;
+  }
+  return int(writes.size());
 }
 
 } // namespace tq::query

@@ -5,11 +5,14 @@
 #include "designer_fixture.h"
 #include "elements/text/combo_box.h"
 #include "platform/controls/command_bars.h"
+#include "platform/controls/page_canvas.h"
 #include "platform/controls/task_panel.h"
 #include "support/fake_opener.h"
 #include "support/grab.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QChildEvent>
 #include <QMenu>
 #include <QToolBar>
 
@@ -152,6 +155,45 @@ TEST_F(DesignerCommandsTest, SaveWritesTheRowsAndCancelRestoresThem) {
   EXPECT_EQ(designer->control(QStringLiteral("按钮0_Name")), nullptr);
   EXPECT_NE(designer->control(QStringLiteral("编辑框0_Name")), nullptr);
   EXPECT_EQ(designer->Modified, 0);
+}
+
+// 取消 builds the elements again out of sight: shown one at a time on the
+// canvas in view, each would have Qt search all the others for the one
+// under the pointer, and a large template would take seconds.
+TEST_F(DesignerCommandsTest, CancelBuildsTheElementsAgainOutOfSight) {
+  addBlankTemplate(kT);
+  for (int i = 0; i < 30; ++i)
+    add(element(kT, QStringLiteral("E%1").arg(i), QStringLiteral("编辑框"), 10 + (i % 6) * 110,
+                10 + (i / 6) * 30, 100, 22));
+  open(kT);
+  designer->backPic()->setFocus();
+  // Which element shows while the page is in view.
+  struct Watch : QObject {
+    QWidget *page = nullptr, *canvas = nullptr;
+    bool pageHidden = false;
+    int shown = 0, shownInView = 0;
+    bool eventFilter(QObject *o, QEvent *e) override {
+      if (o == canvas && e->type() == QEvent::ChildAdded)
+        static_cast<QChildEvent *>(e)->child()->installEventFilter(this);
+      else if (o == page && (e->type() == QEvent::Hide || e->type() == QEvent::Show))
+        pageHidden = e->type() == QEvent::Hide;
+      else if (o->parent() == canvas && e->type() == QEvent::Show) {
+        ++shown;
+        shownInView += !pageHidden;
+      }
+      return false;
+    }
+  } watch;
+  watch.canvas = designer->backPic();
+  watch.page = designer->mainPic();
+  designer->backPic()->installEventFilter(&watch);
+  designer->mainPic()->installEventFilter(&watch);
+  run(QStringLiteral("取消"));
+  EXPECT_EQ(watch.shown, 30);
+  EXPECT_EQ(watch.shownInView, 0);
+  EXPECT_TRUE(designer->mainPic()->isVisible());
+  EXPECT_TRUE(designer->control(QStringLiteral("E29_Name"))->isVisible());
+  EXPECT_EQ(QApplication::focusWidget(), designer->backPic());
 }
 
 TEST_F(DesignerCommandsTest, AFailedSaveUndoesTheNewColumnsAndKeepsTheChanges) {

@@ -8,6 +8,7 @@
 #include <QBuffer>
 #include <QImage>
 
+#include <malloc.h>
 #include <sys/inotify.h>
 #include <unistd.h>
 
@@ -24,6 +25,12 @@ QByteArray png(QSize size, QColor colour) {
   buffer.open(QIODevice::WriteOnly);
   image.save(&buffer, "PNG");
   return bytes;
+}
+
+// What this thread's heap holds: the small blocks and the mapped large ones.
+size_t heldBytes() {
+  const struct mallinfo2 m = mallinfo2();
+  return m.uordblks + m.hblkhd;
 }
 
 class GalleryCanvasTest : public ::testing::Test {
@@ -68,6 +75,9 @@ TEST_F(GalleryCanvasTest, ThumbnailsComeByNameWithThePictureOfThePagesKind) {
   ASSERT_GE(watch, 0);
   ASSERT_GE(inotify_add_watch(watch, QFile::encodeName(path).constData(), IN_OPEN), 0);
   const QList<library::GalleryEntry> entries = library::loadGalleryEntries(db(), QStringLiteral("常用票据"));
+  QList<QImage> pictures;
+  for (const library::GalleryEntry &e : entries)
+    pictures << library::loadGalleryPicture(db(), QStringLiteral("常用票据"), e, QSize(100, 100));
   char events[4096];
   EXPECT_LE(read(watch, events, sizeof events), 0) << "the account set file was opened";
   close(watch);
@@ -88,7 +98,7 @@ TEST_F(GalleryCanvasTest, ThumbnailsComeByNameWithThePictureOfThePagesKind) {
   for (size_t i = 0; i < std::size(cases); ++i) {
     SCOPED_TRACE(cases[i].name.toStdString());
     EXPECT_EQ(entries[qsizetype(i)].name, cases[i].name);
-    EXPECT_EQ(entries[qsizetype(i)].picture.size(), cases[i].picture);
+    EXPECT_EQ(pictures[qsizetype(i)].size(), cases[i].picture);
     if (!cases[i].picture.isEmpty()) {
       EXPECT_EQ(entries[qsizetype(i)].enlarge, cases[i].enlarge);
     }
@@ -99,8 +109,10 @@ TEST_F(GalleryCanvasTest, ThumbnailsComeByNameWithThePictureOfThePagesKind) {
 TEST_F(GalleryCanvasTest, IconsAreNeverEnlargedBackgroundsAre) {
   library::GalleryCanvas canvas;
   canvas.resize(800, 200);
-  library::GalleryEntry icon{QStringLiteral("图标"), QImage::fromData(png({10, 10}, Qt::red)), false};
-  library::GalleryEntry background{QStringLiteral("背景"), QImage::fromData(png({10, 10}, Qt::blue)), true};
+  const library::GalleryEntry icon{
+      .name = QStringLiteral("图标"), .picture = QImage::fromData(png({10, 10}, Qt::red)), .enlarge = false};
+  const library::GalleryEntry background{
+      .name = QStringLiteral("背景"), .picture = QImage::fromData(png({10, 10}, Qt::blue)), .enlarge = true};
   canvas.setEntries({icon, background}, QString(), QString());
   const QImage drawn = canvas.grab().toImage().convertToFormat(QImage::Format_RGB32);
   int red = 0, blue = 0;
@@ -119,8 +131,7 @@ TEST_F(GalleryCanvasTest, IconsAreNeverEnlargedBackgroundsAre) {
 TEST_F(GalleryCanvasTest, APendingCutAndAPendingCopyCarryDifferentMarks) {
   library::GalleryCanvas canvas;
   canvas.resize(400, 100);
-  const QList<library::GalleryEntry> entries{{QStringLiteral("A"), QImage(), true},
-                                             {QStringLiteral("B"), QImage(), true}};
+  const QList<library::GalleryEntry> entries{{.name = QStringLiteral("A")}, {.name = QStringLiteral("B")}};
   auto marks = [&](const QString &clip) {
     canvas.setEntries(entries, clip, QString());
     const QImage drawn = canvas.grab().toImage().convertToFormat(QImage::Format_RGB32);
@@ -141,6 +152,56 @@ TEST_F(GalleryCanvasTest, APendingCutAndAPendingCopyCarryDifferentMarks) {
   EXPECT_EQ(cutOfCopy, 0);
   EXPECT_GT(copyOfCopy, 0);
   EXPECT_EQ(marks(QString()), (std::pair{0, 0}));
+}
+
+// A folder of a thousand templates with scanned forms costs what shows:
+// the pictures of the visible cells are read and kept, not all of them, and
+// the canvas holds no drawing as tall as its rows.
+TEST_F(GalleryCanvasTest, AFolderOfAThousandReadsOnlyThePicturesThatShow) {
+  const int kTemplates = 1000;
+  const QByteArray form = png({400, 300}, Qt::blue);
+  ASSERT_TRUE(db().exec(QStringLiteral("BEGIN")));
+  for (int i = 0; i < kTemplates; ++i)
+    addTemplate(QStringLiteral("模板%1").arg(i, 4, 10, QLatin1Char('0')), 0, -1, QVariant(), form);
+  ASSERT_TRUE(db().exec(QStringLiteral("COMMIT")));
+
+  QWidget visible;
+  visible.resize(800, 600);
+  auto *canvas = new library::GalleryCanvas(&visible);
+  int reads = 0;
+  canvas->setPictureLoader([&](const library::GalleryEntry &e, QSize room) {
+    ++reads;
+    return library::loadGalleryPicture(db(), QStringLiteral("常用票据"), e, room);
+  });
+  const int side = 800 / library::GalleryCanvas::kColumns;
+  const int rows = kTemplates / library::GalleryCanvas::kColumns;
+  canvas->setGeometry(0, 0, 800, rows * side);
+  visible.show();
+
+  const size_t before = heldBytes();
+  canvas->setEntries(library::loadGalleryEntries(db(), QStringLiteral("常用票据")), QString(), QString());
+  ASSERT_EQ(canvas->count(), kTemplates);
+  const int shownCells = (600 / side + 1) * library::GalleryCanvas::kColumns;
+  auto cellColour = [&](int index) {
+    const QImage drawn = visible.grab().toImage();
+    const QPoint centre = canvas->mapTo(&visible, canvas->cellRect(index).center()) - QPoint(0, 20);
+    return drawn.pixelColor(centre);
+  };
+  EXPECT_EQ(cellColour(5), QColor(Qt::blue));
+  EXPECT_GT(reads, 0);
+  EXPECT_LE(reads, shownCells);
+  EXPECT_LT(heldBytes() - before, size_t(40) << 20);
+
+  // Scrolled to the end, the last cells read theirs; far fewer are kept
+  // than the folder holds.
+  for (int row = 0; row < rows; row += 2) {
+    canvas->move(0, -row * side);
+    visible.grab();
+  }
+  EXPECT_EQ(cellColour(kTemplates - 1), QColor(Qt::blue));
+  EXPECT_LE(canvas->keptThumbnails(), 8 * shownCells);
+  EXPECT_LT(heldBytes() - before, size_t(40) << 20);
+  test::grabWidget(&visible, QStringLiteral("gallery_thousand_end"));
 }
 
 } // namespace

@@ -13,6 +13,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <optional>
 #include <thread>
 
 using namespace tq::db;
@@ -94,12 +95,19 @@ TEST_F(HostileFileTest, EndlessViewsAndTriggersAreEndedWithAMessage) {
   ASSERT_TRUE(d.open(path, kPassword)) << d.lastError().toStdString();
   EXPECT_EQ(d.statementTimeLimit(), Database::kDefaultStatementLimitMs);
   d.setStatementTimeLimit(300);
-  for (const char *sql : {"SELECT count(*) FROM 系统登录表", "UPDATE t SET v = 'x'"}) {
-    QElapsedTimer clock;
-    clock.start();
-    EXPECT_FALSE(d.exec(QString::fromUtf8(sql))) << sql;
-    EXPECT_LT(clock.elapsed(), 3000) << sql;
-    EXPECT_TRUE(d.lastError().contains(QStringLiteral("已被中止"))) << d.lastError().toStdString();
+  // Also during one of the program's own long reads, which lifts the limit
+  // for its own tables only.
+  for (const bool ownRead : {false, true}) {
+    std::optional<LongRead> read;
+    if (ownRead)
+      read.emplace(d, [] { return true; });
+    for (const char *sql : {"SELECT count(*) FROM 系统登录表", "UPDATE t SET v = 'x'"}) {
+      QElapsedTimer clock;
+      clock.start();
+      EXPECT_FALSE(d.exec(QString::fromUtf8(sql))) << sql;
+      EXPECT_LT(clock.elapsed(), 3000) << sql;
+      EXPECT_TRUE(d.lastError().contains(QStringLiteral("已被中止"))) << d.lastError().toStdString();
+    }
   }
   EXPECT_EQ(d.scalar(QStringLiteral("SELECT group_concat(v) FROM t")).toString(), QStringLiteral("a,b,c"));
 

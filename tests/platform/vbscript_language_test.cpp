@@ -414,6 +414,11 @@ TEST(VbLanguage, CostlyLibraryWorkCountsAgainstTheStepBudget) {
       {"Set d = CreateObject(\"Scripting.Dictionary\")", "x = d.Exists(1)", 20000, 2500},
       // Dates and formatted numbers take the time of many statements.
       {"", "x = Now", 20000, 200},
+      // So does every other reading of the clock.
+      {"", "x = Date", 20000, 250},
+      {"", "x = Time", 20000, 250},
+      {"", "x = Timer", 20000, 250},
+      {"", "Randomize", 20000, 250},
       {"", "x = DateAdd(\"d\", 1, #2024-01-31#)", 20000, 200},
       {"", "x = FormatDateTime(#2024-01-31 10:20#, 0)", 20000, 150},
       {"", "x = \"\" & #2024-01-31 10:20#", 20000, 400},

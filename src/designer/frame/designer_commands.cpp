@@ -602,9 +602,7 @@ void DesignerCommands::Cancel() {
   w_.RsCtl.cancelBatch();
   copyReady_ = false;
   w_.Modified = 0;
-  for (int i = 0; i < w_.CtlCount; ++i)
-    delete w_.control(w_.CtlList.at(i).Name);
-  w_.LoadCtls();
+  w_.ReloadCtls();
   w_.RefreshSelection();
 }
 

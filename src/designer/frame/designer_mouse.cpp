@@ -34,6 +34,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QFileInfo>
+#include <QHash>
 #include <QImage>
 #include <QItemSelectionModel>
 #include <QKeyEvent>
@@ -326,6 +327,10 @@ void FrmBill_Designer::BackPic_MouseUp(int Button, int Shift, float X, float y) 
 void FrmBill_Designer::commitDrag() {
   FocusShown = 0;
   dragOverlay_->clearRects();
+  // Each box moved alone would add itself to the canvas's region to paint,
+  // every addition costing as many boxes as the region holds: the canvas
+  // is painted once, whole, when all have moved.
+  backPic_->setUpdatesEnabled(false);
   for (int i = 0; i < CtlCount; ++i) {
     CtlInfo &c = CtlList[i];
     if (c.SelState == -1 || c.Locked != 0 || c.Kind == kLineKind)
@@ -351,9 +356,12 @@ void FrmBill_Designer::commitDrag() {
   // The rows follow the controls: geometry of every selected element, and
   // the split widths of every selected date and grid that changed them.
   const int nameField = RsCtl.fieldIndex(QStringLiteral("控件名称"));
+  QHash<QString, int> recordOf; // the first valid record of each name, as indexOf finds it
+  for (int i = CtlCount - 1; i >= 0; --i)
+    recordOf.insert(CtlList.at(i).Name, i);
   for (int row = 0; nameField >= 0 && row < RsCtl.recordCount(); ++row) {
     const QString name = RsCtl.value(row, nameField).toString() + QStringLiteral("_Name");
-    const int i = records_.indexOf(name);
+    const int i = recordOf.value(name, -1);
     if (i < 0 || CtlList.at(i).SelState == -1)
       continue;
     QWidget *ctl = control(name);
@@ -382,6 +390,7 @@ void FrmBill_Designer::commitDrag() {
     if (kind != kLineKind && kind != QStringLiteral("按钮"))
       refreshControl(ctl);
   }
+  backPic_->setUpdatesEnabled(true);
   RsCtl.setPosition(RsCtl.recordCount());
   RefreshSelection();
 }

@@ -219,7 +219,19 @@ void FrmBill_Designer::buildControls() {
 }
 
 QWidget *FrmBill_Designer::control(const QString &name) const {
-  return backPic_->findChild<QWidget *>(name, Qt::FindDirectChildrenOnly);
+  // Looked up for every element at every step of a gesture: a search among
+  // all of the canvas's children each time would grow as their square.
+  if (const auto kept = controls_.constFind(name); kept != controls_.cend()) {
+    QWidget *w = kept->data();
+    if (w && w->parent() == backPic_ && w->objectName() == name)
+      return w;
+  }
+  QWidget *w = backPic_->findChild<QWidget *>(name, Qt::FindDirectChildrenOnly);
+  if (w)
+    controls_.insert(name, w);
+  else
+    controls_.remove(name);
+  return w;
 }
 
 // ---- load ------------------------------------------------------------------
@@ -305,6 +317,23 @@ void FrmBill_Designer::LoadCtls() {
   // its own default for each bad setting and the user learns which rows.
   if (!problems.isEmpty())
     ui::warn(QStringLiteral("以下元素的设置有误，已按默认值显示：\n") + problems.join(QLatin1Char('\n')));
+}
+
+void FrmBill_Designer::ReloadCtls() {
+  // Shown one at a time on a canvas in sight, each element would have Qt
+  // look for the widget under the pointer among all the others: built
+  // while the page is hidden, they show at once, as when the window opens.
+  const bool shown = !mainPic_->isHidden();
+  const bool focused = mainPic_->isAncestorOf(QApplication::focusWidget());
+  if (focused)
+    setFocus(); // the focus stays in the window, not with the next widget in turn
+  mainPic_->hide();
+  for (int i = 0; i < CtlCount; ++i)
+    delete control(CtlList.at(i).Name);
+  LoadCtls();
+  mainPic_->setVisible(shown);
+  if (focused)
+    backPic_->setFocus();
 }
 
 // ---- layout ----------------------------------------------------------------

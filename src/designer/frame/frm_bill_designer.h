@@ -61,6 +61,9 @@ public:
   void LoadTemplateBack();
   // Builds every element control from RsCtl (last row first), then the records.
   void LoadCtls();
+  // Removes the element controls of the records and builds them again from
+  // RsCtl, out of sight as on opening, the canvas keeping the focus it had.
+  void ReloadCtls();
   // Lays the panes out, scrolls back to the origin and redraws the rulers.
   void Resize();
   void DrawRulers();
@@ -180,6 +183,7 @@ private:
   QRect focusRectOf(const CtlInfo &c) const;
 
   ElementRecords records_;
+  mutable QHash<QString, QPointer<QWidget>> controls_; // control(): the canvas's children by name
   DesignerCommands *commands_ = nullptr;
   DesignerPage page_;
   bool activated_ = false;

@@ -4,6 +4,7 @@
 #include "platform/db/held_files.h"
 #include "platform/db/journal_mode.h"
 #include "platform/db/password_hash.h"
+#include "platform/db/statement_guard.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -215,15 +216,7 @@ struct Database::Impl {
   bool held = false;  // path is in HeldFiles
   bool moved = false; // the last commit was refused: the file is no longer at its name
 
-  // Running time of the current statement, from its start less the time
-  // it waited for another connection's lock. Our code steps every statement
-  // to its end at once, so the rest is the statement's own work.
-  using Clock = std::chrono::steady_clock;
-  int limitMs = kDefaultStatementLimitMs;
-  int busyTimeoutMs = kDefaultBusyTimeoutMs;
-  int waitedMs = 0;
-  Clock::time_point start = Clock::now();
-  bool timedOut = false;
+  StatementGuard guard{kDefaultStatementLimitMs};
 
   // The password check open() left pending: the stored hash and the
   // password to try, and the outcome once it runs on its own thread.
@@ -233,44 +226,6 @@ struct Database::Impl {
     std::future<bool> outcome;
   };
   std::unique_ptr<PendingCheck> pending;
-
-  static int onTrace(unsigned type, void *self, void *stmt, void *sql) {
-    // Only a statement run by its caller starts the clock: SQLite reports a
-    // trigger's program ("-- TRIGGER name") and statements run inside
-    // another ("-- " and their SQL) with a text that is not their own.
-    const char *own = sqlite3_sql(static_cast<sqlite3_stmt *>(stmt));
-    if (type == SQLITE_TRACE_STMT && own && qstrcmp(own, static_cast<const char *>(sql)) == 0) {
-      auto *d = static_cast<Impl *>(self);
-      d->start = Clock::now();
-      d->timedOut = false;
-    }
-    return 0;
-  }
-
-  static int onProgress(void *self) {
-    auto *d = static_cast<Impl *>(self);
-    if (d->limitMs > 0 && Clock::now() - d->start > std::chrono::milliseconds(d->limitMs)) {
-      d->timedOut = true;
-      return 1; // ends the statement with SQLITE_INTERRUPT
-    }
-    return 0;
-  }
-
-  // SQLite's busy timeout, with the wait kept out of the statement's time.
-  static int onBusy(void *self, int count) {
-    static const int delays[] = {1, 2, 5, 10, 15, 20, 25, 25, 25, 50, 50, 100};
-    auto *d = static_cast<Impl *>(self);
-    if (count == 0)
-      d->waitedMs = 0;
-    if (d->waitedMs >= d->busyTimeoutMs)
-      return 0;
-    const int delay = std::min(count < 12 ? delays[count] : 100, d->busyTimeoutMs - d->waitedMs);
-    const Clock::time_point before = Clock::now();
-    sqlite3_sleep(delay);
-    d->waitedMs += delay;
-    d->start += Clock::now() - before;
-    return 1;
-  }
 
   // Every write transaction ends here. A file moved, renamed, deleted or
   // replaced under the connection is no longer the one its name leads to:
@@ -352,10 +307,24 @@ bool Database::hasMoved() const {
   return d->handle && Impl::fileHasMoved(d->handle);
 }
 void Database::setStatementTimeLimit(int ms) {
-  d->limitMs = std::max(0, ms);
+  d->guard.setLimit(ms);
 }
 int Database::statementTimeLimit() const {
-  return d->limitMs;
+  return d->guard.limit();
+}
+int Database::prepare(const char *sql, int bytes, sqlite3_stmt **stmt, const char **tail) {
+  return d->guard.prepare(d->handle, sql, bytes, stmt, tail);
+}
+
+LongRead::LongRead(Database &db, std::function<bool()> progress) : db_(db) {
+  began_ = db_.d->guard.beginRead(std::move(progress));
+}
+LongRead::~LongRead() {
+  if (began_)
+    db_.d->guard.endRead();
+}
+bool LongRead::cancelled() const {
+  return db_.d->guard.cancelled();
 }
 
 QString Database::handleError() const {
@@ -364,9 +333,11 @@ QString Database::handleError() const {
   const int rc = sqlite3_extended_errcode(d->handle);
   switch (rc & 0xff) {
   case SQLITE_INTERRUPT:
-    if (d->timedOut)
+    if (d->guard.cancelled())
+      return QStringLiteral("已取消。");
+    if (d->guard.timedOut())
       return QStringLiteral("语句运行超过 %1 秒，已被中止（数据文件中的视图或触发器可能有误）。")
-          .arg(d->limitMs / 1000.0);
+          .arg(d->guard.limit() / 1000.0);
     break;
   case SQLITE_BUSY:
   case SQLITE_LOCKED:
@@ -439,14 +410,11 @@ bool Database::connect(const QString &path, int busyTimeoutMs, bool readOnly) {
   d->path = path;
   HeldFiles::add(path);
   d->held = true;
-  d->busyTimeoutMs = busyTimeoutMs;
-  sqlite3_busy_handler(d->handle, &Impl::onBusy, d.get());
   sqlite3_extended_result_codes(d->handle, 1);
   // Views and triggers come with the file: they may not call functions
   // with side effects, and no statement runs without end.
   sqlite3_db_config(d->handle, SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0, nullptr);
-  sqlite3_trace_v2(d->handle, SQLITE_TRACE_STMT, &Impl::onTrace, d.get());
-  sqlite3_progress_handler(d->handle, 1000, &Impl::onProgress, d.get());
+  d->guard.install(d->handle, busyTimeoutMs);
   sqlite3_commit_hook(d->handle, &Impl::onCommit, d.get());
   d->readOnly = sqlite3_db_readonly(d->handle, "main") == 1;
   return true;
@@ -613,7 +581,7 @@ bool Database::exec(const QString &sql, const QVariantList &params) {
   int next = 0;
   while (tail && *tail) {
     sqlite3_stmt *stmt = nullptr;
-    int rc = sqlite3_prepare_v2(d->handle, tail, -1, &stmt, &tail);
+    int rc = prepare(tail, -1, &stmt, &tail);
     if (rc != SQLITE_OK) {
       d->error = handleError();
       return false;
@@ -667,10 +635,10 @@ bool Database::compact() {
     return false;
   }
   // Rewriting a large file may take long; it runs our own SQL only.
-  const int limit = d->limitMs;
-  d->limitMs = 0;
+  const int limit = d->guard.limit();
+  d->guard.setLimit(0);
   const bool ok = exec(QStringLiteral("VACUUM")) && exec(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));
-  d->limitMs = limit;
+  d->guard.setLimit(limit);
   // VACUUM builds the new file in SQLite's temporary folder first.
   if (!ok && (sqlite3_extended_errcode(d->handle) & 0xff) == SQLITE_FULL)
     d->error = QStringLiteral("无法写入：%1。").arg(vacuumFullText(d->path));
@@ -694,7 +662,7 @@ Statement::Statement(Database &db, const QString &sql) : db_(db) {
   }
   const QByteArray utf8 = sql.toUtf8();
   auto prepare = [&] {
-    if (sqlite3_prepare_v2(db.handle(), utf8.constData(), int(utf8.size()), &stmt_, nullptr) == SQLITE_OK)
+    if (db.prepare(utf8.constData(), int(utf8.size()), &stmt_) == SQLITE_OK)
       return true;
     db.setError(db.handleError());
     sqlite3_finalize(stmt_);

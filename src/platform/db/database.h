@@ -134,6 +134,8 @@ public:
   void setStatementTimeLimit(int ms);
   int statementTimeLimit() const;
 
+  // Internal: prepares a statement of this connection (see LongRead).
+  int prepare(const char *sql, int bytes, sqlite3_stmt **stmt, const char **tail = nullptr);
   // Internal: records the error of the handle.
   void setError(const QString &text);
   // The handle's last error in words: damage, a read-only file and a
@@ -148,8 +150,31 @@ private:
   bool connect(const QString &path, int busyTimeoutMs, bool readOnly = false);
   bool fail(OpenFailure failure, const QString &detail = {});
 
+  friend class LongRead;
   struct Impl;
   std::unique_ptr<Impl> d;
+};
+
+// One of the program's own long reads of its own tables: a listing, its
+// sort and its filter. While it stands, the connection's statements that
+// reach no view and no trigger are never ended by the statement time limit
+// (that limit is there for the SQL a file carries, which keeps it); instead
+// `progress` is called about every 50 ms while one runs, and answering false
+// ends that statement, its error then saying it was cancelled. A read
+// begun while another stands leaves the outer one in charge.
+class LongRead {
+public:
+  LongRead(Database &db, std::function<bool()> progress);
+  ~LongRead();
+  LongRead(const LongRead &) = delete;
+  LongRead &operator=(const LongRead &) = delete;
+
+  // Whether the last statement was ended by the progress' answer.
+  bool cancelled() const;
+
+private:
+  Database &db_;
+  bool began_ = false;
 };
 
 // A prepared statement for repeated use.

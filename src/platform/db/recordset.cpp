@@ -40,8 +40,7 @@ bool Recordset::open(Database &db, const QString &sql, const QVariantList &param
   }
   sqlite3_stmt *stmt = nullptr;
   const QByteArray utf8 = sql.toUtf8();
-  if (sqlite3_prepare_v2(db.handle(), utf8.constData(), int(utf8.size()), &stmt, nullptr) != SQLITE_OK ||
-      !stmt) {
+  if (db.prepare(utf8.constData(), int(utf8.size()), &stmt) != SQLITE_OK || !stmt) {
     error_ = db.handleError();
     sqlite3_finalize(stmt);
     return false;

@@ -305,9 +305,9 @@ Value fnFormatDateTime(Interpreter &in, Args &a) {
 
 void addDateFunctions(Table &t) {
   const Entries entries = {
-      {QStringLiteral("date"), {fnDate, 0, 0, 80}},
-      {QStringLiteral("time"), {fnTime, 0, 0, 80}},
-      {QStringLiteral("now"), {fnNow, 0, 0, 80}},
+      {QStringLiteral("date"), {fnDate, 0, 0, kClockSteps}},
+      {QStringLiteral("time"), {fnTime, 0, 0, kClockSteps}},
+      {QStringLiteral("now"), {fnNow, 0, 0, kClockSteps}},
       {QStringLiteral("year"), {datePartOf<0>, 1, 1}},
       {QStringLiteral("month"), {datePartOf<1>, 1, 1}},
       {QStringLiteral("day"), {datePartOf<2>, 1, 1}},
@@ -325,7 +325,7 @@ void addDateFunctions(Table &t) {
       {QStringLiteral("datevalue"), {fnDateValue, 1, 1, 60}},
       {QStringLiteral("timevalue"), {fnTimeValue, 1, 1, 40}},
       {QStringLiteral("formatdatetime"), {fnFormatDateTime, 1, 2, 100}},
-      {QStringLiteral("timer"), {fnTimer, 0, 0, 80}},
+      {QStringLiteral("timer"), {fnTimer, 0, 0, kClockSteps}},
   };
   addEach(t, entries);
 }

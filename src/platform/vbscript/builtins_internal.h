@@ -16,6 +16,11 @@ using Table = QHash<QString, Builtin>;
 
 using Entries = std::initializer_list<std::pair<QString, Builtin>>;
 
+// Reading the clock takes the time of some twenty statements: every builtin
+// that reads it costs this many steps, so that a loop around one spends its
+// budget as fast as its time.
+inline constexpr int kClockSteps = 80;
+
 inline void addEach(Table &t, Entries entries) {
   for (const auto &[name, builtin] : entries)
     t.insert(name, builtin);

@@ -133,6 +133,7 @@ Value fnRandomize(Interpreter &in, Args &a) {
   if (given(a, 0)) {
     n = arg(a, 0).toDouble();
   } else {
+    chargeScriptWork(kClockSteps - Builtin{}.steps);           // the call itself is charged already
     n = float(QTime(0, 0).msecsTo(ui::now().time()) / 1000.0); // Timer, as VBScript seeds
   }
   const quint32 hi = quint32(std::bit_cast<quint64>(n) >> 32);

@@ -1,0 +1,238 @@
+// From the login's 确定 to the main page's gallery painted, on the shipped
+// account set and on the same set holding a thousand templates in the
+// folder the gallery opens on (half of them blank pages with their icons,
+// half with an embedded scanned form). Each login runs in a fresh child
+// process (this program started again), the two sets in turn, so that both
+// meet the machine's load alike and neither finds the other's caches.
+//
+// Printed: per set the median and range of the process time (CPU of all its
+// threads) and of the wall time, the peak resident memory the login added,
+// and the thousand's time over the shipped set's and its extra memory.
+#include "app/main_frm.h"
+#include "app/mdi_frm.h"
+#include "app/single_instance.h"
+#include "app/startup.h"
+#include "data/names.h"
+#include "data/session.h"
+#include "library/gallery_canvas.h"
+#include "platform/db/database.h"
+#include "platform/db/sql_name.h"
+#include "platform/ui/program_folder.h"
+#include "support/account_set_fixture.h"
+#include "support/scripted_ui.h"
+#include "support/temp_folder.h"
+
+#include <QApplication>
+#include <QBuffer>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QImage>
+#include <QPainter>
+#include <QProcess>
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <ctime>
+#include <vector>
+
+namespace {
+
+double processCpuMs() {
+  timespec t{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+  return double(t.tv_sec) * 1e3 + double(t.tv_nsec) * 1e-6;
+}
+
+// A line of /proc/self/status in megabytes ("VmRSS", "VmHWM").
+double statusMb(const char *key) {
+  QFile f(QStringLiteral("/proc/self/status"));
+  if (!f.open(QIODevice::ReadOnly))
+    return 0;
+  for (const QByteArray &line : f.readAll().split('\n'))
+    if (line.startsWith(key))
+      return line.mid(int(qstrlen(key)) + 1).trimmed().split(' ').value(0).toDouble() / 1024.0;
+  return 0;
+}
+
+QByteArray png(const QImage &image) {
+  QByteArray bytes;
+  QBuffer buffer(&bytes);
+  buffer.open(QIODevice::WriteOnly);
+  image.save(&buffer, "PNG");
+  return bytes;
+}
+
+// A pale scanned form with ruled boxes, and a small page icon.
+QByteArray formPicture() {
+  QImage img(1000, 600, QImage::Format_RGB32);
+  img.fill(QColor(0xF4, 0xEE, 0xDA));
+  QPainter p(&img);
+  p.setPen(QPen(QColor(0x9C, 0x6B, 0x3A), 3));
+  p.drawRect(20, 20, 960, 560);
+  for (int y = 120; y < 560; y += 80)
+    p.drawLine(20, y, 980, y);
+  p.end();
+  return png(img);
+}
+QByteArray iconPicture() {
+  QImage icon(120, 80, QImage::Format_RGB32);
+  icon.fill(QColor(200, 220, 245));
+  return png(icon);
+}
+
+bool addTemplates(const QString &accountSet, int count) {
+  tq::db::Database db;
+  if (!db.open(accountSet, tq::test::accountSetPassword()))
+    return false;
+  const QString folder =
+      db.scalar(QStringLiteral("SELECT %1 FROM %2 ORDER BY %3 LIMIT 1")
+                    .arg(tq::db::quoteName(tq::data::col::Folder), tq::db::quoteName(tq::data::tbl::Folders),
+                         tq::db::quoteName(tq::data::col::Order)))
+          .toString();
+  const QByteArray form = formPicture(), icon = iconPicture();
+  if (!db.exec(QStringLiteral("BEGIN")))
+    return false;
+  for (int i = 0; i < count; ++i) {
+    const bool blank = i % 2 == 0;
+    if (!db.exec(QStringLiteral("INSERT INTO 票据模板表 (票据种类, 票据模板名称, 空白背景, 嵌入, 模板图标, "
+                                "背景图片) VALUES (?, ?, ?, ?, ?, ?)"),
+                 {folder, QStringLiteral("模板%1").arg(i, 4, 10, QLatin1Char('0')), blank ? -1 : 0,
+                  blank ? 0 : -1, blank ? QVariant(icon) : QVariant(), blank ? QVariant() : QVariant(form)}))
+      return false;
+  }
+  return db.exec(QStringLiteral("COMMIT"));
+}
+
+// The child: one login on the program folder given, printing
+// "<process ms> <wall ms> <MB added> <thumbnails>".
+int runLogin(int argc, char **argv, const QString &programFolder) {
+  qputenv("QT_QPA_PLATFORM", "offscreen");
+  QApplication app(argc, argv);
+  tq::prepareProgram();
+  tq::ProgramFolder::setPath(programFolder);
+  tq::SingleInstance::setProgramLockPath(programFolder + QStringLiteral("/running.lock"));
+  tq::test::ScriptedUi ui;
+  ui.answerUnscripted();
+  tq::MainFrm::setProgramEnd([] {});
+  const double rssBefore = statusMb("VmRSS:");
+  const double cpu0 = processCpuMs();
+  QElapsedTimer wall;
+  wall.start();
+  // What the login's 确定 does once the password holds, then the first paint.
+  tq::MDIFrm &main = tq::MDIFrm::instance();
+  main.setCnDataSource(programFolder + QStringLiteral("/") + tq::data::kShippedAccountSet);
+  main.Load();
+  tq::data::Session::current().setUser(1, QStringLiteral("系统管理员"));
+  QApplication::processEvents();
+  main.repaint();
+  const double cpu = processCpuMs() - cpu0;
+  const double ms = double(wall.nsecsElapsed()) / 1e6;
+  const double added = statusMb("VmHWM:") - rssBefore;
+  const int shown = tq::MainFrm::existing() ? tq::MainFrm::existing()->drawPic()->count() : -1;
+  std::printf("%.1f %.1f %.1f %d\n", cpu, ms, added, shown);
+  std::fflush(stdout);
+  std::_Exit(0); // the measure is taken; tearing the windows down is not part of it
+}
+
+struct Figures {
+  std::vector<double> cpu, wall, mb;
+};
+
+double median(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  return v.empty() ? 0 : v[v.size() / 2];
+}
+void printRow(const char *what, const Figures &f) {
+  auto range = [](std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return std::pair{v.front(), v.back()};
+  };
+  const auto [c0, c1] = range(f.cpu);
+  const auto [w0, w1] = range(f.wall);
+  const auto [m0, m1] = range(f.mb);
+  std::printf("%-10s process %7.1f ms (%.1f-%.1f)  wall %7.1f ms (%.1f-%.1f)  added %6.1f MB (%.1f-%.1f)\n",
+              what, median(f.cpu), c0, c1, median(f.wall), w0, w1, median(f.mb), m0, m1);
+}
+
+void BM_LoginToGallery(benchmark::State &state) {
+  const int rounds = int(state.range(0));
+  tq::test::TempFolder shipped, thousand;
+  QString error;
+  for (tq::test::TempFolder *f : {&shipped, &thousand})
+    if (!tq::test::makeShippedProgramFolder(*f, &error) ||
+        !QFile::link(QStringLiteral(TQ_PROGRAM_FOLDER) + QStringLiteral("/Bin"),
+                     f->file(QStringLiteral("Bin")))) {
+      state.SkipWithError(qPrintable(QStringLiteral("no program folder: ") + error));
+      return;
+    }
+  if (!addTemplates(thousand.file(tq::data::kShippedAccountSet), 1000)) {
+    state.SkipWithError("cannot add the templates");
+    return;
+  }
+  Figures figures[2];
+  int shown[2] = {-1, -1};
+  auto once = [&](int which) {
+    tq::test::TempFolder home;
+    QProcess child;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("HOME"), home.path());
+    env.insert(QStringLiteral("XDG_CONFIG_HOME"), home.file(QStringLiteral("config")));
+    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), home.path());
+    child.setProcessEnvironment(env);
+    child.start(QCoreApplication::applicationFilePath(),
+                {QStringLiteral("--login"), (which == 0 ? shipped : thousand).path()});
+    if (!child.waitForFinished(120000))
+      return false;
+    const QList<QByteArray> parts = child.readAllStandardOutput().trimmed().split(' ');
+    if (parts.size() != 4)
+      return false;
+    figures[which].cpu.push_back(parts[0].toDouble());
+    figures[which].wall.push_back(parts[1].toDouble());
+    figures[which].mb.push_back(parts[2].toDouble());
+    shown[which] = parts[3].toInt();
+    // The probe ends the program at once; a start after a normal quit finds
+    // no WAL left behind.
+    for (tq::test::TempFolder *f : {&shipped, &thousand})
+      for (const QString &w : QDir(f->path()).entryList(
+               {QStringLiteral("*-wal"), QStringLiteral("*-shm"), QStringLiteral("running.lock")}))
+        QFile::remove(f->file(w));
+    return true;
+  };
+  for (auto _ : state) {
+    for (int r = 0; r < rounds; ++r)
+      for (int which : {r % 2, 1 - r % 2})
+        if (!once(which)) {
+          state.SkipWithError("a login failed");
+          return;
+        }
+  }
+  printRow("shipped", figures[0]);
+  printRow("1,000", figures[1]);
+  std::printf("thumbnails listed: %d and %d\n", shown[0], shown[1]);
+  std::vector<double> ratios;
+  for (size_t i = 0; i < figures[0].cpu.size(); ++i)
+    ratios.push_back(figures[1].cpu[i] / figures[0].cpu[i]);
+  std::sort(ratios.begin(), ratios.end());
+  std::printf("1,000 templates: %.2f times the shipped set's process time (rounds %.2f-%.2f), "
+              "%.1f MB more at the peak\n",
+              median(ratios), ratios.front(), ratios.back(), median(figures[1].mb) - median(figures[0].mb));
+  state.counters["ratio"] = median(ratios);
+  state.counters["extra_mb"] = median(figures[1].mb) - median(figures[0].mb);
+}
+BENCHMARK(BM_LoginToGallery)->Arg(6)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+int main(int argc, char **argv) {
+  if (argc == 3 && qstrcmp(argv[1], "--login") == 0)
+    return runLogin(argc, argv, QString::fromLocal8Bit(argv[2]));
+  QCoreApplication app(argc, argv);
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv))
+    return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}

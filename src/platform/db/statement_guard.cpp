@@ -1,0 +1,112 @@
+#include "platform/db/statement_guard.h"
+
+#include <QByteArray>
+
+#include <sqlite3.h>
+
+#include <algorithm>
+
+namespace tq::db {
+
+void StatementGuard::install(sqlite3 *handle, int busyTimeoutMs) {
+  busyTimeoutMs_ = busyTimeoutMs;
+  sqlite3_busy_handler(handle, &onBusy, this);
+  sqlite3_trace_v2(handle, SQLITE_TRACE_STMT, &onTrace, this);
+  sqlite3_progress_handler(handle, 1000, &onProgress, this);
+  sqlite3_set_authorizer(handle, &onAuthorize, this);
+}
+
+void StatementGuard::setLimit(int ms) {
+  limitMs_ = std::max(0, ms);
+}
+
+int StatementGuard::prepare(sqlite3 *handle, const char *sql, int bytes, sqlite3_stmt **stmt,
+                            const char **tail) {
+  reachesFileSql_ = false;
+  const int rc = sqlite3_prepare_v2(handle, sql, bytes, stmt, tail);
+  // A new statement may take the address of one finalized before.
+  if (rc == SQLITE_OK && *stmt && reading_ && !reachesFileSql_)
+    own_.insert(*stmt);
+  else if (*stmt)
+    own_.erase(*stmt);
+  return rc;
+}
+
+bool StatementGuard::beginRead(Progress progress) {
+  if (reading_)
+    return false;
+  reading_ = true;
+  progress_ = std::move(progress);
+  own_.clear();
+  return true;
+}
+
+void StatementGuard::endRead() {
+  reading_ = false;
+  runningOwn_ = false;
+  progress_ = {};
+  own_.clear();
+}
+
+int StatementGuard::onTrace(unsigned type, void *self, void *stmt, void *sql) {
+  // Only a statement run by its caller starts the clock: SQLite reports a
+  // trigger's program ("-- TRIGGER name") and statements run inside
+  // another ("-- " and their SQL) with a text that is not their own.
+  const char *own = sqlite3_sql(static_cast<sqlite3_stmt *>(stmt));
+  if (type == SQLITE_TRACE_STMT && own && qstrcmp(own, static_cast<const char *>(sql)) == 0) {
+    auto *g = static_cast<StatementGuard *>(self);
+    g->start_ = Clock::now();
+    g->lastProgress_ = g->start_;
+    g->timedOut_ = false;
+    g->cancelled_ = false;
+    g->runningOwn_ = g->reading_ && g->own_.count(static_cast<sqlite3_stmt *>(stmt)) > 0;
+  }
+  return 0;
+}
+
+int StatementGuard::onProgress(void *self) {
+  auto *g = static_cast<StatementGuard *>(self);
+  const Clock::time_point now = Clock::now();
+  if (g->runningOwn_) {
+    if (g->progress_ && now - g->lastProgress_ >= std::chrono::milliseconds(kProgressEveryMs)) {
+      g->lastProgress_ = now;
+      if (!g->progress_()) {
+        g->cancelled_ = true;
+        return 1; // ends the statement with SQLITE_INTERRUPT
+      }
+    }
+    return 0;
+  }
+  if (g->limitMs_ > 0 && now - g->start_ > std::chrono::milliseconds(g->limitMs_)) {
+    g->timedOut_ = true;
+    return 1;
+  }
+  return 0;
+}
+
+// SQLite's busy timeout, with the wait kept out of the statement's time.
+int StatementGuard::onBusy(void *self, int count) {
+  static const int delays[] = {1, 2, 5, 10, 15, 20, 25, 25, 25, 50, 50, 100};
+  auto *g = static_cast<StatementGuard *>(self);
+  if (count == 0)
+    g->waitedMs_ = 0;
+  if (g->waitedMs_ >= g->busyTimeoutMs_)
+    return 0;
+  const int delay = std::min(count < 12 ? delays[count] : 100, g->busyTimeoutMs_ - g->waitedMs_);
+  const Clock::time_point before = Clock::now();
+  sqlite3_sleep(delay);
+  g->waitedMs_ += delay;
+  g->start_ += Clock::now() - before;
+  return 1;
+}
+
+// SQLite names the view or trigger an access comes from: such a statement
+// runs SQL the file carries, and the time limit stays on it.
+int StatementGuard::onAuthorize(void *self, int, const char *, const char *, const char *,
+                                const char *inner) {
+  if (inner)
+    static_cast<StatementGuard *>(self)->reachesFileSql_ = true;
+  return SQLITE_OK;
+}
+
+} // namespace tq::db
