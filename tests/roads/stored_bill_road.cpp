@@ -14,6 +14,7 @@
 #include "platform/db/sql_name.h"
 #include "query/frm_bill_query.h"
 #include "query/query_grid_model.h"
+#include "support/account_set_fixture.h"
 
 #include <QAbstractButton>
 #include <QMap>
@@ -123,9 +124,13 @@ qint64 RoadStoredBill::idOfRow(int row) const {
 }
 
 void RoadStoredBill::expectShowsRecord(bill::FrmBill_BillForm *bill, qint64 id) {
+  // One connection for the whole record: each opening checks the account
+  // set's password hash, which is slow by design.
+  db::Database db;
+  ASSERT_TRUE(db.open(accountSet(), accountSetPassword()));
   for (const QString &c : columns_) {
     SCOPED_TRACE(c.toStdString());
-    const QVariant v = scalar(
+    const QVariant v = db.scalar(
         QStringLiteral("SELECT %1 FROM %2 WHERE ID = ?").arg(db::quoteName(c), db::quoteName(table_)), {id});
     QWidget *e = bill->element(c);
     ASSERT_NE(e, nullptr);
