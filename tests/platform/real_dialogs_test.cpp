@@ -1,10 +1,12 @@
 // The real dialog service, driven the way a user would: a timer finds the
 // modal box, grabs it and presses a button.
 #include "platform/printing/pdf_printer.h"
+#include "platform/ui/page_setup_dialog.h"
 #include "platform/ui/plain_text.h"
 #include "platform/ui/print_dialog.h"
 #include "platform/ui/program_folder.h"
 #include "platform/ui/ui_service.h"
+#include "support/cups_scheduler.h"
 #include "support/grab.h"
 #include "support/temp_folder.h"
 
@@ -210,6 +212,71 @@ TEST(RealUiService, PrintAndPageSetUpDialogsReturnTheirSetUp) {
     qobject_cast<QDialog *>(w)->reject();
   });
   EXPECT_EQ(UiService::instance().printDialog(ask), std::nullopt);
+}
+
+// With a print queue as the default printer, the page set-up and print
+// dialogs accepted unchanged give back the paper and orientation they were
+// opened on: every paper the queue offers, and a paper form of our own.
+TEST(RealUiService, DialogsOnAPrintQueueGiveBackThePaperTheyOpenedOn) {
+  test::CupsScheduler cups;
+  if (!cups.started())
+    GTEST_SKIP() << "no print system of the test's own could start: " << cups.why().toStdString();
+  ASSERT_TRUE(cups.addQueue(QStringLiteral("Office"), QMarginsF(5, 5, 5, 5))) << cups.why().toStdString();
+  const RealService real;
+  const QPageSize form(QSizeF(210, 101.6), QPageSize::Millimeter, QStringLiteral("转账支票"));
+  for (const QPageSize &paper : {QPageSize(QPageSize::A4), QPageSize(QPageSize::A5), QPageSize(QPageSize::B5),
+                                 QPageSize(QPageSize::Letter), form}) {
+    for (const auto orientation : {QPageLayout::Portrait, QPageLayout::Landscape}) {
+      SCOPED_TRACE(paper.name().toStdString() + (orientation == QPageLayout::Landscape ? " landscape" : ""));
+      printing::PrintSetup ask;
+      ask.paper = paper;
+      ask.orientation = orientation;
+      ask.maxPage = 2;
+      QString shown;
+      QPageSize shownPaper;
+      bool landscapeShown = false;
+      whenModal([&](QWidget *w) {
+        if (auto *dialog = qobject_cast<PageSetupDialog *>(w)) {
+          shown = dialog->paperBox()->currentText();
+          shownPaper = dialog->setup().paper;
+          landscapeShown = dialog->landscape()->isChecked();
+        }
+        test::grabWidget(w, QStringLiteral("queue_page_setup_dialog"));
+        qobject_cast<QDialog *>(w)->accept();
+      });
+      const auto setUp = UiService::instance().pageSetupDialog(ask);
+      ASSERT_TRUE(setUp);
+      EXPECT_TRUE(shownPaper.isEquivalentTo(paper)) << shown.toStdString();
+      if (paper.id() == QPageSize::Custom) {
+        EXPECT_EQ(shown, paper.name());
+      }
+      EXPECT_EQ(landscapeShown, orientation == QPageLayout::Landscape);
+      EXPECT_TRUE(setUp->paper.isEquivalentTo(paper)) << setUp->paper.name().toStdString();
+      EXPECT_EQ(setUp->orientation, orientation);
+
+      whenModal([](QWidget *w) { qobject_cast<QDialog *>(w)->accept(); });
+      const auto chosen = UiService::instance().printDialog(ask);
+      ASSERT_TRUE(chosen);
+      EXPECT_TRUE(chosen->paper.isEquivalentTo(paper)) << chosen->paper.name().toStdString();
+      EXPECT_EQ(chosen->orientation, orientation);
+    }
+  }
+  // What the clerk changes comes back.
+  whenModal([](QWidget *w) {
+    auto *dialog = qobject_cast<PageSetupDialog *>(w);
+    ASSERT_NE(dialog, nullptr);
+    dialog->paperBox()->setCurrentIndex(dialog->paperBox()->findText(QStringLiteral("A5")));
+    dialog->landscape()->setChecked(true);
+    dialog->margin(1)->setValue(12.5);
+    dialog->accept();
+  });
+  printing::PrintSetup ask;
+  ask.paper = QPageSize(QPageSize::A4);
+  const auto changed = UiService::instance().pageSetupDialog(ask);
+  ASSERT_TRUE(changed);
+  EXPECT_TRUE(changed->paper.isEquivalentTo(QPageSize(QPageSize::A5)));
+  EXPECT_EQ(changed->orientation, QPageLayout::Landscape);
+  EXPECT_DOUBLE_EQ(changed->marginsMm.top(), 12.5);
 }
 
 // On a machine with no printer installed the PDF printer prints: the print

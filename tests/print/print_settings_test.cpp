@@ -108,6 +108,23 @@ TEST_F(PrintSettingsTest, APrinterUsedTheFirstTimeShowsTheStandardSchemeAndPrint
   EXPECT_FALSE(settings.DialogResult);
 }
 
+// Beside another printer, the PDF printer chosen the first time shows and
+// stores its own standard calibration, not another printer's.
+TEST_F(PrintSettingsTest, ThePdfPrinterChosenTheFirstTimeShowsAndStoresItsOwnCalibration) {
+  ui.addPdfFilePrinter();
+  settings.Load();
+  settings.Activate();
+  EXPECT_EQ(settings.printerName(), QStringLiteral("Office"));
+  settings.pickPrinter(int(settings.printers.indexOf(printing::kPdfPrinterName)));
+  EXPECT_EQ(settings.top, QStringLiteral("10"));
+  EXPECT_EQ(settings.left, QStringLiteral("10"));
+  ASSERT_TRUE(settings.ok());
+  const db::Rows rows = schemeRows();
+  ASSERT_EQ(rows.size(), 1);
+  EXPECT_EQ(rows.values[0], (QVariantList{printing::kPdfPrinterName, -1, 9, QStringLiteral("正向"),
+                                          QStringLiteral("靠左"), 1, 10.0, 10.0, 10.0, 0.0}));
+}
+
 TEST_F(PrintSettingsTest, ApplyLeavesThePrinterOneRowAndTheOnlyDefaultFlag) {
   addScheme(QStringLiteral("Bills"), true);
   addScheme(QStringLiteral("Office"), false, QStringLiteral("正向"), 12);

@@ -1,6 +1,7 @@
 #include "support/scripted_ui.h"
 
 #include "platform/printing/pdf_printer.h"
+#include "platform/printing/print_queue.h"
 #include "platform/printing/printers.h"
 #include "platform/ui/print_dialog.h"
 
@@ -408,6 +409,8 @@ std::optional<printing::PrintSetup> ScriptedUi::pageSetupDialog(const printing::
 }
 
 QList<printing::PrinterInfo> ScriptedUi::printers() {
+  if (installed_)
+    return printing::installedPrinters();
   QList<printing::PrinterInfo> out = printers_;
   if (pdfFilePrinter_ && !printing::findPrinter(out, printing::kPdfPrinterName))
     out << printing::pdfPrinterInfo(out.isEmpty());
@@ -423,6 +426,10 @@ std::unique_ptr<QPrinter> ScriptedUi::startPrintJob(const printing::PrintSetup &
     return nullptr;
   printing::PrintSetup recorded = setup;
   recorded.printer = info->name;
+  if (installed_ && !printing::isPdfPrinter(info->name)) {
+    jobs_.push_back(PrintJob{recorded, documentName, {}});
+    return printing::openQueueJob(recorded, documentName);
+  }
   if (printing::isPdfPrinter(info->name) && !pdfPaths_.contains(info->name)) {
     // As the real service does: the file comes from the save dialog.
     std::unique_ptr<QPrinter> printer = startPdfFileJob(recorded, documentName);

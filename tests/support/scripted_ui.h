@@ -96,6 +96,10 @@ public:
   // after the other printers, the default only when it is alone. Its jobs
   // ask for their file through the save-file dialog (answerSaveFile).
   void addPdfFilePrinter();
+  // The printers the print system lists (a CupsScheduler's queues) and the
+  // "PDF 文件" printer, as the real service has them; jobs on the print
+  // system's queues go to it as the real service sends them.
+  void useInstalledPrinters() { installed_ = true; }
   const std::vector<PrintJob> &printJobs() const { return jobs_; }
 
   // The clock: fixed once set, the real clock otherwise.
@@ -189,6 +193,7 @@ private:
   QList<printing::PrinterInfo> printers_;
   QMap<QString, QString> pdfPaths_;
   bool pdfFilePrinter_ = false;
+  bool installed_ = false;
   std::vector<PrintJob> jobs_;
   std::unique_ptr<QTemporaryDir> spool_;
 };

@@ -2,15 +2,32 @@
 // platform so that window tests can build real widgets.
 #include "platform/ui/guarded_paste.h"
 #include "platform/ui/program_folder.h"
+#include "support/cups_scheduler.h"
 #include "support/scripted_ui.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QTemporaryDir>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 int main(int argc, char **argv) {
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
     qputenv("QT_QPA_PLATFORM", "offscreen");
+  // Each test process has a home of its own: what Qt's dialogs and the
+  // print system keep for the user lands there, never in the user's own.
+  QTemporaryDir home(QDir::tempPath() + QStringLiteral("/tq-home-XXXXXX"));
+  if (home.isValid()) {
+    qputenv("HOME", QFile::encodeName(home.path()));
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(home.filePath(QStringLiteral(".config"))));
+    qputenv("XDG_DATA_HOME", QFile::encodeName(home.filePath(QStringLiteral(".local/share"))));
+    qputenv("XDG_CACHE_HOME", QFile::encodeName(home.filePath(QStringLiteral(".cache"))));
+  }
+  // No printer unless a test starts a print system of its own: the suite
+  // answers the same whatever queues the machine has.
+  qunsetenv("PRINTER");
+  qunsetenv("LPDEST");
+  tq::test::useNoPrintSystem(home.isValid() ? home.path() : QDir::tempPath());
   QApplication app(argc, argv);
   tq::installFontSubstitutions();
   // Every paste goes through the program's guarded routine, as in the program.

@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <unistd.h>
 
 namespace tq::printing {
 
@@ -80,17 +81,55 @@ PdfFilePrinter::PdfFilePrinter(const PrintSetup &setup, const QString &path, con
 PdfFilePrinter::~PdfFilePrinter() {
   // A job whose painter is still open never ended; one that failed or was
   // aborted is no file either: the old file stays.
-  const bool finished = !paintingActive() && printerState() != QPrinter::Error &&
-                        printerState() != QPrinter::Aborted && QFileInfo(temp_).size() > 0;
-  if (finished) {
-    const QPageLayout layout = pageLayout();
-    QSizeF mm = layout.pageSize().size(QPageSize::Millimeter);
-    if (layout.orientation() == QPageLayout::Landscape)
-      mm.transpose();
-    if (!writeExactPageSize(temp_, target_, mm * 72.0 / 25.4))
-      std::rename(QFile::encodeName(temp_).constData(), QFile::encodeName(target_).constData());
-  }
+  if (!finished_ && !paintingActive() && printerState() != QPrinter::Error &&
+      printerState() != QPrinter::Aborted && QFileInfo(temp_).size() > 0)
+    finish();
   QFile::remove(temp_);
+}
+
+QString PdfFilePrinter::finish() {
+  if (finished_)
+    return QStringLiteral("打印作业已经结束");
+  finished_ = true;
+  const QString notWhole = QStringLiteral("文件“%1”没有完整写入（磁盘可能已满），原有的文件没有改动")
+                               .arg(QDir::toNativeSeparators(target_));
+  if (paintingActive() || printerState() == QPrinter::Error || printerState() == QPrinter::Aborted ||
+      !isWholePdf(temp_))
+    return notWhole;
+  {
+    // On the disk before it takes the old file's place.
+    QFile written(temp_);
+    if (!written.open(QIODevice::ReadWrite) || ::fsync(written.handle()) != 0)
+      return notWhole;
+  }
+  const QPageLayout layout = pageLayout();
+  QSizeF mm = layout.pageSize().size(QPageSize::Millimeter);
+  if (layout.orientation() == QPageLayout::Landscape)
+    mm.transpose();
+  bool failed = false;
+  if (writeExactPageSize(temp_, target_, mm * 72.0 / 25.4, qint64(1) << 16, &failed))
+    return {};
+  if (failed ||
+      std::rename(QFile::encodeName(temp_).constData(), QFile::encodeName(target_).constData()) != 0)
+    return notWhole;
+  return {};
+}
+
+bool isWholePdf(const QString &path) {
+  QFile file(path);
+  if (!file.open(QIODevice::ReadOnly) || file.read(5) != "%PDF-")
+    return false;
+  constexpr qint64 kTail = 1024;
+  const qint64 size = file.size();
+  if (!file.seek(std::max<qint64>(0, size - kTail)))
+    return false;
+  const QByteArray tail = file.read(kTail);
+  const qsizetype at = tail.lastIndexOf("startxref");
+  if (at < 0 || !tail.trimmed().endsWith("%%EOF"))
+    return false;
+  bool ok = false;
+  const qint64 xref = tail.mid(at + 9).trimmed().split('\n').value(0).trimmed().toLongLong(&ok);
+  return ok && xref > 0 && xref < size - tail.size() + at && file.seek(xref) && file.read(4) == "xref";
 }
 
 std::unique_ptr<QPrinter> pdfDialogPrinter(const PrintSetup &setup) {
@@ -124,7 +163,13 @@ QList<qint64> positionsOf(QFile &file, const QByteArray &what, qint64 end, qint6
 
 } // namespace
 
-bool writeExactPageSize(const QString &from, const QString &to, const QSizeF &points, qint64 chunkBytes) {
+bool writeExactPageSize(const QString &from, const QString &to, const QSizeF &points, qint64 chunkBytes,
+                        bool *failed) {
+  const auto writeFailed = [failed] {
+    if (failed)
+      *failed = true;
+    return false;
+  };
   if (points.width() <= 0 || points.height() <= 0 || chunkBytes <= 0)
     return false;
   QFile file(from);
@@ -162,7 +207,9 @@ bool writeExactPageSize(const QString &from, const QString &to, const QSizeF &po
   const qint64 delta = exact.size() - whole.size();
 
   QSaveFile save(to);
-  if (!save.open(QIODevice::WriteOnly) || !file.seek(0))
+  if (!save.open(QIODevice::WriteOnly))
+    return writeFailed();
+  if (!file.seek(0))
     return false;
   // One pass up to the table, each box written exact as it goes by; the
   // end of a piece that may begin a box waits for the next piece.
@@ -179,14 +226,14 @@ bool writeExactPageSize(const QString &from, const QString &to, const QSizeF &po
     for (qsizetype i = seen.indexOf(whole); i >= 0; i = seen.indexOf(whole, i + whole.size())) {
       if (save.write(seen.constData() + written, i - written) != i - written ||
           save.write(exact) != exact.size())
-        return false;
+        return writeFailed();
       at << base + i;
       written = i + whole.size();
     }
     const qsizetype keep = read < xref ? std::min<qsizetype>(seen.size() - written, whole.size() - 1) : 0;
     const qsizetype now = seen.size() - written - keep;
     if (save.write(seen.constData() + written, now) != now)
-      return false;
+      return writeFailed();
     waiting = seen.right(keep);
   }
   if (at.isEmpty() || !file.seek(xref))
@@ -207,12 +254,12 @@ bool writeExactPageSize(const QString &from, const QString &to, const QSizeF &po
       line.replace(0, 10, QByteArray::number(offset + shift).rightJustified(10, '0'));
     }
     if (save.write(line) != line.size())
-      return false;
+      return writeFailed();
   }
   const QByteArray end = "startxref\n" + QByteArray::number(newXref) + "\n%%EOF\n";
-  if (save.write(end) != end.size())
-    return false;
-  return save.commit();
+  if (save.write(end) != end.size() || !save.commit())
+    return writeFailed();
+  return true;
 }
 
 } // namespace tq::printing

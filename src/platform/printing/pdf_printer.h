@@ -45,11 +45,24 @@ public:
   // The file the job is for (the printer's output file is the hidden one).
   QString path() const { return target_; }
 
+  // Once the painter has ended: puts the file in place when it is whole (its
+  // cross-reference table and end mark where they belong, every write of
+  // the page-size fix-up and the final flush and rename done); empty then,
+  // otherwise why not, the old file left as it was. A job not finished
+  // this way is finished when the printer goes, its answer unheard.
+  QString finish();
+
 private:
   QString target_;
   QString temp_;
+  bool finished_ = false;
   std::unique_ptr<db::WritingMark> writing_;
 };
+
+// Whether the file is a whole PDF as the print system writes one: it
+// begins as a PDF, ends with "startxref", the table's place and "%%EOF",
+// and its cross-reference table stands at that place.
+bool isWholePdf(const QString &path);
 
 // A printer object on the PDF printer for dialogs: no file yet.
 std::unique_ptr<QPrinter> pdfDialogPrinter(const PrintSetup &setup);
@@ -59,8 +72,9 @@ std::unique_ptr<QPrinter> pdfDialogPrinter(const PrintSetup &setup);
 // where it was drawn from. False (nothing written) when the boxes are exact
 // already or the file is not one this can mend. The file passes through in
 // pieces of chunkBytes (a long run's file is never held whole), the
-// cross-reference table line by line.
+// cross-reference table line by line. A write, flush or rename of `to`
+// that fails sets *failed (when given); `to` is then left as it was.
 bool writeExactPageSize(const QString &from, const QString &to, const QSizeF &points,
-                        qint64 chunkBytes = qint64(1) << 16);
+                        qint64 chunkBytes = qint64(1) << 16, bool *failed = nullptr);
 
 } // namespace tq::printing

@@ -1,7 +1,9 @@
 #include "platform/printing/printers.h"
 
 #include "platform/printing/pdf_printer.h"
+#include "platform/printing/print_queue.h"
 
+#include <QPainter>
 #include <QPrinter>
 #include <QPrinterInfo>
 
@@ -94,6 +96,40 @@ std::unique_ptr<QPrinter> openInstalledPrinter(const PrintSetup &setup) {
   auto printer = std::make_unique<QPrinter>(info, QPrinter::HighResolution);
   applySetup(*printer, setup);
   return printer;
+}
+
+QMarginsF printableMarginsMm(const PrintSetup &setup) {
+  if (setup.printer.isEmpty() || isPdfPrinter(setup.printer))
+    return {};
+  const QPrinterInfo info = QPrinterInfo::printerInfo(setup.printer);
+  if (info.isNull())
+    return {};
+  QPrinter printer(info, QPrinter::HighResolution);
+  applySetup(printer, setup);
+  return printer.pageLayout().margins(QPageLayout::Millimeter);
+}
+
+QString jobRefusal(const QPrinter &printer) {
+  if (const auto *queue = dynamic_cast<const QueueJobPrinter *>(&printer))
+    return queue->refusal();
+  return {};
+}
+
+QString endPrintJob(QPainter &painter, QPrinter &printer) {
+  if (auto *queue = dynamic_cast<QueueJobPrinter *>(&printer))
+    return queue->end(painter);
+  const bool ended = painter.isActive() && painter.end();
+  if (auto *pdf = dynamic_cast<PdfFilePrinter *>(&printer))
+    return pdf->finish();
+  if (!ended || printer.printerState() == QPrinter::Error || printer.printerState() == QPrinter::Aborted)
+    return QStringLiteral("打印作业没有完成");
+  return {};
+}
+
+QString failedPrintMessage(const QString &printer, const QString &reason) {
+  if (reason.isEmpty())
+    return QStringLiteral("打印机“%1”打印失败，请检查打印机后重新打印。").arg(printer);
+  return QStringLiteral("打印机“%1”打印失败（%2），请检查打印机后重新打印。").arg(printer, reason);
 }
 
 } // namespace tq::printing

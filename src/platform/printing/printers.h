@@ -5,6 +5,7 @@
 #include <QList>
 #include <memory>
 
+class QPainter;
 class QPrinter;
 
 namespace tq::printing {
@@ -24,5 +25,23 @@ PrintSetup readSetup(const QPrinter &printer, const PrintSetup &base);
 // empty) with the set-up applied, for dialogs; the PDF printer's has no file
 // yet. nullptr when there is no such printer.
 std::unique_ptr<QPrinter> openInstalledPrinter(const PrintSetup &setup);
+
+// The unprintable border of the set-up's printer on its paper, in the
+// set-up's orientation, mm: where a job's drawing starts when it does not
+// start at the paper's corner. None for the PDF printer and for a printer
+// the print system does not know.
+QMarginsF printableMarginsMm(const PrintSetup &setup);
+
+// Why a job on this printer cannot begin (its queue refuses jobs, the print
+// system does not answer); empty when it can.
+QString jobRefusal(const QPrinter &printer);
+// Ends a job's painter and says whether the job is whole: a PDF file
+// complete on disk and in its place, a job the print system took. Empty
+// when it is; why not otherwise. Nothing may count as printed before this
+// has answered empty.
+QString endPrintJob(QPainter &painter, QPrinter &printer);
+// What the user is told of a job that failed on the printer, with the
+// reason when there is one.
+QString failedPrintMessage(const QString &printer, const QString &reason = QString());
 
 } // namespace tq::printing

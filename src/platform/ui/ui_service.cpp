@@ -1,9 +1,11 @@
 #include "platform/ui/ui_service.h"
 
 #include "platform/printing/pdf_printer.h"
+#include "platform/printing/print_queue.h"
 #include "platform/printing/printers.h"
 #include "platform/ui/font_chooser.h"
 #include "platform/ui/name_icon_provider.h"
+#include "platform/ui/page_setup_dialog.h"
 #include "platform/ui/plain_text.h"
 #include "platform/ui/print_dialog.h"
 
@@ -22,7 +24,6 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMessageBox>
-#include <QPageSetupDialog>
 #include <QPointer>
 #include <QPrinter>
 #include <QProcess>
@@ -287,16 +288,23 @@ public:
   }
 
   std::optional<printing::PrintSetup> pageSetupDialog(const printing::PrintSetup &initial) override {
-    std::unique_ptr<QPrinter> printer = printing::openInstalledPrinter(initial);
-    if (!printer) {
-      printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
-      printing::applySetup(*printer, initial);
+    // Our own dialog: Qt's shows a print queue's default paper whatever the
+    // set-up it opens on. Without margins of its own the set-up shows where
+    // the printer's drawing starts.
+    const QList<printing::PrinterInfo> list = printers();
+    const printing::PrinterInfo *info = initial.printer.isEmpty()
+                                            ? printing::defaultPrinter(list)
+                                            : printing::findPrinter(list, initial.printer);
+    printing::PrintSetup shown = initial;
+    if (shown.marginsMm.isNull() && info) {
+      printing::PrintSetup named = initial;
+      named.printer = info->name;
+      shown.marginsMm = printing::printableMarginsMm(named);
     }
-    QPageSetupDialog dialog(printer.get(), dialogParent());
-    dialog.setWindowTitle(QStringLiteral("页面设置"));
+    PageSetupDialog dialog(info ? *info : printing::pdfPrinterInfo(true), shown, dialogParent());
     if (dialog.exec() != QDialog::Accepted)
       return std::nullopt;
-    return printing::readSetup(*printer, initial);
+    return dialog.setup();
   }
 
   QList<printing::PrinterInfo> printers() override { return printing::installedPrinters(); }
@@ -311,10 +319,7 @@ public:
         named.printer = p->name;
     if (printing::isPdfPrinter(named.printer))
       return startPdfFileJob(named, documentName);
-    std::unique_ptr<QPrinter> printer = printing::openInstalledPrinter(named);
-    if (printer)
-      printer->setDocName(documentName);
-    return printer;
+    return printing::openQueueJob(named, documentName);
   }
 
   QDate today() override { return QDate::currentDate(); }

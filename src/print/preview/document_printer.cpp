@@ -2,6 +2,7 @@
 
 #include "platform/printing/paper_numbers.h"
 #include "platform/printing/pdf_printer.h"
+#include "platform/printing/printers.h"
 #include "platform/ui/ui_service.h"
 #include "platform/ui/units.h"
 #include "print/preview/bill_page_renderer.h"
@@ -11,9 +12,11 @@
 #include "print/preview/preview_engine.h"
 #include "print/preview/report_page_renderer.h"
 
+#include <QApplication>
 #include <QFile>
 #include <QPainter>
 #include <QPrinter>
+#include <QProgressDialog>
 
 #include <algorithm>
 #include <cmath>
@@ -23,25 +26,26 @@ namespace tq {
 namespace {
 
 const QString kNoPrinter = QStringLiteral("没有安装打印机，请先安装打印机。");
-const QString kUnreadablePage = QStringLiteral("打印预览的页面无法从临时文件读回，打印已停止，请重新生成后再打印。");
+const QString kUnreadablePage =
+    QStringLiteral("打印预览的页面无法从临时文件读回，打印已停止，请重新生成后再打印。");
 const QString kUnreadablePreview = QStringLiteral("此页无法从临时文件读回，请关闭预览后重新生成。");
+const QString kCancelled = QStringLiteral("打印已取消，没有打印任何内容。");
 const QString kBeyondPaper = QStringLiteral("票据超出纸张范围，超出部分将无法打印，是否继续？");
 
 QString unknownPrinter(const QString &name) {
   return QStringLiteral("找不到打印机“%1”，请在打印设置中重新选择打印机。").arg(name);
 }
 
-QString failedPrint(const QString &name) {
-  return QStringLiteral("打印机“%1”打印失败，请检查打印机后重新打印。").arg(name);
-}
-
 // A print job whose painter draws in 1/96-inch units; tells the user and
-// gives up when it cannot start or ends in error.
+// gives up when it cannot start, when the print system refuses it, or when
+// it ends in error.
 class Job {
 public:
   Job(const printing::PrintSetup &setup, const QString &name)
       : setup_(setup), printer_(UiService::instance().startPrintJob(setup, name)) {
-    if (printer_ && painter_.begin(printer_.get())) {
+    if (printer_)
+      refusal_ = printing::jobRefusal(*printer_);
+    if (printer_ && refusal_.isEmpty() && painter_.begin(printer_.get())) {
       BillPageRenderer::useLogicalUnits(painter_);
       surface_.setDevice(printer_.get());
     }
@@ -61,23 +65,67 @@ public:
     if (!output.isEmpty())
       QFile::remove(output);
   }
-  // Ends the job; false (told to the user) when it never started or failed.
+  // Ends the job; false (told to the user, with the print system's reason)
+  // when it never started, failed, or the print system did not take it.
   bool finish() {
     if (cancelled())
       return false;
-    bool ok = painter_.isActive() && painter_.end();
-    ok = ok && printer_->printerState() != QPrinter::Error && printer_->printerState() != QPrinter::Aborted;
+    QString reason = refusal_;
+    bool ok = false;
+    if (reason.isEmpty() && painter_.isActive()) {
+      reason = printing::endPrintJob(painter_, *printer_);
+      ok = reason.isEmpty();
+    }
     if (!ok)
-      ui::warn(failedPrint(setup_.printer));
+      ui::warn(printing::failedPrintMessage(setup_.printer, reason));
     return ok;
   }
 
 private:
   printing::PrintSetup setup_;
   std::unique_ptr<QPrinter> printer_;
+  QString refusal_;
   QPainter painter_;
   MeasuringSurface surface_;
 };
+
+// The progress of a job of many pages: the pages written of all, and 取消.
+// It shows once the job has taken a while; the windows repaint under it and
+// nothing else takes input while it is up.
+class JobProgress {
+public:
+  JobProgress(int pages, int delayMs) {
+    if (pages < 2)
+      return;
+    dialog_ = std::make_unique<QProgressDialog>(QString(), QStringLiteral("取消"), 0, pages,
+                                                QApplication::activeWindow());
+    dialog_->setObjectName(QStringLiteral("printProgress"));
+    dialog_->setWindowTitle(QStringLiteral("打印"));
+    dialog_->setWindowModality(Qt::ApplicationModal);
+    dialog_->setMinimumDuration(delayMs);
+    dialog_->setAutoReset(false);
+    dialog_->setAutoClose(false);
+    dialog_->setValue(0);
+  }
+  // After the page done, counted from 1; false once the clerk cancelled.
+  bool written(int done) {
+    if (!dialog_)
+      return true;
+    dialog_->setLabelText(QStringLiteral("正在打印第 %1 页，共 %2 页").arg(done).arg(dialog_->maximum()));
+    dialog_->setValue(done);
+    return !dialog_->wasCanceled();
+  }
+
+private:
+  std::unique_ptr<QProgressDialog> dialog_;
+};
+
+// A job the clerk cancelled: nothing of it is printed or kept, told.
+bool cancelledJob(Job &job) {
+  job.abandon();
+  ui::info(kCancelled);
+  return false;
+}
 
 // A page whose records could not be read back ends the printing, told.
 bool unreadablePage(Job &job, PreviewEngine &engine) {
@@ -183,7 +231,8 @@ bool DocumentPrinter::PrintDoc() {
   // job's orientation: a landscape A4 sheet is 210 mm high.
   const QSizeF sheet = sheetSize(billJob_);
   placeBill(engine_, sheet.height());
-  if (!fitsSheet(engine_, sheet) &&
+  const QMarginsF border = printing::printableMarginsMm(billJob_);
+  if (!fitsSheet(engine_, sheet, QPointF(border.left(), border.top())) &&
       UiService::instance().messageBox(kBeyondPaper, MsgButtons::YesNo, MsgIcon::Question) != MsgAnswer::Yes)
     return false;
   return DrawPrint();
@@ -194,14 +243,15 @@ QSizeF DocumentPrinter::sheetSize(const printing::PrintSetup &setup) {
   return setup.orientation == QPageLayout::Landscape ? mm.transposed() : mm;
 }
 
-bool DocumentPrinter::fitsSheet(const PreviewEngine &engine, const QSizeF &sheetMm) {
+bool DocumentPrinter::fitsSheet(const PreviewEngine &engine, const QSizeF &sheetMm,
+                                const QPointF &printableCornerMm) {
   // Records stand at LeftMargin and TopMargin from the printable area's
   // corner; in straight feed the calibration puts that corner PrintLeft - 10
   // and PrintTop - 10 from the sheet's edges. Side feed leaves the
-  // calibration out.
+  // calibration out: the corner is where the printer's border ends.
   const bool straight = engine.Orientation != 2;
-  const double dx = engine.LeftMargin + (straight ? engine.PrintLeft - 10 : 0);
-  const double dy = engine.TopMargin + (straight ? engine.PrintTop - 10 : 0);
+  const double dx = engine.LeftMargin + (straight ? engine.PrintLeft - 10 : printableCornerMm.x());
+  const double dy = engine.TopMargin + (straight ? engine.PrintTop - 10 : printableCornerMm.y());
   constexpr double kSlack = 0.01; // mm: rounding of stored sizes
   const auto within = [&](double left, double top, double right, double bottom) {
     return std::min(left, right) + dx >= -kSlack && std::min(top, bottom) + dy >= -kSlack &&
@@ -219,33 +269,33 @@ bool DocumentPrinter::fitsSheet(const PreviewEngine &engine, const QSizeF &sheet
   // back from its page file one after another. A page that cannot be read
   // is not checked here; printing reports it.
   for (const std::int32_t page : engine.billPages()) {
-  const BillPageRecords records = engine.billPage(page);
-  for (const auto &[i, r] : records.texts) {
-    if (std::all_of(r.Text.cbegin(), r.Text.cend(), [](QChar c) { return c.isSpace(); }))
-      continue; // nothing but blanks: no ink
-    // Most texts of a run lie on one line inside their own boxes: a box on
-    // the sheet holds its ink, and the text is laid out only once, when it
-    // prints.
-    const double left = double(r.X) + r.MoveX, top = double(r.y) + r.MoveY;
-    if (within(left, top, left + r.Width, top + r.Height) && BillPageRenderer::inkStaysInBox(r, surface))
-      continue;
-    const TextRecordLayout layout = BillPageRenderer::layoutTextOnPaper(r, surface, 1, 0, 0);
-    for (const TextPiece &piece : layout.pieces) {
-      const double width = surface.textWidth(piece.text) / kTwipsPerPixel;
-      const double left = BillPageRenderer::inkLeft(piece, width);
-      reach(logicalToMm(left), logicalToMm(piece.box.top), logicalToMm(left + width),
-            logicalToMm(piece.box.bottom));
+    const BillPageRecords records = engine.billPage(page);
+    for (const auto &[i, r] : records.texts) {
+      if (std::all_of(r.Text.cbegin(), r.Text.cend(), [](QChar c) { return c.isSpace(); }))
+        continue; // nothing but blanks: no ink
+      // Most texts of a run lie on one line inside their own boxes: a box on
+      // the sheet holds its ink, and the text is laid out only once, when it
+      // prints.
+      const double left = double(r.X) + r.MoveX, top = double(r.y) + r.MoveY;
+      if (within(left, top, left + r.Width, top + r.Height) && BillPageRenderer::inkStaysInBox(r, surface))
+        continue;
+      const TextRecordLayout layout = BillPageRenderer::layoutTextOnPaper(r, surface, 1, 0, 0);
+      for (const TextPiece &piece : layout.pieces) {
+        const double width = surface.textWidth(piece.text) / kTwipsPerPixel;
+        const double left = BillPageRenderer::inkLeft(piece, width);
+        reach(logicalToMm(left), logicalToMm(piece.box.top), logicalToMm(left + width),
+              logicalToMm(piece.box.bottom));
+      }
     }
-  }
-  for (const auto &[i, r] : records.pictures)
-    if (!r.Image.isNull())
-      reach(r.X + r.MoveX, r.y + r.MoveY, r.X + r.MoveX + r.Width, r.y + r.MoveY + r.Height);
-  for (const auto &[i, r] : records.lines) {
-    if (r.Rectangle)
-      reach(r.X1, r.Y1, r.X1 + r.X2, r.Y1 + r.Y2);
-    else
-      reach(r.X1, r.Y1, r.X2, r.Y2);
-  }
+    for (const auto &[i, r] : records.pictures)
+      if (!r.Image.isNull())
+        reach(r.X + r.MoveX, r.y + r.MoveY, r.X + r.MoveX + r.Width, r.y + r.MoveY + r.Height);
+    for (const auto &[i, r] : records.lines) {
+      if (r.Rectangle)
+        reach(r.X1, r.Y1, r.X1 + r.X2, r.Y1 + r.Y2);
+      else
+        reach(r.X1, r.Y1, r.X2, r.Y2);
+    }
   }
   if (!engine.Background.isNull())
     reach(0, 0, engine.PageWidth, engine.PageHeight);
@@ -279,11 +329,16 @@ bool DocumentPrinter::printBillJobs() {
     Job job(billJob_, PreviewEngine::templateNameOfCaption(engine_.Caption));
     if (job.started()) {
       if (continuous) {
+        JobProgress progress(engine_.PageCount, progressDelayMs);
         for (engine_.PageNO = 0; engine_.PageNO < engine_.PageCount; ++engine_.PageNO) {
           if (engine_.PageNO > 0)
             job.newPage();
           if (!BillPageRenderer::RenderBillPage(engine_, job.painter(), job.surface(), true))
             return unreadablePage(job, engine_);
+          if (!progress.written(engine_.PageNO + 1)) {
+            engine_.PageNO = std::max(engine_.PageCount - 1, 0);
+            return cancelledJob(job);
+          }
         }
         engine_.PageNO = std::max(engine_.PageCount - 1, 0);
       } else if (!BillPageRenderer::RenderBillPage(engine_, job.painter(), job.surface(), true)) {
@@ -313,11 +368,14 @@ bool DocumentPrinter::printReportJobs() {
       name = name.mid(PreviewEngine::kPreviewPrefix.size());
     Job job(setup, name);
     if (job.started()) {
+      JobProgress progress(set.ToPage() - set.FromPage() + 1, progressDelayMs);
       for (int p = set.FromPage(); p <= set.ToPage(); ++p) {
         if (p > set.FromPage())
           job.newPage();
         engine_.PageNO = p - 1;
         ReportPageRenderer::RenderReportPage(engine_, job.painter(), job.surface(), context);
+        if (!progress.written(p - set.FromPage() + 1))
+          return cancelledJob(job);
       }
     }
     if (!job.finish())

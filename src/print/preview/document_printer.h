@@ -3,6 +3,7 @@
 #include "platform/printing/print_setup.h"
 
 #include <QImage>
+#include <QPointF>
 #include <QSizeF>
 #include <QString>
 
@@ -48,8 +49,10 @@ public:
   bool SetPrintStyle(std::int32_t &OrientationConsts, int Int_PaperSize);
 
   // Sends the document to the printer; true when every job printed. A job
-  // whose painter does not start, or that leaves the printer in error, is
-  // told to the user and ends the printing.
+  // whose painter does not start, that leaves the printer in error or that
+  // the print system does not take, is told to the user and ends the
+  // printing. A job of many pages shows its progress and may be cancelled:
+  // told, nothing of it printed or kept, false.
   bool DrawPrint();
 
   // Draws page PageNO at ZoomScale onto a new picture of the page; bill
@@ -68,8 +71,15 @@ public:
   // The job's sheet in its orientation, mm.
   static QSizeF sheetSize(const printing::PrintSetup &setup);
   // Whether every printed record of a placed bill lies on the sheet; a bill
-  // that does not is printed only when the user says so.
-  static bool fitsSheet(const PreviewEngine &engine, const QSizeF &sheetMm);
+  // that does not is printed only when the user says so. In side feed the
+  // printable area starts printableCornerMm from the sheet's corner (the
+  // printer's unprintable border, in the job's orientation); in straight
+  // feed the calibration says where it starts.
+  static bool fitsSheet(const PreviewEngine &engine, const QSizeF &sheetMm,
+                        const QPointF &printableCornerMm = QPointF());
+
+  // How long a job of many pages runs before its progress shows, ms.
+  int progressDelayMs = 500;
 
   // The bill job's set-up as it stands.
   const printing::PrintSetup &billJob() const { return billJob_; }

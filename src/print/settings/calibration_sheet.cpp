@@ -2,6 +2,7 @@
 
 #include "platform/printing/pdf_printer.h"
 #include "platform/printing/print_setup.h"
+#include "platform/printing/printers.h"
 #include "platform/ui/ui_service.h"
 #include "platform/ui/units.h"
 #include "print/preview/bill_page_renderer.h"
@@ -43,14 +44,16 @@ bool CalibrationSheet::print(const QString &printer) {
   if (!job && printing::isPdfPrinter(printer))
     return false; // no file chosen
   QPainter painter;
-  bool ok = job && painter.begin(job.get());
+  QString reason = job ? printing::jobRefusal(*job) : QString();
+  bool ok = job && reason.isEmpty() && painter.begin(job.get());
   if (ok) {
     BillPageRenderer::useLogicalUnits(painter);
     draw(painter);
-    ok = painter.end() && job->printerState() != QPrinter::Error && job->printerState() != QPrinter::Aborted;
+    reason = printing::endPrintJob(painter, *job);
+    ok = reason.isEmpty();
   }
   if (!ok)
-    ui::warn(QStringLiteral("打印机“%1”打印失败，请检查打印机后重新打印。").arg(printer));
+    ui::warn(printing::failedPrintMessage(printer, reason));
   return ok;
 }
 

@@ -93,25 +93,23 @@ void PrintSettings::printerChanged() {
       if (!f.name.isEmpty())
         papers << Paper{f.name, f.number};
 
+  // A printer without a row of its own shows its standard scheme: the PDF
+  // printer's calibration is known.
   PrinterSchemes schemes(db_);
-  if (const std::optional<PrinterScheme> s = schemes.ofPrinter(printerName())) {
-    paperText = PaperName(s->paperNumber);
-    direction = s->direction;
-    position = s->position;
-    copies = number(s->copies);
-    baffle = number(s->baffle);
-    top = number(s->top);
-    left = number(s->left);
+  const std::optional<PrinterScheme> stored = schemes.ofPrinter(printerName());
+  const PrinterScheme s = stored ? *stored : PrinterScheme::standard(printerName());
+  if (stored) {
+    paperText = PaperName(s.paperNumber);
   } else {
     paperText = QStringLiteral("A4");
     selectPaperNamed(paperText);
-    direction = kDirections[0];
-    position = kPositions[0];
-    copies = QStringLiteral("1");
-    baffle = QStringLiteral("10");
-    top = QStringLiteral("14");
-    left = QStringLiteral("29");
   }
+  direction = s.direction;
+  position = s.position;
+  copies = number(s.copies);
+  baffle = number(s.baffle);
+  top = number(s.top);
+  left = number(s.left);
   rememberedBaffle_ = baffle;
 
   if (template_) {

@@ -1,0 +1,204 @@
+// Bills printed through a real print system: a CUPS scheduler of the
+// test's own, with queues whose jobs land as PDF files.
+#include "bill_page_fixture.h"
+#include "pdf_words.h"
+
+#include "platform/printing/paper_numbers.h"
+#include "platform/printing/pdf_printer.h"
+#include "platform/printing/printers.h"
+#include "print/preview/current_printer.h"
+#include "print/preview/document_printer.h"
+#include "support/cups_scheduler.h"
+#include "support/scripted_ui.h"
+#include "support/temp_folder.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QProgressDialog>
+#include <QTimer>
+#include <functional>
+#include <gtest/gtest.h>
+#include <optional>
+
+namespace tq {
+namespace {
+
+using test::PdfWord;
+
+const QString kBeyondPaper = QStringLiteral("票据超出纸张范围，超出部分将无法打印，是否继续？");
+constexpr double kBorder = 28 * 25.4 / 72; // mm
+
+class QueuePrinting : public ::testing::Test {
+protected:
+  void SetUp() override {
+    if (!cups.started())
+      GTEST_SKIP() << "no print system of the test's own could start: " << cups.why().toStdString();
+    // An office printer with an unprintable border of 28 points, the
+    // default one, and one without (Qt still starts 10 points in).
+    ASSERT_TRUE(cups.addQueue(QStringLiteral("Office"), QMarginsF(kBorder, kBorder, kBorder, kBorder)))
+        << cups.why().toStdString();
+    ASSERT_TRUE(cups.addQueue(QStringLiteral("Borderless"), QMarginsF(), false)) << cups.why().toStdString();
+    ui.useInstalledPrinters();
+    printer.emplace();
+    bill.Caption = PreviewEngine::kSingleBillPrefix + QStringLiteral("支票");
+    bill.PageCount = 1;
+    bill.PageWidth = 210;
+    bill.PageHeight = 101.6f;
+    bill.DeviceName = QStringLiteral("Office");
+    bill.PaperSize = printing::kPaperA4;
+    bill.Orientation = 1;
+    bill.PaperPosition = QStringLiteral("靠左");
+    bill.Copies = 1;
+    // As measured on the calibration sheet, whose lines lie 10 mm inside
+    // where the printer's drawing starts.
+    printing::PrintSetup a4;
+    a4.printer = QStringLiteral("Office");
+    a4.paper = QPageSize(QPageSize::A4);
+    const QMarginsF border = printing::printableMarginsMm(a4);
+    ASSERT_NEAR(border.top(), kBorder, 0.01);
+    bill.PrintTop = float(10 + border.top());
+    bill.PrintLeft = float(10 + border.left());
+    bill.DrawText(test::textRecord(QStringLiteral("Payee"), 50, 30, 80, 10));
+  }
+
+  // A continuous run of pages, one text each.
+  void makeRun(int pages) {
+    run.Caption = PreviewEngine::kContinuousPrefix + QStringLiteral("支票");
+    run.DeviceName = QStringLiteral("Office");
+    run.PaperSize = printing::kPaperA4;
+    run.Orientation = 1;
+    run.Copies = 1;
+    run.PrintTop = bill.PrintTop;
+    run.PrintLeft = bill.PrintLeft;
+    run.PageCount = pages;
+    for (int p = 0; p < pages; ++p) {
+      TextRecord r = test::textRecord(QStringLiteral("Page%1").arg(p), 50, 30, 80, 10);
+      r.PageNum = p;
+      run.DrawText(r);
+    }
+  }
+
+  // Acts on the print progress once it shows, during the printing.
+  void whenProgressShows(std::function<void(QProgressDialog &)> act) {
+    auto *timer = new QTimer;
+    QObject::connect(timer, &QTimer::timeout, [timer, act] {
+      for (QWidget *w : QApplication::topLevelWidgets())
+        if (auto *progress = qobject_cast<QProgressDialog *>(w);
+            progress && progress->objectName() == QStringLiteral("printProgress") && progress->isVisible()) {
+          timer->stop();
+          timer->deleteLater();
+          act(*progress);
+          return;
+        }
+    });
+    timer->start(1);
+  }
+
+  test::CupsScheduler cups;
+  test::ScriptedUi ui;
+  test::TempFolder folder;
+  std::optional<CurrentPrinter> printer;
+  PreviewEngine bill;
+  PreviewEngine run;
+};
+
+// A bill the queue takes lands where the calibration puts it from the
+// printable corner; one the queue refuses is told with the print system's
+// reason, counts as not printed and leaves no job.
+TEST_F(QueuePrinting, ABillTheQueueRefusesIsToldAndNotPrinted) {
+  DocumentPrinter out(bill, *printer);
+  ASSERT_TRUE(out.PrintDoc());
+  EXPECT_TRUE(ui.messageTexts().isEmpty()) << ui.messageTexts().join(QLatin1Char('\n')).toStdString();
+  ASSERT_TRUE(cups.waitUntilDone(QStringLiteral("Office"))) << cups.why().toStdString();
+  EXPECT_EQ(cups.jobsOf(QStringLiteral("Office")).size(), 1);
+  const QList<PdfWord> words = test::pdfWords(cups.outputOf(QStringLiteral("Office")));
+  ASSERT_EQ(words.size(), 1);
+  EXPECT_NEAR(words[0].left, 50, 0.05);
+  EXPECT_NEAR(words[0].top, 30, 0.05);
+
+  ASSERT_TRUE(cups.run(QStringLiteral("cupsreject"),
+                       {QStringLiteral("-r"), QStringLiteral("纸盒已取出"), QStringLiteral("Office")}))
+      << cups.why().toStdString();
+  ui.answer(MsgAnswer::Ok);
+  EXPECT_FALSE(out.PrintDoc());
+  const QString told = ui.lastMessage().text;
+  EXPECT_TRUE(told.contains(QStringLiteral("打印失败"))) << told.toStdString();
+  EXPECT_TRUE(told.contains(QStringLiteral("纸盒已取出"))) << told.toStdString();
+  EXPECT_EQ(cups.jobsOf(QStringLiteral("Office")).size(), 1);
+}
+
+// The print system going down while a run is written: the run is told as
+// failed when it is handed over, and counts as not printed.
+TEST_F(QueuePrinting, ARunThePrintSystemDidNotTakeIsTold) {
+  makeRun(40);
+  DocumentPrinter out(run, *printer);
+  out.progressDelayMs = 0;
+  whenProgressShows([this](QProgressDialog &) { cups.stop(); });
+  ui.answer(MsgAnswer::Ok);
+  EXPECT_FALSE(out.PrintDoc());
+  const QString told = ui.lastMessage().text;
+  EXPECT_TRUE(told.startsWith(QStringLiteral("打印机“Office”打印失败（"))) << told.toStdString();
+}
+
+// A long run shows the pages written of all and may be cancelled: told,
+// nothing handed to the queue, and the PDF printer's old file stays whole.
+TEST_F(QueuePrinting, ALongRunShowsItsProgressAndACancelPrintsNothing) {
+  makeRun(40);
+  const QString pdf = folder.write(QStringLiteral("连续.pdf"), QByteArrayLiteral("old file"));
+  for (const QString &name : {QStringLiteral("Office"), printing::kPdfPrinterName}) {
+    SCOPED_TRACE(name.toStdString());
+    run.DeviceName = name;
+    DocumentPrinter out(run, *printer);
+    out.progressDelayMs = 0;
+    QString shown;
+    whenProgressShows([&shown](QProgressDialog &progress) {
+      shown = progress.labelText();
+      progress.cancel();
+    });
+    if (printing::isPdfPrinter(name))
+      ui.answerSaveFile(pdf);
+    ui.answer(MsgAnswer::Ok);
+    EXPECT_FALSE(out.PrintDoc());
+    EXPECT_TRUE(shown.contains(QStringLiteral("共 40 页"))) << shown.toStdString();
+    EXPECT_EQ(ui.lastMessage().text, QStringLiteral("打印已取消，没有打印任何内容。"));
+  }
+  EXPECT_TRUE(cups.jobsOf(QStringLiteral("Office")).isEmpty());
+  QFile old(pdf);
+  ASSERT_TRUE(old.open(QIODevice::ReadOnly));
+  EXPECT_EQ(old.readAll(), QByteArrayLiteral("old file"));
+  EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden),
+            QStringList{QStringLiteral("连续.pdf")});
+}
+
+// Side feed from the left puts the bill's foot at the sheet's, counted from
+// the printable corner: on a printer with a border the foot lies past the
+// sheet, and the clerk is asked; the ink lands where the check said.
+TEST_F(QueuePrinting, SideFeedOnAPrinterWithABorderIsCheckedFromThePrintableArea) {
+  bill.Orientation = 2;
+  // Its foot 4 mm above the bill's: on the sheet with Qt's 10 points, not
+  // with the office printer's 28.
+  bill.DrawText(test::textRecord(QStringLiteral("Logo"), 20, 92, 40, 5.6f));
+  {
+    bill.DeviceName = QStringLiteral("Borderless");
+    DocumentPrinter out(bill, *printer);
+    ASSERT_TRUE(out.PrintDoc());
+    EXPECT_TRUE(ui.messageTexts().isEmpty()) << ui.messageTexts().join(QLatin1Char('\n')).toStdString();
+  }
+  bill.DeviceName = QStringLiteral("Office");
+  DocumentPrinter out(bill, *printer);
+  ui.answer(MsgAnswer::Yes);
+  ASSERT_TRUE(out.PrintDoc());
+  EXPECT_EQ(ui.lastMessage().text, kBeyondPaper);
+  ASSERT_TRUE(cups.waitUntilDone(QStringLiteral("Office"))) << cups.why().toStdString();
+  // The logo fell off the sheet, as the check said.
+  const QList<PdfWord> words = test::pdfWords(cups.outputOf(QStringLiteral("Office")));
+  ASSERT_EQ(words.size(), 1);
+  EXPECT_EQ(words[0].text, QStringLiteral("Payee"));
+  // The border, the feed (210 - 101.6) and the text's own place.
+  EXPECT_NEAR(words[0].top, kBorder + 210 - 101.6 + 30, 0.05);
+  EXPECT_NEAR(words[0].left, kBorder + 50, 0.05);
+}
+
+} // namespace
+} // namespace tq

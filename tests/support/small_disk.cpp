@@ -1,0 +1,38 @@
+#include "support/small_disk.h"
+
+#include <QDir>
+#include <QFile>
+
+#include <csignal>
+#include <sys/mount.h>
+
+namespace tq::test {
+
+SmallDisk::SmallDisk(qint64 bytes)
+    : dir_(QDir::tempPath() + QStringLiteral("/tq-disk-XXXXXX")), bytes_(bytes) {
+  const QByteArray where = QFile::encodeName(dir_.path());
+  const QByteArray options = "size=" + QByteArray::number(bytes) + ",mode=0700";
+  mounted_ = ::mount("tmpfs", where.constData(), "tmpfs", MS_NOSUID | MS_NODEV, options.constData()) == 0;
+}
+
+SmallDisk::~SmallDisk() {
+  if (mounted_)
+    ::umount2(QFile::encodeName(dir_.path()).constData(), MNT_DETACH);
+}
+
+SmallDisk::FileSizeLimit::FileSizeLimit(const SmallDisk &disk) {
+  if (disk.wholeDisk() || ::getrlimit(RLIMIT_FSIZE, &old_) != 0)
+    return;
+  // A write past the limit fails with EFBIG instead of ending the process.
+  std::signal(SIGXFSZ, SIG_IGN);
+  rlimit limit = old_;
+  limit.rlim_cur = rlim_t(disk.bytes());
+  set_ = ::setrlimit(RLIMIT_FSIZE, &limit) == 0;
+}
+
+SmallDisk::FileSizeLimit::~FileSizeLimit() {
+  if (set_)
+    ::setrlimit(RLIMIT_FSIZE, &old_);
+}
+
+} // namespace tq::test

@@ -1,0 +1,49 @@
+#pragma once
+
+#include <QString>
+#include <QTemporaryDir>
+
+#include <sys/resource.h>
+
+namespace tq::test {
+
+// A folder on a disk that holds only so many bytes: a tmpfs of that size
+// where this process may mount one (root), otherwise an ordinary folder
+// whose files this process cannot grow past that size while a
+// FileSizeLimit is in force. Unmounted when it ends.
+class SmallDisk {
+public:
+  explicit SmallDisk(qint64 bytes);
+  ~SmallDisk();
+  SmallDisk(const SmallDisk &) = delete;
+  SmallDisk &operator=(const SmallDisk &) = delete;
+
+  QString path() const { return dir_.path(); }
+  QString file(const QString &name) const { return dir_.filePath(name); }
+  // Whether the folder is a disk of its own that fills up as a whole (a
+  // tmpfs); otherwise only each file's size is bounded.
+  bool wholeDisk() const { return mounted_; }
+  qint64 bytes() const { return bytes_; }
+
+  // Holds files to the disk's size while it lives when the folder is no
+  // disk of its own; a write past it then fails instead of ending the
+  // process. Nothing when the disk is a tmpfs.
+  class FileSizeLimit {
+  public:
+    explicit FileSizeLimit(const SmallDisk &disk);
+    ~FileSizeLimit();
+    FileSizeLimit(const FileSizeLimit &) = delete;
+    FileSizeLimit &operator=(const FileSizeLimit &) = delete;
+
+  private:
+    bool set_ = false;
+    rlimit old_{};
+  };
+
+private:
+  QTemporaryDir dir_;
+  qint64 bytes_;
+  bool mounted_ = false;
+};
+
+} // namespace tq::test
