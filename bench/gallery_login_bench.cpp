@@ -1,13 +1,14 @@
 // From the login's 确定 to the main page's gallery painted, on the shipped
-// account set and on the same set holding a thousand templates in the
+// account set and on the same set holding 1,000 and 5,000 templates in the
 // folder the gallery opens on (half of them blank pages with their icons,
 // half with an embedded scanned form). Each login runs in a fresh child
-// process (this program started again), the two sets in turn, so that both
-// meet the machine's load alike and neither finds the other's caches.
+// process (this program started again), the sets in turn, so that all meet
+// the machine's load alike and none finds another's caches.
 //
 // Printed: per set the median and range of the process time (CPU of all its
-// threads) and of the wall time, the peak resident memory the login added,
-// and the thousand's time over the shipped set's and its extra memory.
+// threads) and of the wall time and the peak resident memory the login
+// added; then each larger set's time over the shipped set's (the median of
+// the rounds' ratios, with their range) and its extra memory.
 #include "app/main_frm.h"
 #include "app/mdi_frm.h"
 #include "app/single_instance.h"
@@ -158,21 +159,24 @@ void printRow(const char *what, const Figures &f) {
 
 void BM_LoginToGallery(benchmark::State &state) {
   const int rounds = int(state.range(0));
-  tq::test::TempFolder shipped, thousand;
+  const int sizes[] = {0, 1000, 5000};
+  constexpr int kSets = 3;
+  tq::test::TempFolder folders[kSets];
   QString error;
-  for (tq::test::TempFolder *f : {&shipped, &thousand})
-    if (!tq::test::makeShippedProgramFolder(*f, &error) ||
+  for (int k = 0; k < kSets; ++k) {
+    if (!tq::test::makeShippedProgramFolder(folders[k], &error) ||
         !QFile::link(QStringLiteral(TQ_PROGRAM_FOLDER) + QStringLiteral("/Bin"),
-                     f->file(QStringLiteral("Bin")))) {
+                     folders[k].file(QStringLiteral("Bin")))) {
       state.SkipWithError(qPrintable(QStringLiteral("no program folder: ") + error));
       return;
     }
-  if (!addTemplates(thousand.file(tq::data::kShippedAccountSet), 1000)) {
-    state.SkipWithError("cannot add the templates");
-    return;
+    if (sizes[k] > 0 && !addTemplates(folders[k].file(tq::data::kShippedAccountSet), sizes[k])) {
+      state.SkipWithError("cannot add the templates");
+      return;
+    }
   }
-  Figures figures[2];
-  int shown[2] = {-1, -1};
+  Figures figures[kSets];
+  int shown[kSets] = {-1, -1, -1};
   auto once = [&](int which) {
     tq::test::TempFolder home;
     QProcess child;
@@ -181,8 +185,7 @@ void BM_LoginToGallery(benchmark::State &state) {
     env.insert(QStringLiteral("XDG_CONFIG_HOME"), home.file(QStringLiteral("config")));
     env.insert(QStringLiteral("XDG_RUNTIME_DIR"), home.path());
     child.setProcessEnvironment(env);
-    child.start(QCoreApplication::applicationFilePath(),
-                {QStringLiteral("--login"), (which == 0 ? shipped : thousand).path()});
+    child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--login"), folders[which].path()});
     if (!child.waitForFinished(120000))
       return false;
     const QList<QByteArray> parts = child.readAllStandardOutput().trimmed().split(' ');
@@ -192,34 +195,39 @@ void BM_LoginToGallery(benchmark::State &state) {
     figures[which].wall.push_back(parts[1].toDouble());
     figures[which].mb.push_back(parts[2].toDouble());
     shown[which] = parts[3].toInt();
-    // The probe ends the program at once; a start after a normal quit finds
-    // no WAL left behind.
-    for (tq::test::TempFolder *f : {&shipped, &thousand})
-      for (const QString &w : QDir(f->path()).entryList(
-               {QStringLiteral("*-wal"), QStringLiteral("*-shm"), QStringLiteral("running.lock")}))
-        QFile::remove(f->file(w));
+    // The child ends at once; a start after a normal quit finds no WAL or
+    // running-copy lock left behind.
+    for (const QString &w :
+         QDir(folders[which].path())
+             .entryList({QStringLiteral("*-wal"), QStringLiteral("*-shm"), QStringLiteral("running.lock")}))
+      QFile::remove(folders[which].file(w));
     return true;
   };
   for (auto _ : state) {
     for (int r = 0; r < rounds; ++r)
-      for (int which : {r % 2, 1 - r % 2})
-        if (!once(which)) {
+      for (int k = 0; k < kSets; ++k)
+        if (!once((r + k) % kSets)) {
           state.SkipWithError("a login failed");
           return;
         }
   }
-  printRow("shipped", figures[0]);
-  printRow("1,000", figures[1]);
-  std::printf("thumbnails listed: %d and %d\n", shown[0], shown[1]);
-  std::vector<double> ratios;
-  for (size_t i = 0; i < figures[0].cpu.size(); ++i)
-    ratios.push_back(figures[1].cpu[i] / figures[0].cpu[i]);
-  std::sort(ratios.begin(), ratios.end());
-  std::printf("1,000 templates: %.2f times the shipped set's process time (rounds %.2f-%.2f), "
-              "%.1f MB more at the peak\n",
-              median(ratios), ratios.front(), ratios.back(), median(figures[1].mb) - median(figures[0].mb));
-  state.counters["ratio"] = median(ratios);
-  state.counters["extra_mb"] = median(figures[1].mb) - median(figures[0].mb);
+  const char *names[kSets] = {"shipped", "1,000", "5,000"};
+  for (int k = 0; k < kSets; ++k)
+    printRow(names[k], figures[k]);
+  std::printf("thumbnails listed: %d, %d and %d\n", shown[0], shown[1], shown[2]);
+  for (int k = 1; k < kSets; ++k) {
+    std::vector<double> ratios;
+    for (size_t i = 0; i < figures[0].cpu.size(); ++i)
+      ratios.push_back(figures[k].cpu[i] / figures[0].cpu[i]);
+    std::sort(ratios.begin(), ratios.end());
+    std::printf("%s templates: %.2f times the shipped set's process time (rounds %.2f-%.2f), "
+                "%.1f MB more at the peak\n",
+                names[k], median(ratios), ratios.front(), ratios.back(),
+                median(figures[k].mb) - median(figures[0].mb));
+    state.counters[k == 1 ? "ratio_1000" : "ratio_5000"] = median(ratios);
+    state.counters[k == 1 ? "extra_mb_1000" : "extra_mb_5000"] =
+        median(figures[k].mb) - median(figures[0].mb);
+  }
 }
 BENCHMARK(BM_LoginToGallery)->Arg(6)->Iterations(1)->Unit(benchmark::kMillisecond);
 

@@ -12,6 +12,7 @@
 #include "platform/controls/sheet_view.h"
 #include "platform/db/database.h"
 #include "platform/db/recordset_model.h"
+#include "platform/ui/listing_progress.h"
 #include "platform/ui/ui_service.h"
 #include "platform/ui/window_routines.h"
 
@@ -321,6 +322,11 @@ void FrmBill_DataTables::LoadTableData() {
     marked_->cells.clear();
     marked_->column = -1;
   }
+  // A large table, sorted or filtered, takes its time: it shows its
+  // progress and may be cancelled, and the time limit meant for the file's
+  // own SQL does not cut it off.
+  ListingProgress progress(this);
+  const db::LongRead read(db_, [&progress] { return progress.tick(); });
   if (!records_.load(currentTable())) {
     ui::error(QStringLiteral("资料表【%1】无法读取：%2").arg(currentTable(), records_.lastError()));
     rebindGrid();

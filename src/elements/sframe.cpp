@@ -213,8 +213,10 @@ void SFrame::applyMask() {
   else
     setMask(QRegion(-1, -1, 1, 1)); // nothing painted: fully see-through
   // What the old marks covered belongs to the widgets below again; the new
-  // mask alone does not have it painted anew.
-  const QRegion uncovered = before - mask();
+  // mask alone does not have it painted anew. Its bounds are painted: the
+  // marks of hundreds of elements make a region of thousands of dots, which
+  // every widget below would be cut against one by one.
+  const QRect uncovered = (before - mask()).boundingRect();
   if (QWidget *parent = parentWidget(); parent && !uncovered.isEmpty()) {
     parent->update(uncovered.translated(pos()));
     for (QObject *o : parent->children())

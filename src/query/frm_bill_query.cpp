@@ -8,6 +8,7 @@
 #include "platform/controls/sheet_cell_delegate.h"
 #include "platform/controls/sheet_view.h"
 #include "platform/db/database.h"
+#include "platform/ui/listing_progress.h"
 #include "platform/ui/settings.h"
 #include "platform/ui/ui_service.h"
 #include "platform/ui/win_color.h"
@@ -23,7 +24,6 @@
 #include "print/preview/report_preview.h"
 #include "query/bill_status.h"
 #include "query/grid_layout.h"
-#include "query/listing_progress.h"
 #include "query/query_command_bars.h"
 #include "query/query_grid_model.h"
 

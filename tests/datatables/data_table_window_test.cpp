@@ -72,6 +72,24 @@ TEST_F(DataTableWindowTest, TabsFollowTableOrderAndSelTabMatchesWithCase) {
   EXPECT_EQ(w->currentTable(), QStringLiteral("商品"));
 }
 
+// A data table larger than the statement guard's reach, sorted by one of
+// its columns: the window's own listing ends with all its rows.
+TEST_F(DataTableWindowTest, ALargeSortedTableListsAllItsRows) {
+  makeTable(QStringLiteral("大表"), {QStringLiteral("编码"), QStringLiteral("名称")});
+  ASSERT_TRUE(db().exec(QStringLiteral(
+      "INSERT INTO \"资料表_大表\" (编码, 名称) WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 "
+      "FROM n WHERE i < 200000) SELECT printf('%06d', (i * 7919) % 200003), '公司' || i FROM n")));
+  const qint64 codeId =
+      db().scalar(QStringLiteral("SELECT ID FROM 资料总表 WHERE 表名 = '大表' AND 列名 = '编码'"))
+          .toLongLong();
+  ASSERT_TRUE(db().exec(
+      QStringLiteral("INSERT INTO 资料排序 (表名, 列名ID, 排序) VALUES ('大表', ?, 'DESC')"), {codeId}));
+  db().setStatementTimeLimit(20);
+  auto w = open();
+  EXPECT_EQ(w->records().recordset().recordCount(), 200000);
+  EXPECT_TRUE(ui->messageTexts().isEmpty()) << ui->messageTexts().join('\n').toStdString();
+}
+
 TEST_F(DataTableWindowTest, UniqueColumnWarnsWithTheFirstOtherRowAndMarksTheChange) {
   makeCustomers();
   auto w = open(QStringLiteral("客户"));

@@ -1,9 +1,9 @@
-#include "query/listing_progress.h"
+#include "platform/ui/listing_progress.h"
 
 #include <QCoreApplication>
 #include <QProgressDialog>
 
-namespace tq::query {
+namespace tq {
 
 ListingProgress::ListingProgress(QWidget *window) : window_(window) {
   clock_.start();
@@ -35,4 +35,4 @@ bool ListingProgress::tick() {
   return !cancelled_;
 }
 
-} // namespace tq::query
+} // namespace tq

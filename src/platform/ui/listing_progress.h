@@ -6,7 +6,7 @@
 class QProgressDialog;
 class QWidget;
 
-namespace tq::query {
+namespace tq {
 
 // The progress of one of a window's long listings (a large table read,
 // sorted or filtered), with its cancel button. Nothing shows for a listing
@@ -32,4 +32,4 @@ private:
   bool cancelled_ = false;
 };
 
-} // namespace tq::query
+} // namespace tq
