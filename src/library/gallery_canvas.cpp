@@ -125,7 +125,11 @@ void GalleryCanvas::placeFrame(SDrawPic *frame, int index) {
 }
 
 void GalleryCanvas::redraw() {
-  drawing_ = QImage(size().expandedTo(QSize(1, 1)), QImage::Format_RGB32);
+  // Drawn at the screen's pixel ratio: at a doubled scale the thumbnails and
+  // names stay sharp instead of being enlarged from a picture at half size.
+  const qreal ratio = devicePixelRatioF();
+  drawing_ = QImage(size().expandedTo(QSize(1, 1)) * ratio, QImage::Format_RGB32);
+  drawing_.setDevicePixelRatio(ratio);
   drawing_.fill(Qt::white);
   QPainter p(&drawing_);
   p.setRenderHint(QPainter::SmoothPixmapTransform);
@@ -140,11 +144,16 @@ void GalleryCanvas::redraw() {
     if (!e.picture.isNull()) {
       const QRect room = picBox.adjusted(0, 0, 0, -needed.height() - 10);
       const bool fits = e.picture.width() <= room.width() && e.picture.height() <= room.height();
-      const QImage scaled =
-          !e.enlarge && fits ? e.picture
-                             : e.picture.scaled(room.size(), Qt::KeepAspectRatio, Qt::SmoothTransformation);
-      p.drawImage(room.left() + (room.width() - scaled.width()) / 2,
-                  room.top() + (room.height() - scaled.height()) / 2, scaled);
+      QImage scaled = !e.enlarge && fits ? e.picture
+                                         : e.picture.scaled(room.size() * ratio, Qt::KeepAspectRatio,
+                                                            Qt::SmoothTransformation);
+      if (!(!e.enlarge && fits))
+        scaled.setDevicePixelRatio(ratio);
+      const QSize shown = scaled.deviceIndependentSize().toSize();
+      p.drawImage(QRect(QPoint(room.left() + (room.width() - shown.width()) / 2,
+                               room.top() + (room.height() - shown.height()) / 2),
+                        shown),
+                  scaled);
     }
     p.setPen(Qt::black);
     // Names come from data: plain text, wrapped, never markup.
