@@ -166,8 +166,9 @@ void GalleryCanvas::placeFrame(SDrawPic *frame, int index) {
 }
 
 const QImage &GalleryCanvas::thumbnail(int index, QSize room) {
-  if (thumbnailsSide_ != cellSide()) {
+  if (thumbnailsSide_ != cellSide() || thumbnailsRatio_ != devicePixelRatioF()) {
     thumbnails_.clear();
+    thumbnailsRatio_ = devicePixelRatioF();
     thumbnailsSide_ = cellSide();
   }
   auto kept = thumbnails_.find(index);
@@ -177,9 +178,16 @@ const QImage &GalleryCanvas::thumbnail(int index, QSize room) {
   const QImage picture = !e.picture.isNull() || !loader_ ? e.picture : loader_(e, room);
   QImage scaled;
   if (!picture.isNull()) {
+    // Scaled at the screen's pixel ratio: at a doubled scale the thumbnails
+    // stay sharp instead of being enlarged from a picture at half size.
+    const qreal ratio = devicePixelRatioF();
     const bool fits = picture.width() <= room.width() && picture.height() <= room.height();
-    scaled =
-        !e.enlarge && fits ? picture : picture.scaled(room, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    if (!e.enlarge && fits) {
+      scaled = picture;
+    } else {
+      scaled = picture.scaled(room * ratio, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+      scaled.setDevicePixelRatio(ratio);
+    }
   }
   return *thumbnails_.insert(index, scaled);
 }
@@ -206,9 +214,13 @@ void GalleryCanvas::drawCell(QPainter &p, int index) {
   const QRect room = picBox.adjusted(0, 0, 0, -needed.height() - 10);
   if (room.width() > 0 && room.height() > 0) {
     const QImage &scaled = thumbnail(index, room.size());
-    if (!scaled.isNull())
-      p.drawImage(room.left() + (room.width() - scaled.width()) / 2,
-                  room.top() + (room.height() - scaled.height()) / 2, scaled);
+    if (!scaled.isNull()) {
+      const QSize shown = scaled.deviceIndependentSize().toSize();
+      p.drawImage(QRect(QPoint(room.left() + (room.width() - shown.width()) / 2,
+                               room.top() + (room.height() - shown.height()) / 2),
+                        shown),
+                  scaled);
+    }
   }
   p.setPen(Qt::black);
   // Names come from data: plain text, wrapped, never markup.

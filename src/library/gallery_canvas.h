@@ -108,6 +108,7 @@ private:
   bool clipIsCut_ = false;
   PictureLoader loader_;
   QHash<int, QImage> thumbnails_; // scaled to their room, by index
+  qreal thumbnailsRatio_ = 1;     // the screen pixel ratio they were scaled at
   int thumbnailsSide_ = 0;        // the cell side they were scaled for
   int selected_ = -1;
   SDrawPic *hover_ = nullptr;

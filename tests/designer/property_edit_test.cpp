@@ -316,7 +316,7 @@ TEST_F(PropertyEditTest, FontTextsAndTheirMetrics) {
   hei.setPointSizeF(10.5);
   hei.setBold(true);
   hei.setUnderline(true);
-  for (const QString font : {QStringLiteral("打印字体"), QStringLiteral("字体")}) {
+  for (const QString &font : {QStringLiteral("打印字体"), QStringLiteral("字体")}) {
     SCOPED_TRACE(font.toStdString());
     edit(font, hei);
     const struct {
