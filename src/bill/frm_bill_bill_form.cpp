@@ -379,7 +379,16 @@ void FrmBill_BillForm::navigate(const QString &caption) {
 }
 
 void FrmBill_BillForm::commitInput() {
+  QWidget *before = QApplication::focusWidget();
   SendKeyStroke(9, false);
+  // With a single Tab stop, Tab comes round to the field it left without
+  // the field ever losing the focus; taking it away and giving it back ends
+  // the field's edit as leaving it would.
+  if (before && QApplication::focusWidget() == before && isAncestorOf(before)) {
+    before->clearFocus();
+    QApplication::processEvents();
+    before->setFocus(Qt::TabFocusReason);
+  }
 }
 
 void FrmBill_BillForm::showStamp(const QString &number, const QString &status) {

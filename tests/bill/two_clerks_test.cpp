@@ -4,6 +4,8 @@
 // loaded the bill before A saved, types 数量 2, ticks 勾B and covers. A's
 // cover goes through; B's is refused, and the row keeps A's bill whole.
 #include "bill/frm_bill_bill_form.h"
+#include "data/names.h"
+#include "data/session.h"
 #include "elements/text/stextbox.h"
 #include "fake_query.h"
 #include "platform/db/schema.h"
@@ -67,6 +69,8 @@ TEST(TwoClerksChild, EditsTheBillAndCoversIt) {
   ui.allowUnusedAnswers();
   QString why;
   ASSERT_TRUE(data::Session::current().openAccountSet(set, &why)) << why.toStdString();
+  // Logged in as the program's own user, who holds every right.
+  data::Session::current().setUser(1, data::kAdministrator);
   {
     test::FakeOpener opener;
     test::FakeQuery query(data::Session::current().db(), QStringLiteral("票据查询"), T, Table);
