@@ -83,9 +83,11 @@ TEST_F(RowElementsTest, EveryKindIsBuiltNamedInFillInModeAndPlacedInCanvasPixels
   }
   // A line's four columns are its end points, whichever way it runs.
   QWidget *line = live->control(QStringLiteral("线"));
+  ASSERT_TRUE(line);
   EXPECT_EQ(line->property("X2").toInt(), 100);
   EXPECT_EQ(line->property("Y2").toInt(), 50);
   EXPECT_TRUE(line->geometry().contains(QPoint(100, 50)) && line->geometry().contains(QPoint(300, 200)));
+  ASSERT_TRUE(live->control(QStringLiteral("按钮1")));
   EXPECT_EQ(live->control(QStringLiteral("按钮1"))->property("text").toString(), QStringLiteral("计算"));
 }
 
@@ -97,6 +99,7 @@ TEST_F(RowElementsTest, ElementsAreRegisteredSoTheirEventsReachTheCollection) {
   QObject::connect(items.get(), &ControlItems::CtlClick,
                    [&](ControlItem *item, short &) { clicked << item->Ctrl()->objectName(); });
   QWidget *check = live->control(QStringLiteral("勾"));
+  ASSERT_TRUE(check);
   QWidget *surface = check->childAt(15, 15);
   QTest::mouseClick(surface ? surface : check, Qt::LeftButton, {}, QPoint(10, 10));
   EXPECT_EQ(clicked, QStringList{QStringLiteral("勾_Name")});

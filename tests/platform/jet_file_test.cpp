@@ -6,6 +6,7 @@
 #include "support/temp_folder.h"
 
 #include <QElapsedTimer>
+#include <QProcess>
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -109,6 +110,44 @@ TEST_F(JetFileTest, OnlyTheTablesAskedForAreReadAndTheirValuesAreBounded) {
   EXPECT_EQ(cols->size(), kColumns);
   EXPECT_EQ(cols->at(0).type, tq::db::columnType(tq::db::JetType::Byte));
   EXPECT_FALSE(f.rows(QStringLiteral("Wide"), {QStringLiteral("c1")}));
+}
+
+// The reader program keeps the bound itself: past MOST it sends no more
+// rows, says so and ends, whatever its reader would have checked again.
+TEST_F(JetFileTest, TheReaderProgramStopsAtItsOwnBound) {
+  constexpr int kColumns = 4, kRows = 50;
+  const QString path = folder.write(QStringLiteral("rows.T16"),
+                                    tq::test::wideJetFile(QStringLiteral("Rows"), kColumns, kRows));
+  const auto run = [&](qint64 most) {
+    QProcess reader;
+    reader.start(JetFile::readerPath(), {path, QStringLiteral("-n"), QString::number(most)});
+    EXPECT_TRUE(reader.waitForFinished(10000));
+    EXPECT_EQ(reader.exitCode(), 0);
+    // Tag and value frames, as the program sends them.
+    std::map<char, int> frames;
+    std::string tags;
+    const QByteArray out = reader.readAllStandardOutput();
+    for (qsizetype at = 0; at + 5 <= out.size();) {
+      const quint32 n = quint8(out[at + 1]) | quint8(out[at + 2]) << 8 | quint8(out[at + 3]) << 16 |
+                        quint32(quint8(out[at + 4])) << 24;
+      ++frames[out[at]];
+      tags += out[at];
+      at += 5 + qsizetype(n);
+    }
+    return std::make_pair(frames, tags);
+  };
+  const qint64 whole = qint64(kRows) * (kColumns + 1);
+  const auto [all, allTags] = run(whole);
+  EXPECT_EQ(all.at('R'), kRows);
+  EXPECT_EQ(all.count('M'), 0u);
+  EXPECT_EQ(allTags.back(), 'Z');
+  for (const qint64 most : {whole - 1, qint64(kColumns + 1) * 10, qint64(0)}) {
+    SCOPED_TRACE(most);
+    const auto [cut, tags] = run(most);
+    EXPECT_EQ(cut.count('R') ? cut.at('R') : 0, int(most / (kColumns + 1)));
+    EXPECT_EQ(cut.count('D') ? cut.at('D') : 0, int(most / (kColumns + 1)) * kColumns);
+    EXPECT_EQ(tags.substr(tags.size() - 2), "MZ");
+  }
 }
 
 TEST_F(JetFileTest, AReaderThatMisbehavesIsADamagedFileAnsweredInTime) {

@@ -6,6 +6,7 @@
 #include "platform/workbook/workbook_stream.h"
 #include "platform/workbook/workbook_writer.h"
 #include "support/temp_folder.h"
+#include "workbook_records.h"
 
 #include <QDir>
 #include <QFile>
@@ -25,6 +26,7 @@
 #include <sys/resource.h>
 
 using namespace tq::workbook;
+using namespace tq::workbook::records;
 
 namespace tq::workbook {
 void PrintTo(const Cell &cell, std::ostream *os) {
@@ -387,53 +389,6 @@ TEST(WorkbookTest, DamagedFilesGiveAnErrorNeverAWorkbook) {
   EXPECT_EQ(WorkbookReader::read(folder.path()).error.code, Error::Code::FileNotFound);
 }
 
-// Workbooks made record by record, for what our writer never writes.
-struct Rec {
-  quint16 type;
-  QByteArray data;
-};
-
-QByteArray le(std::initializer_list<int> words16) {
-  QByteArray b;
-  for (int w : words16) {
-    b.append(char(w & 0xFF));
-    b.append(char((w >> 8) & 0xFF));
-  }
-  return b;
-}
-QByteArray le32(quint32 v) {
-  return le({int(v & 0xFFFF), int(v >> 16)});
-}
-QByteArray le64(double v) {
-  QByteArray b(8, '\0');
-  std::memcpy(b.data(), &v, 8);
-  return b;
-}
-
-// Globals, then one sheet whose entry (the record of type 0x0085) gets the
-// sheet's stream position plus shift.
-QByteArray recordStream(const std::vector<Rec> &globals, const std::vector<Rec> &sheet, int shift = 0) {
-  QByteArray g, sh;
-  qsizetype entry = -1;
-  for (const Rec &r : globals) {
-    g += le({r.type, int(r.data.size())});
-    if (r.type == 0x0085)
-      entry = g.size();
-    g += r.data;
-  }
-  for (const Rec &r : sheet)
-    sh += le({r.type, int(r.data.size())}) + r.data;
-  if (entry >= 0)
-    g.replace(entry, 4, le32(quint32(g.size() + shift)));
-  return g + sh;
-}
-
-QString writeCompound(const tq::test::TempFolder &folder, const QByteArray &stream, const QString &name) {
-  QByteArray file;
-  EXPECT_FALSE(CompoundFile::build(stream, name, file));
-  return folder.write(QStringLiteral("records.xls"), file);
-}
-
 TEST(WorkbookTest, ReadsExcel5WorkbooksInTheirCodePageWithFormulaResults) {
   // An Excel 95 workbook in GBK: sheet 工资表 with 收款, 12.5, a formula
   // showing 42, a formula showing 合计, and 7 as a compact number.
@@ -703,20 +658,6 @@ TEST(WorkbookTest, NumberFormatsThatShowDatesAndTimes) {
   };
   for (const auto &[format, kind] : cases)
     EXPECT_EQ(WorkbookStream::dateKind(QString::fromUtf8(format)), kind) << format;
-}
-
-TEST(WorkbookTest, TextsFreexlWouldMisreadAreRefused) {
-  // A cell of 9000 Chinese characters runs over three records, which freexl
-  // reads wrongly (past its buffer); the reader refuses the workbook.
-  tq::test::TempFolder folder;
-  Workbook book;
-  book.sheets.emplace_back();
-  book.sheets[0].setText(0, 0, QString(9000, QChar(u'账')));
-  const QString path = folder.file(QStringLiteral("long.xls"));
-  ASSERT_FALSE(WorkbookWriter::write(book, path));
-  const auto result = WorkbookReader::read(path);
-  EXPECT_EQ(result.error.code, Error::Code::Unsupported);
-  EXPECT_TRUE(result.workbook.sheets.empty());
 }
 
 TEST(WorkbookTest, WhatTheFormatCannotHoldIsRefusedBeforeWriting) {

@@ -5,7 +5,6 @@
 
 #include <QFile>
 #include <QFileInfo>
-#include <QHash>
 
 #include <freexl.h>
 
@@ -79,22 +78,15 @@ Cell numberCell(double value, const WorkbookStream::Layout &layout, size_t sheet
   return Cell::number(value);
 }
 
-// What the cells' texts of one workbook add up to while it is read: one
-// shared string may stand in millions of cells, so the texts are counted
-// where they are decoded and each shared string is decoded once.
-struct TextBudget {
-  qint64 characters = 0;
-  QHash<const char *, QString> shared;
-};
-
-Error readSheet(const void *handle, unsigned short index, const WorkbookStream::Layout &layout, Sheet &sheet,
-                TextBudget &texts) {
-  const char *name = nullptr;
-  if (freexl_get_worksheet_name(handle, index, &name) != FREEXL_OK ||
-      freexl_select_active_worksheet(handle, index) != FREEXL_OK)
+// freexl gives the numbers; the texts come from the rebuilt stream's
+// layout, in cell order.
+Error readSheet(const void *handle, unsigned short index, const WorkbookStream::Layout &layout,
+                Sheet &sheet) {
+  if (freexl_select_active_worksheet(handle, index) != FREEXL_OK || index >= layout.sheetNames.size() ||
+      index >= layout.texts.size())
     return fail(Error::Code::Damaged,
                 QStringLiteral("Sheet %1 of the workbook cannot be read.").arg(index + 1));
-  sheet.setName(QString::fromUtf8(name ? name : ""));
+  sheet.setName(layout.sheetNames[index]);
   unsigned int rows = 0;
   unsigned short columns = 0;
   if (freexl_worksheet_dimensions(handle, &rows, &columns) != FREEXL_OK)
@@ -102,8 +94,17 @@ Error readSheet(const void *handle, unsigned short index, const WorkbookStream::
                 QStringLiteral("Sheet %1 of the workbook cannot be read.").arg(index + 1));
   rows = std::min<unsigned int>(rows, MaxRows);
   columns = std::min<unsigned short>(columns, MaxColumns);
+  const std::vector<WorkbookStream::Text> &texts = layout.texts[index];
+  auto text = texts.begin();
   for (unsigned int r = 0; r < rows; ++r) {
     for (unsigned short c = 0; c < columns; ++c) {
+      const quint32 key = quint32(r) << 8 | c;
+      while (text != texts.end() && text->key < key)
+        ++text;
+      if (text != texts.end() && text->key == key) {
+        sheet.setCell(int(r), int(c), Cell::text(text->text));
+        continue;
+      }
       FreeXL_CellValue value;
       const int rc = freexl_get_cell_value(handle, r, c, &value);
       if (rc != FREEXL_OK)
@@ -119,24 +120,6 @@ Error readSheet(const void *handle, unsigned short index, const WorkbookStream::
       case FREEXL_CELL_DOUBLE:
         sheet.setCell(int(r), int(c), numberCell(value.value.double_value, layout, index, r, c));
         break;
-      case FREEXL_CELL_TEXT:
-      case FREEXL_CELL_SST_TEXT: {
-        const char *utf8 = value.value.text_value ? value.value.text_value : "";
-        QString text;
-        if (value.type == FREEXL_CELL_SST_TEXT) {
-          auto at = texts.shared.find(utf8);
-          if (at == texts.shared.end())
-            at = texts.shared.insert(utf8, QString::fromUtf8(utf8));
-          text = *at;
-        } else {
-          text = QString::fromUtf8(utf8);
-        }
-        texts.characters += text.size();
-        if (texts.characters > WorkbookReader::MaxTextCharacters)
-          return fail(Error::Code::TooLarge, QStringLiteral("The texts of the workbook are too long."));
-        sheet.setCell(int(r), int(c), Cell::text(text));
-        break;
-      }
       default:
         break; // empty
       }
@@ -214,10 +197,9 @@ Error readAll(const QString &path, Workbook &book) {
   unsigned int sheets = 0;
   if (freexl_get_info(raw, FREEXL_BIFF_SHEET_COUNT, &sheets) != FREEXL_OK)
     return openError(FREEXL_BIFF_WORKBOOK_NOT_FOUND, path);
-  TextBudget texts;
   for (unsigned int i = 0; i < sheets && i < 0xFFFF; ++i) {
     Sheet sheet;
-    if (Error e = readSheet(raw, static_cast<unsigned short>(i), layout, sheet, texts))
+    if (Error e = readSheet(raw, static_cast<unsigned short>(i), layout, sheet))
       return e;
     book.sheets.push_back(std::move(sheet));
   }

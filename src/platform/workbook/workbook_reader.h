@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/workbook/workbook.h"
+#include "platform/workbook/workbook_stream.h"
 
 namespace tq::workbook {
 
@@ -21,7 +22,7 @@ public:
   static constexpr qint64 MaxFileSize = qint64(512) << 20;
   // The cells' texts together, in characters: a file within its size can
   // still name one long shared string in millions of cells.
-  static constexpr qint64 MaxTextCharacters = qint64(512) << 20;
+  static constexpr qint64 MaxTextCharacters = WorkbookStream::MaxTextCharacters;
 
   static Result read(const QString &path);
 };

@@ -1,9 +1,12 @@
 #include "platform/workbook/workbook_stream.h"
 
+#include "platform/workbook/workbook_text.h"
+
 #include <QHash>
 #include <QSet>
 
 #include <algorithm>
+#include <cstring>
 #include <limits>
 #include <vector>
 
@@ -25,6 +28,7 @@ enum : quint16 {
   RecSst = 0x00FC,
   RecLabelSst = 0x00FD,
   RecDimensions = 0x0200,
+  RecBoolErr = 0x0205,
   RecNumber = 0x0203,
   RecLabel = 0x0204,
   RecString = 0x0207,
@@ -115,14 +119,18 @@ void putString(QByteArray &b, const Chars &s, bool biff8, bool shortLength) {
   b += s.bytes;
 }
 
-// Walks the shared strings over SST and its CONTINUE records. Characters
+// Reads the shared strings over SST and its CONTINUE records. Characters
 // that run on into a CONTINUE record start there with a flag byte of their
-// own. freexl reads a string split once; one split across three records it
-// misreads, so such a workbook is refused.
-Error checkSharedStrings(const std::vector<QByteArray> &parts, quint32 &count) {
+// own, so one string may be compressed in one record and UTF-16 in the
+// next.
+Error readSharedStrings(const std::vector<QByteArray> &parts, std::vector<QString> &strings) {
   if (parts[0].size() < 8)
     return damaged(QStringLiteral("its shared strings are cut short"));
-  count = u32(parts[0].constData() + 4);
+  // The count is the file's word: the strings are taken as they are read,
+  // and no workbook of the cells read holds more.
+  const quint32 count = u32(parts[0].constData() + 4);
+  if (count > quint32(WorkbookStream::MaxCellArea))
+    return Error{Error::Code::TooLarge, QStringLiteral("The workbook holds too many texts.")};
   size_t part = 0;
   qsizetype at = 8;
   const auto left = [&] { return parts[part].size() - at; };
@@ -156,10 +164,12 @@ Error checkSharedStrings(const std::vector<QByteArray> &parts, quint32 &count) {
       extra += u32(parts[part].constData() + at);
       at += 4;
     }
-    int charSize = (flags & 0x01) ? 2 : 1;
-    int splits = 0;
+    bool wide = flags & 0x01;
+    QString text;
     while (chars > 0) {
+      const int charSize = wide ? 2 : 1;
       const qsizetype take = std::min<qsizetype>(chars, left() / charSize);
+      text += biff8Text(QByteArray::fromRawData(parts[part].constData() + at, take * charSize), wide);
       chars -= take;
       at += take * charSize;
       if (chars == 0)
@@ -168,11 +178,7 @@ Error checkSharedStrings(const std::vector<QByteArray> &parts, quint32 &count) {
         return damaged(QStringLiteral("a shared string is split inside a character"));
       if (!next() || left() < 1)
         return damaged(QStringLiteral("its shared strings are cut short"));
-      if (++splits > 1)
-        return Error{Error::Code::Unsupported,
-                     QStringLiteral("The workbook holds a cell text too long for the reader "
-                                    "(some thousands of characters).")};
-      charSize = (quint8(parts[part][at]) & 0x01) ? 2 : 1;
+      wide = quint8(parts[part][at]) & 0x01;
       at += 1;
     }
     while (extra > 0) { // formatting runs and phonetic text may run on without a flag byte
@@ -182,8 +188,57 @@ Error checkSharedStrings(const std::vector<QByteArray> &parts, quint32 &count) {
       if (extra > 0 && !next())
         return damaged(QStringLiteral("its shared strings are cut short"));
     }
+    strings.push_back(std::move(text));
   }
   return {};
+}
+
+// The value of a compact number (RK): a 30-bit integer or the high half of
+// a double, either perhaps a hundredth.
+double rkValue(quint32 rk) {
+  double v = 0;
+  if (rk & 0x02) {
+    v = double(qint32(rk) >> 2);
+  } else {
+    const quint64 bits = quint64(rk & 0xFFFFFFFCu) << 32;
+    std::memcpy(&v, &bits, sizeof v);
+  }
+  return (rk & 0x01) ? v / 100 : v;
+}
+
+double f64(const char *p) {
+  quint64 bits = 0;
+  for (int k = 7; k >= 0; --k)
+    bits = bits << 8 | quint8(p[k]);
+  double v = 0;
+  std::memcpy(&v, &bits, sizeof v);
+  return v;
+}
+
+// What a Boolean or an error value shows (BOOLERR records and formula
+// results), as Excel and LibreOffice show them; empty for an error code
+// Excel does not have.
+QString boolErrText(quint8 value, bool error) {
+  if (!error)
+    return value ? QStringLiteral("TRUE") : QStringLiteral("FALSE");
+  switch (value) {
+  case 0x00:
+    return QStringLiteral("#NULL!");
+  case 0x07:
+    return QStringLiteral("#DIV/0!");
+  case 0x0F:
+    return QStringLiteral("#VALUE!");
+  case 0x17:
+    return QStringLiteral("#REF!");
+  case 0x1D:
+    return QStringLiteral("#NAME?");
+  case 0x24:
+    return QStringLiteral("#NUM!");
+  case 0x2A:
+    return QStringLiteral("#N/A");
+  default:
+    return {};
+  }
 }
 
 class Rebuilder {
@@ -240,6 +295,7 @@ public:
 private:
   struct Sheet {
     quint32 offset;
+    Chars name;
   };
 
   // Every record's length is checked once, up front; the records are then
@@ -289,8 +345,7 @@ private:
       const QByteArray &d = r.data;
       switch (r.type) {
       case RecEof:
-        keep(RecEof, {});
-        return {};
+        return endGlobals();
       case RecFilePass:
         return Error{Error::Code::Encrypted, QStringLiteral("The workbook is protected with a password.")};
       case RecCodePage:
@@ -300,7 +355,7 @@ private:
         if (r.type == RecDateMode)
           layout_.dateBase = u16(d.constData()) == 1 ? DateBase::Base1904 : DateBase::Base1900;
         else
-          keep(r.type, d);
+          codePage_ = u16(d.constData());
         break;
       case RecXf: {
         if (d.size() < (biff8_ ? 20 : 16))
@@ -316,23 +371,21 @@ private:
         if (d.size() < 2 || !readString(d, 2, biff8_, !biff8_, false, s))
           return damaged(QStringLiteral("a number format is cut short"));
         // Only the format's letters matter, so 8-bit text reads as Latin-1.
-        QString code;
-        for (qsizetype k = 0; s.wide && k + 1 < s.bytes.size(); k += 2)
-          code.append(QChar(u16(s.bytes.constData() + k)));
-        if (!s.wide)
-          code = QString::fromLatin1(s.bytes);
-        formats_.insert(u16(d.constData()), code);
+        formats_.insert(u16(d.constData()), biff8Text(s.bytes, s.wide));
         break;
       }
       case RecBoundSheet: {
         Chars s;
         if (d.size() < 6 || !readString(d, 6, biff8_, true, false, s) || s.count == 0)
           return damaged(QStringLiteral("a sheet entry is cut short"));
+        // freexl gets the sheet's number for its name; the name is read
+        // here once the code page is known.
         QByteArray b = d.left(6);
         b[0] = b[1] = b[2] = b[3] = 0; // the position is filled in when the streams are laid out
-        putString(b, s, biff8_, true);
+        const QByteArray number = QByteArray::number(qulonglong(sheets_.size() + 1));
+        putString(b, Chars{quint16(number.size()), false, number}, biff8_, true);
         keep(r.type, b);
-        sheets_.push_back({u32(d.constData())});
+        sheets_.push_back({u32(d.constData()), s});
         break;
       }
       case RecSst: {
@@ -345,11 +398,12 @@ private:
           parts.push_back(k.data);
           last = k;
         }
-        if (Error e = checkSharedStrings(parts, sstCount_))
+        if (Error e = readSharedStrings(parts, shared_))
           return e;
-        keep(RecSst, d);
-        for (size_t k = 1; k < parts.size(); ++k)
-          keep(RecContinue, parts[k]);
+        for (const QString &text : shared_)
+          decoded_ += text.size();
+        if (Error e = weighTexts())
+          return e;
         r = last;
         break;
       }
@@ -360,9 +414,47 @@ private:
     return damaged(QStringLiteral("its globals have no end"));
   }
 
+  // Excel 5/95 texts are in the workbook's code page (Windows Latin 1 when
+  // it names none); freexl sees no text of them, so it is told a code page
+  // it always takes.
+  Error endGlobals() {
+    if (!biff8_) {
+      const quint16 codePage = codePage_.value_or(1252);
+      decoder_.emplace(codePage);
+      if (!decoder_->ok())
+        return Error{
+            Error::Code::Unsupported,
+            QStringLiteral("The workbook is written in code page %1, which cannot be read.").arg(codePage)};
+      QByteArray setting;
+      put16(setting, 1252);
+      globals_.insert(globals_.begin() + 1, Record{RecCodePage, 0, setting});
+    } else if (codePage_) {
+      QByteArray setting;
+      put16(setting, *codePage_);
+      globals_.insert(globals_.begin() + 1, Record{RecCodePage, 0, setting});
+    }
+    for (const Sheet &sh : sheets_) {
+      layout_.sheetNames.push_back(text(sh.name));
+      decoded_ += layout_.sheetNames.back().size();
+    }
+    keep(RecEof, {});
+    return weighTexts();
+  }
+
+  QString text(const Chars &s) { return biff8_ ? biff8Text(s.bytes, s.wide) : decoder_->decode(s.bytes); }
+
+  // The texts read so far, and the cells' texts (one shared string may
+  // stand in millions of cells).
+  Error weighTexts() const {
+    if (decoded_ > WorkbookStream::MaxTextCharacters || shown_ > WorkbookStream::MaxTextCharacters ||
+        shared_.size() > size_t(WorkbookStream::MaxCellArea))
+      return Error{Error::Code::TooLarge, QStringLiteral("The texts of the workbook are too long.")};
+    return {};
+  }
+
   // A cell as the sheet gives it: where its record lies, and how the
-  // rebuilt record is made from it.
-  enum class CellKind : quint8 { Number, Rk, LabelSst, Label, MulRkPart, FormulaNumber, FormulaText };
+  // rebuilt record or its text is made from it.
+  enum class CellKind : quint8 { Number, Rk, LabelSst, Label, MulRkPart, FormulaNumber, FormulaText, Shown };
   struct CellRef {
     quint32 key;  // row << 8 | column
     quint32 at;   // the cell's record
@@ -419,6 +511,7 @@ private:
       case RecRString:
       case RecMulRk:
       case RecFormula:
+      case RecBoolErr:
         if (d.size() < 6 || column >= MaxColumns)
           return damaged(QStringLiteral("a cell lies outside the sheet"));
         break;
@@ -436,8 +529,13 @@ private:
           return damaged(QStringLiteral("a number cell has the wrong length"));
         cell(CellKind::Rk, r, row, column);
         break;
+      case RecBoolErr:
+        if (d.size() < 8) // LibreOffice adds a byte
+          return damaged(QStringLiteral("a Boolean cell is cut short"));
+        cell(CellKind::Shown, r, row, column);
+        break;
       case RecLabelSst:
-        if (d.size() != 10 || u32(d.constData() + 6) >= sstCount_)
+        if (d.size() != 10 || u32(d.constData() + 6) >= shared_.size())
           return damaged(QStringLiteral("a text cell names no shared string"));
         cell(CellKind::LabelSst, r, row, column);
         break;
@@ -474,6 +572,8 @@ private:
           if (k.offset >= 0 && k.type == RecString && readString(k.data, 0, biff8_, false, false, s) &&
               s.count > 0)
             cell(CellKind::FormulaText, r, row, column, 0, k.offset);
+        } else if (quint8(d[6]) == 1 || quint8(d[6]) == 2) { // a Boolean or an error value
+          cell(CellKind::Shown, r, row, column);
         }
         break;
       }
@@ -509,24 +609,77 @@ private:
     put16(out, quint16(dim.size()));
     out += dim;
     QHash<quint32, WorkbookStream::DateKind> dates;
+    std::vector<WorkbookStream::Text> texts;
     for (size_t i = 0; i < cells.size(); ++i) {
       if (i + 1 < cells.size() && cells[i + 1].key == cells[i].key)
         continue;
-      const quint16 type = putCell(out, cells[i]);
+      const CellRef &c = cells[i];
+      if (std::optional<QString> shown = shownText(c)) {
+        if (shown->isEmpty())
+          continue;
+        shown_ += shown->size();
+        if (Error e = weighTexts())
+          return e;
+        texts.push_back({c.key, std::move(*shown)});
+        continue;
+      }
+      const quint16 type = putCell(out, c);
       if (type == RecNumber || type == RecRk) {
         // The record just put: its cell format follows row and column.
         const qsizetype data = out.size() - (type == RecNumber ? 14 : 10);
         if (const auto kind = kindOfXf(u16(out.constData() + data + 4)))
-          dates.insert(cells[i].key, *kind);
+          dates.insert(c.key, *kind);
       }
     }
     layout_.dateCells.push_back(dates);
+    layout_.texts.push_back(std::move(texts));
     put16(out, RecEof);
     put16(out, 0);
     return {};
   }
 
-  // Puts the cell's rebuilt record; returns its type.
+  // The text a cell shows, read here; nullopt for a number freexl reads.
+  std::optional<QString> shownText(const CellRef &c) {
+    const QByteArray d = at(c.at).data;
+    Chars s;
+    switch (c.kind) {
+    case CellKind::LabelSst:
+      return shared_[u32(d.constData() + 6)];
+    case CellKind::Label: // checked when the cell was read
+      readString(d, 6, biff8_, false, false, s);
+      return text(s);
+    case CellKind::FormulaText:
+      readString(at(c.text).data, 0, biff8_, false, false, s);
+      return text(s);
+    case CellKind::Shown: // a BOOLERR record, or a formula's Boolean or error result
+      if (quint16(at(c.at).type) == RecBoolErr)
+        return boolErrText(quint8(d[6]), d[7] != 0);
+      return boolErrText(quint8(d[8]), quint8(d[6]) == 2);
+    case CellKind::Number:
+    case CellKind::FormulaNumber:
+      return elapsed(u16(d.constData() + 4), f64(d.constData() + 6));
+    case CellKind::Rk:
+      return elapsed(u16(d.constData() + 4), rkValue(u32(d.constData() + 6)));
+    case CellKind::MulRkPart:
+      return elapsed(u16(d.constData() + 4 + 6 * c.part), rkValue(u32(d.constData() + 6 + 6 * c.part)));
+    }
+    return std::nullopt;
+  }
+
+  // A number under an elapsed-time format, as it shows it.
+  std::optional<QString> elapsed(quint16 xf, double value) const {
+    if (xf >= xfFormats_.size())
+      return std::nullopt;
+    const quint16 format = xfFormats_[xf];
+    const auto own = formats_.constFind(format);
+    if (own != formats_.constEnd())
+      return WorkbookStream::elapsedText(value, *own);
+    if (format == 46) // built in
+      return WorkbookStream::elapsedText(value, QStringLiteral("[h]:mm:ss"));
+    return std::nullopt;
+  }
+
+  // Puts the number cell's rebuilt record; returns its type.
   quint16 putCell(QByteArray &out, const CellRef &c) const {
     const QByteArray d = at(c.at).data;
     const auto put = [&out](quint16 type, const QByteArray &data) {
@@ -540,8 +693,6 @@ private:
       return put(RecNumber, d);
     case CellKind::Rk:
       return put(RecRk, d);
-    case CellKind::LabelSst:
-      return put(RecLabelSst, d);
     case CellKind::FormulaNumber:
       return put(RecNumber, d.left(14));
     case CellKind::MulRkPart: {
@@ -551,20 +702,9 @@ private:
       rk += d.mid(4 + 6 * c.part, 6);
       return put(RecRk, rk);
     }
-    case CellKind::Label:
-    case CellKind::FormulaText: {
-      // Checked when the cell was read.
-      Chars s;
-      if (c.kind == CellKind::Label)
-        readString(d, 6, biff8_, false, false, s);
-      else
-        readString(at(c.text).data, 0, biff8_, false, false, s);
-      QByteArray b = d.left(6);
-      putString(b, s, biff8_, false);
-      return put(RecLabel, b);
+    default:
+      return 0; // texts come beside the stream
     }
-    }
-    return 0;
   }
 
   const QByteArray &stream_;
@@ -600,7 +740,11 @@ private:
   QHash<quint16, QString> formats_;
   bool biff8_ = true;
   bool sstSeen_ = false;
-  quint32 sstCount_ = 0;
+  std::vector<QString> shared_;
+  std::optional<quint16> codePage_;
+  std::optional<CodePage> decoder_;
+  qint64 decoded_ = 0; // characters of the texts read
+  qint64 shown_ = 0;   // characters of the cells' texts
 };
 
 } // namespace
@@ -609,65 +753,8 @@ Error WorkbookStream::rebuild(const QByteArray &stream, QByteArray &clean, Layou
   clean.clear();
   Rebuilder rebuilder(stream);
   Error e = rebuilder.run(clean);
-  layout = e ? Layout() : rebuilder.layout_;
+  layout = e ? Layout() : std::move(rebuilder.layout_);
   return e;
-}
-
-std::optional<WorkbookStream::DateKind> WorkbookStream::dateKind(const QString &format) {
-  // Only the first section (positive numbers) counts; quoted text, escaped
-  // characters and bracketed colours, conditions and locales show nothing,
-  // but [h], [m] and [s] are elapsed times.
-  bool date = false, time = false, minutes = false;
-  bool quoted = false;
-  for (qsizetype i = 0; i < format.size(); ++i) {
-    const QChar ch = format[i];
-    if (quoted) {
-      quoted = ch != QLatin1Char('"');
-      continue;
-    }
-    if (ch == QLatin1Char('"')) {
-      quoted = true;
-    } else if (ch == QLatin1Char('\\') || ch == QLatin1Char('_') || ch == QLatin1Char('*')) {
-      ++i;
-    } else if (ch == QLatin1Char(';')) {
-      break;
-    } else if (ch == QLatin1Char('[')) {
-      const qsizetype end = format.indexOf(QLatin1Char(']'), i);
-      const QString inside = format.mid(i + 1, end < 0 ? -1 : end - i - 1).toLower();
-      if (!inside.isEmpty() && (inside.count(inside[0]) == inside.size()) &&
-          (inside[0] == QLatin1Char('h') || inside[0] == QLatin1Char('m') || inside[0] == QLatin1Char('s')))
-        time = true;
-      if (end < 0)
-        break;
-      i = end;
-    } else {
-      switch (ch.toLower().unicode()) {
-      case 'y':
-      case 'd':
-        date = true;
-        break;
-      case 'h':
-      case 's':
-        time = true;
-        break;
-      case 'm':
-        minutes = true;
-        break;
-      default:
-        break;
-      }
-    }
-  }
-  // m alone is a month; next to hours or seconds it is minutes.
-  if (minutes && !time)
-    date = true;
-  if (date && time)
-    return DateKind::DateTime;
-  if (date)
-    return DateKind::Date;
-  if (time)
-    return DateKind::Time;
-  return std::nullopt;
 }
 
 } // namespace tq::workbook
