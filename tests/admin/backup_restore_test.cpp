@@ -591,10 +591,10 @@ TEST_F(KillTest, KilledBackupLeavesAccountSetAndBackupWhole) {
     SCOPED_TRACE(ms);
     runAndKill(QStringLiteral("backup"), ms);
     EXPECT_EQ(contents(source), expected);
-    // (Qt's runtime folder of a user without one aside.)
+    // (The test world's own home and Qt's runtime folder aside.)
     EXPECT_EQ(QDir(temp)
                   .entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot)
-                  .filter(QRegularExpression(QStringLiteral("^(?!runtime-)"))),
+                  .filter(QRegularExpression(QStringLiteral("^(?!runtime-|tq-home-)"))),
               QStringList());
     QString error;
     const auto bytes = backup_format::unpack(readFile(backup), &error);

@@ -4,6 +4,7 @@
 // tmpfs of its own, so root only.
 #include "admin/account_set_backup.h"
 #include "admin/admin_commands.h"
+#include "admin/new_account_set.h"
 #include "admin_fixture.h"
 #include "platform/db/file_error.h"
 #include "platform/workbook/workbook_writer.h"
@@ -130,6 +131,24 @@ TEST_F(DiskTroubleTest, ARestoreOntoAFullDiskOrAMountPointIsRefusedAndTheTargetS
   EXPECT_EQ(error, QStringLiteral("无法写入目标文件：") + db::fileErrorText(EBUSY, mountedOver) +
                        QStringLiteral("。"));
   EXPECT_EQ(readFile(target), before);
+  // Nothing can be written beside a target on a read-only disk.
+  readOnly();
+  EXPECT_EQ(restoreBackup(backup, target, test::accountSetPassword(), &error), RestoreResult::Refused);
+  EXPECT_EQ(error, QStringLiteral("无法在目标文件夹中写入文件：") + db::fileErrorText(EROFS, disk) +
+                       QStringLiteral("。"));
+  EXPECT_EQ(readFile(target), before);
+}
+
+TEST_F(DiskTroubleTest, ANewAccountSetOnAFullDiskSaysSoAndLeavesNoFile) {
+  fill();
+  const QString fresh = disk + QStringLiteral("/新账套.P17");
+  NewAccountSet dialog(db());
+  QString error;
+  EXPECT_FALSE(dialog.create(fresh, QStringLiteral("新公司"), QStringLiteral("2024年05月"),
+                             test::accountSetPassword(), &error));
+  EXPECT_EQ(error,
+            QStringLiteral("无法创建账套文件：") + db::fileErrorText(ENOSPC, fresh) + QStringLiteral("。"));
+  EXPECT_FALSE(QFile::exists(fresh));
 }
 
 TEST_F(DiskTroubleTest, SavesCompactionAndExportsOnAFullDiskSayTheDiskIsFull) {
