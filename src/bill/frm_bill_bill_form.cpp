@@ -236,6 +236,9 @@ void FrmBill_BillForm::LoadNote() {
   if (!session.isOpen())
     return;
   RecordLoad::LoadNote(*this, session.db(), data::QueryWindowState::current());
+  // What the stored bill holds is no input to compute from.
+  formulaInputs_ = TemplateFormula::inputs(
+      header_.formula, rows_, [this](const QString &name) -> QObject * { return element(name); });
 }
 
 void FrmBill_BillForm::SetNavButtons() {
@@ -335,7 +338,7 @@ void FrmBill_BillForm::saveCommand() {
   if (!Save())
     return;
   ui::info(QStringLiteral("保存成功！"));
-  RunFormula();
+  formulaAfterInput();
   // The next number follows a new bill. A record saved over keeps its own,
   // and so does one just added from a stored bill, which the form shows
   // from then on: a later cover would carry the stepped number into it.
@@ -352,8 +355,10 @@ void FrmBill_BillForm::navigate(const QString &caption) {
   if (which < 0 || !commandEnabled(caption))
     return;
   commitInput();
-  if (isModified() && ui::ask(QStringLiteral("数据已修改,是否保存？")))
-    Save();
+  // A save that fails (refused, cancelled) keeps the bill and the clerk's
+  // values where they are, as closing does.
+  if (isModified() && ui::ask(QStringLiteral("数据已修改,是否保存？")) && !Save())
+    return;
   data::QueryWindowState *q = data::QueryWindowState::current();
   // The query window may have turned to another template meanwhile.
   if (!q || !q->listsRecordsOf(templateName_) || q->recordCount() == 0)
@@ -413,8 +418,28 @@ QObject *FrmBill_BillForm::Controls(const QString &controlName) const {
 }
 
 void FrmBill_BillForm::RunFormula() {
-  TemplateFormula::run(host_->engine(), header_.formula, rows_,
-                       [this](const QString &name) -> QObject * { return element(name); });
+  const auto lookup = [this](const QString &name) -> QObject * { return element(name); };
+  const bool edited = isModified();
+  const QString error =
+      TemplateFormula::evaluate(host_->engine(), header_.formula, rows_, lookup,
+                                TemplateFormula::ErrorLines::InFormula, TemplateFormula::WriteBack::Computed);
+  // Told once: the formula runs again at every focus change, and a message
+  // each time would keep the clerk from saving or closing the bill.
+  if (!error.isEmpty() && !formulaErrorTold_) {
+    formulaErrorTold_ = true;
+    ui::warn(error);
+  }
+  formulaInputs_ = TemplateFormula::inputs(header_.formula, rows_, lookup);
+  if (!edited)
+    setModified(false);
+}
+
+void FrmBill_BillForm::formulaAfterInput() {
+  if (recordId_ == 0 ||
+      TemplateFormula::inputs(header_.formula, rows_, [this](const QString &name) -> QObject * {
+        return element(name);
+      }) != formulaInputs_)
+    RunFormula();
 }
 
 bool FrmBill_BillForm::CheckDate() {

@@ -166,8 +166,16 @@ public:
   // preview's adjust mode stored moved positions).
   void refreshPrintBoxes();
 
-  // Evaluates the template formula over the elements' current values.
+  // Evaluates the template formula over the elements' current values. It
+  // writes back only what it computed, and its writes are no edit of the
+  // bill. A broken formula is told once per window and stops nothing.
   virtual void RunFormula();
+  // The formula at the moments the clerk's input may call for it (an
+  // element left, a grid cell changed, a bill saved): on a new bill each
+  // time, on a stored one only when a value the formula reads has changed
+  // since the bill was loaded or the formula last ran, so that opening,
+  // turning to and saving a stored bill leave it as it is stored.
+  void formulaAfterInput();
   // Runs the procedure of a script text in the window's engine; true when
   // the script cancelled (My.CancelCode) or failed (the error has been
   // shown). Note the order: the procedure first.
@@ -204,7 +212,7 @@ protected:
   bool runTemplateEvent(const QString &procedure) override { return MyCode(procedure, header_.code); }
   void commitInput() override;
   void hostSetNavButtons() override { SetNavButtons(); }
-  void hostRunFormula() override { RunFormula(); }
+  void hostRunFormula() override { formulaAfterInput(); }
   bool hostSave() override { return Save(); }
   void clearModified() override;
   void showStamp(const QString &number, const QString &status) override;
@@ -248,6 +256,9 @@ private:
   std::unique_ptr<BillCommands> commands_;
   ElementEvents *events_ = nullptr;
   bool unloaded_ = false;
+  // The values the formula read when it last ran or the bill was loaded.
+  QHash<QString, QString> formulaInputs_;
+  bool formulaErrorTold_ = false;
 };
 
 } // namespace tq::bill

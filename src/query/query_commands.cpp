@@ -56,6 +56,20 @@ namespace tq::query {
 
 namespace {
 constexpr int kTwips = 15;
+
+// What the grid shows in a cell ("1,234,000.50", "√" for a tick), not the
+// stored value; a number without a format in full, as on the screen.
+QString shownCellText(const SheetView &grid, int row, int column) {
+  const SheetColumnStyle *style = grid.columnStyle(column);
+  const bool check = style && style->kind == SheetCellKind::Check;
+  const QVariant value = grid.model()->index(grid.shownRow(row), column).data(Qt::DisplayRole);
+  QString text = check ? value.toString() : style ? sheetCellText(*style, value) : sheetPlainText(value);
+  if (check) {
+    text.replace(QLatin1Char('1'), QStringLiteral("√"));
+    text.remove(QLatin1Char('0'));
+  }
+  return text;
+}
 } // namespace
 
 void FrmBill_Query::statusCommand(const QString &caption) {
@@ -229,8 +243,7 @@ void FrmBill_Query::RunTemplateFormula(int row) {
     script_ = std::make_unique<vbscript::Engine>();
   const auto fail = [&] {
     const vbscript::ScriptError &e = script_->error();
-    ui::warn(QStringLiteral("模板公式第") + QString::number(e.line - lines) +
-             QStringLiteral("行语法错误，错误类型为：") + e.description + QStringLiteral(",请检查！"));
+    ui::warn(vbscript::formulaErrorText(e.line - lines, e.description));
   };
   if (!script_->addCode(code + formula)) {
     fail();
@@ -375,8 +388,9 @@ void FrmBill_Query::ExportToExcel() {
     if (grid_->isColumnHidden(c))
       continue;
     table.setText(0, k, model_->fieldOf(c));
+    // The cells as the list shows and prints them.
     for (int r = 0; r < model_->rowCount(); ++r)
-      table.setText(r + 1, k, model_->cellText(r, c));
+      table.setText(r + 1, k, shownCellText(*grid_, r, c));
     table.setColumnWidth(k, grid_->columnWidthTwips(c) / 126);
     ++k;
   }
@@ -413,7 +427,6 @@ void FrmBill_Query::DrawGrid(bool NowPrint) {
   for (int c = first; c < model_->columnCount(); ++c) {
     engine.DrawColHeader(model_->fieldOf(c), float(grid_->columnWidthTwips(c)), 0);
     const SheetColumnStyle *style = grid_->columnStyle(c);
-    const bool check = style && style->kind == SheetCellKind::Check;
     int align = 0;
     if (style && style->kind == SheetCellKind::Number)
       align = 1;
@@ -421,17 +434,8 @@ void FrmBill_Query::DrawGrid(bool NowPrint) {
       align = 2;
     else if (style && (style->alignment & Qt::AlignRight))
       align = 1;
-    for (int r = 0; r < rows; ++r) {
-      // The list prints what the grid shows ("1,234,000.50"), not the stored
-      // value; a number without a format in full, as on the screen.
-      const QVariant value = grid_->model()->index(grid_->shownRow(r), c).data(Qt::DisplayRole);
-      QString text = check ? value.toString() : style ? sheetCellText(*style, value) : sheetPlainText(value);
-      if (check) {
-        text.replace(QLatin1Char('1'), QStringLiteral("√"));
-        text.remove(QLatin1Char('0'));
-      }
-      engine.DrawCell(text, r, c - first, align, 0);
-    }
+    for (int r = 0; r < rows; ++r)
+      engine.DrawCell(shownCellText(*grid_, r, c), r, c - first, align, 0);
   }
   ReportPageSetup::PrintSet(engine, CurrentPrinter::instance(), db_);
   showReportPreview(engine, NowPrint, this);

@@ -7,6 +7,7 @@
 #include "elements/text/combo_box.h"
 #include "elements/text/combo_parts.h"
 #include "elements/text/stextbox.h"
+#include "fake_query.h"
 #include "platform/db/schema.h"
 #include "support/account_set_fixture.h"
 #include "support/fake_opener.h"
@@ -20,49 +21,12 @@
 
 using namespace tq;
 using namespace tq::bill;
+using tq::test::FakeQuery;
 
 namespace {
 
 const QString T = QStringLiteral("T");
 const QString Table = QStringLiteral("票据查询_T");
-
-// The query window as both windows share it: its caption, and a grid over
-// a table's rows in ID order standing on one of them.
-class FakeQuery : public QueryWindowLink, public data::QueryWindowState {
-public:
-  FakeQuery(db::Database &db, const QString &mode, const QString &templateName, const QString &table)
-      : db_(db), mode_(mode), template_(templateName), table_(table) {
-    QueryWindowLink::setCurrent(this);
-    data::QueryWindowState::setCurrent(this);
-    addTable();
-    row_ = rows_.size();
-  }
-  ~FakeQuery() override { data::QueryWindowState::clear(this); }
-
-  QString caption() const override { return mode_ + QStringLiteral(" - ") + template_; }
-  QString templateName() const override { return template_; }
-  QString mode() const override { return mode_; }
-  QString tableName() const override { return table_; }
-  int recordCount() const override { return int(rows_.size()); }
-  int myRow() const override { return row_; }
-  void setMyRow(int row) override { row_ = row; }
-  QStringList columnHeaders() const override { return rows_.columns; }
-  QVariant currentValue(const QString &field) const override {
-    return row_ >= 1 && row_ <= rows_.size() ? rows_.value(row_ - 1, field) : QVariant();
-  }
-  qint64 currentRecordId() const override { return currentValue(QStringLiteral("ID")).toLongLong(); }
-  void addTable() override {
-    ++refreshes;
-    rows_ = *db_.select(QStringLiteral("SELECT * FROM \"%1\" ORDER BY ID").arg(table_));
-  }
-  int refreshes = 0;
-
-private:
-  db::Database &db_;
-  QString mode_, template_, table_;
-  db::Rows rows_;
-  int row_ = 0;
-};
 
 // The bill form with its template events recorded; the ones in `cancel`
 // cancel.
@@ -257,13 +221,14 @@ TEST_F(BillRecordsTest, RefusalsWriteNothing) {
 
 // Two clerks on one record: B changes 金额 while A has the record open; A's
 // save over A's own change of 金额 is refused and A's bill stays on screen.
-// Once A reloads, the save goes through; a save that writes only what A
-// edited leaves B's change in place.
+// Once A reloads, the save goes through; a change of B's to any column,
+// written by A's save or not, refuses A's cover.
 TEST_F(BillRecordsTest, CoverOverAnotherClerksChangeIsRefused) {
   addElement(T, QStringLiteral("收款人"), QStringLiteral("编辑框"), QRect(20, 20, 150, 24));
   addElement(T, QStringLiteral("金额"), QStringLiteral("编辑框"), QRect(20, 50, 150, 24));
   makeTable({{QStringLiteral("收款人"), db::textType(255)},
-             {QStringLiteral("金额"), db::columnType(db::JetType::Double)}});
+             {QStringLiteral("金额"), db::columnType(db::JetType::Double)},
+             {QStringLiteral("附注"), db::textType(255)}});
   const qint64 id =
       addRecord({{QStringLiteral("收款人"), QStringLiteral("甲")}, {QStringLiteral("金额"), 4.0}});
   db::Database other;
@@ -294,12 +259,27 @@ TEST_F(BillRecordsTest, CoverOverAnotherClerksChangeIsRefused) {
     ASSERT_TRUE(form->Save()) << payee;
     EXPECT_EQ(stored(id, QStringLiteral("收款人")), QString::fromUtf8(payee));
   }
+  // B's change of a column this save does not write refuses it too: the
+  // row keeps B's bill whole.
   ASSERT_TRUE(other.exec(QStringLiteral("UPDATE \"票据查询_T\" SET 金额 = 600 WHERE ID = ?"), {id}));
   setValue(QStringLiteral("收款人"), QStringLiteral("戊"));
   opener.queueAnswer(QVariant(QStringLiteral("Cover")));
-  ASSERT_TRUE(form->Save());
-  EXPECT_EQ(stored(id, QStringLiteral("收款人")), QStringLiteral("戊"));
+  ui.answer(MsgAnswer::Ok);
+  EXPECT_FALSE(form->Save());
+  EXPECT_EQ(ui.lastMessage().text, QStringLiteral("当前票据已被其他用户修改，无法覆盖！"));
+  EXPECT_EQ(stored(id, QStringLiteral("收款人")), QStringLiteral("丁"));
   EXPECT_DOUBLE_EQ(stored(id, QStringLiteral("金额")).toDouble(), 600);
+  // So does B's change of a column no element shows.
+  ASSERT_TRUE(other.exec(QStringLiteral("UPDATE \"票据查询_T\" SET 金额 = 4 WHERE ID = ?"), {id}));
+  query.addTable();
+  RecordLoad::LoadNote(*form, db(), &query);
+  ASSERT_TRUE(other.exec(QStringLiteral("UPDATE \"票据查询_T\" SET 附注 = '乙改' WHERE ID = ?"), {id}));
+  setValue(QStringLiteral("收款人"), QStringLiteral("戊"));
+  opener.queueAnswer(QVariant(QStringLiteral("Cover")));
+  ui.answer(MsgAnswer::Ok);
+  EXPECT_FALSE(form->Save());
+  EXPECT_EQ(ui.lastMessage().text, QStringLiteral("当前票据已被其他用户修改，无法覆盖！"));
+  EXPECT_EQ(stored(id, QStringLiteral("收款人")), QStringLiteral("丁"));
 }
 
 // The designer renames 收款人 while a bill form of the template is open: the
@@ -661,15 +641,8 @@ TEST_F(BillRecordsTest, ValuesFollowTheirKindAndPicturesTheirRule) {
 
 namespace {
 
-// Every column of a record as SQLite holds it (quote() tells 0 from 0.0,
-// '' from NULL, "88.50" from "88.5", text from bytes).
 QString rowAsStored(db::Database &db, qint64 id) {
-  QStringList columns;
-  for (const db::ColumnInfo &c : db::columns(db, Table))
-    columns << QStringLiteral("quote(%1)").arg(db::quoteName(c.name));
-  return db
-      .scalar(QStringLiteral("SELECT %1 FROM \"%2\" WHERE ID = ?").arg(columns.join(u"||'|'||"), Table), {id})
-      .toString();
+  return test::rowAsStored(db, Table, id);
 }
 
 } // namespace

@@ -216,7 +216,10 @@ TEST_F(BillScriptTest, EmptyFormulaChangesNothing) {
   EXPECT_EQ(value(w, QStringLiteral("数量")), QString());
 }
 
-TEST_F(BillScriptTest, FormulaComputesAndWritesNumbersBackInTheirPlainForm) {
+// The formula writes back what it computed; the values it only carried stay
+// as the elements hold them ("5.50", an empty number), so that a bill keeps
+// every value the formula did not compute.
+TEST_F(BillScriptTest, FormulaWritesBackWhatItComputedOnly) {
   addScriptedTemplate(QString(), QStringLiteral("[合计]=[单价]*[数量]\n[备注]=[备注]&\"!\""));
   for (const QString &n : {QStringLiteral("单价"), QStringLiteral("数量"), QStringLiteral("合计")})
     addElement(name, n, QStringLiteral("金额明细"), QRect(10, 10 + 30 * count++, 200, 30));
@@ -230,8 +233,8 @@ TEST_F(BillScriptTest, FormulaComputesAndWritesNumbersBackInTheirPlainForm) {
   w->RunFormula();
   EXPECT_TRUE(ui.shown().empty());
   EXPECT_EQ(value(w, QStringLiteral("合计")), QStringLiteral("10.00")); // as the amount keeps it
-  EXPECT_EQ(value(w, QStringLiteral("折扣")), QStringLiteral("5.5"));
-  EXPECT_EQ(value(w, QStringLiteral("税额")), QStringLiteral("0"));
+  EXPECT_EQ(value(w, QStringLiteral("折扣")), QStringLiteral("5.50"));
+  EXPECT_EQ(value(w, QStringLiteral("税额")), QString());
   EXPECT_EQ(value(w, QStringLiteral("备注")), QStringLiteral("说\"明\"!"));
 }
 

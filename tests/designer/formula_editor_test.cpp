@@ -108,6 +108,27 @@ TEST_F(FormulaEditorTest, OkSavesTheNormalisedTextIntoItsColumn) {
   EXPECT_EQ(header(QStringLiteral("模板代码")).toString(), QStringLiteral("End"));
 }
 
+// A formula that cannot run is saved as written all the same, with a warning
+// that names its line, so that the designer hears of it once rather than
+// every bill of the template.
+TEST_F(FormulaEditorTest, ABrokenFormulaIsSavedWithAWarning) {
+  FrmTemplateFormula w(QStringLiteral("模板公式"), T);
+  w.richTextBox1()->setPlainText(QStringLiteral("[合计]=1\n[合计]=(2"));
+  ui->answer(MsgAnswer::Ok);
+  w.ok();
+  EXPECT_TRUE(w.DialogResult());
+  EXPECT_EQ(header(QStringLiteral("模板公式")).toString(), QStringLiteral("[合计]=1\n[合计]=(2"));
+  ASSERT_EQ(ui->messageTexts().size(), 1);
+  EXPECT_TRUE(ui->lastMessage().text.startsWith(QStringLiteral("模板公式第2行语法错误，错误类型为：")))
+      << ui->lastMessage().text.toStdString();
+  EXPECT_EQ(ui->lastMessage().icon, MsgIcon::Exclamation);
+
+  FrmTemplateFormula sound(QStringLiteral("模板公式"), T);
+  sound.richTextBox1()->setPlainText(QStringLiteral("[合计]=1"));
+  sound.ok();
+  EXPECT_EQ(ui->messageTexts().size(), 1);
+}
+
 TEST_F(FormulaEditorTest, ElementCodeIsHandedBackAndNotWrittenToTheAccountSet) {
   // The designer keeps element code in its batch: answering No to saving the
   // template must leave the stored code as it was.
@@ -174,10 +195,12 @@ TEST_F(FormulaEditorTest, ClosingWithChangesAsks) {
   w.show();
   w.richTextBox1()->setPlainText(QStringLiteral("end"));
   ui->answer(MsgAnswer::Yes);
+  ui->answer(MsgAnswer::Ok); // "End" alone cannot run: saved, and said so
   w.close();
   EXPECT_FALSE(w.isVisible());
   EXPECT_TRUE(w.DialogResult());
   EXPECT_EQ(header(QStringLiteral("模板公式")).toString(), QStringLiteral("End"));
+  EXPECT_TRUE(ui->lastMessage().text.startsWith(QStringLiteral("模板公式第1行语法错误")));
 }
 
 TEST_F(FormulaEditorTest, RtfCarriesTheTextOnly) {

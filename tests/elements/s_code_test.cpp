@@ -148,6 +148,23 @@ TEST(SCode, RefusalsShowTheirMessageOnceAndLeaveTheAreaBlank) {
   EXPECT_FALSE(blank(code->Image()));
 }
 
+// A QR code of a bill whose value is Null or empty draws nothing, on screen
+// and on paper, as a barcode of no text draws nothing.
+TEST(SCode, AQrCodeWithoutAValueDrawsNothing) {
+  test::ScriptedUi ui;
+  QWidget container;
+  auto code = makeCode(&container, 160, 160);
+  code->setProperty("Value", QStringLiteral("NO0001"));
+  EXPECT_FALSE(blank(code->Image()));
+  EXPECT_FALSE(code->Symbol().isNull());
+  code->setProperty("Value", QString());
+  code->Refresh();
+  EXPECT_TRUE(blank(code->PicSource()->image));
+  EXPECT_TRUE(blank(code->Image()));
+  EXPECT_TRUE(code->Symbol().isNull()); // no modules go to paper
+  EXPECT_TRUE(ui.messageTexts().isEmpty());
+}
+
 TEST(SCode, SettersWaitForARedraw) {
   QWidget container;
   auto code = makeCode(&container, 200, 100);

@@ -238,6 +238,7 @@ TEST_F(RowCommands, RightNamesMapOntoTheirColumnsButTheWarningNamesTheAskedRight
 }
 
 TEST_F(RowCommands, ExportWritesVisibleColumnsWithTheirWidthsReadableByXlrd) {
+  ASSERT_TRUE(db().exec("UPDATE [票据查询_支票] SET 已审='1', 金额=1234.5 WHERE ID=1"));
   openWindow(QStringLiteral("票据查询 - 支票"));
   const QString path = folder.file(QStringLiteral("导出.xls"));
   ui.answerSaveFile(path);
@@ -265,6 +266,9 @@ print(json.dumps({"header": [sh.cell_value(0, c) for c in range(sh.ncols)], "row
       widths << window->grid()->columnWidthTwips(c) / 126 * 256;
       first << model()->cellText(0, c);
     }
+  // Each cell as the grid shows it: the amount in its format, the tick as a tick.
+  first[int(expected.indexOf(QStringLiteral("金额")))] = QStringLiteral("1,234.50");
+  first[int(expected.indexOf(QStringLiteral("已审")))] = QStringLiteral("√");
   ASSERT_FALSE(expected.contains(QStringLiteral("ID")));
   QStringList header, firstRow;
   for (const auto &v : out["header"].toArray())

@@ -13,6 +13,7 @@
 #include "platform/db/database.h"
 #include "platform/ui/program_folder.h"
 #include "support/account_set_fixture.h"
+#include "support/typing.h"
 #include "support/wait.h"
 
 #include <QAbstractButton>
@@ -243,20 +244,8 @@ void RoadTest::typeInto(QWidget *widget, const QString &text) {
 }
 
 void RoadTest::typeKeys(const QString &text) {
-  for (QChar c : text) {
-    QWidget *focus = QApplication::focusWidget();
-    ASSERT_NE(focus, nullptr);
-    if (c.unicode() < 128) {
-      // As a keyboard sends it: the key's code with its text.
-      QTest::keyClick(focus, char(c.unicode()));
-      continue;
-    }
-    // Characters from an input method come as text alone.
-    QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(c));
-    QKeyEvent release(QEvent::KeyRelease, 0, Qt::NoModifier, QString(c));
-    QApplication::sendEvent(focus, &press);
-    QApplication::sendEvent(focus, &release);
-  }
+  ASSERT_NE(QApplication::focusWidget(), nullptr);
+  typeText(text);
 }
 
 QAbstractButton *RoadTest::buttonIn(QWidget *window, const QString &caption) {

@@ -1,29 +1,21 @@
 // The stored-bill road: a template with an element of every kind, every
 // date style and the settings that preset or transform a value; bills typed
 // in the bill form and older rows the office's earlier version left; each
-// bill opened from 票据查询, reached by 上一/下一 and opened from 票据管理,
+// bill opened from 票据查询, reached by 上一/下一 or opened from 票据管理,
 // compared with its row, saved over untouched and closed. No byte of any
-// row changes, no number steps, nothing asks.
+// row changes, no number steps, nothing asks. One case per record and road,
+// so that the cases run side by side.
 #include "app/main_frm.h"
 #include "bill/frm_bill_bill_form.h"
-#include "designer/store/new_element.h"
-#include "designer/store/query_tables.h"
-#include "elements/amount_date/date_value.h"
-#include "elements/grid/sgrid.h"
+#include "data/template_rows.h"
 #include "elements/text/combo_box.h"
 #include "elements/text/dropdown_window.h"
-#include "elements/text/stextbox.h"
 #include "library/gallery_canvas.h"
-#include "platform/controls/sheet_view.h"
-#include "platform/db/recordset.h"
-#include "platform/db/schema.h"
 #include "platform/db/sql_name.h"
 #include "query/frm_bill_query.h"
-#include "query/query_grid_model.h"
-#include "roads/road_fixture.h"
+#include "roads/stored_bill_road.h"
 #include "support/account_set_fixture.h"
 
-#include <QAbstractButton>
 #include <QBuffer>
 #include <QImage>
 #include <QPointer>
@@ -46,16 +38,12 @@ QByteArray png(Qt::GlobalColor colour) {
   return bytes;
 }
 
-// One element as the designer places it, then set up in its property grid.
-struct Placed {
-  const char *name;
-  const char *kind;
-  QRect at;
-  QList<QPair<const char *, QVariant>> settings; // column -> value
-};
-
-class RoadStoredBill : public RoadTest {
+class RoadEveryKindBill : public RoadStoredBill {
 protected:
+  RoadEveryKindBill() {
+    templateName_ = kTemplate;
+    table_ = kTable;
+  }
   // The template as the designer saves it: the designer's defaults for each
   // kind (every date takes the system time), the settings changed, and its
   // record tables made from the rows.
@@ -143,75 +131,7 @@ protected:
         date("自定时间", 20, 320, {{"MT3", "yyyy-MM-dd hh:mm:ss"}}),
         date("走时日期", 2, 350, {{"MT9", 1}}),
     };
-    db::Recordset rows;
-    ASSERT_TRUE(
-        rows.open(db, QStringLiteral("SELECT * FROM 模板明细表 WHERE 票据模板名称 = ?"), {kTemplate}));
-    int order = 0;
-    for (const Placed &p : elements) {
-      designer::NewElement e;
-      e.templateName = kTemplate;
-      e.name = QString::fromUtf8(p.name);
-      e.kind = QString::fromUtf8(p.kind);
-      e.left = p.at.x();
-      e.top = p.at.y();
-      e.width = p.at.width();
-      e.height = p.at.height();
-      e.tab = order;
-      e.order = order++;
-      ASSERT_TRUE(designer::addNewElementRow(rows, e)) << p.name;
-      for (const auto &[column, value] : p.settings)
-        ASSERT_TRUE(rows.setValue(QString::fromUtf8(column), value)) << p.name << " " << column;
-      columns_ << e.name;
-    }
-    ASSERT_TRUE(rows.updateBatch()) << rows.lastError().toStdString();
-    QString error;
-    ASSERT_TRUE(designer::SyncQueryTables(db, kTemplate, rows, &error)) << error.toStdString();
-    // The elements without a column of their own take no part.
-    QStringList stored;
-    for (const db::ColumnInfo &c : db::columns(db, kTable))
-      stored << c.name;
-    columns_.erase(std::remove_if(columns_.begin(), columns_.end(),
-                                  [&](const QString &c) { return !stored.contains(c); }),
-                   columns_.end());
-  }
-
-  // Every column of every record as SQLite holds it.
-  QString allRows() const {
-    QStringList quoted;
-    const QString names =
-        scalar(QStringLiteral("SELECT group_concat(name, char(10)) FROM pragma_table_info(?)"), {kTable})
-            .toString();
-    for (const QString &c : names.split(u'\n'))
-      quoted << QStringLiteral("quote(%1)").arg(db::quoteName(c));
-    return scalar(QStringLiteral("SELECT group_concat(r, char(10)) FROM (SELECT %1 AS r FROM %2 ORDER BY ID)")
-                      .arg(quoted.join(u"||'|'||"), db::quoteName(kTable)))
-        .toString();
-  }
-  static bill::FrmBill_BillForm *openBill() {
-    const QList<bill::FrmBill_BillForm *> open = bill::FrmBill_BillForm::openWindows();
-    return open.size() == 1 ? open.first() : nullptr;
-  }
-
-  // Clicks a button of the window and waits until done holds.
-  void click(QWidget *window, const QString &caption, const std::function<bool()> &done) {
-    QAbstractButton *b = buttonIn(window, caption);
-    ASSERT_NE(b, nullptr) << caption.toStdString();
-    ASSERT_TRUE(b->isEnabled()) << caption.toStdString();
-    QTest::mouseClick(b, Qt::LeftButton);
-    EXPECT_TRUE(settle(done)) << "what " << caption.toStdString() << " was clicked for did not happen";
-  }
-  // 保存: its dialogs answered and one message more (保存成功！).
-  void save(bill::FrmBill_BillForm *bill) {
-    const size_t said = ui_->messages().size();
-    click(bill, QStringLiteral("保存"), [&] { return dialogsAnswered() && told(said + 1); });
-  }
-  // 退出 of the bill: no bill form is left open.
-  void quit(bill::FrmBill_BillForm *bill) {
-    click(bill, QStringLiteral("退出"), [] { return bill::FrmBill_BillForm::openWindows().isEmpty(); });
-  }
-  // 上一 or 下一: the bill shows the record with this ID.
-  void turn(bill::FrmBill_BillForm *bill, const QString &caption, qint64 id) {
-    click(bill, caption, [&] { return dialogsAnswered() && bill->recordId() == id; });
+    placeElements(db, elements);
   }
 
   // The drop button pressed, then a row of the list.
@@ -249,265 +169,138 @@ protected:
     EXPECT_TRUE(settle([&] { return !combo->dropDownOpen(); })) << "the tree stayed open";
   }
 
-  // Each element with a column shows what the record holds: the text, the
-  // number, the date, the picture's bytes, the grid's cells (those the
-  // record does not name empty).
-  void expectShowsRecord(bill::FrmBill_BillForm *bill, qint64 id) {
-    for (const QString &c : columns_) {
-      SCOPED_TRACE(c.toStdString());
-      const QVariant v = scalar(
-          QStringLiteral("SELECT %1 FROM %2 WHERE ID = ?").arg(db::quoteName(c), db::quoteName(kTable)),
-          {id});
-      QWidget *e = bill->element(c);
-      ASSERT_NE(e, nullptr);
-      const QString kind = QString::fromUtf8(e->metaObject()->className());
-      if (kind.contains(QLatin1String("SImage"))) {
-        EXPECT_EQ(e->property("ImageStream").toByteArray(), v.toByteArray());
-      } else if (kind.contains(QLatin1String("SGrid"))) {
-        // "row;col:value" cells joined by "|".
-        const auto cells = [](const QString &text) {
-          QMap<QString, QString> out;
-          for (const QString &cell : text.split(QLatin1Char('|'), Qt::SkipEmptyParts))
-            out.insert(cell.left(cell.indexOf(QLatin1Char(':'))),
-                       cell.mid(cell.indexOf(QLatin1Char(':')) + 1));
-          return out;
-        };
-        const QMap<QString, QString> named = cells(v.toString());
-        auto *grid = qobject_cast<SGrid *>(e);
-        ASSERT_NE(grid, nullptr);
-        for (int r = 1; r <= grid->Rows(); ++r)
-          for (int c = 1; c <= grid->Cols(); ++c)
-            EXPECT_EQ(grid->CellValue(r, c).toStdString(),
-                      named.value(QStringLiteral("%1;%2").arg(r).arg(c)).toStdString())
-                << r << ";" << c;
-      } else if (kind.contains(QLatin1String("SDateBox"))) {
-        EXPECT_EQ(datevalue::parse(e->property("Value").toString()), datevalue::parse(v.toString()))
-            << e->property("Value").toString().toStdString() << " / " << v.toString().toStdString();
-      } else if (auto *field = qobject_cast<STextBox *>(e); field && !field->TipText().isEmpty()) {
-        // The stored text in view, the grey prompt only for an empty one.
-        EXPECT_EQ(field->Value().toStdString(), v.toString().toStdString());
-        EXPECT_EQ(field->editBox()->toPlainText().toStdString(),
-                  (v.toString().isEmpty() ? field->TipText() : v.toString()).toStdString());
-      } else if (v.typeId() == QMetaType::Double || v.typeId() == QMetaType::LongLong) {
-        EXPECT_EQ(e->property("Value").toString().toDouble(), v.toDouble());
-      } else {
-        EXPECT_EQ(e->property("Value").toString().toStdString(), v.toString().toStdString());
-      }
-    }
-  }
-
-  // 保存 → 覆盖 (bill management saves over without asking) → 保存成功！
-  void coverUntouched(bill::FrmBill_BillForm *bill, bool management) {
-    ui_->answer(MsgAnswer::Ok);
-    if (!management)
-      atNextModal([](QWidget *choice) {
-        QAbstractButton *cover = buttonIn(choice, QStringLiteral("覆盖"));
-        ASSERT_NE(cover, nullptr) << choice->metaObject()->className();
-        QTest::mouseClick(cover, Qt::LeftButton);
-      });
-    save(bill);
-    EXPECT_EQ(pendingModalActs(), 0);
-  }
-
-  // The record's row in the list as shown, double-clicked.
-  void openRow(query::FrmBill_Query *query, int row) {
-    SheetView *grid = query->grid();
-    const QPoint cell =
-        grid->visualRect(grid->model()->index(grid->shownRow(row),
-                                              query->gridModel()->columnOf(QStringLiteral("收款人"))))
-            .center();
-    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, cell);
-    QTest::mouseDClick(grid->viewport(), Qt::LeftButton, {}, cell);
+  // 全要素票 double-clicked in the gallery; the bill form in front.
+  bill::FrmBill_BillForm *openFromGallery() {
+    library::GalleryCanvas *gallery = mainPage().drawPic();
+    EXPECT_NE(gallery, nullptr);
+    if (!gallery)
+      return nullptr;
+    const QPoint at = gallery->cellRect(0).center();
+    QTest::mouseClick(gallery, Qt::LeftButton, {}, at);
+    QTest::mouseDClick(gallery, Qt::LeftButton, {}, at);
     EXPECT_TRUE(settle([&] { return openBill() && frontWindow() == openBill(); }));
+    return openBill();
   }
 
-  qint64 idOfRow(int row) const {
-    return scalar(QStringLiteral("SELECT ID FROM %1 ORDER BY ID LIMIT 1 OFFSET ?").arg(db::quoteName(kTable)),
-                  {row})
-        .toLongLong();
+  // Two bills typed in the bill form from the gallery: the first with long
+  // text, a tick and picks, the second with 0 and empty numbers; each saved,
+  // the number stepping after each.
+  void typeTheBills() {
+    step(QStringLiteral("全要素票 double-clicked in the gallery: a new bill of today, numbered NO0001"));
+    bill::FrmBill_BillForm *bill = openFromGallery();
+    ASSERT_NE(bill, nullptr);
+    const auto valueOf = [&](const char *element) {
+      return bill->element(QString::fromUtf8(element))->property("Value").toString().toStdString();
+    };
+    EXPECT_EQ(valueOf("日期2"), "2025-03-04 09:30:15");
+    EXPECT_EQ(valueOf("编号"), "NO0001");
+
+    step(QStringLiteral("the first bill typed (long text, a tick, a pick), 保存: stored, the number steps"));
+    typeInto(bill->element(QStringLiteral("收款人")), QStringLiteral("北方贸易有限公司驻上海办事处第三分部"));
+    typeInto(bill->element(QStringLiteral("金额")), QStringLiteral("1234.5"));
+    typeInto(bill->element(QStringLiteral("大写")), QStringLiteral("88"));
+    typeInto(bill->element(QStringLiteral("备注")), QStringLiteral("第一行备注"));
+    typeInto(bill->element(QStringLiteral("银行")), QStringLiteral("建设银行"));
+    typeInto(bill->element(QStringLiteral("小写")), QStringLiteral("56.78"));
+    typeInto(bill->element(QStringLiteral("间隔")), QStringLiteral("12"));
+    QTest::mouseClick(bill->element(QStringLiteral("选中")), Qt::LeftButton);
+    typeInto(bill->element(QStringLiteral("联系人")), QStringLiteral("李四"));
+    typeInto(bill->element(QStringLiteral("明细")), QStringLiteral("货款"));
+    pickRow(bill, QStringLiteral("客户"), 1);
+    EXPECT_EQ(valueOf("客户"), "乙店");
+    EXPECT_EQ(valueOf("地址"), "西街2号"); // the pick fills its group
+    pickLeaf(bill, QStringLiteral("类别"), QStringLiteral("商业"), QStringLiteral("丙行"));
+    EXPECT_EQ(valueOf("类别"), "丙行");
+    ui_->answer(MsgAnswer::Ok);
+    save(bill);
+    EXPECT_EQ(ui_->lastMessage().text.toStdString(), "保存成功！");
+    EXPECT_EQ(valueOf("编号"), "NO0002");
+
+    step(QStringLiteral("新开票, the second bill typed with 0 and empty numbers, 保存"));
+    click(bill, QStringLiteral("新开票"), [&] { return bill->recordId() == 0; });
+    typeInto(bill->element(QStringLiteral("收款人")), QStringLiteral("南方"));
+    typeInto(bill->element(QStringLiteral("金额")), QStringLiteral("0"));
+    ui_->answer(MsgAnswer::Ok);
+    save(bill);
+    EXPECT_EQ(valueOf("编号"), "NO0003");
+    quit(bill);
+    ASSERT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM %1").arg(db::quoteName(kTable))).toInt(), 2);
+    EXPECT_NE(
+        scalar(QStringLiteral("SELECT 明细 FROM %1 WHERE ID = 1").arg(db::quoteName(kTable))).toString(),
+        QString()); // the cell typed
   }
 
-  QStringList columns_;
+  // Older rows written directly: Null numbers, marks and dates, a bank not in
+  // the list, a grid naming one cell, picture bytes of their own, a leap day.
+  void addOlderRows() {
+    step(QStringLiteral("older rows written directly"));
+    ASSERT_TRUE(exec(
+        QStringLiteral("INSERT INTO %1 (收款人, 编号, 银行, 客户, 明细, 图, 日期4, 日期5, 自定时间, 日期2) "
+                       "VALUES ('旧票', 'A-7', '农业银行', '丁号', '1;1:88.50', ?, '2020-02-29', "
+                       "'2019-07-01 23:59:59', '2019-07-01 08:00:00', '2019-07-01')")
+            .arg(db::quoteName(kTable)),
+        {png(Qt::red)}));
+    ASSERT_TRUE(exec(QStringLiteral("INSERT INTO %1 (收款人, 金额, 小写, 选中, 明细) VALUES "
+                                    "('零', 0, 0, '', '2;3:末格|1;2:中')")
+                         .arg(db::quoteName(kTable))));
+  }
 };
 
-TEST_F(RoadStoredBill, EveryStoredBillOpensAsStoredAndAnUntouchedCoverChangesNoByte) {
+class RoadEveryKindRecord : public RoadEveryKindBill, public ::testing::WithParamInterface<StoredCase> {};
+
+// Records 0 and 1 are typed in the bill form, 2 and 3 older rows.
+TEST_P(RoadEveryKindRecord, OpensAsStoredAndAnUntouchedCoverChangesNoByte) {
+  const StoredCase &c = GetParam();
   addTemplate();
   if (HasFatalFailure())
     return;
   ui_->setNow(QDateTime(QDate(2025, 3, 4), QTime(9, 30, 15)));
-  step(
-      QStringLiteral("log in, 全要素票 double-clicked in the gallery: a new bill of today, numbered NO0001"));
+  step(QStringLiteral("log in"));
   ASSERT_TRUE(logIn());
-  library::GalleryCanvas *gallery = mainPage().drawPic();
-  ASSERT_NE(gallery, nullptr);
-  const QPoint at = gallery->cellRect(0).center();
-  QTest::mouseClick(gallery, Qt::LeftButton, {}, at);
-  QTest::mouseDClick(gallery, Qt::LeftButton, {}, at);
-  EXPECT_TRUE(settle([&] { return openBill() && frontWindow() == openBill(); }));
-  bill::FrmBill_BillForm *bill = openBill();
-  ASSERT_NE(bill, nullptr);
-  const auto valueOf = [&](const char *element) {
-    return bill->element(QString::fromUtf8(element))->property("Value").toString().toStdString();
-  };
-  EXPECT_EQ(valueOf("日期2"), "2025-03-04 09:30:15");
-  EXPECT_EQ(valueOf("编号"), "NO0001");
-
-  step(QStringLiteral("the first bill typed (long text, a tick, a pick), 保存: stored, the number steps"));
-  typeInto(bill->element(QStringLiteral("收款人")), QStringLiteral("北方贸易有限公司驻上海办事处第三分部"));
-  typeInto(bill->element(QStringLiteral("金额")), QStringLiteral("1234.5"));
-  typeInto(bill->element(QStringLiteral("大写")), QStringLiteral("88"));
-  typeInto(bill->element(QStringLiteral("备注")), QStringLiteral("第一行备注"));
-  typeInto(bill->element(QStringLiteral("银行")), QStringLiteral("建设银行"));
-  typeInto(bill->element(QStringLiteral("小写")), QStringLiteral("56.78"));
-  typeInto(bill->element(QStringLiteral("间隔")), QStringLiteral("12"));
-  QTest::mouseClick(bill->element(QStringLiteral("选中")), Qt::LeftButton);
-  typeInto(bill->element(QStringLiteral("联系人")), QStringLiteral("李四"));
-  typeInto(bill->element(QStringLiteral("明细")), QStringLiteral("货款"));
-  pickRow(bill, QStringLiteral("客户"), 1);
-  EXPECT_EQ(valueOf("客户"), "乙店");
-  EXPECT_EQ(valueOf("地址"), "西街2号"); // the pick fills its group
-  pickLeaf(bill, QStringLiteral("类别"), QStringLiteral("商业"), QStringLiteral("丙行"));
-  EXPECT_EQ(valueOf("类别"), "丙行");
-  ui_->answer(MsgAnswer::Ok);
-  save(bill);
-  EXPECT_EQ(ui_->lastMessage().text.toStdString(), "保存成功！");
-  EXPECT_EQ(valueOf("编号"), "NO0002");
-
-  step(QStringLiteral("新开票, the second bill typed with 0 and empty numbers, 保存"));
-  click(bill, QStringLiteral("新开票"), [&] { return bill->recordId() == 0; });
-  typeInto(bill->element(QStringLiteral("收款人")), QStringLiteral("南方"));
-  typeInto(bill->element(QStringLiteral("金额")), QStringLiteral("0"));
-  ui_->answer(MsgAnswer::Ok);
-  save(bill);
-  EXPECT_EQ(valueOf("编号"), "NO0003");
-  quit(bill);
-  ASSERT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM %1").arg(db::quoteName(kTable))).toInt(), 2);
-  EXPECT_NE(scalar(QStringLiteral("SELECT 明细 FROM %1 WHERE ID = 1").arg(db::quoteName(kTable))).toString(),
-            QString()); // the cell typed
-
-  step(QStringLiteral("older rows written directly: Null numbers, marks and dates, a bank not in the list, "
-                      "a grid naming one cell, picture bytes of their own, a leap day"));
-  ASSERT_TRUE(exec(
-      QStringLiteral("INSERT INTO %1 (收款人, 编号, 银行, 客户, 明细, 图, 日期4, 日期5, 自定时间, 日期2) "
-                     "VALUES ('旧票', 'A-7', '农业银行', '丁号', '1;1:88.50', ?, '2020-02-29', "
-                     "'2019-07-01 23:59:59', '2019-07-01 08:00:00', '2019-07-01')")
-          .arg(db::quoteName(kTable)),
-      {png(Qt::red)}));
-  ASSERT_TRUE(exec(QStringLiteral("INSERT INTO %1 (收款人, 金额, 小写, 选中, 明细) VALUES "
-                                  "('零', 0, 0, '', '2;3:末格|1;2:中')")
-                       .arg(db::quoteName(kTable))));
-  const QString before = allRows();
-  const int records = 4;
-
+  const bool typed = c.record < 2;
+  if (typed)
+    typeTheBills();
+  else
+    addOlderRows();
+  if (HasFatalFailure())
+    return;
   // Days later, so that a date reset to today would show.
   ui_->setNow(QDateTime(QDate(2026, 12, 18), QTime(14, 0, 0)));
-  ui_->clearRecords();
-
-  step(QStringLiteral("票据查询: each bill double-clicked, compared, 保存 → 覆盖, 退出"));
-  clickTask(QStringLiteral("票据查询"), [&] { return inFront<query::FrmBill_Query>(); });
-  auto *query = qobject_cast<query::FrmBill_Query *>(frontWindow());
-  ASSERT_NE(query, nullptr);
-  ASSERT_EQ(query->gridModel()->rowCount(), records);
-  for (int r = 0; r < records; ++r) {
-    SCOPED_TRACE("row " + std::to_string(r));
-    openRow(query, r);
-    bill = openBill();
-    ASSERT_NE(bill, nullptr);
-    expectShowsRecord(bill, idOfRow(r));
-    coverUntouched(bill, false);
-    expectShowsRecord(bill, idOfRow(r)); // the number and the dates as they were
-    quit(bill);
-    EXPECT_TRUE(bill::FrmBill_BillForm::openWindows().isEmpty());
-    EXPECT_EQ(allRows().toStdString(), before.toStdString());
-    clickTask(QStringLiteral("票据查询"), [&] { return frontWindow() == query; });
-  }
-
-  step(QStringLiteral("票据查询: the first bill opened, then 下一 through the others, each saved over"));
-  openRow(query, 0);
-  bill = openBill();
-  ASSERT_NE(bill, nullptr);
-  for (int r = 0; r < records; ++r) {
-    SCOPED_TRACE("row " + std::to_string(r));
-    if (r > 0)
-      turn(bill, QStringLiteral("下一"), idOfRow(r));
-    expectShowsRecord(bill, idOfRow(r));
-    coverUntouched(bill, false);
-    expectShowsRecord(bill, idOfRow(r));
-    EXPECT_EQ(allRows().toStdString(), before.toStdString());
-  }
-  step(QStringLiteral("上一 back to the first, 退出"));
-  for (int r = records - 2; r >= 0; --r) {
-    turn(bill, QStringLiteral("上一"), idOfRow(r));
-    expectShowsRecord(bill, idOfRow(r));
-  }
-  quit(bill);
-  EXPECT_TRUE(bill::FrmBill_BillForm::openWindows().isEmpty());
-  EXPECT_EQ(allRows().toStdString(), before.toStdString());
+  walk(c.road, c.record % 2, 2);
+  if (HasFatalFailure() || !typed || c.road != StoredRoad::Query)
+    return;
 
   step(QStringLiteral("票据查询 closed, 全要素票 double-clicked in the gallery: a new bill still takes today "
                       "and the next number"));
-  const QPointer<query::FrmBill_Query> closing = query;
-  click(query, QStringLiteral("退出"), [&] { return !closing || !closing->isVisible(); });
-  QTest::mouseClick(gallery, Qt::LeftButton, {}, at);
-  QTest::mouseDClick(gallery, Qt::LeftButton, {}, at);
-  EXPECT_TRUE(settle([&] { return openBill() && frontWindow() == openBill(); }));
-  bill = openBill();
+  const QString before = allRows();
+  const QPointer<QWidget> closing = frontWindow();
+  ASSERT_TRUE(qobject_cast<query::FrmBill_Query *>(closing));
+  click(closing, QStringLiteral("退出"), [&] { return !closing || !closing->isVisible(); });
+  bill::FrmBill_BillForm *bill = openFromGallery();
   ASSERT_NE(bill, nullptr);
-  EXPECT_EQ(valueOf("日期2"), "2026-12-18 14:00:00");
-  EXPECT_EQ(valueOf("编号"), "NO0003");
+  EXPECT_EQ(bill->element(QStringLiteral("日期2"))->property("Value").toString().toStdString(),
+            "2026-12-18 14:00:00");
+  EXPECT_EQ(bill->element(QStringLiteral("编号"))->property("Value").toString().toStdString(), "NO0003");
   quit(bill);
   EXPECT_TRUE(bill::FrmBill_BillForm::openWindows().isEmpty());
   EXPECT_EQ(allRows().toStdString(), before.toStdString());
-
-  step(QStringLiteral("the bills kept as a bill account from now on: the management columns beside the "
-                      "elements'"));
-  ASSERT_TRUE(
-      exec(QStringLiteral("INSERT INTO 票据账户 (票据模板名称, 提醒日期) VALUES (?, 10)"), {kTemplate}));
-  for (const char *c : {"票据号码 TEXT(50)", "出票 TEXT(2)", "报销 TEXT(2)", "核销 TEXT(2)", "作废 TEXT(2)"})
-    ASSERT_TRUE(exec(
-        QStringLiteral("ALTER TABLE %1 ADD COLUMN %2").arg(db::quoteName(kTable), QString::fromUtf8(c))));
-  ASSERT_TRUE(exec(QStringLiteral("UPDATE %1 SET 票据号码 = 'No.' || ID, 出票 = '√' WHERE ID = 1")
-                       .arg(db::quoteName(kTable))));
-  const QString managed = allRows();
-
-  step(QStringLiteral("票据管理: each bill double-clicked, compared, 保存, 退出"));
-  showPage(1);
-  auto *overview = mainPage().findChild<SheetView *>(QStringLiteral("fpSpread1"));
-  ASSERT_NE(overview, nullptr);
-  int account = -1;
-  for (int r = 0; r < overview->model()->rowCount(); ++r)
-    if (overview->model()->index(r, 0).data().toString() == kTemplate)
-      account = r;
-  ASSERT_GE(account, 0);
-  const QPoint overviewCell = overview->visualRect(overview->model()->index(account, 0)).center();
-  QTest::mouseClick(overview->viewport(), Qt::LeftButton, {}, overviewCell);
-  QTest::mouseDClick(overview->viewport(), Qt::LeftButton, {}, overviewCell);
-  EXPECT_TRUE(settle([&] { return inFront<query::FrmBill_Query>(); }));
-  auto *management = qobject_cast<query::FrmBill_Query *>(frontWindow());
-  ASSERT_NE(management, nullptr);
-  ASSERT_EQ(management->windowTitle().toStdString(), "票据管理 - 全要素票");
-  for (int r = 0; r < records; ++r) {
-    SCOPED_TRACE("row " + std::to_string(r));
-    openRow(management, r);
-    bill = openBill();
-    ASSERT_NE(bill, nullptr);
-    expectShowsRecord(bill, idOfRow(r));
-    coverUntouched(bill, true);
-    expectShowsRecord(bill, idOfRow(r));
-    quit(bill);
-    EXPECT_TRUE(bill::FrmBill_BillForm::openWindows().isEmpty());
-    EXPECT_EQ(allRows().toStdString(), managed.toStdString());
-    if (frontWindow() != management)
-      QTest::mouseDClick(overview->viewport(), Qt::LeftButton, {}, overviewCell);
-    EXPECT_TRUE(settle([&] { return frontWindow() == management; }));
-  }
-
-  step(QStringLiteral("nothing asked on the way: only 保存成功！ each time"));
-  QStringList told = ui_->messageTexts();
-  told.removeAll(QStringLiteral("保存成功！"));
-  EXPECT_EQ(told.join(u'|').toStdString(), "");
-  EXPECT_EQ(ui_->messageTexts().size(), 3 * records);
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Records, RoadEveryKindRecord,
+    ::testing::Values(StoredCase{"TypedFirstFromQuery", 0, StoredRoad::Query},
+                      StoredCase{"TypedFirstByTurning", 0, StoredRoad::Turning},
+                      StoredCase{"TypedFirstFromManagement", 0, StoredRoad::Management},
+                      StoredCase{"TypedSecondFromQuery", 1, StoredRoad::Query},
+                      StoredCase{"TypedSecondByTurning", 1, StoredRoad::Turning},
+                      StoredCase{"TypedSecondFromManagement", 1, StoredRoad::Management},
+                      StoredCase{"OlderFirstFromQuery", 2, StoredRoad::Query},
+                      StoredCase{"OlderFirstByTurning", 2, StoredRoad::Turning},
+                      StoredCase{"OlderFirstFromManagement", 2, StoredRoad::Management},
+                      StoredCase{"OlderSecondFromQuery", 3, StoredRoad::Query},
+                      StoredCase{"OlderSecondByTurning", 3, StoredRoad::Turning},
+                      StoredCase{"OlderSecondFromManagement", 3, StoredRoad::Management}),
+    [](const ::testing::TestParamInfo<StoredCase> &info) { return std::string(info.param.name); });
 
 } // namespace
 } // namespace tq::test

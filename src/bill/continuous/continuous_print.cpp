@@ -5,6 +5,7 @@
 #include "bill/script/template_formula.h"
 #include "data/names.h"
 #include "elements/element_registry.h"
+#include "elements/grid/sgrid.h"
 #include "elements/row_elements.h"
 #include "elements/row_values.h"
 #include "platform/db/database.h"
@@ -177,6 +178,9 @@ void ContinuousPrint::FillRowValues() {
     if (kind == QStringLiteral("图片")) {
       fillPicture(e, field, v);
     } else if (kind == QStringLiteral("表格")) {
+      // A stored record's empty cells print empty, not the columns' presets.
+      if (auto *grid = qobject_cast<SGrid *>(e))
+        grid->setFillsPresets(false);
       e->setProperty("GridValue", valueText(v));
       QMetaObject::invokeMethod(e, "Refresh");
     } else if (rowvalue::isKind(kind) && !rowvalue::isLine(kind) && !rowvalue::isRectangle(kind) &&

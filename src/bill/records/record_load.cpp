@@ -3,6 +3,7 @@
 #include "bill/records/bill_host.h"
 #include "data/names.h"
 #include "data/query_window_state.h"
+#include "elements/grid/sgrid.h"
 #include "elements/text/stextbox.h"
 #include "platform/db/database.h"
 #include "platform/db/sql_name.h"
@@ -46,13 +47,15 @@ void RecordLoad::LoadNote(BillHost &host, db::Database &db, data::QueryWindowSta
                                query->currentValue(QStringLiteral("核销")),
                                query->currentValue(QStringLiteral("作废"))));
 
-  // The record as it stands now, the base a later save over it compares with.
+  // The record the bill shows, the base a later save over it compares
+  // with: the query window's values (an older listing is what the clerk
+  // sees), the stored ones for the columns the list leaves out.
+  const QString table = data::tbl::QueryPrefix + name;
   host.loadedRecordId = id;
-  host.loadedRecord.clear();
+  host.loadedRecord = storedRow(db, table, id);
   for (const QString &header : query->columnHeaders())
     host.loadedRecord.insert(header.toLower(), query->currentValue(header));
 
-  const QString table = data::tbl::QueryPrefix + name;
   host.loadedShown.clear();
   for (const QString &header : query->columnHeaders()) {
     const ElementRow *row = nullptr;
@@ -70,9 +73,12 @@ void RecordLoad::LoadNote(BillHost &host, db::Database &db, data::QueryWindowSta
     const QString kind = row->kind();
     if (kind == QStringLiteral("图片")) {
       if (v.isNull()) {
-        // No bytes of an earlier record stay behind to be shown or stored.
-        if (e->property("Embed").toInt() != 0)
-          e->setProperty("ImageStream", QByteArray());
+        // A record without a picture shows none on every road, and stores
+        // none when saved again: no bytes of an earlier record and no path
+        // of the template's stay behind.
+        e->setProperty("ImageStream", QByteArray());
+        if (e->property("FilePath").toString() != QStringLiteral("嵌入图片"))
+          e->setProperty("FilePath", QString());
         QMetaObject::invokeMethod(e, "Cls");
       } else {
         if (e->property("Embed").toInt() == 0) {
@@ -88,7 +94,10 @@ void RecordLoad::LoadNote(BillHost &host, db::Database &db, data::QueryWindowSta
         QMetaObject::invokeMethod(e, "Refresh");
       }
     } else if (kind == QStringLiteral("表格")) {
-      // Cells the record does not name are empty, not the last record's.
+      // Cells the record does not name are empty, not the last record's,
+      // nor the columns' presets.
+      if (auto *grid = qobject_cast<SGrid *>(e))
+        grid->setFillsPresets(false);
       e->setProperty("GridValue", QString());
       if (!v.isNull())
         e->setProperty("GridValue", v.toString());
@@ -124,6 +133,50 @@ void RecordLoad::LoadNote(BillHost &host, db::Database &db, data::QueryWindowSta
   for (const ElementRow &r : host.hostRows())
     if (QObject *e = host.hostElement(r.name()))
       host.loadedShown.insert(r.name(), shownValue(r, e));
+}
+
+namespace {
+
+// Stored and loaded values compared as a clerk reads them: Null and the
+// empty text alike, numbers by value (4 and 4.0), bytes by bytes.
+bool sameValue(const QVariant &a, const QVariant &b) {
+  const bool aEmpty = a.isNull() || a.toString().isEmpty();
+  const bool bEmpty = b.isNull() || b.toString().isEmpty();
+  if (a.typeId() == QMetaType::QByteArray || b.typeId() == QMetaType::QByteArray)
+    return a.toByteArray() == b.toByteArray();
+  if (aEmpty || bEmpty)
+    return aEmpty == bEmpty;
+  bool aNumber = false, bNumber = false;
+  const double x = a.toString().toDouble(&aNumber), y = b.toString().toDouble(&bNumber);
+  if (aNumber && bNumber)
+    return x == y;
+  return a.toString() == b.toString();
+}
+
+} // namespace
+
+QVariantMap RecordLoad::storedRow(db::Database &db, const QString &table, qint64 id) {
+  QVariantMap out;
+  if (!db::isValidName(table))
+    return out;
+  const auto rows = db.select(
+      QStringLiteral("SELECT * FROM %1 WHERE %2 = ?").arg(db::quoteName(table), db::quoteName(data::col::ID)),
+      {id});
+  if (!rows || rows->isEmpty())
+    return out;
+  for (int c = 0; c < rows->columns.size(); ++c)
+    out.insert(rows->columns.at(c).toLower(), rows->value(0, c));
+  return out;
+}
+
+bool RecordLoad::differsFromLoaded(const BillHost &host, const QVariantMap &stored) {
+  if (stored.isEmpty() || host.loadedRecord.isEmpty())
+    return true;
+  const QString id = data::col::ID.toLower();
+  for (auto it = stored.cbegin(); it != stored.cend(); ++it)
+    if (it.key() != id && !sameValue(it.value(), host.loadedRecord.value(it.key())))
+      return true;
+  return false;
 }
 
 QVariant RecordLoad::shownValue(const ElementRow &row, QObject *e) {

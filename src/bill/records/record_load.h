@@ -4,6 +4,7 @@
 
 #include <QString>
 #include <QVariant>
+#include <QVariantMap>
 
 namespace tq::db {
 class Database;
@@ -36,6 +37,14 @@ public:
   // A record from another template's table, or no record at all, loads
   // nothing. The form keeps the record's ID as the bill's own.
   static void LoadNote(BillHost &host, db::Database &db, data::QueryWindowState *query);
+
+  // Every column of a stored record by lower-case name; empty when there
+  // is no such record or it cannot be read.
+  static QVariantMap storedRow(db::Database &db, const QString &table, qint64 id);
+  // Whether a stored record (storedRow) differs in any column but its ID
+  // from the record the form loaded or last stored; a record that could
+  // not be read differs.
+  static bool differsFromLoaded(const BillHost &host, const QVariantMap &stored);
 
   // What an element shows of its record's value (its value, grid value, or
   // picture path and bytes), to tell an edited element from an untouched one.

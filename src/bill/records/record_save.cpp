@@ -110,22 +110,6 @@ struct Pending {
   }
 };
 
-// Stored and loaded values compared as a clerk reads them: Null and the
-// empty text alike, numbers by value (4 and 4.0), bytes by bytes.
-bool sameValue(const QVariant &a, const QVariant &b) {
-  const bool aEmpty = a.isNull() || a.toString().isEmpty();
-  const bool bEmpty = b.isNull() || b.toString().isEmpty();
-  if (aEmpty || bEmpty)
-    return aEmpty == bEmpty;
-  if (a.typeId() == QMetaType::QByteArray || b.typeId() == QMetaType::QByteArray)
-    return a.toByteArray() == b.toByteArray();
-  bool aNumber = false, bNumber = false;
-  const double x = a.toString().toDouble(&aNumber), y = b.toString().toDouble(&bNumber);
-  if (aNumber && bNumber)
-    return x == y;
-  return a.toString() == b.toString();
-}
-
 struct Serial {
   QString element;
   QString column;
@@ -313,27 +297,14 @@ bool RecordSave::Save(BillHost &host, db::Database &db, data::QueryWindowState *
       ui::warn(deletedText());
       return false;
     }
-    // Another user's change to a value this save writes since the form
-    // loaded the record would be undone without a word: refused, as the
-    // query window refuses a conflicting save.
-    if (host.loadedRecordId == host.hostRecordId() && !row.values.isEmpty()) {
-      QStringList names;
-      for (const auto &p : row.values)
-        names << db::quoteName(p.first);
-      const auto now = db.select(
-          QStringLiteral("SELECT %1 FROM %2 WHERE %3 = ?").arg(names.join(u','), quotedTable, idColumn),
-          {host.hostRecordId()});
-      bool changed = !now || now->isEmpty();
-      for (int c = 0; !changed && c < row.values.size(); ++c) {
-        const QString key = row.values.at(c).first.toLower();
-        changed =
-            host.loadedRecord.contains(key) && !sameValue(now->value(0, c), host.loadedRecord.value(key));
-      }
-      if (changed) {
-        transaction.rollback();
-        ui::warn(QStringLiteral("当前票据已被其他用户修改，无法覆盖！"));
-        return false;
-      }
+    // The stored bill is covered only as the form loaded it: another user's
+    // change to any of its columns since then, written by this save or not,
+    // refuses the cover, so that the row never mixes two clerks' bills.
+    if (host.loadedRecordId != host.hostRecordId() ||
+        RecordLoad::differsFromLoaded(host, RecordLoad::storedRow(db, table, host.hostRecordId()))) {
+      transaction.rollback();
+      ui::warn(changedText());
+      return false;
     }
   }
 
@@ -368,6 +339,9 @@ bool RecordSave::Save(BillHost &host, db::Database &db, data::QueryWindowState *
     }
   }
   const qint64 newId = mode == Mode::New ? db.lastInsertId() : 0;
+  const qint64 savedId = mode == Mode::New ? newId : host.hostRecordId();
+  // The row as it now stands, read inside the write's own transaction.
+  const QVariantMap stored = ok ? RecordLoad::storedRow(db, table, savedId) : QVariantMap();
   if (!ok || !transaction.commit()) {
     const QString error = db.lastError();
     transaction.rollback();
@@ -378,11 +352,8 @@ bool RecordSave::Save(BillHost &host, db::Database &db, data::QueryWindowState *
     ui::info(t);
   host.lastSaveAdded = mode == Mode::New;
   // What is stored now is the base of the next save over this record.
-  host.loadedRecordId = mode == Mode::New ? newId : host.hostRecordId();
-  if (mode == Mode::New)
-    host.loadedRecord.clear();
-  for (const auto &p : row.values)
-    host.loadedRecord.insert(p.first.toLower(), p.second);
+  host.loadedRecordId = savedId;
+  host.loadedRecord = stored;
   if (mode == Mode::New)
     host.loadedShown.clear();
   for (const ElementRow &r : host.hostRows())

@@ -128,7 +128,7 @@ void ElementEvents::DblClick(ControlItem *item) {
 }
 
 void ElementEvents::SelChange(ControlItem *) {
-  window_->RunFormula();
+  window_->formulaAfterInput();
 }
 
 void ElementEvents::Change(ControlItem *item, short &U) {
@@ -247,7 +247,7 @@ void ElementEvents::CtlGotFocus(ControlItem *item) {
 }
 
 void ElementEvents::CtlLostFocus(ControlItem *item) {
-  window_->RunFormula();
+  window_->formulaAfterInput();
   runOwnCode(item, QStringLiteral("LostFocus"));
 }
 

@@ -14,8 +14,7 @@ QString ScriptHost::codeErrorText(const QString &F, int line, const QString &des
 }
 
 QString ScriptHost::formulaErrorText(int line, const QString &description) {
-  return QStringLiteral("模板公式第") + QString::number(line) + QStringLiteral("行语法错误，错误类型为：") +
-         description + QStringLiteral(",请检查！");
+  return vbscript::formulaErrorText(line, description);
 }
 
 bool ScriptHost::MyCode(const QString &F, const QString &s) {

@@ -10,6 +10,8 @@
 #include <QObject>
 #include <QRegularExpression>
 
+#include <optional>
+
 namespace tq::bill {
 
 namespace {
@@ -100,9 +102,22 @@ QString decoded(QString text) {
   return text.replace(TemplateFormula::lineBreakMarker(), QStringLiteral("\r\n"));
 }
 
-void report(const vbscript::Engine &engine, int lineOffset) {
+QString errorText(const vbscript::Engine &engine, int lineOffset) {
   const auto &e = engine.error();
-  ui::warn(ScriptHost::formulaErrorText(e.line > lineOffset ? e.line - lineOffset : e.line, e.description));
+  return ScriptHost::formulaErrorText(e.line > lineOffset ? e.line - lineOffset : e.line, e.description);
+}
+
+// The variable of one grid cell, split: "明细.(2,3)" -> 明细, 2, 3.
+struct CellRef {
+  QString grid;
+  int row = 0, col = 0;
+};
+std::optional<CellRef> cellRef(const QString &variable) {
+  static const QRegularExpression re(QStringLiteral("^(.*)\\.\\((\\d+),(\\d+)\\)$"));
+  const auto m = re.match(variable);
+  if (!m.hasMatch())
+    return std::nullopt;
+  return CellRef{m.captured(1), m.captured(2).toInt(), m.captured(3).toInt()};
 }
 
 } // namespace
@@ -166,22 +181,66 @@ TemplateFormula::Text TemplateFormula::build(const QString &formula, const QList
   return out;
 }
 
-bool TemplateFormula::run(vbscript::Engine &engine, const QString &formula, const QList<ElementRow> &rows,
-                          const ElementLookup &element, ErrorLines lines) {
+QString TemplateFormula::evaluate(vbscript::Engine &engine, const QString &formula,
+                                  const QList<ElementRow> &rows, const ElementLookup &element,
+                                  ErrorLines lines, WriteBack writeBack) {
   if (formula.isEmpty())
-    return true;
+    return {};
   const Text text = build(formula, rows, element);
-  if (!engine.addCode(text.prefix + text.formula)) {
-    report(engine, lines == ErrorLines::InFormula ? text.prefixLines : 0);
-    return false;
+  // What each variable holds before the formula runs, to tell the values it
+  // computed from those it only carried.
+  QHash<QString, QString> before;
+  if (writeBack == WriteBack::Computed) {
+    if (!engine.addCode(text.prefix))
+      return errorText(engine, 0);
+    const auto keep = [&](const QString &var) {
+      bool ok = true;
+      const QString v = engine.evalText(var, &ok);
+      if (ok)
+        before.insert(var, v);
+    };
+    for (const ElementRow &row : rows) {
+      QObject *o = takesPart(row) ? element(row.name()) : nullptr;
+      if (!o)
+        continue;
+      if (writtenAs(row) != As::Grid) {
+        keep(variable(row.name()));
+        continue;
+      }
+      if (const auto *grid = qobject_cast<const SGrid *>(o))
+        for (int r = 1; r <= grid->Rows(); ++r)
+          for (int c = 1; c <= grid->Cols(); ++c)
+            if (cellAs(*grid, c) != As::None)
+              keep(cellVariable(row.name(), r, c));
+    }
+    if (!engine.addCode(text.formula))
+      return errorText(engine, 0);
+  } else if (!engine.addCode(text.prefix + text.formula)) {
+    return errorText(engine, lines == ErrorLines::InFormula ? text.prefixLines : 0);
   }
+  // The text a variable comes back with; nullopt when the formula left it
+  // as it went in (in Computed mode) or it cannot be read (error set).
+  bool failed = false;
+  const auto result = [&](const QString &var) -> std::optional<QString> {
+    bool ok = true;
+    const QString raw = engine.evalText(var, &ok);
+    if (!ok) {
+      failed = true;
+      return std::nullopt;
+    }
+    if (writeBack == WriteBack::Computed) {
+      const auto was = before.constFind(var);
+      if (was != before.constEnd() && *was == raw)
+        return std::nullopt;
+    }
+    return decoded(raw);
+  };
   for (const ElementRow &row : rows) {
     if (!takesPart(row))
       continue;
     QObject *o = element(row.name());
     if (!o)
       continue;
-    bool ok = true;
     if (writtenAs(row) == As::Grid) {
       auto *grid = qobject_cast<SGrid *>(o);
       if (!grid)
@@ -190,28 +249,71 @@ bool TemplateFormula::run(vbscript::Engine &engine, const QString &formula, cons
         for (int c = 1; c <= grid->Cols(); ++c) {
           if (cellAs(*grid, c) == As::None)
             continue; // not written, so nothing to read back
-          const QString v = decoded(engine.evalText(cellVariable(row.name(), r, c), &ok));
-          if (!ok) {
-            report(engine, 0);
-            return false;
-          }
+          const auto v = result(cellVariable(row.name(), r, c));
+          if (failed)
+            return errorText(engine, 0);
           // A cell computed as 0 keeps what it holds.
-          if (v != grid->CellValue(r, c) && v != QStringLiteral("0"))
-            grid->setCellValue(r, c, v);
+          if (v && *v != grid->CellValue(r, c) && *v != QStringLiteral("0"))
+            grid->setCellValue(r, c, *v);
         }
       }
       grid->Refresh();
       continue;
     }
-    const QString v = decoded(engine.evalText(variable(row.name()), &ok));
-    if (!ok) {
-      report(engine, 0);
-      return false;
-    }
-    if (v != o->property("Value").toString())
-      o->setProperty("Value", v);
+    const auto v = result(variable(row.name()));
+    if (failed)
+      return errorText(engine, 0);
+    if (v && *v != o->property("Value").toString())
+      o->setProperty("Value", *v);
   }
-  return true;
+  return {};
+}
+
+bool TemplateFormula::run(vbscript::Engine &engine, const QString &formula, const QList<ElementRow> &rows,
+                          const ElementLookup &element, ErrorLines lines) {
+  const QString error = evaluate(engine, formula, rows, element, lines);
+  if (!error.isEmpty())
+    ui::warn(error);
+  return error.isEmpty();
+}
+
+QHash<QString, QString> TemplateFormula::inputs(const QString &formula, const QList<ElementRow> &rows,
+                                                const ElementLookup &element) {
+  QHash<QString, QString> out;
+  if (formula.isEmpty())
+    return out;
+  QHash<QString, const ElementRow *> byName;
+  for (const ElementRow &row : rows)
+    if (takesPart(row))
+      byName.insert(row.name(), &row);
+  // A bracketed name that begins a line and is followed by "=" is assigned
+  // there; every other one is read.
+  static const QRegularExpression names(QStringLiteral("\\[([^\\]\\r\\n]+)\\]"));
+  static const QRegularExpression assigned(QStringLiteral("^\\s*$"));
+  for (auto it = names.globalMatch(formula); it.hasNext();) {
+    const auto m = it.next();
+    const qsizetype lineStart =
+        m.capturedStart() == 0 ? 0 : formula.lastIndexOf(QLatin1Char('\n'), m.capturedStart() - 1) + 1;
+    const QString lead = formula.mid(lineStart, m.capturedStart() - lineStart);
+    qsizetype after = m.capturedEnd();
+    while (after < formula.size() && (formula.at(after) == u' ' || formula.at(after) == u'\t'))
+      ++after;
+    if (assigned.match(lead).hasMatch() && after < formula.size() && formula.at(after) == u'=')
+      continue;
+    const QString var = m.captured(1);
+    if (out.contains(var))
+      continue;
+    if (const ElementRow *row = byName.value(var); row && writtenAs(*row) != As::Grid) {
+      if (QObject *o = element(var))
+        out.insert(var, o->property("Value").toString());
+    } else if (const auto cell = cellRef(var)) {
+      const ElementRow *grid = byName.value(cell->grid);
+      if (auto *g =
+              grid && writtenAs(*grid) == As::Grid ? qobject_cast<SGrid *>(element(cell->grid)) : nullptr)
+        out.insert(var, g->CellValue(cell->row, cell->col));
+    }
+  }
+  return out;
 }
 
 } // namespace tq::bill

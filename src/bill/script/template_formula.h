@@ -2,6 +2,7 @@
 
 #include "elements/element_row.h"
 
+#include <QHash>
 #include <QList>
 #include <QString>
 
@@ -47,11 +48,27 @@ public:
   // script text (continuous printing).
   enum class ErrorLines { InFormula, InScript };
 
+  // Which elements an evaluation writes back: every one whose variable's
+  // text differs from its value (a Null number comes back as "0", "5.50" as
+  // "5.5"), or only those whose variable the formula itself changed, so
+  // that a bill keeps every value the formula did not compute.
+  enum class WriteBack { Differing, Computed };
+
   // One evaluation. Does nothing for an empty formula. On an error it stops
-  // and shows "模板公式第<line>行…"; values written back before the error
-  // keep their new values. False after an error.
+  // and returns "模板公式第<line>行…"; values written back before the error
+  // keep their new values. The empty text when it ran through.
+  static QString evaluate(vbscript::Engine &engine, const QString &formula, const QList<ElementRow> &rows,
+                          const ElementLookup &element, ErrorLines lines = ErrorLines::InFormula,
+                          WriteBack writeBack = WriteBack::Differing);
+  // The same, showing the error; false after one.
   static bool run(vbscript::Engine &engine, const QString &formula, const QList<ElementRow> &rows,
                   const ElementLookup &element, ErrorLines lines = ErrorLines::InFormula);
+
+  // The values of the element variables the formula reads (every bracketed
+  // name but the one a line assigns to), by variable: a clerk's change of
+  // one of them is what makes the formula worth running on a stored bill.
+  static QHash<QString, QString> inputs(const QString &formula, const QList<ElementRow> &rows,
+                                        const ElementLookup &element);
 
   // Whether a value is written as a number: an optional minus sign, digits
   // and at most one decimal point.

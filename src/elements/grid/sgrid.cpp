@@ -439,7 +439,7 @@ void SGrid::layOutTextColumn(QPainter &p, const grid::ColStyle &style, const Col
     cell.top = (r - 1) * rowHeight;
     cell.height = rowHeight;
     cell.width = span.width;
-    if (cell.value.isEmpty() && !preset.isEmpty()) {
+    if (fillsPresets_ && cell.value.isEmpty() && !preset.isEmpty()) {
       cell.value = preset;
       markValuesChanged();
     }
@@ -546,7 +546,7 @@ void SGrid::layOutAmountColumn(QPainter &p, const grid::ColStyle &style, const C
     cell.top = (r - 1) * rowHeight;
     cell.height = rowHeight;
     cell.width = span.width;
-    if (cell.value.isEmpty() && !preset.isEmpty()) {
+    if (fillsPresets_ && cell.value.isEmpty() && !preset.isEmpty()) {
       cell.value = preset;
       markValuesChanged();
     }

@@ -65,6 +65,10 @@ public:
   // changed since the string was assigned, reading builds it anew.
   QString GridValue() const;
   void setGridValue(const QString &v);
+  // Whether the columns' presets fill empty cells as the grid is laid out:
+  // on a new bill, not on a stored one, whose empty cells are its own.
+  bool fillsPresets() const { return fillsPresets_; }
+  void setFillsPresets(bool v) { fillsPresets_ = v; }
   int DataStyle() const { return dataStyle_; }
   void setDataStyle(int v);
   QString ItemData() const { return itemData_; }
@@ -215,6 +219,7 @@ private:
   QString backColorText_ = QStringLiteral("0");
   QString gridValue_;
   bool valuesChanged_ = false;
+  bool fillsPresets_ = true;
   int dataStyle_ = 0;
   QString itemData_;
 

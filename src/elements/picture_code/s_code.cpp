@@ -124,7 +124,9 @@ void SCode::DrawCode() {
       return;
     }
     symbol = result.picture;
-  } else {
+  } else if (!value_.isEmpty()) {
+    // No value draws no symbol, as a barcode of no text draws none: a
+    // symbol of the empty text would read as a code the bill never held.
     const QByteArray bytes =
         code_ == 1 ? value_.toUtf8() : toCodePage(value_, Settings::current().barcodeEncoding);
     if (!qrCode_)

@@ -306,8 +306,12 @@ void STextBox::setValue(const QString &v) {
   // A value set while the field is being edited (by a formula or a script)
   // shows as editing shows values, raw: the formatted text ("98765" for
   // 98765.43) would otherwise be taken as the value when the field is left.
-  if (focused_ && !committing_ && Status() == 1)
-    setText(value_ == QLatin1String("0") && zeroStyle_ ? QString() : value_);
+  // It is the field's new entry: leaving without typing keeps it (a 0 shown
+  // as an empty box stays 0), whatever the field held when it was entered.
+  if (focused_ && !committing_ && Status() == 1) {
+    entryText_ = value_ == QLatin1String("0") && zeroStyle_ ? QString() : value_;
+    setText(entryText_);
+  }
 }
 void STextBox::setProFix(const QString &v) {
   proFix_ = v;

@@ -662,4 +662,13 @@ ExprPtr parseExpression(const QString &text) {
   return parsing::Parser(text).expressionOnly();
 }
 
+std::optional<ScriptError> syntaxError(const QString &text) {
+  try {
+    parseProgram(text);
+  } catch (const ScriptError &e) {
+    return e;
+  }
+  return std::nullopt;
+}
+
 } // namespace tq::vbscript

@@ -1,6 +1,9 @@
 #pragma once
 
 #include "platform/vbscript/ast.h"
+#include "platform/vbscript/script_error.h"
+
+#include <optional>
 
 namespace tq::vbscript {
 
@@ -8,5 +11,7 @@ namespace tq::vbscript {
 // as ScriptError with the line (from 1) where the parser stopped.
 ast::Program parseProgram(const QString &text);
 ast::ExprPtr parseExpression(const QString &text);
+// The syntax error of a script text, if it has one; nothing is run.
+std::optional<ScriptError> syntaxError(const QString &text);
 
 } // namespace tq::vbscript

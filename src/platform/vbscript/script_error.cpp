@@ -4,6 +4,11 @@
 
 namespace tq::vbscript {
 
+QString formulaErrorText(int line, const QString &description) {
+  return QStringLiteral("模板公式第") + QString::number(line) + QStringLiteral("行语法错误，错误类型为：") +
+         description + QStringLiteral(",请检查！");
+}
+
 QString errorDescription(int number) {
   static const QHash<int, QString> texts = {
       {5, QStringLiteral("无效的过程调用或参数")},

@@ -98,6 +98,9 @@ struct ScriptError {
   ScriptError(int n, const QString &desc, int ln = 0) : number(n), description(desc), line(ln) {}
 };
 
+// The message a failing template formula shows: its line and the error.
+QString formulaErrorText(int line, const QString &description);
+
 [[noreturn]] void raise(int number);
 [[noreturn]] void raise(int number, const QString &description);
 

@@ -4,6 +4,7 @@
 #include "data/session.h"
 #include "platform/db/sql_name.h"
 #include "platform/ui/ui_service.h"
+#include "platform/vbscript/parser.h"
 
 namespace tq::designer {
 
@@ -218,6 +219,11 @@ bool FormulaEditor::save(const QString &typed) {
   }
   ResultDlg = text;
   DialogResult = true;
+  // A formula that cannot run is kept as written, and said so now rather
+  // than at every bill of the template.
+  if (mode_ == Mode::Formula)
+    if (const auto error = vbscript::syntaxError(text))
+      ui::warn(vbscript::formulaErrorText(error->line, error->description));
   return true;
 }
 
