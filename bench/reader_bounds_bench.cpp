@@ -18,7 +18,8 @@
 //     not read, of 8 MB each (1.2 GB);
 //   workbook, 65,536 texts of 8,000 letters in one column (529 MB);
 //   workbook, 65,536 x 256 numbers (304 MB), and 65,536 x 61 numbers, just
-//     inside the cell limit.
+//     inside the cell limit, alone (72 MB) and with 180 MiB of pictures;
+//   workbook, 65,536 texts of 1,000 letters, the most texts taken (66 MB).
 #include "data/names.h"
 #include "data/session.h"
 #include "dialogs/import_logic.h"
@@ -77,10 +78,11 @@ QByteArray oneSheetGlobals() {
 }
 
 // A BIFF8 workbook of one sheet holding a number in every cell of the
-// rectangle, one NUMBER record each, as a spreadsheet program saves it.
-QByteArray numbersWorkbook(int rows, int columns) {
+// rectangle, one NUMBER record each, as a spreadsheet program saves it,
+// then `drawings` MB of drawing records (pictures) the reader passes over.
+QByteArray numbersWorkbook(int rows, int columns, int drawings = 0) {
   QByteArray stream = oneSheetGlobals();
-  stream.reserve(stream.size() + qsizetype(rows) * columns * 18 + 64);
+  stream.reserve(stream.size() + qsizetype(rows) * columns * 18 + qsizetype(drawings) * 128 * 8196 + 64);
   record(stream, 0x0809, le16(0x0600) + le16(0x0010) + QByteArray(12, '\0'));
   for (int r = 0; r < rows; ++r)
     for (int c = 0; c < columns; ++c) {
@@ -89,6 +91,9 @@ QByteArray numbersWorkbook(int rows, int columns) {
       std::memcpy(d.data() + 6, &v, 8);
       record(stream, 0x0203, d);
     }
+  const QByteArray drawing(8192, 'd');
+  for (int k = 0; k < drawings * 128; ++k)
+    record(stream, 0x00EC, drawing);
   record(stream, 0x000A, {});
   QByteArray file;
   workbook::CompoundFile::build(stream, QStringLiteral("Workbook"), file);
@@ -227,6 +232,15 @@ QString longTextsWorkbook() {
 QString largestWorkbook() {
   return files().get(QStringLiteral("largest.xls"), [] { return numbersWorkbook(65536, 61); });
 }
+// The most texts a workbook may hold: 65,536 of 1,000 letters (66 MB).
+QString mostTextsWorkbook() {
+  return files().get(QStringLiteral("most_texts.xls"), [] { return textsWorkbook(65536, 1000); });
+}
+// The most cells and, with its pictures, nearly the largest file taken
+// (250 MiB).
+QString largestFileWorkbook() {
+  return files().get(QStringLiteral("largest_file.xls"), [] { return numbersWorkbook(65536, 61, 180); });
+}
 
 // One run in a process of its own; the figures come back as counters.
 void runMeasured(benchmark::State &state, const char *kind, QString (*file)()) {
@@ -314,6 +328,16 @@ BENCHMARK_CAPTURE(runMeasured, workbook_65536_texts_of_8000, "workbook", longTex
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(runMeasured, workbook_65536x61, "workbook", largestWorkbook)
+    ->Iterations(1)
+    ->Repetitions(3)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(runMeasured, workbook_65536_texts_of_1000, "workbook", mostTextsWorkbook)
+    ->Iterations(1)
+    ->Repetitions(3)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(runMeasured, workbook_65536x61_with_250MiB_of_pictures, "workbook", largestFileWorkbook)
     ->Iterations(1)
     ->Repetitions(3)
     ->UseManualTime()

@@ -11,6 +11,8 @@
 #include <QFileInfo>
 #include <QSet>
 
+#include <algorithm>
+
 namespace tq::dialogs {
 
 QString ImportLogic::columnLetters(int column) {
@@ -22,7 +24,7 @@ QString ImportLogic::columnLetters(int column) {
 
 bool ImportLogic::OpenWorkbook(const QString &path) {
   // Only Excel 97-2003 workbooks are read; a newer .xlsx is not one.
-  const workbook::WorkbookReader::Result read = workbook::WorkbookReader::read(path);
+  workbook::WorkbookReader::Result read = workbook::WorkbookReader::read(path);
   if (read.error.code == workbook::Error::Code::TooLarge) {
     ui::warn(QStringLiteral("文件中的单元格过多，无法打开！"));
     return false;
@@ -33,18 +35,12 @@ bool ImportLogic::OpenWorkbook(const QString &path) {
   }
   path_ = path;
   sheets_.clear();
-  for (const workbook::Sheet &s : read.workbook.sheets) {
+  for (workbook::Sheet &s : read.workbook.sheets) {
     View v;
-    v.name = s.name();
     for (int c = 1; c <= s.columnCount(); ++c)
       v.headers << columnLetters(c);
-    for (int r = 0; r < s.rowCount(); ++r) {
-      QStringList row;
-      for (int c = 0; c < s.columnCount(); ++c)
-        row << s.text(r, c);
-      v.rows.push_back(row);
-    }
-    sheets_.push_back(v);
+    v.sheet = std::move(s);
+    sheets_.push_back(std::move(v));
   }
   if (sheet_ >= int(sheets_.size()))
     sheet_ = 0;
@@ -54,7 +50,7 @@ bool ImportLogic::OpenWorkbook(const QString &path) {
 }
 
 QString ImportLogic::sheetName(int sheet) const {
-  return sheets_.at(sheet).name;
+  return sheets_.at(sheet).sheet.name();
 }
 
 void ImportLogic::setDisplayedSheet(int sheet) {
@@ -67,13 +63,14 @@ QStringList ImportLogic::headers() const {
 }
 
 int ImportLogic::rowCount() const {
-  return sheets_.empty() ? 0 : int(sheets_.at(sheet_).rows.size());
+  return sheets_.empty() ? 0 : std::max(0, sheets_.at(sheet_).sheet.rowCount() - sheets_.at(sheet_).firstRow);
 }
 
 QString ImportLogic::text(int row, int column) const {
   if (sheets_.empty() || row < 1 || row > rowCount() || column < 1)
     return {};
-  return sheets_.at(sheet_).rows.at(row - 1).value(column - 1);
+  const View &v = sheets_.at(sheet_);
+  return v.sheet.text(v.firstRow + row - 1, column - 1);
 }
 
 void ImportLogic::setHeaderOption(bool on) {
@@ -81,10 +78,10 @@ void ImportLogic::setHeaderOption(bool on) {
     return;
   if (on) {
     View &v = sheets_[sheet_];
-    if (!v.rows.empty()) {
+    if (v.firstRow < v.sheet.rowCount()) {
       for (int c = 0; c < v.headers.size(); ++c)
-        v.headers[c] = v.rows.front().value(c);
-      v.rows.erase(v.rows.begin());
+        v.headers[c] = v.sheet.text(v.firstRow, c);
+      ++v.firstRow;
     }
     headerOn_ = true;
   } else {

@@ -77,10 +77,12 @@ public:
   bool newTableImport(db::Database &db, const QString &name);
 
 private:
+  // A sheet as read, shown from firstRow on: its texts are made as they
+  // are asked for, not held a second time.
   struct View {
-    QString name;
     QStringList headers;
-    std::vector<QStringList> rows;
+    workbook::Sheet sheet;
+    int firstRow = 0;
   };
   int firstSourceColumn() const { return ActForm == QStringLiteral("数据录入") ? 2 : 1; }
   int sourceColumn(int mapping, int row, bool skipEmpty) const;

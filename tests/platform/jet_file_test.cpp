@@ -3,6 +3,7 @@
 #include "platform/db/jet_file.h"
 #include "platform/db/jet_wire.h"
 #include "support/jet_like_file.h"
+#include "support/sanitizer.h"
 #include "support/temp_folder.h"
 
 #include <QElapsedTimer>
@@ -31,17 +32,6 @@ struct JetFileTest : ::testing::Test {
     JetFile::setLimits({});
   }
 };
-
-bool underAsan() {
-#if defined(__SANITIZE_ADDRESS__)
-  return true;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-  return true;
-#endif
-#endif
-  return false;
-}
 
 // A sound file comes back through the reader with its tables, column
 // types and values as the system stores them.
@@ -168,7 +158,7 @@ TEST_F(JetFileTest, AReaderThatMisbehavesIsADamagedFileAnsweredInTime) {
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.how);
-    if (underAsan() && QByteArray(c.how) == "grow")
+    if (tq::test::underAsan() && QByteArray(c.how) == "grow")
       continue; // no address-space limit beside the sanitizer's shadow
     qputenv(tq::db::jet_wire::kMisbehave, c.how);
     QElapsedTimer clock;

@@ -3,10 +3,16 @@
 #include <gsf/gsf-outfile-msole.h>
 #include <gsf/gsf-outfile.h>
 #include <gsf/gsf-output-memory.h>
+#include <gsf/gsf-output-stdio.h>
 #include <gsf/gsf-utils.h>
 
+#include <QFile>
+
+#include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <mutex>
+#include <unistd.h>
 #include <utility>
 #include <vector>
 
@@ -31,13 +37,17 @@ quint32 u32(const char *p) {
   return quint32(u16(p)) | quint32(u16(p + 2)) << 16;
 }
 
+// Reads the file where its sectors lie, never all of it: only the tables,
+// the directory and the one stream asked for are held.
 class Reader {
 public:
-  explicit Reader(const QByteArray &file) : file_(file) {}
+  explicit Reader(QFile &file) : file_(file), fileSize_(file.size()) {}
 
   Error open() {
-    const char *h = file_.constData();
-    if (file_.size() < HeaderSize || std::memcmp(h, "\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8) != 0)
+    if (fileSize_ < HeaderSize || !read(0, HeaderSize, header_))
+      return Error{Error::Code::NotAWorkbook, QStringLiteral("The file is not an Excel 97-2003 workbook.")};
+    const char *h = header_.constData();
+    if (std::memcmp(h, "\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8) != 0)
       return Error{Error::Code::NotAWorkbook, QStringLiteral("The file is not an Excel 97-2003 workbook.")};
     const quint16 major = u16(h + 0x1A);
     const quint16 shift = u16(h + 0x1E);
@@ -46,8 +56,8 @@ public:
       return damaged(QStringLiteral("its header is not valid"));
     sectorSize_ = 1 << shift;
     // A last sector cut short reads as padded with zeros.
-    sectorCount_ = quint32((file_.size() - HeaderSize + sectorSize_ - 1) / sectorSize_);
-    if (major == 4 && file_.size() < 4096)
+    sectorCount_ = quint32((fileSize_ - HeaderSize + sectorSize_ - 1) / sectorSize_);
+    if (major == 4 && fileSize_ < 4096)
       return damaged(QStringLiteral("it is cut short"));
 
     // The FAT: its sector numbers are in the header, then in the DIFAT chain.
@@ -62,41 +72,29 @@ public:
     for (quint32 steps = 0; fatList.size() < fatSectors; ++steps) {
       if (difat >= sectorCount_ || steps > sectorCount_)
         return damaged(QStringLiteral("its sector table is cut short"));
-      const QByteArray s = sector(difat);
+      QByteArray s;
+      if (Error e = sector(difat, s))
+        return e;
       for (int i = 0; i < perDifat && fatList.size() < fatSectors; ++i)
         fatList.push_back(u32(s.constData() + 4 * i));
       difat = u32(s.constData() + 4 * perDifat);
     }
+    fat_.reserve(fatList.size() * size_t(sectorSize_ / 4));
     for (quint32 f : fatList) {
       if (f >= sectorCount_)
         return damaged(QStringLiteral("its sector table lies outside the file"));
-      const QByteArray s = sector(f);
+      QByteArray s;
+      if (Error e = sector(f, s))
+        return e;
       for (int i = 0; i < sectorSize_ / 4; ++i)
         fat_.push_back(u32(s.constData() + 4 * i));
     }
 
-    if (Error e =
-            chain(fat_, u32(h + 0x30), sectorCount_, directory_, [this](quint32 n) { return sector(n); }))
+    if (Error e = bigChain(u32(h + 0x30), directory_))
       return e;
     if (directory_.size() < DirEntrySize || quint8(directory_[0x42]) != 5)
       return damaged(QStringLiteral("its directory has no root"));
-
-    // The mini stream (streams below the cut-off) and its own table.
     cutoff_ = u32(h + 0x38);
-    QByteArray miniFat;
-    if (u32(h + 0x3C) != EndOfChain && u32(h + 0x3C) != FreeSector) {
-      if (Error e =
-              chain(fat_, u32(h + 0x3C), sectorCount_, miniFat, [this](quint32 n) { return sector(n); }))
-        return e;
-      for (qsizetype i = 0; i + 4 <= miniFat.size(); i += 4)
-        miniFat_.push_back(u32(miniFat.constData() + i));
-    }
-    const quint32 rootStart = u32(directory_.constData() + 0x74);
-    if (rootStart != EndOfChain && rootStart != FreeSector) {
-      if (Error e =
-              chain(fat_, rootStart, sectorCount_, ministream_, [this](quint32 n) { return sector(n); }))
-        return e;
-    }
     return {};
   }
 
@@ -138,20 +136,32 @@ public:
     const char *e = entry(bestEntry);
     const quint32 start = u32(e + 0x74);
     const quint32 size = u32(e + 0x78); // version 3 files leave the high half undefined
-    if (size > quint32(file_.size()))
+    if (qint64(size) > fileSize_)
       return damaged(QStringLiteral("its workbook is larger than the file"));
     QByteArray bytes;
-    // Read into one buffer of the stream's size (its last sector included),
-    // not one that grows and is copied: a workbook may be hundreds of MB.
-    bytes.reserve(qsizetype(size) + sectorSize_);
     if (size < cutoff_) {
-      const quint32 miniSectors = quint32(ministream_.size() / 64);
-      if (Error e2 = chain(
-              miniFat_, start, miniSectors, bytes,
-              [this](quint32 n) { return ministream_.mid(qsizetype(n) * 64, 64); }, size))
+      // The mini stream (streams below the cut-off) and its own table.
+      QByteArray miniFat, ministream;
+      std::vector<quint32> miniTable;
+      const quint32 miniStart = u32(header_.constData() + 0x3C);
+      if (miniStart != EndOfChain && miniStart != FreeSector) {
+        if (Error e2 = bigChain(miniStart, miniFat))
+          return e2;
+        for (qsizetype i = 0; i + 4 <= miniFat.size(); i += 4)
+          miniTable.push_back(u32(miniFat.constData() + i));
+      }
+      const quint32 rootStart = u32(directory_.constData() + 0x74);
+      if (rootStart != EndOfChain && rootStart != FreeSector) {
+        if (Error e2 = bigChain(rootStart, ministream))
+          return e2;
+      }
+      const quint32 miniSectors = quint32(ministream.size() / 64);
+      std::vector<quint32> sectors;
+      if (Error e2 = follow(miniTable, start, miniSectors, size, 64, sectors))
         return e2;
-    } else if (Error e2 = chain(
-                   fat_, start, sectorCount_, bytes, [this](quint32 n) { return sector(n); }, size)) {
+      for (quint32 n : sectors)
+        bytes += ministream.mid(qsizetype(n) * 64, 64);
+    } else if (Error e2 = bigChain(start, bytes, size)) {
       return e2;
     }
     if (quint32(bytes.size()) < size)
@@ -162,41 +172,73 @@ public:
   }
 
 private:
-  QByteArray sector(quint32 n) const {
-    QByteArray s = file_.mid(HeaderSize + qsizetype(n) * sectorSize_, sectorSize_);
-    s.resize(sectorSize_, '\0');
-    return s;
+  // length bytes at offset; what lies past the end of the file reads as
+  // zeros.
+  bool read(qint64 offset, qint64 length, char *to) const {
+    std::memset(to, 0, size_t(length));
+    if (offset >= fileSize_)
+      return true;
+    const qint64 want = std::min(length, fileSize_ - offset);
+    return file_.seek(offset) && file_.read(to, want) == want;
+  }
+  bool read(qint64 offset, qint64 length, QByteArray &out) const {
+    out.resize(length);
+    return read(offset, length, out.data());
+  }
+  Error sector(quint32 n, QByteArray &out) const {
+    if (!read(HeaderSize + qint64(n) * sectorSize_, sectorSize_, out))
+      return damaged(QStringLiteral("it cannot be read"));
+    return {};
   }
   const char *entry(quint32 id) const { return directory_.constData() + qsizetype(id) * DirEntrySize; }
 
-  // Follows a chain through a table, appending each sector; stops at the
-  // end of the chain or once limit bytes are read.
-  template <typename Fetch>
-  static Error chain(const std::vector<quint32> &table, quint32 start, quint32 count, QByteArray &out,
-                     Fetch fetch, quint32 limit = 0xFFFFFFFF) {
+  // The sectors of a chain through a table, up to its end or to limit
+  // bytes of unit-sized sectors.
+  static Error follow(const std::vector<quint32> &table, quint32 start, quint32 count, quint32 limit,
+                      int unit, std::vector<quint32> &sectors) {
     quint32 n = start;
-    for (quint32 steps = 0; n != EndOfChain && quint32(out.size()) < limit; ++steps) {
+    for (quint32 steps = 0; n != EndOfChain && qint64(sectors.size()) * unit < qint64(limit); ++steps) {
       if (n >= count || n >= table.size() || steps >= count)
         return damaged(QStringLiteral("a sector chain leaves the file"));
-      out += fetch(n);
+      sectors.push_back(n);
       n = table[n];
     }
     return {};
   }
 
-  const QByteArray &file_;
+  // A chain of the file's own sectors, read into one buffer of its size,
+  // each run of consecutive sectors at once: a workbook may be hundreds of
+  // MB.
+  Error bigChain(quint32 start, QByteArray &out, quint32 limit = 0xFFFFFFFF) const {
+    std::vector<quint32> sectors;
+    if (Error e = follow(fat_, start, sectorCount_, limit, sectorSize_, sectors))
+      return e;
+    out.resize(qsizetype(sectors.size()) * sectorSize_);
+    for (size_t i = 0; i < sectors.size();) {
+      size_t run = 1;
+      while (i + run < sectors.size() && sectors[i + run] == sectors[i] + run)
+        ++run;
+      if (!read(HeaderSize + qint64(sectors[i]) * sectorSize_, qint64(run) * sectorSize_,
+                out.data() + qsizetype(i) * sectorSize_))
+        return damaged(QStringLiteral("it cannot be read"));
+      i += run;
+    }
+    return {};
+  }
+
+  QFile &file_;
+  const qint64 fileSize_;
+  QByteArray header_;
   int sectorSize_ = 512;
   quint32 sectorCount_ = 0;
   quint32 cutoff_ = 4096;
   std::vector<quint32> fat_;
-  std::vector<quint32> miniFat_;
   QByteArray directory_;
-  QByteArray ministream_;
 };
 
 } // namespace
 
-Error CompoundFile::readStream(const QByteArray &file, const QStringList &names, QByteArray &stream,
+Error CompoundFile::readStream(QFile &file, const QStringList &names, QByteArray &stream,
                                QString *foundName) {
   stream.clear();
   Reader reader(file);
@@ -205,12 +247,13 @@ Error CompoundFile::readStream(const QByteArray &file, const QStringList &names,
   return reader.find(names, stream, foundName);
 }
 
-Error CompoundFile::build(const QByteArray &stream, const QString &name, QByteArray &file) {
+namespace {
+
+// Writes the compound file of one stream into out (which it closes).
+bool writeCompound(const QByteArray &stream, const QString &name, GsfOutput *out) {
   static std::once_flag once;
   std::call_once(once, [] { gsf_init(); });
-  file.clear();
-  GsfOutput *memory = gsf_output_memory_new();
-  GsfOutfile *ole = gsf_outfile_msole_new(memory);
+  GsfOutfile *ole = gsf_outfile_msole_new(out);
   bool ok = ole != nullptr;
   if (ok) {
     GsfOutput *child = gsf_outfile_new_child(ole, name.toUtf8().constData(), FALSE);
@@ -220,17 +263,42 @@ Error CompoundFile::build(const QByteArray &stream, const QString &name, QByteAr
       ok = gsf_output_close(child) && ok;
       g_object_unref(child);
     }
-    ok = gsf_output_close(GSF_OUTPUT(ole)) && ok; // closes the memory output too
+    ok = gsf_output_close(GSF_OUTPUT(ole)) && ok; // closes out too
     g_object_unref(ole);
   }
-  if (ok) {
+  return ok;
+}
+
+} // namespace
+
+Error CompoundFile::build(const QByteArray &stream, const QString &name, QByteArray &file) {
+  file.clear();
+  GsfOutput *memory = gsf_output_memory_new();
+  if (writeCompound(stream, name, memory)) {
     const guint8 *bytes = gsf_output_memory_get_bytes(GSF_OUTPUT_MEMORY(memory));
     file = QByteArray(reinterpret_cast<const char *>(bytes), qsizetype(gsf_output_size(memory)));
   }
   g_object_unref(memory);
-  if (!ok || file.isEmpty())
+  if (file.isEmpty())
     return Error{Error::Code::WriteFailed, QStringLiteral("The compound file could not be built.")};
   return {};
+}
+
+Error CompoundFile::build(const QByteArray &stream, const QString &name, int fd) {
+  const Error failed{Error::Code::WriteFailed, QStringLiteral("The compound file could not be built.")};
+  const int own = ::dup(fd);
+  if (own < 0)
+    return failed;
+  FILE *f = ::fdopen(own, "w+b");
+  if (!f) {
+    ::close(own);
+    return failed;
+  }
+  GsfOutput *out = gsf_output_stdio_new_FILE("workbook", f, FALSE);
+  const bool ok = out && writeCompound(stream, name, out);
+  if (out)
+    g_object_unref(out);
+  return ok ? Error{} : failed;
 }
 
 } // namespace tq::workbook

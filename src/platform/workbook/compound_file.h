@@ -3,6 +3,7 @@
 #include "platform/workbook/workbook.h"
 
 #include <QByteArray>
+#include <QFile>
 #include <QStringList>
 
 namespace tq::workbook {
@@ -11,15 +12,18 @@ namespace tq::workbook {
 // them: one stream out of a file, one stream into a new file.
 class CompoundFile {
 public:
-  // Finds the first of names among the streams at the top of the file and
-  // returns its bytes. Every sector number, chain and size is checked
+  // Finds the first of names among the streams at the top of the open
+  // file and returns its bytes, reading only its sectors and the tables
+  // that lead to them. Every sector number, chain and size is checked
   // against the file, so a damaged file gives an error, never a read
   // outside it.
-  static Error readStream(const QByteArray &file, const QStringList &names, QByteArray &stream,
+  static Error readStream(QFile &file, const QStringList &names, QByteArray &stream,
                           QString *foundName = nullptr);
 
-  // A new compound file holding one stream (libgsf's OLE2 writer).
+  // A new compound file holding one stream (libgsf's OLE2 writer), in
+  // memory or written into an open file from its start.
   static Error build(const QByteArray &stream, const QString &name, QByteArray &file);
+  static Error build(const QByteArray &stream, const QString &name, int fd);
 };
 
 } // namespace tq::workbook

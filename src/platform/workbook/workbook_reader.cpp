@@ -78,53 +78,58 @@ Cell numberCell(double value, const WorkbookStream::Layout &layout, size_t sheet
   return Cell::number(value);
 }
 
-// freexl gives the numbers; the texts come from the rebuilt stream's
-// layout, in cell order.
-Error readSheet(const void *handle, unsigned short index, const WorkbookStream::Layout &layout,
-                Sheet &sheet) {
+// freexl gives the numbers, packed in rows of MaxColumns; where each one
+// stands and the texts come from the rebuilt stream's layout.
+Error readSheet(const void *handle, unsigned short index, WorkbookStream::Layout &layout, Sheet &sheet) {
   if (freexl_select_active_worksheet(handle, index) != FREEXL_OK || index >= layout.sheetNames.size() ||
-      index >= layout.texts.size())
+      index >= layout.texts.size() || index >= layout.numbers.size() || index >= layout.dateCells.size())
     return fail(Error::Code::Damaged,
                 QStringLiteral("Sheet %1 of the workbook cannot be read.").arg(index + 1));
   sheet.setName(layout.sheetNames[index]);
   unsigned int rows = 0;
   unsigned short columns = 0;
-  if (freexl_worksheet_dimensions(handle, &rows, &columns) != FREEXL_OK)
+  const std::vector<quint32> &numbers = layout.numbers[index];
+  if (freexl_worksheet_dimensions(handle, &rows, &columns) != FREEXL_OK ||
+      qint64(rows) * MaxColumns < qint64(numbers.size()))
     return fail(Error::Code::Damaged,
                 QStringLiteral("Sheet %1 of the workbook cannot be read.").arg(index + 1));
-  rows = std::min<unsigned int>(rows, MaxRows);
-  columns = std::min<unsigned short>(columns, MaxColumns);
   const std::vector<WorkbookStream::Text> &texts = layout.texts[index];
-  auto text = texts.begin();
-  for (unsigned int r = 0; r < rows; ++r) {
-    for (unsigned short c = 0; c < columns; ++c) {
-      const quint32 key = quint32(r) << 8 | c;
-      while (text != texts.end() && text->key < key)
-        ++text;
-      if (text != texts.end() && text->key == key) {
-        sheet.setCell(int(r), int(c), Cell::text(text->text));
-        continue;
-      }
-      FreeXL_CellValue value;
-      const int rc = freexl_get_cell_value(handle, r, c, &value);
-      if (rc != FREEXL_OK)
-        return fail(Error::Code::Damaged,
-                    QStringLiteral("Cell %1 of sheet %2 cannot be read (freexl error %3).")
-                        .arg(QStringLiteral("R%1C%2").arg(r + 1).arg(c + 1))
-                        .arg(index + 1)
-                        .arg(rc));
-      switch (value.type) {
-      case FREEXL_CELL_INT:
-        sheet.setCell(int(r), int(c), numberCell(value.value.int_value, layout, index, r, c));
-        break;
-      case FREEXL_CELL_DOUBLE:
-        sheet.setCell(int(r), int(c), numberCell(value.value.double_value, layout, index, r, c));
-        break;
-      default:
-        break; // empty
-      }
+  // In cell order, so that each row grows at its end.
+  size_t number = 0, text = 0;
+  while (number < numbers.size() || text < texts.size()) {
+    if (text < texts.size() && (number == numbers.size() || texts[text].key < numbers[number])) {
+      const quint32 key = texts[text].key;
+      sheet.setCell(int(key >> 8), int(key & 0xFF), Cell::text(texts[text].text));
+      ++text;
+      continue;
+    }
+    const quint32 key = numbers[number];
+    FreeXL_CellValue value;
+    const int rc =
+        freexl_get_cell_value(handle, quint32(number / MaxColumns), quint16(number % MaxColumns), &value);
+    ++number;
+    if (rc != FREEXL_OK)
+      return fail(Error::Code::Damaged,
+                  QStringLiteral("Cell %1 of sheet %2 cannot be read (freexl error %3).")
+                      .arg(QStringLiteral("R%1C%2").arg((key >> 8) + 1).arg((key & 0xFF) + 1))
+                      .arg(index + 1)
+                      .arg(rc));
+    const quint32 row = key >> 8, column = key & 0xFF;
+    switch (value.type) {
+    case FREEXL_CELL_INT:
+      sheet.setCell(int(row), int(column), numberCell(value.value.int_value, layout, index, row, column));
+      break;
+    case FREEXL_CELL_DOUBLE:
+      sheet.setCell(int(row), int(column), numberCell(value.value.double_value, layout, index, row, column));
+      break;
+    default:
+      break; // empty
     }
   }
+  // What the sheet was read from is let go of as it is read.
+  layout.texts[index] = {};
+  layout.numbers[index] = {};
+  layout.dateCells[index] = {};
   return {};
 }
 
@@ -132,36 +137,30 @@ Error readAll(const QString &path, Workbook &book) {
   if (!QFileInfo(path).isFile())
     return fail(Error::Code::FileNotFound,
                 QStringLiteral("The file %1 does not exist.").arg(QFileInfo(path).fileName()));
-  QByteArray file;
-  {
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly))
-      return openError(FREEXL_FILE_NOT_FOUND, path);
-    // A file past the bound is refused before it is read; one that grows
-    // meanwhile is read no further than the bound.
-    if (f.size() <= WorkbookReader::MaxFileSize)
-      file = f.read(WorkbookReader::MaxFileSize + 1);
-    if (f.size() > WorkbookReader::MaxFileSize || file.size() > WorkbookReader::MaxFileSize)
-      return fail(Error::Code::TooLarge,
-                  QStringLiteral("The workbook %1 is too large.").arg(QFileInfo(path).fileName()));
-  }
-  // freexl reads what it is given without checking it, so it reads a
-  // compound file built here around a stream rebuilt from checked records.
   QByteArray stream;
   QString streamName;
-  if (Error e = CompoundFile::readStream(file, {QStringLiteral("Workbook"), QStringLiteral("Book")}, stream,
-                                         &streamName))
-    return named(e, path);
-  file.clear();
+  {
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
+      return openError(FREEXL_FILE_NOT_FOUND, path);
+    // A file past the bound is refused before it is read; one that grows
+    // meanwhile is read no further than its size when it was opened.
+    if (f.size() > WorkbookReader::MaxFileSize)
+      return fail(Error::Code::TooLarge,
+                  QStringLiteral("The workbook %1 is too large.").arg(QFileInfo(path).fileName()));
+    // freexl reads what it is given without checking it, so it reads a
+    // compound file built here around a stream rebuilt from checked
+    // records. Only the workbook's own stream of the file is held.
+    if (Error e = CompoundFile::readStream(f, {QStringLiteral("Workbook"), QStringLiteral("Book")}, stream,
+                                           &streamName))
+      return named(e, path);
+  }
   QByteArray clean;
   WorkbookStream::Layout layout;
   if (Error e = WorkbookStream::rebuild(stream, clean, layout))
     return named(e, path);
   book.dateBase = layout.dateBase;
-  stream.clear();
-  if (Error e = CompoundFile::build(clean, streamName, file))
-    return named(e, path);
-  clean.clear();
+  stream = QByteArray();
   const int fd = memfd_create("tq-workbook", MFD_CLOEXEC);
   if (fd < 0)
     return fail(Error::Code::OutOfMemory,
@@ -170,18 +169,11 @@ Error readAll(const QString &path, Workbook &book) {
     int fd;
     ~FdCloser() { ::close(fd); }
   } closer{fd};
-  for (qsizetype done = 0; done < file.size();) {
-    const ssize_t n = ::write(fd, file.constData() + done, size_t(file.size() - done));
-    if (n < 0 && errno == EINTR)
-      continue;
-    if (n <= 0)
-      return fail(Error::Code::OutOfMemory,
-                  QStringLiteral("Not enough memory to read %1.").arg(QFileInfo(path).fileName()));
-    done += n;
-  }
-  // freexl reads the copy in the memory file; this one would only double
-  // what a large workbook holds while its cells are read.
-  file.clear();
+  // Built straight into the memory file freexl reads.
+  if (CompoundFile::build(clean, streamName, fd))
+    return fail(Error::Code::OutOfMemory,
+                QStringLiteral("Not enough memory to read %1.").arg(QFileInfo(path).fileName()));
+  clean = QByteArray();
   const void *raw = nullptr;
   const int rc = freexl_open(QByteArray("/proc/self/fd/" + QByteArray::number(fd)).constData(), &raw);
   if (rc != FREEXL_OK)
@@ -189,6 +181,10 @@ Error readAll(const QString &path, Workbook &book) {
   if (!raw) // freexl gives up on some broken files without saying so
     return openError(FREEXL_CRAFTED_FILE, path);
   Handle handle(raw);
+  // freexl holds every cell once it has opened the file; the file's pages
+  // are let go of.
+  if (::ftruncate(fd, 0) != 0)
+    return fail(Error::Code::Damaged, QStringLiteral("%1 cannot be read.").arg(QFileInfo(path).fileName()));
 
   unsigned int info = 0;
   if (freexl_get_info(raw, FREEXL_BIFF_PASSWORD, &info) == FREEXL_OK && info == FREEXL_BIFF_OBFUSCATED)

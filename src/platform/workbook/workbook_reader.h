@@ -16,10 +16,10 @@ public:
     bool ok() const { return !error; }
   };
 
-  // A workbook costs about three and a half times its size while it is
-  // read (the file, freexl's copy and the cells' texts), so a file past this
-  // is refused before any of it is read, as one of too many cells is.
-  static constexpr qint64 MaxFileSize = qint64(512) << 20;
+  // Only the workbook's own stream of a file is held while it is read,
+  // beside the cells it gives, so a file past this is refused before any
+  // of it is read, as one of too many cells or texts is.
+  static constexpr qint64 MaxFileSize = qint64(256) << 20;
   // The cells' texts together, in characters: a file within its size can
   // still name one long shared string in millions of cells.
   static constexpr qint64 MaxTextCharacters = WorkbookStream::MaxTextCharacters;

@@ -123,7 +123,8 @@ void putString(QByteArray &b, const Chars &s, bool biff8, bool shortLength) {
 // that run on into a CONTINUE record start there with a flag byte of their
 // own, so one string may be compressed in one record and UTF-16 in the
 // next.
-Error readSharedStrings(const std::vector<QByteArray> &parts, std::vector<QString> &strings) {
+Error readSharedStrings(const std::vector<QByteArray> &parts, std::vector<QString> &strings,
+                        qint64 &characters) {
   if (parts[0].size() < 8)
     return damaged(QStringLiteral("its shared strings are cut short"));
   // The count is the file's word: the strings are taken as they are read,
@@ -188,6 +189,9 @@ Error readSharedStrings(const std::vector<QByteArray> &parts, std::vector<QStrin
       if (extra > 0 && !next())
         return damaged(QStringLiteral("its shared strings are cut short"));
     }
+    characters += text.size();
+    if (characters > WorkbookStream::MaxTextCharacters)
+      return Error{Error::Code::TooLarge, QStringLiteral("The texts of the workbook are too long.")};
     strings.push_back(std::move(text));
   }
   return {};
@@ -266,14 +270,8 @@ public:
       return damaged(QStringLiteral("it holds no sheet"));
     if (Error e = findSheets())
       return e;
-    std::vector<QByteArray> sheets;
-    for (const Sheet &s : sheets_) {
-      QByteArray bytes;
-      if (Error e = sheet(s.offset, bytes))
-        return e;
-      sheets.push_back(bytes);
-    }
-    // Globals, with each sheet's stream position put into its entry.
+    // Globals, then the sheets, each one's stream position put into its
+    // entry.
     out.clear();
     std::vector<qsizetype> positions;
     for (const Record &r : globals_) {
@@ -283,11 +281,12 @@ public:
         positions.push_back(out.size());
       out += r.data;
     }
-    for (size_t i = 0; i < sheets.size(); ++i) {
+    for (size_t i = 0; i < sheets_.size(); ++i) {
       const quint32 at = quint32(out.size());
       for (int k = 0; k < 4; ++k)
         out[positions[i] + k] = char((at >> (8 * k)) & 0xFF);
-      out += sheets[i];
+      if (Error e = sheet(sheets_[i].offset, out))
+        return e;
     }
     return {};
   }
@@ -398,11 +397,7 @@ private:
           parts.push_back(k.data);
           last = k;
         }
-        if (Error e = readSharedStrings(parts, shared_))
-          return e;
-        for (const QString &text : shared_)
-          decoded_ += text.size();
-        if (Error e = weighTexts())
+        if (Error e = readSharedStrings(parts, shared_, decoded_))
           return e;
         r = last;
         break;
@@ -463,6 +458,7 @@ private:
     quint8 part; // which number of a MULRK
   };
 
+  // Appends the rebuilt sheet to out.
   Error sheet(quint32 offset, QByteArray &out) {
     const Record bof = at(qsizetype(offset));
     if (bof.offset <= 0 || bof.type != RecBof || bof.data.size() < 8)
@@ -590,26 +586,21 @@ private:
     // In cell order, the last one given for a cell kept.
     std::stable_sort(cells.begin(), cells.end(),
                      [](const CellRef &a, const CellRef &b) { return a.key < b.key; });
-    out.clear();
+    // freexl keeps every cell of a sheet's rectangle, so it is given the
+    // numbers alone, one after the other in rows as wide as a sheet; the
+    // layout says which cell each one is. The sheet's size is filled in
+    // once they are counted.
     put16(out, RecBof);
     put16(out, quint16(bof.data.size()));
     out += bof.data;
-    QByteArray dim;
-    if (biff8_) {
-      put32(dim, 0);
-      put32(dim, quint32(rows));
-    } else {
-      put16(dim, 0);
-      put16(dim, quint16(std::min(rows, 0xFFFF)));
-    }
-    put16(dim, 0);
-    put16(dim, quint16(columns));
-    put16(dim, 0);
+    const int dimSize = biff8_ ? 14 : 10;
     put16(out, RecDimensions);
-    put16(out, quint16(dim.size()));
-    out += dim;
+    put16(out, quint16(dimSize));
+    const qsizetype dimAt = out.size();
+    out += QByteArray(dimSize, '\0');
     QHash<quint32, WorkbookStream::DateKind> dates;
     std::vector<WorkbookStream::Text> texts;
+    std::vector<quint32> numbers;
     for (size_t i = 0; i < cells.size(); ++i) {
       if (i + 1 < cells.size() && cells[i + 1].key == cells[i].key)
         continue;
@@ -623,18 +614,29 @@ private:
         texts.push_back({c.key, std::move(*shown)});
         continue;
       }
-      const quint16 type = putCell(out, c);
-      if (type == RecNumber || type == RecRk) {
-        // The record just put: its cell format follows row and column.
-        const qsizetype data = out.size() - (type == RecNumber ? 14 : 10);
-        if (const auto kind = kindOfXf(u16(out.constData() + data + 4)))
-          dates.insert(c.key, *kind);
-      }
+      const quint16 xf = putNumber(out, c, quint32(numbers.size()));
+      numbers.push_back(c.key);
+      if (const auto kind = kindOfXf(xf))
+        dates.insert(c.key, *kind);
     }
-    layout_.dateCells.push_back(dates);
-    layout_.texts.push_back(std::move(texts));
     put16(out, RecEof);
     put16(out, 0);
+    const quint32 used = quint32(numbers.size());
+    QByteArray dim;
+    if (biff8_) {
+      put32(dim, 0);
+      put32(dim, (used + MaxColumns - 1) / MaxColumns);
+    } else {
+      put16(dim, 0);
+      put16(dim, quint16((used + MaxColumns - 1) / MaxColumns));
+    }
+    put16(dim, 0);
+    put16(dim, quint16(std::min<quint32>(used, MaxColumns)));
+    put16(dim, 0);
+    out.replace(dimAt, dim.size(), dim);
+    layout_.dateCells.push_back(std::move(dates));
+    layout_.texts.push_back(std::move(texts));
+    layout_.numbers.push_back(std::move(numbers));
     return {};
   }
 
@@ -679,32 +681,31 @@ private:
     return std::nullopt;
   }
 
-  // Puts the number cell's rebuilt record; returns its type.
-  quint16 putCell(QByteArray &out, const CellRef &c) const {
+  // Puts the number cell's rebuilt record at the packed position given;
+  // returns its cell format.
+  quint16 putNumber(QByteArray &out, const CellRef &c, quint32 position) const {
     const QByteArray d = at(c.at).data;
-    const auto put = [&out](quint16 type, const QByteArray &data) {
-      put16(out, type);
-      put16(out, quint16(data.size()));
-      out += data;
-      return type;
-    };
+    QByteArray b;
+    put16(b, quint16(position / MaxColumns));
+    put16(b, quint16(position % MaxColumns));
+    quint16 type = RecNumber;
     switch (c.kind) {
-    case CellKind::Number:
-      return put(RecNumber, d);
+    case CellKind::MulRkPart:
+      type = RecRk;
+      b += d.mid(4 + 6 * c.part, 6);
+      break;
     case CellKind::Rk:
-      return put(RecRk, d);
-    case CellKind::FormulaNumber:
-      return put(RecNumber, d.left(14));
-    case CellKind::MulRkPart: {
-      QByteArray rk;
-      put16(rk, quint16(c.key >> 8));
-      put16(rk, quint16(c.key & 0xFF));
-      rk += d.mid(4 + 6 * c.part, 6);
-      return put(RecRk, rk);
+      type = RecRk;
+      b += d.mid(4, 6);
+      break;
+    default: // a number, or a formula's
+      b += d.mid(4, 10);
+      break;
     }
-    default:
-      return 0; // texts come beside the stream
-    }
+    put16(out, type);
+    put16(out, quint16(b.size()));
+    out += b;
+    return u16(b.constData() + 4);
   }
 
   const QByteArray &stream_;

@@ -16,7 +16,7 @@ namespace tq::workbook {
 // them on damaged files, so it only ever sees a stream made here: the
 // records that carry sheets and numbers, each checked against its own
 // length; every other record is left out. Formula cells become the values
-// they last showed, sheet dimensions are counted from the cells.
+// they last showed; a sheet's numbers are packed one after the other.
 //
 // Texts are read here, not by freexl, and given beside the stream: freexl
 // shifts Excel 5/95 texts in code pages that combine accents (1255, 1258),
@@ -43,6 +43,10 @@ public:
     std::vector<QHash<quint32, DateKind>> dateCells;
     // Per sheet, in cell order: the cells that show a text.
     std::vector<std::vector<Text>> texts;
+    // Per sheet: row << 8 | column of each number, in the order of the
+    // numbers of the rebuilt sheet, which holds them packed in rows of
+    // MaxColumns.
+    std::vector<std::vector<quint32>> numbers;
     std::vector<QString> sheetNames;
   };
 
