@@ -13,6 +13,7 @@
 #include "print/preview/report_page_renderer.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QPainter>
 #include <QPrinter>
@@ -111,6 +112,12 @@ public:
   bool written(int done) {
     if (!dialog_)
       return true;
+    // A page takes a tenth of a millisecond: telling the dialog of every one
+    // (it runs the event loop each time) would cost more than the printing.
+    // Twenty times a second is as often as a clerk can read it.
+    if (done < dialog_->maximum() && shown_.isValid() && shown_.elapsed() < 50)
+      return !dialog_->wasCanceled();
+    shown_.start();
     dialog_->setLabelText(QStringLiteral("正在打印第 %1 页，共 %2 页").arg(done).arg(dialog_->maximum()));
     dialog_->setValue(done);
     return !dialog_->wasCanceled();
@@ -118,6 +125,7 @@ public:
 
 private:
   std::unique_ptr<QProgressDialog> dialog_;
+  QElapsedTimer shown_;
 };
 
 // A job the clerk cancelled: nothing of it is printed or kept, told.
