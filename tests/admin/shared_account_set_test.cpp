@@ -9,6 +9,7 @@
 #include "data/names.h"
 #include "platform/db/file_error.h"
 #include "platform/db/file_use_lock.h"
+#include "support/child_files.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -32,19 +33,12 @@ namespace {
 const QString kBackedUpCompany = QStringLiteral("备份里的公司");
 const QString kNewCompany = QStringLiteral("新公司");
 
-QString env(const char *name) {
-  return qEnvironmentVariable(name);
-}
+using test::env;
+using test::writeText;
 
-void writeText(const QString &path, const QString &text) {
-  QFile f(path);
-  if (f.open(QIODevice::WriteOnly))
-    f.write(text.toUtf8());
-}
-
+// A child's result, or what says that it left none.
 QString readText(const QString &path) {
-  QFile f(path);
-  return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QStringLiteral("(no result)");
+  return test::readText(path, QStringLiteral("(no result)"));
 }
 
 QString refused(const QString &why) {

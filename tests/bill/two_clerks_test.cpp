@@ -10,6 +10,7 @@
 #include "fake_query.h"
 #include "platform/db/schema.h"
 #include "support/account_set_fixture.h"
+#include "support/child_files.h"
 #include "support/fake_opener.h"
 #include "support/template_rows_fixture.h"
 #include "support/typing.h"
@@ -30,20 +31,9 @@ namespace {
 const QString T = QStringLiteral("T");
 const QString Table = QStringLiteral("票据查询_T");
 
-QString env(const char *name) {
-  return qEnvironmentVariable(name);
-}
-
-void writeText(const QString &path, const QString &text) {
-  QFile f(path);
-  if (f.open(QIODevice::WriteOnly))
-    f.write(text.toUtf8());
-}
-
-QString readText(const QString &path) {
-  QFile f(path);
-  return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
-}
+using test::env;
+using test::readText;
+using test::writeText;
 
 // Waits, with the program's events running, until the file is there.
 bool waitFor(const QString &path, int ms = 60000) {

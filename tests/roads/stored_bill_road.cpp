@@ -2,6 +2,7 @@
 
 #include "app/main_frm.h"
 #include "bill/frm_bill_bill_form.h"
+#include "data/template_rows.h"
 #include "designer/store/new_element.h"
 #include "designer/store/query_tables.h"
 #include "elements/amount_date/date_value.h"
@@ -33,6 +34,19 @@ QString RoadStoredBill::allRows() const {
   return scalar(QStringLiteral("SELECT group_concat(r, char(10)) FROM (SELECT %1 AS r FROM %2 ORDER BY ID)")
                     .arg(quoted.join(u"||'|'||"), db::quoteName(table_)))
       .toString();
+}
+
+void RoadStoredBill::saveBlankTemplate(db::Database &db, double width, double height,
+                                       const QString &formula) {
+  data::TemplateHeader h;
+  h.folder = QStringLiteral("常用票据");
+  h.name = templateName_;
+  h.blankBackground = true;
+  h.pageWidth = width;
+  h.pageHeight = height;
+  if (!formula.isEmpty())
+    h.formula = formula;
+  ASSERT_TRUE(h.save(db)) << db.lastError().toStdString();
 }
 
 void RoadStoredBill::placeElements(db::Database &db, const QList<Placed> &elements) {

@@ -52,6 +52,9 @@ class RoadStoredBill : public RoadTest {
 protected:
   // Every column of every record as SQLite holds it.
   QString allRows() const;
+  // The template's header as the designer saves it: in 常用票据, on a blank
+  // page of this size (mm), with this template formula.
+  void saveBlankTemplate(db::Database &db, double width, double height, const QString &formula = QString());
   // The elements placed in the template as the designer places them (the
   // designer's defaults for each kind, then the settings changed) and its
   // record tables made from the rows; columns_ the elements with a column.

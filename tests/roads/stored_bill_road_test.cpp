@@ -50,13 +50,7 @@ protected:
   void addTemplate() {
     db::Database db;
     ASSERT_TRUE(db.open(accountSet(), accountSetPassword()));
-    data::TemplateHeader h;
-    h.folder = QStringLiteral("常用票据");
-    h.name = kTemplate;
-    h.blankBackground = true;
-    h.pageWidth = 297;
-    h.pageHeight = 210;
-    ASSERT_TRUE(h.save(db)) << db.lastError().toStdString();
+    saveBlankTemplate(db, 297, 210);
     // The customers a list and a tree pick from.
     ASSERT_TRUE(db.exec(QStringLiteral("CREATE TABLE \"资料表_客户\" (ID INTEGER PRIMARY KEY AUTOINCREMENT, "
                                        "\"名称\" TEXT COLLATE NOCASE, \"类别\" TEXT COLLATE NOCASE, "

@@ -27,14 +27,7 @@ protected:
   void addTemplate() {
     db::Database db;
     ASSERT_TRUE(db.open(accountSet(), accountSetPassword()));
-    data::TemplateHeader h;
-    h.folder = QStringLiteral("常用票据");
-    h.name = kTemplate;
-    h.blankBackground = true;
-    h.pageWidth = 210;
-    h.pageHeight = 99;
-    h.formula = QStringLiteral("[总额]=[单价]*[数量]");
-    ASSERT_TRUE(h.save(db)) << db.lastError().toStdString();
+    saveBlankTemplate(db, 210, 99, QStringLiteral("[总额]=[单价]*[数量]"));
     const QVariant number = 11; // 编辑框 of the category 数值
     placeElements(db, {
                           {"单价", "编辑框", QRect(20, 20, 200, 26), {{"MT1", number}}},
