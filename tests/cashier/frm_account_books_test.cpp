@@ -6,6 +6,7 @@
 #include "data/opener.h"
 #include "data/session.h"
 #include "platform/controls/sheet_view.h"
+#include "platform/ui/window_routines.h"
 #include "print/preview/current_printer.h"
 #include "print/preview/frm_preview.h"
 #include "print/preview/preview_engine.h"
@@ -18,8 +19,12 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QHeaderView>
+#include <QMainWindow>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QMenuBar>
 #include <QRegularExpression>
+#include <QScrollBar>
 #include <QSpinBox>
 #include <QTimer>
 #include <QToolBar>
@@ -114,6 +119,38 @@ TEST_F(FrmAccountBooksTest, ShowsEachBookWithItsCommandsAndHeaders) {
               .toDouble() *
           15,
       w.grid()->columnWidthTwips(2), 1e-6);
+}
+
+// On a 1024-pixel screen the cash journal, maximised in the main window's
+// workspace, shows all its columns at their stored widths with no
+// horizontal scroll bar (the rows carry no number column that would push
+// the last few pixels out).
+TEST_F(FrmAccountBooksTest, TheCashJournalFitsAMainWindow1024Wide) {
+  BookParams params;
+  params.MyAcc = QStringLiteral("1001");
+  params.AccName = QStringLiteral("1001 - 现金");
+  params.BeginDate = QStringLiteral("2017-05-01");
+  params.EndDate = QStringLiteral("2017-05-31");
+  params.c1 = params.C2 = params.C3 = params.C4 = QStringLiteral("TRUE");
+  QMainWindow main;
+  auto *area = new QMdiArea;
+  main.setCentralWidget(area);
+  main.resize(1024, 740);
+  main.show();
+  auto *w = new FrmCashier_AccountBooks(db(), &params, &main);
+  w->setWindowTitle(QStringLiteral("现金日记账"));
+  showInWorkspace(w, &main);
+  w->AddTable();
+  QApplication::processEvents();
+  SheetView *grid = w->grid();
+  ASSERT_GE(grid->model()->rowCount(), 3);
+  int shown = 0;
+  for (int c = 0; c < grid->model()->columnCount(); ++c)
+    shown += grid->isColumnHidden(c) ? 0 : grid->columnWidth(c);
+  EXPECT_EQ(shown, 40 + 40 + 85 + 70 + 200 + 100 + 100 + 40 + 110 + 70 + 150); // the stored widths
+  EXPECT_LE(shown, grid->viewport()->width());
+  EXPECT_FALSE(grid->horizontalScrollBar()->isVisible());
+  test::grabWidget(&main, QStringLiteral("cashier_books_现金日记账_1024"));
 }
 
 // An amount as large as the entry takes shows whole wherever it is shown: in
