@@ -61,17 +61,22 @@ protected:
            credit ? QVariant(credit) : QVariant()});
   }
   db::Database &db() { return fx.db(); }
+  // A filter's answer for May 2017 of an account, every switch on.
+  static BookParams mayOf(const QString &account, const QString &name) {
+    BookParams params;
+    params.MyAcc = account;
+    params.AccName = account + QStringLiteral(" - ") + name;
+    params.BeginDate = QStringLiteral("2017-05-01");
+    params.EndDate = QStringLiteral("2017-05-31");
+    params.c1 = params.C2 = params.C3 = params.C4 = QStringLiteral("TRUE");
+    return params;
+  }
   test::AccountSetFixture fx;
   test::ScriptedUi ui;
 };
 
 TEST_F(FrmAccountBooksTest, ShowsEachBookWithItsCommandsAndHeaders) {
-  BookParams params;
-  params.MyAcc = QStringLiteral("1002");
-  params.AccName = QStringLiteral("1002 - 基本户");
-  params.BeginDate = QStringLiteral("2017-05-01");
-  params.EndDate = QStringLiteral("2017-05-31");
-  params.c1 = params.C2 = params.C3 = params.C4 = QStringLiteral("TRUE");
+  BookParams params = mayOf(QStringLiteral("1002"), QStringLiteral("基本户"));
   FrmCashier_AccountBooks w(db(), &params);
   w.setAttribute(Qt::WA_DeleteOnClose, false);
   struct Book {
@@ -126,12 +131,7 @@ TEST_F(FrmAccountBooksTest, ShowsEachBookWithItsCommandsAndHeaders) {
 // horizontal scroll bar (the rows carry no number column that would push
 // the last few pixels out).
 TEST_F(FrmAccountBooksTest, TheCashJournalFitsAMainWindow1024Wide) {
-  BookParams params;
-  params.MyAcc = QStringLiteral("1001");
-  params.AccName = QStringLiteral("1001 - 现金");
-  params.BeginDate = QStringLiteral("2017-05-01");
-  params.EndDate = QStringLiteral("2017-05-31");
-  params.c1 = params.C2 = params.C3 = params.C4 = QStringLiteral("TRUE");
+  BookParams params = mayOf(QStringLiteral("1001"), QStringLiteral("现金"));
   QMainWindow main;
   auto *area = new QMdiArea;
   main.setCentralWidget(area);
