@@ -1,10 +1,10 @@
 // The designer with many elements: 取消 (every element built again from its
-// row) and a drag of all of them, at 50, 200, 500 and 1000 elements, the
-// whole page in sight and the pointer over the canvas as when a clerk
-// clicks. Printed at the end: each gesture's curve, the cost of each element
-// added from one size to the next (the same at every step when the gesture
-// is linear), its time at 1000 over its time at 50, and the exponent of the
-// growth from 50 to 1000 (1 is linear, 2 quadratic).
+// row), selecting all of them and a drag of all of them, at 50, 200, 500 and
+// 1000 elements, the whole page in sight and the pointer over the canvas as
+// when a clerk clicks. Printed at the end: each gesture's curve, the cost of
+// each element added from one size to the next (the same at every step when
+// the gesture is linear), its time at 1000 over its time at 50, and the
+// exponent of the growth from 50 to 1000 (1 is linear, 2 quadratic).
 #include "bench_support.h"
 #include "data/session.h"
 #include "data/template_rows.h"
@@ -140,6 +140,24 @@ void BM_DesignerMoveAll(benchmark::State &state) {
   }
 }
 BENCHMARK(BM_DesignerMoveAll)->Apply(sizes);
+
+// Selecting all the elements, as a lasso round them does; timed from none
+// selected to all, the frames painted.
+void BM_DesignerSelectAll(benchmark::State &state) {
+  OpenDesigner open(int(state.range(0)));
+  tq::designer::FrmBill_Designer &d = *open.designer;
+  for (auto _ : state) {
+    d.ClearSelection();
+    QCoreApplication::processEvents();
+    tq::bench::CpuTimer t;
+    for (int i = 0; i < d.CtlCount; ++i)
+      d.CtlList[i].SelState = i == 0 ? 0 : 1;
+    d.RefreshSelection();
+    QCoreApplication::processEvents();
+    state.SetIterationTime(double(t.nsecsElapsed()) / 1e9);
+  }
+}
+BENCHMARK(BM_DesignerSelectAll)->Apply(sizes);
 
 // Prints as the console does, then each gesture's curve.
 class CurveReporter : public benchmark::ConsoleReporter {

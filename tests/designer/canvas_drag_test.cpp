@@ -16,6 +16,8 @@
 #include <QRegularExpression>
 #include <QTest>
 
+#include <functional>
+
 namespace tq::designer {
 namespace {
 
@@ -264,43 +266,68 @@ TEST_F(CanvasDragTest, ALassoFromThePagesMarginSelects) {
   EXPECT_EQ(designer->CtlCount, 2);
 }
 
-// Moving many elements paints the page again in one piece. Queued for
-// painting one by one, each moved element would be cut against the
-// selection frame's mask of many dots, a cost of the elements times the
-// frames. Qt's painting log names the widgets it paints one by one.
-TEST_F(CanvasDragTest, MovingManyElementsPaintsThePageInOnePiece) {
-  addBlankTemplate(kTemplate);
-  for (int i = 0; i < 30; ++i)
-    add(element(kTemplate, QStringLiteral("E%1").arg(i), QStringLiteral("标签"), 10 + (i % 6) * 60,
-                10 + (i / 6) * 40, 50, 24));
-  open(kTemplate);
-  for (int i = 0; i < designer->CtlCount; ++i)
-    designer->CtlList[i].SelState = i == 0 ? 0 : 1;
-  designer->RefreshSelection();
-  QCoreApplication::processEvents();
-
+// What Qt paints next, from its painting log: a message for each paint,
+// with the widgets it paints one by one ("Painting and flushing"), and one
+// for each widget drawn, with the region it is cut to ("Drawing").
+QStringList paintsOf(const std::function<void()> &gesture) {
   static QStringList paints;
   paints.clear();
   QLoggingCategory::setFilterRules(QStringLiteral("qt.widgets.painting.info=true"));
   const QtMessageHandler before =
       qInstallMessageHandler([](QtMsgType, const QMessageLogContext &, const QString &message) {
-        if (message.startsWith(QLatin1String("Painting and flushing")))
+        if (message.startsWith(QLatin1String("Painting and flushing")) ||
+            message.startsWith(QLatin1String("Drawing")))
           paints << message;
       });
-  hover(20, 20);
-  press(20, 20);
-  drag(22, 23);
-  drag(24, 26);
-  release();
+  gesture();
   QCoreApplication::processEvents();
   qInstallMessageHandler(before);
   QLoggingCategory::setFilterRules(QString());
+  return paints;
+}
 
-  ASSERT_FALSE(paints.isEmpty()); // the log is there to be read
-  EXPECT_EQ(designer->control(QStringLiteral("E29_Name"))->pos(), QPoint(314, 176));
-  int paintedAlone = 0;
-  for (const QString &p : std::as_const(paints))
-    paintedAlone += int(p.count(QRegularExpression(QStringLiteral("\\\"E\\d+_Name\\\""))));
+// Selecting and moving many elements paint the page again in one piece.
+// Cut to the selection frames' many dots, or painted one by one and each
+// cut against them, every element would cost as much as all the frames.
+TEST_F(CanvasDragTest, SelectingAndMovingManyElementsPaintThePageInOnePiece) {
+  addBlankTemplate(kTemplate);
+  for (int i = 0; i < 40; ++i)
+    add(element(kTemplate, QStringLiteral("E%1").arg(i), QStringLiteral("标签"), 10 + (i % 8) * 60,
+                10 + (i / 8) * 40, 50, 24));
+  open(kTemplate);
+  const QRegularExpression element(QStringLiteral("\\\"E\\d+_Name\\\""));
+  const QRegularExpression pieces(QStringLiteral("^Drawing QRegion\\(size=(\\d+)"));
+
+  const QStringList selecting = paintsOf([&] {
+    for (int i = 0; i < designer->CtlCount; ++i)
+      designer->CtlList[i].SelState = i == 0 ? 0 : 1;
+    designer->RefreshSelection();
+  });
+  int elementsDrawn = 0, elementsCut = 0;
+  for (const QString &p : selecting)
+    if (p.startsWith(QLatin1String("Drawing")) && p.contains(element)) {
+      ++elementsDrawn;
+      const QRegularExpressionMatch m = pieces.match(p);
+      elementsCut += m.hasMatch() && m.captured(1).toInt() > 4;
+    }
+  EXPECT_EQ(elementsDrawn, 40); // the log is there to be read
+  EXPECT_EQ(elementsCut, 0);
+
+  const QStringList moving = paintsOf([&] {
+    hover(20, 20);
+    press(20, 20);
+    drag(22, 23);
+    drag(24, 26);
+    release();
+  });
+  EXPECT_EQ(designer->control(QStringLiteral("E39_Name"))->pos(), QPoint(434, 176));
+  int paints = 0, paintedAlone = 0;
+  for (const QString &p : moving)
+    if (p.startsWith(QLatin1String("Painting and flushing"))) {
+      ++paints;
+      paintedAlone += int(p.count(element));
+    }
+  EXPECT_GT(paints, 0);
   EXPECT_EQ(paintedAlone, 0);
   test::grabWidget(designer, QStringLiteral("designer_moved_many"));
 }

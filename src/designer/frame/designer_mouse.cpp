@@ -329,7 +329,8 @@ void FrmBill_Designer::commitDrag() {
   dragOverlay_->clearRects();
   // Each box moved alone would add itself to the canvas's region to paint,
   // every addition costing as many boxes as the region holds: the canvas
-  // is painted once, whole, when all have moved.
+  // is painted once, whole, when all have moved, with the page in one piece
+  // so that no box is painted on its own.
   dragOverlay_->repaintPage();
   backPic_->setUpdatesEnabled(false);
   for (int i = 0; i < CtlCount; ++i) {

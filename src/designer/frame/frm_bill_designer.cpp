@@ -40,6 +40,8 @@
 #include <QScrollBar>
 #include <QTreeView>
 
+#include <algorithm>
+
 namespace tq::designer {
 
 namespace {
@@ -498,19 +500,30 @@ void FrmBill_Designer::ClearSelection() {
   sFrame1_->Draw();
 }
 
-void FrmBill_Designer::DrawSelFrames() {
+void FrmBill_Designer::drawFrames() {
+  const QList<SFrame::FrameItem> frames = records_.frames();
+  // The overlay shows the page through everywhere but on its marks, so
+  // what lies under it is painted cut to them: under the frames of many
+  // elements, to thousands of dots, every element below costing as much as
+  // all the frames. Past a few frames the page is painted whole instead.
+  constexpr int kFramesCutTo = 32;
+  const auto drawn = std::count_if(frames.cbegin(), frames.cend(),
+                                   [](const SFrame::FrameItem &f) { return f.FrameStyle != -1; });
+  if (drawn > kFramesCutTo)
+    dragOverlay_->repaintPage();
   sFrame1_->Clear();
-  for (const SFrame::FrameItem &f : records_.frames())
+  for (const SFrame::FrameItem &f : frames)
     sFrame1_->AddItem(f.FrameStyle, f.Locked, f.Left, f.Top, f.Width, f.Height, f.LineStyle);
   sFrame1_->Draw();
+}
+
+void FrmBill_Designer::DrawSelFrames() {
+  drawFrames();
   sFrame1_->show();
 }
 
 void FrmBill_Designer::RefreshSelection() {
-  sFrame1_->Clear();
-  for (const SFrame::FrameItem &f : records_.frames())
-    sFrame1_->AddItem(f.FrameStyle, f.Locked, f.Left, f.Top, f.Width, f.Height, f.LineStyle);
-  sFrame1_->Draw();
+  drawFrames();
   QString last;
   const int n = records_.selectedCount(&last);
   if (n == 0) {

@@ -179,6 +179,8 @@ private:
   void forwardElementMouse(int kind, ControlItem *item, int button, int shift, float x, float y, int u);
   void selectOnPress(int shift);
   void commitDrag();
+  // The selection frames drawn anew from the records.
+  void drawFrames();
   void setPointer(int backShape, int frameShape, bool frameToo);
   QRect focusRectOf(const CtlInfo &c) const;
 
