@@ -106,6 +106,32 @@ bool addTemplates(const QString &accountSet, int count) {
   return db.exec(QStringLiteral("COMMIT"));
 }
 
+// The shipped program folder, its account set holding `count` templates
+// more.
+bool prepareProgramFolder(const tq::test::TempFolder &folder, int count, QString *error) {
+  if (!tq::test::makeShippedProgramFolder(folder, error) ||
+      !QFile::link(QStringLiteral(TQ_PROGRAM_FOLDER) + QStringLiteral("/Bin"),
+                   folder.file(QStringLiteral("Bin")))) {
+    *error = QStringLiteral("no program folder: ") + *error;
+    return false;
+  }
+  if (count > 0 && !addTemplates(folder.file(tq::data::kShippedAccountSet), count)) {
+    *error = QStringLiteral("cannot add the templates");
+    return false;
+  }
+  return true;
+}
+
+bool makeProgramFolder(const QString &path, int count) {
+  tq::test::TempFolder folder;
+  QString error;
+  if (!prepareProgramFolder(folder, count, &error) || !QDir().rename(folder.path(), path)) {
+    std::fprintf(stderr, "%s\n", qPrintable(error.isEmpty() ? QStringLiteral("cannot make ") + path : error));
+    return false;
+  }
+  return true;
+}
+
 // The child: one login on the program folder given, printing
 // "<process ms> <wall ms> <MB added> <thumbnails>".
 int runLogin(int argc, char **argv, const QString &programFolder) {
@@ -163,18 +189,11 @@ void BM_LoginToGallery(benchmark::State &state) {
   constexpr int kSets = 3;
   tq::test::TempFolder folders[kSets];
   QString error;
-  for (int k = 0; k < kSets; ++k) {
-    if (!tq::test::makeShippedProgramFolder(folders[k], &error) ||
-        !QFile::link(QStringLiteral(TQ_PROGRAM_FOLDER) + QStringLiteral("/Bin"),
-                     folders[k].file(QStringLiteral("Bin")))) {
-      state.SkipWithError(qPrintable(QStringLiteral("no program folder: ") + error));
+  for (int k = 0; k < kSets; ++k)
+    if (!prepareProgramFolder(folders[k], sizes[k], &error)) {
+      state.SkipWithError(qPrintable(error));
       return;
     }
-    if (sizes[k] > 0 && !addTemplates(folders[k].file(tq::data::kShippedAccountSet), sizes[k])) {
-      state.SkipWithError("cannot add the templates");
-      return;
-    }
-  }
   Figures figures[kSets];
   int shown[kSets] = {-1, -1, -1};
   auto once = [&](int which) {
@@ -237,6 +256,9 @@ int main(int argc, char **argv) {
   if (argc == 3 && qstrcmp(argv[1], "--login") == 0)
     return runLogin(argc, argv, QString::fromLocal8Bit(argv[2]));
   QCoreApplication app(argc, argv);
+  // A lasting program folder to profile one login on ("--login" on it).
+  if (argc == 4 && qstrcmp(argv[1], "--make") == 0)
+    return makeProgramFolder(QString::fromLocal8Bit(argv[2]), QByteArray(argv[3]).toInt()) ? 0 : 1;
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv))
     return 1;

@@ -6,8 +6,10 @@
 #include "platform/db/database.h"
 #include "platform/db/held_files.h"
 #include "platform/db/sql_name.h"
+#include "platform/ui/quick_png.h"
 
 #include <QBuffer>
+#include <QFile>
 #include <QFileInfo>
 #include <QImageReader>
 #include <QKeyEvent>
@@ -50,8 +52,15 @@ QList<GalleryEntry> loadGalleryEntries(db::Database &db, const QString &folder) 
 
 namespace {
 
-// Reads a picture no larger than it shows: a scanned form of many
-// megapixels is decoded at the size of its cell where the format allows.
+// A scanned form of many megapixels is read at the size of its cell.
+QImage fitted(const QImage &image, QSize room) {
+  if (image.isNull() || !room.isValid() || (image.width() <= room.width() && image.height() <= room.height()))
+    return image;
+  return image.scaled(image.size().scaled(room, Qt::KeepAspectRatio).expandedTo(QSize(1, 1)),
+                      Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+}
+
+// Decoded no larger than it shows where the format allows.
 QImage readPicture(QImageReader &reader, QSize room) {
   const QSize full = reader.size();
   if (full.isValid() && room.isValid() && (full.width() > room.width() || full.height() > room.height()))
@@ -59,14 +68,34 @@ QImage readPicture(QImageReader &reader, QSize room) {
   return reader.read();
 }
 
+// Scanned forms are mostly PNG: those are inflated whole, much faster than
+// Qt's reader does; any other picture is read by it.
+QImage readPicture(QByteArray bytes, QSize room) {
+  if (const std::optional<QImage> quick = decodePng(bytes))
+    return fitted(*quick, room);
+  QBuffer buffer(&bytes);
+  QImageReader reader(&buffer);
+  return readPicture(reader, room);
+}
+
+// A background file larger than this is read by Qt's reader a row at a
+// time, never held whole.
+constexpr qint64 kWholeFileLimit = qint64(16) << 20;
+
 } // namespace
 
 QImage loadGalleryPicture(db::Database &db, const QString &folder, const GalleryEntry &entry, QSize room) {
   if (entry.source == GalleryEntry::Source::File) {
     // The path comes from the template (perhaps an imported one): a data
     // file this process holds is never opened, its locks would go.
-    if (!QFileInfo(entry.file).isFile() || db::HeldFiles::isHeld(entry.file))
+    const QFileInfo info(entry.file);
+    if (!info.isFile() || db::HeldFiles::isHeld(entry.file))
       return QImage();
+    if (info.size() <= kWholeFileLimit) {
+      QFile file(entry.file);
+      if (file.open(QIODevice::ReadOnly) && looksLikePng(file.peek(8)))
+        return readPicture(file.readAll(), room);
+    }
     QImageReader reader(entry.file);
     return readPicture(reader, room);
   }
@@ -79,10 +108,7 @@ QImage loadGalleryPicture(db::Database &db, const QString &folder, const Gallery
                     .arg(db::quoteName(column), db::quoteName(data::tbl::TemplateHeaders),
                          db::quoteName(data::col::TemplateName), db::quoteName(data::col::Folder)),
                 {entry.name, folder});
-  QByteArray data = bytes.toByteArray();
-  QBuffer buffer(&data);
-  QImageReader reader(&buffer);
-  return readPicture(reader, room);
+  return readPicture(bytes.toByteArray(), room);
 }
 
 GalleryCanvas::GalleryCanvas(QWidget *parent) : QWidget(parent) {
@@ -175,12 +201,13 @@ const QImage &GalleryCanvas::thumbnail(int index, QSize room) {
   if (kept != thumbnails_.end())
     return *kept;
   const GalleryEntry &e = entries_[index];
-  const QImage picture = !e.picture.isNull() || !loader_ ? e.picture : loader_(e, room);
+  // Read and scaled at the screen's pixel ratio: at a doubled scale the
+  // thumbnails stay sharp instead of being enlarged from a picture at half
+  // size.
+  const qreal ratio = devicePixelRatioF();
+  const QImage picture = !e.picture.isNull() || !loader_ ? e.picture : loader_(e, room * ratio);
   QImage scaled;
   if (!picture.isNull()) {
-    // Scaled at the screen's pixel ratio: at a doubled scale the thumbnails
-    // stay sharp instead of being enlarged from a picture at half size.
-    const qreal ratio = devicePixelRatioF();
     const bool fits = picture.width() <= room.width() && picture.height() <= room.height();
     if (!e.enlarge && fits) {
       scaled = picture;

@@ -37,7 +37,7 @@ struct GalleryEntry {
 QList<GalleryEntry> loadGalleryEntries(db::Database &db, const QString &folder);
 // The entry's picture (null when it has none, or its file is gone or is a
 // data file this process holds).
-// Read no larger than `room` where the format allows.
+// Read no larger than `room` (device pixels) where the format allows.
 QImage loadGalleryPicture(db::Database &db, const QString &folder, const GalleryEntry &entry, QSize room);
 
 // The gallery's canvas: square cells four to a row, each with the picture
@@ -53,7 +53,8 @@ public:
   static QRgb cutMarkColour() { return qRgb(200, 60, 40); }
   static QRgb copyMarkColour() { return qRgb(40, 90, 200); }
 
-  // Reads the picture of an entry that has none at hand, for a room of a size.
+  // Reads the picture of an entry that has none at hand, for a room of a
+  // size in device pixels.
   using PictureLoader = std::function<QImage(const GalleryEntry &, QSize room)>;
 
   explicit GalleryCanvas(QWidget *parent = nullptr);

@@ -1,0 +1,283 @@
+#include "platform/ui/quick_png.h"
+
+#include <QtEndian>
+
+#include <libdeflate.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <new>
+
+namespace tq {
+
+namespace {
+
+constexpr char kSignature[] = "\x89PNG\r\n\x1a\n";
+
+quint32 be32(const char *p) {
+  return qFromBigEndian<quint32>(p);
+}
+
+int paeth(int a, int b, int c) {
+  const int p = a + b - c;
+  const int pa = std::abs(p - a), pb = std::abs(p - b), pc = std::abs(p - c);
+  return pa <= pb && pa <= pc ? a : pb <= pc ? b : c;
+}
+
+void addRow(uchar *row, const uchar *prev, qsizetype n) {
+  using Bytes16 = uchar __attribute__((vector_size(16)));
+  qsizetype i = 0;
+  for (; i + 16 <= n; i += 16) {
+    Bytes16 a, b;
+    std::memcpy(&a, row + i, 16);
+    std::memcpy(&b, prev + i, 16);
+    a += b;
+    std::memcpy(row + i, &a, 16);
+  }
+  for (; i < n; ++i)
+    row[i] = uchar(row[i] + prev[i]);
+}
+
+// Undoes one row's filter in place; `prev` is the row above, already undone
+// (null for the first row). `bpp` is the filter's byte distance.
+bool unfilter(uchar type, uchar *row, const uchar *prev, qsizetype n, int bpp) {
+  switch (type) {
+  case 0:
+    return true;
+  case 1:
+    for (qsizetype i = bpp; i < n; ++i)
+      row[i] = uchar(row[i] + row[i - bpp]);
+    return true;
+  case 2:
+    // The filter of most rows of a scan: apart, the two rows add up a
+    // vector at a time.
+    if (prev)
+      addRow(row, prev, n);
+    return true;
+  case 3:
+    for (qsizetype i = 0; i < n; ++i) {
+      const int left = i >= bpp ? row[i - bpp] : 0, up = prev ? prev[i] : 0;
+      row[i] = uchar(row[i] + ((left + up) >> 1));
+    }
+    return true;
+  case 4:
+    for (qsizetype i = 0; i < n; ++i) {
+      const int left = i >= bpp ? row[i - bpp] : 0, up = prev ? prev[i] : 0;
+      const int upLeft = prev && i >= bpp ? prev[i - bpp] : 0;
+      row[i] = uchar(row[i] + paeth(left, up, upLeft));
+    }
+    return true;
+  default:
+    return false;
+  }
+}
+
+struct Header {
+  int width = 0, height = 0, depth = 0, colourType = 0;
+  int channels() const {
+    switch (colourType) {
+    case 2:
+      return 3;
+    case 4:
+      return 2;
+    case 6:
+      return 4;
+    default:
+      return 1;
+    }
+  }
+  // The forms read here; the rest (16 bits, odd depths) goes to Qt's reader.
+  bool handled() const {
+    if (colourType == 0 || colourType == 3)
+      return depth == 1 || depth == 2 || depth == 4 || depth == 8;
+    return (colourType == 2 || colourType == 4 || colourType == 6) && depth == 8;
+  }
+};
+
+// One row of undone bytes into the image's scan line, as Qt's reader lays
+// it out for the same form.
+void convertRow(const Header &h, const uchar *src, uchar *line) {
+  const int w = h.width;
+  auto *argb = reinterpret_cast<QRgb *>(line);
+  switch (h.colourType) {
+  case 0:
+    if (h.depth == 1) { // Mono, black as 1: the file's white bits turned over
+      for (int i = 0; i < (w + 7) / 8; ++i)
+        line[i] = uchar(~src[i]);
+      return;
+    }
+    [[fallthrough]];
+  case 3:
+    if (h.depth == 8 || (h.colourType == 3 && h.depth == 1)) {
+      std::memcpy(line, src, size_t(h.depth == 8 ? w : (w + 7) / 8));
+      return;
+    }
+    // 2 and 4 bits: one byte a pixel.
+    for (int x = 0; x < w; ++x) {
+      const int bit = x * h.depth;
+      line[x] = uchar((src[bit >> 3] >> (8 - h.depth - (bit & 7))) & ((1 << h.depth) - 1));
+    }
+    return;
+  case 2: {
+    // Four pixels from three big-endian words.
+    int x = 0;
+    for (; x + 4 <= w; x += 4, src += 12) {
+      const quint32 a = qFromBigEndian<quint32>(src), b = qFromBigEndian<quint32>(src + 4),
+                    c = qFromBigEndian<quint32>(src + 8);
+      argb[x] = (a >> 8) | 0xff000000u;
+      argb[x + 1] = (a << 16 | b >> 16) | 0xff000000u;
+      argb[x + 2] = (b << 8 | c >> 24) | 0xff000000u;
+      argb[x + 3] = c | 0xff000000u;
+    }
+    for (; x < w; ++x, src += 3)
+      argb[x] = qRgb(src[0], src[1], src[2]);
+    return;
+  }
+  case 4:
+    for (int x = 0; x < w; ++x, src += 2)
+      argb[x] = qRgba(src[0], src[0], src[0], src[1]);
+    return;
+  default:
+    for (int x = 0; x < w; ++x, src += 4) {
+      const quint32 rgba = qFromBigEndian<quint32>(src);
+      argb[x] = (rgba >> 8) | (rgba << 24);
+    }
+  }
+}
+
+QImage::Format formatOf(const Header &h) {
+  switch (h.colourType) {
+  case 0:
+    return h.depth == 1   ? QImage::Format_Mono
+           : h.depth == 8 ? QImage::Format_Grayscale8
+                          : QImage::Format_Indexed8;
+  case 3:
+    return h.depth == 1 ? QImage::Format_Mono : QImage::Format_Indexed8;
+  case 2:
+    return QImage::Format_RGB32;
+  default:
+    return QImage::Format_ARGB32;
+  }
+}
+
+} // namespace
+
+bool looksLikePng(QByteArrayView bytes) {
+  return bytes.size() >= 8 && std::memcmp(bytes.data(), kSignature, 8) == 0;
+}
+
+std::optional<QImage> decodePng(QByteArrayView bytes, qint64 maxPixels) {
+  if (!looksLikePng(bytes))
+    return std::nullopt;
+  const char *data = bytes.data();
+  const qsizetype size = bytes.size();
+  Header h;
+  QList<QRgb> palette;
+  QByteArray alphas; // tRNS of a palette picture
+  QByteArray stream;
+  bool sawHeader = false, sawEnd = false, inData = false, dataDone = false;
+  for (qsizetype at = 8; at + 12 <= size && !sawEnd;) {
+    const quint32 length = be32(data + at);
+    if (length > quint32(size - at - 12))
+      return std::nullopt;
+    const QByteArrayView type(data + at + 4, 4);
+    const char *body = data + at + 8;
+    const bool critical = (type[0] & 0x20) == 0;
+    const bool used = critical || type == "tRNS";
+    if (used && libdeflate_crc32(0, data + at + 4, size_t(length) + 4) != be32(body + length))
+      return std::nullopt;
+    if (!sawHeader && type != "IHDR")
+      return std::nullopt;
+    if (type == "IHDR") {
+      if (sawHeader || length != 13 || body[10] != 0 || body[11] != 0 || body[12] != 0) // interlaced too
+        return std::nullopt;
+      sawHeader = true;
+      const quint32 w = be32(body), ht = be32(body + 4);
+      if (w == 0 || ht == 0 || qint64(w) * qint64(ht) > maxPixels)
+        return std::nullopt;
+      h = {int(w), int(ht), uchar(body[8]), uchar(body[9])};
+      if (!h.handled())
+        return std::nullopt;
+    } else if (type == "PLTE") {
+      if (inData || !palette.isEmpty() || length % 3 != 0 || length == 0 || length > 256 * 3)
+        return std::nullopt;
+      for (quint32 i = 0; i < length; i += 3)
+        palette << qRgb(uchar(body[i]), uchar(body[i + 1]), uchar(body[i + 2]));
+    } else if (type == "tRNS") {
+      // A colour key of grey or RGB pictures is left to Qt's reader.
+      if (h.colourType != 3 || inData || palette.isEmpty())
+        return std::nullopt;
+      alphas = QByteArray(body, qsizetype(length));
+    } else if (type == "IDAT") {
+      if (dataDone)
+        return std::nullopt;
+      inData = true;
+      stream.append(body, qsizetype(length));
+    } else if (type == "IEND") {
+      sawEnd = true;
+    } else if (critical) {
+      return std::nullopt;
+    }
+    if (inData && type != "IDAT")
+      dataDone = true;
+    at += 12 + qsizetype(length);
+  }
+  if (!sawEnd || stream.isEmpty() || (h.colourType == 3 && palette.isEmpty()))
+    return std::nullopt;
+
+  const int bitsPerPixel = h.depth * h.channels();
+  const qsizetype rowBytes = (qsizetype(h.width) * bitsPerPixel + 7) / 8;
+  const int bpp = std::max(1, bitsPerPixel / 8);
+  const size_t rawSize = size_t(h.height) * size_t(rowBytes + 1);
+  // Not cleared: the stream fills every byte or is refused.
+  const std::unique_ptr<uchar[]> raw(new (std::nothrow) uchar[rawSize]);
+  const std::unique_ptr<libdeflate_decompressor, decltype(&libdeflate_free_decompressor)> inflater(
+      libdeflate_alloc_decompressor(), &libdeflate_free_decompressor);
+  // The whole stream must fill the rows exactly: short or long is damage.
+  if (!raw || !inflater ||
+      libdeflate_zlib_decompress(inflater.get(), stream.constData(), size_t(stream.size()), raw.get(),
+                                 rawSize, nullptr) != LIBDEFLATE_SUCCESS)
+    return std::nullopt;
+
+  QImage image(h.width, h.height, formatOf(h));
+  if (image.isNull())
+    return std::nullopt;
+  const uchar *prev = nullptr;
+  int maxIndex = 0;
+  for (int y = 0; y < h.height; ++y) {
+    uchar *row = raw.get() + size_t(y) * size_t(rowBytes + 1);
+    if (!unfilter(row[0], row + 1, prev, rowBytes, bpp))
+      return std::nullopt;
+    convertRow(h, row + 1, image.scanLine(y));
+    if (image.format() == QImage::Format_Indexed8 && h.colourType == 3)
+      for (int x = 0; x < h.width; ++x)
+        maxIndex = std::max<int>(maxIndex, image.constScanLine(y)[x]);
+    prev = row + 1;
+  }
+
+  if (h.colourType == 0 && h.depth == 1) {
+    image.setColorTable({qRgb(255, 255, 255), qRgb(0, 0, 0)});
+  } else if (h.colourType == 0 && h.depth < 8) {
+    const int n = 1 << h.depth;
+    QList<QRgb> greys;
+    for (int i = 0; i < n; ++i)
+      greys << qRgb(i * 255 / (n - 1), i * 255 / (n - 1), i * 255 / (n - 1));
+    image.setColorTable(greys);
+  } else if (h.colourType == 3) {
+    for (qsizetype i = 0; i < std::min(alphas.size(), palette.size()); ++i)
+      palette[i] = qRgba(qRed(palette[i]), qGreen(palette[i]), qBlue(palette[i]), uchar(alphas[i]));
+    // Every index the rows use has a colour, as every bit of a mono one
+    // (which has just the two).
+    const bool mono = image.format() == QImage::Format_Mono;
+    if (mono && palette.size() > 2)
+      palette.resize(2);
+    const int needed = mono ? 2 : maxIndex + 1;
+    while (palette.size() < needed)
+      palette << (mono ? QRgb(0) : qRgb(0, 0, 0));
+    image.setColorTable(palette);
+  }
+  return image;
+}
+
+} // namespace tq
