@@ -5,10 +5,14 @@
 // process (this program started again), the sets in turn, so that all meet
 // the machine's load alike and none finds another's caches.
 //
-// Printed: per set the median and range of the process time (CPU of all its
-// threads) and of the wall time and the peak resident memory the login
+// Printed: per set the median and quartiles of the process time (CPU of all
+// its threads) and of the wall time, and the peak resident memory the login
 // added; then each larger set's time over the shipped set's (the median of
-// the rounds' ratios, with their range) and its extra memory.
+// the rounds' ratios, with their quartiles and range) and its extra memory.
+//
+// `gallery_login_bench --make FOLDER N` makes a lasting program folder with
+// N templates more and `--login FOLDER` runs one login on it, for a
+// profiler.
 #include "app/main_frm.h"
 #include "app/mdi_frm.h"
 #include "app/single_instance.h"
@@ -36,6 +40,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <ctime>
+#include <string>
 #include <vector>
 
 namespace {
@@ -167,20 +172,26 @@ struct Figures {
   std::vector<double> cpu, wall, mb;
 };
 
-double median(std::vector<double> v) {
+// The value at fraction `at` of the way through the sorted values (0.5 the
+// median, 0.25 and 0.75 the quartiles), between neighbours where it falls
+// between two.
+double quantile(std::vector<double> v, double at) {
+  if (v.empty())
+    return 0;
   std::sort(v.begin(), v.end());
-  return v.empty() ? 0 : v[v.size() / 2];
+  const double pos = at * double(v.size() - 1);
+  const size_t below = size_t(pos);
+  const double part = pos - double(below);
+  return below + 1 < v.size() ? v[below] * (1 - part) + v[below + 1] * part : v[below];
+}
+double median(const std::vector<double> &v) {
+  return quantile(v, 0.5);
 }
 void printRow(const char *what, const Figures &f) {
-  auto range = [](std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return std::pair{v.front(), v.back()};
-  };
-  const auto [c0, c1] = range(f.cpu);
-  const auto [w0, w1] = range(f.wall);
-  const auto [m0, m1] = range(f.mb);
-  std::printf("%-10s process %7.1f ms (%.1f-%.1f)  wall %7.1f ms (%.1f-%.1f)  added %6.1f MB (%.1f-%.1f)\n",
-              what, median(f.cpu), c0, c1, median(f.wall), w0, w1, median(f.mb), m0, m1);
+  std::printf(
+      "%-10s process %7.1f ms (quartiles %.1f-%.1f)  wall %7.1f ms (%.1f-%.1f)  added %6.1f MB (%.1f-%.1f)\n",
+      what, median(f.cpu), quantile(f.cpu, 0.25), quantile(f.cpu, 0.75), median(f.wall),
+      quantile(f.wall, 0.25), quantile(f.wall, 0.75), median(f.mb), quantile(f.mb, 0), quantile(f.mb, 1));
 }
 
 void BM_LoginToGallery(benchmark::State &state) {
@@ -196,7 +207,7 @@ void BM_LoginToGallery(benchmark::State &state) {
     }
   Figures figures[kSets];
   int shown[kSets] = {-1, -1, -1};
-  auto once = [&](int which) {
+  auto once = [&](int which, bool counted) {
     tq::test::TempFolder home;
     QProcess child;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -210,9 +221,11 @@ void BM_LoginToGallery(benchmark::State &state) {
     const QList<QByteArray> parts = child.readAllStandardOutput().trimmed().split(' ');
     if (parts.size() != 4)
       return false;
-    figures[which].cpu.push_back(parts[0].toDouble());
-    figures[which].wall.push_back(parts[1].toDouble());
-    figures[which].mb.push_back(parts[2].toDouble());
+    if (counted) {
+      figures[which].cpu.push_back(parts[0].toDouble());
+      figures[which].wall.push_back(parts[1].toDouble());
+      figures[which].mb.push_back(parts[2].toDouble());
+    }
     shown[which] = parts[3].toInt();
     // The child ends at once; a start after a normal quit finds no WAL or
     // running-copy lock left behind.
@@ -223,9 +236,11 @@ void BM_LoginToGallery(benchmark::State &state) {
     return true;
   };
   for (auto _ : state) {
-    for (int r = 0; r < rounds; ++r)
+    // A first round, not counted, brings the program and the sets into the
+    // file cache for all alike.
+    for (int r = -1; r < rounds; ++r)
       for (int k = 0; k < kSets; ++k)
-        if (!once((r + k) % kSets)) {
+        if (!once((r + 1 + k) % kSets, r >= 0)) {
           state.SkipWithError("a login failed");
           return;
         }
@@ -235,20 +250,22 @@ void BM_LoginToGallery(benchmark::State &state) {
     printRow(names[k], figures[k]);
   std::printf("thumbnails listed: %d, %d and %d\n", shown[0], shown[1], shown[2]);
   for (int k = 1; k < kSets; ++k) {
+    // Each round's sets ran side by side: their ratio is free of the load
+    // the machine had then.
     std::vector<double> ratios;
     for (size_t i = 0; i < figures[0].cpu.size(); ++i)
       ratios.push_back(figures[k].cpu[i] / figures[0].cpu[i]);
-    std::sort(ratios.begin(), ratios.end());
-    std::printf("%s templates: %.2f times the shipped set's process time (rounds %.2f-%.2f), "
-                "%.1f MB more at the peak\n",
-                names[k], median(ratios), ratios.front(), ratios.back(),
-                median(figures[k].mb) - median(figures[0].mb));
-    state.counters[k == 1 ? "ratio_1000" : "ratio_5000"] = median(ratios);
-    state.counters[k == 1 ? "extra_mb_1000" : "extra_mb_5000"] =
-        median(figures[k].mb) - median(figures[0].mb);
+    std::printf("%s templates: %.2f times the shipped set's process time (quartiles %.2f-%.2f, rounds "
+                "%.2f-%.2f), %.1f MB more at the peak\n",
+                names[k], median(ratios), quantile(ratios, 0.25), quantile(ratios, 0.75), quantile(ratios, 0),
+                quantile(ratios, 1), median(figures[k].mb) - median(figures[0].mb));
+    const std::string n = k == 1 ? "1000" : "5000";
+    state.counters["ratio_" + n] = median(ratios);
+    state.counters["ratio_" + n + "_q3"] = quantile(ratios, 0.75);
+    state.counters["extra_mb_" + n] = median(figures[k].mb) - median(figures[0].mb);
   }
 }
-BENCHMARK(BM_LoginToGallery)->Arg(6)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LoginToGallery)->Arg(15)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
