@@ -265,7 +265,7 @@ void BM_LoginToGallery(benchmark::State &state) {
     state.counters["extra_mb_" + n] = median(figures[k].mb) - median(figures[0].mb);
   }
 }
-BENCHMARK(BM_LoginToGallery)->Arg(15)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LoginToGallery)->Arg(20)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -26,27 +26,14 @@ QList<GalleryEntry> loadGalleryEntries(db::Database &db, const QString &folder) 
   QList<GalleryEntry> out;
   const QString name = db::quoteName(data::col::TemplateName);
   const auto rows =
-      db.select(QStringLiteral("SELECT %1, 文件路径, 嵌入, 空白背景 FROM %2 WHERE %3 = ? ORDER BY %1")
+      db.select(QStringLiteral("SELECT %1 FROM %2 WHERE %3 = ? ORDER BY %1")
                     .arg(name, db::quoteName(data::tbl::TemplateHeaders), db::quoteName(data::col::Folder)),
                 {folder});
   if (!rows)
     return out;
   out.reserve(rows->size());
-  for (int i = 0; i < rows->size(); ++i) {
-    GalleryEntry e;
-    e.name = rows->value(i, 0).toString();
-    // An icon left over from a blank page does not stand for a picture page.
-    if (db::isYes(rows->value(i, 3))) {
-      e.source = GalleryEntry::Source::Icon;
-      e.enlarge = false;
-    } else if (db::isYes(rows->value(i, 2))) {
-      e.source = GalleryEntry::Source::Background;
-    } else if (const QString path = rows->value(i, 1).toString(); !path.isEmpty()) {
-      e.source = GalleryEntry::Source::File;
-      e.file = path;
-    }
-    out << e;
-  }
+  for (int i = 0; i < rows->size(); ++i)
+    out << GalleryEntry{.name = rows->value(i, 0).toString()};
   return out;
 }
 
@@ -84,31 +71,37 @@ constexpr qint64 kWholeFileLimit = qint64(16) << 20;
 
 } // namespace
 
-QImage loadGalleryPicture(db::Database &db, const QString &folder, const GalleryEntry &entry, QSize room) {
-  if (entry.source == GalleryEntry::Source::File) {
+GalleryPicture loadGalleryPicture(db::Database &db, const QString &folder, const QString &name, QSize room) {
+  const QString headers = db::quoteName(data::tbl::TemplateHeaders);
+  const QString where = QStringLiteral("WHERE %1 = ? AND %2 = ?")
+                            .arg(db::quoteName(data::col::TemplateName), db::quoteName(data::col::Folder));
+  const auto row = db.select(QStringLiteral("SELECT 空白背景, 嵌入, 文件路径 FROM %1 %2").arg(headers, where),
+                             {name, folder});
+  if (!row || row->size() == 0)
+    return {};
+  // An icon left over from a blank page does not stand for a picture page.
+  const bool blank = db::isYes(row->value(0, 0));
+  if (!blank && !db::isYes(row->value(0, 1))) {
+    const QString path = row->value(0, 2).toString();
     // The path comes from the template (perhaps an imported one): a data
     // file this process holds is never opened, its locks would go.
-    const QFileInfo info(entry.file);
-    if (!info.isFile() || db::HeldFiles::isHeld(entry.file))
-      return QImage();
+    const QFileInfo info(path);
+    if (path.isEmpty() || !info.isFile() || db::HeldFiles::isHeld(path))
+      return {};
     if (info.size() <= kWholeFileLimit) {
-      QFile file(entry.file);
+      QFile file(path);
       if (file.open(QIODevice::ReadOnly) && looksLikePng(file.peek(8)))
-        return readPicture(file.readAll(), room);
+        return {readPicture(file.readAll(), room)};
     }
-    QImageReader reader(entry.file);
-    return readPicture(reader, room);
+    QImageReader reader(path);
+    return {readPicture(reader, room)};
   }
-  if (entry.source == GalleryEntry::Source::None)
-    return QImage();
-  const QString column =
-      entry.source == GalleryEntry::Source::Icon ? QStringLiteral("模板图标") : QStringLiteral("背景图片");
   const QVariant bytes =
-      db.scalar(QStringLiteral("SELECT %1 FROM %2 WHERE %3 = ? AND %4 = ?")
-                    .arg(db::quoteName(column), db::quoteName(data::tbl::TemplateHeaders),
-                         db::quoteName(data::col::TemplateName), db::quoteName(data::col::Folder)),
-                {entry.name, folder});
-  return readPicture(bytes.toByteArray(), room);
+      db.scalar(QStringLiteral("SELECT %1 FROM %2 %3")
+                    .arg(db::quoteName(blank ? QStringLiteral("模板图标") : QStringLiteral("背景图片")),
+                         headers, where),
+                {name, folder});
+  return {readPicture(bytes.toByteArray(), room), !blank};
 }
 
 GalleryCanvas::GalleryCanvas(QWidget *parent) : QWidget(parent) {
@@ -205,11 +198,13 @@ const QImage &GalleryCanvas::thumbnail(int index, QSize room) {
   // thumbnails stay sharp instead of being enlarged from a picture at half
   // size.
   const qreal ratio = devicePixelRatioF();
-  const QImage picture = !e.picture.isNull() || !loader_ ? e.picture : loader_(e, room * ratio);
+  const GalleryPicture read =
+      !e.picture.isNull() || !loader_ ? GalleryPicture{e.picture, e.enlarge} : loader_(e, room * ratio);
+  const QImage &picture = read.image;
   QImage scaled;
   if (!picture.isNull()) {
     const bool fits = picture.width() <= room.width() && picture.height() <= room.height();
-    if (!e.enlarge && fits) {
+    if (!read.enlarge && fits) {
       scaled = picture;
     } else {
       scaled = picture.scaled(room * ratio, Qt::KeepAspectRatio, Qt::SmoothTransformation);

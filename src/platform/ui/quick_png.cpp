@@ -183,6 +183,9 @@ std::optional<QImage> decodePng(QByteArrayView bytes, qint64 maxPixels) {
       return std::nullopt;
     const QByteArrayView type(data + at + 4, 4);
     const char *body = data + at + 8;
+    for (const char c : type)
+      if (!((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z')))
+        return std::nullopt;
     const bool critical = (type[0] & 0x20) == 0;
     const bool used = critical || type == "tRNS";
     if (used && libdeflate_crc32(0, data + at + 4, size_t(length) + 4) != be32(body + length))
@@ -194,7 +197,7 @@ std::optional<QImage> decodePng(QByteArrayView bytes, qint64 maxPixels) {
         return std::nullopt;
       sawHeader = true;
       const quint32 w = be32(body), ht = be32(body + 4);
-      if (w == 0 || ht == 0 || qint64(w) * qint64(ht) > maxPixels)
+      if (w == 0 || ht == 0 || w > 0x7fffffffu || ht > 0x7fffffffu || qint64(w) * qint64(ht) > maxPixels)
         return std::nullopt;
       h = {int(w), int(ht), uchar(body[8]), uchar(body[9])};
       if (!h.handled())
@@ -244,15 +247,17 @@ std::optional<QImage> decodePng(QByteArrayView bytes, qint64 maxPixels) {
   if (image.isNull())
     return std::nullopt;
   const uchar *prev = nullptr;
-  int maxIndex = 0;
   for (int y = 0; y < h.height; ++y) {
     uchar *row = raw.get() + size_t(y) * size_t(rowBytes + 1);
     if (!unfilter(row[0], row + 1, prev, rowBytes, bpp))
       return std::nullopt;
-    convertRow(h, row + 1, image.scanLine(y));
+    uchar *line = image.scanLine(y);
+    convertRow(h, row + 1, line);
+    // An index past the palette shows its first colour, as in Qt's reader.
     if (image.format() == QImage::Format_Indexed8 && h.colourType == 3)
       for (int x = 0; x < h.width; ++x)
-        maxIndex = std::max<int>(maxIndex, image.constScanLine(y)[x]);
+        if (line[x] >= palette.size())
+          line[x] = 0;
     prev = row + 1;
   }
 
@@ -267,14 +272,10 @@ std::optional<QImage> decodePng(QByteArrayView bytes, qint64 maxPixels) {
   } else if (h.colourType == 3) {
     for (qsizetype i = 0; i < std::min(alphas.size(), palette.size()); ++i)
       palette[i] = qRgba(qRed(palette[i]), qGreen(palette[i]), qBlue(palette[i]), uchar(alphas[i]));
-    // Every index the rows use has a colour, as every bit of a mono one
-    // (which has just the two).
-    const bool mono = image.format() == QImage::Format_Mono;
-    if (mono && palette.size() > 2)
-      palette.resize(2);
-    const int needed = mono ? 2 : maxIndex + 1;
-    while (palette.size() < needed)
-      palette << (mono ? QRgb(0) : qRgb(0, 0, 0));
+    // A mono picture has two colours, the second transparent black where
+    // the palette has one only.
+    if (image.format() == QImage::Format_Mono)
+      palette.resize(2, QRgb(0));
     image.setColorTable(palette);
   }
   return image;
