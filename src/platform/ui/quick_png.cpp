@@ -179,7 +179,7 @@ std::optional<QImage> decodePng(QByteArrayView bytes, qint64 maxPixels) {
   bool sawHeader = false, sawEnd = false, inData = false, dataDone = false;
   for (qsizetype at = 8; at + 12 <= size && !sawEnd;) {
     const quint32 length = be32(data + at);
-    if (length > quint32(size - at - 12))
+    if (qint64(length) > size - at - 12)
       return std::nullopt;
     const QByteArrayView type(data + at + 4, 4);
     const char *body = data + at + 8;
