@@ -1,6 +1,6 @@
 // PNG pictures from outside (template backgrounds, icons, picture files):
-// the gallery's own reader never reads past its input, and what it reads
-// is what Qt's reader reads.
+// the gallery's own reader never reads past its input, what it reads is
+// what Qt's reader reads, and read to fit a room it fits.
 #include "fuzz_support.h"
 
 #include "platform/ui/quick_png.h"
@@ -35,8 +35,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   const QByteArray bytes =
       withRightChecksums(QByteArray(reinterpret_cast<const char *>(data), qsizetype(size)));
   const std::optional<QImage> quick = tq::decodePng(bytes, 1 << 16);
+  const std::optional<QImage> fitted = tq::decodePngToFit(bytes, QSize(7, 5), 1 << 16);
+  if (quick.has_value() != fitted.has_value())
+    std::abort();
   if (!quick)
     return 0;
+  const QSize room(7, 5), full = quick->size();
+  const bool fits = full.width() <= room.width() && full.height() <= room.height();
+  if (fitted->size() != (fits ? full : full.scaled(room, Qt::KeepAspectRatio).expandedTo(QSize(1, 1))))
+    std::abort();
   const QImage qt = QImage::fromData(bytes, "PNG");
   if (qt.isNull() || qt.size() != quick->size() || qt.format() != quick->format())
     std::abort();

@@ -39,14 +39,6 @@ QList<GalleryEntry> loadGalleryEntries(db::Database &db, const QString &folder) 
 
 namespace {
 
-// A scanned form of many megapixels is read at the size of its cell.
-QImage fitted(const QImage &image, QSize room) {
-  if (image.isNull() || !room.isValid() || (image.width() <= room.width() && image.height() <= room.height()))
-    return image;
-  return image.scaled(image.size().scaled(room, Qt::KeepAspectRatio).expandedTo(QSize(1, 1)),
-                      Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-}
-
 // Decoded no larger than it shows where the format allows.
 QImage readPicture(QImageReader &reader, QSize room) {
   const QSize full = reader.size();
@@ -58,8 +50,8 @@ QImage readPicture(QImageReader &reader, QSize room) {
 // Scanned forms are mostly PNG: those are inflated whole, much faster than
 // Qt's reader does; any other picture is read by it.
 QImage readPicture(QByteArray bytes, QSize room) {
-  if (const std::optional<QImage> quick = decodePng(bytes))
-    return fitted(*quick, room);
+  if (const std::optional<QImage> quick = decodePngToFit(bytes, room))
+    return *quick;
   QBuffer buffer(&bytes);
   QImageReader reader(&buffer);
   return readPicture(reader, room);

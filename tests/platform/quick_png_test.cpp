@@ -6,7 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstdlib>
+#include <vector>
 
 namespace tq {
 namespace {
@@ -108,6 +110,44 @@ TEST(QuickPngTest, EachFormGivesQtsOwnPixels) {
         for (int x = 0; x < qt.width(); ++x)
           ASSERT_EQ(quick->pixel(x, y), qt.pixel(x, y)) << "at " << x << "," << y;
     }
+}
+
+// Made smaller to fit a room, each pixel is the mean of the box of pixels
+// it covers (by their alpha), for every form, and fits the room as Qt
+// scales a size.
+TEST(QuickPngTest, ToFitEachPixelIsTheMeanOfItsBox) {
+  const Form forms[] = {{0, 1}, {0, 4}, {0, 8}, {2, 8}, {3, 2}, {3, 8}, {4, 8}, {6, 8}};
+  for (const Form &f : forms)
+    for (const QSize room : {QSize(5, 5), QSize(16, 3), QSize(1, 1)}) {
+      SCOPED_TRACE(testing::Message() << "colour type " << f.colourType << ", " << f.depth << " bits, room "
+                                      << room.width() << "x" << room.height());
+      const QByteArray png = makePng(f, 37, 11);
+      const QImage full = QImage::fromData(png, "PNG").convertToFormat(QImage::Format_ARGB32);
+      const std::optional<QImage> fitted = decodePngToFit(png, room);
+      ASSERT_TRUE(fitted.has_value());
+      const QSize size = full.size().scaled(room, Qt::KeepAspectRatio).expandedTo(QSize(1, 1));
+      ASSERT_EQ(fitted->size(), size);
+      std::vector<std::array<qint64, 5>> boxes(size_t(size.width() * size.height()));
+      for (int y = 0; y < full.height(); ++y)
+        for (int x = 0; x < full.width(); ++x) {
+          const QRgb p = full.pixel(x, y);
+          auto &box = boxes[size_t(y * size.height() / full.height() * size.width() +
+                                   x * size.width() / full.width())];
+          box = {box[0] + qRed(p) * qAlpha(p), box[1] + qGreen(p) * qAlpha(p), box[2] + qBlue(p) * qAlpha(p),
+                 box[3] + qAlpha(p), box[4] + 1};
+        }
+      for (int y = 0; y < size.height(); ++y)
+        for (int x = 0; x < size.width(); ++x) {
+          const auto &b = boxes[size_t(y * size.width() + x)];
+          auto mean = [&](qint64 v) { return int((v + b[3] / 2) / b[3]); };
+          const QRgb want =
+              b[3] == 0 ? 0 : qRgba(mean(b[0]), mean(b[1]), mean(b[2]), int((b[3] + b[4] / 2) / b[4]));
+          ASSERT_EQ(fitted->pixel(x, y), want) << "at " << x << "," << y;
+        }
+    }
+  // No larger than the room: the picture itself.
+  const QByteArray small = makePng({2, 8}, 4, 3);
+  EXPECT_EQ(decodePngToFit(small, QSize(4, 3))->pixel(3, 2), QImage::fromData(small).pixel(3, 2));
 }
 
 // What it does not read, or reads as damaged, it leaves to Qt's reader.

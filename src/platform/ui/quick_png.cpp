@@ -4,10 +4,12 @@
 
 #include <libdeflate.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <new>
+#include <vector>
 
 namespace tq {
 
@@ -161,13 +163,149 @@ QImage::Format formatOf(const Header &h) {
   }
 }
 
+// The colours of a picture of indices: a palette with its alphas, the grey
+// levels of a grey one of few bits, black on white for one bit.
+QList<QRgb> colourTable(const Header &h, QList<QRgb> palette, const QByteArray &alphas) {
+  if (h.colourType == 0 && h.depth == 1)
+    return {qRgb(255, 255, 255), qRgb(0, 0, 0)};
+  if (h.colourType == 0 && h.depth < 8) {
+    const int n = 1 << h.depth;
+    QList<QRgb> greys;
+    for (int i = 0; i < n; ++i)
+      greys << qRgb(i * 255 / (n - 1), i * 255 / (n - 1), i * 255 / (n - 1));
+    return greys;
+  }
+  if (h.colourType != 3)
+    return {};
+  for (qsizetype i = 0; i < std::min(alphas.size(), palette.size()); ++i)
+    palette[i] = qRgba(qRed(palette[i]), qGreen(palette[i]), qBlue(palette[i]), uchar(alphas[i]));
+  // A mono picture has two colours, the second transparent black where the
+  // palette has one only.
+  if (h.depth == 1)
+    palette.resize(2, QRgb(0));
+  return palette;
+}
+
+// A converted line's pixels as colours.
+const QRgb *rgbOf(QImage::Format format, const uchar *line, int width, const QList<QRgb> &table,
+                  std::vector<QRgb> &buffer) {
+  if (format == QImage::Format_RGB32 || format == QImage::Format_ARGB32)
+    return reinterpret_cast<const QRgb *>(line);
+  buffer.resize(size_t(width));
+  for (int x = 0; x < width; ++x)
+    buffer[size_t(x)] = format == QImage::Format_Grayscale8 ? qRgb(line[x], line[x], line[x])
+                        : format == QImage::Format_Mono     ? table[(line[x >> 3] >> (7 - (x & 7))) & 1]
+                                                            : table[line[x]];
+  return buffer.data();
+}
+
+// A picture made smaller as its rows come: each pixel of the result is the
+// mean of the pixels its box covers (by their alpha where they have one),
+// so that fine lines of a scanned form stay as grey as they look.
+class BoxScaler {
+public:
+  BoxScaler(QSize from, QSize to, bool alpha)
+      : from_(from), image_(to, alpha ? QImage::Format_ARGB32 : QImage::Format_RGB32), alpha_(alpha),
+        ends_(size_t(to.width())), sums_(4 * size_t(to.width())) {
+    // Column c of the result takes the columns x with x * to / from == c.
+    for (int c = 0; c < to.width(); ++c)
+      ends_[size_t(c)] = int((qint64(c + 1) * from.width() + to.width() - 1) / to.width());
+  }
+  bool isNull() const { return image_.isNull(); }
+
+  // A row of bytes: grey (1 a pixel), RGB (3) or RGBA (4).
+  void addRow(int y, const uchar *p, int channels) {
+    startRow(y);
+    quint64 *sum = sums_.data();
+    for (int c = 0, x = 0; c < int(ends_.size()); ++c, sum += 4) {
+      const int end = ends_[size_t(c)];
+      quint64 r = 0, g = 0, b = 0, w = 0;
+      if (channels == 4) {
+        for (; x < end; ++x, p += 4) {
+          r += uint(p[0]) * p[3];
+          g += uint(p[1]) * p[3];
+          b += uint(p[2]) * p[3];
+          w += p[3];
+        }
+      } else if (channels == 3) {
+        w = quint64(end - x);
+        for (; x < end; ++x, p += 3) {
+          r += p[0];
+          g += p[1];
+          b += p[2];
+        }
+      } else {
+        w = quint64(end - x);
+        for (; x < end; ++x, ++p)
+          r += p[0];
+        g = b = r;
+      }
+      sum[0] += r;
+      sum[1] += g;
+      sum[2] += b;
+      sum[3] += w;
+    }
+  }
+  // A row of colours.
+  void addRow(int y, const QRgb *pixels) {
+    startRow(y);
+    quint64 *sum = sums_.data();
+    for (int c = 0, x = 0; c < int(ends_.size()); ++c, sum += 4)
+      for (const int end = ends_[size_t(c)]; x < end; ++x) {
+        const QRgb p = pixels[x];
+        const uint a = alpha_ ? qAlpha(p) : 1;
+        sum[0] += qRed(p) * a;
+        sum[1] += qGreen(p) * a;
+        sum[2] += qBlue(p) * a;
+        sum[3] += a;
+      }
+  }
+  QImage finish() {
+    flush();
+    return image_;
+  }
+
+private:
+  void startRow(int y) {
+    const int row = int(qint64(y) * image_.height() / from_.height());
+    if (row != row_)
+      flush();
+    row_ = row;
+    ++rows_;
+  }
+  void flush() {
+    if (rows_ == 0)
+      return;
+    auto *out = reinterpret_cast<QRgb *>(image_.scanLine(row_));
+    for (int c = 0, x = 0; c < image_.width(); x = ends_[size_t(c)], ++c) {
+      const quint64 *sum = &sums_[4 * size_t(c)];
+      const quint64 weight = sum[3], count = quint64(ends_[size_t(c)] - x) * quint64(rows_);
+      auto mean = [weight](quint64 v) { return int((v + weight / 2) / weight); };
+      out[c] = weight == 0 ? 0
+                           : qRgba(mean(sum[0]), mean(sum[1]), mean(sum[2]),
+                                   alpha_ ? int((weight + count / 2) / count) : 255);
+    }
+    std::fill(sums_.begin(), sums_.end(), 0);
+    rows_ = 0;
+  }
+
+  QSize from_;
+  QImage image_;
+  bool alpha_;
+  std::vector<int> ends_;     // where each of the result's columns ends
+  std::vector<quint64> sums_; // red, green, blue (by alpha), and the weight
+  int row_ = 0, rows_ = 0;
+};
+
 } // namespace
 
 bool looksLikePng(QByteArrayView bytes) {
   return bytes.size() >= 8 && std::memcmp(bytes.data(), kSignature, 8) == 0;
 }
 
-std::optional<QImage> decodePng(QByteArrayView bytes, qint64 maxPixels) {
+namespace {
+
+std::optional<QImage> decode(QByteArrayView bytes, qint64 maxPixels, QSize room) {
   if (!looksLikePng(bytes))
     return std::nullopt;
   const char *data = bytes.data();
@@ -243,42 +381,55 @@ std::optional<QImage> decodePng(QByteArrayView bytes, qint64 maxPixels) {
                                  rawSize, nullptr) != LIBDEFLATE_SUCCESS)
     return std::nullopt;
 
-  QImage image(h.width, h.height, formatOf(h));
+  const QList<QRgb> table = colourTable(h, palette, alphas);
+  const QSize full(h.width, h.height);
+  const bool scaled = room.isValid() && (full.width() > room.width() || full.height() > room.height());
+  // Scaled down, each row goes through a line of its own into the sums.
+  QImage image(scaled ? QSize(h.width, 1) : full, formatOf(h));
   if (image.isNull())
     return std::nullopt;
+  image.setColorTable(table);
+  const bool alpha = h.colourType == 4 || h.colourType == 6 ||
+                     std::any_of(table.begin(), table.end(), [](QRgb c) { return qAlpha(c) < 255; });
+  std::optional<BoxScaler> scaler;
+  if (scaled) {
+    scaler.emplace(full, full.scaled(room, Qt::KeepAspectRatio).expandedTo(QSize(1, 1)), alpha);
+    if (scaler->isNull())
+      return std::nullopt;
+  }
+  std::vector<QRgb> rgb;
   const uchar *prev = nullptr;
   for (int y = 0; y < h.height; ++y) {
     uchar *row = raw.get() + size_t(y) * size_t(rowBytes + 1);
     if (!unfilter(row[0], row + 1, prev, rowBytes, bpp))
       return std::nullopt;
-    uchar *line = image.scanLine(y);
+    prev = row + 1;
+    // Grey, RGB and RGBA bytes are summed as they are.
+    if (scaler && h.depth == 8 && h.colourType != 3 && h.colourType != 4) {
+      scaler->addRow(y, row + 1, h.channels());
+      continue;
+    }
+    uchar *line = image.scanLine(scaled ? 0 : y);
     convertRow(h, row + 1, line);
     // An index past the palette shows its first colour, as in Qt's reader.
     if (image.format() == QImage::Format_Indexed8 && h.colourType == 3)
       for (int x = 0; x < h.width; ++x)
         if (line[x] >= palette.size())
           line[x] = 0;
-    prev = row + 1;
+    if (scaler)
+      scaler->addRow(y, rgbOf(image.format(), line, h.width, table, rgb));
   }
+  return scaler ? scaler->finish() : image;
+}
 
-  if (h.colourType == 0 && h.depth == 1) {
-    image.setColorTable({qRgb(255, 255, 255), qRgb(0, 0, 0)});
-  } else if (h.colourType == 0 && h.depth < 8) {
-    const int n = 1 << h.depth;
-    QList<QRgb> greys;
-    for (int i = 0; i < n; ++i)
-      greys << qRgb(i * 255 / (n - 1), i * 255 / (n - 1), i * 255 / (n - 1));
-    image.setColorTable(greys);
-  } else if (h.colourType == 3) {
-    for (qsizetype i = 0; i < std::min(alphas.size(), palette.size()); ++i)
-      palette[i] = qRgba(qRed(palette[i]), qGreen(palette[i]), qBlue(palette[i]), uchar(alphas[i]));
-    // A mono picture has two colours, the second transparent black where
-    // the palette has one only.
-    if (image.format() == QImage::Format_Mono)
-      palette.resize(2, QRgb(0));
-    image.setColorTable(palette);
-  }
-  return image;
+} // namespace
+
+std::optional<QImage> decodePng(QByteArrayView bytes, qint64 maxPixels) {
+  return decode(bytes, maxPixels, QSize());
+}
+
+std::optional<QImage> decodePngToFit(QByteArrayView bytes, QSize room, qint64 maxPixels) {
+  return decode(bytes, maxPixels, room);
 }
 
 } // namespace tq

@@ -18,6 +18,11 @@ namespace tq {
 // short stream). The caller then reads it with QImageReader as usual.
 std::optional<QImage> decodePng(QByteArrayView bytes, qint64 maxPixels = qint64(4) << 20);
 
+// The same, made smaller to fit `room` (aspect kept) where it is larger:
+// each pixel the mean of those it covers. Only the inflated rows and the
+// small picture are held, never the picture at full size.
+std::optional<QImage> decodePngToFit(QByteArrayView bytes, QSize room, qint64 maxPixels = qint64(4) << 20);
+
 // Whether the bytes begin as a PNG file does.
 bool looksLikePng(QByteArrayView bytes);
 
