@@ -108,6 +108,10 @@ FrmCashier_AccountBooks::FrmCashier_AccountBooks(db::Database &db, BookParams *p
   model_ = grid_->sheet();
   grid_->setHorizontalHeader(new BookHeader(books_, grid_));
   grid_->setRowSelection(false);
+  // No row numbers, as in the other cashier grids: the journals' stored
+  // widths fill a 1024-pixel screen to within a few pixels, which a number
+  // column would push behind a scroll bar.
+  grid_->verticalHeader()->hide();
   setCentralWidget(grid_);
   buildCommandBars();
   connect(grid_->horizontalHeader(), &QHeaderView::sectionResized, this, [this](int logical, int, int) {

@@ -6,6 +6,7 @@
 #include "data/opener.h"
 #include "data/session.h"
 #include "platform/controls/sheet_view.h"
+#include "platform/ui/window_routines.h"
 #include "print/preview/current_printer.h"
 #include "print/preview/frm_preview.h"
 #include "print/preview/preview_engine.h"
@@ -18,8 +19,12 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QHeaderView>
+#include <QMainWindow>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QMenuBar>
 #include <QRegularExpression>
+#include <QScrollBar>
 #include <QSpinBox>
 #include <QTimer>
 #include <QToolBar>
@@ -56,17 +61,22 @@ protected:
            credit ? QVariant(credit) : QVariant()});
   }
   db::Database &db() { return fx.db(); }
+  // A filter's answer for May 2017 of an account, every switch on.
+  static BookParams mayOf(const QString &account, const QString &name) {
+    BookParams params;
+    params.MyAcc = account;
+    params.AccName = account + QStringLiteral(" - ") + name;
+    params.BeginDate = QStringLiteral("2017-05-01");
+    params.EndDate = QStringLiteral("2017-05-31");
+    params.c1 = params.C2 = params.C3 = params.C4 = QStringLiteral("TRUE");
+    return params;
+  }
   test::AccountSetFixture fx;
   test::ScriptedUi ui;
 };
 
 TEST_F(FrmAccountBooksTest, ShowsEachBookWithItsCommandsAndHeaders) {
-  BookParams params;
-  params.MyAcc = QStringLiteral("1002");
-  params.AccName = QStringLiteral("1002 - 基本户");
-  params.BeginDate = QStringLiteral("2017-05-01");
-  params.EndDate = QStringLiteral("2017-05-31");
-  params.c1 = params.C2 = params.C3 = params.C4 = QStringLiteral("TRUE");
+  BookParams params = mayOf(QStringLiteral("1002"), QStringLiteral("基本户"));
   FrmCashier_AccountBooks w(db(), &params);
   w.setAttribute(Qt::WA_DeleteOnClose, false);
   struct Book {
@@ -114,6 +124,33 @@ TEST_F(FrmAccountBooksTest, ShowsEachBookWithItsCommandsAndHeaders) {
               .toDouble() *
           15,
       w.grid()->columnWidthTwips(2), 1e-6);
+}
+
+// On a 1024-pixel screen the cash journal, maximised in the main window's
+// workspace, shows all its columns at their stored widths with no
+// horizontal scroll bar (the rows carry no number column that would push
+// the last few pixels out).
+TEST_F(FrmAccountBooksTest, TheCashJournalFitsAMainWindow1024Wide) {
+  BookParams params = mayOf(QStringLiteral("1001"), QStringLiteral("现金"));
+  QMainWindow main;
+  auto *area = new QMdiArea;
+  main.setCentralWidget(area);
+  main.resize(1024, 740);
+  main.show();
+  auto *w = new FrmCashier_AccountBooks(db(), &params, &main);
+  w->setWindowTitle(QStringLiteral("现金日记账"));
+  showInWorkspace(w, &main);
+  w->AddTable();
+  QApplication::processEvents();
+  SheetView *grid = w->grid();
+  ASSERT_GE(grid->model()->rowCount(), 3);
+  int shown = 0;
+  for (int c = 0; c < grid->model()->columnCount(); ++c)
+    shown += grid->isColumnHidden(c) ? 0 : grid->columnWidth(c);
+  EXPECT_EQ(shown, 40 + 40 + 85 + 70 + 200 + 100 + 100 + 40 + 110 + 70 + 150); // the stored widths
+  EXPECT_LE(shown, grid->viewport()->width());
+  EXPECT_FALSE(grid->horizontalScrollBar()->isVisible());
+  test::grabWidget(&main, QStringLiteral("cashier_books_现金日记账_1024"));
 }
 
 // An amount as large as the entry takes shows whole wherever it is shown: in

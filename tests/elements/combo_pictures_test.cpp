@@ -67,6 +67,34 @@ TEST_F(ComboPictures, ListOpenUpwardNearTheBottom) {
   EXPECT_EQ(window()->geometry().bottom() + 1, combo->mapToGlobal(QPoint(0, 0)).y());
 }
 
+// The frame runs round the whole window, with a pixel of air between it and
+// the rows on every side: the lit last row touches neither the frame below
+// it nor the one at its right.
+TEST_F(ComboPictures, TheFrameKeepsClearOfTheRows) {
+  fill(3);
+  combo->setListIndex(2);
+  combo->OpenCombo();
+  QApplication::processEvents();
+  ASSERT_EQ(window()->highlightedRow(), 2);
+  const QImage img = window()->grab().toImage();
+  save(img, "combo_list_frame");
+  const int w = img.width();
+  const int h = img.height();
+  ASSERT_EQ(h, 3 * 18 + 4);
+  const QColor frame(0x54, 0xA5, 0xD5);
+  const QColor lit(56, 144, 208);
+  for (const QPoint &edge :
+       {QPoint(w / 2, 0), QPoint(w / 2, h - 1), QPoint(0, h / 2), QPoint(w - 1, h / 2), QPoint(w - 1, h - 1)})
+    EXPECT_EQ(img.pixelColor(edge), frame) << edge.x() << "," << edge.y();
+  // The lit last row, then a clear pixel before the frame, below and right.
+  EXPECT_EQ(img.pixelColor(w / 2, h - 3), lit);
+  EXPECT_NE(img.pixelColor(w / 2, h - 2), lit);
+  EXPECT_NE(img.pixelColor(w / 2, h - 2), frame);
+  EXPECT_EQ(img.pixelColor(w - 3, h - 3), lit);
+  EXPECT_NE(img.pixelColor(w - 2, h - 3), lit);
+  EXPECT_NE(img.pixelColor(w - 2, h - 3), frame);
+}
+
 TEST_F(ComboPictures, TreeMode) {
   combo->setViewStyle(1);
   combo->AddItem("现金", 1, "资产");

@@ -1,4 +1,5 @@
 // The template windows' artwork in Bin/, as the program loads it.
+#include "platform/ui/command_icons.h"
 #include "platform/ui/cursor_file.h"
 #include "platform/ui/program_folder.h"
 #include "support/grab.h"
@@ -49,6 +50,42 @@ TEST(TemplateArtwork, PicturesAndCursorsLoadFromBin) {
   shown.setPixmap(QPixmap::fromImage(sheet));
   shown.resize(sheet.size());
   test::grabWidget(&shown, QStringLiteral("template_artwork"));
+}
+
+// 替换 is told from 查找 at a glance and shows no red cross, which reads as
+// delete or close.
+TEST(CommandPictures, ReplaceIsNeitherFindNorACross) {
+  for (int size : {32, 16}) {
+    const QImage find = commandIcon(QStringLiteral("查找")).pixmap(size, size).toImage();
+    const QImage replace = commandIcon(QStringLiteral("替换")).pixmap(size, size).toImage();
+    ASSERT_FALSE(find.isNull()) << size;
+    ASSERT_FALSE(replace.isNull()) << size;
+    int differing = 0;
+    int red = 0;
+    for (int y = 0; y < size; ++y)
+      for (int x = 0; x < size; ++x) {
+        const QColor a = find.pixelColor(x, y);
+        const QColor b = replace.pixelColor(x, y);
+        differing += qAbs(a.alpha() - b.alpha()) > 64;
+        red += b.alpha() > 64 && b.red() > b.green() + 60 && b.red() > b.blue() + 60;
+      }
+    EXPECT_GT(differing, size * size / 16) << size;
+    EXPECT_EQ(red, 0) << size;
+  }
+  QImage sheet(32 * 6 * 2 + 16 * 6 * 2 + 40, 32 * 6, QImage::Format_RGB32);
+  sheet.fill(Qt::white);
+  QPainter p(&sheet);
+  int x = 0;
+  for (int size : {32, 16})
+    for (const QString &caption : {QStringLiteral("查找"), QStringLiteral("替换")}) {
+      p.drawPixmap(QRect(x, 0, size * 6, size * 6), commandIcon(caption).pixmap(size, size));
+      x += size * 6 + 10;
+    }
+  p.end();
+  QLabel shown;
+  shown.setPixmap(QPixmap::fromImage(sheet));
+  shown.resize(sheet.size());
+  test::grabWidget(&shown, QStringLiteral("command_find_replace"));
 }
 
 TEST(CursorFile, RefusesWhatIsNotACursor) {

@@ -674,17 +674,43 @@ QImage commandStandIn(const QString &caption, int size) {
   return img;
 }
 
+// A theme icon at three quarters of the size in the upper left corner with
+// a second one at three fifths over its lower right corner; the first is
+// cleared a pixel round the second so that their strokes do not run into
+// each other. Null when the theme lacks either.
+QImage badgedThemeIcon(const QString &name, const QString &badge, int size) {
+  const QImage base = namedThemeIcon(name, qRound(size * 0.75));
+  const int badgeSize = qRound(size * 0.6);
+  const QImage over = namedThemeIcon(badge, badgeSize);
+  if (base.isNull() || over.isNull())
+    return {};
+  QImage img(size, size, QImage::Format_ARGB32_Premultiplied);
+  img.fill(Qt::transparent);
+  QPainter p(&img);
+  p.drawImage(0, 0, base);
+  const QPoint at(size - badgeSize, size - badgeSize);
+  p.setCompositionMode(QPainter::CompositionMode_DestinationOut);
+  for (int dx = -1; dx <= 1; ++dx)
+    for (int dy = -1; dy <= 1; ++dy)
+      p.drawImage(at + QPoint(dx, dy), over);
+  p.setCompositionMode(QPainter::CompositionMode_SourceOver);
+  p.drawImage(at, over);
+  return img;
+}
+
 // The toolbar and task-panel commands' pictures, 32 and 16 pixels.
 bool saveCommandIcons(const QDir &bin) {
   bool ok = true;
   QStringList done;
   for (const tq::CommandIconName &c : tq::kCommandIcons) {
-    const QString name = QString::fromLatin1(c.theme);
+    const QString name = tq::commandIconFileName(c);
     if (done.contains(name))
       continue;
     done << name;
     for (int size : {32, 16}) {
-      QImage img = namedThemeIcon(name, size);
+      const QString theme = QString::fromLatin1(c.theme);
+      QImage img =
+          c.badge ? badgedThemeIcon(theme, QString::fromLatin1(c.badge), size) : namedThemeIcon(theme, size);
       if (img.isNull())
         img = commandStandIn(QString::fromUtf16(c.caption), size);
       const QString file =

@@ -107,7 +107,10 @@ void DropDownWindow::paintEvent(QPaintEvent *) {
   QPainter p(this);
   p.setPen(fromWinColor(kBorderColor));
   p.setBrush(Qt::NoBrush);
-  p.drawRect(0, 0, width() - 2, height() - 2);
+  // The frame takes the window's outermost pixels, so that the rows (two
+  // pixels in from the top and left, two from the bottom and right) have a
+  // pixel of air on every side and the last row does not touch it.
+  p.drawRect(0, 0, width() - 1, height() - 1);
   if (treeMode_ || !drawn_ || !items_ || items_->count() == 0)
     return;
   const int rows = qMin(maxRows_, items_->count());

@@ -14,7 +14,7 @@ QIcon commandIcon(const QString &caption) {
   QIcon icon;
   for (const CommandIconName &c : kCommandIcons)
     if (caption == QString::fromUtf16(c.caption)) {
-      const QString name = QLatin1String(c.theme);
+      const QString name = commandIconFileName(c);
       const QPixmap large(ProgramFolder::resolve(QStringLiteral("Bin/Cmd_%1.png").arg(name)));
       const QPixmap small(ProgramFolder::resolve(QStringLiteral("Bin/Cmd_%1-16.png").arg(name)));
       if (!large.isNull())

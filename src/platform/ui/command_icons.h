@@ -7,11 +7,23 @@ namespace tq {
 
 // The pictures of the toolbar and task-panel commands, by caption: each is
 // drawn at build time from the packaged icon theme (KDE's Breeze) into
-// Bin/Cmd_<theme name>.png, as the main page's icons are.
+// Bin/Cmd_<file name>.png, as the main page's icons are.
 struct CommandIconName {
   const char16_t *caption;
   const char *theme; // the theme's icon name
+  // A second theme icon drawn smaller over the first's lower right corner,
+  // where the theme has no picture of its own that reads right.
+  const char *badge = nullptr;
 };
+
+// The name of a command picture's files: Cmd_<name>.png (32 pixels) and
+// Cmd_<name>-16.png.
+inline QString commandIconFileName(const CommandIconName &c) {
+  QString name = QString::fromLatin1(c.theme);
+  if (c.badge)
+    name += QLatin1Char('_') + QString::fromLatin1(c.badge);
+  return name;
+}
 
 inline constexpr CommandIconName kCommandIcons[] = {
     // files and records
@@ -39,7 +51,9 @@ inline constexpr CommandIconName kCommandIcons[] = {
     {u"生成票据", "document-new-from-template"},
     // grids
     {u"查找", "edit-find"},
-    {u"替换", "document-replace"},
+    // (the theme's document-replace is a page with a red cross, its
+    // edit-find-replace a magnifier much like 查找's: a magnifier and a pen)
+    {u"替换", "edit-find", "edit-rename"},
     {u"排序", "view-sort"},
     {u"过滤", "view-filter"},
     {u"列属性", "view-list-details"},
