@@ -10,6 +10,11 @@
 // the kernel's (VmHWM), reset just before each run through
 // /proc/self/clear_refs; "reset" is 0 where the kernel does not allow that
 // (the figures then include the set-up).
+//
+// At the end it prints the curve: for each length the first and the second
+// run's peak (median, with the lowest and highest over the processes) and
+// the slope from the length before, in kB a page. A flat curve has slopes
+// near 0; what stays is the print system's own record of each page.
 #include "bench_support.h"
 #include "continuous_fixture.h"
 
@@ -24,8 +29,10 @@
 #include <QProcess>
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <string>
 #include <vector>
 
 using namespace tq;
@@ -83,6 +90,51 @@ int runChild(int records) {
   return first < 0 || second < 0 ? 1 : 0;
 }
 
+// One length's figures, kB: what each process measured.
+struct Point {
+  int records = 0;
+  std::vector<double> first, second, held; // held: the records themselves
+};
+std::vector<Point> &curve() {
+  static std::vector<Point> points;
+  return points;
+}
+
+void printCurve() {
+  const std::vector<Point> &points = curve();
+  if (points.empty())
+    return;
+  std::printf("\nWhole-process peak above the state before the run, MB (median, lowest-highest over %zu "
+              "processes),\nand the slope from the length before, kB a page:\n",
+              points.front().first.size());
+  std::printf("%9s %11s  %-22s %-22s %12s %12s\n", "records", "records MB", "first run", "second run",
+              "first kB/pg", "second kB/pg");
+  const auto range = [](const std::vector<double> &v) {
+    char text[64];
+    std::snprintf(text, sizeof text, "%.1f (%.1f-%.1f)", median(v) / 1024,
+                  *std::min_element(v.begin(), v.end()) / 1024, *std::max_element(v.begin(), v.end()) / 1024);
+    return std::string(text);
+  };
+  for (std::size_t i = 0; i < points.size(); ++i) {
+    const Point &p = points[i];
+    std::printf("%9d %11.1f  %-22s %-22s", p.records, median(p.held) / 1024, range(p.first).c_str(),
+                range(p.second).c_str());
+    if (i > 0) {
+      const Point &q = points[i - 1];
+      const double pages = p.records - q.records;
+      std::printf(" %12.3f %12.3f", (median(p.first) - median(q.first)) / pages,
+                  (median(p.second) - median(q.second)) / pages);
+    }
+    std::printf("\n");
+  }
+  if (points.size() > 1) {
+    const Point &a = points.front(), &b = points.back();
+    const double pages = b.records - a.records;
+    std::printf("%9s %11s  %-22s %-22s %12.3f %12.3f\n", "overall", "", "", "",
+                (median(b.first) - median(a.first)) / pages, (median(b.second) - median(a.second)) / pages);
+  }
+}
+
 void BM_ContinuousRunPeakInAFreshProcess(benchmark::State &state) {
   const int records = int(state.range(0));
   std::vector<double> recordsKb, first, second;
@@ -109,12 +161,20 @@ void BM_ContinuousRunPeakInAFreshProcess(benchmark::State &state) {
   if (first.empty())
     return;
   state.counters["records_MB"] = median(recordsKb) / 1024;
+  state.counters["records_kB/record"] = median(recordsKb) / records;
   state.counters["peak_MB"] = median(first) / 1024;
   state.counters["peak_min_MB"] = *std::min_element(first.begin(), first.end()) / 1024;
   state.counters["peak_max_MB"] = *std::max_element(first.begin(), first.end()) / 1024;
   state.counters["second_peak_MB"] = median(second) / 1024;
-  state.counters["peak_kB/page"] = median(first) / records;
   state.counters["reset"] = reset ? 1 : 0;
+  std::vector<Point> &points = curve();
+  if (!points.empty() && points.back().records < records) {
+    const Point &before = points.back();
+    const double pages = records - before.records;
+    state.counters["slope_kB/page"] = (median(first) - median(before.first)) / pages;
+    state.counters["second_slope_kB/page"] = (median(second) - median(before.second)) / pages;
+  }
+  points.push_back({records, first, second, recordsKb});
 }
 BENCHMARK(BM_ContinuousRunPeakInAFreshProcess)
     ->Arg(1000)
@@ -134,5 +194,5 @@ int main(int argc, char **argv) {
     QApplication app(argc, argv);
     return runChild(std::atoi(argv[2]));
   }
-  return tq::bench::runWidgetBenchmarks(argc, argv);
+  return tq::bench::runWidgetBenchmarks(argc, argv, printCurve);
 }

@@ -2,7 +2,13 @@
 
 #include <QFontMetricsF>
 #include <QImage>
+#include <QMap>
 #include <gtest/gtest.h>
+
+#include <malloc.h>
+
+#include <algorithm>
+#include <cstdint>
 
 namespace tq {
 namespace {
@@ -53,6 +59,43 @@ TEST(PageIndex, APageDrawsItsOwnRecordsWhereverTheyStandInTheLists) {
   EXPECT_GE(only.left(), qRound(BillPageRenderer::px(99))); // nothing left of the old pages
 }
 
+// A run draws its pages in order, and a caller may still come back to a
+// page drawn before, or draw one numbered lower: every page keeps all its
+// own records, in the order they came, whether they were written to the
+// page file or not.
+TEST(PageIndex, APageDrawnAgainAfterARunInOrderKeepsAllItsRecords) {
+  PreviewEngine engine;
+  engine.setSpillBounds(6, 2);
+  QMap<std::int32_t, QStringList> expected;
+  const auto add = [&](std::int32_t page, const QString &text) {
+    TextRecord t = test::textRecord(text, 10, 5, 10, 10);
+    t.PageNum = page;
+    engine.DrawText(t);
+    expected[page] << text;
+  };
+  for (std::int32_t page = 0; page < 12; page += 2) {
+    add(page, QStringLiteral("a%1").arg(page));
+    add(page, QStringLiteral("b%1").arg(page));
+  }
+  const auto check = [&](const char *when) {
+    for (std::int32_t page = -2; page < 13; ++page) {
+      QStringList got;
+      for (const auto &[i, r] : engine.billPage(page).texts)
+        got << r.Text;
+      EXPECT_EQ(got, expected.value(page)) << when << " page " << page;
+    }
+  };
+  check("in order");
+  EXPECT_EQ(engine.billPages(), (QList<std::int32_t>{0, 2, 4, 6, 8, 10}));
+  EXPECT_TRUE(engine.hasSpilledPages());
+  add(4, QStringLiteral("c4"));
+  add(-1, QStringLiteral("d-1"));
+  add(4, QStringLiteral("e4"));
+  add(11, QStringLiteral("f11"));
+  check("out of order");
+  EXPECT_EQ(engine.billPages(), (QList<std::int32_t>{0, 2, 4, 6, 8, 10, -1, 11}));
+}
+
 // Kept widths belong to one font on one kind of device: a width measured
 // once comes back for the same font and never for another size, weight or
 // resolution.
@@ -101,6 +144,36 @@ TEST(KeptMeasures, AKeptWidthHoldsOnToNoText) {
     ASSERT_DOUBLE_EQ(width, fm.horizontalAdvance(oneOff) * 1440 / screen.logicalDpiX()) << i;
     ASSERT_DOUBLE_EQ(surface.textWidth(QStringLiteral("Payee %1").arg(i)), width) << i;
   }
+}
+
+// A long run measures a one-off text or two on every page: the widths kept
+// stay within a small bound however many texts come, while a text that
+// comes again and again keeps its width.
+TEST(KeptMeasures, KeptWidthsStayFewHoweverManyTextsAreMeasured) {
+  MeasuringSurface::forgetMeasurements();
+  QImage screen(1, 1, QImage::Format_RGB32);
+  MeasuringSurface surface(&screen);
+  surface.setFontName(QStringLiteral("Arial"));
+  surface.setFontSize(10);
+  const QFontMetricsF fm(surface.font(), &screen);
+  const QString often = QStringLiteral("2024-05-17");
+  const double oftenWidth = fm.horizontalAdvance(often) * 1440 / screen.logicalDpiX();
+  const auto heapInUse = [] {
+    const struct mallinfo2 m = mallinfo2();
+    return std::int64_t(m.uordblks + m.hblkhd);
+  };
+  const std::int64_t before = heapInUse();
+  std::int64_t most = 0;
+  for (int i = 0; i < 300000; ++i) {
+    surface.textWidth(QStringLiteral("Payee %1").arg(i));
+    if (i % 64 == 0) {
+      ASSERT_DOUBLE_EQ(surface.textWidth(often), oftenWidth) << i;
+      most = std::max(most, heapInUse() - before);
+    }
+  }
+  EXPECT_LT(most, std::int64_t(1) << 20) << "bytes held for the widths of 300,000 texts";
+  ASSERT_DOUBLE_EQ(surface.textWidth(QStringLiteral("Payee 7")),
+                   fm.horizontalAdvance(QStringLiteral("Payee 7")) * 1440 / screen.logicalDpiX());
 }
 
 } // namespace

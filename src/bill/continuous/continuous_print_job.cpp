@@ -78,17 +78,16 @@ ContinuousPrintJob::ContinuousPrintJob(ContinuousPrint &print, PreviewEngine &en
   const int count = print_.records().recordCount();
   switch (settings_.range) {
   case Range::All:
-    for (int i = 0; i < count; ++i)
-      positions_ << i;
+    count_ = count;
     break;
   case Range::Part:
-    for (int i = qMax(1, settings_.first); i <= qMin(count, settings_.last); ++i)
-      positions_ << i - 1;
+    from_ = qMax(1, settings_.first) - 1;
+    count_ = qMax(0, qMin(count, settings_.last) - from_);
     break;
   case Range::Selected:
     for (int r : settings_.selectedRows)
       if (r >= 0 && r < count)
-        positions_ << r;
+        picked_ << r;
     break;
   }
 }
@@ -178,7 +177,7 @@ void ContinuousPrintJob::pageStep(int i) {
   if (i == 0 || bar != bar_)
     text_ = QStringLiteral("正在生成... %1%").arg(bar);
   bar_ = bar;
-  print_.records().move(positions_.at(i));
+  print_.records().move(positionOf(i));
   print_.FillRowValues();
   print_.RunFormula();
   if (print_.MyCode(print_.TemplateRow().code, QStringLiteral("BeforePrint")))

@@ -58,7 +58,7 @@ public:
 
   int JobStep() const { return step_; }
   // The records of the run (N).
-  int PageTotal() const { return int(positions_.size()); }
+  int PageTotal() const { return settings_.range == Range::Selected ? int(picked_.size()) : count_; }
   int composedPages() const { return composed_; }
   // What the progress dialog shows.
   QString text() const { return text_; }
@@ -84,7 +84,11 @@ private:
   ContinuousPrint &print_;
   PreviewEngine &engine_;
   Settings settings_;
-  QList<int> positions_; // the record of each page, in page order
+  // The record of page i: from_ + i, or for 选定 picked_[i].
+  int positionOf(int i) const { return settings_.range == Range::Selected ? picked_.at(i) : from_ + i; }
+  int from_ = 0;
+  int count_ = 0;
+  QList<int> picked_;
   int step_ = -3;
   int composed_ = 0;
   QString text_;

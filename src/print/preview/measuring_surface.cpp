@@ -45,8 +45,13 @@ struct MeasureKey {
 size_t qHash(const MeasureKey &k, size_t seed = 0) {
   return qHashMulti(seed, k.font, k.pixelSize, k.deviceType, k.dpiX, k.dpiY);
 }
-// Far more than any document holds; past it everything is measured afresh.
-constexpr qsizetype kMostKeptWidths = 200000;
+// Widths kept before the oldest are let go of: a run measures a one-off
+// text or two on every page, each at most twice in turn (the paper check,
+// then printing on the printer), while its captions, dates and digits come
+// again page after page. The widths measured since the last turn stay, and
+// those of the turn before while they are asked for again, so at most twice
+// this many are held however long the run.
+constexpr qsizetype kWidthsPerTurn = 4096;
 
 // A text as its width is kept: two sums of its characters of different
 // seeds and its length, not the text itself. A long run measures a one-off
@@ -67,7 +72,8 @@ size_t qHash(const TextKey &k, size_t seed = 0) {
 
 struct MeasuringSurface::Measures {
   std::optional<double> lineHeight;   // ascent plus descent, device dots
-  QHash<TextKey, double> widths;      // widest line, device dots
+  QHash<TextKey, double> widths;      // widest line, device dots: this turn's
+  QHash<TextKey, double> older;       // the turn before's, taken into this turn when asked again
   QHash<char16_t, double> characters; // a character's own advance, device dots
 };
 
@@ -83,7 +89,7 @@ Kept &keptMeasures() {
   static Kept kept;
   return kept;
 }
-qsizetype keptWidths = 0;
+qsizetype keptWidths = 0; // this turn's, over every font and device
 // Bumped whenever the kept measurements go, so no surface holds on to them.
 quint64 keptGeneration = 0;
 } // namespace
@@ -173,23 +179,32 @@ double MeasuringSurface::textWidth(const QString &text) const {
 double MeasuringSurface::advance(const QString &text) const {
   Measures &kept = measures();
   const TextKey key(text);
-  auto it = kept.widths.constFind(key);
-  if (it == kept.widths.cend()) {
-    if (keptWidths >= kMostKeptWidths) {
-      forgetMeasurements();
-      return advance(text);
-    }
+  const auto it = kept.widths.constFind(key);
+  if (it != kept.widths.cend())
+    return *it;
+  double widest = 0;
+  const auto before = kept.older.constFind(key);
+  if (before != kept.older.cend()) {
+    widest = *before;
+  } else {
     const QFontMetricsF &fm = metrics();
-    double widest = 0;
     if (!text.contains(QLatin1String("\r\n")))
       widest = std::max(widest, fm.horizontalAdvance(text));
     else
       for (const QString &line : text.split(QStringLiteral("\r\n")))
         widest = std::max(widest, fm.horizontalAdvance(line));
-    it = kept.widths.insert(key, widest);
-    ++keptWidths;
   }
-  return *it;
+  if (keptWidths >= kWidthsPerTurn) {
+    // A new turn: what was not asked for again since the last one goes.
+    for (const auto &measures : std::as_const(keptMeasures().byPixels)) {
+      measures->older = std::move(measures->widths);
+      measures->widths = {};
+    }
+    keptWidths = 0;
+  }
+  kept.widths.insert(key, widest);
+  ++keptWidths;
+  return widest;
 }
 
 double MeasuringSurface::characterWidth(const QString &character) const {

@@ -57,8 +57,11 @@ public:
   bool fontUnderline() const { return font_.underline(); }
 
   // Width of the widest line (lines split at CR LF), in twips. A text is
-  // measured once for each font and device: layout, the paper check and a
-  // redraw at the same zoom take the width kept from the first time.
+  // measured once for each font and device while it is asked for again
+  // (layout, the paper check and a redraw at the same zoom take the width
+  // kept from the first time); a text not asked for again over some
+  // thousands of others is let go of, so a long run holds no more widths
+  // than a short one.
   double textWidth(const QString &text) const;
   // Height of the text's lines, in twips: one font line for each.
   double textHeight(const QString &text) const;
@@ -119,7 +122,9 @@ private:
   // A record sets every part of the font, most of them as the last record
   // left them: what was measured stays while the font is the same.
   // Whether the font already has the part set, as setting it would leave it.
-  bool holds(QFont::ResolveProperties part, bool asSet) const { return asSet && (font_.resolveMask() & part); }
+  bool holds(QFont::ResolveProperties part, bool asSet) const {
+    return asSet && (font_.resolveMask() & part);
+  }
   template <class Change> void changeFont(const Change &change) {
     const QFont before = font_;
     change(font_);

@@ -57,7 +57,9 @@ void PreviewEngine::ClearDim() {
   colHeaders_ = {};
   base_ = {};
   segments_ = {};
+  inPageOrder_ = true;
   pages_ = {};
+  nextOfPage_ = {};
   spilled_ = 0;
   residentWeight_ = 0;
   unreadable_ = false;
@@ -103,14 +105,23 @@ void PreviewEngine::openSegment(std::int32_t page) {
   s.first = {textCount(), pictureCount(), lines_.size() + base_[2], circles_.size() + base_[3]};
   s.page = page;
   const auto n = std::int32_t(segments_.size());
+  if (inPageOrder_ && n > 0 && page < segments_.back().page) {
+    inPageOrder_ = false;
+    pages_.reserve(n + 1);
+    nextOfPage_.assign(std::size_t(n), -1);
+    for (std::int32_t i = 0; i < n; ++i)
+      pages_.insert(segments_[std::size_t(i)].page, {i, i});
+  }
   segments_.push_back(s);
-  PageChain &chain = pages_[page];
-  if (chain.tail >= 0)
-    segments_[std::size_t(chain.tail)].nextOfPage = n;
-  else
-    chain.head = n;
-  segments_.back().firstOfPage = chain.head == n;
-  chain.tail = n;
+  if (!inPageOrder_) {
+    nextOfPage_.push_back(-1);
+    PageChain &chain = pages_[page];
+    if (chain.tail >= 0)
+      nextOfPage_[std::size_t(chain.tail)] = n;
+    else
+      chain.head = n;
+    chain.tail = n;
+  }
   // The page before is finished: the oldest pages may go to the file.
   if (residentWeight_ > spillAbove_)
     spillOldPages();
@@ -230,12 +241,19 @@ std::shared_ptr<SpilledRecords> PreviewEngine::readBack(std::int32_t s) const {
   return records;
 }
 
+std::int32_t PreviewEngine::firstSegmentOf(std::int32_t page) const {
+  if (!inPageOrder_) {
+    const auto chain = pages_.constFind(page);
+    return chain == pages_.cend() ? -1 : chain->head;
+  }
+  const auto at = std::lower_bound(segments_.begin(), segments_.end(), page,
+                                   [](const Segment &s, std::int32_t p) { return s.page < p; });
+  return at != segments_.end() && at->page == page ? std::int32_t(at - segments_.begin()) : -1;
+}
+
 BillPageRecords PreviewEngine::billPage(std::int32_t page) const {
   BillPageRecords out;
-  const auto chain = pages_.constFind(page);
-  if (chain == pages_.cend())
-    return out;
-  for (std::int32_t s = chain->head; s >= 0; s = segments_[std::size_t(s)].nextOfPage) {
+  for (std::int32_t s = firstSegmentOf(page); s >= 0; s = nextSegmentOfPage(s)) {
     const Segment &seg = segments_[std::size_t(s)];
     const auto count = [&](int k) { return segmentEnd(std::size_t(s), k) - seg.first[std::size_t(k)]; };
     if (s >= spilled_) {
@@ -266,9 +284,9 @@ QString PreviewEngine::pageFileName() const {
 
 QList<std::int32_t> PreviewEngine::billPages() const {
   QList<std::int32_t> pages;
-  for (const Segment &s : segments_)
-    if (s.firstOfPage)
-      pages.append(s.page);
+  for (std::size_t s = 0; s < segments_.size(); ++s)
+    if (inPageOrder_ || pages_.value(segments_[s].page).head == std::int32_t(s))
+      pages.append(segments_[s].page);
   return pages;
 }
 
@@ -444,7 +462,6 @@ void PreviewEngine::reserveForPages(std::int32_t pagesSoFar, std::int32_t pagesI
   // The pages' index grows by a segment a page for the whole run: made at
   // once, it is never copied while it grows, which holds it twice for a time.
   segments_.reserve(std::size_t(qint64(segments_.size()) * pagesInAll / pagesSoFar));
-  pages_.reserve(pagesInAll);
 }
 
 void PreviewEngine::BeginReport(const QString &title, std::int32_t rowCount, float rowHeight,

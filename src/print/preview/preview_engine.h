@@ -259,8 +259,6 @@ private:
     qint64 offset = -1;               // where it is in the page file; -1 = in memory
     std::int32_t length = 0;
     std::int32_t page = 0;
-    std::int32_t nextOfPage = -1; // the page's next segment
-    bool firstOfPage = false;
   };
   struct PageChain {
     std::int32_t head = -1;
@@ -268,6 +266,11 @@ private:
   };
 
   void openSegment(std::int32_t page);
+  // The first segment of a page and the one after a segment on its page; -1 = none.
+  std::int32_t firstSegmentOf(std::int32_t page) const;
+  std::int32_t nextSegmentOfPage(std::int32_t s) const {
+    return inPageOrder_ ? -1 : nextOfPage_[std::size_t(s)];
+  }
   qsizetype segmentEnd(std::size_t s, int list) const;
   std::int32_t segmentOf(int list, qsizetype index) const;
   void spillOldPages();
@@ -300,8 +303,14 @@ private:
   std::array<qsizetype, 4> base_{};
   mutable std::vector<Segment> segments_; // a page changed in adjust mode is written again when read
   qsizetype residentWeight_ = 0;          // of the records in memory: a picture weighs its bytes
+  // While every segment's page comes after the one before (a run, page by
+  // page), each page is one segment and the segments are in page order:
+  // a page is found among them, with no index of its own. The first page
+  // drawn out of order makes the index of pages' segments.
+  bool inPageOrder_ = true;
   QHash<std::int32_t, PageChain> pages_;
-  std::int32_t spilled_ = 0; // segments before this one are in the file
+  std::vector<std::int32_t> nextOfPage_; // each segment's next on its page
+  std::int32_t spilled_ = 0;             // segments before this one are in the file
   qsizetype spillAbove_;
   qsizetype spillDownTo_;
   QString spillFolder_;
