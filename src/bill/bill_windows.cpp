@@ -38,7 +38,11 @@ void registerBillWindows() {
         // The query window's records: its working set as it stands, or
         // else its statement with its filter and order, only ever run as a
         // read.
-        if (r.arguments.contains(QStringLiteral("recordRows"))) {
+        using Records = std::shared_ptr<ContinuousRecords>;
+        if (const Records records = r.arguments.value(QStringLiteral("records")).value<Records>()) {
+          // Taken over whole: the window that packed them keeps no copy.
+          print->records() = std::move(*records);
+        } else if (r.arguments.contains(QStringLiteral("recordRows"))) {
           QList<QVariantList> rows;
           for (const QVariant &row : r.arguments.value(QStringLiteral("recordRows")).toList())
             rows << row.toList();

@@ -2,6 +2,7 @@
 // properties, summary, continuous printing, page set-up, number registration
 // and the transfer into the other record table.
 
+#include "bill/continuous/continuous_records.h"
 #include "data/check_limit.h"
 #include "data/names.h"
 #include "data/opener.h"
@@ -19,6 +20,8 @@
 #include <QColor>
 #include <QDate>
 #include <QSet>
+
+#include <memory>
 
 namespace tq::query {
 
@@ -206,15 +209,18 @@ void FrmBill_Query::continuousPrint() {
 
   // The working set as the grid shows it: a value edited but not yet saved
   // prints as shown, and the picked positions are positions of these rows.
+  // Handed over packed, as the run holds them: a long working set is not
+  // held once more as a value object for every field.
   QStringList fields;
   for (int f = 0; f < rs_.fieldCount(); ++f)
     fields << rs_.fieldName(f);
-  QVariantList rows;
+  auto records = std::make_shared<bill::ContinuousRecords>();
+  records->setFields(fields);
+  QVariantList values(rs_.fieldCount());
   for (int record = 0; record < rs_.recordCount(); ++record) {
-    QVariantList values;
     for (int f = 0; f < rs_.fieldCount(); ++f)
-      values << rs_.value(record, f);
-    rows << QVariant(values);
+      values[f] = rs_.value(record, f);
+    records->addRecord(values);
   }
 
   data::OpenRequest r;
@@ -225,11 +231,12 @@ void FrmBill_Query::continuousPrint() {
   r.caption = QStringLiteral("连续套打 - ") + templateName();
   r.setsLoadCaption = false;
   r.parent = window();
-  r.arguments = {
-      {QStringLiteral("recordSql"), lastSql_.sql}, {QStringLiteral("recordBindings"), lastSql_.params},
-      {QStringLiteral("recordFields"), fields},    {QStringLiteral("recordRows"), rows},
-      {QStringLiteral("selectedRows"), selected},  {QStringLiteral("preselectSelected"), blocks.size() > 1},
-      {QStringLiteral("currentRow"), current}};
+  r.arguments = {{QStringLiteral("recordSql"), lastSql_.sql},
+                 {QStringLiteral("recordBindings"), lastSql_.params},
+                 {QStringLiteral("records"), QVariant::fromValue(records)},
+                 {QStringLiteral("selectedRows"), selected},
+                 {QStringLiteral("preselectSelected"), blocks.size() > 1},
+                 {QStringLiteral("currentRow"), current}};
   data::Opener::instance().open(r);
 }
 

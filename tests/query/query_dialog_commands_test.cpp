@@ -1,5 +1,6 @@
 // The query window's commands that open other windows (through a fake
 // opener) and the transfer into the template's other record table.
+#include "bill/continuous/continuous_records.h"
 #include "data/session.h"
 #include "platform/controls/sheet_view.h"
 #include "platform/ui/settings.h"
@@ -82,11 +83,12 @@ TEST_F(DialogCommands, ContinuousPrintingHandsOverTheWorkingSetAsTheGridShowsIt)
   window->execute("连续套打");
   ASSERT_EQ(opener.requests().size(), 1);
   const QVariantMap &a = opener.requests().first().arguments;
-  const QStringList fields = a.value("recordFields").toStringList();
-  const QVariantList rows = a.value("recordRows").toList();
-  ASSERT_EQ(rows.size(), 2);
+  const auto records = a.value("records").value<std::shared_ptr<bill::ContinuousRecords>>();
+  ASSERT_TRUE(records);
+  ASSERT_EQ(records->recordCount(), 2);
   const auto payee = [&](int position) {
-    return rows.at(position).toList().value(int(fields.indexOf("收款人"))).toString();
+    records->move(position);
+    return records->value("收款人").toString();
   };
   const QVariantList picked = a.value("selectedRows").toList();
   ASSERT_EQ(picked, (QVariantList{0, 1}));

@@ -5,6 +5,9 @@
 #include <QStringList>
 #include <QVariant>
 
+#include <cstdint>
+#include <vector>
+
 namespace tq::db {
 class Database;
 }
@@ -26,8 +29,12 @@ public:
 
   // Takes rows as they are: one list of values per record, in field order.
   void setRows(const QStringList &fields, const QList<QVariantList> &rows);
+  // The same a record at a time: no records and these fields, then each
+  // record's values (a short row reads Null for the fields it lacks).
+  void setFields(const QStringList &fields);
+  void addRecord(const QVariantList &values) { append(values.constData(), values.size()); }
 
-  int recordCount() const { return int(rows_.size()); }
+  int recordCount() const { return int(starts_.size()); }
   // The fields in the order the query gives them (the query grid's columns).
   const QStringList &fields() const { return fields_; }
 
@@ -41,8 +48,20 @@ public:
   QVariant value(const QString &field) const;
 
 private:
+  void clear();
+  // Appends a record of n values (fields beyond n read Null).
+  void append(const QVariant *values, qsizetype n);
+
   QStringList fields_;
-  QList<QVariantList> rows_;
+  // A long run's records are held as packed bytes, not as a value object
+  // each: a record is its values one after another, each a kind byte and
+  // its bytes (a text in one byte a character where it can be), in pieces
+  // of the store that a record never straddles. Values of other kinds stay
+  // as they are, named by their place among them.
+  std::vector<QByteArray> pieces_;
+  std::vector<std::uint64_t> starts_; // each record's piece (high half) and place in it
+  QVariantList others_;
+  QByteArray packing_; // the record being packed
   int position_ = -1;
 };
 
