@@ -1,8 +1,10 @@
 // The designer with many elements: 取消 (every element built again from its
-// row) and a drag of all of them, at 50, 200 and 500 elements, the pointer
-// over the canvas as when a clerk clicks. Printed at the end: each gesture's
-// curve, its time at 200 and 500 over its time at 50, and the exponent of
-// the growth from 50 to 500 (1 is linear, 2 quadratic).
+// row) and a drag of all of them, at 50, 200, 500 and 1000 elements, the
+// whole page in sight and the pointer over the canvas as when a clerk
+// clicks. Printed at the end: each gesture's curve, the cost of each element
+// added from one size to the next (the same at every step when the gesture
+// is linear), its time at 1000 over its time at 50, and the exponent of the
+// growth from 50 to 1000 (1 is linear, 2 quadratic).
 #include "bench_support.h"
 #include "data/session.h"
 #include "data/template_rows.h"
@@ -69,7 +71,7 @@ struct OpenDesigner {
     h.name = kTemplate;
     h.blankBackground = true;
     h.pageWidth = 400;
-    h.pageHeight = 300;
+    h.pageHeight = 400; // 1000 elements in 50 rows fit
     h.save(session.db());
     session.db().exec(QStringLiteral("BEGIN"));
     for (int i = 0; i < n; ++i)
@@ -77,7 +79,7 @@ struct OpenDesigner {
     session.db().exec(QStringLiteral("COMMIT"));
     designer = std::make_unique<tq::designer::FrmBill_Designer>();
     designer->Load(kTemplate);
-    designer->resize(1400, 900);
+    designer->resize(1800, 1800); // the whole page shows, every element is painted
     designer->show();
     QCoreApplication::processEvents();
     // Through the window system, as a real pointer comes: Qt then looks
@@ -93,6 +95,14 @@ struct OpenDesigner {
   }
 };
 
+// Both gestures at each size, as many rounds at every size: a first,
+// colder round then weighs the same in each figure.
+void sizes(benchmark::internal::Benchmark *b) {
+  for (int n : {50, 200, 500, 1000})
+    b->Arg(n);
+  b->Iterations(10)->UseManualTime()->Unit(benchmark::kMillisecond);
+}
+
 void BM_DesignerCancel(benchmark::State &state) {
   OpenDesigner open(int(state.range(0)));
   for (auto _ : state) {
@@ -104,7 +114,7 @@ void BM_DesignerCancel(benchmark::State &state) {
   if (open.designer->CtlCount != state.range(0))
     state.SkipWithError("the elements did not come back");
 }
-BENCHMARK(BM_DesignerCancel)->Arg(50)->Arg(200)->Arg(500)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DesignerCancel)->Apply(sizes);
 
 void BM_DesignerMoveAll(benchmark::State &state) {
   OpenDesigner open(int(state.range(0)));
@@ -129,7 +139,7 @@ void BM_DesignerMoveAll(benchmark::State &state) {
     state.SetIterationTime(double(t.nsecsElapsed()) / 1e9);
   }
 }
-BENCHMARK(BM_DesignerMoveAll)->Arg(50)->Arg(200)->Arg(500)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DesignerMoveAll)->Apply(sizes);
 
 // Prints as the console does, then each gesture's curve.
 class CurveReporter : public benchmark::ConsoleReporter {
@@ -146,13 +156,22 @@ public:
   void Finalize() override {
     ConsoleReporter::Finalize();
     for (const auto &[name, curve] : seconds_) {
-      if (!curve.count(50) || !curve.count(200) || !curve.count(500) || curve.at(50) <= 0)
+      if (curve.size() < 2 || curve.begin()->second <= 0)
         continue;
-      const double t50 = curve.at(50), t200 = curve.at(200), t500 = curve.at(500);
-      std::printf("%s: %.1f / %.1f / %.1f ms at 50 / 200 / 500; x%.1f and x%.1f of 50 (linear: x4, x10); "
-                  "exponent %.2f\n",
-                  name.c_str(), t50, t200, t500, t200 / t50, t500 / t50,
-                  std::log(t500 / t50) / std::log(10.0));
+      std::printf("%s:", name.c_str());
+      const std::pair<const int, double> *previous = nullptr;
+      for (const auto &point : curve) {
+        std::printf(" %d: %.1f ms", point.first, point.second);
+        if (previous)
+          std::printf(" (+%.1f us an element)",
+                      (point.second - previous->second) * 1000 / (point.first - previous->first));
+        std::printf(";");
+        previous = &point;
+      }
+      const auto &[n0, t0] = *curve.begin();
+      const auto &[n1, t1] = *curve.rbegin();
+      std::printf(" x%.1f from %d to %d (linear: x%.0f at most), exponent %.2f\n", t1 / t0, n0, n1,
+                  double(n1) / n0, std::log(t1 / t0) / std::log(double(n1) / n0));
     }
   }
 

@@ -5,10 +5,14 @@
 // process (this program started again), the sets in turn, so that all meet
 // the machine's load alike and none finds another's caches.
 //
-// Printed: per set the median and range of the process time (CPU of all its
-// threads) and of the wall time and the peak resident memory the login
+// Printed: per set the median and quartiles of the process time (CPU of all
+// its threads) and of the wall time, and the peak resident memory the login
 // added; then each larger set's time over the shipped set's (the median of
-// the rounds' ratios, with their range) and its extra memory.
+// the rounds' ratios, with their quartiles and range) and its extra memory.
+//
+// `gallery_login_bench --make FOLDER N` makes a lasting program folder with
+// N templates more and `--login FOLDER` runs one login on it, for a
+// profiler.
 #include "app/main_frm.h"
 #include "app/mdi_frm.h"
 #include "app/single_instance.h"
@@ -36,6 +40,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <ctime>
+#include <string>
 #include <vector>
 
 namespace {
@@ -106,6 +111,32 @@ bool addTemplates(const QString &accountSet, int count) {
   return db.exec(QStringLiteral("COMMIT"));
 }
 
+// The shipped program folder, its account set holding `count` templates
+// more.
+bool prepareProgramFolder(const tq::test::TempFolder &folder, int count, QString *error) {
+  if (!tq::test::makeShippedProgramFolder(folder, error) ||
+      !QFile::link(QStringLiteral(TQ_PROGRAM_FOLDER) + QStringLiteral("/Bin"),
+                   folder.file(QStringLiteral("Bin")))) {
+    *error = QStringLiteral("no program folder: ") + *error;
+    return false;
+  }
+  if (count > 0 && !addTemplates(folder.file(tq::data::kShippedAccountSet), count)) {
+    *error = QStringLiteral("cannot add the templates");
+    return false;
+  }
+  return true;
+}
+
+bool makeProgramFolder(const QString &path, int count) {
+  tq::test::TempFolder folder;
+  QString error;
+  if (!prepareProgramFolder(folder, count, &error) || !QDir().rename(folder.path(), path)) {
+    std::fprintf(stderr, "%s\n", qPrintable(error.isEmpty() ? QStringLiteral("cannot make ") + path : error));
+    return false;
+  }
+  return true;
+}
+
 // The child: one login on the program folder given, printing
 // "<process ms> <wall ms> <MB added> <thumbnails>".
 int runLogin(int argc, char **argv, const QString &programFolder) {
@@ -141,20 +172,26 @@ struct Figures {
   std::vector<double> cpu, wall, mb;
 };
 
-double median(std::vector<double> v) {
+// The value at fraction `at` of the way through the sorted values (0.5 the
+// median, 0.25 and 0.75 the quartiles), between neighbours where it falls
+// between two.
+double quantile(std::vector<double> v, double at) {
+  if (v.empty())
+    return 0;
   std::sort(v.begin(), v.end());
-  return v.empty() ? 0 : v[v.size() / 2];
+  const double pos = at * double(v.size() - 1);
+  const size_t below = size_t(pos);
+  const double part = pos - double(below);
+  return below + 1 < v.size() ? v[below] * (1 - part) + v[below + 1] * part : v[below];
+}
+double median(const std::vector<double> &v) {
+  return quantile(v, 0.5);
 }
 void printRow(const char *what, const Figures &f) {
-  auto range = [](std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return std::pair{v.front(), v.back()};
-  };
-  const auto [c0, c1] = range(f.cpu);
-  const auto [w0, w1] = range(f.wall);
-  const auto [m0, m1] = range(f.mb);
-  std::printf("%-10s process %7.1f ms (%.1f-%.1f)  wall %7.1f ms (%.1f-%.1f)  added %6.1f MB (%.1f-%.1f)\n",
-              what, median(f.cpu), c0, c1, median(f.wall), w0, w1, median(f.mb), m0, m1);
+  std::printf(
+      "%-10s process %7.1f ms (quartiles %.1f-%.1f)  wall %7.1f ms (%.1f-%.1f)  added %6.1f MB (%.1f-%.1f)\n",
+      what, median(f.cpu), quantile(f.cpu, 0.25), quantile(f.cpu, 0.75), median(f.wall),
+      quantile(f.wall, 0.25), quantile(f.wall, 0.75), median(f.mb), quantile(f.mb, 0), quantile(f.mb, 1));
 }
 
 void BM_LoginToGallery(benchmark::State &state) {
@@ -163,21 +200,14 @@ void BM_LoginToGallery(benchmark::State &state) {
   constexpr int kSets = 3;
   tq::test::TempFolder folders[kSets];
   QString error;
-  for (int k = 0; k < kSets; ++k) {
-    if (!tq::test::makeShippedProgramFolder(folders[k], &error) ||
-        !QFile::link(QStringLiteral(TQ_PROGRAM_FOLDER) + QStringLiteral("/Bin"),
-                     folders[k].file(QStringLiteral("Bin")))) {
-      state.SkipWithError(qPrintable(QStringLiteral("no program folder: ") + error));
+  for (int k = 0; k < kSets; ++k)
+    if (!prepareProgramFolder(folders[k], sizes[k], &error)) {
+      state.SkipWithError(qPrintable(error));
       return;
     }
-    if (sizes[k] > 0 && !addTemplates(folders[k].file(tq::data::kShippedAccountSet), sizes[k])) {
-      state.SkipWithError("cannot add the templates");
-      return;
-    }
-  }
   Figures figures[kSets];
   int shown[kSets] = {-1, -1, -1};
-  auto once = [&](int which) {
+  auto once = [&](int which, bool counted) {
     tq::test::TempFolder home;
     QProcess child;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -191,9 +221,11 @@ void BM_LoginToGallery(benchmark::State &state) {
     const QList<QByteArray> parts = child.readAllStandardOutput().trimmed().split(' ');
     if (parts.size() != 4)
       return false;
-    figures[which].cpu.push_back(parts[0].toDouble());
-    figures[which].wall.push_back(parts[1].toDouble());
-    figures[which].mb.push_back(parts[2].toDouble());
+    if (counted) {
+      figures[which].cpu.push_back(parts[0].toDouble());
+      figures[which].wall.push_back(parts[1].toDouble());
+      figures[which].mb.push_back(parts[2].toDouble());
+    }
     shown[which] = parts[3].toInt();
     // The child ends at once; a start after a normal quit finds no WAL or
     // running-copy lock left behind.
@@ -204,9 +236,11 @@ void BM_LoginToGallery(benchmark::State &state) {
     return true;
   };
   for (auto _ : state) {
-    for (int r = 0; r < rounds; ++r)
+    // A first round, not counted, brings the program and the sets into the
+    // file cache for all alike.
+    for (int r = -1; r < rounds; ++r)
       for (int k = 0; k < kSets; ++k)
-        if (!once((r + k) % kSets)) {
+        if (!once((r + 1 + k) % kSets, r >= 0)) {
           state.SkipWithError("a login failed");
           return;
         }
@@ -216,20 +250,22 @@ void BM_LoginToGallery(benchmark::State &state) {
     printRow(names[k], figures[k]);
   std::printf("thumbnails listed: %d, %d and %d\n", shown[0], shown[1], shown[2]);
   for (int k = 1; k < kSets; ++k) {
+    // Each round's sets ran side by side: their ratio is free of the load
+    // the machine had then.
     std::vector<double> ratios;
     for (size_t i = 0; i < figures[0].cpu.size(); ++i)
       ratios.push_back(figures[k].cpu[i] / figures[0].cpu[i]);
-    std::sort(ratios.begin(), ratios.end());
-    std::printf("%s templates: %.2f times the shipped set's process time (rounds %.2f-%.2f), "
-                "%.1f MB more at the peak\n",
-                names[k], median(ratios), ratios.front(), ratios.back(),
-                median(figures[k].mb) - median(figures[0].mb));
-    state.counters[k == 1 ? "ratio_1000" : "ratio_5000"] = median(ratios);
-    state.counters[k == 1 ? "extra_mb_1000" : "extra_mb_5000"] =
-        median(figures[k].mb) - median(figures[0].mb);
+    std::printf("%s templates: %.2f times the shipped set's process time (quartiles %.2f-%.2f, rounds "
+                "%.2f-%.2f), %.1f MB more at the peak\n",
+                names[k], median(ratios), quantile(ratios, 0.25), quantile(ratios, 0.75), quantile(ratios, 0),
+                quantile(ratios, 1), median(figures[k].mb) - median(figures[0].mb));
+    const std::string n = k == 1 ? "1000" : "5000";
+    state.counters["ratio_" + n] = median(ratios);
+    state.counters["ratio_" + n + "_q3"] = quantile(ratios, 0.75);
+    state.counters["extra_mb_" + n] = median(figures[k].mb) - median(figures[0].mb);
   }
 }
-BENCHMARK(BM_LoginToGallery)->Arg(6)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LoginToGallery)->Arg(20)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
@@ -237,6 +273,9 @@ int main(int argc, char **argv) {
   if (argc == 3 && qstrcmp(argv[1], "--login") == 0)
     return runLogin(argc, argv, QString::fromLocal8Bit(argv[2]));
   QCoreApplication app(argc, argv);
+  // A lasting program folder to profile one login on ("--login" on it).
+  if (argc == 4 && qstrcmp(argv[1], "--make") == 0)
+    return makeProgramFolder(QString::fromLocal8Bit(argv[2]), QByteArray(argv[3]).toInt()) ? 0 : 1;
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv))
     return 1;

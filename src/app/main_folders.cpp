@@ -141,7 +141,7 @@ void MainFrm::DrawTemplateGallery(const QString &folder, const QString &selectNa
   // Pictures are read as their cells first show.
   drawPic_->setPictureLoader([folder](const library::GalleryEntry &e, QSize room) {
     data::Session &s = data::Session::current();
-    return s.isOpen() ? library::loadGalleryPicture(s.db(), folder, e, room) : QImage();
+    return s.isOpen() ? library::loadGalleryPicture(s.db(), folder, e.name, room) : library::GalleryPicture();
   });
   drawPic_->setEntries(entries, clip, selectName);
   if (drawPic_->selectedIndex() >= 0) {

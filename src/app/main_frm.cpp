@@ -18,6 +18,7 @@
 #include "platform/db/database.h"
 #include "platform/db/schema.h"
 #include "platform/db/sql_name.h"
+#include "platform/ui/command_icons.h"
 #include "platform/ui/program_folder.h"
 #include "platform/ui/settings.h"
 #include "platform/ui/ui_service.h"
@@ -74,8 +75,12 @@ QPixmap binPicture(const QString &name) {
   return QPixmap(ProgramFolder::resolve(QStringLiteral("Bin\\") + name));
 }
 
+QIcon binIcon(const QString &name) {
+  return pictureIcon(ProgramFolder::resolve(QStringLiteral("Bin\\") + name));
+}
+
 QIcon taskIcon(int number) {
-  return QIcon(binPicture(QStringLiteral("TaskIcon%1.png").arg(number)));
+  return binIcon(QStringLiteral("TaskIcon%1.png").arg(number));
 }
 
 // The page icons: index, caption, page, place of the caption (twips).
@@ -456,7 +461,8 @@ void MainFrm::buildPageIcons() {
 
     auto *icon = new QLabel(frames_[p.page]);
     icon->setObjectName(QStringLiteral("SubIcon_%1").arg(p.index));
-    icon->setPixmap(binPicture(QStringLiteral("MainIcon%1.png").arg(p.index)));
+    icon->setPixmap(
+        binIcon(QStringLiteral("MainIcon%1.png").arg(p.index)).pixmap(QSize(48, 48), devicePixelRatio()));
     icon->setCursor(Qt::PointingHandCursor);
     icon->setAttribute(Qt::WA_TranslucentBackground);
     icon->resize(48, 48);

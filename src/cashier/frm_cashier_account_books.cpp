@@ -7,6 +7,7 @@
 #include "data/opener.h"
 #include "data/session.h"
 #include "platform/controls/sheet_view.h"
+#include "platform/ui/command_icons.h"
 #include "platform/ui/program_folder.h"
 #include "print/preview/current_printer.h"
 #include "print/preview/my_print_set.h"
@@ -156,7 +157,8 @@ void FrmCashier_AccountBooks::buildCommandBars() {
   int number = 0;
   for (const char16_t *c : kToolbar) {
     const QString caption = QString::fromUtf16(c);
-    const QIcon icon(ProgramFolder::resolve(QStringLiteral("Bin\\BookIcon%1.png").arg(++number)));
+    const QIcon icon =
+        pictureIcon(ProgramFolder::resolve(QStringLiteral("Bin\\BookIcon%1.png").arg(++number)));
     QAction *action = toolBar_->addAction(icon, caption, this, [this, caption] { BooksCommand(caption); });
     actions_.insert(caption, action);
     if (QWidget *button = toolBar_->widgetForAction(action))

@@ -48,6 +48,8 @@ FrmCashier_ReconcileFilter::FrmCashier_ReconcileFilter(db::Database &db, QWidget
   for (QDateEdit *d : {begin_, end_}) {
     d->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
     d->setCalendarPopup(true);
+    // The style's own width puts the date's last digit against the arrow.
+    d->setMinimumWidth(d->sizeHint().width() + 12);
   }
   layout->addWidget(begin_, 1, 1);
   layout->addWidget(new QLabel(QStringLiteral("至"), this), 1, 2);

@@ -42,9 +42,10 @@ FrmCommon_Filter::FrmCommon_Filter(db::Database &db, const QString &windowKey,
   setWindowTitle(windowKey);
   setFixedSize(521, 300);
   auto *label1 = new QLabel(QStringLiteral("过滤方案："), this);
-  label1->move(24, 24);
   scheme_ = new QComboBox(this);
   scheme_->setGeometry(90, 16, 235, 25);
+  // On the box's line: as high as the box, the text centred in it.
+  label1->setGeometry(24, 16, 66, 25);
   scheme_->setEditable(true);
   auto *save = new QPushButton(QStringLiteral("保存方案"), this);
   save->setGeometry(331, 16, 80, 25);

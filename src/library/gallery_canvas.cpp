@@ -6,8 +6,10 @@
 #include "platform/db/database.h"
 #include "platform/db/held_files.h"
 #include "platform/db/sql_name.h"
+#include "platform/ui/quick_png.h"
 
 #include <QBuffer>
+#include <QFile>
 #include <QFileInfo>
 #include <QImageReader>
 #include <QKeyEvent>
@@ -24,34 +26,20 @@ QList<GalleryEntry> loadGalleryEntries(db::Database &db, const QString &folder) 
   QList<GalleryEntry> out;
   const QString name = db::quoteName(data::col::TemplateName);
   const auto rows =
-      db.select(QStringLiteral("SELECT %1, 文件路径, 嵌入, 空白背景 FROM %2 WHERE %3 = ? ORDER BY %1")
+      db.select(QStringLiteral("SELECT %1 FROM %2 WHERE %3 = ? ORDER BY %1")
                     .arg(name, db::quoteName(data::tbl::TemplateHeaders), db::quoteName(data::col::Folder)),
                 {folder});
   if (!rows)
     return out;
   out.reserve(rows->size());
-  for (int i = 0; i < rows->size(); ++i) {
-    GalleryEntry e;
-    e.name = rows->value(i, 0).toString();
-    // An icon left over from a blank page does not stand for a picture page.
-    if (db::isYes(rows->value(i, 3))) {
-      e.source = GalleryEntry::Source::Icon;
-      e.enlarge = false;
-    } else if (db::isYes(rows->value(i, 2))) {
-      e.source = GalleryEntry::Source::Background;
-    } else if (const QString path = rows->value(i, 1).toString(); !path.isEmpty()) {
-      e.source = GalleryEntry::Source::File;
-      e.file = path;
-    }
-    out << e;
-  }
+  for (int i = 0; i < rows->size(); ++i)
+    out << GalleryEntry{.name = rows->value(i, 0).toString()};
   return out;
 }
 
 namespace {
 
-// Reads a picture no larger than it shows: a scanned form of many
-// megapixels is decoded at the size of its cell where the format allows.
+// Decoded no larger than it shows where the format allows.
 QImage readPicture(QImageReader &reader, QSize room) {
   const QSize full = reader.size();
   if (full.isValid() && room.isValid() && (full.width() > room.width() || full.height() > room.height()))
@@ -59,30 +47,53 @@ QImage readPicture(QImageReader &reader, QSize room) {
   return reader.read();
 }
 
-} // namespace
-
-QImage loadGalleryPicture(db::Database &db, const QString &folder, const GalleryEntry &entry, QSize room) {
-  if (entry.source == GalleryEntry::Source::File) {
-    // The path comes from the template (perhaps an imported one): a data
-    // file this process holds is never opened, its locks would go.
-    if (!QFileInfo(entry.file).isFile() || db::HeldFiles::isHeld(entry.file))
-      return QImage();
-    QImageReader reader(entry.file);
-    return readPicture(reader, room);
-  }
-  if (entry.source == GalleryEntry::Source::None)
-    return QImage();
-  const QString column =
-      entry.source == GalleryEntry::Source::Icon ? QStringLiteral("模板图标") : QStringLiteral("背景图片");
-  const QVariant bytes =
-      db.scalar(QStringLiteral("SELECT %1 FROM %2 WHERE %3 = ? AND %4 = ?")
-                    .arg(db::quoteName(column), db::quoteName(data::tbl::TemplateHeaders),
-                         db::quoteName(data::col::TemplateName), db::quoteName(data::col::Folder)),
-                {entry.name, folder});
-  QByteArray data = bytes.toByteArray();
-  QBuffer buffer(&data);
+// Scanned forms are mostly PNG: those are inflated whole, much faster than
+// Qt's reader does; any other picture is read by it.
+QImage readPicture(QByteArray bytes, QSize room) {
+  if (const std::optional<QImage> quick = decodePngToFit(bytes, room))
+    return *quick;
+  QBuffer buffer(&bytes);
   QImageReader reader(&buffer);
   return readPicture(reader, room);
+}
+
+// A background file larger than this is read by Qt's reader a row at a
+// time, never held whole.
+constexpr qint64 kWholeFileLimit = qint64(16) << 20;
+
+} // namespace
+
+GalleryPicture loadGalleryPicture(db::Database &db, const QString &folder, const QString &name, QSize room) {
+  const QString headers = db::quoteName(data::tbl::TemplateHeaders);
+  const QString where = QStringLiteral("WHERE %1 = ? AND %2 = ?")
+                            .arg(db::quoteName(data::col::TemplateName), db::quoteName(data::col::Folder));
+  const auto row = db.select(QStringLiteral("SELECT 空白背景, 嵌入, 文件路径 FROM %1 %2").arg(headers, where),
+                             {name, folder});
+  if (!row || row->size() == 0)
+    return {};
+  // An icon left over from a blank page does not stand for a picture page.
+  const bool blank = db::isYes(row->value(0, 0));
+  if (!blank && !db::isYes(row->value(0, 1))) {
+    const QString path = row->value(0, 2).toString();
+    // The path comes from the template (perhaps an imported one): a data
+    // file this process holds is never opened, its locks would go.
+    const QFileInfo info(path);
+    if (path.isEmpty() || !info.isFile() || db::HeldFiles::isHeld(path))
+      return {};
+    if (info.size() <= kWholeFileLimit) {
+      QFile file(path);
+      if (file.open(QIODevice::ReadOnly) && looksLikePng(file.peek(8)))
+        return {readPicture(file.readAll(), room)};
+    }
+    QImageReader reader(path);
+    return {readPicture(reader, room)};
+  }
+  const QVariant bytes =
+      db.scalar(QStringLiteral("SELECT %1 FROM %2 %3")
+                    .arg(db::quoteName(blank ? QStringLiteral("模板图标") : QStringLiteral("背景图片")),
+                         headers, where),
+                {name, folder});
+  return {readPicture(bytes.toByteArray(), room), !blank};
 }
 
 GalleryCanvas::GalleryCanvas(QWidget *parent) : QWidget(parent) {
@@ -175,14 +186,17 @@ const QImage &GalleryCanvas::thumbnail(int index, QSize room) {
   if (kept != thumbnails_.end())
     return *kept;
   const GalleryEntry &e = entries_[index];
-  const QImage picture = !e.picture.isNull() || !loader_ ? e.picture : loader_(e, room);
+  // Read and scaled at the screen's pixel ratio: at a doubled scale the
+  // thumbnails stay sharp instead of being enlarged from a picture at half
+  // size.
+  const qreal ratio = devicePixelRatioF();
+  const GalleryPicture read =
+      !e.picture.isNull() || !loader_ ? GalleryPicture{e.picture, e.enlarge} : loader_(e, room * ratio);
+  const QImage &picture = read.image;
   QImage scaled;
   if (!picture.isNull()) {
-    // Scaled at the screen's pixel ratio: at a doubled scale the thumbnails
-    // stay sharp instead of being enlarged from a picture at half size.
-    const qreal ratio = devicePixelRatioF();
     const bool fits = picture.width() <= room.width() && picture.height() <= room.height();
-    if (!e.enlarge && fits) {
+    if (!read.enlarge && fits) {
       scaled = picture;
     } else {
       scaled = picture.scaled(room * ratio, Qt::KeepAspectRatio, Qt::SmoothTransformation);

@@ -21,24 +21,25 @@ namespace tq::library {
 // One thumbnail: the template's name and its picture, at hand or read when
 // its cell first shows (neither: name only).
 struct GalleryEntry {
-  enum class Source { None, Icon, Background, File };
-
   QString name{};
   QImage picture{};
   bool enlarge = true; // an icon is only ever made smaller
-  Source source = Source::None;
-  QString file{}; // Source::File
 };
 
-// The folder's templates by name, each with where the picture it shows
-// lies: a blank page its icon; a picture page its embedded background, else
-// its background file. No picture is read here: a folder of thousands reads
-// only the pictures of the cells that show.
+// A picture read for a cell, and whether it may be shown larger.
+struct GalleryPicture {
+  QImage image{};
+  bool enlarge = true;
+};
+
+// The folder's templates by name. Nothing else of their rows is read here:
+// a folder of thousands reads the rest only for the cells that show.
 QList<GalleryEntry> loadGalleryEntries(db::Database &db, const QString &folder);
-// The entry's picture (null when it has none, or its file is gone or is a
-// data file this process holds).
-// Read no larger than `room` where the format allows.
-QImage loadGalleryPicture(db::Database &db, const QString &folder, const GalleryEntry &entry, QSize room);
+// The picture the template shows: a blank page its icon (never enlarged);
+// a picture page its embedded background, else its background file. Null
+// when it has none, or its file is gone or is a data file this process
+// holds. Read no larger than `room` (device pixels) where the format allows.
+GalleryPicture loadGalleryPicture(db::Database &db, const QString &folder, const QString &name, QSize room);
 
 // The gallery's canvas: square cells four to a row, each with the picture
 // above the wrapped name. It is as tall as its rows but paints only the
@@ -53,8 +54,9 @@ public:
   static QRgb cutMarkColour() { return qRgb(200, 60, 40); }
   static QRgb copyMarkColour() { return qRgb(40, 90, 200); }
 
-  // Reads the picture of an entry that has none at hand, for a room of a size.
-  using PictureLoader = std::function<QImage(const GalleryEntry &, QSize room)>;
+  // Reads the picture of an entry that has none at hand, for a room of a
+  // size in device pixels.
+  using PictureLoader = std::function<GalleryPicture(const GalleryEntry &, QSize room)>;
 
   explicit GalleryCanvas(QWidget *parent = nullptr);
   void setFrames(SDrawPic *hover, SDrawPic *selection);

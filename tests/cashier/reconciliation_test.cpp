@@ -7,9 +7,11 @@
 #include "support/grab.h"
 #include "support/scripted_ui.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QDateEdit>
 #include <QGroupBox>
+#include <QLineEdit>
 #include <QRadioButton>
 
 #include <gtest/gtest.h>
@@ -323,6 +325,14 @@ TEST_F(ReconciliationTest, FilterAndSettingsDialogs) {
   EXPECT_EQ(f.result().MyAcc, QStringLiteral("1002"));
   EXPECT_EQ(f.result().c1, QStringLiteral("FALSE"));
   test::grabWidget(&f, QStringLiteral("cashier_reconcile_filter"));
+  // The dates show whole with air before the arrow.
+  f.show();
+  QApplication::processEvents();
+  for (QDateEdit *d : {f.beginField(), f.endField()}) {
+    const auto *edit = d->findChild<QLineEdit *>();
+    ASSERT_NE(edit, nullptr);
+    EXPECT_GE(edit->width(), edit->fontMetrics().horizontalAdvance(edit->text()) + 10) << edit->width();
+  }
 
   FrmCashier_ReconcileSettings s(db());
   s.condition(1)->setChecked(true);

@@ -11,7 +11,9 @@
 
 #include <QApplication>
 #include <QCoreApplication>
+#include <QLoggingCategory>
 #include <QPointer>
+#include <QRegularExpression>
 #include <QTest>
 
 namespace tq::designer {
@@ -260,6 +262,47 @@ TEST_F(CanvasDragTest, ALassoFromThePagesMarginSelects) {
   QTest::mousePress(surface, Qt::LeftButton, {}, margin);
   QTest::mouseRelease(surface, Qt::LeftButton, {}, margin);
   EXPECT_EQ(designer->CtlCount, 2);
+}
+
+// Moving many elements paints the page again in one piece. Queued for
+// painting one by one, each moved element would be cut against the
+// selection frame's mask of many dots, a cost of the elements times the
+// frames. Qt's painting log names the widgets it paints one by one.
+TEST_F(CanvasDragTest, MovingManyElementsPaintsThePageInOnePiece) {
+  addBlankTemplate(kTemplate);
+  for (int i = 0; i < 30; ++i)
+    add(element(kTemplate, QStringLiteral("E%1").arg(i), QStringLiteral("标签"), 10 + (i % 6) * 60,
+                10 + (i / 6) * 40, 50, 24));
+  open(kTemplate);
+  for (int i = 0; i < designer->CtlCount; ++i)
+    designer->CtlList[i].SelState = i == 0 ? 0 : 1;
+  designer->RefreshSelection();
+  QCoreApplication::processEvents();
+
+  static QStringList paints;
+  paints.clear();
+  QLoggingCategory::setFilterRules(QStringLiteral("qt.widgets.painting.info=true"));
+  const QtMessageHandler before =
+      qInstallMessageHandler([](QtMsgType, const QMessageLogContext &, const QString &message) {
+        if (message.startsWith(QLatin1String("Painting and flushing")))
+          paints << message;
+      });
+  hover(20, 20);
+  press(20, 20);
+  drag(22, 23);
+  drag(24, 26);
+  release();
+  QCoreApplication::processEvents();
+  qInstallMessageHandler(before);
+  QLoggingCategory::setFilterRules(QString());
+
+  ASSERT_FALSE(paints.isEmpty()); // the log is there to be read
+  EXPECT_EQ(designer->control(QStringLiteral("E29_Name"))->pos(), QPoint(314, 176));
+  int paintedAlone = 0;
+  for (const QString &p : std::as_const(paints))
+    paintedAlone += int(p.count(QRegularExpression(QStringLiteral("\\\"E\\d+_Name\\\""))));
+  EXPECT_EQ(paintedAlone, 0);
+  test::grabWidget(designer, QStringLiteral("designer_moved_many"));
 }
 
 } // namespace

@@ -8,6 +8,7 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QLabel>
 #include <QTest>
 
 using namespace tq;
@@ -133,6 +134,14 @@ TEST_F(FilterDialogTest, TheDialogBuildsFromItsRowsAndSavesSchemes) {
   dialog.row(1).comparison->setEditText("大于");
   dialog.row(1).value->setEditText("5");
   test::grabWidget(&dialog, "filter_dialog");
+  // The scheme's caption stands on the line of its box, whole.
+  for (QLabel *l : dialog.findChildren<QLabel *>()) {
+    if (l->text() == "过滤方案：") {
+      EXPECT_EQ(l->geometry().center().y(), dialog.schemeBox()->geometry().center().y());
+      EXPECT_GE(l->width(), l->sizeHint().width());
+      EXPECT_LE(l->geometry().right(), dialog.schemeBox()->x());
+    }
+  }
   // The scheme buttons are wide enough to show their captions whole.
   for (QPushButton *b : dialog.findChildren<QPushButton *>()) {
     if (b->text().endsWith("方案")) {

@@ -75,9 +75,9 @@ TEST_F(GalleryCanvasTest, ThumbnailsComeByNameWithThePictureOfThePagesKind) {
   ASSERT_GE(watch, 0);
   ASSERT_GE(inotify_add_watch(watch, QFile::encodeName(path).constData(), IN_OPEN), 0);
   const QList<library::GalleryEntry> entries = library::loadGalleryEntries(db(), QStringLiteral("常用票据"));
-  QList<QImage> pictures;
+  QList<library::GalleryPicture> pictures;
   for (const library::GalleryEntry &e : entries)
-    pictures << library::loadGalleryPicture(db(), QStringLiteral("常用票据"), e, QSize(100, 100));
+    pictures << library::loadGalleryPicture(db(), QStringLiteral("常用票据"), e.name, QSize(100, 100));
   char events[4096];
   EXPECT_LE(read(watch, events, sizeof events), 0) << "the account set file was opened";
   close(watch);
@@ -98,9 +98,9 @@ TEST_F(GalleryCanvasTest, ThumbnailsComeByNameWithThePictureOfThePagesKind) {
   for (size_t i = 0; i < std::size(cases); ++i) {
     SCOPED_TRACE(cases[i].name.toStdString());
     EXPECT_EQ(entries[qsizetype(i)].name, cases[i].name);
-    EXPECT_EQ(pictures[qsizetype(i)].size(), cases[i].picture);
+    EXPECT_EQ(pictures[qsizetype(i)].image.size(), cases[i].picture);
     if (!cases[i].picture.isEmpty()) {
-      EXPECT_EQ(entries[qsizetype(i)].enlarge, cases[i].enlarge);
+      EXPECT_EQ(pictures[qsizetype(i)].enlarge, cases[i].enlarge);
     }
   }
 }
@@ -171,7 +171,7 @@ TEST_F(GalleryCanvasTest, AFolderOfAThousandReadsOnlyThePicturesThatShow) {
   int reads = 0;
   canvas->setPictureLoader([&](const library::GalleryEntry &e, QSize room) {
     ++reads;
-    return library::loadGalleryPicture(db(), QStringLiteral("常用票据"), e, room);
+    return library::loadGalleryPicture(db(), QStringLiteral("常用票据"), e.name, room);
   });
   const int side = 800 / library::GalleryCanvas::kColumns;
   const int rows = kTemplates / library::GalleryCanvas::kColumns;

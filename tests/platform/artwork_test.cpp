@@ -88,6 +88,32 @@ TEST(CommandPictures, ReplaceIsNeitherFindNorACross) {
   test::grabWidget(&shown, QStringLiteral("command_find_replace"));
 }
 
+// On a screen at twice the scale the commands' and pages' pictures come
+// from pictures drawn with twice the pixels, not from enlarged ones.
+TEST(CommandPictures, AScreenAtTwiceTheScaleGetsPicturesOfTwiceThePixels) {
+  struct Case {
+    QIcon icon;
+    int size;
+    const char *what;
+  };
+  const auto bin = [](const char *name) {
+    return pictureIcon(ProgramFolder::resolve(QStringLiteral("Bin\\") + QLatin1String(name)));
+  };
+  const Case cases[] = {
+      {commandIcon(QStringLiteral("保存")), 32, "toolbar command"},
+      {commandIcon(QStringLiteral("保存")), 16, "menu command"},
+      {commandIcon(QStringLiteral("替换")), 32, "composed command"},
+      {bin("BookIcon1.png"), 32, "account book command"},
+      {bin("TaskIcon1.png"), 16, "task panel item"},
+      {bin("MainIcon1.png"), 48, "page icon"},
+  };
+  for (const Case &c : cases) {
+    const QSize logical(c.size, c.size);
+    EXPECT_EQ(c.icon.pixmap(logical, 1.0).size(), logical) << c.what;
+    EXPECT_EQ(c.icon.pixmap(logical, 2.0).size(), logical * 2) << c.what;
+  }
+}
+
 TEST(CursorFile, RefusesWhatIsNotACursor) {
   test::TempFolder folder;
   const QString icon = ProgramFolder::resolve(QStringLiteral("Bin\\MyIcon.ico")); // an icon, not a cursor

@@ -295,6 +295,11 @@ QImage navigationPicture(int selected) {
   return img;
 }
 
+// A picture's file name at scale 1 or 2 (the "@2x" form Qt's icons take).
+QString atScale(const QString &file, int scale) {
+  return scale == 1 ? file : tq::twiceTheScaleFile(file);
+}
+
 // The icon theme's folder (e.g. /usr/share/icons/breeze), empty for none.
 QString &iconTheme() {
   static QString folder;
@@ -419,14 +424,16 @@ const BookCommand kBookCommands[] = {
     {u"退出", "actions/32/application-exit.svg"},
 };
 
-// A 32-pixel toolbar icon of the account-book window: the theme's icon, or
-// a tile with the command's first character where the theme is missing.
-QImage bookIcon(const BookCommand &command) {
-  if (QImage themed = themeIcon(QString::fromLatin1(command.file), 32); !themed.isNull())
+// A 32-pixel toolbar icon of the account-book window (scale times as many
+// pixels for a screen at that scale): the theme's icon, or a tile with the
+// command's first character where the theme is missing.
+QImage bookIcon(const BookCommand &command, int scale) {
+  if (QImage themed = themeIcon(QString::fromLatin1(command.file), 32 * scale); !themed.isNull())
     return themed;
-  QImage img(32, 32, QImage::Format_ARGB32_Premultiplied);
+  QImage img(32 * scale, 32 * scale, QImage::Format_ARGB32_Premultiplied);
   img.fill(Qt::transparent);
   QPainter p(&img);
+  p.scale(scale, scale);
   p.setRenderHint(QPainter::Antialiasing);
   p.setPen(QPen(QColor(0, 0, 0, 60), 1));
   p.setBrush(QColor(0x2E, 0x7D, 0x3A));
@@ -440,16 +447,17 @@ QImage bookIcon(const BookCommand &command) {
   return img;
 }
 
-// A page icon of the cashier and system-management pages: the theme's
-// icon, or a glossy tile in the page's colour with the command's first
+// A page icon of the cashier and system-management pages, 48 pixels times
+// scale: the theme's icon, or a glossy tile in the page's colour with the command's first
 // character where the theme is missing.
-QImage pageIcon(int index) {
-  if (QImage themed = themeIcon(pageIconFile(index), 48); !themed.isNull())
+QImage pageIcon(int index, int scale) {
+  if (QImage themed = themeIcon(pageIconFile(index), 48 * scale); !themed.isNull())
     return themed;
   static const char16_t glyphs[] = u"?户密新备恢整设升现银单盘对结";
-  QImage img(48, 48, QImage::Format_ARGB32_Premultiplied);
+  QImage img(48 * scale, 48 * scale, QImage::Format_ARGB32_Premultiplied);
   img.fill(Qt::transparent);
   QPainter p(&img);
+  p.scale(scale, scale);
   p.setRenderHint(QPainter::Antialiasing);
   const bool cashier = index >= 9;
   QLinearGradient g(0, 0, 0, 48);
@@ -503,10 +511,11 @@ QImage cashierFlow() {
   return img;
 }
 
-// The small icons of the task-panel items, by number: a document, folder,
+// The small icons of the task-panel items, by number, 16 pixels times
+// scale: a document, folder,
 // table or chart with a badge for what the command does.
-QImage taskIcon(int number) {
-  if (QImage themed = themeIcon(taskIconFile(number), 16); !themed.isNull())
+QImage taskIcon(int number, int scale) {
+  if (QImage themed = themeIcon(taskIconFile(number), 16 * scale); !themed.isNull())
     return themed;
   enum Base { Doc, Folder, Table, Chart, Person };
   enum Badge { None, Plus, Minus, Cross, Arrow, Search, Pen };
@@ -566,9 +575,10 @@ QImage taskIcon(int number) {
     }
   };
   const Look l = look(number);
-  QImage img(16, 16, QImage::Format_ARGB32_Premultiplied);
+  QImage img(16 * scale, 16 * scale, QImage::Format_ARGB32_Premultiplied);
   img.fill(Qt::transparent);
   QPainter p(&img);
+  p.scale(scale, scale);
   p.setRenderHint(QPainter::Antialiasing);
   p.setPen(QPen(kMainBlue, 1));
   switch (l.base) {
@@ -707,16 +717,18 @@ bool saveCommandIcons(const QDir &bin) {
     if (done.contains(name))
       continue;
     done << name;
-    for (int size : {32, 16}) {
-      const QString theme = QString::fromLatin1(c.theme);
-      QImage img =
-          c.badge ? badgedThemeIcon(theme, QString::fromLatin1(c.badge), size) : namedThemeIcon(theme, size);
-      if (img.isNull())
-        img = commandStandIn(QString::fromUtf16(c.caption), size);
-      const QString file =
-          size == 32 ? QStringLiteral("Cmd_%1.png").arg(name) : QStringLiteral("Cmd_%1-16.png").arg(name);
-      ok = save(img, bin.filePath(file)) && ok;
-    }
+    for (int size : {32, 16})
+      for (int scale : {1, 2}) {
+        const QString theme = QString::fromLatin1(c.theme);
+        const int side = size * scale;
+        QImage img = c.badge ? badgedThemeIcon(theme, QString::fromLatin1(c.badge), side)
+                             : namedThemeIcon(theme, side);
+        if (img.isNull())
+          img = commandStandIn(QString::fromUtf16(c.caption), side);
+        const QString file =
+            QStringLiteral("Cmd_%1%2.png").arg(name, size == 32 ? QString() : QStringLiteral("-16"));
+        ok = save(img, bin.filePath(atScale(file, scale))) && ok;
+      }
   }
   return ok;
 }
@@ -726,14 +738,20 @@ bool saveMainPageArtwork(const QDir &bin) {
   bool ok = save(mainBackground(), bin.filePath("MainBack.png"));
   for (int i = 0; i < 4; ++i)
     ok = save(navigationPicture(i), bin.filePath(QStringLiteral("MainNav%1.png").arg(i))) && ok;
-  for (int i = 1; i <= 14; ++i)
-    ok = save(pageIcon(i), bin.filePath(QStringLiteral("MainIcon%1.png").arg(i))) && ok;
+  for (int scale : {1, 2}) {
+    for (int i = 1; i <= 14; ++i)
+      ok = save(pageIcon(i, scale), bin.filePath(atScale(QStringLiteral("MainIcon%1.png").arg(i), scale))) &&
+           ok;
+    for (int i = 0; i < int(std::size(kBookCommands)); ++i)
+      ok = save(bookIcon(kBookCommands[i], scale),
+                bin.filePath(atScale(QStringLiteral("BookIcon%1.png").arg(i + 1), scale))) &&
+           ok;
+    for (int n : {1,  2,  3,  4,  5,  6,  7,  8,  9,  10, 11, 12, 13, 14, 15,
+                  16, 17, 18, 19, 20, 24, 28, 30, 31, 32, 33, 34, 37, 38})
+      ok = save(taskIcon(n, scale), bin.filePath(atScale(QStringLiteral("TaskIcon%1.png").arg(n), scale))) &&
+           ok;
+  }
   ok = save(cashierFlow(), bin.filePath("CashierFlow.png")) && ok;
-  for (int i = 0; i < int(std::size(kBookCommands)); ++i)
-    ok = save(bookIcon(kBookCommands[i]), bin.filePath(QStringLiteral("BookIcon%1.png").arg(i + 1))) && ok;
-  for (int n : {1,  2,  3,  4,  5,  6,  7,  8,  9,  10, 11, 12, 13, 14, 15,
-                16, 17, 18, 19, 20, 24, 28, 30, 31, 32, 33, 34, 37, 38})
-    ok = save(taskIcon(n), bin.filePath(QStringLiteral("TaskIcon%1.png").arg(n))) && ok;
   return ok;
 }
 } // namespace

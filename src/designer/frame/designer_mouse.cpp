@@ -330,6 +330,7 @@ void FrmBill_Designer::commitDrag() {
   // Each box moved alone would add itself to the canvas's region to paint,
   // every addition costing as many boxes as the region holds: the canvas
   // is painted once, whole, when all have moved.
+  dragOverlay_->repaintPage();
   backPic_->setUpdatesEnabled(false);
   for (int i = 0; i < CtlCount; ++i) {
     CtlInfo &c = CtlList[i];

@@ -48,6 +48,19 @@ void DragOverlay::hideBand() {
   update();
 }
 
+void DragOverlay::repaintPage() {
+  // A widget that goes has the area it covered painted again as one piece,
+  // and Qt then leaves out every repaint a widget inside that area asks for
+  // on its own. Painted one by one, each element would be cut against the
+  // selection frame's mask of many dots, a cost of the elements times the
+  // frames. The overlay covers the page and never takes the mouse or the
+  // focus, so its going and coming back changes nothing else.
+  if (!isVisible())
+    return;
+  hide();
+  show();
+}
+
 void DragOverlay::paintEvent(QPaintEvent *) {
   QPainter p(this);
   for (const QRect &r : rects_)

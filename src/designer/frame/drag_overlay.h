@@ -27,6 +27,11 @@ public:
   bool bandShown() const { return bandShown_; }
   void hideBand();
 
+  // Has the whole page under the overlay painted again, in one piece, at
+  // the next paint; what the elements under it change until then is
+  // painted with it rather than each element on its own.
+  void repaintPage();
+
 protected:
   void paintEvent(QPaintEvent *event) override;
 

@@ -301,6 +301,10 @@ void FrmBill_Designer::LoadCtls() {
   if (RsCtl.recordCount() > 0) {
     for (RsCtl.moveLast(); !RsCtl.bof(); RsCtl.movePrevious()) {
       const LoadedControl built = LoadCtl(RsCtl, backPic_, *CtrlItems);
+      // Known by name from the start: looked up later one at a time, each
+      // would be searched for among all the canvas's children.
+      if (built.control)
+        controls_.insert(built.control->objectName(), built.control);
       CtlFont = built.font;
       if (!built.badSettings.isEmpty())
         problems << QStringLiteral("%1（%2）")

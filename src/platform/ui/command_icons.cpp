@@ -2,10 +2,25 @@
 
 #include "platform/ui/program_folder.h"
 
+#include <QFileInfo>
 #include <QHash>
-#include <QPixmap>
 
 namespace tq {
+
+namespace {
+
+// Adds the picture file and its "@2x" picture (read as one of twice the
+// pixels at the same size) where they exist.
+void addPictureFiles(QIcon &icon, const QString &path) {
+  if (!QFileInfo::exists(path))
+    return;
+  icon.addFile(path);
+  const QString twice = twiceTheScaleFile(path);
+  if (QFileInfo::exists(twice))
+    icon.addFile(twice);
+}
+
+} // namespace
 
 QIcon commandIcon(const QString &caption) {
   static QHash<QString, QIcon> loaded;
@@ -15,15 +30,17 @@ QIcon commandIcon(const QString &caption) {
   for (const CommandIconName &c : kCommandIcons)
     if (caption == QString::fromUtf16(c.caption)) {
       const QString name = commandIconFileName(c);
-      const QPixmap large(ProgramFolder::resolve(QStringLiteral("Bin/Cmd_%1.png").arg(name)));
-      const QPixmap small(ProgramFolder::resolve(QStringLiteral("Bin/Cmd_%1-16.png").arg(name)));
-      if (!large.isNull())
-        icon.addPixmap(large);
-      if (!small.isNull())
-        icon.addPixmap(small);
+      addPictureFiles(icon, ProgramFolder::resolve(QStringLiteral("Bin/Cmd_%1.png").arg(name)));
+      addPictureFiles(icon, ProgramFolder::resolve(QStringLiteral("Bin/Cmd_%1-16.png").arg(name)));
       break;
     }
   loaded.insert(caption, icon);
+  return icon;
+}
+
+QIcon pictureIcon(const QString &path) {
+  QIcon icon;
+  addPictureFiles(icon, path);
   return icon;
 }
 

@@ -127,4 +127,16 @@ inline constexpr CommandIconName kCommandIcons[] = {
 // caption has none or its file is missing (the caller keeps its own then).
 QIcon commandIcon(const QString &caption);
 
+// The name of a picture's version for a screen at twice the scale, drawn
+// with twice the pixels: "name.png" gives "name@2x.png".
+inline QString twiceTheScaleFile(const QString &file) {
+  const qsizetype dot = file.lastIndexOf(QLatin1Char('.'));
+  return dot < 0 ? file + QStringLiteral("@2x") : file.left(dot) + QStringLiteral("@2x") + file.mid(dot);
+}
+
+// An icon of the picture file at path together with the "@2x" picture
+// beside it (name@2x.png), which a screen at twice the scale then shows in
+// place of an enlarged one; null when the file is missing.
+QIcon pictureIcon(const QString &path);
+
 } // namespace tq
