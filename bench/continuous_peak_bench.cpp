@@ -6,7 +6,8 @@
 // run (the records already held): the first run's peak ("peak_MB", with
 // "peak_min_MB" and "peak_max_MB" over the processes) and the second's in
 // the same process ("second_peak_MB"); "records_MB" is what holding the
-// records took. The peak should not grow with the run's length. The peak is
+// records took; "first_ms/page" and "second_ms/page" are each run's
+// processor time a page. The peak should not grow with the run's length. The peak is
 // the kernel's (VmHWM), reset just before each run through
 // /proc/self/clear_refs; "reset" is 0 where the kernel does not allow that
 // (the figures then include the set-up).
@@ -47,11 +48,14 @@ using bench::statusKb;
 
 // One run's peak above the resident size before it, in kB; -1 when the
 // run did not print every page.
-std::int64_t runPeak(ContinuousFixture &f, bill::ContinuousPrint &print, int records, bool *reset) {
+std::int64_t runPeak(ContinuousFixture &f, bill::ContinuousPrint &print, int records, bool *reset,
+                     double *seconds) {
   PreviewEngine &engine = PreviewEngine::instance();
   db::Database &db = data::Session::current().db();
   std::int64_t before = 0;
   *reset = resetPeak(&before);
+  bench::CpuTimer timer;
+  timer.start();
   {
     bill::ContinuousPrintJob::Settings s;
     s.printer = QStringLiteral("Bills");
@@ -64,12 +68,14 @@ std::int64_t runPeak(ContinuousFixture &f, bill::ContinuousPrint &print, int rec
     if (!DocumentPrinter(engine, *f.printer).PrintDoc())
       return -1;
   }
+  *seconds = timer.nsecsElapsed() / 1e9;
   const std::int64_t peak = statusKb("VmHWM:") - before;
   engine.ClearDim();
   return peak;
 }
 
-// The child: prints "records_kB first_kB second_kB reset".
+// The child: prints "records_kB first_kB second_kB reset first_s second_s",
+// the last two the runs' processor time (composing and printing).
 int runChild(int records) {
   ContinuousFixture f(ContinuousFixture::Options{.records = records});
   db::Database &db = data::Session::current().db();
@@ -83,10 +89,12 @@ int runChild(int records) {
   std::int64_t withRecords = 0;
   resetPeak(&withRecords);
   bool reset = false, resetAgain = false;
-  const std::int64_t first = runPeak(f, print, records, &reset);
-  const std::int64_t second = runPeak(f, print, records, &resetAgain);
-  std::printf("%lld %lld %lld %d\n", static_cast<long long>(withRecords - beforeRecords),
-              static_cast<long long>(first), static_cast<long long>(second), int(reset && resetAgain));
+  double firstSeconds = 0, secondSeconds = 0;
+  const std::int64_t first = runPeak(f, print, records, &reset, &firstSeconds);
+  const std::int64_t second = runPeak(f, print, records, &resetAgain, &secondSeconds);
+  std::printf("%lld %lld %lld %d %.6f %.6f\n", static_cast<long long>(withRecords - beforeRecords),
+              static_cast<long long>(first), static_cast<long long>(second), int(reset && resetAgain),
+              firstSeconds, secondSeconds);
   return first < 0 || second < 0 ? 1 : 0;
 }
 
@@ -137,7 +145,7 @@ void printCurve() {
 
 void BM_ContinuousRunPeakInAFreshProcess(benchmark::State &state) {
   const int records = int(state.range(0));
-  std::vector<double> recordsKb, first, second;
+  std::vector<double> recordsKb, first, second, firstMs, secondMs;
   bool reset = true;
   for (auto _ : state) {
     QProcess child;
@@ -148,7 +156,7 @@ void BM_ContinuousRunPeakInAFreshProcess(benchmark::State &state) {
       break;
     }
     const QList<QByteArray> got = child.readAllStandardOutput().trimmed().split(' ');
-    if (got.size() != 4) {
+    if (got.size() != 6) {
       state.SkipWithError("the run in its own process said nothing");
       break;
     }
@@ -156,6 +164,8 @@ void BM_ContinuousRunPeakInAFreshProcess(benchmark::State &state) {
     first.push_back(got[1].toDouble());
     second.push_back(got[2].toDouble());
     reset = reset && got[3] == "1";
+    firstMs.push_back(got[4].toDouble() * 1000 / records);
+    secondMs.push_back(got[5].toDouble() * 1000 / records);
     state.SetIterationTime(1);
   }
   if (first.empty())
@@ -167,6 +177,8 @@ void BM_ContinuousRunPeakInAFreshProcess(benchmark::State &state) {
   state.counters["peak_max_MB"] = *std::max_element(first.begin(), first.end()) / 1024;
   state.counters["second_peak_MB"] = median(second) / 1024;
   state.counters["reset"] = reset ? 1 : 0;
+  state.counters["first_ms/page"] = median(firstMs);
+  state.counters["second_ms/page"] = median(secondMs);
   std::vector<Point> &points = curve();
   if (!points.empty() && points.back().records < records) {
     const Point &before = points.back();

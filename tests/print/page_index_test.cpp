@@ -96,6 +96,35 @@ TEST(PageIndex, APageDrawnAgainAfterARunInOrderKeepsAllItsRecords) {
   EXPECT_EQ(engine.billPages(), (QList<std::int32_t>{0, 2, 4, 6, 8, 10, -1, 11}));
 }
 
+// A long run's pages, thousands of them, many written to the page file:
+// each page's records keep their places in the document's lists, as the
+// record at each place says.
+TEST(PageIndex, EveryPageOfALongRunKnowsWhereItsRecordsStand) {
+  PreviewEngine engine;
+  engine.setSpillBounds(64, 16);
+  constexpr std::int32_t kPages = 3000;
+  for (std::int32_t page = 0; page < kPages; ++page)
+    for (int i = 0; i <= page % 3; ++i) {
+      TextRecord t = test::textRecord(QStringLiteral("%1.%2").arg(page).arg(i), 10, 5, 10, 10);
+      t.PageNum = page;
+      engine.DrawText(t);
+    }
+  ASSERT_TRUE(engine.hasSpilledPages());
+  qsizetype next = 0;
+  for (std::int32_t page = 0; page < kPages; ++page) {
+    int i = 0;
+    for (const auto &[index, r] : engine.billPage(page).texts) {
+      ASSERT_EQ(index, next++) << page;
+      ASSERT_EQ(r.Text, QStringLiteral("%1.%2").arg(page).arg(i++)) << page;
+    }
+    ASSERT_EQ(i, page % 3 + 1) << page;
+  }
+  EXPECT_EQ(engine.textCount(), next);
+  for (const qsizetype index : {qsizetype(0), qsizetype(2047), qsizetype(2048), next - 1})
+    EXPECT_EQ(engine.textAt(index).Text.section(QLatin1Char('.'), 0, 0).toInt(), engine.textAt(index).PageNum)
+        << index;
+}
+
 // Kept widths belong to one font on one kind of device: a width measured
 // once comes back for the same font and never for another size, weight or
 // resolution.

@@ -57,6 +57,7 @@ void PreviewEngine::ClearDim() {
   colHeaders_ = {};
   base_ = {};
   segments_ = {};
+  blocks_ = {};
   inPageOrder_ = true;
   pages_ = {};
   nextOfPage_ = {};
@@ -79,7 +80,7 @@ PreviewEngine &PreviewEngine::instance() {
 
 qsizetype PreviewEngine::segmentEnd(std::size_t s, int list) const {
   if (s + 1 < segments_.size())
-    return segments_[s + 1].first[std::size_t(list)];
+    return firstOf(s + 1, list);
   switch (list) {
   case 0:
     return textCount();
@@ -92,19 +93,51 @@ qsizetype PreviewEngine::segmentEnd(std::size_t s, int list) const {
   }
 }
 
+std::array<qsizetype, 4> PreviewEngine::firstsOf(std::size_t s) const {
+  // Most look-ups are of the newest pages, in the last block.
+  auto block = blocks_.end() - 1;
+  if (block->firstSegment > s)
+    block = std::upper_bound(blocks_.begin(), blocks_.end(), s,
+                             [](std::size_t i, const Block &b) { return i < b.firstSegment; }) -
+            1;
+  std::array<qsizetype, 4> first = block->base;
+  for (std::size_t k = 0; k < 4; ++k)
+    first[k] += qsizetype(segments_[s].first[k]);
+  return first;
+}
+
 std::int32_t PreviewEngine::segmentOf(int list, qsizetype index) const {
-  const auto after = std::upper_bound(segments_.begin(), segments_.end(), index,
-                                      [list](qsizetype i, const Segment &s) { return i < s.first[list]; });
-  return std::int32_t(after - segments_.begin()) - 1;
+  // The last segment whose first record is at or before the index.
+  std::size_t low = 0, high = segments_.size();
+  while (low < high) {
+    const std::size_t mid = low + (high - low) / 2;
+    if (firstOf(mid, list) <= index)
+      low = mid + 1;
+    else
+      high = mid;
+  }
+  return std::int32_t(low) - 1;
 }
 
 void PreviewEngine::openSegment(std::int32_t page) {
   if (!segments_.empty() && segments_.back().page == page)
     return;
-  Segment s;
-  s.first = {textCount(), pictureCount(), lines_.size() + base_[2], circles_.size() + base_[3]};
-  s.page = page;
+  const std::array<qsizetype, 4> first{textCount(), pictureCount(), lines_.size() + base_[2],
+                                       circles_.size() + base_[3]};
   const auto n = std::int32_t(segments_.size());
+  const auto far = [&](const Block &b) {
+    for (std::size_t k = 0; k < 4; ++k)
+      if (first[k] - b.base[k] > qsizetype(std::numeric_limits<std::uint32_t>::max()))
+        return true;
+    return false;
+  };
+  if (blocks_.empty() || segments_.size() - blocks_.back().firstSegment >= kSegmentsPerBlock ||
+      far(blocks_.back()))
+    blocks_.push_back({segments_.size(), first});
+  Segment s;
+  for (std::size_t k = 0; k < 4; ++k)
+    s.first[k] = std::uint32_t(first[k] - blocks_.back().base[k]);
+  s.page = page;
   if (inPageOrder_ && n > 0 && page < segments_.back().page) {
     inPageOrder_ = false;
     pages_.reserve(n + 1);
@@ -135,13 +168,13 @@ void PreviewEngine::spillOldPages() {
   qsizetype weight = residentWeight_;
   std::array<qsizetype, 4> counts{};
   while (upto < last && weight > spillDownTo_) {
-    const Segment &s = segments_[std::size_t(upto)];
+    const std::array<qsizetype, 4> first = firstsOf(std::size_t(upto));
     for (int k = 0; k < 4; ++k) {
-      const qsizetype n = segmentEnd(std::size_t(upto), k) - s.first[std::size_t(k)];
+      const qsizetype n = segmentEnd(std::size_t(upto), k) - first[std::size_t(k)];
       counts[std::size_t(k)] += n;
       if (k == 1) {
         for (qsizetype i = 0; i < n; ++i)
-          weight -= weightOf(pictures_[s.first[1] - base_[1] + i]);
+          weight -= weightOf(pictures_[first[1] - base_[1] + i]);
       } else {
         weight -= n;
       }
@@ -159,11 +192,11 @@ void PreviewEngine::spillOldPages() {
   std::vector<std::array<qint64, 2>> imageAt;          // place and length in the batch
   std::vector<std::pair<qsizetype, qsizetype>> placed; // each segment's place in the batch
   for (std::int32_t s = spilled_; s < upto; ++s) {
-    const Segment &seg = segments_[std::size_t(s)];
+    const std::array<qsizetype, 4> first = firstsOf(std::size_t(s));
     const auto span = [&](const auto &list, int k) {
       using R = std::remove_cvref_t<decltype(list[0])>;
-      return Span<R>{list.constData() + (seg.first[std::size_t(k)] - base_[std::size_t(k)]),
-                     segmentEnd(std::size_t(s), k) - seg.first[std::size_t(k)]};
+      return Span<R>{list.constData() + (first[std::size_t(k)] - base_[std::size_t(k)]),
+                     segmentEnd(std::size_t(s), k) - first[std::size_t(k)]};
     };
     const Span<PictureRecord> pictures = span(pictures_, 1);
     // Pictures first, each distinct one once; the records then name them.
@@ -212,9 +245,10 @@ std::shared_ptr<SpilledRecords> PreviewEngine::readBack(std::int32_t s) const {
     }
   }
   const Segment &seg = segments_[std::size_t(s)];
+  const std::array<qsizetype, 4> first = firstsOf(std::size_t(s));
   std::array<qsizetype, 4> counts{};
   for (int k = 0; k < 4; ++k)
-    counts[std::size_t(k)] = segmentEnd(std::size_t(s), k) - seg.first[std::size_t(k)];
+    counts[std::size_t(k)] = segmentEnd(std::size_t(s), k) - first[std::size_t(k)];
   std::shared_ptr<SpilledRecords> records =
       f.decodeSegment(f.readIn(f.pageChunk, seg.offset, seg.length), seg.length, counts);
   if (!records)
@@ -254,13 +288,13 @@ std::int32_t PreviewEngine::firstSegmentOf(std::int32_t page) const {
 BillPageRecords PreviewEngine::billPage(std::int32_t page) const {
   BillPageRecords out;
   for (std::int32_t s = firstSegmentOf(page); s >= 0; s = nextSegmentOfPage(s)) {
-    const Segment &seg = segments_[std::size_t(s)];
-    const auto count = [&](int k) { return segmentEnd(std::size_t(s), k) - seg.first[std::size_t(k)]; };
+    const std::array<qsizetype, 4> first = firstsOf(std::size_t(s));
+    const auto count = [&](int k) { return segmentEnd(std::size_t(s), k) - first[std::size_t(k)]; };
     if (s >= spilled_) {
-      out.texts.add(texts_.constData() + (seg.first[0] - base_[0]), seg.first[0], count(0));
-      out.pictures.add(pictures_.constData() + (seg.first[1] - base_[1]), seg.first[1], count(1));
-      out.lines.add(lines_.constData() + (seg.first[2] - base_[2]), seg.first[2], count(2));
-      out.circles.add(circles_.constData() + (seg.first[3] - base_[3]), seg.first[3], count(3));
+      out.texts.add(texts_.constData() + (first[0] - base_[0]), first[0], count(0));
+      out.pictures.add(pictures_.constData() + (first[1] - base_[1]), first[1], count(1));
+      out.lines.add(lines_.constData() + (first[2] - base_[2]), first[2], count(2));
+      out.circles.add(circles_.constData() + (first[3] - base_[3]), first[3], count(3));
       continue;
     }
     std::shared_ptr<SpilledRecords> back = readBack(s);
@@ -269,10 +303,10 @@ BillPageRecords PreviewEngine::billPage(std::int32_t page) const {
       unreadable_ = true;
       continue;
     }
-    out.texts.add(back->texts.constData(), seg.first[0], back->texts.size());
-    out.pictures.add(back->pictures.constData(), seg.first[1], back->pictures.size());
-    out.lines.add(back->lines.constData(), seg.first[2], back->lines.size());
-    out.circles.add(back->circles.constData(), seg.first[3], back->circles.size());
+    out.texts.add(back->texts.constData(), first[0], back->texts.size());
+    out.pictures.add(back->pictures.constData(), first[1], back->pictures.size());
+    out.lines.add(back->lines.constData(), first[2], back->lines.size());
+    out.circles.add(back->circles.constData(), first[3], back->circles.size());
     out.held.append(std::move(back));
   }
   return out;
@@ -338,7 +372,7 @@ R PreviewEngine::recordAt(const QList<R> &kept, int list, QList<R> SpilledRecord
     unreadable_ = true;
     return {};
   }
-  return ((*back).*spilled).value(index - segments_[std::size_t(s)].first[std::size_t(list)]);
+  return ((*back).*spilled).value(index - firstOf(std::size_t(s), list));
 }
 
 TextRecord PreviewEngine::textAt(qsizetype index) const {
@@ -357,7 +391,7 @@ std::shared_ptr<SpilledRecords> PreviewEngine::changedSegmentOf(int list, qsizet
     return nullptr;
   }
   back->dirty = true;
-  *at = index - segments_[std::size_t(s)].first[list];
+  *at = index - firstOf(std::size_t(s), list);
   return back;
 }
 

@@ -254,12 +254,24 @@ public:
 private:
   // The records of one page appended one after another: a run of each of
   // the four bill lists. A page appended in one go is one segment.
+  // A long run has a segment for every page, so it is kept small: where its
+  // first record stands in each list is counted from its block's.
   struct Segment {
-    std::array<qsizetype, 4> first{}; // index of its first record in each list
-    qint64 offset = -1;               // where it is in the page file; -1 = in memory
+    std::array<std::uint32_t, 4> first{}; // its first record in each list, from its block's base
+    qint64 offset = -1;                   // where it is in the page file; -1 = in memory
     std::int32_t length = 0;
     std::int32_t page = 0;
   };
+  // Consecutive segments, up to kSegmentsPerBlock, whose first records lie
+  // within 2^32 of the block's base in every list.
+  struct Block {
+    std::size_t firstSegment = 0;
+    std::array<qsizetype, 4> base{};
+  };
+  static constexpr std::size_t kSegmentsPerBlock = 1024;
+  // The index of a segment's first record in each list.
+  std::array<qsizetype, 4> firstsOf(std::size_t s) const;
+  qsizetype firstOf(std::size_t s, int list) const { return firstsOf(s)[std::size_t(list)]; }
   struct PageChain {
     std::int32_t head = -1;
     std::int32_t tail = -1;
@@ -302,7 +314,8 @@ private:
   QList<ColHeaderRecord> colHeaders_;
   std::array<qsizetype, 4> base_{};
   mutable std::vector<Segment> segments_; // a page changed in adjust mode is written again when read
-  qsizetype residentWeight_ = 0;          // of the records in memory: a picture weighs its bytes
+  std::vector<Block> blocks_;
+  qsizetype residentWeight_ = 0; // of the records in memory: a picture weighs its bytes
   // While every segment's page comes after the one before (a run, page by
   // page), each page is one segment and the segments are in page order:
   // a page is found among them, with no index of its own. The first page
