@@ -1,5 +1,6 @@
 #include "bill_page_fixture.h"
 
+#include <QFile>
 #include <QFontMetricsF>
 #include <QImage>
 #include <QMap>
@@ -123,6 +124,88 @@ TEST(PageIndex, EveryPageOfALongRunKnowsWhereItsRecordsStand) {
   for (const qsizetype index : {qsizetype(0), qsizetype(2047), qsizetype(2048), next - 1})
     EXPECT_EQ(engine.textAt(index).Text.section(QLatin1Char('.'), 0, 0).toInt(), engine.textAt(index).PageNum)
         << index;
+}
+
+// A long run drawn in page order writes the places of its written pages to
+// the page file as well: memory holds a block or two of them however long
+// the run. Every page still reads back as drawn; a written page nudged in
+// adjust mode keeps the nudge once it has left the pages read back; and a
+// page drawn out of order afterwards finds every page's place again.
+TEST(PageIndex, ALongRunKeepsTheIndexOfItsWrittenPagesInThePageFile) {
+  PreviewEngine engine;
+  engine.setSpillBounds(64, 16);
+  constexpr std::int32_t kPages = 6000;
+  QMap<std::int32_t, QStringList> expected;
+  QList<std::int32_t> order;
+  std::size_t most = 0;
+  const auto add = [&](std::int32_t page, const QString &text) {
+    TextRecord t = test::textRecord(text, 10, 5, 10, 10);
+    t.PageNum = page;
+    engine.DrawText(t);
+    if (!expected.contains(page))
+      order << page;
+    expected[page] << text;
+    most = std::max(most, engine.pagePlacesInMemory());
+  };
+  for (std::int32_t page = 0; page < kPages; ++page)
+    for (int i = 0; i <= page % 2; ++i)
+      add(page, QStringLiteral("%1.%2").arg(page).arg(i));
+  EXPECT_LE(most, std::size_t(2100)) << "places of 6,000 pages held in memory";
+  const auto check = [&](const char *when, float nudgedX, bool inOrder) {
+    qsizetype next = 0;
+    for (auto it = expected.cbegin(); it != expected.cend(); ++it) {
+      const BillPageRecords records = engine.billPage(it.key());
+      ASSERT_TRUE(records.readable) << when << " page " << it.key();
+      QStringList got;
+      for (const auto &[index, r] : records.texts) {
+        if (inOrder) {
+          ASSERT_EQ(index, next++) << when << " page " << it.key();
+        }
+        got << r.Text;
+        ASSERT_EQ(r.X, it.key() == 100 && got.size() == 1 ? nudgedX : 10.0f) << when << " page " << it.key();
+      }
+      ASSERT_EQ(got, it.value()) << when;
+    }
+    EXPECT_EQ(engine.billPages(), order) << when;
+    EXPECT_TRUE(engine.pagesReadable()) << when;
+  };
+  check("in order", 10, true);
+  // Page 100's first text: 100 pages of 1 or 2 texts before it.
+  engine.shiftText(150, 2.5f, 0);
+  for (std::int32_t page = 3000; page < 3020; ++page)
+    engine.billPage(page); // page 100 leaves the pages read back, written again
+  check("nudged", 12.5f, true);
+  add(5, QStringLiteral("again 5"));
+  add(kPages, QStringLiteral("last"));
+  check("out of order", 12.5f, false);
+  EXPECT_EQ(engine.pagePlacesInMemory(), std::size_t(kPages + 2));
+
+  // Places that cannot be read back make their pages unreadable ones, never
+  // blank or another page's, before and after a page out of order.
+  PreviewEngine spoilt;
+  spoilt.setSpillBounds(64, 16);
+  for (std::int32_t page = 0; page < kPages; ++page) {
+    TextRecord t = test::textRecord(QStringLiteral("%1").arg(page), 10, 5, 10, 10);
+    t.PageNum = page;
+    spoilt.DrawText(t);
+  }
+  QFile file(spoilt.pageFileName());
+  ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+  ASSERT_TRUE(file.write(QByteArray(file.size(), '\0')));
+  file.close();
+  for (int round = 0; round < 2; ++round) {
+    SCOPED_TRACE(round);
+    EXPECT_FALSE(spoilt.billPage(1500).readable);
+    EXPECT_TRUE(spoilt.textAt(1500).Text.isEmpty());
+    EXPECT_FALSE(spoilt.pagesReadable());
+    const BillPageRecords last = spoilt.billPage(kPages - 1);
+    ASSERT_TRUE(last.readable);
+    ASSERT_EQ(last.texts.size(), 1);
+    EXPECT_EQ((*last.texts.begin()).record.Text, QStringLiteral("%1").arg(kPages - 1));
+    TextRecord t = test::textRecord(QStringLiteral("again"), 10, 5, 10, 10);
+    t.PageNum = 3;
+    spoilt.DrawText(t);
+  }
 }
 
 // Kept widths belong to one font on one kind of device: a width measured

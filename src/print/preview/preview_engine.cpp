@@ -4,6 +4,7 @@
 #include "print/preview/page_file.h"
 
 #include <algorithm>
+#include <cstring>
 #include <limits>
 
 namespace tq {
@@ -58,6 +59,11 @@ void PreviewEngine::ClearDim() {
   base_ = {};
   segments_ = {};
   blocks_ = {};
+  segmentsGone_ = 0;
+  blocksGone_ = 0;
+  moved_ = {};
+  blockCache_ = {};
+  lostPages_ = {};
   inPageOrder_ = true;
   pages_ = {};
   nextOfPage_ = {};
@@ -79,7 +85,7 @@ PreviewEngine &PreviewEngine::instance() {
 }
 
 qsizetype PreviewEngine::segmentEnd(std::size_t s, int list) const {
-  if (s + 1 < segments_.size())
+  if (s + 1 < segmentCount())
     return firstOf(s + 1, list);
   switch (list) {
   case 0:
@@ -93,30 +99,99 @@ qsizetype PreviewEngine::segmentEnd(std::size_t s, int list) const {
   }
 }
 
-std::array<qsizetype, 4> PreviewEngine::firstsOf(std::size_t s) const {
+std::size_t PreviewEngine::blockOf(std::size_t s) const {
   // Most look-ups are of the newest pages, in the last block.
-  auto block = blocks_.end() - 1;
-  if (block->firstSegment > s)
-    block = std::upper_bound(blocks_.begin(), blocks_.end(), s,
-                             [](std::size_t i, const Block &b) { return i < b.firstSegment; }) -
-            1;
-  std::array<qsizetype, 4> first = block->base;
+  if (blocks_.back().firstSegment <= s)
+    return blocks_.size() - 1;
+  return std::size_t(std::upper_bound(blocks_.begin(), blocks_.end(), s,
+                                      [](std::size_t i, const Block &b) { return i < b.firstSegment; }) -
+                     blocks_.begin()) -
+         1;
+}
+
+const PreviewEngine::Segment *PreviewEngine::blockSegments(std::size_t b) const {
+  const Block &block = blocks_[b];
+  if (b >= blocksGone_)
+    return segments_.data() + (block.firstSegment - segmentsGone_);
+  if (blockCache_[0].block == b)
+    return blockCache_[0].segments.data();
+  std::swap(blockCache_[0], blockCache_[1]);
+  if (blockCache_[0].block == b)
+    return blockCache_[0].segments.data();
+  const std::size_t n = blockSize(b);
+  const qint64 bytes = qint64(n * sizeof(Segment));
+  const char *data = spill_ ? spill_->readIn(spill_->pageChunk, block.at, bytes) : nullptr;
+  if (!data || qHashBits(data, std::size_t(bytes)) != block.check) {
+    unreadable_ = true;
+    return nullptr;
+  }
+  CachedBlock &into = blockCache_[0];
+  into.block = b;
+  into.segments.resize(n);
+  std::memcpy(static_cast<void *>(into.segments.data()), data, std::size_t(bytes));
+  return into.segments.data();
+}
+
+bool PreviewEngine::segmentAt(std::size_t s, Segment *out) const {
+  if (s >= segmentsGone_) {
+    *out = segments_[s - segmentsGone_];
+    return true;
+  }
+  const std::size_t b = blockOf(s);
+  const Segment *in = blockSegments(b);
+  if (!in)
+    return false;
+  *out = in[s - blocks_[b].firstSegment];
+  const auto moved = moved_.constFind(std::int32_t(s));
+  if (moved != moved_.cend()) {
+    out->offset = moved->first;
+    out->length = moved->second;
+  }
+  return true;
+}
+
+void PreviewEngine::movePage(std::size_t s, qint64 offset, std::int32_t length) const {
+  if (s >= segmentsGone_) {
+    segments_[s - segmentsGone_].offset = offset;
+    segments_[s - segmentsGone_].length = length;
+  } else {
+    moved_.insert(std::int32_t(s), {offset, length});
+  }
+}
+
+std::array<qsizetype, 4> PreviewEngine::firstsOf(std::size_t s) const {
+  const Block &block = blocks_[blockOf(s)];
+  std::array<qsizetype, 4> first = block.base;
+  Segment seg;
+  if (s == block.firstSegment || !segmentAt(s, &seg))
+    return first; // a block's first segment starts at its base
   for (std::size_t k = 0; k < 4; ++k)
-    first[k] += qsizetype(segments_[s].first[k]);
+    first[k] += qsizetype(seg.first[k]);
   return first;
 }
 
 std::int32_t PreviewEngine::segmentOf(int list, qsizetype index) const {
-  // The last segment whose first record is at or before the index.
-  std::size_t low = 0, high = segments_.size();
+  // The last segment whose first record is at or before the index: in the
+  // last block whose base is.
+  const auto after =
+      std::upper_bound(blocks_.begin(), blocks_.end(), index,
+                       [&](qsizetype i, const Block &b) { return i < b.base[std::size_t(list)]; });
+  if (after == blocks_.begin())
+    return -1;
+  const auto b = std::size_t(after - blocks_.begin()) - 1;
+  const Segment *in = blockSegments(b);
+  if (!in)
+    return -1;
+  const qsizetype at = index - blocks_[b].base[std::size_t(list)];
+  std::size_t low = 0, high = blockSize(b);
   while (low < high) {
     const std::size_t mid = low + (high - low) / 2;
-    if (firstOf(mid, list) <= index)
+    if (qsizetype(in[mid].first[std::size_t(list)]) <= at)
       low = mid + 1;
     else
       high = mid;
   }
-  return std::int32_t(low) - 1;
+  return std::int32_t(blocks_[b].firstSegment + low) - 1;
 }
 
 void PreviewEngine::openSegment(std::int32_t page) {
@@ -124,21 +199,22 @@ void PreviewEngine::openSegment(std::int32_t page) {
     return;
   const std::array<qsizetype, 4> first{textCount(), pictureCount(), lines_.size() + base_[2],
                                        circles_.size() + base_[3]};
-  const auto n = std::int32_t(segments_.size());
+  const auto n = std::int32_t(segmentCount());
   const auto far = [&](const Block &b) {
     for (std::size_t k = 0; k < 4; ++k)
       if (first[k] - b.base[k] > qsizetype(std::numeric_limits<std::uint32_t>::max()))
         return true;
     return false;
   };
-  if (blocks_.empty() || segments_.size() - blocks_.back().firstSegment >= kSegmentsPerBlock ||
+  if (blocks_.empty() || segmentCount() - blocks_.back().firstSegment >= kSegmentsPerBlock ||
       far(blocks_.back()))
-    blocks_.push_back({segments_.size(), first});
+    blocks_.push_back({segmentCount(), first, page});
   Segment s;
   for (std::size_t k = 0; k < 4; ++k)
     s.first[k] = std::uint32_t(first[k] - blocks_.back().base[k]);
   s.page = page;
   if (inPageOrder_ && n > 0 && page < segments_.back().page) {
+    bringBackBlocks();
     inPageOrder_ = false;
     pages_.reserve(n + 1);
     nextOfPage_.assign(std::size_t(n), -1);
@@ -163,7 +239,7 @@ void PreviewEngine::openSegment(std::int32_t page) {
 void PreviewEngine::spillOldPages() {
   if (spill_ && spill_->broken)
     return;
-  const auto last = std::int32_t(segments_.size()) - 1; // the open one stays
+  const auto last = std::int32_t(segmentCount()) - 1; // the open one stays
   std::int32_t upto = spilled_;
   qsizetype weight = residentWeight_;
   std::array<qsizetype, 4> counts{};
@@ -220,7 +296,7 @@ void PreviewEngine::spillOldPages() {
     if (imageAt[i][0] >= 0)
       f.images[std::size_t(fresh[i])] = {at + imageAt[i][0], imageAt[i][1]};
   for (std::int32_t s = spilled_; s < upto; ++s) {
-    Segment &seg = segments_[std::size_t(s)];
+    Segment &seg = segments_[std::size_t(s) - segmentsGone_];
     seg.offset = at + placed[std::size_t(s - spilled_)].first;
     seg.length = std::int32_t(placed[std::size_t(s - spilled_)].second);
   }
@@ -232,6 +308,56 @@ void PreviewEngine::spillOldPages() {
     base_[std::size_t(k)] += counts[std::size_t(k)];
   spilled_ = upto;
   residentWeight_ = weight;
+  writeOutBlocks();
+}
+
+void PreviewEngine::writeOutBlocks() {
+  // Out of page order, every segment's page stays at hand for the index of
+  // pages.
+  if (!inPageOrder_ || !spill_)
+    return;
+  while (blocksGone_ + 1 < blocks_.size() && blocks_[blocksGone_ + 1].firstSegment <= std::size_t(spilled_)) {
+    Block &block = blocks_[blocksGone_];
+    const std::size_t n = blockSize(blocksGone_);
+    const QByteArray bytes(reinterpret_cast<const char *>(segments_.data()), qsizetype(n * sizeof(Segment)));
+    qint64 at = 0;
+    if (!spill_->writeOut(bytes, &at))
+      return; // it stays in memory
+    block.at = at;
+    block.check = qHashBits(bytes.constData(), std::size_t(bytes.size()));
+    segments_.erase(segments_.begin(), segments_.begin() + qsizetype(n));
+    segmentsGone_ += n;
+    ++blocksGone_;
+  }
+}
+
+void PreviewEngine::bringBackBlocks() {
+  if (blocksGone_ == 0)
+    return;
+  std::vector<Segment> all;
+  all.reserve(segmentCount() + 1);
+  for (std::size_t b = 0; b < blocksGone_; ++b) {
+    const std::size_t n = blockSize(b);
+    if (const Segment *in = blockSegments(b)) {
+      all.insert(all.end(), in, in + n);
+      continue;
+    }
+    // Lost: its pages read as unreadable ones (the document already is).
+    Segment lost;
+    lost.page = blocks_[b].firstPage;
+    all.insert(all.end(), n, lost);
+    lostPages_.push_back({blocks_[b].firstPage, blocks_[b + 1].firstPage});
+  }
+  for (auto it = moved_.cbegin(); it != moved_.cend(); ++it) {
+    all[std::size_t(it.key())].offset = it->first;
+    all[std::size_t(it.key())].length = it->second;
+  }
+  all.insert(all.end(), segments_.begin(), segments_.end());
+  segments_ = std::move(all);
+  segmentsGone_ = 0;
+  blocksGone_ = 0;
+  moved_ = {};
+  blockCache_ = {};
 }
 
 std::shared_ptr<SpilledRecords> PreviewEngine::readBack(std::int32_t s) const {
@@ -244,7 +370,9 @@ std::shared_ptr<SpilledRecords> PreviewEngine::readBack(std::int32_t s) const {
       return f.pageCache.front().second;
     }
   }
-  const Segment &seg = segments_[std::size_t(s)];
+  Segment seg;
+  if (!segmentAt(std::size_t(s), &seg) || seg.offset < 0)
+    return nullptr;
   const std::array<qsizetype, 4> first = firstsOf(std::size_t(s));
   std::array<qsizetype, 4> counts{};
   for (int k = 0; k < 4; ++k)
@@ -265,8 +393,7 @@ std::shared_ptr<SpilledRecords> PreviewEngine::readBack(std::int32_t s) const {
       qint64 at = 0;
       if (!f.writeOut(bytes, &at))
         continue;
-      segments_[std::size_t(old)].offset = at;
-      segments_[std::size_t(old)].length = std::int32_t(bytes.size());
+      movePage(std::size_t(old), at, std::int32_t(bytes.size()));
     }
     if (f.pageCache[i].second.use_count() == 1)
       f.spare = std::move(f.pageCache[i].second);
@@ -280,14 +407,29 @@ std::int32_t PreviewEngine::firstSegmentOf(std::int32_t page) const {
     const auto chain = pages_.constFind(page);
     return chain == pages_.cend() ? -1 : chain->head;
   }
-  const auto at = std::lower_bound(segments_.begin(), segments_.end(), page,
-                                   [](const Segment &s, std::int32_t p) { return s.page < p; });
-  return at != segments_.end() && at->page == page ? std::int32_t(at - segments_.begin()) : -1;
+  // In page order a block's first page says where a page is.
+  const auto after = std::upper_bound(blocks_.begin(), blocks_.end(), page,
+                                      [](std::int32_t p, const Block &b) { return p < b.firstPage; });
+  if (after == blocks_.begin())
+    return -1;
+  const auto b = std::size_t(after - blocks_.begin()) - 1;
+  const Segment *in = blockSegments(b);
+  if (!in)
+    return -2;
+  const Segment *end = in + blockSize(b);
+  const Segment *at =
+      std::lower_bound(in, end, page, [](const Segment &s, std::int32_t p) { return s.page < p; });
+  return at != end && at->page == page ? std::int32_t(blocks_[b].firstSegment + std::size_t(at - in)) : -1;
 }
 
 BillPageRecords PreviewEngine::billPage(std::int32_t page) const {
   BillPageRecords out;
-  for (std::int32_t s = firstSegmentOf(page); s >= 0; s = nextSegmentOfPage(s)) {
+  const std::int32_t head = firstSegmentOf(page);
+  if (head == -2 ||
+      std::any_of(lostPages_.begin(), lostPages_.end(),
+                  [&](const std::array<std::int32_t, 2> &r) { return page >= r[0] && page < r[1]; }))
+    out.readable = false;
+  for (std::int32_t s = head; s >= 0; s = nextSegmentOfPage(s)) {
     const std::array<qsizetype, 4> first = firstsOf(std::size_t(s));
     const auto count = [&](int k) { return segmentEnd(std::size_t(s), k) - first[std::size_t(k)]; };
     if (s >= spilled_) {
@@ -318,9 +460,10 @@ QString PreviewEngine::pageFileName() const {
 
 QList<std::int32_t> PreviewEngine::billPages() const {
   QList<std::int32_t> pages;
-  for (std::size_t s = 0; s < segments_.size(); ++s)
-    if (inPageOrder_ || pages_.value(segments_[s].page).head == std::int32_t(s))
-      pages.append(segments_[s].page);
+  Segment seg;
+  for (std::size_t s = 0; s < segmentCount(); ++s)
+    if (segmentAt(s, &seg) && (inPageOrder_ || pages_.value(seg.page).head == std::int32_t(s)))
+      pages.append(seg.page);
   return pages;
 }
 
@@ -493,8 +636,9 @@ void PreviewEngine::reserveForPages(std::int32_t pagesSoFar, std::int32_t pagesI
   room(pictures_);
   room(lines_);
   room(circles_);
-  // The pages' index grows by a segment a page for the whole run: made at
-  // once, it is never copied while it grows, which holds it twice for a time.
+  // The pages' index can grow by a segment a page for the whole run (out of
+  // page order, or with no page file to write its blocks to): made at once,
+  // it is never copied while it grows, which holds it twice for a time.
   segments_.reserve(std::size_t(qint64(segments_.size()) * pagesInAll / pagesSoFar));
 }
 

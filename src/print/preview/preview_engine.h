@@ -207,6 +207,10 @@ public:
   // temporary folder when empty); only for checking the store with small
   // documents.
   void setSpillBounds(qsizetype above, qsizetype downTo, const QString &folder = {});
+  // How many pages' places the index of pages holds in memory: a run drawn
+  // in page order writes the places of its written pages to the page file
+  // too, a block at a time; only for checking the store.
+  std::size_t pagePlacesInMemory() const { return segments_.size(); }
 
   // The caption the caller gives the preview; it chooses the mode.
   QString Caption;
@@ -263,14 +267,37 @@ private:
     std::int32_t page = 0;
   };
   // Consecutive segments, up to kSegmentsPerBlock, whose first records lie
-  // within 2^32 of the block's base in every list.
+  // within 2^32 of the block's base in every list. In page order, a block
+  // whose pages are all in the file goes there too (at), sealed by check.
   struct Block {
     std::size_t firstSegment = 0;
     std::array<qsizetype, 4> base{};
+    std::int32_t firstPage = 0;
+    qint64 at = -1;
+    std::size_t check = 0;
   };
+  static_assert(sizeof(Segment) == 32);
   static constexpr std::size_t kSegmentsPerBlock = 1024;
-  // The index of a segment's first record in each list.
+  // The index of a segment's first record in each list (its block's base,
+  // and the document unreadable, when a written block cannot be read).
   std::array<qsizetype, 4> firstsOf(std::size_t s) const;
+  std::size_t segmentCount() const { return segmentsGone_ + segments_.size(); }
+  std::size_t blockOf(std::size_t s) const;
+  std::size_t blockSize(std::size_t b) const {
+    return (b + 1 < blocks_.size() ? blocks_[b + 1].firstSegment : segmentCount()) - blocks_[b].firstSegment;
+  }
+  // A block's segments, from memory or read back from the file (a small
+  // cache of them); null, and the document unreadable, when they cannot be
+  // read. Good until the next block is read.
+  const Segment *blockSegments(std::size_t b) const;
+  // A segment, wherever it is; false when it cannot be read.
+  bool segmentAt(std::size_t s, Segment *out) const;
+  // A written page written again, at its new place in the file.
+  void movePage(std::size_t s, qint64 offset, std::int32_t length) const;
+  // The blocks whose pages are all in the file follow them there; the
+  // first page drawn out of order brings them back.
+  void writeOutBlocks();
+  void bringBackBlocks();
   qsizetype firstOf(std::size_t s, int list) const { return firstsOf(s)[std::size_t(list)]; }
   struct PageChain {
     std::int32_t head = -1;
@@ -278,7 +305,8 @@ private:
   };
 
   void openSegment(std::int32_t page);
-  // The first segment of a page and the one after a segment on its page; -1 = none.
+  // The first segment of a page and the one after a segment on its page;
+  // -1 = none, -2 = the index of that page cannot be read.
   std::int32_t firstSegmentOf(std::int32_t page) const;
   std::int32_t nextSegmentOfPage(std::int32_t s) const {
     return inPageOrder_ ? -1 : nextOfPage_[std::size_t(s)];
@@ -313,8 +341,20 @@ private:
   QList<CellRecord> cells_;
   QList<ColHeaderRecord> colHeaders_;
   std::array<qsizetype, 4> base_{};
-  mutable std::vector<Segment> segments_; // a page changed in adjust mode is written again when read
+  mutable std::vector<Segment> segments_; // from segmentsGone_ on; a page changed in adjust mode is
+                                          // written again when read
   std::vector<Block> blocks_;
+  std::size_t segmentsGone_ = 0; // segments (whole blocks) in the file
+  std::size_t blocksGone_ = 0;
+  // Pages of written blocks written again since (adjust mode): offset, length.
+  mutable QHash<std::int32_t, std::pair<qint64, std::int32_t>> moved_;
+  struct CachedBlock {
+    std::size_t block = std::size_t(-1);
+    std::vector<Segment> segments;
+  };
+  mutable std::array<CachedBlock, 2> blockCache_; // most recent first
+  // The pages of written blocks that could not be brought back: [from, to).
+  std::vector<std::array<std::int32_t, 2>> lostPages_;
   qsizetype residentWeight_ = 0; // of the records in memory: a picture weighs its bytes
   // While every segment's page comes after the one before (a run, page by
   // page), each page is one segment and the segments are in page order:
