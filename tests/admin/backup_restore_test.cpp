@@ -6,6 +6,7 @@
 #include "admin_fixture.h"
 #include "data/names.h"
 #include "platform/db/file_use_lock.h"
+#include "support/temp_folder.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -24,11 +25,6 @@ using namespace tq;
 using namespace tq::admin;
 
 namespace {
-
-QByteArray readFile(const QString &path) {
-  QFile f(path);
-  return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
 
 void writeFile(const QString &path, const QByteArray &bytes) {
   QFile f(path);
@@ -76,7 +72,7 @@ TEST_F(BackupTest, FileIsLengthThenOneLevel2ZlibStreamOfTheSnapshot) {
   const QString backup = folder.file(QStringLiteral("b.B17"));
   QString error;
   ASSERT_TRUE(writeBackup(db(), backup, &error)) << error.toStdString();
-  const QByteArray file = readFile(backup);
+  const QByteArray file = test::fileBytes(backup);
   ASSERT_GT(file.size(), 6);
   const auto *b = reinterpret_cast<const unsigned char *>(file.constData());
   const quint32 length = b[0] | b[1] << 8 | b[2] << 16 | quint32(b[3]) << 24;
@@ -91,7 +87,7 @@ TEST_F(BackupTest, FileIsLengthThenOneLevel2ZlibStreamOfTheSnapshot) {
   EXPECT_EQ(size, length);
   const QString snapshot = folder.file(QStringLiteral("snapshot.P17"));
   ASSERT_TRUE(db().copyTo(snapshot));
-  EXPECT_EQ(plain, readFile(snapshot));
+  EXPECT_EQ(plain, test::fileBytes(snapshot));
 }
 
 TEST(BackupNames, ProposalsFollowThePathRules) {
@@ -173,9 +169,9 @@ TEST_F(RestoreTest, DamagedBackupIsRefusedAndTheTargetUntouched) {
   const QString backup = folder.file(QStringLiteral("b.B17"));
   QString error;
   ASSERT_TRUE(writeBackup(db(), backup, &error));
-  const QByteArray good = readFile(backup);
+  const QByteArray good = test::fileBytes(backup);
   const QString target = test::makeAccountSet(folder, QStringLiteral("目标.P17"));
-  const QByteArray targetBefore = readFile(target);
+  const QByteArray targetBefore = test::fileBytes(target);
 
   QByteArray flipped = good;
   flipped[good.size() / 2] = char(flipped[good.size() / 2] ^ 0x55);
@@ -197,7 +193,7 @@ TEST_F(RestoreTest, DamagedBackupIsRefusedAndTheTargetUntouched) {
     error.clear();
     EXPECT_EQ(restoreBackup(backup, target, password(), &error), RestoreResult::Refused);
     EXPECT_FALSE(error.isEmpty());
-    EXPECT_EQ(readFile(target), targetBefore);
+    EXPECT_EQ(test::fileBytes(target), targetBefore);
   }
   // The command says so and hands no file to the login.
   ui.answerOpenFile(backup).answerSaveFile(target).answer(MsgAnswer::Ok);
@@ -215,7 +211,7 @@ TEST_F(RestoreTest, ForeignContentIsRefused) {
   jet.replace(0, 19, QByteArray("\x00\x01\x00\x00Standard Jet DB", 19));
   const QString snapshot = folder.file(QStringLiteral("snapshot.P17"));
   ASSERT_TRUE(db().copyTo(snapshot));
-  QByteArray otherSqlite = readFile(snapshot);
+  QByteArray otherSqlite = test::fileBytes(snapshot);
   otherSqlite.replace(100, 50, QByteArray(50, '\x7f')); // a SQLite header over a damaged body
   const std::pair<const char *, QByteArray> cases[] = {
       {"jet", jet}, {"text", QByteArray("plain text, not a database")}, {"damaged", otherSqlite}};
@@ -286,7 +282,7 @@ TEST_F(RestoreTest, PreviousVersionIsUpgradedOtherVersionsWrittenSilently) {
   ui.answerOpenFile(backup).answerSaveFile(kept);
   EXPECT_EQ(RestoreAcc(), QString());
   EXPECT_TRUE(ui.messageTexts().isEmpty());
-  EXPECT_EQ(readFile(kept), QByteArrayLiteral("the clerk's other account set"));
+  EXPECT_EQ(test::fileBytes(kept), QByteArrayLiteral("the clerk's other account set"));
   EXPECT_EQ(QDir(folder.path()).entryList({QStringLiteral(".*恢复*")}, QDir::Files | QDir::Hidden).size(), 0);
 }
 
@@ -454,7 +450,7 @@ TEST_F(BackupTest, NeedsNoTemporaryFolder) {
   const bool written = writeBackup(db(), backup, &error);
   qputenv("TMPDIR", tmp);
   ASSERT_TRUE(written) << error.toStdString();
-  const auto bytes = backup_format::unpack(readFile(backup), &error);
+  const auto bytes = backup_format::unpack(test::fileBytes(backup), &error);
   ASSERT_TRUE(bytes) << error.toStdString();
   const QString copy = folder.write(QStringLiteral("副本.P17"), *bytes);
   db::Database d;
@@ -597,7 +593,7 @@ TEST_F(KillTest, KilledBackupLeavesAccountSetAndBackupWhole) {
                   .filter(QRegularExpression(QStringLiteral("^(?!runtime-|tq-home-)"))),
               QStringList());
     QString error;
-    const auto bytes = backup_format::unpack(readFile(backup), &error);
+    const auto bytes = backup_format::unpack(test::fileBytes(backup), &error);
     ASSERT_TRUE(bytes) << error.toStdString();
   }
 }

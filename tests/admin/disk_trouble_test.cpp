@@ -8,6 +8,7 @@
 #include "admin_fixture.h"
 #include "platform/db/file_error.h"
 #include "platform/workbook/workbook_writer.h"
+#include "support/temp_folder.h"
 
 #include <QDir>
 #include <QFile>
@@ -21,11 +22,6 @@ using namespace tq;
 using namespace tq::admin;
 
 namespace {
-
-QByteArray readFile(const QString &path) {
-  QFile f(path);
-  return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
 
 QByteArray noise(qsizetype n) {
   QByteArray b(n, Qt::Uninitialized);
@@ -92,13 +88,13 @@ TEST_F(DiskTroubleTest, ABackupOntoAFullOrReadOnlyDiskIsRefusedAndTheOldBackupSt
     QString error;
     ASSERT_TRUE(writeBackup(small, backup, &error)) << error.toStdString();
   }
-  const QByteArray old = readFile(backup);
+  const QByteArray old = test::fileBytes(backup);
   fill();
   QString error;
   EXPECT_FALSE(writeBackup(db(), backup, &error));
   EXPECT_EQ(error,
             QStringLiteral("无法写入备份文件：") + db::fileErrorText(ENOSPC, backup) + QStringLiteral("。"));
-  EXPECT_EQ(readFile(backup), old);
+  EXPECT_EQ(test::fileBytes(backup), old);
   EXPECT_EQ(hidden(disk), QStringList());
 
   readOnly();
@@ -106,7 +102,7 @@ TEST_F(DiskTroubleTest, ABackupOntoAFullOrReadOnlyDiskIsRefusedAndTheOldBackupSt
   EXPECT_EQ(error,
             QStringLiteral("无法写入备份文件：") + db::fileErrorText(EROFS, disk) + QStringLiteral("。"));
   EXPECT_TRUE(error.contains(QStringLiteral("只读")));
-  EXPECT_EQ(readFile(backup), old);
+  EXPECT_EQ(test::fileBytes(backup), old);
 }
 
 TEST_F(DiskTroubleTest, ARestoreOntoAFullDiskOrAMountPointIsRefusedAndTheTargetStays) {
@@ -114,12 +110,12 @@ TEST_F(DiskTroubleTest, ARestoreOntoAFullDiskOrAMountPointIsRefusedAndTheTargetS
   QString error;
   ASSERT_TRUE(writeBackup(db(), backup, &error)) << error.toStdString();
   const QString target = test::makeAccountSet(folder, QStringLiteral("小磁盘/目标.P17"));
-  const QByteArray before = readFile(target);
+  const QByteArray before = test::fileBytes(target);
   fill();
   EXPECT_EQ(restoreBackup(backup, target, test::accountSetPassword(), &error), RestoreResult::Refused);
   EXPECT_EQ(error, QStringLiteral("无法写入恢复的账套：") + db::fileErrorText(ENOSPC, target) +
                        QStringLiteral("。"));
-  EXPECT_EQ(readFile(target), before);
+  EXPECT_EQ(test::fileBytes(target), before);
   EXPECT_EQ(hidden(disk), QStringList());
   // A file mounted over the target cannot be replaced: "busy", said so.
   QFile::remove(disk + QStringLiteral("/填满"));
@@ -130,13 +126,13 @@ TEST_F(DiskTroubleTest, ARestoreOntoAFullDiskOrAMountPointIsRefusedAndTheTargetS
   QProcess::execute(QStringLiteral("umount"), {mountedOver});
   EXPECT_EQ(error, QStringLiteral("无法写入目标文件：") + db::fileErrorText(EBUSY, mountedOver) +
                        QStringLiteral("。"));
-  EXPECT_EQ(readFile(target), before);
+  EXPECT_EQ(test::fileBytes(target), before);
   // Nothing can be written beside a target on a read-only disk.
   readOnly();
   EXPECT_EQ(restoreBackup(backup, target, test::accountSetPassword(), &error), RestoreResult::Refused);
   EXPECT_EQ(error, QStringLiteral("无法在目标文件夹中写入文件：") + db::fileErrorText(EROFS, disk) +
                        QStringLiteral("。"));
-  EXPECT_EQ(readFile(target), before);
+  EXPECT_EQ(test::fileBytes(target), before);
 }
 
 TEST_F(DiskTroubleTest, ANewAccountSetOnAFullDiskSaysSoAndLeavesNoFile) {

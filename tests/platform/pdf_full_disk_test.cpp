@@ -41,11 +41,6 @@ QString printNoise(const QString &path, int pages) {
   return printing::endPrintJob(painter, printer);
 }
 
-QByteArray readAll(const QString &path) {
-  QFile f(path);
-  return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
 QStringList besides(const QString &folder) {
   return QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System);
 }
@@ -97,7 +92,7 @@ TEST(PdfPrinterOnAFullDisk, AJobTheDiskCutShortIsToldAndTheOldFileStays) {
       EXPECT_GE(QFileInfo(path).size(), job);
     } else {
       EXPECT_TRUE(reason.contains(QStringLiteral("没有完整写入"))) << reason.toStdString();
-      EXPECT_EQ(readAll(path), kOld);
+      EXPECT_EQ(test::fileBytes(path), kOld);
     }
     EXPECT_EQ(besides(disk.path()), QStringList{QStringLiteral("票据.pdf")});
   }

@@ -198,11 +198,6 @@ TEST(PdfPrinter, OffersTheHomeFolderWhenThereIsNoDocumentsFolder) {
     qunsetenv("XDG_CONFIG_HOME");
 }
 
-QByteArray readAll(const QString &path) {
-  QFile f(path);
-  return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
 QStringList hiddenFiles(const QString &folder) {
   return QDir(folder)
       .entryList(QDir::Files | QDir::Hidden | QDir::System)
@@ -228,7 +223,7 @@ TEST(PdfPrinter, AJobReplacesTheFileOnlyWhenItHasEnded) {
       // A job that never began: nothing replaced, nothing left.
       printing::PdfFilePrinter printer(setup, path, QStringLiteral("票据"));
     }
-    EXPECT_EQ(readAll(path), QByteArrayLiteral("old file"));
+    EXPECT_EQ(test::fileBytes(path), QByteArrayLiteral("old file"));
     EXPECT_FALSE(QFileInfo::exists(killed));
     EXPECT_EQ(hiddenFiles(folder.path()), QStringList());
     {
@@ -238,7 +233,7 @@ TEST(PdfPrinter, AJobReplacesTheFileOnlyWhenItHasEnded) {
       printer.newPage();
       painter.drawText(QPointF(100, 100), QStringLiteral("Second page BBB"));
       // Killed here, the job would leave the old file.
-      EXPECT_EQ(readAll(path), QByteArrayLiteral("old file"));
+      EXPECT_EQ(test::fileBytes(path), QByteArrayLiteral("old file"));
       EXPECT_EQ(hiddenFiles(folder.path()).size(), 1);
       painter.end();
     }
@@ -275,7 +270,7 @@ TEST(PdfPrinter, ExactBoxesComeOutTheSameWhateverPiecesTheFileIsReadIn) {
     SCOPED_TRACE(chunk);
     const QString mended = folder.file(QStringLiteral("mended-%1.pdf").arg(chunk));
     ASSERT_TRUE(printing::writeExactPageSize(drawn, mended, points, chunk));
-    const QByteArray pdf = readAll(mended);
+    const QByteArray pdf = test::fileBytes(mended);
     if (first.isEmpty())
       first = pdf;
     EXPECT_EQ(pdf, first);

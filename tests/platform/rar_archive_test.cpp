@@ -14,11 +14,6 @@ using test::Rar4Writer;
 using Status = RarArchive::Status;
 using Kind = Rar4Writer::Kind;
 
-QByteArray readAll(const QString &path) {
-  QFile f(path);
-  return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
 struct Case {
   const char *what;
   QList<Rar4Writer::Entry> entries;
@@ -57,7 +52,7 @@ TEST(RarArchive, TakesTheOneRegularTemplateEntryAndRefusesHostileArchives) {
     ASSERT_FALSE(dir.write(QStringLiteral("Tmp.T16"), "stale").isEmpty());
     EXPECT_EQ(RarArchive::extractEntry(archive, QStringLiteral(".T16"), dest), c.status);
     if (c.status == Status::Ok)
-      EXPECT_EQ(readAll(dest), c.expected);
+      EXPECT_EQ(test::fileBytes(dest), c.expected);
     else
       EXPECT_FALSE(QFile::exists(dest));
     // Nothing was written under any name the archive gives.
@@ -91,7 +86,7 @@ TEST(RarArchive, BrokenMissingAndOversizeArchives) {
   EXPECT_EQ(RarArchive::extractEntry(archive, QStringLiteral(".T16"), dest, 99), Status::TooLarge);
   EXPECT_FALSE(QFile::exists(dest));
   EXPECT_EQ(RarArchive::extractEntry(archive, QStringLiteral(".T16"), dest, 100), Status::Ok);
-  EXPECT_EQ(readAll(dest).size(), 100);
+  EXPECT_EQ(test::fileBytes(dest).size(), 100);
 }
 
 } // namespace

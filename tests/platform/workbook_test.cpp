@@ -37,11 +37,6 @@ void PrintTo(const Cell &cell, std::ostream *os) {
 
 namespace {
 
-QByteArray readFile(const QString &path) {
-  QFile f(path);
-  return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
 // The balance-adjustment statement as the account book exports it: two
 // header rows, the first with merged titles over the two halves.
 Sheet accountBook() {
@@ -699,7 +694,7 @@ TEST(WorkbookTest, WhatTheFormatCannotHoldIsRefusedBeforeWriting) {
     const Error e = WorkbookWriter::write(book, path);
     EXPECT_EQ(e.code, Error::Code::InvalidContent);
     EXPECT_FALSE(e.message.isEmpty());
-    EXPECT_EQ(readFile(path), QByteArray("previous export"));
+    EXPECT_EQ(tq::test::fileBytes(path), QByteArray("previous export"));
   }
   EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden),
             QStringList{QStringLiteral("old.xls")});
@@ -721,7 +716,7 @@ TEST(WorkbookTest, AFailedWriteLeavesTheExistingFileAsItWas) {
 
   EXPECT_EQ(e.code, Error::Code::WriteFailed);
   EXPECT_TRUE(e.message.contains(QStringLiteral("账表.xls"))) << e.message.toStdString();
-  EXPECT_EQ(readFile(path), QByteArray("previous export"));
+  EXPECT_EQ(tq::test::fileBytes(path), QByteArray("previous export"));
   EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden),
             QStringList{QStringLiteral("账表.xls")});
 

@@ -17,4 +17,9 @@ QString TempFolder::write(const QString &name, const QByteArray &bytes) const {
   return p;
 }
 
+QByteArray fileBytes(const QString &path) {
+  QFile f(path);
+  return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
 } // namespace tq::test

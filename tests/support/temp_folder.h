@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 #include <QTemporaryDir>
 
@@ -17,5 +18,8 @@ public:
 private:
   QTemporaryDir dir_;
 };
+
+// A file's bytes; empty when it cannot be read.
+QByteArray fileBytes(const QString &path);
 
 } // namespace tq::test
