@@ -4,15 +4,27 @@
 #include <QFile>
 
 #include <csignal>
+#include <sched.h>
 #include <sys/mount.h>
 
 namespace tq::test {
+
+bool privateMounts() {
+  static const bool entered = [] {
+    if (::unshare(CLONE_NEWNS) != 0)
+      return false;
+    // Mounts made here must not spread back to the machine's namespace.
+    return ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0;
+  }();
+  return entered;
+}
 
 SmallDisk::SmallDisk(qint64 bytes)
     : dir_(QDir::tempPath() + QStringLiteral("/tq-disk-XXXXXX")), bytes_(bytes) {
   const QByteArray where = QFile::encodeName(dir_.path());
   const QByteArray options = "size=" + QByteArray::number(bytes) + ",mode=0700";
-  mounted_ = ::mount("tmpfs", where.constData(), "tmpfs", MS_NOSUID | MS_NODEV, options.constData()) == 0;
+  mounted_ = privateMounts() &&
+             ::mount("tmpfs", where.constData(), "tmpfs", MS_NOSUID | MS_NODEV, options.constData()) == 0;
 }
 
 SmallDisk::~SmallDisk() {

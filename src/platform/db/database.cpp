@@ -65,6 +65,8 @@ QString describe(OpenFailure failure) {
         "文件所在的文件夹不允许写入：打开数据文件时须在同一文件夹中建立临时文件，请检查文件夹的访问权限。");
   case OpenFailure::UnsafeHash:
     return QStringLiteral("文件中的密码参数超出本系统允许的范围，文件可能已被改动，拒绝打开。");
+  case OpenFailure::FileSystemRefused:
+    return QStringLiteral("文件所在的文件系统不能保证几台电脑同时使用时数据不丢失，不能在那里保存。");
   case OpenFailure::Other:
     return QStringLiteral("无法打开文件。");
   }
@@ -392,6 +394,15 @@ bool Database::fail(OpenFailure failure, const QString &detail) {
   return false;
 }
 
+bool Database::writableFileSystem(const QString &path) {
+  const FileSystem fs = fileSystemOf(path);
+  if (fs.use != FileSystemUse::Refused)
+    return true;
+  fail(OpenFailure::FileSystemRefused);
+  d->error = refusedFileSystemMessage(fs, path);
+  return false;
+}
+
 bool Database::connect(const QString &path, int busyTimeoutMs, bool readOnly) {
   static std::atomic<int> counter{0};
   d->connectionName = QStringLiteral("tq_db_%1").arg(++counter);
@@ -459,6 +470,8 @@ bool Database::openFile(const QString &path, const QString &password, int busyTi
   // SQLite keeps its WAL and shared-memory files beside the file.
   if (!readOnly && !QFileInfo(info.absolutePath()).isWritable())
     return fail(OpenFailure::FolderNotWritable);
+  if (!readOnly && !writableFileSystem(path))
+    return false;
   if (!connect(path, busyTimeoutMs, readOnly))
     return false;
 
@@ -509,12 +522,26 @@ bool Database::finishOpen() {
   // space of the file.
   QList<const char *> pragmas{"PRAGMA foreign_keys = ON", "PRAGMA trusted_schema = OFF",
                               "PRAGMA secure_delete = ON"};
-  if (!d->readOnly)
-    pragmas << journalModePragma(journalModeFor(d->path));
   for (const char *pragma : pragmas) {
     const int rc = sqlite3_exec(d->handle, pragma, nullptr, nullptr, nullptr);
     if (rc != SQLITE_OK)
       return failRead(rc, OpenFailure::Other);
+  }
+  // A set an older version left in WAL is turned to the rollback journal
+  // here; SQLite does that only once no other connection has the file open
+  // (an idle one in WAL still holds it), so a copy still using the WAL
+  // makes this open wait and then fail as a busy file.
+  if (!d->readOnly) {
+    sqlite3_stmt *stmt = nullptr;
+    int rc = sqlite3_prepare_v2(d->handle, kJournalModePragma, -1, &stmt, nullptr);
+    QByteArray mode;
+    if (rc == SQLITE_OK && (rc = sqlite3_step(stmt)) == SQLITE_ROW)
+      mode = reinterpret_cast<const char *>(sqlite3_column_text(stmt, 0));
+    sqlite3_finalize(stmt);
+    if (rc != SQLITE_ROW)
+      return failRead(rc, OpenFailure::Other);
+    if (mode != "delete")
+      return fail(OpenFailure::Locked);
   }
   d->failure = OpenFailure::None;
   d->error.clear();
@@ -525,6 +552,8 @@ bool Database::create(const QString &path, const QString &password) {
   close();
   if (QFileInfo::exists(path))
     return fail(OpenFailure::Exists);
+  if (!writableFileSystem(path))
+    return false;
   if (!connect(path, kDefaultBusyTimeoutMs))
     return false;
   const QString sql = QStringLiteral("PRAGMA application_id = %1;"
@@ -535,7 +564,7 @@ bool Database::create(const QString &path, const QString &password) {
                                      "CREATE TABLE %2 (key TEXT PRIMARY KEY, value TEXT);")
                           .arg(kApplicationId)
                           .arg(QLatin1String(kMetaTable))
-                          .arg(QLatin1String(journalModePragma(journalModeFor(path))));
+                          .arg(QLatin1String(kJournalModePragma));
   if (!exec(sql) || !exec(QStringLiteral("INSERT INTO tq_meta (key, value) VALUES ('password', ?)"),
                           {hashPassword(password)})) {
     const QString why = d->error;
