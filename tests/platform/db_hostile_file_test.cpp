@@ -4,6 +4,7 @@
 #include "platform/db/password_hash.h"
 #include "support/temp_folder.h"
 #include "support/wait.h"
+#include "support/watchdog.h"
 
 #include <QElapsedTimer>
 #include <QFile>
@@ -97,6 +98,7 @@ TEST_F(HostileFileTest, EndlessViewsAndTriggersAreEndedWithAMessage) {
   d.setStatementTimeLimit(300);
   // Also during one of the program's own long reads, which lifts the limit
   // for its own tables only.
+  const tq::test::Watchdog dog(d.handle(), std::chrono::seconds(10));
   for (const bool ownRead : {false, true}) {
     std::optional<LongRead> read;
     if (ownRead)
@@ -109,6 +111,7 @@ TEST_F(HostileFileTest, EndlessViewsAndTriggersAreEndedWithAMessage) {
       EXPECT_TRUE(d.lastError().contains(QStringLiteral("已被中止"))) << d.lastError().toStdString();
     }
   }
+  EXPECT_FALSE(dog.fired()) << "the statements were left to run without end";
   EXPECT_EQ(d.scalar(QStringLiteral("SELECT group_concat(v) FROM t")).toString(), QStringLiteral("a,b,c"));
 
   // The clock starts with each statement, also one that begins with a comment:
@@ -237,6 +240,22 @@ TEST_F(HostileFileTest, PermissionsOfTheFileAndItsFolderAreNamed) {
   EXPECT_FALSE(d.open(path, kPassword));
   EXPECT_EQ(d.openFailure(), OpenFailure::FolderNotWritable);
   QFile::setPermissions(folder.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+}
+
+} // namespace
+
+namespace {
+
+// SQLite's own files beside the set taken away while it works: the clerk is
+// told the cause in Chinese, never SQLite's English.
+TEST_F(HostileFileTest, AJournalDeletedWhileASaveWritesItIsNamedInChinese) {
+  Database d;
+  ASSERT_TRUE(d.open(path, kPassword)) << d.lastError().toStdString();
+  ASSERT_TRUE(d.exec(QStringLiteral("BEGIN; UPDATE t SET v = 'y';")));
+  ASSERT_TRUE(QFile::remove(path + QStringLiteral("-journal")));
+  EXPECT_FALSE(d.exec(QStringLiteral("COMMIT")));
+  EXPECT_TRUE(d.lastError().contains(QStringLiteral("日志文件"))) << d.lastError().toStdString();
+  EXPECT_FALSE(d.lastError().contains(QStringLiteral("disk I/O error"))) << d.lastError().toStdString();
 }
 
 } // namespace
