@@ -335,34 +335,6 @@ struct BindMount {
   }
 };
 
-// Two FUSE mounts of one folder (bindfs, locks passed on), undone when the
-// test ends.
-struct FuseMounts {
-  QStringList at;
-  QString why; // why there are none
-  FuseMounts(const QString &folder, const QStringList &onto) {
-    if (!QFileInfo::exists(QStringLiteral("/dev/fuse")))
-      why = QStringLiteral("there is no /dev/fuse");
-    else if (!test::privateMounts())
-      why = QStringLiteral("no mount namespace of its own may be made here");
-    for (const QString &point : onto) {
-      if (!why.isEmpty())
-        break;
-      QDir().mkpath(point);
-      if (QProcess::execute(QStringLiteral("bindfs"),
-                            {QStringLiteral("--multithreaded"), QStringLiteral("--enable-lock-forwarding"),
-                             folder, point}) != 0)
-        why = QStringLiteral("bindfs cannot mount here");
-      else
-        at << point;
-    }
-  }
-  ~FuseMounts() {
-    for (const QString &point : at)
-      QProcess::execute(QStringLiteral("umount"), {point});
-  }
-};
-
 struct SharedAccountSetTest : ::testing::TestWithParam<Row> {
   test::TempFolder folder;
   QString shared = folder.file(QStringLiteral("共用"));
@@ -447,12 +419,13 @@ TEST_P(SharedAccountSetTest, TheReplacementIsRefusedOrNoSaveToldSuccessIsLost) {
     if (!mount->mounted)
       GTEST_SKIP() << "bind mounts are not allowed here";
   }
-  std::optional<FuseMounts> fuse;
+  // Two FUSE mounts of the shared folder, as two desktops reach a share.
+  std::optional<test::FuseMount> first, second;
   if (row.fuseMounts) {
-    fuse.emplace(shared,
-                 QStringList{folder.file(QStringLiteral("挂载一")), folder.file(QStringLiteral("挂载二"))});
-    if (!fuse->why.isEmpty())
-      GTEST_SKIP() << fuse->why.toStdString();
+    first.emplace(shared, folder.file(QStringLiteral("挂载一")));
+    second.emplace(shared, folder.file(QStringLiteral("挂载二")));
+    if (!first->why().isEmpty() || !second->why().isEmpty())
+      GTEST_SKIP() << (first->why() + second->why()).toStdString();
   }
   const QString holderPath = shared + QLatin1Char('/') + row.holderName;
   const QString ready = shared + QStringLiteral("/ready");

@@ -2,6 +2,8 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QProcess>
 
 #include <csignal>
 #include <sched.h>
@@ -17,6 +19,25 @@ bool privateMounts() {
     return ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0;
   }();
   return entered;
+}
+
+FuseMount::FuseMount(const QString &folder, const QString &at) {
+  if (!QFileInfo::exists(QStringLiteral("/dev/fuse")))
+    why_ = QStringLiteral("there is no /dev/fuse");
+  else if (!privateMounts())
+    why_ = QStringLiteral("no mount namespace of its own may be made here");
+  else if (!QDir().mkpath(at) ||
+           QProcess::execute(QStringLiteral("bindfs"),
+                             {QStringLiteral("--multithreaded"), QStringLiteral("--enable-lock-forwarding"),
+                              folder, at}) != 0)
+    why_ = QStringLiteral("bindfs cannot mount here (is it installed?)");
+  else
+    at_ = at;
+}
+
+FuseMount::~FuseMount() {
+  if (!at_.isEmpty())
+    QProcess::execute(QStringLiteral("umount"), {at_});
 }
 
 SmallDisk::SmallDisk(qint64 bytes)
