@@ -451,6 +451,13 @@ TEST_P(SharedAccountSetTest, TheReplacementIsRefusedOrNoSaveToldSuccessIsLost) {
   writeText(stop, {});
   finish(holder);
 
+  // The twenty saves told success while the set was held are still in the
+  // file once every copy has closed it.
+  if (std::string_view(row.action) == "save" && whileHeld == QStringLiteral("done")) {
+    db::Database d;
+    ASSERT_TRUE(d.open(shared + QLatin1Char('/') + kSet, test::accountSetPassword()));
+    EXPECT_EQ(d.scalar(QStringLiteral("SELECT count(*) FROM [资料表_二十]")).toInt(), 20);
+  }
   const QString holderOutcome = readText(held);
   if (row.holderRefusal) {
     EXPECT_EQ(holderOutcome.toStdString(), row.holderRefusal(shared).toStdString());
