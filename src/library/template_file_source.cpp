@@ -113,7 +113,7 @@ public:
       error_ = db::foreignObjectsText(QStringLiteral("模板文件"), *foreign) + QStringLiteral("，不能导入。");
       return false;
     }
-    const auto problems = db::fileProblems(audit, db::FileCheck::Whole);
+    const auto problems = db::fileProblems(audit, db::FileCheck::Quick);
     if (problems && !problems->isEmpty())
       error_ = db::JetFile::damagedMessage();
     return problems && problems->isEmpty();
