@@ -64,10 +64,36 @@ QString missingSchema(const Columns &present, const QString &whose) {
   return {};
 }
 
+// What SQLite finds wrong with the file, as deep as `depth` asks.
+QString unsoundness(db::Database &db, AccountSetCheck depth, const QString &whose) {
+  const auto told = [&](const std::optional<QStringList> &problems) {
+    return !problems             ? failedText(db, whose)
+           : problems->isEmpty() ? QString()
+                                 : whose + QStringLiteral("已损坏");
+  };
+  // What the login lists, checked against its index of names: a page of
+  // another table in its place reads as users.
+  if (const QString why = told(db::fileProblems(db, db::FileCheck::Whole, tbl::Users)); !why.isEmpty())
+    return why;
+  const qint64 size = QFileInfo(db.path()).size();
+  if (depth == AccountSetCheck::Whole) {
+    QElapsedTimer clock;
+    clock.start();
+    const qint64 limit = wholeCheckLimitMs(size);
+    // The program's own check of the file, not SQL the file carries: it may
+    // take longer than one statement is given.
+    const db::LongRead read(db, [&clock, limit] { return !clock.hasExpired(limit); });
+    const auto problems = db::fileProblems(db, db::FileCheck::Whole);
+    if (!problems && read.cancelled())
+      return whose + QStringLiteral("检查超过 %1 秒仍未完成").arg(limit / 1000);
+    return told(problems);
+  }
+  return size <= kWholeCheckAtOpenBytes ? told(db::fileProblems(db, db::FileCheck::Quick)) : QString();
+}
+
 } // namespace
 
 QString accountSetTrouble(db::Database &db, AccountSetCheck depth, const QString &whose) {
-  const QString damaged = whose + QStringLiteral("已损坏");
   const auto foreign = db::foreignSchemaObjects(db);
   if (!foreign)
     return failedText(db, whose);
@@ -82,29 +108,9 @@ QString accountSetTrouble(db::Database &db, AccountSetCheck depth, const QString
     if (!present->contains(table.toLower()))
       return whose + QStringLiteral("缺少表“%1”").arg(table);
 
-  // What the login lists, checked against its index of names: a page of
-  // another table in its place reads as users.
-  const qint64 size = QFileInfo(db.path()).size();
-  if (depth == AccountSetCheck::Tables) {
-    // checked whole before
-  } else if (const auto users = db::fileProblems(db, db::FileCheck::Whole, tbl::Users);
-             !users || !users->isEmpty()) {
-    return users ? damaged : failedText(db, whose);
-  } else if (depth == AccountSetCheck::Whole) {
-    QElapsedTimer clock;
-    clock.start();
-    const qint64 limit = wholeCheckLimitMs(size);
-    // The program's own check of the file, not SQL the file carries: it may
-    // take longer than one statement is given.
-    const db::LongRead read(db, [&clock, limit] { return !clock.hasExpired(limit); });
-    const auto problems = db::fileProblems(db, db::FileCheck::Whole);
-    if (!problems || !problems->isEmpty())
-      return problems ? damaged : failedText(db, whose);
-  } else if (size <= kWholeCheckAtOpenBytes) {
-    const auto problems = db::fileProblems(db, db::FileCheck::Quick);
-    if (!problems || !problems->isEmpty())
-      return problems ? damaged : failedText(db, whose);
-  }
+  if (depth != AccountSetCheck::Tables)
+    if (const QString why = unsoundness(db, depth, whose); !why.isEmpty())
+      return why;
 
   // Another version is the login's to tell.
   const QVariant ver = db.scalar(
