@@ -6,7 +6,8 @@
 // once, from memory, as every check does at the least.
 //
 // The sets hold the shipped tables and one bill record table with an index,
-// filled to 16, 60 (just below the size the open checks whole) and 256 MB.
+// filled to 16, 60 (just below the size the open checks whole) and 256 MB,
+// and for the quick check of the whole file 1 GB too.
 #include "data/account_set_check.h"
 #include "platform/db/database.h"
 #include "platform/db/schema_audit.h"
@@ -109,7 +110,7 @@ void restoreWhole(benchmark::State &state) {
 }
 
 BENCHMARK(atOpen)->Arg(16)->Arg(60)->Arg(256)->Iterations(5)->Unit(benchmark::kMillisecond);
-BENCHMARK(quickWhole)->Arg(16)->Arg(60)->Arg(256)->Iterations(5)->Unit(benchmark::kMillisecond);
+BENCHMARK(quickWhole)->Arg(16)->Arg(60)->Arg(256)->Arg(1024)->Iterations(5)->Unit(benchmark::kMillisecond);
 BENCHMARK(restoreWhole)->Arg(16)->Arg(60)->Arg(256)->Iterations(3)->Unit(benchmark::kMillisecond);
 
 } // namespace
