@@ -198,6 +198,34 @@ TEST(PdfPrinter, OffersTheHomeFolderWhenThereIsNoDocumentsFolder) {
     qunsetenv("XDG_CONFIG_HOME");
 }
 
+// A bill printed to a file and then a run of the same template on the same
+// day are offered different names: a hurried Yes replaces nothing.
+TEST(PdfPrinter, OffersANameNotYetTaken) {
+  test::TempFolder home;
+  const QByteArray oldHome = qgetenv("HOME");
+  const bool hadConfig = qEnvironmentVariableIsSet("XDG_CONFIG_HOME");
+  const QByteArray oldConfig = qgetenv("XDG_CONFIG_HOME");
+  qputenv("HOME", QFile::encodeName(home.path()));
+  qputenv("XDG_CONFIG_HOME", QFile::encodeName(home.file(QStringLiteral(".config"))));
+  const auto offered = [] {
+    return QFileInfo(printing::suggestedPdfPath(QStringLiteral("转账支票"), QDate(2024, 5, 17))).fileName();
+  };
+  EXPECT_EQ(offered(), QStringLiteral("转账支票_20240517.pdf"));
+  home.write(QStringLiteral("转账支票_20240517.pdf"), "%PDF-1.4 bill");
+  EXPECT_EQ(offered(), QStringLiteral("转账支票_20240517_2.pdf"));
+  home.write(QStringLiteral("转账支票_20240517_2.pdf"), "%PDF-1.4 run");
+  home.write(QStringLiteral("转账支票_20240517_4.pdf"), "%PDF-1.4 other");
+  EXPECT_EQ(offered(), QStringLiteral("转账支票_20240517_3.pdf"));
+  // Another day's or another template's file takes nothing away.
+  EXPECT_EQ(QFileInfo(printing::suggestedPdfPath(QStringLiteral("转账支票"), QDate(2024, 5, 18))).fileName(),
+            QStringLiteral("转账支票_20240518.pdf"));
+  qputenv("HOME", oldHome);
+  if (hadConfig)
+    qputenv("XDG_CONFIG_HOME", oldConfig);
+  else
+    qunsetenv("XDG_CONFIG_HOME");
+}
+
 QStringList hiddenFiles(const QString &folder) {
   return QDir(folder)
       .entryList(QDir::Files | QDir::Hidden | QDir::System)
