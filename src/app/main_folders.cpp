@@ -152,7 +152,8 @@ void MainFrm::DrawTemplateGallery(const QString &folder, const QString &selectNa
   }
   // The status pane names what the gallery shows now, not a template renamed
   // or deleted meanwhile; an empty folder says how its first bill is made.
-  if (MDIFrm *main = MDIFrm::existing()) {
+  // A gallery drawn behind another page (a resize) tells nothing.
+  if (MDIFrm *main = MDIFrm::existing(); main && (currentPage() == PageBill || currentPage() < 0)) {
     QString status = QStringLiteral("就绪");
     if (drawPic_->selectedIndex() >= 0)
       status = drawPic_->nameAt(drawPic_->selectedIndex());

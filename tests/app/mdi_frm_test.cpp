@@ -67,14 +67,17 @@ TEST_F(MDIFrmTest, TheEmptyFolderHintShowsOnTheBillPrintingPageOnly) {
   StatusBar *bar = main.StatusBar();
   MainFrm &page = MainFrm::instance();
   ASSERT_EQ(bar->paneText(0), MainFrm::emptyFolderHint());
+  main.show();
+  QApplication::processEvents();
   for (int other : {MainFrm::PageBillMgmt, MainFrm::PageCashier, MainFrm::PageAdmin}) {
     page.showPage(other);
     EXPECT_EQ(bar->paneText(0), QStringLiteral("就绪")) << other;
-    if (other == MainFrm::PageCashier) {
-      main.show();
-      QApplication::processEvents();
+    // The gallery laid out again behind the page (the window resized) brings no hint.
+    main.resize(main.width() + 10, main.height());
+    QApplication::processEvents();
+    EXPECT_EQ(bar->paneText(0), QStringLiteral("就绪")) << other;
+    if (other == MainFrm::PageCashier)
       test::grabWidget(&main, QStringLiteral("cashier_page_status"));
-    }
     page.showPage(MainFrm::PageBill);
     EXPECT_EQ(bar->paneText(0), MainFrm::emptyFolderHint()) << other;
   }
