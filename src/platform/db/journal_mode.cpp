@@ -34,6 +34,8 @@ constexpr Known kKnown[] = {
     {0x4D44UL, "vfat", FileSystemUse::Local},
     {0x7366746EUL, "ntfs3", FileSystemUse::Local},
     {0x482BUL, "hfsplus", FileSystemUse::Local},
+    {0xF15FUL, "ecryptfs", FileSystemUse::Local}, // an encrypted home folder
+    {0x15013346UL, "udf", FileSystemUse::Local},
     {0x73717368UL, "squashfs", FileSystemUse::Local}, // read-only: opened read-only
     {0x9660UL, "iso9660", FileSystemUse::Local},      // read-only: opened read-only
     {0x6969UL, "nfs", FileSystemUse::Network},
