@@ -151,6 +151,15 @@ QString FileUseLock::otherFileMessage() {
       "两个文件共用一个名字会让一个用上另一个的日志而损坏，不能打开。请先在那里关闭账套后再试。");
 }
 
+QString FileUseLock::walOfAnotherMessage(const QString &file) {
+  const QString wal = QDir::toNativeSeparators(file + QStringLiteral("-wal"));
+  return QStringLiteral(
+             "账套文件旁有 WAL 日志“%1”，而此文件是以回滚日志方式保存的，这个日志多半是原来在这个名字下的"
+             "另一个文件留下的；打开时 SQLite 会把它写进此文件而可能损坏它，因此不能打开。"
+             "请确认它不属于此文件后，把“%1”和同名的 -shm 文件移到别处再打开。")
+      .arg(wal);
+}
+
 QString FileUseLock::replacingMessage() {
   return QStringLiteral("账套文件正在被另一个运行中的程序恢复或替换，请稍后再试。");
 }
@@ -285,7 +294,41 @@ bool FileUseLock::claimName(const QString &file) {
       return refuse(cannotLockMessage(folder, -r));
   if (before || after)
     return refuse(otherFileMessage());
-  return true;
+  if (!noOtherFilesWal(file))
+    return refuse(otherFileMessage());
+  return noWalLeftByAnother(file) || refuse(walOfAnotherMessage(file));
+}
+
+bool FileUseLock::noWalLeftByAnother(const QString &file) const {
+  // A file last written with the rollback journal (bytes 18 and 19 of its
+  // header are 1) has no WAL of its own: one beside its name was left by
+  // another file that had the name, and SQLite would replay it into this one.
+  const QFileInfo wal(file + QStringLiteral("-wal"));
+  if (!wal.exists() || wal.size() == 0)
+    return true;
+  unsigned char head[20] = {};
+  return ::pread(fd_, head, sizeof head, 0) != ssize_t(sizeof head) || head[18] != 1;
+}
+
+bool FileUseLock::noOtherFilesWal(const QString &file) const {
+  // A program still using another file that had this name in WAL (an older
+  // version of this one, say) holds SQLite's lock on that file's -shm, and
+  // a shared lock on its own file, which is not this one: SQLite would take
+  // that WAL for this file's. A -shm this process holds is never opened
+  // here (closing it would drop SQLite's locks on it).
+  const QString shm = file + QStringLiteral("-shm");
+  if (!QFileInfo::exists(shm) || HeldFiles::isHeld(shm))
+    return true;
+  const int fd =
+      ::open(QFile::encodeName(shm).constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY);
+  if (fd < 0)
+    return true;
+  // SQLite's "a connection uses this index" byte of the -shm, and the bytes
+  // of its rollback locks in the file.
+  const int walUsers = othersIn(fd, 128, 1);
+  ::close(fd);
+  const int fileUsers = othersIn(fd_, 0x40000000, 512);
+  return !(walUsers > 0 && fileUsers == 0);
 }
 
 FileUseLock::Step &FileUseLock::betweenClaimAndLook() {

@@ -83,6 +83,8 @@ public:
   // Why a file put at the name of a file another copy still uses is not
   // opened: SQLite would take that file's journal for its own.
   static QString otherFileMessage();
+  // Why a file is not opened beside a WAL another file left at its name.
+  static QString walOfAnotherMessage(const QString &file);
   // Why the lock could not be taken at all (errno `err` on `file`).
   static QString cannotLockMessage(const QString &file, int err);
 
@@ -102,6 +104,10 @@ private:
   bool lockExclusive(int fd, const QString &file);
   // Claims the name the file is used by, in its folder, for this file.
   bool claimName(const QString &file);
+  // False when a program uses a WAL beside the name for another file.
+  bool noOtherFilesWal(const QString &file) const;
+  // False when a WAL another file left lies beside the name.
+  bool noWalLeftByAnother(const QString &file) const;
 
   int fd_ = -1;
   int folderFd_ = -1;
