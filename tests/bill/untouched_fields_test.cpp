@@ -1,0 +1,77 @@
+// A field the focus passes through is no edit: whatever form the stored
+// value has (CR LF lines, trailing blanks, full-width digits, more decimals
+// than shown, a date written another way), the bill asks nothing, and a
+// cover writes back exactly what was loaded. What the clerk types is
+// stored as typed.
+#include "stored_bill_fixture.h"
+
+using namespace tq;
+using tq::test::FakeQuery;
+using tq::test::StoredBillTest;
+using tq::test::T;
+using tq::test::Table;
+
+namespace {
+
+struct Field {
+  const char *name, *kind;
+  db::JetType column;
+  const char *stored; // an SQL literal
+};
+
+TEST_F(StoredBillTest, AFieldTheFocusPassesThroughKeepsItsStoredForm) {
+  const Field fields[] = {
+      {"多行", "编辑框", db::JetType::Memo, "'甲' || char(13,10) || '乙'"},
+      {"单行", "编辑框", db::JetType::Text, "'丙' || char(13,10) || '丁'"},
+      {"空白", "编辑框", db::JetType::Text, "'戊  '"},
+      {"全角", "编辑框", db::JetType::Text, "'１２３'"},
+      {"单价", "编辑框", db::JetType::Double, "12.3456"},
+      {"列表", "下拉框", db::JetType::Text, "'己 '"},
+      {"金额", "金额明细", db::JetType::Double, "12.3456"},
+      {"间隔", "间隔框", db::JetType::Text, "'１２ '"},
+      {"勾选", "检查框", db::JetType::Text, "'1'"},
+      {"日期", "日期", db::JetType::DateTime, "'2024/5/17'"},
+  };
+  QList<db::ColumnDef> columns;
+  QStringList names, literals;
+  for (const Field &f : fields) {
+    columns << db::ColumnDef{QString::fromUtf8(f.name),
+                             f.column == db::JetType::Text ? db::textType(255) : db::columnType(f.column)};
+    names << QString::fromUtf8(f.name);
+    literals << QString::fromUtf8(f.stored);
+  }
+  addBill(QString(), columns);
+  for (const Field &f : fields)
+    add(QString::fromUtf8(f.name), QString::fromUtf8(f.kind), [&](data::TemplateElement &e) {
+      if (QByteArray(f.name) == "单价")
+        e.mt[0] = QStringLiteral("11");
+      if (QByteArray(f.name) == "单行")
+        e.mt[6] = QStringLiteral("0");
+    });
+  const qint64 id = addRecord(QStringLiteral("(%1) VALUES (%2)").arg(names.join(u','), literals.join(u',')));
+  const QString before = stored(id);
+
+  FakeQuery query(db(), QStringLiteral("票据查询"), T, Table);
+  ASSERT_TRUE(openBill());
+  QHash<QString, QString> loaded;
+  for (const QString &n : names)
+    loaded.insert(n, value(n));
+  for (const QString &n : names)
+    focus(n);
+  focus(names.first());
+  for (const QString &n : names)
+    EXPECT_EQ(value(n), loaded.value(n)) << n.toStdString();
+  EXPECT_FALSE(form->isModified());
+  save("Cover");
+  EXPECT_EQ(ui.lastMessage().text, QStringLiteral("保存成功！"));
+  EXPECT_EQ(stored(id), before);
+
+  // Typed into, a field stores what the clerk typed.
+  type(QStringLiteral("单行"), QStringLiteral("庚 "), QStringLiteral("空白"));
+  EXPECT_TRUE(form->isModified());
+  save("Cover");
+  EXPECT_EQ(column(id, QStringLiteral("单行")).toString(), QStringLiteral("庚 "));
+  EXPECT_EQ(column(id, QStringLiteral("多行")).toString(), QStringLiteral("甲\r\n乙"));
+}
+
+} // namespace
