@@ -31,6 +31,8 @@ TEST_F(StoredBillTest, AFieldTheFocusPassesThroughKeepsItsStoredForm) {
       {"间隔", "间隔框", db::JetType::Text, "'１２ '"},
       {"勾选", "检查框", db::JetType::Text, "'1'"},
       {"日期", "日期", db::JetType::DateTime, "'2024/5/17'"},
+      {"明细", "表格", db::JetType::Memo, "NULL"},
+      {"明细二", "表格", db::JetType::Memo, "'2;1:8.50|1;3: 乙'"},
   };
   QList<db::ColumnDef> columns;
   QStringList names, literals;
@@ -47,6 +49,10 @@ TEST_F(StoredBillTest, AFieldTheFocusPassesThroughKeepsItsStoredForm) {
         e.mt[0] = QStringLiteral("11");
       if (QByteArray(f.name) == "单行")
         e.mt[6] = QStringLiteral("0");
+      if (QByteArray(f.kind) == "表格")
+        e.memo = QStringLiteral("1;1:60|1;2:编辑框|1;11:|1;12:0|1;13:2|1;14:0|1;15:0|1;16:|"
+                                "2;1:60|2;2:编辑框|2;11:预|2;12:0|2;13:2|2;14:0|2;15:0|2;16:|"
+                                "3;1:60|3;2:编辑框|3;11:|3;12:0|3;13:2|3;14:0|3;15:1|3;16:#,##0.00");
     });
   const qint64 id = addRecord(QStringLiteral("(%1) VALUES (%2)").arg(names.join(u','), literals.join(u',')));
   const QString before = stored(id);
@@ -56,8 +62,16 @@ TEST_F(StoredBillTest, AFieldTheFocusPassesThroughKeepsItsStoredForm) {
   QHash<QString, QString> loaded;
   for (const QString &n : names)
     loaded.insert(n, value(n));
-  for (const QString &n : names)
-    focus(n);
+  // Clicked into (a grid in its first cell) and left, one after another.
+  for (const Field &f : fields) {
+    const QString n = QString::fromUtf8(f.name);
+    if (QByteArray(f.kind) == "表格") {
+      QTest::mouseClick(form->element(n), Qt::LeftButton, Qt::NoModifier, QPoint(5, 5));
+      QApplication::processEvents();
+    } else {
+      focus(n);
+    }
+  }
   focus(names.first());
   for (const QString &n : names)
     EXPECT_EQ(value(n), loaded.value(n)) << n.toStdString();
@@ -72,6 +86,40 @@ TEST_F(StoredBillTest, AFieldTheFocusPassesThroughKeepsItsStoredForm) {
   save("Cover");
   EXPECT_EQ(column(id, QStringLiteral("单行")).toString(), QStringLiteral("庚 "));
   EXPECT_EQ(column(id, QStringLiteral("多行")).toString(), QStringLiteral("甲\r\n乙"));
+}
+
+} // namespace
+
+namespace {
+
+// A pick in a drop-down runs the formula: what it computed is stored, and
+// a grid it did not change keeps its Null, presets and all.
+TEST_F(StoredBillTest, AFormulaRunByAPickWritesBackOnlyWhatItChanged) {
+  addBill(QStringLiteral("[备注]=[列表]"), {{QStringLiteral("列表"), db::textType(255)},
+                                            {QStringLiteral("备注"), db::textType(255)},
+                                            {QStringLiteral("明细"), db::columnType(db::JetType::Memo)}});
+  add(QStringLiteral("列表"), QStringLiteral("下拉框"));
+  add(QStringLiteral("备注"), QStringLiteral("编辑框"));
+  add(QStringLiteral("明细"), QStringLiteral("表格"), [](data::TemplateElement &e) {
+    e.memo = QStringLiteral("1;1:60|1;2:编辑框|1;11:|1;12:0|1;13:2|1;14:0|1;15:0|1;16:|"
+                            "2;1:60|2;2:编辑框|2;11:预|2;12:0|2;13:2|2;14:0|2;15:0|2;16:|"
+                            "3;1:60|3;2:编辑框|3;11:|3;12:0|3;13:2|3;14:0|3;15:1|3;16:#,##0.00");
+  });
+  const qint64 id = addRecord(QStringLiteral("(列表, 备注) VALUES ('甲', '甲')"));
+  FakeQuery query(db(), QStringLiteral("票据查询"), T, Table);
+  ASSERT_TRUE(openBill());
+  focus(QStringLiteral("列表"));
+  form->element(QStringLiteral("列表"))->setProperty("Value", QStringLiteral("乙"));
+  form->formulaAfterInput();
+  // On to the grid, whose cell the clerk leaves as it is.
+  QTest::mouseClick(form->element(QStringLiteral("明细")), Qt::LeftButton, Qt::NoModifier, QPoint(5, 5));
+  QApplication::processEvents();
+  EXPECT_EQ(value(QStringLiteral("备注")), QStringLiteral("乙"));
+  save("Cover");
+  EXPECT_EQ(ui.lastMessage().text, QStringLiteral("保存成功！"));
+  EXPECT_EQ(column(id, QStringLiteral("备注")).toString(), QStringLiteral("乙"));
+  EXPECT_TRUE(column(id, QStringLiteral("明细")).isNull())
+      << column(id, QStringLiteral("明细")).toString().toStdString();
 }
 
 } // namespace

@@ -193,8 +193,13 @@ bool RecordLoad::differsFromLoaded(const BillHost &host, const QVariantMap &stor
 
 QVariant RecordLoad::shownValue(const ElementRow &row, QObject *e) {
   const QString kind = row.kind();
-  if (kind == QStringLiteral("表格"))
+  if (kind == QStringLiteral("表格")) {
+    // A grid the focus passed through writes every cell into its string;
+    // its cells are what it shows.
+    if (const auto *grid = qobject_cast<const SGrid *>(e))
+      return grid->filledCells();
     return e->property("GridValue");
+  }
   if (kind == QStringLiteral("图片"))
     return QVariantList{e->property("FilePath"), e->property("Embed"), e->property("ImageStream")};
   return e->property("Value");
