@@ -123,3 +123,65 @@ TEST_F(StoredBillTest, AFormulaRunByAPickWritesBackOnlyWhatItChanged) {
 }
 
 } // namespace
+
+namespace {
+
+// A new bill: the formula reads a date element with the system time preset
+// as the date it shows, and the text it gives is stored as that date.
+TEST_F(StoredBillTest, AFormulaReadsADateElementAsTheDateItShows) {
+  addBill(QStringLiteral("[日文]=[日2S]"), {{QStringLiteral("日2S"), db::columnType(db::JetType::DateTime)},
+                                            {QStringLiteral("日文"), db::textType(255)},
+                                            {QStringLiteral("备注"), db::textType(255)}});
+  add(QStringLiteral("日2S"), QStringLiteral("日期"),
+      [](data::TemplateElement &e) { e.mt[7] = QStringLiteral("1"); });
+  add(QStringLiteral("日文"), QStringLiteral("编辑框"));
+  add(QStringLiteral("备注"), QStringLiteral("编辑框"));
+  const QString today = QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd"));
+  ASSERT_TRUE(openBill());
+  focus(QStringLiteral("日文"));
+  focus(QStringLiteral("备注"));
+  EXPECT_EQ(value(QStringLiteral("日文")), today);
+  EXPECT_FALSE(form->isModified());
+  type(QStringLiteral("备注"), QStringLiteral("甲"), QStringLiteral("日文"));
+  ui.answer(MsgAnswer::Ok);
+  form->saveCommand();
+  EXPECT_EQ(ui.lastMessage().text, QStringLiteral("保存成功！"));
+  const qint64 id = db().scalar(QStringLiteral("SELECT MAX(ID) FROM \"票据查询_T\"")).toLongLong();
+  EXPECT_EQ(column(id, QStringLiteral("日文")).toString(), today);
+}
+
+} // namespace
+
+namespace {
+
+// Dates older rows and imports hold show as dates; a text that is no date
+// shows as it is stored. Covered untouched, each keeps its text.
+TEST_F(StoredBillTest, AStoredDateInAnotherFormShowsAndAnUnreadableOneShowsAsStored) {
+  addBill(QString(), {{QStringLiteral("日期"), db::columnType(db::JetType::DateTime)},
+                      {QStringLiteral("备注"), db::textType(255)}});
+  add(QStringLiteral("日期"), QStringLiteral("日期"));
+  add(QStringLiteral("备注"), QStringLiteral("编辑框"));
+  const std::pair<const char *, const char *> cases[] = {
+      {"17/05/2024", "2024年05月17日"}, {"20240517", "2024年05月17日"}, {"五月中", "五月中"}};
+  QList<qint64> ids;
+  for (const auto &[storedText, shown] : cases)
+    ids << addRecord(QStringLiteral("(日期) VALUES ('%1')").arg(QString::fromUtf8(storedText)));
+  FakeQuery query(db(), QStringLiteral("票据查询"), T, Table);
+  query.setMyRow(1);
+  ASSERT_TRUE(openBill());
+  for (int i = 0; i < int(std::size(cases)); ++i) {
+    SCOPED_TRACE(cases[i].first);
+    if (i > 0)
+      form->navigate(QStringLiteral("下一"));
+    ASSERT_EQ(form->recordId(), ids.at(i));
+    EXPECT_EQ(form->element(QStringLiteral("日期"))->property("Text").toString(),
+              QString::fromUtf8(cases[i].second));
+    focus(QStringLiteral("日期"));
+    focus(QStringLiteral("备注"));
+    save("Cover");
+    EXPECT_EQ(ui.lastMessage().text, QStringLiteral("保存成功！"));
+    EXPECT_EQ(column(ids.at(i), QStringLiteral("日期")).toString(), QString::fromUtf8(cases[i].first));
+  }
+}
+
+} // namespace

@@ -71,25 +71,15 @@ int number(const ElementRow &row, const QString &column) {
   return row.value(column).toString().trimmed().toInt();
 }
 
-// The value of a date element in the form its column keeps: the date and
-// time for the style that shows the time of day (5) and for a custom
-// pattern that shows one, the date for every other style. A style that
-// shows only part of the date (year and month, month and day) still keeps
-// the whole date, so that the bill reopens as it was.
+// The value of a date element in the form its column keeps.
 QVariant dateValue(QObject *e, db::ColumnKind kind) {
-  const auto when = datevalue::parse(text(e, "Value"));
-  if (!when)
+  const auto kept =
+      datevalue::keptText(text(e, "Value"), e->property("DateStyle").toInt(), text(e, "FormatStr"));
+  if (!kept)
     return QVariant();
-  const int style = e->property("DateStyle").toInt();
-  bool withTime = style == 5;
-  if (style == 20) {
-    static const QRegularExpression timeCodes(QStringLiteral("[hHnNsS]"));
-    withTime = text(e, "FormatStr").contains(timeCodes);
-  }
-  const QString shown = withTime ? datevalue::writeDateTime(*when) : datevalue::writeDate(when->date());
   if (kind == db::ColumnKind::Date)
-    return dateOf(shown);
-  return typed(shown, kind);
+    return dateOf(*kept);
+  return typed(*kept, kind);
 }
 
 struct Pending {

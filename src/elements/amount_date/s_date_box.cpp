@@ -336,7 +336,11 @@ void SDateBox::ShowDate() {
   if (dateStyle_ == datetext::kCustomStyle) {
     text_ = value_.isEmpty() ? QString() : datevalue::formatValue(value_, formatStr_);
   } else {
-    text_ = datetext::segmentedText(dateStyle_, int(splitWidths().size()), showLabel_, valueDate());
+    // A stored text that is no date shows as it is, never as an empty field.
+    const std::optional<QDateTime> when = valueDate();
+    text_ = when || value_.trimmed().isEmpty()
+                ? datetext::segmentedText(dateStyle_, int(splitWidths().size()), showLabel_, when)
+                : value_;
   }
   picSource_->update();
   raiseChange();
