@@ -4,6 +4,7 @@
 // cover writes back exactly what was loaded. What the clerk types is
 // stored as typed.
 #include "stored_bill_fixture.h"
+#include "support/grab.h"
 
 using namespace tq;
 using tq::test::FakeQuery;
@@ -75,6 +76,7 @@ TEST_F(StoredBillTest, AFieldTheFocusPassesThroughKeepsItsStoredForm) {
   focus(names.first());
   for (const QString &n : names)
     EXPECT_EQ(value(n), loaded.value(n)) << n.toStdString();
+  test::grabWidget(form, QStringLiteral("bill_form_untouched_fields"));
   EXPECT_FALSE(form->isModified());
   save("Cover");
   EXPECT_EQ(ui.lastMessage().text, QStringLiteral("保存成功！"));
@@ -174,6 +176,7 @@ TEST_F(StoredBillTest, AStoredDateInAnotherFormShowsAndAnUnreadableOneShowsAsSto
     if (i > 0)
       form->navigate(QStringLiteral("下一"));
     ASSERT_EQ(form->recordId(), ids.at(i));
+    test::grabWidget(form, QStringLiteral("bill_form_stored_date_%1").arg(i));
     EXPECT_EQ(form->element(QStringLiteral("日期"))->property("Text").toString(),
               QString::fromUtf8(cases[i].second));
     focus(QStringLiteral("日期"));

@@ -401,6 +401,13 @@ void SDateBox::paintSurface(QPainter &p, const QSize &size) const {
     return;
   }
 
+  if (!dt && !value_.trimmed().isEmpty()) {
+    // A stored text that is no date, across the field as it is stored.
+    p.setPen(greyText_ ? win(kDisabledColor) : fore);
+    p.drawText(QRect(2, 0, size.width() - 4, H), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
+               value_);
+    return;
+  }
   const QList<datelayout::SegmentCell> cells =
       datelayout::segmentCells(splitWidths(), labelWidth_, dateStyle_);
   const QStringList codes = datetext::partCodes(dateStyle_);
