@@ -28,6 +28,7 @@ TEST_F(StoredBillTest, AFieldTheFocusPassesThroughKeepsItsStoredForm) {
       {"全角", "编辑框", db::JetType::Text, "'１２３'"},
       {"单价", "编辑框", db::JetType::Double, "12.3456"},
       {"列表", "下拉框", db::JetType::Text, "'己 '"},
+      {"列表二", "下拉框", db::JetType::Text, "'庚' || char(13,10) || '辛'"},
       {"金额", "金额明细", db::JetType::Double, "12.3456"},
       {"间隔", "间隔框", db::JetType::Text, "'１２ '"},
       {"勾选", "检查框", db::JetType::Text, "'1'"},
