@@ -138,6 +138,14 @@ void BM_FilterAfterWholeListing(benchmark::State &state) {
   // The same in this thread's own work: on a busy machine the wall clock
   // also counts the time other programs hold the processor.
   state.counters["cpu_ratio"] = median(cpuFiltered) / median(cpuFloors);
+  // The spread: each iteration's listing over the floor read beside it.
+  std::vector<double> ratios;
+  for (size_t i = 0; i < cpuFiltered.size() && i < cpuFloors.size(); ++i)
+    ratios.push_back(cpuFiltered[i] / cpuFloors[i]);
+  if (!ratios.empty()) {
+    state.counters["cpu_ratio_min"] = *std::min_element(ratios.begin(), ratios.end());
+    state.counters["cpu_ratio_max"] = *std::max_element(ratios.begin(), ratios.end());
+  }
 }
 BENCHMARK(BM_FilterAfterWholeListing)->Unit(benchmark::kMillisecond)->Iterations(9)->UseManualTime();
 
