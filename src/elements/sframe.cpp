@@ -329,12 +329,15 @@ bool SFrame::drawChanges() {
   if (!drawnValid_ || drawing_.isNull() || drawing_.size() != size())
     return false;
   Dirty dirty(drawing_.size());
+  std::vector<bool> changed(size_t(items_.size()), false);
   const qsizetype n = std::max(drawn_.size(), items_.size());
   for (qsizetype i = 0; i < n; ++i) {
     const FrameItem *was = i < drawn_.size() ? &drawn_.at(i) : nullptr;
     const FrameItem *is = i < items_.size() ? &items_.at(i) : nullptr;
     if (was && is && *was == *is)
       continue;
+    if (is)
+      changed[size_t(i)] = true;
     for (const FrameItem *f : {was, is})
       if (f)
         for (const Box &b : markBoxes(*f))
@@ -346,15 +349,24 @@ bool SFrame::drawChanges() {
   for (const Box &b : dirty.boxes())
     for (int y = b.t; y < b.b; ++y)
       std::fill_n(reinterpret_cast<QRgb *>(drawing_.scanLine(y)) + b.l, b.r - b.l, kSurface);
-  for (const FrameItem &it : items_) {
-    const QList<Box> marks = markBoxes(it);
-    if (marks.isEmpty())
+  for (qsizetype i = 0; i < items_.size(); ++i) {
+    const FrameItem &it = items_.at(i);
+    if (it.FrameStyle == -1)
       continue;
-    const QRegion clip = dirty.within(boundsOf(marks));
+    const Box focus{it.Left - 1, it.Top - 1, it.Left + it.Width + 3, it.Top + it.Height + 3};
+    if (changed[size_t(i)]) {
+      // Its marks are all being drawn again: nothing of it needs cutting.
+      if (!it.LineStyle)
+        invertFocusRect(focus);
+      QPainter p(&drawing_);
+      drawItem(p, it);
+      continue;
+    }
+    const QRegion clip = dirty.within(boundsOf(markBoxes(it)));
     if (clip.isEmpty())
       continue;
     if (!it.LineStyle)
-      invertFocusRect(Box{it.Left - 1, it.Top - 1, it.Left + it.Width + 3, it.Top + it.Height + 3}, &dirty);
+      invertFocusRect(focus, &dirty);
     QPainter p(&drawing_);
     p.setClipRegion(clip);
     drawItem(p, it);
@@ -380,29 +392,34 @@ void SFrame::setMaskFromMarks() {
   // The painted pixels lie in the items' mark boxes: their rows, merged,
   // are read for runs of paint, one rectangle a run, in the order a region
   // keeps them.
+  // A span of a row packed in one number (row, left, right), so that
+  // sorting the numbers sorts the spans by row, then by left.
   struct Span {
-    int y, l, r;
+    quint64 key;
+    int y() const { return int(key >> 42); }
+    int l() const { return int((key >> 21) & 0x1FFFFF); }
+    int r() const { return int(key & 0x1FFFFF); }
   };
   std::vector<Span> spans;
-  const int w = drawing_.width(), h = drawing_.height();
+  const int w = std::min(drawing_.width(), 0x1FFFFF), h = drawing_.height();
   for (const FrameItem &it : items_)
     for (const Box &b : markBoxes(it)) {
       const int l = std::max(b.l, 0), r = std::min(b.r, w);
       for (int y = std::max(b.t, 0); y < std::min(b.b, h) && l < r; ++y)
-        spans.push_back({y, l, r});
+        spans.push_back({(quint64(y) << 42) | (quint64(l) << 21) | quint64(r)});
     }
-  std::sort(spans.begin(), spans.end(),
-            [](const Span &a, const Span &b) { return a.y != b.y ? a.y < b.y : a.l < b.l; });
+  std::sort(spans.begin(), spans.end(), [](const Span &a, const Span &b) { return a.key < b.key; });
   std::vector<QRect> runs;
   size_t band = 0; // where the band above this row starts in runs
   for (size_t i = 0; i < spans.size();) {
-    const int y = spans[i].y;
+    const int y = spans[i].y();
     const size_t row = runs.size();
     const QRgb *line = reinterpret_cast<const QRgb *>(drawing_.constScanLine(y));
-    while (i < spans.size() && spans[i].y == y) {
-      int l = spans[i].l, r = spans[i].r;
-      for (++i; i < spans.size() && spans[i].y == y && spans[i].l <= r; ++i)
-        r = std::max(r, spans[i].r);
+    while (i < spans.size() && spans[i].y() == y) {
+      const int l = spans[i].l();
+      int r = spans[i].r();
+      for (++i; i < spans.size() && spans[i].y() == y && spans[i].l() <= r; ++i)
+        r = std::max(r, spans[i].r());
       for (int x = l; x < r;) {
         if ((line[x] & 0x00FFFFFF) == (kSurface & 0x00FFFFFF)) {
           ++x;
