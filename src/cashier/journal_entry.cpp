@@ -482,6 +482,7 @@ ImportReport JournalEntry::importRows(bool overwrite, const QList<ImportRow> &ro
     return report;
   if (overwrite && !removeRows(1, rowCount()))
     return report; // a stored row of a closed period stays, and so does every other
+  const ClosedPeriods closed(db_);
   for (const ImportRow &in : rows) {
     Row r = newRow();
     QString misfit; // the first value of the wrong type, as the report names it
@@ -504,6 +505,11 @@ ImportReport JournalEntry::importRows(bool overwrite, const QList<ImportRow> &ro
                          .arg(type)
                    : QStringLiteral("第%1行数据类型错误，表格要求类型为%2。").arg(in.sheetRow).arg(type);
     }
+    // A row dated in a closed month could never be saved: it is left out
+    // and the report says why.
+    if (misfit.isEmpty())
+      if (const QString why = closed.refusal(r.values.at(Date)); !why.isEmpty())
+        misfit = QStringLiteral("第%1行：").arg(in.sheetRow) + why;
     if (!misfit.isEmpty()) {
       report.lines << misfit;
       continue;

@@ -371,6 +371,7 @@ TEST_F(FrmAccountBooksTest, ReadingTheBookAgainKeepsTheChosenRow) {
 }
 
 TEST_F(FrmAccountBooksTest, CommandsOpenTheirWindowsAndMarkInPlace) {
+  db().exec(QStringLiteral("UPDATE 账套设置 SET 当前期间='2017年03月'")); // no month closed
   test::FakeOpener opener;
   BookParams params;
   params.MyAcc = QStringLiteral("1002");
