@@ -3,6 +3,7 @@
 #include "cashier/book_output.h"
 #include "cashier/closed_periods.h"
 #include "cashier/ledger.h"
+#include "cashier/whole_amounts.h"
 #include "platform/db/database.h"
 #include "platform/db/sql_name.h"
 #include "platform/ui/number_format.h"
@@ -585,7 +586,14 @@ bool JournalEntry::drawGrid(PreviewEngine &engine, CurrentPrinter &printer) {
   engine.BeginReport(caption, rowCount() + 1, float(kRowHeightTwips), QString());
   int p = 0;
   for (int c : outputColumns()) {
-    engine.DrawColHeader(columns_.at(c).name, float(columns_.at(c).widthTwips), 0);
+    double width = columns_.at(c).widthTwips;
+    if (alignment(c) == 1) { // amounts print whole, as the grid shows them
+      QStringList texts;
+      for (int r = 0; r < rowCount(); ++r)
+        texts << cellText(r, c);
+      width = printedWidthWhole(width, texts);
+    }
+    engine.DrawColHeader(columns_.at(c).name, float(width), 0);
     for (int r = 0; r < rowCount(); ++r)
       engine.DrawCell(cellText(r, c), r, p, alignment(c), 0);
     ++p;
