@@ -440,6 +440,10 @@ TEST_F(TemplateFileTest, AnUntrustedFileIsCheckedBeforeAnythingIsWritten) {
       {"element table a view",
        QStringLiteral("ALTER TABLE 模板明细表 RENAME TO e; CREATE VIEW 模板明细表 AS SELECT * FROM e"),
        false},
+      // The export writes tables only: SQL the file carries is refused too.
+      {"a trigger",
+       QStringLiteral("CREATE TRIGGER 清空 AFTER INSERT ON 票据查询 BEGIN DELETE FROM 票据查询; END"), false},
+      {"a view beside the tables", QStringLiteral("CREATE VIEW 别看 AS SELECT 1"), false},
       {"a text longer than its column",
        QStringLiteral("UPDATE 票据模板表 SET 打印机名称 = replace(hex(zeroblob(128)), '0', 'x')"), false},
       {"a text as long as its column",
@@ -487,6 +491,14 @@ TEST_F(TemplateFileTest, AnUntrustedFileIsCheckedBeforeAnythingIsWritten) {
       ASSERT_TRUE(TemplateLibrary::DeleteTemplate(db(), kName));
     }
   }
+
+  // What the file carries besides its tables is named.
+  const QString carrying = folder.file(QStringLiteral("carrying.T17"));
+  ASSERT_TRUE(QFile::copy(good, carrying));
+  alterFile(carrying,
+            QStringLiteral("CREATE TRIGGER 清空 AFTER INSERT ON 票据查询 BEGIN DELETE FROM 票据查询; END"));
+  EXPECT_EQ(library::importTemplateFile(db(), carrying, kFolder).error,
+            QStringLiteral("模板文件中有本系统不会建立的触发器“清空”，可能已被其他程序改动，不能导入。"));
 
   // A file of another kind is refused before the name question, so the
   // template of that name stays.
