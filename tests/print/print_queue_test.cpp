@@ -200,5 +200,41 @@ TEST_F(QueuePrinting, SideFeedOnAPrinterWithABorderIsCheckedFromThePrintableArea
   EXPECT_NEAR(words[0].left, kBorder + 50, 0.05);
 }
 
+// Side feed on a printer whose border is wider at head and foot than at the
+// sides: the turned sheet's printable corner is the portrait border turned
+// with it, and every feed places the bill from there, not from the portrait
+// margins Qt keeps.
+TEST_F(QueuePrinting, SideFeedPlacesFromTheTurnedSheetsPrintableCorner) {
+  constexpr double kSide = 6.35, kHead = 12.70;
+  ASSERT_TRUE(cups.addQueue(QStringLiteral("Uneven"), QMarginsF(kSide, kHead, kSide, kHead), false))
+      << cups.why().toStdString();
+  bill.DeviceName = QStringLiteral("Uneven");
+  bill.Orientation = 2;
+  bill.MoveRight = 1.5f;
+  bill.MoveDown = 2;
+  struct Feed {
+    const char *position;
+    double offset; // the sheet's 210 mm less the bill's 101.6
+  };
+  for (const Feed &feed : {Feed{"靠左", 108.4}, Feed{"居中", 54}, Feed{"靠右", 0}}) {
+    SCOPED_TRACE(feed.position);
+    bill.PaperPosition = QString::fromUtf8(feed.position);
+    DocumentPrinter out(bill, *printer);
+    ASSERT_TRUE(out.PrintDoc());
+    EXPECT_TRUE(ui.messageTexts().isEmpty()) << ui.messageTexts().join(QLatin1Char('\n')).toStdString();
+    ASSERT_TRUE(cups.waitUntilDone(QStringLiteral("Uneven"))) << cups.why().toStdString();
+    const QString job = cups.outputOf(QStringLiteral("Uneven"));
+    const QList<QSizeF> sheets = test::pdfPageSizes(job);
+    ASSERT_EQ(sheets.size(), 1);
+    EXPECT_NEAR(sheets[0].width(), 297, 0.1);
+    EXPECT_NEAR(sheets[0].height(), 210, 0.1);
+    const QList<PdfWord> words = test::pdfWords(job);
+    ASSERT_EQ(words.size(), 1);
+    EXPECT_NEAR(words[0].left, kHead + 1.5 + 50, 0.05);
+    EXPECT_NEAR(words[0].top, kSide + 2 + feed.offset + 30, 0.05);
+    QFile::remove(job);
+  }
+}
+
 } // namespace
 } // namespace tq

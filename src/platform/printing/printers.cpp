@@ -109,6 +109,17 @@ QMarginsF printableMarginsMm(const PrintSetup &setup) {
   return printer.pageLayout().margins(QPageLayout::Millimeter);
 }
 
+QMarginsF sheetBorderMm(const PrintSetup &setup) {
+  PrintSetup portrait = setup;
+  portrait.orientation = QPageLayout::Portrait;
+  const QMarginsF m = printableMarginsMm(portrait);
+  if (setup.orientation != QPageLayout::Landscape)
+    return m;
+  // Turned counter-clockwise: the portrait foot becomes the left edge, the
+  // portrait left edge the top.
+  return QMarginsF(m.bottom(), m.left(), m.top(), m.right());
+}
+
 QString jobRefusal(const QPrinter &printer) {
   if (const auto *queue = dynamic_cast<const QueueJobPrinter *>(&printer))
     return queue->refusal();

@@ -31,6 +31,11 @@ std::unique_ptr<QPrinter> openInstalledPrinter(const PrintSetup &setup);
 // start at the paper's corner. None for the PDF printer and for a printer
 // the print system does not know.
 QMarginsF printableMarginsMm(const PrintSetup &setup);
+// The paper's unprintable border as the sheet lies in the set-up's
+// orientation, mm: a landscape sheet is the portrait one turned a quarter
+// counter-clockwise, so its border is the portrait one turned with it. Qt
+// keeps the portrait margins when the layout turns; this does not.
+QMarginsF sheetBorderMm(const PrintSetup &setup);
 
 // Why a job on this printer cannot begin (its queue refuses jobs, the print
 // system does not answer); empty when it can.
