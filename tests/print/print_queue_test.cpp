@@ -128,17 +128,48 @@ TEST_F(QueuePrinting, ABillTheQueueRefusesIsToldAndNotPrinted) {
   EXPECT_EQ(cups.jobsOf(QStringLiteral("Office")).size(), 1);
 }
 
-// The print system going down while a run is written: the run is told as
-// failed when it is handed over, and counts as not printed.
-TEST_F(QueuePrinting, ARunThePrintSystemDidNotTakeIsTold) {
+// What befalls the print system while a run is written is told when the
+// run is handed over, in the clerk's words with what to do, and the run
+// counts as not printed.
+TEST_F(QueuePrinting, ARunThePrintSystemDidNotTakeIsToldWhyAndWhatToDo) {
+  struct Case {
+    const char *what;
+    std::function<void(test::CupsScheduler &)> befall;
+    QString told;
+  };
+  const auto lp = [](const QStringList &args) {
+    return [args](test::CupsScheduler &cups) {
+      ASSERT_TRUE(cups.run(args.first(), args.mid(1))) << cups.why().toStdString();
+    };
+  };
+  const QString office = QStringLiteral("打印机“Office”打印失败：");
+  const Case cases[] = {
+      {"the scheduler stopped", [](test::CupsScheduler &cups) { cups.stop(); },
+       office +
+           QStringLiteral(
+               "连接不上打印服务（CUPS），它可能没有运行，请启动打印服务或请系统管理员检查后重新打印。")},
+      {"the queue removed", lp({QStringLiteral("lpadmin"), QStringLiteral("-x"), QStringLiteral("Office")}),
+       office + QStringLiteral("打印系统中已没有这台打印机，请在打印设置中重新选择打印机后重新打印。")},
+      {"the queue rejecting jobs", lp({QStringLiteral("cupsreject"), QStringLiteral("Office")}),
+       office + QStringLiteral("打印机不接受新的打印作业，请在打印机管理中让它接受作业后重新打印。")},
+      {"this user denied the queue",
+       lp({QStringLiteral("lpadmin"), QStringLiteral("-p"), QStringLiteral("Office"), QStringLiteral("-u"),
+           QStringLiteral("deny:root,%1").arg(qEnvironmentVariable("USER"))}),
+       office + QStringLiteral("没有在这台打印机上打印的权限，请系统管理员允许后重新打印。")},
+  };
   makeRun(40);
-  DocumentPrinter out(run, *printer);
-  out.progressDelayMs = 0;
-  whenProgressShows([this](QProgressDialog &) { cups.stop(); });
-  ui.answer(MsgAnswer::Ok);
-  EXPECT_FALSE(out.PrintDoc());
-  const QString told = ui.lastMessage().text;
-  EXPECT_TRUE(told.startsWith(QStringLiteral("打印机“Office”打印失败（"))) << told.toStdString();
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.what);
+    test::CupsScheduler own;
+    ASSERT_TRUE(own.started()) << own.why().toStdString();
+    ASSERT_TRUE(own.addQueue(QStringLiteral("Office"))) << own.why().toStdString();
+    DocumentPrinter out(run, *printer);
+    out.progressDelayMs = 0;
+    whenProgressShows([&](QProgressDialog &) { c.befall(own); });
+    ui.answer(MsgAnswer::Ok);
+    EXPECT_FALSE(out.PrintDoc());
+    EXPECT_EQ(ui.lastMessage().text.toStdString(), c.told.toStdString());
+  }
 }
 
 // A long run shows the pages written of all and may be cancelled: told,

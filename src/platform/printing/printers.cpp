@@ -133,14 +133,14 @@ QString endPrintJob(QPainter &painter, QPrinter &printer) {
   if (auto *pdf = dynamic_cast<PdfFilePrinter *>(&printer))
     return pdf->finish();
   if (!ended || printer.printerState() == QPrinter::Error || printer.printerState() == QPrinter::Aborted)
-    return QStringLiteral("打印作业没有完成");
+    return QStringLiteral("打印作业没有完成，请检查打印机后重新打印");
   return {};
 }
 
 QString failedPrintMessage(const QString &printer, const QString &reason) {
   if (reason.isEmpty())
     return QStringLiteral("打印机“%1”打印失败，请检查打印机后重新打印。").arg(printer);
-  return QStringLiteral("打印机“%1”打印失败（%2），请检查打印机后重新打印。").arg(printer, reason);
+  return QStringLiteral("打印机“%1”打印失败：%2。").arg(printer, reason);
 }
 
 } // namespace tq::printing

@@ -46,7 +46,7 @@ QString jobRefusal(const QPrinter &printer);
 // has answered empty.
 QString endPrintJob(QPainter &painter, QPrinter &printer);
 // What the user is told of a job that failed on the printer, with the
-// reason when there is one.
+// reason when there is one; a reason says what went wrong and what to do.
 QString failedPrintMessage(const QString &printer, const QString &reason = QString());
 
 } // namespace tq::printing
