@@ -3,14 +3,17 @@
 #include <QColorSpace>
 #include <QDir>
 #include <QFile>
+#include <QtEndian>
 
 #include <fcntl.h>
+#include <libdeflate.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <limits>
+#include <memory>
 
 namespace tq {
 
@@ -220,6 +223,116 @@ QByteArray pictureContentKey(const QImage &image) {
   return key;
 }
 
+namespace {
+
+// Marks pixels of two colours packed a bit each; qCompress's form starts
+// with the length, which is never this large for a picture.
+constexpr quint32 kTwoColours = 0xFF324331u;
+
+// A picture's pixels of 32 bits in at most two colours (a code, a drawn
+// rule): a bit each, far quicker than compressing them and as small.
+QByteArray packTwoColours(const char *data, qsizetype size) {
+  if (size % 4 != 0 || size / 4 > qsizetype(std::numeric_limits<quint32>::max()))
+    return {};
+  const qsizetype n = size / 4;
+  quint32 colour[2] = {};
+  int found = 0;
+  for (qsizetype i = 0; i < n; ++i) {
+    quint32 p;
+    std::memcpy(&p, data + 4 * i, 4);
+    if ((found > 0 && p == colour[0]) || (found > 1 && p == colour[1]))
+      continue;
+    if (found == 2)
+      return {};
+    colour[found++] = p;
+  }
+  QByteArray packed(qsizetype(16) + (n + 7) / 8, '\0');
+  char *out = packed.data();
+  std::memcpy(out, &kTwoColours, 4);
+  const quint32 count = quint32(n);
+  std::memcpy(out + 4, &count, 4);
+  std::memcpy(out + 8, colour, 8);
+  uchar *bits = reinterpret_cast<uchar *>(out + 16);
+  for (qsizetype i = 0; i < n; ++i) {
+    quint32 p;
+    std::memcpy(&p, data + 4 * i, 4);
+    if (found == 2 && p == colour[1])
+      bits[i / 8] |= uchar(1u << (i % 8));
+  }
+  return packed;
+}
+
+// Kept compressed: a code or a drawn picture is mostly runs of one colour.
+// Packed as qCompress packs (the length first, big-endian, then a zlib
+// stream) by libdeflate, several times as quick at its quickest level.
+// Empty when it cannot be packed.
+QByteArray packPixels(const char *data, qsizetype size, int depth) {
+  if (depth == 32)
+    if (QByteArray two = packTwoColours(data, size); !two.isEmpty())
+      return two;
+  struct Free {
+    void operator()(libdeflate_compressor *c) const { libdeflate_free_compressor(c); }
+  };
+  thread_local std::unique_ptr<libdeflate_compressor, Free> compressor(libdeflate_alloc_compressor(1));
+  if (!compressor || size < 0 || quint64(size) > std::numeric_limits<quint32>::max())
+    return {};
+  const std::size_t bound = libdeflate_zlib_compress_bound(compressor.get(), std::size_t(size));
+  QByteArray packed(qsizetype(4 + bound), Qt::Uninitialized);
+  qToBigEndian(quint32(size), packed.data());
+  const std::size_t written =
+      libdeflate_zlib_compress(compressor.get(), data, std::size_t(size), packed.data() + 4, bound);
+  if (written == 0)
+    return {};
+  packed.truncate(qsizetype(4 + written));
+  return packed;
+}
+
+// The pixels packPixels packed; empty when they cannot be read back.
+QByteArray unpackPixels(const char *data, qsizetype size) {
+  quint32 mark = 0;
+  if (size >= 16)
+    std::memcpy(&mark, data, 4);
+  if (mark != kTwoColours)
+    return qUncompress(reinterpret_cast<const uchar *>(data), size);
+  quint32 count = 0, colour[2] = {};
+  std::memcpy(&count, data + 4, 4);
+  std::memcpy(colour, data + 8, 8);
+  if (size != 16 + (qsizetype(count) + 7) / 8)
+    return {};
+  QByteArray pixels(qsizetype(count) * 4, Qt::Uninitialized);
+  const uchar *bits = reinterpret_cast<const uchar *>(data + 16);
+  for (qsizetype i = 0; i < qsizetype(count); ++i)
+    std::memcpy(pixels.data() + 4 * i, &colour[(bits[i / 8] >> (i % 8)) & 1], 4);
+  return pixels;
+}
+
+} // namespace
+
+QByteArray packedPixelsOf(const QImage &image) {
+  const qsizetype line = (qsizetype(image.width()) * image.depth() + 7) / 8;
+  QByteArray pixels;
+  pixels.reserve(line * image.height());
+  for (int y = 0; y < image.height(); ++y)
+    pixels.append(reinterpret_cast<const char *>(image.constScanLine(y)), line);
+  return packPixels(pixels.constData(), pixels.size(), image.depth());
+}
+
+bool sameContent(const QImage &a, const QImage &b) {
+  const auto plain = [](const QImage &i) {
+    return !i.isNull() && !i.colorSpace().isValid() && i.textKeys().isEmpty();
+  };
+  if (!plain(a) || !plain(b) || a.format() != b.format() || a.size() != b.size() ||
+      a.dotsPerMeterX() != b.dotsPerMeterX() || a.dotsPerMeterY() != b.dotsPerMeterY() ||
+      a.offset() != b.offset() || a.devicePixelRatio() != b.devicePixelRatio() ||
+      a.colorTable() != b.colorTable())
+    return false;
+  const std::size_t line = (std::size_t(a.width()) * std::size_t(a.depth()) + 7) / 8;
+  for (int y = 0; y < a.height(); ++y)
+    if (std::memcmp(a.constScanLine(y), b.constScanLine(y), line) != 0)
+      return false;
+  return true;
+}
+
 PageFile::PageFile(const QString &in) : folder(in.isEmpty() ? QDir::tempPath() : in) {}
 
 PageFile::~PageFile() {
@@ -349,10 +462,8 @@ std::int32_t PageFile::imageId(const QImage &image, QByteArray &batch, std::vect
       std::memcpy(packed.data() + y * line, image.constScanLine(y), std::size_t(line));
     pixels = packed.constData();
   }
-  // Kept compressed: a code or a drawn picture is mostly runs of one colour.
   // One the compressor cannot take stays in memory.
-  const QByteArray packedPixels =
-      heldInMemory ? QByteArray() : qCompress(reinterpret_cast<const uchar *>(pixels), pixelBytes, 1);
+  const QByteArray packedPixels = heldInMemory ? QByteArray() : packPixels(pixels, pixelBytes, image.depth());
   const std::int32_t id = std::int32_t(images.size());
   images.push_back({});
   imageOfKey.insert(image.cacheKey(), id);
@@ -422,7 +533,7 @@ QImage PageFile::image(std::int32_t id, bool *ok) {
       QByteArray pixels;
       if (good) {
         const qsizetype packedBytes = r.left();
-        pixels = qUncompress(reinterpret_cast<const uchar *>(r.at()), packedBytes);
+        pixels = unpackPixels(r.at(), packedBytes);
         good = pixels.size() == line * image.height();
       }
       for (int y = 0; good && y < image.height(); ++y)
