@@ -232,33 +232,33 @@ constexpr quint32 kTwoColours = 0xFF324331u;
 // A picture's pixels of 32 bits in at most two colours (a code, a drawn
 // rule): a bit each, far quicker than compressing them and as small.
 QByteArray packTwoColours(const char *data, qsizetype size) {
-  if (size % 4 != 0 || size / 4 > qsizetype(std::numeric_limits<quint32>::max()))
+  if (size <= 0 || size % 4 != 0 || size / 4 > qsizetype(std::numeric_limits<quint32>::max()))
     return {};
   const qsizetype n = size / 4;
+  QByteArray packed(qsizetype(16) + (n + 7) / 8, '\0');
+  uchar *bits = reinterpret_cast<uchar *>(packed.data() + 16);
   quint32 colour[2] = {};
-  int found = 0;
+  std::memcpy(&colour[0], data, 4);
+  bool second = false;
+  // One pass: the third colour met ends it (a drawn picture, a photo).
   for (qsizetype i = 0; i < n; ++i) {
     quint32 p;
     std::memcpy(&p, data + 4 * i, 4);
-    if ((found > 0 && p == colour[0]) || (found > 1 && p == colour[1]))
+    if (p == colour[0])
       continue;
-    if (found == 2)
+    if (!second) {
+      colour[1] = p;
+      second = true;
+    } else if (p != colour[1]) {
       return {};
-    colour[found++] = p;
+    }
+    bits[i / 8] |= uchar(1u << (i % 8));
   }
-  QByteArray packed(qsizetype(16) + (n + 7) / 8, '\0');
   char *out = packed.data();
   std::memcpy(out, &kTwoColours, 4);
   const quint32 count = quint32(n);
   std::memcpy(out + 4, &count, 4);
   std::memcpy(out + 8, colour, 8);
-  uchar *bits = reinterpret_cast<uchar *>(out + 16);
-  for (qsizetype i = 0; i < n; ++i) {
-    quint32 p;
-    std::memcpy(&p, data + 4 * i, 4);
-    if (found == 2 && p == colour[1])
-      bits[i / 8] |= uchar(1u << (i % 8));
-  }
   return packed;
 }
 
@@ -266,10 +266,7 @@ QByteArray packTwoColours(const char *data, qsizetype size) {
 // Packed as qCompress packs (the length first, big-endian, then a zlib
 // stream) by libdeflate, several times as quick at its quickest level.
 // Empty when it cannot be packed.
-QByteArray packPixels(const char *data, qsizetype size, int depth) {
-  if (depth == 32)
-    if (QByteArray two = packTwoColours(data, size); !two.isEmpty())
-      return two;
+QByteArray compressPixels(const char *data, qsizetype size) {
   struct Free {
     void operator()(libdeflate_compressor *c) const { libdeflate_free_compressor(c); }
   };
@@ -285,6 +282,13 @@ QByteArray packPixels(const char *data, qsizetype size, int depth) {
     return {};
   packed.truncate(qsizetype(4 + written));
   return packed;
+}
+
+QByteArray packPixels(const char *data, qsizetype size, int depth) {
+  if (depth == 32)
+    if (QByteArray two = packTwoColours(data, size); !two.isEmpty())
+      return two;
+  return compressPixels(data, size);
 }
 
 // The pixels packPixels packed; empty when they cannot be read back.
@@ -307,6 +311,22 @@ QByteArray unpackPixels(const char *data, qsizetype size) {
 }
 
 } // namespace
+
+// The content key of a picture packed in two colours: its shape and two
+// sums of its packed bytes, apart from every key pictureContentKey makes.
+static QByteArray twoColourKey(const QImage &image, const QByteArray &packed) {
+  const std::int32_t shape[] = {
+      std::int32_t(image.format()), image.width(),      image.height(),    image.dotsPerMeterX(),
+      image.dotsPerMeterY(),        image.offset().x(), image.offset().y()};
+  const double ratio = image.devicePixelRatio();
+  const quint64 sums[2] = {checkOf(packed.constData(), std::size_t(packed.size())),
+                           quint64(qHashBits(packed.constData(), std::size_t(packed.size()), 0x2545f491))};
+  QByteArray key("2", 1);
+  key.append(reinterpret_cast<const char *>(shape), sizeof shape);
+  key.append(reinterpret_cast<const char *>(&ratio), sizeof ratio);
+  key.append(reinterpret_cast<const char *>(sums), sizeof sums);
+  return key;
+}
 
 QByteArray packedPixelsOf(const QImage &image) {
   const qsizetype line = (qsizetype(image.width()) * image.depth() + 7) / 8;
@@ -443,17 +463,6 @@ std::int32_t PageFile::imageId(const QImage &image, QByteArray &batch, std::vect
                                image.offset().x(),           image.offset().y()};
   const QList<QRgb> colours = image.colorTable();
   const qsizetype tableBytes = colours.size() * qsizetype(sizeof(QRgb));
-  // A picture drawn anew with the same pixels (a record's picture that is
-  // the same on every record) is the one written before.
-  const QByteArray content = heldInMemory ? QByteArray() : pictureContentKey(image);
-  if (!content.isEmpty()) {
-    const auto same = imageOfContent.constFind(content);
-    if (same != imageOfContent.cend()) {
-      imageOfKey.insert(image.cacheKey(), *same);
-      keepShared(*same, image);
-      return *same;
-    }
-  }
   QByteArray packed;
   const char *pixels = reinterpret_cast<const char *>(image.constBits());
   if (!heldInMemory && image.bytesPerLine() != line) {
@@ -462,8 +471,26 @@ std::int32_t PageFile::imageId(const QImage &image, QByteArray &batch, std::vect
       std::memcpy(packed.data() + y * line, image.constScanLine(y), std::size_t(line));
     pixels = packed.constData();
   }
+  // A code's two colours pack at once, and its key is then worked out from
+  // the few packed bytes instead of every pixel.
+  QByteArray packedPixels =
+      heldInMemory || image.depth() != 32 ? QByteArray() : packTwoColours(pixels, pixelBytes);
+  // A picture drawn anew with the same pixels (a record's picture that is
+  // the same on every record) is the one written before.
+  const QByteArray content = heldInMemory             ? QByteArray()
+                             : packedPixels.isEmpty() ? pictureContentKey(image)
+                                                      : twoColourKey(image, packedPixels);
+  if (!content.isEmpty()) {
+    const auto same = imageOfContent.constFind(content);
+    if (same != imageOfContent.cend()) {
+      imageOfKey.insert(image.cacheKey(), *same);
+      keepShared(*same, image);
+      return *same;
+    }
+  }
   // One the compressor cannot take stays in memory.
-  const QByteArray packedPixels = heldInMemory ? QByteArray() : packPixels(pixels, pixelBytes, image.depth());
+  if (!heldInMemory && packedPixels.isEmpty())
+    packedPixels = compressPixels(pixels, pixelBytes);
   const std::int32_t id = std::int32_t(images.size());
   images.push_back({});
   imageOfKey.insert(image.cacheKey(), id);
