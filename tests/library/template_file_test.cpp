@@ -155,7 +155,12 @@ protected:
   QString exportTemplate(const QString &name = kName, const QString &file = QStringLiteral("out")) {
     lib.select(0, 0, name);
     const QString path = folder.file(file);
-    ui->answerSaveFile(path).answer(MsgAnswer::Ok);
+    // A file already there under the completed name is replaced on Yes.
+    const bool there = QFileInfo::exists(path + QStringLiteral(".T17"));
+    ui->answerSaveFile(path);
+    if (there)
+      ui->answer(MsgAnswer::Yes);
+    ui->answer(MsgAnswer::Ok);
     EXPECT_TRUE(lib.runCommand(QStringLiteral("导出模板")));
     EXPECT_EQ(ui->lastMessage().text, QStringLiteral("导出模板成功！"));
     return path + QStringLiteral(".T17");
@@ -275,11 +280,47 @@ TEST_F(TemplateFileTest, RefusalsAndFailuresOfExportAndImport) {
   EXPECT_EQ(QDir(folder.path()).entryList({QStringLiteral("*.tmp")}, QDir::Files | QDir::Hidden),
             QStringList());
 
-  // The open account set is never replaced by an export.
+  // The open account set is never replaced by an export: picked in the
+  // dialog it is a name without ".T17", which gets it; handed on as it is,
+  // it is refused before anything is written.
+  const QByteArray accountSetBytes = test::fileBytes(pathA);
   ui->answerSaveFile(pathA);
   runToMessage(QStringLiteral("导出模板"));
   EXPECT_EQ(ui->lastMessage().text, QStringLiteral("导出模板失败！"));
+  EXPECT_FALSE(QFileInfo::exists(pathA + QStringLiteral(".T17")));
+  QString error;
+  EXPECT_FALSE(library::exportTemplateFile(db(), kName, pathA, &error));
+  EXPECT_EQ(error, QStringLiteral("不能覆盖正在使用的文件。"));
+  EXPECT_EQ(test::fileBytes(pathA), accountSetBytes);
   EXPECT_TRUE(db().scalar(QStringLiteral("SELECT COUNT(*) FROM 票据模板表")).isValid());
+}
+
+// The dialog proposes the whole template name (a "/" or "\\" made "_"), and a
+// name with a dot of its own still gets ".T17": the file imports again.
+TEST_F(TemplateFileTest, AnExportedFileIsNamedAfterTheWholeTemplateAndEndsInT17) {
+  struct Case {
+    QString name, proposed;
+  } cases[] = {
+      {QStringLiteral("HM2.5"), QStringLiteral("HM2.5")},
+      {QStringLiteral("a/b\\c:*?<>|"), QStringLiteral("a_b_c:*?<>|")},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name.toStdString());
+    openAccountSet(pathA);
+    makeTemplate(c.name);
+    lib.select(0, 0, c.name);
+    ui->answerSaveFile(folder.file(c.proposed)).answer(MsgAnswer::Ok);
+    EXPECT_TRUE(lib.runCommand(QStringLiteral("导出模板")));
+    EXPECT_EQ(ui->shown().at(ui->shown().size() - 2).initialPath, c.proposed);
+    EXPECT_EQ(ui->lastMessage().text, QStringLiteral("导出模板成功！"));
+    const QString file = folder.file(c.proposed + QStringLiteral(".T17"));
+    ASSERT_TRUE(QFileInfo(file).isFile());
+    EXPECT_FALSE(QFileInfo::exists(folder.file(c.proposed)));
+    openAccountSet(pathB);
+    importFiles({file});
+    EXPECT_EQ(ui->lastMessage().text, QStringLiteral("导入模板成功！"));
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM 票据模板表 WHERE 票据模板名称 = ?"), {c.name}), 1);
+  }
 }
 
 TEST_F(TemplateFileTest, ImportOverAnExistingTemplateAsksAndReplacesInOneStep) {
