@@ -235,25 +235,39 @@ QByteArray packTwoColours(const char *data, qsizetype size) {
   if (size <= 0 || size % 4 != 0 || size / 4 > qsizetype(std::numeric_limits<quint32>::max()))
     return {};
   const qsizetype n = size / 4;
-  QByteArray packed(qsizetype(16) + (n + 7) / 8, '\0');
-  uchar *bits = reinterpret_cast<uchar *>(packed.data() + 16);
-  quint32 colour[2] = {};
-  std::memcpy(&colour[0], data, 4);
-  bool second = false;
-  // One pass: the third colour met ends it (a drawn picture, a photo).
-  for (qsizetype i = 0; i < n; ++i) {
+  const auto pixel = [data](qsizetype i) {
     quint32 p;
     std::memcpy(&p, data + 4 * i, 4);
-    if (p == colour[0])
-      continue;
-    if (!second) {
+    return p;
+  };
+  quint32 colour[2] = {pixel(0), pixel(0)};
+  for (qsizetype i = 1; i < n; ++i)
+    if (const quint32 p = pixel(i); p != colour[0]) {
       colour[1] = p;
-      second = true;
-    } else if (p != colour[1]) {
-      return {};
+      break;
     }
-    bits[i / 8] |= uchar(1u << (i % 8));
+  QByteArray packed(qsizetype(16) + (n + 7) / 8, '\0');
+  uchar *bits = reinterpret_cast<uchar *>(packed.data() + 16);
+  // Eight pixels to a byte, without a branch: a third colour is only told
+  // at the end.
+  bool third = false;
+  qsizetype i = 0;
+  for (; i + 8 <= n; i += 8) {
+    uchar byte = 0;
+    for (int k = 0; k < 8; ++k) {
+      const quint32 p = pixel(i + k);
+      byte |= uchar((p != colour[0]) << k);
+      third |= (p != colour[0]) & (p != colour[1]);
+    }
+    bits[i / 8] = byte;
   }
+  for (; i < n; ++i) {
+    const quint32 p = pixel(i);
+    bits[i / 8] |= uchar((p != colour[0]) << (i % 8));
+    third |= (p != colour[0]) & (p != colour[1]);
+  }
+  if (third)
+    return {};
   char *out = packed.data();
   std::memcpy(out, &kTwoColours, 4);
   const quint32 count = quint32(n);
