@@ -182,6 +182,40 @@ TEST_F(ImportTest, QueryRecordsAreCheckedByFieldType) {
   EXPECT_EQ(rs.value(0, rs.fieldIndex("日期")).toString().left(10), "2017-01-02");
 }
 
+// A computed amount shows in a text column with the digits the sheet shows
+// and reaches a number column as the number itself.
+TEST_F(ImportTest, ComputedNumbersArriveAsTheSheetShowsThemExceptInNumberColumns) {
+  ASSERT_TRUE(db().exec("CREATE TABLE 票据查询_支票 (ID INTEGER PRIMARY KEY, 收款人 TEXT(50), 金额 DOUBLE)"));
+  db::Recordset rs;
+  ASSERT_TRUE(rs.open(db(), "SELECT * FROM 票据查询_支票"));
+  workbook::Sheet sheet("s");
+  sheet.setText(0, 0, "收款人");
+  sheet.setText(0, 1, "金额");
+  const double amounts[] = {100 * 1.13, 7092.450000000001, 1e20};
+  for (int r = 0; r < 3; ++r) {
+    sheet.setNumber(r + 1, 0, amounts[r]);
+    sheet.setNumber(r + 1, 1, amounts[r]);
+  }
+  workbook::Workbook book;
+  book.sheets.push_back(sheet);
+  const QString path = folder_.file("q.xls");
+  ASSERT_FALSE(workbook::WorkbookWriter::write(book, path));
+  ImportLogic logic;
+  logic.ActForm = "票据查询";
+  logic.targets = QStringList{"收款人", "金额"};
+  logic.recordset = &rs;
+  ASSERT_TRUE(logic.OpenWorkbook(path));
+  logic.detectHeader();
+  logic.MatchColumns();
+  ASSERT_TRUE(logic.runImport(false));
+  ASSERT_EQ(rs.recordCount(), 3) << logic.report.join('\n').toStdString();
+  const char *shown[] = {"113", "7092.45", "1e+20"};
+  for (int r = 0; r < 3; ++r) {
+    EXPECT_EQ(rs.value(r, rs.fieldIndex("收款人")).toString(), shown[r]);
+    EXPECT_EQ(rs.value(r, rs.fieldIndex("金额")).toDouble(), amounts[r]);
+  }
+}
+
 // A text longer than its column refuses its row in the import report; the
 // rows imported then save.
 TEST_F(ImportTest, ATextLongerThanItsColumnRefusesItsRowWhenImported) {
