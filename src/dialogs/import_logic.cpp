@@ -30,7 +30,9 @@ bool ImportLogic::OpenWorkbook(const QString &path) {
     return false;
   }
   if (!read.ok() || read.workbook.sheets.empty()) {
-    ui::warn(QStringLiteral("打开文件失败！"));
+    // The reader's reason, so that the clerk knows what is wrong with the file.
+    const QString why = read.ok() ? QStringLiteral("工作簿中没有工作表。") : read.error.message;
+    ui::warn(QStringLiteral("打开文件失败！\n") + why);
     return false;
   }
   path_ = path;

@@ -347,7 +347,8 @@ TEST_F(ImportTest, TheWizardWalksItsPages) {
   // A file that is not a workbook.
   ui->answer(MsgAnswer::Ok);
   dialog.pathEdit()->setText(folder_.write("x.xlsx", "PK\x03\x04 not a workbook"));
-  EXPECT_EQ(ui->messages().back().text, "打开文件失败！");
+  // The refusal says why.
+  EXPECT_EQ(ui->messages().back().text, "打开文件失败！\nx.xlsx：文件不是 Excel 97-2003 工作簿。");
   EXPECT_FALSE(dialog.nextButton()->isEnabled());
   dialog.pathEdit()->setText(writeBook());
   ASSERT_TRUE(dialog.nextButton()->isEnabled());
