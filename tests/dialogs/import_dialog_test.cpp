@@ -34,6 +34,21 @@ protected:
     EXPECT_FALSE(workbook::WorkbookWriter::write(book, path));
     return path;
   }
+  // Imports the sheet, its first row the titles, into the query records rs.
+  void importIntoQuery(const workbook::Sheet &sheet, db::Recordset &rs, const QStringList &targets,
+                       ImportLogic &logic) {
+    workbook::Workbook book;
+    book.sheets.push_back(sheet);
+    const QString path = folder_.file("q.xls");
+    ASSERT_FALSE(workbook::WorkbookWriter::write(book, path));
+    logic.ActForm = "票据查询";
+    logic.targets = targets;
+    logic.recordset = &rs;
+    ASSERT_TRUE(logic.OpenWorkbook(path));
+    logic.detectHeader();
+    logic.MatchColumns();
+    ASSERT_TRUE(logic.runImport(false));
+  }
   test::TempFolder folder_;
 };
 
@@ -162,18 +177,10 @@ TEST_F(ImportTest, QueryRecordsAreCheckedByFieldType) {
     for (int c = 0; c < 3; ++c)
       if (!cells.at(r).at(c).isEmpty())
         sheet.setText(r, c, cells.at(r).at(c));
-  workbook::Workbook book;
-  book.sheets.push_back(sheet);
-  const QString path = folder_.file("q.xls");
-  ASSERT_FALSE(workbook::WorkbookWriter::write(book, path));
   ImportLogic logic;
-  logic.ActForm = "票据查询";
-  logic.targets = QStringList{"收款人", "金额", "日期"};
-  logic.recordset = &rs;
-  ASSERT_TRUE(logic.OpenWorkbook(path));
-  logic.detectHeader();
-  logic.MatchColumns();
-  ASSERT_TRUE(logic.runImport(false));
+  importIntoQuery(sheet, rs, {"收款人", "金额", "日期"}, logic);
+  if (HasFatalFailure())
+    return;
   EXPECT_EQ(logic.report,
             (QStringList{"正在导入第1行    成功！", "第2行第2列数据类型错误，表格要求类型为数字类型。",
                          "第3行第3列数据类型错误，表格要求类型为日期类型。", "正在导入第4行    成功！"}));
@@ -196,18 +203,10 @@ TEST_F(ImportTest, ComputedNumbersArriveAsTheSheetShowsThemExceptInNumberColumns
     sheet.setNumber(r + 1, 0, amounts[r]);
     sheet.setNumber(r + 1, 1, amounts[r]);
   }
-  workbook::Workbook book;
-  book.sheets.push_back(sheet);
-  const QString path = folder_.file("q.xls");
-  ASSERT_FALSE(workbook::WorkbookWriter::write(book, path));
   ImportLogic logic;
-  logic.ActForm = "票据查询";
-  logic.targets = QStringList{"收款人", "金额"};
-  logic.recordset = &rs;
-  ASSERT_TRUE(logic.OpenWorkbook(path));
-  logic.detectHeader();
-  logic.MatchColumns();
-  ASSERT_TRUE(logic.runImport(false));
+  importIntoQuery(sheet, rs, {"收款人", "金额"}, logic);
+  if (HasFatalFailure())
+    return;
   ASSERT_EQ(rs.recordCount(), 3) << logic.report.join('\n').toStdString();
   const char *shown[] = {"113", "7092.45", "1e+20"};
   for (int r = 0; r < 3; ++r) {
