@@ -194,16 +194,19 @@ TEST(QuickPngTest, PaletteAlphasAsQtsReaderTakesThem) {
       appendChunk(extra, type, body);
     return base.left(afterAlphas) + extra + base.mid(afterAlphas);
   };
+  // The picture's tRNS (two alphas) in place of the one given.
+  const auto alphas = [](QByteArray png, const QByteArray &body) {
+    png.replace(png.indexOf("tRNS") - 4, 14, QByteArray());
+    QByteArray chunk;
+    appendChunk(chunk, "tRNS", body);
+    return png.insert(png.indexOf("IDAT") - 4, chunk);
+  };
   const std::pair<const char *, QByteArray> cases[] = {
       {"a second tRNS", with({{"quXk", "?"}, {"tRNS", QByteArray("\x10\x20\x30", 3)}})},
-      {"a tRNS longer than the palette",
-       [&] {
-         QByteArray png = with({});
-         png.replace(png.indexOf("tRNS") - 4, 14, QByteArray());
-         QByteArray long5;
-         appendChunk(long5, "tRNS", QByteArray("\x40\x50\x60\x70\x80", 5));
-         return png.insert(png.indexOf("IDAT") - 4, long5);
-       }()},
+      {"a tRNS longer than the palette", alphas(base, QByteArray("\x40\x50\x60\x70\x80", 5))},
+      // Of a palette of four a 1-bit picture uses two: four alphas are too many.
+      {"a tRNS longer than the palette a 1-bit picture uses",
+       alphas(makePng({3, 1}, 8, 3), QByteArray("\x00\x01\x00\x00", 4))},
       {"tRNS, an unknown chunk and tRNS again",
        with({{"tRNS", QByteArray(1, '\0')}, {"zzZz", QByteArray(3, 'z')}, {"tRNS", QByteArray()}})},
   };
