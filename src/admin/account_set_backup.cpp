@@ -1,5 +1,6 @@
 #include "admin/account_set_backup.h"
 
+#include "data/account_set_check.h"
 #include "data/account_set_schema.h"
 #include "data/names.h"
 #include "platform/db/database.h"
@@ -400,31 +401,36 @@ RestoreResult restoreBackup(const QString &backupPath, const QString &targetPath
   RestoreResult result = RestoreResult::Restored;
   {
     db::Database restored;
-    if (!restored.open(tempPath, password)) {
-      *error = QStringLiteral("备份文件中不是本系统的账套：") + restored.lastError();
+    const auto refuse = [&](const QString &why) {
+      *error = why;
       restored.close();
       removeSqliteFiles(tempPath);
       return RestoreResult::Refused;
-    }
+    };
+    if (!restored.open(tempPath, password))
+      return refuse(QStringLiteral("备份文件中不是本系统的账套：") + restored.lastError());
+    // Checked whole before any statement writes to it (a trigger it carries
+    // would run) and before it may replace anything.
+    const QString whose = QStringLiteral("备份中的账套文件");
+    if (const QString trouble = data::accountSetTrouble(restored, data::AccountSetCheck::Whole, whose);
+        !trouble.isEmpty())
+      return refuse(trouble + QStringLiteral("，不能恢复。"));
     const auto ver =
         restored.select(QStringLiteral("SELECT %1 FROM %2 LIMIT 1")
                             .arg(db::quoteName(data::col::Ver), db::quoteName(data::tbl::Version)));
-    if (!ver || ver->isEmpty()) {
-      *error = QStringLiteral("恢复的账套没有版本信息。");
-      restored.close();
-      removeSqliteFiles(tempPath);
-      return RestoreResult::Refused;
-    }
+    if (!ver || ver->isEmpty())
+      return refuse(QStringLiteral("恢复的账套没有版本信息。"));
     const QString v = ver->value(0, 0).toString();
     QString why;
     if (!UpdataAcc(restored, v, &why)) {
-      if (!why.isEmpty()) {
-        *error = why;
-        restored.close();
-        removeSqliteFiles(tempPath);
-        return RestoreResult::Refused;
-      }
+      if (!why.isEmpty())
+        return refuse(why);
       result = RestoreResult::OtherVersion;
+    } else if (v != data::kAccountSetVersion) {
+      // Upgraded: now held to the current tables and columns.
+      if (const QString trouble = data::accountSetTrouble(restored, data::AccountSetCheck::Tables, whose);
+          !trouble.isEmpty())
+        return refuse(trouble + QStringLiteral("，不能恢复。"));
     }
     restored.close();
   }

@@ -22,11 +22,6 @@ QString backupFolder(db::Database &db) {
       .toString();
 }
 
-// The save dialog adds the default extension when the user typed none.
-QString withExtension(const QString &path, const QString &extension) {
-  return QFileInfo(path).suffix().isEmpty() ? path + QLatin1Char('.') + extension : path;
-}
-
 } // namespace
 
 bool BackUpAcc() {
@@ -41,11 +36,10 @@ bool BackUpAcc() {
   const QString folder = backupFolder(db);
   const QString name = defaultBackupName(session.accountSetPath(), ui::today());
   const QString proposal = folder.isEmpty() ? name : QDir(folder).filePath(name);
-  QString path = UiService::instance().saveFileName(QStringLiteral("账套备份"),
-                                                    QStringLiteral("账套备份文件(*.B17)|*.B17"), proposal);
+  const QString path = UiService::instance().saveFilePath(
+      QStringLiteral("账套备份"), QStringLiteral("账套备份文件(*.B17)|*.B17"), proposal);
   if (path.isEmpty())
     return false;
-  path = withExtension(path, QStringLiteral("B17"));
   QString error;
   if (!writeBackup(db, path, &error)) {
     ui::error(QStringLiteral("账套备份失败！\n") + error);
@@ -69,11 +63,10 @@ QString RestoreAcc() {
       QStringLiteral("2017账套备份文件(*.B17)|*.B17|2016账套备份文件(*.PIB)|*.PIB"), folder);
   if (source.isEmpty())
     return {};
-  QString target = UiService::instance().saveFileName(
+  const QString target = UiService::instance().saveFilePath(
       QStringLiteral("恢复到..."), QStringLiteral("账套文件(*.P17)|*.P17"), proposedRestoreTarget(source));
   if (target.isEmpty())
     return {};
-  target = withExtension(target, QStringLiteral("P17"));
   QString error;
   switch (restoreBackup(source, target, Settings::current().accountSetPassword, &error)) {
   case RestoreResult::Refused:

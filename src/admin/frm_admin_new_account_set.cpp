@@ -77,12 +77,10 @@ void FrmAdmin_NewAccountSet::BtnOK_Click() {
     ui::warn(QStringLiteral("启用期间不能为空！"));
     return;
   }
-  QString path = UiService::instance().saveFileName(
+  const QString path = UiService::instance().saveFilePath(
       QStringLiteral("新建账套"), QStringLiteral("Quorvex2017账套文件(*.P17)|*.P17"), QString());
   if (path.isEmpty())
     return;
-  if (QFileInfo(path).suffix().isEmpty())
-    path += QStringLiteral(".P17");
   QString error;
   if (!logic_.create(path, companyName_->Text(), startPeriodText(), Settings::current().accountSetPassword,
                      &error)) {

@@ -3,6 +3,7 @@
 #include "app/login_ini.h"
 #include "app/mdi_frm.h"
 #include "app/single_instance.h"
+#include "data/account_set_check.h"
 #include "data/names.h"
 #include "data/session.h"
 #include "data/user_name.h"
@@ -436,6 +437,14 @@ bool FrmLogin::OpenAccount(const QString &path) {
     unloadConnection();
     return false;
   }
+  // A set that is not sound is told before its users are listed: a page of
+  // bills read as users would offer their payees and no 系统管理员.
+  if (const QString trouble = data::accountSetTrouble(db_, data::AccountSetCheck::AtOpen);
+      !trouble.isEmpty()) {
+    ui::warn(QStringLiteral("无法打开账套：") + trouble + QStringLiteral("，请用备份恢复。"));
+    unloadConnection();
+    return false;
+  }
   if (db_.isReadOnly())
     ui::warn(QStringLiteral("此账套文件是只读的：可以查看，但任何修改都无法保存。"));
   const auto users = db_.select(
@@ -470,14 +479,6 @@ bool FrmLogin::OpenAccount(const QString &path) {
   // The list shows every user of an office at once, 系统管理员 first, rather
   // than scrolled to the last one (up to a screenful of names).
   setProp(userName_, "MaxDropDownItems", std::clamp(int(names.size()), 8, 24));
-  // Names no user could have been given are most often a damaged page:
-  // the table is checked against its index of names before they are told.
-  if (refused && db_.scalar(QStringLiteral("PRAGMA integrity_check(%1)").arg(q(tbl::Users))).toString() !=
-                     QLatin1String("ok")) {
-    ui::warn(QStringLiteral("无法打开账套：数据文件已损坏，请用备份恢复。"));
-    unloadConnection();
-    return false;
-  }
   if (refused)
     ui::warn(QStringLiteral("账套中有用户名称含有不可见字符、控制字符或首尾空格，这些用户不能登录。"));
   if (names.isEmpty()) {

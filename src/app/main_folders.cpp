@@ -152,14 +152,25 @@ void MainFrm::DrawTemplateGallery(const QString &folder, const QString &selectNa
   }
   // The status pane names what the gallery shows now, not a template renamed
   // or deleted meanwhile; an empty folder says how its first bill is made.
-  if (MDIFrm *main = MDIFrm::existing()) {
+  // A gallery drawn behind another page (a resize) tells nothing.
+  if (MDIFrm *main = MDIFrm::existing(); main && (currentPage() == PageBill || currentPage() < 0)) {
     QString status = QStringLiteral("就绪");
     if (drawPic_->selectedIndex() >= 0)
       status = drawPic_->nameAt(drawPic_->selectedIndex());
     else if (entries.isEmpty() && session.isOpen() && !folder.isEmpty())
-      status = QStringLiteral("此票夹中还没有票据：点击“新建票据”新建一张。");
+      status = emptyFolderHint();
     main->StatusBar()->setPaneText(MDIFrm::PaneStatus, status);
   }
+}
+
+QString MainFrm::emptyFolderHint() {
+  return QStringLiteral("此票夹中还没有票据：点击“新建票据”新建一张。");
+}
+
+void MainFrm::dropEmptyFolderHint() {
+  MDIFrm *main = MDIFrm::existing();
+  if (main && main->StatusBar()->paneText(MDIFrm::PaneStatus) == emptyFolderHint())
+    main->StatusBar()->setPaneText(MDIFrm::PaneStatus, QStringLiteral("就绪"));
 }
 
 } // namespace tq

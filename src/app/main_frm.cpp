@@ -527,6 +527,8 @@ void MainFrm::showPage(int page) {
     LoadFolderTabs();
     if (tabBar_->count() > 0)
       DrawTemplateGallery(currentFolder());
+  } else {
+    dropEmptyFolderHint();
   }
 }
 

@@ -88,6 +88,9 @@ public:
 
   // Shows a page as the navigation does.
   void showPage(int page);
+  // The status text of an empty folder's gallery, which says how its first
+  // bill is made; it belongs to the bill-printing page only.
+  static QString emptyFolderHint();
   int currentPage() const;
 
   // Closes every other window of the program as its close box would; false
@@ -138,6 +141,8 @@ protected:
   void closeEvent(QCloseEvent *event) override;
 
 private:
+  // The page shown is not the bill-printing page: its hint leaves the status bar.
+  void dropEmptyFolderHint();
   static const QString kProduct; // the product name in captions and texts
   // Closes the windows `which` picks, as closeOtherWindows describes.
   bool closeWindows(const std::function<bool(QWidget *)> &which);

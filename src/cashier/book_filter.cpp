@@ -88,15 +88,16 @@ bool BookFilter::open(const QString &currentPeriod) {
   if (!hasAccounts())
     return true;
   QString sql = QStringLiteral("SELECT 账户代码, 账户名称 FROM 账户管理 WHERE 启用='√'");
-  QString ofKind;
+  QString accountKind;
   QVariantList args;
   if (kind_ == Kind::Monthly) {
     sql += QStringLiteral(" ORDER BY 账户代码");
   } else {
-    ofKind = QStringLiteral(" AND 账户类别=?");
-    sql += ofKind + QStringLiteral(" ORDER BY ID");
-    args << (kind_ == Kind::Journal && caption_ == QStringLiteral("现金日记账") ? QStringLiteral("现金")
-                                                                                : QStringLiteral("银行存款"));
+    sql += QStringLiteral(" AND 账户类别=? ORDER BY ID");
+    accountKind = kind_ == Kind::Journal && caption_ == QStringLiteral("现金日记账")
+                      ? QStringLiteral("现金")
+                      : QStringLiteral("银行存款");
+    args << accountKind;
   }
   const auto rows = db_.select(sql, args);
   accounts.clear();
@@ -104,13 +105,7 @@ bool BookFilter::open(const QString &currentPeriod) {
     for (const QVariantList &v : rows->values)
       accounts << v.at(0).toString() + QStringLiteral(" - ") + v.at(1).toString();
   if (accounts.isEmpty()) {
-    QString message = QStringLiteral("账户为空,请在账户管理中添加账户后再操作！");
-    // An account that is there but not enabled lists nowhere: say what it lacks.
-    const QVariant unused = db_.scalar(
-        QStringLiteral("SELECT COUNT(*) FROM 账户管理 WHERE COALESCE(启用, '')<>'√'") + ofKind, args);
-    if (unused.toInt() > 0)
-      message += QStringLiteral("\n已有账户尚未启用：请在账户管理中选中该账户，点击“启用”。");
-    ui::info(message);
+    ui::info(noEnabledAccountMessage(db_, accountKind));
     return false;
   }
   account = 0;

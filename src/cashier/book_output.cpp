@@ -17,8 +17,8 @@ bool exportSheetToFile(const workbook::ExportTable &sheet, const QString &name) 
     ui::error(QStringLiteral("导出失败：") + e.message);
     return false;
   }
-  const QString path = UiService::instance().saveFileName(
-      QStringLiteral("保存"), QStringLiteral("Excel 97-2003 file (*.xls)|*.xls"), name);
+  const QString path = UiService::instance().saveFilePath(
+      QStringLiteral("保存"), QStringLiteral("Excel 97-2003 file (*.xls)|*.xls"), fileNameFor(name));
   if (path.isEmpty())
     return false;
   if (const workbook::Error e = workbook::WorkbookWriter::write(book, path)) {

@@ -18,6 +18,10 @@ QStringList CashCount::accounts() {
   return out;
 }
 
+QString CashCount::noAccountMessage() {
+  return noEnabledAccountMessage(db_, QStringLiteral("现金"));
+}
+
 QString CashCount::codeOf(const QString &entry) {
   const int at = entry.indexOf(QStringLiteral(" - "));
   return at < 0 ? entry : entry.left(at);

@@ -27,6 +27,8 @@ public:
 
   // "code - name" of every enabled cash account, in table order.
   QStringList accounts();
+  // What the clerk is told when that list is empty.
+  QString noAccountMessage();
   // The code of a list entry: the text before " - ".
   static QString codeOf(const QString &entry);
   // The journal row of the sheet; nullopt when the account is gone or a

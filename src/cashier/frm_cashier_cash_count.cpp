@@ -144,7 +144,7 @@ void FrmCashier_CashCount::compute() {
 
 void FrmCashier_CashCount::activate() {
   if (!hasAccounts()) {
-    ui::info(QStringLiteral("账户为空,请在账户管理中添加账户后再操作！"));
+    ui::info(logic_.noAccountMessage());
     QTimer::singleShot(0, this, &QDialog::reject);
     return;
   }

@@ -80,7 +80,7 @@ bool FrmCashier_ReconcileFilter::start() {
     for (int r = 0; r < rows->size(); ++r)
       account_->addItem(rows->value(r, 0).toString() + QStringLiteral(" - ") + rows->value(r, 1).toString());
   if (account_->count() == 0) {
-    ui::info(QStringLiteral("账户为空,请在账户管理中添加账户后再操作！"));
+    ui::info(noEnabledAccountMessage(db_, QStringLiteral("银行存款")));
     return false;
   }
   account_->setCurrentIndex(0);

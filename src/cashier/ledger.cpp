@@ -1,5 +1,7 @@
 #include "cashier/ledger.h"
 
+#include "platform/db/database.h"
+
 #include "platform/ui/number_format.h"
 #include "platform/ui/numeric_text.h"
 
@@ -55,6 +57,18 @@ QString windowKeyOfCaption(const QString &entryCaption) {
 
 bool isItemListTable(const QString &name) {
   return name == QStringLiteral("凭证字") || name == QStringLiteral("结算方式");
+}
+
+QString noEnabledAccountMessage(db::Database &db, const QString &kind) {
+  QString sql = QStringLiteral("SELECT COUNT(*) FROM 账户管理");
+  QVariantList args;
+  if (!kind.isEmpty()) {
+    sql += QStringLiteral(" WHERE 账户类别=?");
+    args << kind;
+  }
+  if (db.scalar(sql, args).toInt() > 0)
+    return QStringLiteral("已有账户尚未启用：请在账户管理中选中该账户，点击“启用”。");
+  return QStringLiteral("账户为空,请在账户管理中添加账户后再操作！");
 }
 
 } // namespace tq::cashier

@@ -6,6 +6,10 @@
 
 #include <optional>
 
+namespace tq::db {
+class Database;
+}
+
 namespace tq::cashier {
 
 // Value conventions every cashier window shares.
@@ -34,5 +38,10 @@ QString windowKeyOfCaption(const QString &entryCaption);
 // The item-list tables a caption may name (the dialog takes the table name
 // from it, so nothing else reaches a statement).
 bool isItemListTable(const QString &name);
+
+// What a window offering enabled accounts of a kind (账户类别; every kind
+// when empty) tells the clerk when it has none: that accounts are to be
+// added, or, when there are some of the kind, that they are not enabled.
+QString noEnabledAccountMessage(db::Database &db, const QString &kind);
 
 } // namespace tq::cashier

@@ -1,5 +1,6 @@
 #include "data/session.h"
 
+#include "data/account_set_check.h"
 #include "data/group_rights.h"
 #include "data/names.h"
 #include "platform/db/sql_name.h"
@@ -29,6 +30,12 @@ bool Session::openAccountSet(const QString &path, QString *reason) {
   if (!use.guards(path) || next.hasMoved()) {
     if (reason)
       *reason = db::FileUseLock::replacingMessage();
+    return false;
+  }
+  // Before anything is written to it (a trigger it carries would run).
+  if (const QString trouble = accountSetTrouble(next, AccountSetCheck::AtOpen); !trouble.isEmpty()) {
+    if (reason)
+      *reason = trouble + QStringLiteral("，请用备份恢复。");
     return false;
   }
   // Rights are checked against the stored group columns, which older

@@ -67,10 +67,9 @@ void FrmBill_DataTables::ExportToExcel() {
     return;
   }
   // A table name may hold a "/", which a file name cannot.
-  QString suggested = windowTitle() + QStringLiteral(" - ") + currentTable();
-  suggested.replace(QLatin1Char('/'), QLatin1Char('_')).replace(QLatin1Char('\\'), QLatin1Char('_'));
-  const QString path = UiService::instance().saveFileName(
-      QStringLiteral("保存"), QStringLiteral("Excel 97-2003 file (*.xls)|*.xls"), suggested);
+  const QString path = UiService::instance().saveFilePath(
+      QStringLiteral("保存"), QStringLiteral("Excel 97-2003 file (*.xls)|*.xls"),
+      fileNameFor(windowTitle() + QStringLiteral(" - ") + currentTable()));
   if (path.isEmpty())
     return;
   if (const workbook::Error e = workbook::WorkbookWriter::write(book, path)) {

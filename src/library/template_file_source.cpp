@@ -3,6 +3,7 @@
 #include "data/names.h"
 #include "platform/db/held_files.h"
 #include "platform/db/jet_file.h"
+#include "platform/db/schema_audit.h"
 #include "platform/db/sql_name.h"
 
 #include <QElapsedTimer>
@@ -102,7 +103,20 @@ public:
       error_ = kNotTemplateFile;
       return false;
     }
-    return true;
+    // The export writes three tables and nothing else; the file is read
+    // only once it is found whole.
+    const db::AuditQuery audit = [this](const QString &sql) { return query(sql, {}); };
+    const auto foreign = db::foreignSchemaObjects(audit);
+    if (!foreign)
+      return false;
+    if (!foreign->isEmpty()) {
+      error_ = db::foreignObjectsText(QStringLiteral("模板文件"), *foreign) + QStringLiteral("，不能导入。");
+      return false;
+    }
+    const auto problems = db::fileProblems(audit, db::FileCheck::Quick);
+    if (problems && !problems->isEmpty())
+      error_ = db::JetFile::damagedMessage();
+    return problems && problems->isEmpty();
   }
 
   std::optional<QList<SourceColumn>> columns(const QString &table) override {

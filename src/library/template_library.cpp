@@ -645,12 +645,10 @@ void TemplateLibrary::exportSelected() {
   if (!needsTemplate())
     return;
   const QString t = selTemplate_;
-  QString path = UiService::instance().saveFileName(QStringLiteral("导出模板文件"),
-                                                    QStringLiteral("Quorvex2017模板文件(*.T17)|*.T17"), t);
+  const QString path = UiService::instance().saveFilePath(
+      QStringLiteral("导出模板文件"), QStringLiteral("Quorvex2017模板文件(*.T17)|*.T17"), fileNameFor(t));
   if (path.isEmpty())
     return;
-  if (QFileInfo(path).suffix().isEmpty())
-    path += QStringLiteral(".T17");
   QString error;
   if (!exportTemplateFile(db, t, path, &error)) {
     qWarning("template export: %s", qUtf8Printable(error));

@@ -329,20 +329,24 @@ void FrmBill_Query::AddBlankRow() {
   // The new row is the last one, often below the rows in view: make it the
   // grid's current row and bring it into view, so the user sees what was
   // added. A frozen column does not scroll, so the first shown column after
-  // the frozen ones is taken where there is one.
-  int column = -1;
-  for (int c = 0; c < model_->columnCount(); ++c) {
+  // the frozen ones is taken where there is one, and one the user may type
+  // into before one he may not.
+  const int row = grid_->shownRow(r);
+  const auto rank = [&](int c) {
     if (grid_->isColumnHidden(c))
-      continue;
-    if (column < 0 || c >= grid_->frozenColumns()) {
+      return 0;
+    const bool editable = grid_->model()->index(row, c).flags().testFlag(Qt::ItemIsEditable);
+    return 1 + (editable ? 2 : 0) + (c >= grid_->frozenColumns() ? 1 : 0);
+  };
+  int column = 0;
+  for (int c = 1; c < model_->columnCount(); ++c)
+    if (rank(c) > rank(column))
       column = c;
-      if (c >= grid_->frozenColumns())
-        break;
-    }
-  }
-  const QModelIndex added = grid_->model()->index(grid_->shownRow(r), std::max(column, 0));
+  const QModelIndex added = grid_->model()->index(row, column);
   grid_->setCurrentIndex(added);
   static_cast<QAbstractItemView *>(grid_)->scrollTo(added);
+  // What the clerk types next goes into the new row, as in the data tables.
+  grid_->setFocus(Qt::OtherFocusReason);
   rs_.setPosition(r);
   dataChanged_ = true;
 }
@@ -402,8 +406,8 @@ void FrmBill_Query::ExportToExcel() {
     ui::error(QStringLiteral("导出失败：") + e.message);
     return;
   }
-  const QString path = UiService::instance().saveFileName(
-      QStringLiteral("保存"), QStringLiteral("Excel 97-2003 file (*.xls)|*.xls"), windowTitle());
+  const QString path = UiService::instance().saveFilePath(
+      QStringLiteral("保存"), QStringLiteral("Excel 97-2003 file (*.xls)|*.xls"), fileNameFor(windowTitle()));
   if (path.isEmpty())
     return;
   const workbook::Error e = workbook::WorkbookWriter::write(book, path);

@@ -6,6 +6,7 @@
 #include "admin_fixture.h"
 #include "data/names.h"
 #include "platform/db/file_use_lock.h"
+#include "support/spoiled_file.h"
 #include "support/temp_folder.h"
 
 #include <QCoreApplication>
@@ -225,6 +226,72 @@ TEST_F(RestoreTest, ForeignContentIsRefused) {
       EXPECT_TRUE(error.contains(QStringLiteral("旧版本"))) << error.toStdString();
     }
   }
+}
+
+// A backup whose set is damaged, carries SQL of its own or lacks the
+// program's tables is refused, and the set at the target stays as it was:
+// restored, each would be told every later save and keep none, or fail.
+TEST_F(RestoreTest, AnUnsoundOrHostileSetIsRefusedAndTheCurrentSetKept) {
+  addRows(db());
+  const QString snapshot = folder.file(QStringLiteral("snapshot.P17"));
+  ASSERT_TRUE(db().copyTo(snapshot));
+  const QByteArray sound = test::fileBytes(snapshot);
+  struct Case {
+    const char *what;
+    QString sql;          // run on a copy of the set
+    bool garbage = false; // or 8 KB of garbage in its middle
+    QString error;
+  };
+  const QString refused =
+      QStringLiteral("备份中的账套文件中有本系统不会建立的%1，可能已被其他程序改动，不能恢复。");
+  const Case cases[] = {
+      {"8 KB of garbage in its middle", {}, true, QStringLiteral("备份中的账套文件已损坏，不能恢复。")},
+      {"a trigger that takes every new row away",
+       QStringLiteral("CREATE TRIGGER 不留 AFTER INSERT ON 出纳凭证 BEGIN DELETE FROM 出纳凭证 WHERE ID = "
+                      "new.ID; END; CREATE TRIGGER 也不留 AFTER INSERT ON 票据种类表 BEGIN DELETE FROM "
+                      "票据种类表; END"),
+       false, refused.arg(QStringLiteral("触发器“不留”、触发器“也不留”"))},
+      {"an endless view",
+       QStringLiteral("CREATE VIEW 无尽 AS WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n) "
+                      "SELECT i FROM n"),
+       false, refused.arg(QStringLiteral("视图“无尽”"))},
+      {"a trigger that keeps the password",
+       QStringLiteral("CREATE TRIGGER 忽略 BEFORE UPDATE ON tq_meta BEGIN SELECT RAISE(IGNORE); END"), false,
+       refused.arg(QStringLiteral("触发器“忽略”"))},
+      {"a table of its own missing", QStringLiteral("DROP TABLE 凭证字"), false,
+       QStringLiteral("备份中的账套文件缺少表“凭证字”，不能恢复。")},
+      {"a column of its own missing", QStringLiteral("ALTER TABLE 账户管理 DROP COLUMN 账户名称"), false,
+       QStringLiteral("备份中的账套文件的表“账户管理”缺少列“账户名称”，不能恢复。")},
+      {"a previous version missing a table besides the upgrade's columns",
+       QStringLiteral(
+           "UPDATE VER SET Ver = '2016'; DROP TABLE 凭证字; ALTER TABLE 打印方案表 DROP COLUMN 纸张编号;"
+           "ALTER TABLE 打印方案表 DROP COLUMN 进纸方向; ALTER TABLE 打印方案表 DROP COLUMN 进纸位置;"
+           "ALTER TABLE 打印方案表 DROP COLUMN 档板位置; ALTER TABLE 打印方案表 DROP COLUMN 份数"),
+       false, QStringLiteral("备份中的账套文件缺少表“凭证字”，不能恢复。")},
+  };
+  const QString target = test::makeAccountSet(folder, QStringLiteral("目标.P17"));
+  const QByteArray targetBefore = test::fileBytes(target);
+  const QString backup = folder.file(QStringLiteral("b.B17"));
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.what);
+    const QString copy = folder.write(QStringLiteral("copy.P17"), sound);
+    if (!c.sql.isEmpty())
+      test::runSqlOn(copy, c.sql);
+    const QByteArray set = test::fileBytes(copy);
+    writeFile(backup, backup_format::pack(c.garbage ? test::withGarbageInTheMiddle(set) : set));
+    QString error;
+    EXPECT_EQ(restoreBackup(backup, target, password(), &error), RestoreResult::Refused);
+    EXPECT_EQ(error, c.error);
+    EXPECT_EQ(test::fileBytes(target), targetBefore);
+    ASSERT_TRUE(QFile::remove(copy));
+  }
+  // The command says so and hands no file to the login.
+  ui.answerOpenFile(backup).answerSaveFile(target).answer(MsgAnswer::Ok);
+  EXPECT_EQ(RestoreAcc(), QString());
+  EXPECT_EQ(ui.lastMessage().text, QStringLiteral("账套恢复失败！\n") + cases[std::size(cases) - 1].error);
+  EXPECT_EQ(test::fileBytes(target), targetBefore);
+  EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden).filter(QStringLiteral("恢复-")).size(),
+            0);
 }
 
 TEST_F(RestoreTest, TheOpenAccountSetIsNeverTheTarget) {

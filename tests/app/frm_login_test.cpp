@@ -18,6 +18,7 @@
 #include "platform/ui/program_folder.h"
 #include "support/account_set_fixture.h"
 #include "support/grab.h"
+#include "support/spoiled_file.h"
 #include "support/wait.h"
 
 #include <QApplication>
@@ -442,14 +443,22 @@ void rawExec(const QString &path, const char *sql) {
   sqlite3_close(h);
 }
 
-// A users table that runs without end says so, as any statement ended for
-// its time does; one whose page was damaged says "damaged", not "no users".
+// A users table that is a view of the file is refused, naming it; one whose
+// page was damaged, or holds another table's rows, says "damaged" and offers
+// no names, and so does a small set damaged anywhere else.
 TEST_F(FrmLoginTest, AUsersTableThatLoopsOrIsDamagedIsReportedAsSuch) {
   struct Case {
     const char *what;
     std::function<void(const QString &)> spoil;
     QString message;
   };
+  const QString kDamaged = QStringLiteral("无法打开账套：账套文件已损坏，请用备份恢复。");
+  // A bill record table of %1 rows, each with %2 characters of notes.
+  static const QString kBills = QStringLiteral(
+      "CREATE TABLE [票据查询_支票] (ID INTEGER PRIMARY KEY AUTOINCREMENT, 收款人 TEXT, 备注 TEXT);"
+      "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < %1) "
+      "INSERT INTO [票据查询_支票] (收款人, 备注) SELECT 'A-' || i, substr(hex(zeroblob(%2)), 1, %2) FROM "
+      "n;");
   const Case cases[] = {
       {"endless view",
        [](const QString &path) {
@@ -457,7 +466,7 @@ TEST_F(FrmLoginTest, AUsersTableThatLoopsOrIsDamagedIsReportedAsSuch) {
                  "DROP TABLE 系统登录表; CREATE VIEW 系统登录表 AS WITH RECURSIVE n(i) AS "
                  "(SELECT 1 UNION ALL SELECT i + 1 FROM n) SELECT i AS ID, 'x' || i AS 用户名称 FROM n;");
        },
-       QStringLiteral("无法打开账套：语句运行超过")},
+       QStringLiteral("无法打开账套：账套文件中有本系统不会建立的视图“系统登录表”")},
       {"damaged page",
        [](const QString &path) {
          // "张三" in the table's own page becomes "张" and three control
@@ -489,7 +498,26 @@ TEST_F(FrmLoginTest, AUsersTableThatLoopsOrIsDamagedIsReportedAsSuch) {
          f.seek(0);
          f.write(bytes);
        },
-       QStringLiteral("无法打开账套：数据文件已损坏，请用备份恢复。")},
+       kDamaged},
+      {"a page of bills in the users' place",
+       [](const QString &path) {
+         // As a compaction through another copy left it: the list would
+         // offer the payees and no 系统管理员.
+         test::runSqlOn(path, QStringLiteral("PRAGMA journal_mode = DELETE;") + kBills.arg(24).arg(0));
+         test::copyPage(path, test::rootPageOf(path, QStringLiteral("票据查询_支票")),
+                        test::rootPageOf(path, QStringLiteral("系统登录表")));
+       },
+       kDamaged},
+      {"garbage amid the bills",
+       [](const QString &path) {
+         test::runSqlOn(path, QStringLiteral("PRAGMA journal_mode = DELETE;") + kBills.arg(4000).arg(100));
+         QFile f(path);
+         ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+         const QByteArray spoiled = test::withGarbageInTheMiddle(f.readAll());
+         f.seek(0);
+         f.write(spoiled);
+       },
+       kDamaged},
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.what);
@@ -502,6 +530,7 @@ TEST_F(FrmLoginTest, AUsersTableThatLoopsOrIsDamagedIsReportedAsSuch) {
     FrmLogin &login = load();
     EXPECT_TRUE(ui_->lastMessage().text.startsWith(c.message)) << ui_->lastMessage().text.toStdString();
     EXPECT_FALSE(login.AccountOpened());
+    EXPECT_EQ(login.UserName()->property("ListCount").toInt(), 0);
     login.reject();
   }
 }

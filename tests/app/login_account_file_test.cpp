@@ -43,14 +43,33 @@ TEST_F(LoginAccountFileTest, APasswordRecordAskingForAnotherCostIsRefusedWithIts
   EXPECT_EQ(MDIFrm::existing(), nullptr);
 }
 
+// A set that carries a trigger is refused at open, naming it; one put in
+// by another program while the login has the set open stops the password
+// upgrade, which is told, and the main window then refuses the set.
 TEST_F(LoginAccountFileTest, ATriggerThatStopsThePasswordUpgradeIsReportedAndTheLoginGoesOn) {
   setAdminPassword(QStringLiteral("Old-Pw"));
-  execOn(accountSet(), QStringLiteral("CREATE TRIGGER keep BEFORE UPDATE OF 用户密码 ON 系统登录表 "
-                                      "BEGIN SELECT RAISE(IGNORE); END"));
+  const QString trigger = QStringLiteral("CREATE TRIGGER keep BEFORE UPDATE OF 用户密码 ON 系统登录表 "
+                                         "BEGIN SELECT RAISE(IGNORE); END");
+  execOn(accountSet(), trigger);
   ui_->answer(MsgAnswer::Ok);
-  logIn(QStringLiteral("Old-Pw"));
-  ASSERT_EQ(ui_->messages().size(), 1u);
-  EXPECT_TRUE(ui_->lastMessage().text.startsWith(QStringLiteral("密码已验证")))
+  FrmLogin &login = FrmLogin::instance();
+  ASSERT_EQ(login.Load(), FrmLogin::LoadResult::Shown);
+  EXPECT_EQ(ui_->lastMessage().text, QStringLiteral("无法打开账套：账套文件中有本系统不会建立的触发器“keep”，"
+                                                    "可能已被其他程序改动，请用备份恢复。"));
+  EXPECT_FALSE(login.AccountOpened());
+  login.reject();
+
+  execOn(accountSet(), QStringLiteral("DROP TRIGGER keep"));
+  ASSERT_EQ(login.Load(), FrmLogin::LoadResult::Shown);
+  ASSERT_TRUE(login.AccountOpened());
+  execOn(accountSet(), trigger);
+  ui_->answer(MsgAnswer::Ok).answer(MsgAnswer::Ok);
+  login.UserPsw()->setProperty("Text", QStringLiteral("Old-Pw"));
+  login.BtnOK_Click();
+  ASSERT_EQ(ui_->messages().size(), 3u);
+  EXPECT_TRUE(ui_->messages().at(1).text.startsWith(QStringLiteral("密码已验证")))
+      << ui_->messages().at(1).text.toStdString();
+  EXPECT_TRUE(ui_->lastMessage().text.contains(QStringLiteral("触发器“keep”")))
       << ui_->lastMessage().text.toStdString();
   EXPECT_NE(MDIFrm::existing(), nullptr);
 }

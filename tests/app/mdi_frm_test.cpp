@@ -1,6 +1,7 @@
 // The main window: status-bar panes, the account-set connection and the
 // shared context it hands to every window.
 #include "app/app_fixture.h"
+#include "app/main_frm.h"
 #include "app/mdi_frm.h"
 #include "cashier/frm_cashier_period_closing.h"
 #include "data/session.h"
@@ -9,6 +10,7 @@
 #include "support/account_set_fixture.h"
 #include "support/grab.h"
 
+#include <QApplication>
 #include <QMdiArea>
 #include <QProgressBar>
 #include <QRadioButton>
@@ -54,6 +56,35 @@ TEST_F(MDIFrmTest, LoadBuildsTheNinePanesAndConnects) {
                                        accountSet() + QStringLiteral(";Persist Security Info=False;")));
   EXPECT_FALSE(main.ConStr().contains(test::accountSetPassword())); // the password is not kept in the text
   EXPECT_FALSE(main.MinimizeToTray());
+}
+
+// The hint of an empty folder is about the gallery: the other pages show
+// none, and the bill-printing page shows it again.
+TEST_F(MDIFrmTest, TheEmptyFolderHintShowsOnTheBillPrintingPageOnly) {
+  MDIFrm &main = MDIFrm::instance();
+  main.setCnDataSource(accountSet());
+  main.Load();
+  StatusBar *bar = main.StatusBar();
+  MainFrm &page = MainFrm::instance();
+  ASSERT_EQ(bar->paneText(0), MainFrm::emptyFolderHint());
+  main.show();
+  QApplication::processEvents();
+  for (int other : {MainFrm::PageBillMgmt, MainFrm::PageCashier, MainFrm::PageAdmin}) {
+    page.showPage(other);
+    EXPECT_EQ(bar->paneText(0), QStringLiteral("就绪")) << other;
+    // The gallery laid out again behind the page (the window resized) brings no hint.
+    main.resize(main.width() + 10, main.height());
+    QApplication::processEvents();
+    EXPECT_EQ(bar->paneText(0), QStringLiteral("就绪")) << other;
+    if (other == MainFrm::PageCashier)
+      test::grabWidget(&main, QStringLiteral("cashier_page_status"));
+    page.showPage(MainFrm::PageBill);
+    EXPECT_EQ(bar->paneText(0), MainFrm::emptyFolderHint()) << other;
+  }
+  // What another window wrote there stays.
+  bar->setPaneText(0, QStringLiteral("已打印到文件：/tmp/a.pdf"));
+  page.showPage(MainFrm::PageCashier);
+  EXPECT_EQ(bar->paneText(0), QStringLiteral("已打印到文件：/tmp/a.pdf"));
 }
 
 TEST_F(MDIFrmTest, AddAccountSwitchesToAnotherSetAndKeepsTheUser) {

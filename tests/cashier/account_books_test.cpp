@@ -404,8 +404,9 @@ TEST_F(AccountBooksTest, ExportIsReadableWithMergedHeaders) {
   AccountBooks cash =
       load(QStringLiteral("现金日记账"),
            journal(QStringLiteral("1001"), QStringLiteral("2017-05-01"), QStringLiteral("2017-05-31")));
+  // A name typed without the extension gets it.
   const QString cashPath = folder.path() + QStringLiteral("/cash.xls");
-  ui.answerSaveFile(cashPath).answer(MsgAnswer::Ok);
+  ui.answerSaveFile(folder.path() + QStringLiteral("/cash")).answer(MsgAnswer::Ok);
   ASSERT_TRUE(cash.exportToExcel());
   ui.answerSaveFile(QString()); // cancelled: nothing written
   EXPECT_FALSE(cash.exportToExcel());

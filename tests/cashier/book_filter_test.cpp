@@ -52,14 +52,23 @@ TEST_F(BookFilterTest, ListsAndDefaults) {
   EXPECT_EQ(none.caption(), QStringLiteral("银行存款余额调节表"));
   ui.answer(MsgAnswer::Ok);
   EXPECT_FALSE(none.open(QStringLiteral("2017年12月")));
-  // Accounts that are there but not enabled: the clerk is told what they lack.
-  EXPECT_EQ(ui.lastMessage().text,
-            QStringLiteral("账户为空,请在账户管理中添加账户后再操作！\n"
-                           "已有账户尚未启用：请在账户管理中选中该账户，点击“启用”。"));
+  // Accounts that are there but not enabled: the clerk is told only what they lack.
+  const QString notEnabled = QStringLiteral("已有账户尚未启用：请在账户管理中选中该账户，点击“启用”。");
+  const QString empty = QStringLiteral("账户为空,请在账户管理中添加账户后再操作！");
+  EXPECT_EQ(ui.lastMessage().text, notEnabled);
+  BookFilter cashJournal(db(), K::Journal, QStringLiteral("现金日记账"));
+  ui.answer(MsgAnswer::Ok);
+  EXPECT_FALSE(cashJournal.open(QStringLiteral("2017年12月")));
+  EXPECT_EQ(ui.lastMessage().text, notEnabled);
+  // Bank accounts not enabled are no cash accounts: the cash journal has none.
+  db().exec(QStringLiteral("DELETE FROM 账户管理 WHERE 账户类别='现金'"));
+  ui.answer(MsgAnswer::Ok);
+  EXPECT_FALSE(cashJournal.open(QStringLiteral("2017年12月")));
+  EXPECT_EQ(ui.lastMessage().text, empty);
   db().exec(QStringLiteral("DELETE FROM 账户管理"));
   ui.answer(MsgAnswer::Ok);
   EXPECT_FALSE(none.open(QStringLiteral("2017年12月")));
-  EXPECT_EQ(ui.lastMessage().text, QStringLiteral("账户为空,请在账户管理中添加账户后再操作！"));
+  EXPECT_EQ(ui.lastMessage().text, empty);
 }
 
 TEST_F(BookFilterTest, ChecksRefuseAndWriteNothing) {

@@ -346,7 +346,8 @@ TEST_F(ReconciliationTest, FilterAndSettingsDialogs) {
   ui.answer(MsgAnswer::Ok);
   FrmCashier_ReconcileFilter empty(db());
   EXPECT_FALSE(empty.start());
-  EXPECT_EQ(ui.lastMessage().text, QStringLiteral("账户为空,请在账户管理中添加账户后再操作！"));
+  EXPECT_EQ(ui.lastMessage().text,
+            QStringLiteral("已有账户尚未启用：请在账户管理中选中该账户，点击“启用”。"));
 }
 
 } // namespace

@@ -20,6 +20,7 @@
 #include <QCheckBox>
 #include <QFile>
 #include <QGroupBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -262,6 +263,25 @@ TEST_F(TemplatePropertiesTest, WindowShowsTheKindAndKeepsARefusedSaveOpen) {
   ui->answer(MsgAnswer::No);
   w.close();
   EXPECT_FALSE(w.isVisible());
+}
+
+// The hint beside the buttons names what the save checks of each kind ask
+// for: a picture background a file and a page above 0 x 0, a blank page nothing.
+TEST_F(TemplatePropertiesTest, TheHintSaysWhatEachBackgroundNeeds) {
+  FrmTemplateProperties w;
+  ASSERT_TRUE(w.open(QStringLiteral("新建票据 - 新票"), QStringLiteral("常用票据")));
+  auto *needs = w.findChild<QLabel *>(QStringLiteral("LblNeeds"));
+  ASSERT_NE(needs, nullptr);
+  const QStringList kinds = needs->text().split(QStringLiteral("；"));
+  ASSERT_EQ(kinds.size(), 2) << needs->text().toStdString();
+  EXPECT_TRUE(kinds[0].startsWith(QStringLiteral("图片背景")));
+  for (const char *need : {"图片文件", "页宽", "页高", "大于零"})
+    EXPECT_TRUE(kinds[0].contains(QString::fromUtf8(need))) << need;
+  EXPECT_TRUE(kinds[1].startsWith(QStringLiteral("空白背景")));
+  EXPECT_FALSE(kinds[1].contains(QStringLiteral("页宽")) || kinds[1].contains(QStringLiteral("页高")));
+  w.show();
+  QCoreApplication::processEvents();
+  test::grabWidget(&w, QStringLiteral("template_properties_new_hint"));
 }
 
 TEST_F(TemplatePropertiesTest, OpenerMakesANewTemplateByCaption) {

@@ -166,7 +166,12 @@ protected:
   QString exportTemplate(const QString &name = kName, const QString &file = QStringLiteral("out")) {
     lib.select(0, 0, name);
     const QString path = folder.file(file);
-    ui->answerSaveFile(path).answer(MsgAnswer::Ok);
+    // A file already there under the completed name is replaced on Yes.
+    const bool there = QFileInfo::exists(path + QStringLiteral(".T17"));
+    ui->answerSaveFile(path);
+    if (there)
+      ui->answer(MsgAnswer::Yes);
+    ui->answer(MsgAnswer::Ok);
     EXPECT_TRUE(lib.runCommand(QStringLiteral("导出模板")));
     EXPECT_EQ(ui->lastMessage().text, QStringLiteral("导出模板成功！"));
     return path + QStringLiteral(".T17");
@@ -286,11 +291,47 @@ TEST_F(TemplateFileTest, RefusalsAndFailuresOfExportAndImport) {
   EXPECT_EQ(QDir(folder.path()).entryList({QStringLiteral("*.tmp")}, QDir::Files | QDir::Hidden),
             QStringList());
 
-  // The open account set is never replaced by an export.
+  // The open account set is never replaced by an export: picked in the
+  // dialog it is a name without ".T17", which gets it; handed on as it is,
+  // it is refused before anything is written.
+  const QByteArray accountSetBytes = test::fileBytes(pathA);
   ui->answerSaveFile(pathA);
   runToMessage(QStringLiteral("导出模板"));
   EXPECT_EQ(ui->lastMessage().text, QStringLiteral("导出模板失败！"));
+  EXPECT_FALSE(QFileInfo::exists(pathA + QStringLiteral(".T17")));
+  QString error;
+  EXPECT_FALSE(library::exportTemplateFile(db(), kName, pathA, &error));
+  EXPECT_EQ(error, QStringLiteral("不能覆盖正在使用的文件。"));
+  EXPECT_EQ(test::fileBytes(pathA), accountSetBytes);
   EXPECT_TRUE(db().scalar(QStringLiteral("SELECT COUNT(*) FROM 票据模板表")).isValid());
+}
+
+// The dialog proposes the whole template name (a "/" or "\\" made "_"), and a
+// name with a dot of its own still gets ".T17": the file imports again.
+TEST_F(TemplateFileTest, AnExportedFileIsNamedAfterTheWholeTemplateAndEndsInT17) {
+  struct Case {
+    QString name, proposed;
+  } cases[] = {
+      {QStringLiteral("HM2.5"), QStringLiteral("HM2.5")},
+      {QStringLiteral("a/b\\c:*?<>|"), QStringLiteral("a_b_c:*?<>|")},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name.toStdString());
+    openAccountSet(pathA);
+    makeTemplate(c.name);
+    lib.select(0, 0, c.name);
+    ui->answerSaveFile(folder.file(c.proposed)).answer(MsgAnswer::Ok);
+    EXPECT_TRUE(lib.runCommand(QStringLiteral("导出模板")));
+    EXPECT_EQ(ui->shown().at(ui->shown().size() - 2).initialPath, c.proposed);
+    EXPECT_EQ(ui->lastMessage().text, QStringLiteral("导出模板成功！"));
+    const QString file = folder.file(c.proposed + QStringLiteral(".T17"));
+    ASSERT_TRUE(QFileInfo(file).isFile());
+    EXPECT_FALSE(QFileInfo::exists(folder.file(c.proposed)));
+    openAccountSet(pathB);
+    importFiles({file});
+    EXPECT_EQ(ui->lastMessage().text, QStringLiteral("导入模板成功！"));
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM 票据模板表 WHERE 票据模板名称 = ?"), {c.name}), 1);
+  }
 }
 
 TEST_F(TemplateFileTest, ImportOverAnExistingTemplateAsksAndReplacesInOneStep) {
@@ -410,6 +451,10 @@ TEST_F(TemplateFileTest, AnUntrustedFileIsCheckedBeforeAnythingIsWritten) {
       {"element table a view",
        QStringLiteral("ALTER TABLE 模板明细表 RENAME TO e; CREATE VIEW 模板明细表 AS SELECT * FROM e"),
        false},
+      // The export writes tables only: SQL the file carries is refused too.
+      {"a trigger",
+       QStringLiteral("CREATE TRIGGER 清空 AFTER INSERT ON 票据查询 BEGIN DELETE FROM 票据查询; END"), false},
+      {"a view beside the tables", QStringLiteral("CREATE VIEW 别看 AS SELECT 1"), false},
       {"a text longer than its column",
        QStringLiteral("UPDATE 票据模板表 SET 打印机名称 = replace(hex(zeroblob(128)), '0', 'x')"), false},
       {"a text as long as its column",
@@ -459,6 +504,14 @@ TEST_F(TemplateFileTest, AnUntrustedFileIsCheckedBeforeAnythingIsWritten) {
       ASSERT_TRUE(TemplateLibrary::DeleteTemplate(db(), kName));
     }
   }
+
+  // What the file carries besides its tables is named.
+  const QString carrying = folder.file(QStringLiteral("carrying.T17"));
+  ASSERT_TRUE(QFile::copy(good, carrying));
+  alterFile(carrying,
+            QStringLiteral("CREATE TRIGGER 清空 AFTER INSERT ON 票据查询 BEGIN DELETE FROM 票据查询; END"));
+  EXPECT_EQ(library::importTemplateFile(db(), carrying, kFolder).error,
+            QStringLiteral("模板文件中有本系统不会建立的触发器“清空”，可能已被其他程序改动，不能导入。"));
 
   // A file of another kind is refused before the name question, so the
   // template of that name stays.

@@ -2,6 +2,8 @@
 // and files or folders that cannot be written.
 #include "platform/db/database.h"
 #include "platform/db/password_hash.h"
+#include "platform/db/schema_audit.h"
+#include "support/spoiled_file.h"
 #include "support/temp_folder.h"
 #include "support/wait.h"
 
@@ -237,6 +239,70 @@ TEST_F(HostileFileTest, PermissionsOfTheFileAndItsFolderAreNamed) {
   EXPECT_FALSE(d.open(path, kPassword));
   EXPECT_EQ(d.openFailure(), OpenFailure::FolderNotWritable);
   QFile::setPermissions(folder.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+}
+
+// The program makes tables and indexes only; whatever else a file's schema
+// makes is found by what its statement makes, however it is written.
+TEST_F(HostileFileTest, TriggersViewsAndVirtualTablesOfTheFileAreFoundAndNamed) {
+  raw(path,
+      "CREATE INDEX t_v ON t (v); CREATE TABLE u (k TEXT UNIQUE, n INTEGER PRIMARY KEY AUTOINCREMENT);");
+  {
+    Database d;
+    ASSERT_TRUE(d.open(path, kPassword));
+    const auto none = foreignSchemaObjects(d);
+    ASSERT_TRUE(none);
+    EXPECT_TRUE(none->isEmpty());
+  }
+  raw(path,
+      "CREATE TRIGGER 不留 AFTER INSERT ON t BEGIN DELETE FROM t WHERE id = new.id; END;"
+      "CREATE VIEW 无尽 AS WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n) SELECT i FROM n;"
+      "CREATE TRIGGER 忽略 BEFORE UPDATE ON tq_meta BEGIN SELECT RAISE(IGNORE); END;"
+      "CREATE VIRTUAL TABLE 全文 USING fts5(a);"
+      // SQLite takes this text as written by hand.
+      "PRAGMA writable_schema = ON;"
+      "UPDATE sqlite_schema SET sql = 'create  /* a table */ virtual  table 全文 using fts5(a)' "
+      "WHERE name = '全文';");
+  Database d;
+  ASSERT_TRUE(d.open(path, kPassword)) << d.lastError().toStdString();
+  const auto found = foreignSchemaObjects(d);
+  ASSERT_TRUE(found) << d.lastError().toStdString();
+  using K = SchemaObject::Kind;
+  EXPECT_EQ(*found, (QList<SchemaObject>{{K::Trigger, QStringLiteral("不留")},
+                                         {K::View, QStringLiteral("无尽")},
+                                         {K::Trigger, QStringLiteral("忽略")},
+                                         {K::VirtualTable, QStringLiteral("全文")}}));
+  EXPECT_EQ(
+      foreignObjectsText(QStringLiteral("账套文件"), *found),
+      QStringLiteral("账套文件中有本系统不会建立的触发器“不留”、视图“无尽”、触发器“忽略”、虚拟表“全文”，"
+                     "可能已被其他程序改动"));
+  // A file may carry thousands: a few are named.
+  const QList<SchemaObject> many(1000, SchemaObject{K::View, QStringLiteral("v")});
+  EXPECT_EQ(namesOf(many), QStringLiteral("视图“v”、视图“v”、视图“v”、视图“v”、视图“v”等 1000 个对象"));
+}
+
+// A page of one table over another's keeps every page well formed: only the
+// whole check, which holds each index against its table, finds it.
+TEST_F(HostileFileTest, AnotherTablesPageInATablesPlaceIsFoundByTheWholeCheck) {
+  raw(path, "PRAGMA journal_mode = DELETE; CREATE TABLE 人 (id INTEGER PRIMARY KEY, 名 TEXT UNIQUE);"
+            "INSERT INTO 人 (名) VALUES ('系统管理员'), ('张三');");
+  {
+    Database d;
+    ASSERT_TRUE(d.open(path, kPassword));
+    for (const FileCheck check : {FileCheck::Quick, FileCheck::Whole})
+      EXPECT_EQ(fileProblems(d, check), QStringList());
+  }
+  raw(path, "PRAGMA journal_mode = DELETE;");
+  tq::test::copyPage(path, tq::test::rootPageOf(path, QStringLiteral("t")),
+                     tq::test::rootPageOf(path, QStringLiteral("人")));
+  Database d;
+  ASSERT_TRUE(d.open(path, kPassword));
+  EXPECT_EQ(fileProblems(d, FileCheck::Quick), QStringList());
+  for (const QString &table : {QString(), QStringLiteral("人")}) {
+    const auto problems = fileProblems(d, FileCheck::Whole, table);
+    ASSERT_TRUE(problems) << d.lastError().toStdString();
+    EXPECT_FALSE(problems->isEmpty()) << table.toStdString();
+  }
+  EXPECT_EQ(fileProblems(d, FileCheck::Whole, QStringLiteral("t")), QStringList());
 }
 
 } // namespace

@@ -176,26 +176,62 @@ TEST(PdfPrinter, SuggestsTheDocumentsNameAndTheDayAsTheFileName) {
   }
 }
 
+// HOME (and the configuration folder in it) in a folder of the test while
+// it lives.
+class HomeIn {
+public:
+  explicit HomeIn(const test::TempFolder &home)
+      : oldHome_(qgetenv("HOME")), hadConfig_(qEnvironmentVariableIsSet("XDG_CONFIG_HOME")),
+        oldConfig_(qgetenv("XDG_CONFIG_HOME")) {
+    qputenv("HOME", QFile::encodeName(home.path()));
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(home.file(QStringLiteral(".config"))));
+  }
+  ~HomeIn() {
+    qputenv("HOME", oldHome_);
+    if (hadConfig_)
+      qputenv("XDG_CONFIG_HOME", oldConfig_);
+    else
+      qunsetenv("XDG_CONFIG_HOME");
+  }
+  HomeIn(const HomeIn &) = delete;
+  HomeIn &operator=(const HomeIn &) = delete;
+
+private:
+  QByteArray oldHome_;
+  bool hadConfig_;
+  QByteArray oldConfig_;
+};
+
 // An account without a documents folder is offered its home folder: a
 // dialog opened on a missing folder would show the program's.
 TEST(PdfPrinter, OffersTheHomeFolderWhenThereIsNoDocumentsFolder) {
   test::TempFolder home;
-  const QByteArray oldHome = qgetenv("HOME");
-  const bool hadConfig = qEnvironmentVariableIsSet("XDG_CONFIG_HOME");
-  const QByteArray oldConfig = qgetenv("XDG_CONFIG_HOME");
-  qputenv("HOME", QFile::encodeName(home.path()));
-  qputenv("XDG_CONFIG_HOME", QFile::encodeName(home.file(QStringLiteral(".config"))));
+  const HomeIn in(home);
   const auto folder = [] {
     return QFileInfo(printing::suggestedPdfPath(QStringLiteral("x"), QDate(2024, 5, 17))).absolutePath();
   };
   EXPECT_EQ(folder(), QDir(home.path()).absolutePath());
   ASSERT_TRUE(QDir(home.path()).mkdir(QStringLiteral("Documents")));
   EXPECT_EQ(folder(), QDir(home.path()).absoluteFilePath(QStringLiteral("Documents")));
-  qputenv("HOME", oldHome);
-  if (hadConfig)
-    qputenv("XDG_CONFIG_HOME", oldConfig);
-  else
-    qunsetenv("XDG_CONFIG_HOME");
+}
+
+// A bill printed to a file and then a run of the same template on the same
+// day are offered different names: a hurried Yes replaces nothing.
+TEST(PdfPrinter, OffersANameNotYetTaken) {
+  test::TempFolder home;
+  const HomeIn in(home);
+  const auto offered = [] {
+    return QFileInfo(printing::suggestedPdfPath(QStringLiteral("转账支票"), QDate(2024, 5, 17))).fileName();
+  };
+  EXPECT_EQ(offered(), QStringLiteral("转账支票_20240517.pdf"));
+  home.write(QStringLiteral("转账支票_20240517.pdf"), "%PDF-1.4 bill");
+  EXPECT_EQ(offered(), QStringLiteral("转账支票_20240517_2.pdf"));
+  home.write(QStringLiteral("转账支票_20240517_2.pdf"), "%PDF-1.4 run");
+  home.write(QStringLiteral("转账支票_20240517_4.pdf"), "%PDF-1.4 other");
+  EXPECT_EQ(offered(), QStringLiteral("转账支票_20240517_3.pdf"));
+  // Another day has its own names.
+  EXPECT_EQ(QFileInfo(printing::suggestedPdfPath(QStringLiteral("转账支票"), QDate(2024, 5, 18))).fileName(),
+            QStringLiteral("转账支票_20240518.pdf"));
 }
 
 QStringList hiddenFiles(const QString &folder) {

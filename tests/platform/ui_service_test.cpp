@@ -1,5 +1,6 @@
 #include "platform/ui/ui_service.h"
 #include "support/scripted_ui.h"
+#include "support/temp_folder.h"
 
 #include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
@@ -125,6 +126,55 @@ TEST(UiService, SystemFilterFormToQt) {
             QStringLiteral("账套文件 (*.P17 *.p17)"));
   EXPECT_EQ(toQtFileFilter(QStringLiteral("图片|*.jpg;*.BMP|所有文件(*.*)|*.*")),
             QStringLiteral("图片 (*.jpg *.JPG *.BMP *.bmp);;所有文件 (*)"));
+}
+
+// Every save dialog adds the extension of its filter's first entry whenever
+// the chosen name does not end in it, a name with another dot in it too.
+TEST(UiService, SavedFilesEndInTheirFiltersExtension) {
+  test::TempFolder folder;
+  const QString t17 = QStringLiteral("Quorvex2017模板文件(*.T17)|*.T17");
+  const QString xls = QStringLiteral("Excel 97-2003 file (*.xls)|*.xls");
+  struct Case {
+    QString filter, chosen, saved;
+  } cases[] = {
+      {t17, QStringLiteral("HM2.5"), QStringLiteral("HM2.5.T17")},
+      {t17, QStringLiteral("HM.T17"), QStringLiteral("HM.T17")},
+      {t17, QStringLiteral("hm.t17"), QStringLiteral("hm.t17")},
+      {t17, QStringLiteral("HM.T17.bak"), QStringLiteral("HM.T17.bak.T17")},
+      {xls, QStringLiteral("records"), QStringLiteral("records.xls")},
+      {xls, QStringLiteral("T17"), QStringLiteral("T17.xls")},
+      {QStringLiteral("所有文件(*.*)|*.*"), QStringLiteral("records"), QStringLiteral("records")},
+  };
+  test::ScriptedUi ui;
+  for (const Case &c : cases) {
+    ui.answerSaveFile(folder.file(c.chosen));
+    EXPECT_EQ(UiService::instance().saveFilePath(QStringLiteral("保存"), c.filter, c.chosen),
+              folder.file(c.saved))
+        << c.chosen.toStdString();
+  }
+  ui.answerSaveFile(QString());
+  EXPECT_EQ(UiService::instance().saveFilePath(QStringLiteral("保存"), xls), QString());
+  EXPECT_TRUE(ui.messages().empty());
+}
+
+// The dialog asked about the name typed, not about the completed one: a file
+// there under that name is replaced only on Yes; No opens the dialog again.
+TEST(UiService, ACompletedNameThatIsTakenIsReplacedOnlyOnYes) {
+  test::TempFolder folder;
+  const QString taken = folder.write(QStringLiteral("records.xls"), QByteArrayLiteral("kept"));
+  const QString xls = QStringLiteral("Excel 97-2003 file (*.xls)|*.xls");
+  test::ScriptedUi ui;
+  ui.answerSaveFile(folder.file(QStringLiteral("records"))).answer(MsgAnswer::No);
+  ui.answerSaveFile(folder.file(QStringLiteral("records"))).answer(MsgAnswer::Yes);
+  EXPECT_EQ(UiService::instance().saveFilePath(QStringLiteral("保存"), xls, QStringLiteral("x")), taken);
+  const auto shown = ui.shown();
+  ASSERT_EQ(shown.size(), 4u);
+  EXPECT_EQ(shown[1].kind, test::ScriptedUi::Kind::Message);
+  EXPECT_TRUE(shown[1].text.contains(QStringLiteral("records.xls")));
+  EXPECT_EQ(shown[1].buttons, MsgButtons::YesNo);
+  EXPECT_EQ(shown[2].initialPath, taken); // opened again on the completed name
+  ui.answerSaveFile(folder.file(QStringLiteral("records"))).answer(MsgAnswer::No).answerSaveFile(QString());
+  EXPECT_EQ(UiService::instance().saveFilePath(QStringLiteral("保存"), xls), QString());
 }
 
 } // namespace

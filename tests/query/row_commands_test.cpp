@@ -16,9 +16,11 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QLineEdit>
 #include <QProcess>
 #include <QScrollBar>
 #include <QTableView>
+#include <QTest>
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -240,10 +242,12 @@ TEST_F(RowCommands, RightNamesMapOntoTheirColumnsButTheWarningNamesTheAskedRight
 TEST_F(RowCommands, ExportWritesVisibleColumnsWithTheirWidthsReadableByXlrd) {
   ASSERT_TRUE(db().exec("UPDATE [票据查询_支票] SET 已审='1', 金额=1234.5 WHERE ID=1"));
   openWindow(QStringLiteral("票据查询 - 支票"));
-  const QString path = folder.file(QStringLiteral("导出.xls"));
-  ui.answerSaveFile(path);
+  // The name typed has a dot but not the extension: it gets ".xls".
+  const QString path = folder.file(QStringLiteral("导出.5.xls"));
+  ui.answerSaveFile(folder.file(QStringLiteral("导出.5")));
   ui.answer(MsgAnswer::Ok);
   window->execute(QStringLiteral("导出"));
+  EXPECT_EQ(ui.shown().front().initialPath, window->windowTitle());
   EXPECT_EQ(ui.lastMessage().text, QStringLiteral("导出\"") + path + QStringLiteral("\"成功！"));
   const QString script = folder.write(QStringLiteral("dump.py"), R"PY(
 import json, sys, xlrd
@@ -387,6 +391,41 @@ TEST_F(RowCommands, AnAddedRowBecomesCurrentAndScrollsIntoView) {
     EXPECT_EQ(window->recordset().position(), before);
     EXPECT_TRUE(window->DataChanged());
     test::grabWidget(window.get(), QStringLiteral("added_row_in_view"));
+  }
+}
+
+// Keys typed right after 新增行 go into the new row: the grid has the
+// focus, on a cell the clerk may type into.
+TEST_F(RowCommands, KeysTypedRightAfterAddRowReachTheNewRow) {
+  for (const char *caption : {"票据查询 - 支票", "批量套打 - 支票"}) {
+    SCOPED_TRACE(caption);
+    openWindow(QString::fromUtf8(caption));
+    window->activateWindow();
+    QApplication::processEvents();
+    // The focus is elsewhere in the window, as after a click on the toolbar.
+    auto *elsewhere = new QLineEdit(window.get());
+    elsewhere->show();
+    elsewhere->setFocus();
+    QApplication::processEvents();
+    const int before = window->recordCount();
+    window->execute(QStringLiteral("新增行"));
+    QApplication::processEvents();
+    ASSERT_EQ(window->recordCount(), before + 1);
+    SheetView *grid = window->grid();
+    const QModelIndex current = grid->currentIndex();
+    ASSERT_EQ(current.row(), grid->shownRow(before));
+    EXPECT_TRUE(current.flags().testFlag(Qt::ItemIsEditable));
+    ASSERT_NE(QApplication::focusWidget(), nullptr);
+    // The first column a clerk may type into is 金额.
+    for (char c : std::string("125")) {
+      QTest::keyClick(QApplication::focusWidget(), c);
+      QApplication::processEvents();
+    }
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    QApplication::processEvents();
+    EXPECT_EQ(grid->model()->index(current.row(), current.column()).data(Qt::EditRole).toDouble(), 125);
+    test::grabWidget(window.get(), QStringLiteral("typed_into_added_row"));
+    delete elsewhere;
   }
 }
 

@@ -311,8 +311,8 @@ TEST_F(RoadCashier, AJournalEntryReachesTheCashBookAndThePeriodCloses) {
                        "SELECT COUNT(*) FROM 出纳凭证 WHERE 账户代码 = '1001' AND 审核 <> '' AND 过账 <> ''"))
                 .toInt(),
             2);
-  // The shipped account set backs itself up before a closing.
-  ui_->answerSaveFile(folder_.file(QStringLiteral("结账前.P17")));
+  // The shipped account set backs itself up before a closing, to a backup file.
+  ui_->answerSaveFile(folder_.file(QStringLiteral("结账前")));
   atNextModal([&](QWidget *closing) {
     QTest::mouseClick(buttonIn(closing, QStringLiteral("开  始")), Qt::LeftButton);
   });
@@ -323,7 +323,7 @@ TEST_F(RoadCashier, AJournalEntryReachesTheCashBookAndThePeriodCloses) {
   EXPECT_EQ(ui_->messageTexts().join('|'),
             QStringLiteral("备份成功！|结账成功！\n%1已结账，当前期间为%2。")
                 .arg(period, scalar(QStringLiteral("SELECT 当前期间 FROM 账套设置")).toString()));
-  EXPECT_TRUE(QFile::exists(folder_.file(QStringLiteral("结账前.P17"))));
+  EXPECT_TRUE(QFile::exists(folder_.file(QStringLiteral("结账前.B17"))));
   EXPECT_NE(scalar(QStringLiteral("SELECT 当前期间 FROM 账套设置")).toString(), period);
 }
 

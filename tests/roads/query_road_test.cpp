@@ -4,6 +4,7 @@
 #include "bill/frm_bill_bill_form.h"
 #include "library/gallery_canvas.h"
 #include "platform/controls/sheet_view.h"
+#include "platform/controls/status_bar.h"
 #include "platform/ui/ui_service.h"
 #include "print/preview/frm_preview.h"
 #include "query/frm_bill_query.h"
@@ -11,6 +12,7 @@
 #include "roads/road_fixture.h"
 #include "roads/road_templates.h"
 #include "support/account_set_fixture.h"
+#include "support/grab.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -40,6 +42,7 @@ protected:
   struct Previewed {
     int pages = 0;
     QStringList texts; // "page:text", pages from 0
+    QString status;    // the preview's status line after the print
   };
   void expectPreviewThenPrint(Previewed &seen) {
     auto previewAct = [this, &seen](QWidget *w) {
@@ -53,6 +56,9 @@ protected:
         QTest::mouseClick(buttonIn(settings, QStringLiteral("打印")), Qt::LeftButton);
       });
       QTest::mouseClick(buttonIn(preview, QStringLiteral("打印")), Qt::LeftButton);
+      if (preview->statusBar())
+        seen.status = preview->statusBar()->paneText(0);
+      grabWidget(preview, QStringLiteral("preview_after_print_to_file"));
       if (preview->isVisible())
         QTest::mouseClick(buttonIn(preview, QStringLiteral("退出")), Qt::LeftButton);
     };
@@ -143,6 +149,8 @@ TEST_F(RoadQuery, ThreePickedBillsPrintInOneContinuousRun) {
   EXPECT_TRUE(settle([&] { return dialogsAnswered(); }));
   EXPECT_EQ(pendingModalActs(), 0);
   EXPECT_EQ(seen.pages, 3);
+  // The clerk reads where the file went in the preview, still open.
+  EXPECT_EQ(seen.status, QStringLiteral("已打印到文件：") + pdf);
   ASSERT_EQ(pdfPageCount(pdf), 3);
   const QList<PdfWord> words = pdfWords(pdf);
   int page = 0;

@@ -160,6 +160,15 @@ QString SGrid::GridValue() const {
   return gridValue_;
 }
 
+QString SGrid::filledCells() const {
+  QStringList out;
+  for (int r = 1; r <= rows_; ++r)
+    for (int c = 1; c <= cols_; ++c)
+      if (const QString &v = tables_.cell(r, c).value; !v.isEmpty())
+        out << QStringLiteral("%1;%2:%3").arg(r).arg(c).arg(v);
+  return out.join(kGridValueSeparator);
+}
+
 void SGrid::setGridValue(const QString &v) {
   gridValue_ = v;
   if (v.isEmpty()) {

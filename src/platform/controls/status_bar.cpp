@@ -14,13 +14,21 @@ StatusBar::StatusBar(QWidget *parent) : QStatusBar(parent) {
   setSizeGripEnabled(true);
 }
 
-void StatusBar::tellMain(const QString &text) {
-  for (QWidget *top : QApplication::topLevelWidgets())
-    if (auto *main = qobject_cast<QMainWindow *>(top))
-      if (auto *bar = qobject_cast<StatusBar *>(main->statusBar()); bar && bar->paneCount() > 0) {
-        bar->setPaneText(0, text);
-        return;
-      }
+void StatusBar::tell(const QString &text) {
+  bool mainTold = false;
+  for (QWidget *top : QApplication::topLevelWidgets()) {
+    StatusBar *bar = nullptr;
+    if (auto *main = qobject_cast<QMainWindow *>(top)) {
+      if (mainTold)
+        continue;
+      bar = qobject_cast<StatusBar *>(main->statusBar());
+      mainTold = bar && bar->paneCount() > 0;
+    } else if (top->isVisible()) {
+      bar = top->findChild<StatusBar *>(QString(), Qt::FindDirectChildrenOnly);
+    }
+    if (bar && bar->paneCount() > 0)
+      bar->setPaneText(0, text);
+  }
 }
 
 int StatusBar::addPane(int id, const QString &text, int width, bool stretch) {

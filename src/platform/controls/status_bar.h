@@ -44,9 +44,10 @@ public:
   QProgressBar *progressBar(int position) const;
 
   // Writes the first pane of the program's main window (a top-level main
-  // window with a status bar of panes): where a clerk reads what just
-  // happened. Nothing when there is none.
-  static void tellMain(const QString &text);
+  // window with a status bar of panes), and of every other window shown
+  // with a status bar of panes of its own (the preview, modal over the main
+  // window): where a clerk reads what just happened.
+  static void tell(const QString &text);
 
 signals:
   // A pane was clicked with the left button.

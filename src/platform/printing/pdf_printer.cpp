@@ -48,8 +48,14 @@ QString suggestedPdfPath(const QString &documentName, const QDate &day) {
   QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
   if (folder.isEmpty() || !QFileInfo(folder).isDir())
     folder = QDir::homePath();
-  return QDir(folder).filePath(name + QLatin1Char('_') + day.toString(QStringLiteral("yyyyMMdd")) +
-                               QStringLiteral(".pdf"));
+  // A name already taken today (a single bill, then a run of the same
+  // template) is not offered again: a hurried Yes would replace that file.
+  const QString stem =
+      QDir(folder).filePath(name + QLatin1Char('_') + day.toString(QStringLiteral("yyyyMMdd")));
+  QString path = stem + QStringLiteral(".pdf");
+  for (int n = 2; QFileInfo::exists(path); ++n)
+    path = stem + QStringLiteral("_%1.pdf").arg(n);
+  return path;
 }
 
 namespace {
@@ -113,7 +119,7 @@ QString PdfFilePrinter::finish() {
        std::rename(QFile::encodeName(temp_).constData(), QFile::encodeName(target_).constData()) != 0))
     return notWhole;
   // The clerk chose the file in a dialog long gone: say where it went.
-  StatusBar::tellMain(QStringLiteral("已打印到文件：") + QDir::toNativeSeparators(target_));
+  StatusBar::tell(QStringLiteral("已打印到文件：") + QDir::toNativeSeparators(target_));
   return {};
 }
 

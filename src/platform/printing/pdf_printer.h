@@ -26,8 +26,8 @@ PrinterInfo pdfPrinterInfo(bool isDefault);
 
 // Where a PDF job is offered to go: the user's documents folder (the home
 // folder on an account without one), named
-// after the document and the day ("name_20241231.pdf"). Characters a file
-// name cannot hold become "_".
+// after the document and the day ("name_20241231.pdf", or "name_20241231_2.pdf"
+// and on when that file is there). Characters a file name cannot hold become "_".
 QString suggestedPdfPath(const QString &documentName, const QDate &day);
 
 // A print job that writes the PDF file path. The paper has no unprintable

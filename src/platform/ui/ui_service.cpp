@@ -504,14 +504,30 @@ QStringList UiService::openFileNames(const QString &title, const QString &filter
   return one.isEmpty() ? QStringList() : QStringList{one};
 }
 
+QString UiService::saveFilePath(const QString &title, const QString &filter, const QString &initialPath) {
+  const QString extension = filterExtension(filter);
+  QString proposal = initialPath;
+  for (;;) {
+    QString path = saveFileName(title, filter, proposal);
+    if (path.isEmpty() || extension.isEmpty() ||
+        path.endsWith(QLatin1Char('.') + extension, Qt::CaseInsensitive))
+      return path;
+    path += QLatin1Char('.') + extension;
+    if (!QFileInfo::exists(path) ||
+        messageBox(QStringLiteral("“%1”已存在。\n要替换它吗？").arg(QDir::toNativeSeparators(path)),
+                   MsgButtons::YesNo, MsgIcon::Exclamation, title) == MsgAnswer::Yes)
+      return path;
+    proposal = path;
+  }
+}
+
 std::unique_ptr<QPrinter> UiService::startPdfFileJob(const printing::PrintSetup &setup,
                                                      const QString &documentName) {
-  QString path = saveFileName(QStringLiteral("打印到 PDF 文件"), QStringLiteral("PDF 文件(*.pdf)|*.pdf"),
-                              printing::suggestedPdfPath(documentName, today()));
+  const QString path =
+      saveFilePath(QStringLiteral("打印到 PDF 文件"), QStringLiteral("PDF 文件(*.pdf)|*.pdf"),
+                   printing::suggestedPdfPath(documentName, today()));
   if (path.isEmpty())
     return nullptr;
-  if (QFileInfo(path).suffix().isEmpty())
-    path += QStringLiteral(".pdf");
   printing::PrintSetup pdf = setup;
   pdf.printer = printing::kPdfPrinterName;
   return std::make_unique<printing::PdfFilePrinter>(pdf, path, documentName);
@@ -548,6 +564,23 @@ bool isOpenableDocument(const QString &pathOrUrl) {
   if (scheme == QLatin1String("http") || scheme == QLatin1String("https"))
     return url.isValid() && !url.host().isEmpty();
   return false;
+}
+
+QString fileNameFor(const QString &name) {
+  QString file = name;
+  file.replace(QLatin1Char('/'), QLatin1Char('_')).replace(QLatin1Char('\\'), QLatin1Char('_'));
+  return file;
+}
+
+QString filterExtension(const QString &systemFilter) {
+  const QString patterns = systemFilter.section(QLatin1Char('|'), 1, 1);
+  const QString first = patterns.section(QLatin1Char(';'), 0, 0).trimmed();
+  if (!first.startsWith(QLatin1String("*.")))
+    return {};
+  const QString extension = first.mid(2);
+  if (extension.isEmpty() || extension.contains(QLatin1Char('*')) || extension.contains(QLatin1Char('?')))
+    return {};
+  return extension;
 }
 
 QString toQtFileFilter(const QString &systemFilter) {

@@ -60,6 +60,12 @@ public:
   // initialPath may be a folder or a suggested file path.
   virtual QString saveFileName(const QString &title, const QString &filter,
                                const QString &initialPath = QString()) = 0;
+  // The save dialog every command uses: a chosen name that does not end in
+  // the extension of the filter's first entry gets it ("HM2.5" becomes
+  // "HM2.5.T17", "records" "records.xls"). A file already there under the
+  // completed name, which the dialog did not ask about, is replaced only
+  // when the user says so; No opens the dialog again. Empty on cancel.
+  QString saveFilePath(const QString &title, const QString &filter, const QString &initialPath = QString());
 
   // A folder browser opened at initialDir; empty on cancel.
   virtual QString chooseFolder(const QString &title, const QString &initialDir = QString()) = 0;
@@ -105,6 +111,14 @@ public:
 // Whether openDocument() may open this text: a local path or file: URL, or an
 // http/https address.
 bool isOpenableDocument(const QString &pathOrUrl);
+
+// A name proposed as a file name: "/" and "\\" would make folders of its
+// parts, so they become "_"; everything else stays.
+QString fileNameFor(const QString &name);
+
+// The extension of the first entry of a filter in the system's form
+// ("T17" for "模板文件(*.T17)|*.T17"), empty when that entry names none.
+QString filterExtension(const QString &systemFilter);
 
 // The system's filter form turned into a Qt name filter list
 // ("desc (*.P17 *.p17);;..."). Patterns are offered in both cases, since

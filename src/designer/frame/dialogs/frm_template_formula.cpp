@@ -195,8 +195,8 @@ void FrmTemplateFormula::popupCommand(const QString &caption) {
     }
     text_->setPlainText(rtfToText(*bytes));
   } else if (caption == QStringLiteral("导出")) {
-    const QString path = UiService::instance().saveFileName(
-        QStringLiteral("导出"), QStringLiteral("RTF 格式(*.rtf)|*.rtf"), windowTitle());
+    const QString path = UiService::instance().saveFilePath(
+        QStringLiteral("导出"), QStringLiteral("RTF 格式(*.rtf)|*.rtf"), fileNameFor(windowTitle()));
     if (path.isEmpty())
       return;
     QSaveFile out(path);

@@ -134,9 +134,9 @@ FrmTemplateProperties::FrmTemplateProperties(QWidget *parent) : QDialog(parent) 
   middle->addLayout(left, 1);
   middle->addWidget(iconGroup_);
   // A new template opens with no picture and a 0 x 0 page: what each
-  // background needs is said beside the buttons.
-  auto *needs =
-      new QLabel(QStringLiteral("图片背景需选择图片文件；空白背景需填写页宽和页高（毫米）。"), this);
+  // background needs before 确定 is said beside the buttons.
+  auto *needs = new QLabel(
+      QStringLiteral("图片背景需选择图片文件，并填写大于零的页宽和页高（毫米）；空白背景无此要求。"), this);
   needs->setObjectName(QStringLiteral("LblNeeds"));
   auto *buttons = new QHBoxLayout;
   buttons->addWidget(needs);

@@ -191,12 +191,10 @@ void TemplateProperties::exportPicture() {
                                                     QStringLiteral("导出密码"), QString(), true);
   if (!typed || *typed != Settings::current().exportPassword)
     return;
-  QString path =
-      UiService::instance().saveFileName(QString(), QStringLiteral("图像文件(*.jpg)|*.jpg"), name_ + ".jpg");
+  const QString path = UiService::instance().saveFilePath(QString(), QStringLiteral("图像文件(*.jpg)|*.jpg"),
+                                                          fileNameFor(name_) + QStringLiteral(".jpg"));
   if (path.isEmpty())
     return;
-  if (QFileInfo(path).suffix().isEmpty())
-    path += QStringLiteral(".jpg");
   if (row_.backgroundPicture.isEmpty())
     return;
   QSaveFile out(path);
