@@ -23,11 +23,14 @@ FrmCommon_ItemLists::FrmCommon_ItemLists(db::Database &db, const QString &table,
   listBox_ = new QListWidget(this);
   up_ = new QPushButton(QStringLiteral("↑"), this);
   down_ = new QPushButton(QStringLiteral("↓"), this);
-  // The program's own command pictures, with their captions: a picture
-  // alone leaves the clerk guessing.
-  add_ = new QPushButton(commandIcon(QStringLiteral("新增")), QStringLiteral("新增"), this);
-  del_ = new QPushButton(commandIcon(QStringLiteral("删除")), QStringLiteral("删除"), this);
-  modify_ = new QPushButton(commandIcon(QStringLiteral("修改")), QStringLiteral("修改"), this);
+  // Picture buttons without captions, as the dialog has always had them,
+  // drawn with the program's own command pictures; the tip names each.
+  add_ = new QPushButton(commandIcon(QStringLiteral("新增")), QString(), this);
+  del_ = new QPushButton(commandIcon(QStringLiteral("删除")), QString(), this);
+  modify_ = new QPushButton(commandIcon(QStringLiteral("修改")), QString(), this);
+  add_->setToolTip(QStringLiteral("新增"));
+  del_->setToolTip(QStringLiteral("删除"));
+  modify_->setToolTip(QStringLiteral("修改"));
   auto *ok = new QPushButton(QStringLiteral("确  定"), this);
   auto *cancel = new QPushButton(QStringLiteral("取  消"), this);
   up_->setObjectName(QStringLiteral("BtnUp"));

@@ -108,14 +108,16 @@ TEST_F(CashierWindowsTest, ItemListDialogAndItsWhitelistedTable) {
   dialog.button(QStringLiteral("BtnUp"))->click();
   EXPECT_EQ(dialog.listBox()->item(1)->text(), QStringLiteral("转账支票"));
   EXPECT_EQ(dialog.listBox()->currentRow(), 1);
-  // The picture buttons carry the program's own command pictures and say
-  // what they do.
-  for (const auto &[name, caption] :
+  // The picture buttons carry the program's own command pictures, no
+  // caption, and a tip that says what they do.
+  for (const auto &[name, command] :
        {std::pair{"BtnAdd", "新增"}, {"BtnDel", "删除"}, {"BtnModify", "修改"}}) {
     const QPushButton *b = dialog.button(QString::fromLatin1(name));
-    EXPECT_EQ(b->text(), QString::fromUtf8(caption));
-    ASSERT_FALSE(commandIcon(b->text()).isNull()) << name;
-    EXPECT_EQ(b->icon().cacheKey(), commandIcon(b->text()).cacheKey()) << name;
+    const QString what = QString::fromUtf8(command);
+    EXPECT_TRUE(b->text().isEmpty()) << name;
+    EXPECT_EQ(b->toolTip(), what) << name;
+    ASSERT_FALSE(commandIcon(what).isNull()) << name;
+    EXPECT_EQ(b->icon().cacheKey(), commandIcon(what).cacheKey()) << name;
     EXPECT_GE(b->width(), b->sizeHint().width()) << name;
   }
   test::grabWidget(&dialog, QStringLiteral("cashier_item_lists"));
