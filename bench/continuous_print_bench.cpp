@@ -173,6 +173,10 @@ void BM_ContinuousPrintToPdf(benchmark::State &state) {
   state.counters["ratio"] = run / floor;
   state.counters["print_ratio"] = (run - compose) / floor;
   state.counters["paired_ratio"] = median(paired);
+  if (!paired.empty()) {
+    state.counters["paired_min"] = *std::min_element(paired.begin(), paired.end());
+    state.counters["paired_max"] = *std::max_element(paired.begin(), paired.end());
+  }
 }
 BENCHMARK(BM_ContinuousPrintToPdf)
     ->Arg(100)

@@ -313,10 +313,11 @@ QVariantList FrmBill_BillForm::elementValues() const {
       out << RecordSave::storedValue(kind, e, *column);
       continue;
     }
-    const char *property = kind == QStringLiteral("表格")   ? "GridValue"
-                           : kind == QStringLiteral("图片") ? "FilePath"
-                                                            : "Value";
-    out << e->property(property).toString();
+    if (kind == QStringLiteral("表格")) {
+      out << RecordLoad::shownValue(row, e);
+      continue;
+    }
+    out << e->property(kind == QStringLiteral("图片") ? "FilePath" : "Value").toString();
   }
   return out;
 }

@@ -36,6 +36,8 @@ public:
   virtual void addTable() = 0;
   // Puts the grid in row-selection mode.
   virtual void setRowMode() {}
+  // Whether the clerk's edits in the grid wait to be saved or cancelled.
+  virtual bool hasUnsavedEdits() const { return false; }
 
   // Whether the grid lists the records of this template's record table
   // (票据查询_<template>) in the query or the management mode: only then

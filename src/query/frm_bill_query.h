@@ -90,6 +90,7 @@ public:
   qint64 currentRecordId() const override;
   void addTable() override;
   void setRowMode() override;
+  bool hasUnsavedEdits() const override { return hasPendingEdits(); }
 
   // Parts a test or a neighbour looks at.
   SheetView *grid() const { return grid_; }

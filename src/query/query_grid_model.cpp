@@ -1,6 +1,7 @@
 #include "query/query_grid_model.h"
 
 #include "platform/db/recordset.h"
+#include "platform/ui/ui_service.h"
 
 namespace tq::query {
 
@@ -127,8 +128,19 @@ bool QueryGridModel::setData(const QModelIndex &index, const QVariant &value, in
   // An editor closed on the value it opened with changes nothing.
   if (sameValue(rs_->value(index.row(), f), value))
     return true;
-  if (!rs_->setValue(index.row(), f, value))
+  if (!rs_->setValue(index.row(), f, value)) {
+    // Told, as the filter dialog tells a value it cannot compare: the cell
+    // keeps its value and nothing the clerk did not type is stored.
+    // The message takes the focus from the cell editor, which commits
+    // again: that second refusal is not told twice.
+    const db::ColumnKind kind = rs_->fieldKind(f);
+    if ((kind == db::ColumnKind::Number || kind == db::ColumnKind::Date) && !telling_) {
+      telling_ = true;
+      ui::warn(refusalText(fieldOf(index.column()), value.toString(), kind == db::ColumnKind::Date));
+      telling_ = false;
+    }
     return false;
+  }
   emit dataChanged(index, index);
   emit edited(index.row(), index.column());
   return true;

@@ -56,6 +56,11 @@ public:
   void refresh();
 
   static QColor lockedColor() { return QColor(245, 245, 220); }
+  // What a clerk is told of a typed text a number or date column cannot hold.
+  static QString refusalText(const QString &field, const QString &typed, bool date) {
+    return QStringLiteral("列\"%1\"的值\"%2\"不是%3，没有修改。")
+        .arg(field, typed, date ? QStringLiteral("日期") : QStringLiteral("数字"));
+  }
 
 signals:
   void edited(int row, int column);
@@ -67,6 +72,7 @@ private:
   QHash<int, QColor> rowBack_;
   QHash<quint64, QByteArray> pictures_;
   QHash<quint64, QColor> fore_;
+  bool telling_ = false; // a refusal is being told
 };
 
 } // namespace tq::query

@@ -395,6 +395,29 @@ TEST_F(DataTableLinksTest, SaveDataSavesTheFocusedElementsGroup) {
   EXPECT_TRUE(stored->value(0, 1).isNull());
 }
 
+// 保存资料 over a link whose data table was deleted since (its catalogue rows
+// too, or the table alone): the clerk is told the table is gone.
+TEST_F(DataTableLinksTest, SaveDataOverADeletedDataTableSaysTheTableIsGone) {
+  makeDataTable(Unit, {QStringLiteral("名称")}, {QStringLiteral("名称")});
+  linked(QStringLiteral("收款人"), QStringLiteral("编辑框"), Unit, QStringLiteral("名称"),
+         QStringLiteral("1"), 20);
+  openForm();
+  el(QStringLiteral("收款人"))->setProperty("Value", QStringLiteral("甲"));
+  raise(QStringLiteral("收款人"), "CtlGotFocus");
+  ASSERT_TRUE(db().exec(QStringLiteral("DROP TABLE \"资料表_单位\"")));
+  for (bool catalogueToo : {false, true}) {
+    if (catalogueToo) {
+      ASSERT_TRUE(db().exec(QStringLiteral("DELETE FROM \"资料总表\" WHERE \"表名\" = ?"), {Unit}));
+    }
+    ui.clearRecords();
+    ui.answer(MsgAnswer::Ok);
+    form->SaveData();
+    EXPECT_EQ(ui.messageTexts(),
+              QStringList{QStringLiteral("关联的资料表【资料表_单位】已不存在，无法保存资料！")})
+        << catalogueToo;
+  }
+}
+
 // 保存资料 on the toolbar, as a clerk uses it: a new name typed into a linked
 // drop-down is saved, not the group of the element the focus moves on to
 // while the typed name is committed.

@@ -33,14 +33,19 @@ public:
   void setMyRow(int row) override { row_ = row; }
   QStringList columnHeaders() const override { return rows_.columns; }
   QVariant currentValue(const QString &field) const override {
+    if (row_ >= 1 && unsaved.contains(field))
+      return unsaved.value(field);
     return row_ >= 1 && row_ <= rows_.size() ? rows_.value(row_ - 1, field) : QVariant();
   }
+  bool hasUnsavedEdits() const override { return !unsaved.isEmpty(); }
   qint64 currentRecordId() const override { return currentValue(QStringLiteral("ID")).toLongLong(); }
   void addTable() override {
     ++refreshes;
     rows_ = *db_.select(QStringLiteral("SELECT * FROM \"%1\" ORDER BY ID").arg(table_));
   }
   int refreshes = 0;
+  // The clerk's grid edits of the current record, not saved yet.
+  QVariantMap unsaved;
 
 private:
   db::Database &db_;

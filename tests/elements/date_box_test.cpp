@@ -118,7 +118,7 @@ TEST_F(DateFixture, ValueRebuildsTextAndRaisesChangeEveryTime) {
   EXPECT_EQ(box->Text(), QStringLiteral("2024-03-05"));
   box->setDateStyle(0);
   box->setValue(QStringLiteral("no date"));
-  EXPECT_EQ(box->Text(), QString());
+  EXPECT_EQ(box->Text(), QStringLiteral("no date")); // shown as it is stored, not as an empty field
   // Only assignments of Value redraw; other settings wait for the layout pass.
   box->setValue(QStringLiteral("2024-01-10"));
   box->setShowLabel(false);

@@ -29,6 +29,14 @@ TEST(DateValue, ReadsTheFixedAndTheLegacyForms) {
       {"  2024-03-15  ", "2024-03-15 00:00:00"},
       {"10:05:07", "1899-12-30 10:05:07"},
       {"0999-01-02", "0999-01-02 00:00:00"},
+      // Year last, as older rows and workbook imports hold it, and compact.
+      {"17/05/2024", "2024-05-17 00:00:00"},
+      {"5/17/2024", "2024-05-17 00:00:00"},
+      {"03.04.2024", "2024-04-03 00:00:00"},
+      {"20240517", "2024-05-17 00:00:00"},
+      {"31/02/2024", "-"},
+      {"20241301", "-"},
+      {"2024051", "-"},
       // Refused: impossible days and times, mixed separators, no year, stray text.
       {"", "-"},
       {"abc", "-"},

@@ -4,6 +4,7 @@
 #include "platform/printing/paper_numbers.h"
 #include "print/preview/current_printer.h"
 #include "print/preview/document_printer.h"
+#include "print/preview/page_file.h"
 #include "support/scripted_ui.h"
 #include "support/temp_folder.h"
 
@@ -178,14 +179,8 @@ TEST(PageStore, ALongRunsPagesComeBackAsTheyWereWrittenAndDrawTheSame) {
   QFile pageFile(d.spilled.pageFileName());
   ASSERT_TRUE(pageFile.open(QIODevice::ReadOnly));
   const QByteArray bytes = pageFile.readAll();
-  // Pictures are written compressed, their lines packed.
-  const auto written = [&](const QImage &image) {
-    const qsizetype line = (qsizetype(image.width()) * image.depth() + 7) / 8;
-    QByteArray pixels;
-    for (int y = 0; y < image.height(); ++y)
-      pixels.append(reinterpret_cast<const char *>(image.constScanLine(y)), line);
-    return bytes.count(qCompress(pixels, 1));
-  };
+  // Pictures are written packed, their lines without padding.
+  const auto written = [&](const QImage &image) { return bytes.count(packedPixelsOf(image)); };
   EXPECT_EQ(written(d.run.logo), 1);
   EXPECT_EQ(written(d.spilled.pictures()[0].Image), 1);
   d.spilled.PageNO = d.memory.PageNO = 3;

@@ -128,17 +128,48 @@ TEST_F(QueuePrinting, ABillTheQueueRefusesIsToldAndNotPrinted) {
   EXPECT_EQ(cups.jobsOf(QStringLiteral("Office")).size(), 1);
 }
 
-// The print system going down while a run is written: the run is told as
-// failed when it is handed over, and counts as not printed.
-TEST_F(QueuePrinting, ARunThePrintSystemDidNotTakeIsTold) {
+// What befalls the print system while a run is written is told when the
+// run is handed over, in the clerk's words with what to do, and the run
+// counts as not printed.
+TEST_F(QueuePrinting, ARunThePrintSystemDidNotTakeIsToldWhyAndWhatToDo) {
+  struct Case {
+    const char *what;
+    std::function<void(test::CupsScheduler &)> befall;
+    QString told;
+  };
+  const auto lp = [](const QStringList &args) {
+    return [args](test::CupsScheduler &cups) {
+      ASSERT_TRUE(cups.run(args.first(), args.mid(1))) << cups.why().toStdString();
+    };
+  };
+  const QString office = QStringLiteral("打印机“Office”打印失败：");
+  const Case cases[] = {
+      {"the scheduler stopped", [](test::CupsScheduler &cups) { cups.stop(); },
+       office +
+           QStringLiteral(
+               "连接不上打印服务（CUPS），它可能没有运行，请启动打印服务或请系统管理员检查后重新打印。")},
+      {"the queue removed", lp({QStringLiteral("lpadmin"), QStringLiteral("-x"), QStringLiteral("Office")}),
+       office + QStringLiteral("打印系统中已没有这台打印机，请在打印设置中重新选择打印机后重新打印。")},
+      {"the queue rejecting jobs", lp({QStringLiteral("cupsreject"), QStringLiteral("Office")}),
+       office + QStringLiteral("打印机不接受新的打印作业，请在打印机管理中让它接受作业后重新打印。")},
+      {"this user denied the queue",
+       lp({QStringLiteral("lpadmin"), QStringLiteral("-p"), QStringLiteral("Office"), QStringLiteral("-u"),
+           QStringLiteral("deny:root,%1").arg(qEnvironmentVariable("USER"))}),
+       office + QStringLiteral("没有在这台打印机上打印的权限，请系统管理员允许后重新打印。")},
+  };
   makeRun(40);
-  DocumentPrinter out(run, *printer);
-  out.progressDelayMs = 0;
-  whenProgressShows([this](QProgressDialog &) { cups.stop(); });
-  ui.answer(MsgAnswer::Ok);
-  EXPECT_FALSE(out.PrintDoc());
-  const QString told = ui.lastMessage().text;
-  EXPECT_TRUE(told.startsWith(QStringLiteral("打印机“Office”打印失败（"))) << told.toStdString();
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.what);
+    test::CupsScheduler own;
+    ASSERT_TRUE(own.started()) << own.why().toStdString();
+    ASSERT_TRUE(own.addQueue(QStringLiteral("Office"))) << own.why().toStdString();
+    DocumentPrinter out(run, *printer);
+    out.progressDelayMs = 0;
+    whenProgressShows([&](QProgressDialog &) { c.befall(own); });
+    ui.answer(MsgAnswer::Ok);
+    EXPECT_FALSE(out.PrintDoc());
+    EXPECT_EQ(ui.lastMessage().text.toStdString(), c.told.toStdString());
+  }
 }
 
 // A long run shows the pages written of all and may be cancelled: told,
@@ -198,6 +229,42 @@ TEST_F(QueuePrinting, SideFeedOnAPrinterWithABorderIsCheckedFromThePrintableArea
   // The border, the feed (210 - 101.6) and the text's own place.
   EXPECT_NEAR(words[0].top, kBorder + 210 - 101.6 + 30, 0.05);
   EXPECT_NEAR(words[0].left, kBorder + 50, 0.05);
+}
+
+// Side feed on a printer whose border is wider at head and foot than at the
+// sides: the turned sheet's printable corner is the portrait border turned
+// with it, and every feed places the bill from there, not from the portrait
+// margins Qt keeps.
+TEST_F(QueuePrinting, SideFeedPlacesFromTheTurnedSheetsPrintableCorner) {
+  constexpr double kSide = 6.35, kHead = 12.70;
+  ASSERT_TRUE(cups.addQueue(QStringLiteral("Uneven"), QMarginsF(kSide, kHead, kSide, kHead), false))
+      << cups.why().toStdString();
+  bill.DeviceName = QStringLiteral("Uneven");
+  bill.Orientation = 2;
+  bill.MoveRight = 1.5f;
+  bill.MoveDown = 2;
+  struct Feed {
+    const char *position;
+    double offset; // the sheet's 210 mm less the bill's 101.6
+  };
+  for (const Feed &feed : {Feed{"靠左", 108.4}, Feed{"居中", 54}, Feed{"靠右", 0}}) {
+    SCOPED_TRACE(feed.position);
+    bill.PaperPosition = QString::fromUtf8(feed.position);
+    DocumentPrinter out(bill, *printer);
+    ASSERT_TRUE(out.PrintDoc());
+    EXPECT_TRUE(ui.messageTexts().isEmpty()) << ui.messageTexts().join(QLatin1Char('\n')).toStdString();
+    ASSERT_TRUE(cups.waitUntilDone(QStringLiteral("Uneven"))) << cups.why().toStdString();
+    const QString job = cups.outputOf(QStringLiteral("Uneven"));
+    const QList<QSizeF> sheets = test::pdfPageSizes(job);
+    ASSERT_EQ(sheets.size(), 1);
+    EXPECT_NEAR(sheets[0].width(), 297, 0.1);
+    EXPECT_NEAR(sheets[0].height(), 210, 0.1);
+    const QList<PdfWord> words = test::pdfWords(job);
+    ASSERT_EQ(words.size(), 1);
+    EXPECT_NEAR(words[0].left, kHead + 1.5 + 50, 0.05);
+    EXPECT_NEAR(words[0].top, kSide + 2 + feed.offset + 30, 0.05);
+    QFile::remove(job);
+  }
 }
 
 } // namespace

@@ -7,6 +7,7 @@
 // so that the cases run side by side.
 #include "app/main_frm.h"
 #include "bill/frm_bill_bill_form.h"
+#include "bill/records/bill_stamp.h"
 #include "data/template_rows.h"
 #include "elements/text/combo_box.h"
 #include "elements/text/dropdown_window.h"
@@ -18,6 +19,7 @@
 
 #include <QBuffer>
 #include <QImage>
+#include <QLabel>
 #include <QPointer>
 #include <QTest>
 #include <QTreeWidget>
@@ -225,17 +227,20 @@ protected:
   }
 
   // Older rows written directly: Null numbers, marks and dates, a bank not in
-  // the list, a grid naming one cell, picture bytes of their own, a leap day.
+  // the list, a grid naming one cell, picture bytes of their own, a leap day,
+  // texts whose lines end in CR LF as imports wrote them.
   void addOlderRows() {
     step(QStringLiteral("older rows written directly"));
-    ASSERT_TRUE(exec(
-        QStringLiteral("INSERT INTO %1 (收款人, 编号, 银行, 客户, 明细, 图, 日期4, 日期5, 自定时间, 日期2) "
-                       "VALUES ('旧票', 'A-7', '农业银行', '丁号', '1;1:88.50', ?, '2020-02-29', "
-                       "'2019-07-01 23:59:59', '2019-07-01 08:00:00', '2019-07-01')")
-            .arg(db::quoteName(kTable)),
-        {png(Qt::red)}));
-    ASSERT_TRUE(exec(QStringLiteral("INSERT INTO %1 (收款人, 金额, 小写, 选中, 明细) VALUES "
-                                    "('零', 0, 0, '', '2;3:末格|1;2:中')")
+    ASSERT_TRUE(
+        exec(QStringLiteral(
+                 "INSERT INTO %1 (收款人, 编号, 银行, 客户, 明细, 图, 日期4, 日期5, 自定时间, 日期2, 备注) "
+                 "VALUES ('旧票', 'A-7', '农业银行', '丁号', '1;1:88.50', ?, '2020-02-29', "
+                 "'2019-07-01 23:59:59', '2019-07-01 08:00:00', '2019-07-01', '旧' || char(13,10) || '注')")
+                 .arg(db::quoteName(kTable)),
+             {png(Qt::red)}));
+    ASSERT_TRUE(exec(QStringLiteral("INSERT INTO %1 (收款人, 金额, 小写, 选中, 明细, 备注) VALUES "
+                                    "('零' || char(13,10) || '号', 0, 0, '', '2;3:末格|1;2:中', "
+                                    "'零' || char(13,10) || '注')")
                          .arg(db::quoteName(kTable))));
   }
 };
@@ -278,6 +283,57 @@ TEST_P(RoadEveryKindRecord, OpensAsStoredAndAnUntouchedCoverChangesNoByte) {
   quit(bill);
   EXPECT_TRUE(bill::FrmBill_BillForm::openWindows().isEmpty());
   EXPECT_EQ(allRows().toStdString(), before.toStdString());
+}
+
+// Another copy ticks 出票 on the older bill clerk A has open in 票据管理; A's
+// edit of the amount, saved over it, is stored and the tick stays; the bill's
+// CR LF texts, untouched, keep every byte; the stamp shows the tick.
+TEST_F(RoadEveryKindBill, AnEditCoveredOverAnotherCopysTickIsSavedAndKeepsIt) {
+  addTemplate();
+  if (HasFatalFailure())
+    return;
+  ui_->setNow(QDateTime(QDate(2025, 3, 4), QTime(9, 30, 15)));
+  step(QStringLiteral("log in"));
+  ASSERT_TRUE(logIn());
+  addOlderRows();
+  keepAsBillAccount();
+  if (HasFatalFailure())
+    return;
+  const qint64 id = idOfRow(1);
+  const auto column = [&](const char *name) {
+    return scalar(QStringLiteral("SELECT quote(%1) FROM %2 WHERE ID = ?")
+                      .arg(db::quoteName(QString::fromUtf8(name)), db::quoteName(kTable)),
+                  {id})
+        .toString()
+        .toStdString();
+  };
+  const std::string note = column("备注"), payee = column("收款人");
+  ui_->clearRecords();
+  query::FrmBill_Query *management = openManagement();
+  ASSERT_NE(management, nullptr);
+  openRow(management, 1);
+  bill::FrmBill_BillForm *bill = openBill();
+  ASSERT_NE(bill, nullptr);
+  ASSERT_EQ(bill->recordId(), id);
+
+  step(QStringLiteral("the other copy ticks 出票; the amount edited, 保存: saved, the tick kept"));
+  db::Database other;
+  ASSERT_TRUE(other.open(accountSet(), accountSetPassword()));
+  ASSERT_TRUE(
+      other.exec(QStringLiteral("UPDATE %1 SET 出票 = '√' WHERE ID = ?").arg(db::quoteName(kTable)), {id}));
+  typeInto(bill->element(QStringLiteral("金额")), QStringLiteral("5"));
+  ui_->answer(MsgAnswer::Ok);
+  save(bill);
+  EXPECT_EQ(ui_->messageTexts().join(u'|').toStdString(), "保存成功！");
+  EXPECT_EQ(column("金额"), "5.0");
+  EXPECT_EQ(column("收款人"), payee);
+  EXPECT_EQ(column("出票"), "'√'");
+  EXPECT_EQ(column("备注"), note);
+  auto *stamp = bill->Mbox1() ? bill->Mbox1()->findChild<QLabel *>() : nullptr;
+  ASSERT_NE(stamp, nullptr);
+  EXPECT_EQ(stamp->pixmap().toImage(), bill::BillStamp::draw(QString(), QStringLiteral("已出票"))
+                                           .convertToFormat(stamp->pixmap().toImage().format()));
+  quit(bill);
 }
 
 INSTANTIATE_TEST_SUITE_P(

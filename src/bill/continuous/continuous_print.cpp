@@ -178,9 +178,11 @@ void ContinuousPrint::FillRowValues() {
     if (kind == QStringLiteral("图片")) {
       fillPicture(e, field, v);
     } else if (kind == QStringLiteral("表格")) {
-      // A stored record's empty cells print empty, not the columns' presets.
+      // A stored record's empty cells print empty, not the columns' presets
+      // nor the last record's cells: the grid is emptied, then filled.
       if (auto *grid = qobject_cast<SGrid *>(e))
         grid->setFillsPresets(false);
+      e->setProperty("GridValue", QString());
       e->setProperty("GridValue", valueText(v));
       QMetaObject::invokeMethod(e, "Refresh");
     } else if (rowvalue::isKind(kind) && !rowvalue::isLine(kind) && !rowvalue::isRectangle(kind) &&

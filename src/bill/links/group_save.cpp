@@ -53,8 +53,12 @@ GroupSave::Outcome GroupSave::save(BillHost &host, db::Database &db, const QStri
   if (!db.scalar(
              QStringLiteral("SELECT 1 FROM %1 WHERE %2 = ? LIMIT 1").arg(catalogue, q(data::col::TableName)),
              {table})
-           .isValid())
+           .isValid()) {
+    // The data table was deleted since the link was made: the clerk hears
+    // why nothing is saved.
+    ui::warn(tableGoneText(table));
     return Outcome::NotListed;
+  }
 
   const QString full = data::tbl::DataTablePrefix + table;
   if (!db::isValidName(full))
@@ -62,6 +66,10 @@ GroupSave::Outcome GroupSave::save(BillHost &host, db::Database &db, const QStri
   QSet<QString> tableColumns;
   for (const db::ColumnInfo &c : db::columns(db, full))
     tableColumns.insert(c.name.toLower());
+  if (tableColumns.isEmpty()) {
+    ui::warn(tableGoneText(table));
+    return Outcome::TableGone;
+  }
 
   // Members that take part: those whose column the table has. Of these,
   // the ones whose column the catalogue names somewhere are written.

@@ -19,7 +19,8 @@ public:
     AllEmpty,  // no linked element of the bill holds a value (told)
     NotFound,  // no element of that name
     NotLinked, // the element has no data-table link
-    NotListed, // the catalogue knows no such data table
+    NotListed, // the catalogue knows no such data table (told)
+    TableGone, // the catalogue lists it, the account set has no such table (told)
     NoMembers, // no member's column is a column of the table
     Duplicate, // an equal row exists (told)
     Saved,     // appended (told)
@@ -31,6 +32,9 @@ public:
     return QStringLiteral("【资料表_%1】已存在该记录,不能重复保存！").arg(table);
   }
   static QString savedText() { return QStringLiteral("保存资料成功！"); }
+  static QString tableGoneText(const QString &table) {
+    return QStringLiteral("关联的资料表【资料表_%1】已不存在，无法保存资料！").arg(table);
+  }
 
   static Outcome save(BillHost &host, db::Database &db, const QString &elementName);
 };

@@ -169,20 +169,37 @@ QVariantMap RecordLoad::storedRow(db::Database &db, const QString &table, qint64
   return out;
 }
 
+bool RecordLoad::isManagementColumn(const QString &column) {
+  static const QStringList columns{QStringLiteral("票据号码"), QStringLiteral("出票"), QStringLiteral("报销"),
+                                   QStringLiteral("核销"), QStringLiteral("作废")};
+  for (const QString &c : columns)
+    if (column.compare(c, Qt::CaseInsensitive) == 0)
+      return true;
+  return false;
+}
+
 bool RecordLoad::differsFromLoaded(const BillHost &host, const QVariantMap &stored) {
   if (stored.isEmpty() || host.loadedRecord.isEmpty())
     return true;
+  // Another copy ticking 出票 or registering numbers leaves the bill itself
+  // as it was: a cover over it writes none of those columns.
   const QString id = data::col::ID.toLower();
   for (auto it = stored.cbegin(); it != stored.cend(); ++it)
-    if (it.key() != id && !sameValue(it.value(), host.loadedRecord.value(it.key())))
+    if (it.key() != id && !isManagementColumn(it.key()) &&
+        !sameValue(it.value(), host.loadedRecord.value(it.key())))
       return true;
   return false;
 }
 
 QVariant RecordLoad::shownValue(const ElementRow &row, QObject *e) {
   const QString kind = row.kind();
-  if (kind == QStringLiteral("表格"))
+  if (kind == QStringLiteral("表格")) {
+    // A grid the focus passed through writes every cell into its string;
+    // its cells are what it shows.
+    if (const auto *grid = qobject_cast<const SGrid *>(e))
+      return grid->filledCells();
     return e->property("GridValue");
+  }
   if (kind == QStringLiteral("图片"))
     return QVariantList{e->property("FilePath"), e->property("Embed"), e->property("ImageStream")};
   return e->property("Value");

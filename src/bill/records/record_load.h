@@ -41,9 +41,12 @@ public:
   // Every column of a stored record by lower-case name; empty when there
   // is no such record or it cannot be read.
   static QVariantMap storedRow(db::Database &db, const QString &table, qint64 id);
-  // Whether a stored record (storedRow) differs in any column but its ID
-  // from the record the form loaded or last stored; a record that could
-  // not be read differs.
+  // The columns only bill management writes (the bill number and the four
+  // statuses): a bill form neither writes nor compares them.
+  static bool isManagementColumn(const QString &column);
+  // Whether a stored record (storedRow) differs from the record the form
+  // loaded or last stored in any column but its ID and the management
+  // columns; a record that could not be read differs.
   static bool differsFromLoaded(const BillHost &host, const QVariantMap &stored);
 
   // What an element shows of its record's value (its value, grid value, or

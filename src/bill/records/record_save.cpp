@@ -24,13 +24,7 @@ namespace {
 
 // Columns the bill never writes: the key and the columns of bill management.
 bool isReserved(const QString &column) {
-  static const QStringList reserved{QStringLiteral("ID"),   QStringLiteral("票据号码"),
-                                    QStringLiteral("出票"), QStringLiteral("报销"),
-                                    QStringLiteral("核销"), QStringLiteral("作废")};
-  for (const QString &r : reserved)
-    if (column.compare(r, Qt::CaseInsensitive) == 0)
-      return true;
-  return false;
+  return column.compare(data::col::ID, Qt::CaseInsensitive) == 0 || RecordLoad::isManagementColumn(column);
 }
 
 // A number as a user writes it: sign, thousands separators, a point and an
@@ -77,25 +71,15 @@ int number(const ElementRow &row, const QString &column) {
   return row.value(column).toString().trimmed().toInt();
 }
 
-// The value of a date element in the form its column keeps: the date and
-// time for the style that shows the time of day (5) and for a custom
-// pattern that shows one, the date for every other style. A style that
-// shows only part of the date (year and month, month and day) still keeps
-// the whole date, so that the bill reopens as it was.
+// The value of a date element in the form its column keeps.
 QVariant dateValue(QObject *e, db::ColumnKind kind) {
-  const auto when = datevalue::parse(text(e, "Value"));
-  if (!when)
+  const auto kept =
+      datevalue::keptText(text(e, "Value"), e->property("DateStyle").toInt(), text(e, "FormatStr"));
+  if (!kept)
     return QVariant();
-  const int style = e->property("DateStyle").toInt();
-  bool withTime = style == 5;
-  if (style == 20) {
-    static const QRegularExpression timeCodes(QStringLiteral("[hHnNsS]"));
-    withTime = text(e, "FormatStr").contains(timeCodes);
-  }
-  const QString shown = withTime ? datevalue::writeDateTime(*when) : datevalue::writeDate(when->date());
   if (kind == db::ColumnKind::Date)
-    return dateOf(shown);
-  return typed(shown, kind);
+    return dateOf(*kept);
+  return typed(*kept, kind);
 }
 
 struct Pending {
@@ -163,6 +147,13 @@ bool RecordSave::Save(BillHost &host, db::Database &db, data::QueryWindowState *
   } else {
     if (host.runTemplateEvent(QStringLiteral("BeforeSave")))
       return false;
+  }
+
+  // The query window shows the clerk's own grid edits, not yet stored, and
+  // its refresh after the cover would drop them: they are settled first.
+  if (mode == Mode::Cover && query->hasUnsavedEdits()) {
+    ui::warn(unsavedQueryText());
+    return false;
   }
 
   if (const QString problem = db::prefixedNameProblem(data::tbl::QueryPrefix, name); !problem.isEmpty()) {
@@ -356,6 +347,13 @@ bool RecordSave::Save(BillHost &host, db::Database &db, data::QueryWindowState *
   host.loadedRecord = stored;
   if (mode == Mode::New)
     host.loadedShown.clear();
+  // The stamp tells the row's status as it stands now, another copy's
+  // tick included.
+  if (host.hostSqlForm() && mode == Mode::Cover)
+    host.showStamp(
+        stored.value(QStringLiteral("票据号码")).toString(),
+        RecordLoad::stampStatus(stored.value(QStringLiteral("出票")), stored.value(QStringLiteral("报销")),
+                                stored.value(QStringLiteral("核销")), stored.value(QStringLiteral("作废"))));
   for (const ElementRow &r : host.hostRows())
     if (QObject *e = host.hostElement(r.name()))
       host.loadedShown.insert(r.name(), RecordLoad::shownValue(r, e));

@@ -43,6 +43,9 @@ public:
     return QStringLiteral("[") + elementName + QStringLiteral("]已设置了必填,请输入数据！");
   }
   static QString deletedText() { return QStringLiteral("当前票据已被删除，无法覆盖！"); }
+  static QString unsavedQueryText() {
+    return QStringLiteral("票据查询中有未保存的修改，请先保存或取消后再覆盖。");
+  }
   static QString changedText() { return QStringLiteral("当前票据已被其他用户修改，无法覆盖！"); }
   static QString numberTakenText(const QString &taken, const QString &given) {
     return QStringLiteral("编号") + taken + QStringLiteral("已被使用，本票据改用编号") + given +

@@ -1,6 +1,7 @@
 #include "bill/script/template_formula.h"
 
 #include "bill/script/script_host.h"
+#include "elements/amount_date/date_value.h"
 #include "elements/grid/col_style.h"
 #include "elements/grid/sgrid.h"
 #include "platform/ui/ui_service.h"
@@ -48,6 +49,17 @@ bool takesPart(const ElementRow &row) {
   // A "]" would end the bracketed name early and let the rest of the name
   // stand as script text.
   return writtenAs(row) != As::None && !row.name().isEmpty() && !row.name().contains(QLatin1Char(']'));
+}
+
+// What an element's variable starts from: its value; for a date element
+// the date it shows (with the time of day only where it shows one), not
+// the running clock behind it.
+QString valueOf(const ElementRow &row, const QObject *o) {
+  const QString value = o->property("Value").toString();
+  if (row.kind() != QStringLiteral("日期"))
+    return value;
+  return datevalue::keptText(value, o->property("DateStyle").toInt(), o->property("FormatStr").toString())
+      .value_or(value);
 }
 
 bool isTextCategoryField(const ElementRow &row) {
@@ -163,7 +175,7 @@ TemplateFormula::Text TemplateFormula::build(const QString &formula, const QList
       }
       continue;
     }
-    const QString value = o->property("Value").toString();
+    const QString value = valueOf(row, o);
     if (as == As::Text)
       out.prefix += textLine(variable(name), value, row.kind() != QStringLiteral("间隔框"));
     else
@@ -305,7 +317,7 @@ QHash<QString, QString> TemplateFormula::inputs(const QString &formula, const QL
       continue;
     if (const ElementRow *row = byName.value(var); row && writtenAs(*row) != As::Grid) {
       if (QObject *o = element(var))
-        out.insert(var, o->property("Value").toString());
+        out.insert(var, valueOf(*row, o));
     } else if (const auto cell = cellRef(var)) {
       const ElementRow *grid = byName.value(cell->grid);
       if (auto *g =

@@ -60,7 +60,34 @@ QDateTime wallClock(const QDate &d, const QTime &t) {
   return QDateTime(d, t, Qt::UTC);
 }
 
+namespace {
+
+// The forms older rows and workbook imports hold with the year last
+// (17/05/2024, 17.05.2024, 5/17/2024) or no separator at all (20240517):
+// the day comes first unless only the second number can be a day.
+std::optional<QDate> yearLastOrCompact(const QString &text) {
+  static const QRegularExpression yearLast(
+      QStringLiteral("^\\s*(\\d{1,2})\\s*([-/.])\\s*(\\d{1,2})\\s*\\2\\s*(\\d{4})\\s*$"));
+  static const QRegularExpression compact(QStringLiteral("^\\s*(\\d{4})(\\d{2})(\\d{2})\\s*$"));
+  QDate d;
+  if (const auto m = yearLast.match(text); m.hasMatch()) {
+    int day = m.captured(1).toInt(), month = m.captured(3).toInt();
+    if (month > 12 && day <= 12)
+      std::swap(day, month);
+    d = QDate(m.captured(4).toInt(), month, day);
+  } else if (const auto c = compact.match(text); c.hasMatch()) {
+    d = QDate(c.captured(1).toInt(), c.captured(2).toInt(), c.captured(3).toInt());
+  }
+  if (!d.isValid() || d.year() < kMinYear || d.year() > kMaxYear)
+    return std::nullopt;
+  return d;
+}
+
+} // namespace
+
 std::optional<QDateTime> parse(const QString &text) {
+  if (const auto d = yearLastOrCompact(text))
+    return wallClock(*d, QTime(0, 0));
   static const QRegularExpression dateRe(
       QStringLiteral("^\\s*(?:(\\d{4})\\s*([-/"
                      ".])\\s*(\\d{1,2})\\s*\\2\\s*(\\d{1,2})|(\\d{4})\\s*年\\s*(\\d{1,2})\\s*月\\s*(\\d{1,2})"
@@ -99,6 +126,18 @@ QString writeDateTime(const QDateTime &dt) {
   const QTime t = dt.time();
   return writeDate(dt.date()) + QLatin1Char(' ') + pad(t.hour(), 2) + QLatin1Char(':') + pad(t.minute(), 2) +
          QLatin1Char(':') + pad(t.second(), 2);
+}
+
+std::optional<QString> keptText(const QString &value, int dateStyle, const QString &formatStr) {
+  const auto when = parse(value);
+  if (!when)
+    return std::nullopt;
+  bool withTime = dateStyle == 5;
+  if (dateStyle == 20) {
+    static const QRegularExpression timeCodes(QStringLiteral("[hHnNsS]"));
+    withTime = formatStr.contains(timeCodes);
+  }
+  return withTime ? writeDateTime(*when) : writeDate(when->date());
 }
 
 int daysInMonth(int year, int month) {

@@ -22,7 +22,10 @@ inline QDate zeroDate() {
 //   2024-03-15, 2024/3/15, 2024.3.15, 2024年3月15日  (a four-digit year first)
 //   any of these followed by a blank (or "T") and 10:05, 10:05:07 or 10:05:07.123,
 //   optionally with AM/PM or 上午/下午 before or after the time;
-//   a time alone, which falls on the zero date.
+//   a time alone, which falls on the zero date;
+//   17/05/2024, 17.05.2024, 17-05-2024 (the day first, unless only the
+//   second number can be a day: 5/17/2024) and 20240517, as older rows and
+//   workbook imports hold them, without a time.
 // Years outside 1 to 9999 and impossible days are refused.
 std::optional<QDateTime> parse(const QString &text);
 inline bool isDate(const QString &text) {
@@ -39,6 +42,12 @@ inline QDateTime wallClock(const QDateTime &local) {
 // "YYYY-MM-DD hh:mm:ss" and "YYYY-MM-DD", the forms the field writes.
 QString writeDateTime(const QDateTime &dt);
 QString writeDate(const QDate &d);
+
+// The text a date field's value is kept and read as: the date and time for
+// the style that shows the time of day (5) and for a custom pattern (20)
+// that shows one, the date for every other style (a style that shows only
+// part of the date still keeps the whole date); nullopt for no date.
+std::optional<QString> keptText(const QString &value, int dateStyle, const QString &formatStr);
 
 // Days of a month, 0 for a month outside 1 to 12.
 int daysInMonth(int year, int month);

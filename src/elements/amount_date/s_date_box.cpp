@@ -140,7 +140,12 @@ SDateBox::~SDateBox() {
 
 DateCalendar *SDateBox::calendar() const {
   if (!calendar_) {
-    calendar_ = new DateCalendar(const_cast<SDateBox *>(this));
+    auto *self = const_cast<SDateBox *>(this);
+    calendar_ = new DateCalendar(self);
+    connect(calendar_, &DateCalendar::dayPressed, self, &SDateBox::calendarDayPressed);
+    connect(calendar_, &DateCalendar::picked, self, &SDateBox::calendarPicked);
+    connect(calendar_, &DateCalendar::cleared, self, &SDateBox::calendarCleared);
+    connect(calendar_, &DateCalendar::mouseMovedOver, self, &SDateBox::calendarMouseMoved);
     calendar_->hide();
   }
   return calendar_;
@@ -336,7 +341,11 @@ void SDateBox::ShowDate() {
   if (dateStyle_ == datetext::kCustomStyle) {
     text_ = value_.isEmpty() ? QString() : datevalue::formatValue(value_, formatStr_);
   } else {
-    text_ = datetext::segmentedText(dateStyle_, int(splitWidths().size()), showLabel_, valueDate());
+    // A stored text that is no date shows as it is, never as an empty field.
+    const std::optional<QDateTime> when = valueDate();
+    text_ = when || value_.trimmed().isEmpty()
+                ? datetext::segmentedText(dateStyle_, int(splitWidths().size()), showLabel_, when)
+                : value_;
   }
   picSource_->update();
   raiseChange();
@@ -397,6 +406,13 @@ void SDateBox::paintSurface(QPainter &p, const QSize &size) const {
     return;
   }
 
+  if (!dt && !value_.trimmed().isEmpty()) {
+    // A stored text that is no date, across the field as it is stored.
+    p.setPen(greyText_ ? win(kDisabledColor) : fore);
+    p.drawText(QRect(2, 0, size.width() - 4, H), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
+               value_);
+    return;
+  }
   const QList<datelayout::SegmentCell> cells =
       datelayout::segmentCells(splitWidths(), labelWidth_, dateStyle_);
   const QStringList codes = datetext::partCodes(dateStyle_);

@@ -65,6 +65,10 @@ public:
   // changed since the string was assigned, reading builds it anew.
   QString GridValue() const;
   void setGridValue(const QString &v);
+  // The cells within Rows x Cols that hold a value, as a cell values
+  // string: grids that show the same values give the same text, whatever
+  // order or omitted cells their strings had.
+  QString filledCells() const;
   // Whether the columns' presets fill empty cells as the grid is laid out:
   // on a new bill, not on a stored one, whose empty cells are its own.
   bool fillsPresets() const { return fillsPresets_; }

@@ -197,7 +197,15 @@ void SComboBox::setValue(const QString &v) {
   setText(v);
   textChangeHandling();
   value_ = v;
+  shownValue_ = onBox([](auto *b) { return b->text(); });
   markChanged("Value");
+}
+
+QString SComboBox::enteredValue() const {
+  // The box may not hold a value as it is (a CR LF line break shows as one
+  // break): while it still shows the value as given, the value is kept.
+  const QString text = onBox([](auto *b) { return b->text(); });
+  return text == shownValue_ ? value_ : text;
 }
 
 QString SComboBox::SelText() const {

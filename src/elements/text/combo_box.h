@@ -235,6 +235,8 @@ private:
 
   void enterElement();
   void leaveElement();
+  // The value the box's text stands for.
+  QString enteredValue() const;
   void focusMoved(QWidget *old, QWidget *now);
   void textBoxFocusIn();
   void textBoxFocusOut();
@@ -284,6 +286,7 @@ private:
 
   // Properties.
   QString value_;
+  QString shownValue_; // the box's text for value_ as it was given
   QString text_;
   int textStyle_ = 0;
   int comboStyle_ = 0;

@@ -68,6 +68,7 @@ void SComboBox::textBoxFocusIn() {
     text1_->setCaretShown(true);
     text1_->viewport()->setCursor(Qt::IBeamCursor);
     setText(value_);
+    shownValue_ = text1_->text();
     text1_->moveCursor(QTextCursor::End);
   }
   hasFocus_ = true;
@@ -77,11 +78,11 @@ void SComboBox::textBoxFocusOut() {
   if (Status() == 0 || !Enabled() || !text1_)
     return;
   text1_->setBackColor(winColor(BackColor()));
-  if (value_ != text1_->text()) {
+  if (const QString entered = enteredValue(); value_ != entered) {
     // Committing the text is no typing: it must not open the list.
     const bool guard = pickGuard_;
     pickGuard_ = true;
-    setValue(text1_->text());
+    setValue(entered);
     pickGuard_ = guard;
     raiseEvent(&SComboBox::Change, "Change");
   }
@@ -100,7 +101,7 @@ void SComboBox::leaveElement() {
   if (!fillIn())
     return;
   clearTipText();
-  setValue(onBox([](auto *b) { return b->text(); }));
+  setValue(enteredValue());
   raiseEvent(&SComboBox::CtlLostFocus, "CtlLostFocus");
 }
 

@@ -309,8 +309,7 @@ void STextBox::setValue(const QString &v) {
   // It is the field's new entry: leaving without typing keeps it (a 0 shown
   // as an empty box stays 0), whatever the field held when it was entered.
   if (focused_ && !committing_ && Status() == 1) {
-    entryText_ = value_ == QLatin1String("0") && zeroStyle_ ? QString() : value_;
-    setText(entryText_);
+    showEntry();
   }
 }
 void STextBox::setProFix(const QString &v) {

@@ -203,6 +203,11 @@ private:
   void editFocusIn();
   void editFocusOut(QWidget *newFocus);
   void leaveElement();
+  // Puts the value into the box as editing shows it, and keeps that text.
+  void showEntry();
+  // The value the box's text stands for: the value itself while the text
+  // is still what entry showed.
+  QString enteredValue() const;
   bool leaveBackwards();
   void spin(int delta);
   void saveClicked();
@@ -254,7 +259,7 @@ private:
 
   double baseFontSize_ = 0;
   bool focused_ = false;
-  QString entryText_;       // what focus entry put into the box
+  QString entryText_;       // what the box showed on focus entry
   bool committing_ = false; // leaving the field: its text becomes the value
   bool inTextChange_ = false;
   bool updatingText_ = false;

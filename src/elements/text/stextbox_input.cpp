@@ -327,13 +327,26 @@ void STextBox::editFocusIn() {
     setEditColors(-1, ForeColor());
   setEditColors(focusColor_, ForeColor());
   raiseFocusMouse();
-  entryText_ = value_ == QLatin1String("0") && zeroStyle_ ? QString() : value_;
-  setText(entryText_);
+  showEntry();
   QTextCursor c = text1_->textCursor();
   c.movePosition(QTextCursor::End);
   text1_->setTextCursor(c);
   focused_ = true;
   raiseEvent(&STextBox::CtlGotFocus, "CtlGotFocus");
+}
+
+void STextBox::showEntry() {
+  setText(value_ == QLatin1String("0") && zeroStyle_ ? QString() : value_);
+  // The box may not hold a value as it is (a CR LF line break becomes one
+  // break): what it shows is the entry a later edit is told from.
+  entryText_ = Text();
+}
+
+QString STextBox::enteredValue() const {
+  // Passing through changes nothing: a 0 shown as an empty box stays 0,
+  // and a stored text keeps its every character.
+  const QString text = Text();
+  return focused_ && text == entryText_ ? value_ : text;
 }
 
 void STextBox::editFocusOut(QWidget *newFocus) {
@@ -370,9 +383,7 @@ bool STextBox::leaveBackwards() {
 void STextBox::leaveElement() {
   if (Status() == 1 && (focused_ || !ReadOnly())) {
     committing_ = true;
-    // Passing through changes nothing: a 0 shown as an empty box stays 0.
-    const QString text = Text();
-    setValue(focused_ && text == entryText_ ? value_ : text);
+    setValue(enteredValue());
     committing_ = false;
   }
   focused_ = false;
@@ -413,8 +424,8 @@ bool STextBox::eventFilter(QObject *watched, QEvent *event) {
 void STextBox::saveClicked() {
   if (Status() != 1)
     return;
-  if (value_ != Text()) {
-    setValue(Text());
+  if (const QString v = enteredValue(); v != value_) {
+    setValue(v);
     raiseEvent(&STextBox::Change, "Change");
   }
   raiseEvent(&STextBox::SaveClick, "SaveClick");

@@ -98,8 +98,9 @@ QString PdfFilePrinter::finish() {
   if (finished_)
     return QStringLiteral("打印作业已经结束");
   finished_ = true;
-  const QString notWhole = QStringLiteral("文件“%1”没有完整写入（磁盘可能已满），原有的文件没有改动")
-                               .arg(QDir::toNativeSeparators(target_));
+  const QString notWhole =
+      QStringLiteral("文件“%1”没有完整写入（磁盘可能已满），原有的文件没有改动，请腾出磁盘空间后重新打印")
+          .arg(QDir::toNativeSeparators(target_));
   if (paintingActive() || printerState() == QPrinter::Error || printerState() == QPrinter::Aborted ||
       !isWholePdf(temp_))
     return notWhole;

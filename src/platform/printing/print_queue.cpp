@@ -11,12 +11,72 @@
 
 #include <cups/cups.h>
 
+#include <cerrno>
+#include <cstring>
+
 namespace tq::printing {
 
 namespace {
 
+const QString kNoPrintService =
+    QStringLiteral("连接不上打印服务（CUPS），它可能没有运行，请启动打印服务或请系统管理员检查后重新打印");
+
+// What the clerk is told of the print system's last answer: what went wrong
+// and what to do, in words of this program. An answer not known here keeps
+// the print system's own words, in brackets.
 QString lastError() {
-  return QString::fromUtf8(cupsLastErrorString());
+  const QString said = QString::fromUtf8(cupsLastErrorString()).trimmed();
+  switch (cupsLastError()) {
+  case IPP_STATUS_OK:
+  case IPP_STATUS_OK_IGNORED_OR_SUBSTITUTED:
+  case IPP_STATUS_OK_CONFLICTING:
+    return {};
+  case IPP_STATUS_ERROR_SERVICE_UNAVAILABLE:
+    return QStringLiteral(
+        "连接不上打印服务（CUPS），它可能没有运行，请启动打印服务或请系统管理员检查后重新打印");
+  case IPP_STATUS_ERROR_TIMEOUT:
+  case IPP_STATUS_ERROR_BUSY:
+  case IPP_STATUS_ERROR_TOO_MANY_JOBS:
+  case IPP_STATUS_ERROR_TOO_MANY_DOCUMENTS:
+    return QStringLiteral("打印服务正忙或没有回应，请稍候重新打印");
+  case IPP_STATUS_ERROR_NOT_FOUND:
+  case IPP_STATUS_ERROR_GONE:
+    return QStringLiteral("打印系统中已没有这台打印机，请在打印设置中重新选择打印机后重新打印");
+  case IPP_STATUS_ERROR_NOT_ACCEPTING_JOBS:
+  case IPP_STATUS_ERROR_PRINTER_IS_DEACTIVATED:
+    return QStringLiteral("打印机不接受新的打印作业，请在打印机管理中让它接受作业后重新打印");
+  case IPP_STATUS_ERROR_FORBIDDEN:
+  case IPP_STATUS_ERROR_NOT_AUTHENTICATED:
+  case IPP_STATUS_ERROR_NOT_AUTHORIZED:
+  case IPP_STATUS_ERROR_CUPS_AUTHENTICATION_CANCELED:
+  case IPP_STATUS_ERROR_CUPS_PKI:
+  case IPP_STATUS_ERROR_CUPS_UPGRADE_REQUIRED:
+  case IPP_STATUS_ERROR_ACCOUNT_INFO_NEEDED:
+  case IPP_STATUS_ERROR_ACCOUNT_CLOSED:
+  case IPP_STATUS_ERROR_ACCOUNT_LIMIT_REACHED:
+  case IPP_STATUS_ERROR_ACCOUNT_AUTHORIZATION_FAILED:
+    return QStringLiteral("没有在这台打印机上打印的权限，请系统管理员允许后重新打印");
+  case IPP_STATUS_ERROR_REQUEST_ENTITY:
+    return QStringLiteral("打印作业太大，打印服务拒收，请分几次打印");
+  case IPP_STATUS_ERROR_DOCUMENT_FORMAT_NOT_SUPPORTED:
+  case IPP_STATUS_ERROR_DOCUMENT_FORMAT_ERROR:
+    return QStringLiteral("打印机的驱动不接受这种打印文件，请系统管理员检查打印机驱动后重新打印");
+  default:
+    break;
+  }
+  // libcups tells a failed call of the system in the system's words (in
+  // this process's locale): the ones a job meets are told here.
+  const auto saidIs = [&said](int error) { return said == QString::fromLocal8Bit(std::strerror(error)); };
+  if (saidIs(ENOSPC) || saidIs(EDQUOT))
+    return QStringLiteral("打印服务所在的磁盘已满，请腾出磁盘空间后重新打印");
+  if (saidIs(ENOENT) || saidIs(ECONNREFUSED) || saidIs(ECONNRESET) || saidIs(EPIPE) || saidIs(ENOTCONN) ||
+      saidIs(EHOSTUNREACH) || saidIs(ENETUNREACH))
+    return kNoPrintService;
+  if (saidIs(ETIMEDOUT))
+    return QStringLiteral("打印服务正忙或没有回应，请稍候重新打印");
+  if (said.isEmpty())
+    return QStringLiteral("打印服务没有接受这个作业，请检查打印机后重新打印");
+  return QStringLiteral("打印服务报告了错误（%1），请检查打印机后重新打印").arg(said);
 }
 
 // Why the queue will not take a job; empty when it will. A stopped queue
@@ -32,16 +92,20 @@ QString queueRefusal(const QByteArray &queue) {
   ipp_t *response = cupsDoRequest(CUPS_HTTP_DEFAULT, request, "/");
   if (!response || cupsLastError() > IPP_STATUS_OK_EVENTS_COMPLETE) {
     ippDelete(response);
-    return lastError();
+    const QString why = lastError();
+    return why.isEmpty() ? QStringLiteral("打印服务没有回答，请检查打印机后重新打印") : why;
   }
   QString refusal;
   ipp_attribute_t *accepting = ippFindAttribute(response, "printer-is-accepting-jobs", IPP_TAG_BOOLEAN);
   if (accepting && !ippGetBoolean(accepting, 0)) {
-    refusal = QStringLiteral("打印机不接受新的打印作业");
+    // The administrator's reason, when there is one, in brackets; the
+    // scheduler's own words for none are left out.
     ipp_attribute_t *message = ippFindAttribute(response, "printer-state-message", IPP_TAG_TEXT);
-    const char *text = message ? ippGetString(message, 0, nullptr) : nullptr;
-    if (text && *text)
-      refusal += QStringLiteral("：") + QString::fromUtf8(text);
+    QString text = QString::fromUtf8(message ? ippGetString(message, 0, nullptr) : nullptr).trimmed();
+    if (text == QLatin1String("Rejecting Jobs") || text == QLatin1String("Reason Unknown"))
+      text.clear();
+    refusal = QStringLiteral("打印机不接受新的打印作业%1，请在打印机管理中让它接受作业后重新打印")
+                  .arg(text.isEmpty() ? QString() : QStringLiteral("（%1）").arg(text));
   }
   ippDelete(response);
   return refusal;
@@ -62,8 +126,8 @@ QueueJobPrinter::QueueJobPrinter(const QPrinterInfo &info, const PrintSetup &set
     spool_ = spool.fileName();
     setOutputFileName(spool_);
   } else if (refusal_.isEmpty()) {
-    refusal_ =
-        QStringLiteral("临时文件夹“%1”中无法建立打印文件").arg(QDir::toNativeSeparators(QDir::tempPath()));
+    refusal_ = QStringLiteral("临时文件夹“%1”中无法建立打印文件，请检查它的空间和权限后重新打印")
+                   .arg(QDir::toNativeSeparators(QDir::tempPath()));
   }
 }
 
@@ -77,9 +141,9 @@ QString QueueJobPrinter::end(QPainter &painter) {
   if (!refusal_.isEmpty())
     return refusal_;
   if (!ended || printerState() == QPrinter::Error || printerState() == QPrinter::Aborted)
-    return QStringLiteral("打印作业没有完成");
+    return QStringLiteral("打印作业没有完成，请检查打印机后重新打印");
   if (!isWholePdf(spool_))
-    return QStringLiteral("打印文件没有完整写入临时文件夹“%1”（磁盘可能已满）")
+    return QStringLiteral("打印文件没有完整写入临时文件夹“%1”（磁盘可能已满），请腾出磁盘空间后重新打印")
         .arg(QDir::toNativeSeparators(QDir::tempPath()));
   // What Qt itself would have sent with the job.
   cups_option_t *options = nullptr;
@@ -108,7 +172,12 @@ QString QueueJobPrinter::end(QPainter &painter) {
   spool_.clear();
   if (jobId_ <= 0) {
     jobId_ = 0;
-    return said.isEmpty() ? QStringLiteral("打印系统没有接受这个作业") : said;
+    // libcups tells a queue gone and a scheduler gone alike, by the call
+    // that failed: the queue's state, asked now, says which.
+    const QString state = queueRefusal(queue_);
+    if (!state.isEmpty())
+      return state;
+    return said.isEmpty() ? QStringLiteral("打印服务没有接受这个作业，请检查打印机后重新打印") : said;
   }
   return {};
 }

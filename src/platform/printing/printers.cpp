@@ -109,6 +109,17 @@ QMarginsF printableMarginsMm(const PrintSetup &setup) {
   return printer.pageLayout().margins(QPageLayout::Millimeter);
 }
 
+QMarginsF sheetBorderMm(const PrintSetup &setup) {
+  PrintSetup portrait = setup;
+  portrait.orientation = QPageLayout::Portrait;
+  const QMarginsF m = printableMarginsMm(portrait);
+  if (setup.orientation != QPageLayout::Landscape)
+    return m;
+  // Turned counter-clockwise: the portrait foot becomes the left edge, the
+  // portrait left edge the top.
+  return QMarginsF(m.bottom(), m.left(), m.top(), m.right());
+}
+
 QString jobRefusal(const QPrinter &printer) {
   if (const auto *queue = dynamic_cast<const QueueJobPrinter *>(&printer))
     return queue->refusal();
@@ -122,14 +133,14 @@ QString endPrintJob(QPainter &painter, QPrinter &printer) {
   if (auto *pdf = dynamic_cast<PdfFilePrinter *>(&printer))
     return pdf->finish();
   if (!ended || printer.printerState() == QPrinter::Error || printer.printerState() == QPrinter::Aborted)
-    return QStringLiteral("打印作业没有完成");
+    return QStringLiteral("打印作业没有完成，请检查打印机后重新打印");
   return {};
 }
 
 QString failedPrintMessage(const QString &printer, const QString &reason) {
   if (reason.isEmpty())
     return QStringLiteral("打印机“%1”打印失败，请检查打印机后重新打印。").arg(printer);
-  return QStringLiteral("打印机“%1”打印失败（%2），请检查打印机后重新打印。").arg(printer, reason);
+  return QStringLiteral("打印机“%1”打印失败：%2。").arg(printer, reason);
 }
 
 } // namespace tq::printing

@@ -31,6 +31,11 @@ std::unique_ptr<QPrinter> openInstalledPrinter(const PrintSetup &setup);
 // start at the paper's corner. None for the PDF printer and for a printer
 // the print system does not know.
 QMarginsF printableMarginsMm(const PrintSetup &setup);
+// The paper's unprintable border as the sheet lies in the set-up's
+// orientation, mm: a landscape sheet is the portrait one turned a quarter
+// counter-clockwise, so its border is the portrait one turned with it. Qt
+// keeps the portrait margins when the layout turns; this does not.
+QMarginsF sheetBorderMm(const PrintSetup &setup);
 
 // Why a job on this printer cannot begin (its queue refuses jobs, the print
 // system does not answer); empty when it can.
@@ -41,7 +46,7 @@ QString jobRefusal(const QPrinter &printer);
 // has answered empty.
 QString endPrintJob(QPainter &painter, QPrinter &printer);
 // What the user is told of a job that failed on the printer, with the
-// reason when there is one.
+// reason when there is one; a reason says what went wrong and what to do.
 QString failedPrintMessage(const QString &printer, const QString &reason = QString());
 
 } // namespace tq::printing

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 #include <tuple>
 #include <unordered_map>
 
@@ -458,6 +459,26 @@ double BillPageRenderer::inkLeft(const TextPiece &piece, double width) {
   return piece.box.left;
 }
 
+namespace {
+
+// The sum of the characters' own widths, twips, for texts whose shaping only
+// kerns: none for marks, surrogates and the scripts whose letters join or
+// stack, which shaping may widen.
+std::optional<double> unshapedWidth(const QString &text, MeasuringSurface &surface) {
+  double sum = 0;
+  for (const QChar c : text) {
+    const char16_t u = c.unicode();
+    const bool plain =
+        (u < 0x0590 || (u >= 0x2000 && u < 0xD800) || (u >= 0xF900 && u < 0xFFF0)) && !c.isMark();
+    if (!plain)
+      return std::nullopt;
+    sum += surface.characterWidth(c);
+  }
+  return sum;
+}
+
+} // namespace
+
 bool BillPageRenderer::inkStaysInBox(const TextRecord &r, MeasuringSurface &surface) {
   // Spaced texts, texts with breaks, unknown arrangements and sizes the
   // shrinking loops never try take the whole layout.
@@ -476,7 +497,15 @@ bool BillPageRenderer::inkStaysInBox(const TextRecord &r, MeasuringSurface &surf
   // head of it can be wider than all of it (kerning): wrapping keeps it
   // whole, and shrinking keeps its own size. Its one line, at any vertical
   // alignment, then lies inside the box.
-  return surface.textWidth(r.Text) + hHeight <= placedWidth && m.lineHeight() <= placedHeight;
+  if (m.lineHeight() > placedHeight)
+    return false;
+  // Most texts of a run are far shorter than their boxes: their characters'
+  // own widths, with a twentieth more for kerning, say so without shaping
+  // the text (a one-off text would be shaped here and again when it prints).
+  if (const std::optional<double> sum = unshapedWidth(r.Text, surface);
+      sum && *sum * 1.05 + hHeight <= placedWidth)
+    return true;
+  return surface.textWidth(r.Text) + hHeight <= placedWidth;
 }
 
 } // namespace tq

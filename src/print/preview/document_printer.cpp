@@ -42,11 +42,17 @@ QString unknownPrinter(const QString &name) {
 // it ends in error.
 class Job {
 public:
-  Job(const printing::PrintSetup &setup, const QString &name)
+  // A bill's painter starts at the printable corner of the sheet as it is
+  // fed; a report's where the printer's page layout starts.
+  enum class Origin { PageLayout, SheetBorder };
+
+  Job(const printing::PrintSetup &setup, const QString &name, Origin origin = Origin::PageLayout)
       : setup_(setup), printer_(UiService::instance().startPrintJob(setup, name)) {
     if (printer_)
       refusal_ = printing::jobRefusal(*printer_);
     if (printer_ && refusal_.isEmpty() && painter_.begin(printer_.get())) {
+      if (origin == Origin::SheetBorder)
+        startAtSheetBorder();
       BillPageRenderer::useLogicalUnits(painter_);
       surface_.setDevice(printer_.get());
     }
@@ -83,6 +89,18 @@ public:
   }
 
 private:
+  // Qt starts drawing at its layout's margins, which stay the portrait ones
+  // on a turned sheet: the painter moves to where the sheet's border ends.
+  void startAtSheetBorder() {
+    const QMarginsF border = printing::sheetBorderMm(setup_);
+    const QPointF start = printer_->pageLayout().paintRect(QPageLayout::Millimeter).topLeft();
+    const QPointF shift = QPointF(border.left(), border.top()) - start;
+    if (shift.isNull())
+      return;
+    painter_.translate(shift.x() * printer_->logicalDpiX() / kMmPerInch,
+                       shift.y() * printer_->logicalDpiY() / kMmPerInch);
+  }
+
   printing::PrintSetup setup_;
   std::unique_ptr<QPrinter> printer_;
   QString refusal_;
@@ -239,7 +257,7 @@ bool DocumentPrinter::PrintDoc() {
   // job's orientation: a landscape A4 sheet is 210 mm high.
   const QSizeF sheet = sheetSize(billJob_);
   placeBill(engine_, sheet.height());
-  const QMarginsF border = printing::printableMarginsMm(billJob_);
+  const QMarginsF border = printing::sheetBorderMm(billJob_);
   if (!fitsSheet(engine_, sheet, QPointF(border.left(), border.top())) &&
       UiService::instance().messageBox(kBeyondPaper, MsgButtons::YesNo, MsgIcon::Question) != MsgAnswer::Yes)
     return false;
@@ -334,7 +352,7 @@ bool DocumentPrinter::printBillJobs() {
   }
   const bool continuous = engine_.mode() == PreviewMode::Continuous;
   for (std::int32_t copy = 0; copy < engine_.Copies; ++copy) {
-    Job job(billJob_, PreviewEngine::templateNameOfCaption(engine_.Caption));
+    Job job(billJob_, PreviewEngine::templateNameOfCaption(engine_.Caption), Job::Origin::SheetBorder);
     if (job.started()) {
       if (continuous) {
         JobProgress progress(engine_.PageCount, progressDelayMs);

@@ -3,14 +3,17 @@
 #include <QColorSpace>
 #include <QDir>
 #include <QFile>
+#include <QtEndian>
 
 #include <fcntl.h>
+#include <libdeflate.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <limits>
+#include <memory>
 
 namespace tq {
 
@@ -220,6 +223,150 @@ QByteArray pictureContentKey(const QImage &image) {
   return key;
 }
 
+namespace {
+
+// Marks pixels of two colours packed a bit each; qCompress's form starts
+// with the length, which is never this large for a picture.
+constexpr quint32 kTwoColours = 0xFF324331u;
+
+// A picture's pixels of 32 bits in at most two colours (a code, a drawn
+// rule): a bit each, far quicker than compressing them and as small.
+QByteArray packTwoColours(const char *data, qsizetype size) {
+  if (size <= 0 || size % 4 != 0 || size / 4 > qsizetype(std::numeric_limits<quint32>::max()))
+    return {};
+  const qsizetype n = size / 4;
+  const auto pixel = [data](qsizetype i) {
+    quint32 p;
+    std::memcpy(&p, data + 4 * i, 4);
+    return p;
+  };
+  quint32 colour[2] = {pixel(0), pixel(0)};
+  for (qsizetype i = 1; i < n; ++i)
+    if (const quint32 p = pixel(i); p != colour[0]) {
+      colour[1] = p;
+      break;
+    }
+  QByteArray packed(qsizetype(16) + (n + 7) / 8, '\0');
+  uchar *bits = reinterpret_cast<uchar *>(packed.data() + 16);
+  // Eight pixels to a byte, without a branch: a third colour is only told
+  // at the end.
+  bool third = false;
+  qsizetype i = 0;
+  for (; i + 8 <= n; i += 8) {
+    uchar byte = 0;
+    for (int k = 0; k < 8; ++k) {
+      const quint32 p = pixel(i + k);
+      byte |= uchar((p != colour[0]) << k);
+      third |= (p != colour[0]) & (p != colour[1]);
+    }
+    bits[i / 8] = byte;
+  }
+  for (; i < n; ++i) {
+    const quint32 p = pixel(i);
+    bits[i / 8] |= uchar((p != colour[0]) << (i % 8));
+    third |= (p != colour[0]) & (p != colour[1]);
+  }
+  if (third)
+    return {};
+  char *out = packed.data();
+  std::memcpy(out, &kTwoColours, 4);
+  const quint32 count = quint32(n);
+  std::memcpy(out + 4, &count, 4);
+  std::memcpy(out + 8, colour, 8);
+  return packed;
+}
+
+// Kept compressed: a code or a drawn picture is mostly runs of one colour.
+// Packed as qCompress packs (the length first, big-endian, then a zlib
+// stream) by libdeflate, several times as quick at its quickest level.
+// Empty when it cannot be packed.
+QByteArray compressPixels(const char *data, qsizetype size) {
+  struct Free {
+    void operator()(libdeflate_compressor *c) const { libdeflate_free_compressor(c); }
+  };
+  thread_local std::unique_ptr<libdeflate_compressor, Free> compressor(libdeflate_alloc_compressor(1));
+  if (!compressor || size < 0 || quint64(size) > std::numeric_limits<quint32>::max())
+    return {};
+  const std::size_t bound = libdeflate_zlib_compress_bound(compressor.get(), std::size_t(size));
+  QByteArray packed(qsizetype(4 + bound), Qt::Uninitialized);
+  qToBigEndian(quint32(size), packed.data());
+  const std::size_t written =
+      libdeflate_zlib_compress(compressor.get(), data, std::size_t(size), packed.data() + 4, bound);
+  if (written == 0)
+    return {};
+  packed.truncate(qsizetype(4 + written));
+  return packed;
+}
+
+QByteArray packPixels(const char *data, qsizetype size, int depth) {
+  if (depth == 32)
+    if (QByteArray two = packTwoColours(data, size); !two.isEmpty())
+      return two;
+  return compressPixels(data, size);
+}
+
+// The pixels packPixels packed; empty when they cannot be read back.
+QByteArray unpackPixels(const char *data, qsizetype size) {
+  quint32 mark = 0;
+  if (size >= 16)
+    std::memcpy(&mark, data, 4);
+  if (mark != kTwoColours)
+    return qUncompress(reinterpret_cast<const uchar *>(data), size);
+  quint32 count = 0, colour[2] = {};
+  std::memcpy(&count, data + 4, 4);
+  std::memcpy(colour, data + 8, 8);
+  if (size != 16 + (qsizetype(count) + 7) / 8)
+    return {};
+  QByteArray pixels(qsizetype(count) * 4, Qt::Uninitialized);
+  const uchar *bits = reinterpret_cast<const uchar *>(data + 16);
+  for (qsizetype i = 0; i < qsizetype(count); ++i)
+    std::memcpy(pixels.data() + 4 * i, &colour[(bits[i / 8] >> (i % 8)) & 1], 4);
+  return pixels;
+}
+
+} // namespace
+
+// The content key of a picture packed in two colours: its shape and two
+// sums of its packed bytes, apart from every key pictureContentKey makes.
+static QByteArray twoColourKey(const QImage &image, const QByteArray &packed) {
+  const std::int32_t shape[] = {
+      std::int32_t(image.format()), image.width(),      image.height(),    image.dotsPerMeterX(),
+      image.dotsPerMeterY(),        image.offset().x(), image.offset().y()};
+  const double ratio = image.devicePixelRatio();
+  const quint64 sums[2] = {checkOf(packed.constData(), std::size_t(packed.size())),
+                           quint64(qHashBits(packed.constData(), std::size_t(packed.size()), 0x2545f491))};
+  QByteArray key("2", 1);
+  key.append(reinterpret_cast<const char *>(shape), sizeof shape);
+  key.append(reinterpret_cast<const char *>(&ratio), sizeof ratio);
+  key.append(reinterpret_cast<const char *>(sums), sizeof sums);
+  return key;
+}
+
+QByteArray packedPixelsOf(const QImage &image) {
+  const qsizetype line = (qsizetype(image.width()) * image.depth() + 7) / 8;
+  QByteArray pixels;
+  pixels.reserve(line * image.height());
+  for (int y = 0; y < image.height(); ++y)
+    pixels.append(reinterpret_cast<const char *>(image.constScanLine(y)), line);
+  return packPixels(pixels.constData(), pixels.size(), image.depth());
+}
+
+bool sameContent(const QImage &a, const QImage &b) {
+  const auto plain = [](const QImage &i) {
+    return !i.isNull() && !i.colorSpace().isValid() && i.textKeys().isEmpty();
+  };
+  if (!plain(a) || !plain(b) || a.format() != b.format() || a.size() != b.size() ||
+      a.dotsPerMeterX() != b.dotsPerMeterX() || a.dotsPerMeterY() != b.dotsPerMeterY() ||
+      a.offset() != b.offset() || a.devicePixelRatio() != b.devicePixelRatio() ||
+      a.colorTable() != b.colorTable())
+    return false;
+  const std::size_t line = (std::size_t(a.width()) * std::size_t(a.depth()) + 7) / 8;
+  for (int y = 0; y < a.height(); ++y)
+    if (std::memcmp(a.constScanLine(y), b.constScanLine(y), line) != 0)
+      return false;
+  return true;
+}
+
 PageFile::PageFile(const QString &in) : folder(in.isEmpty() ? QDir::tempPath() : in) {}
 
 PageFile::~PageFile() {
@@ -330,17 +477,6 @@ std::int32_t PageFile::imageId(const QImage &image, QByteArray &batch, std::vect
                                image.offset().x(),           image.offset().y()};
   const QList<QRgb> colours = image.colorTable();
   const qsizetype tableBytes = colours.size() * qsizetype(sizeof(QRgb));
-  // A picture drawn anew with the same pixels (a record's picture that is
-  // the same on every record) is the one written before.
-  const QByteArray content = heldInMemory ? QByteArray() : pictureContentKey(image);
-  if (!content.isEmpty()) {
-    const auto same = imageOfContent.constFind(content);
-    if (same != imageOfContent.cend()) {
-      imageOfKey.insert(image.cacheKey(), *same);
-      keepShared(*same, image);
-      return *same;
-    }
-  }
   QByteArray packed;
   const char *pixels = reinterpret_cast<const char *>(image.constBits());
   if (!heldInMemory && image.bytesPerLine() != line) {
@@ -349,10 +485,26 @@ std::int32_t PageFile::imageId(const QImage &image, QByteArray &batch, std::vect
       std::memcpy(packed.data() + y * line, image.constScanLine(y), std::size_t(line));
     pixels = packed.constData();
   }
-  // Kept compressed: a code or a drawn picture is mostly runs of one colour.
+  // A code's two colours pack at once, and its key is then worked out from
+  // the few packed bytes instead of every pixel.
+  QByteArray packedPixels =
+      heldInMemory || image.depth() != 32 ? QByteArray() : packTwoColours(pixels, pixelBytes);
+  // A picture drawn anew with the same pixels (a record's picture that is
+  // the same on every record) is the one written before.
+  const QByteArray content = heldInMemory             ? QByteArray()
+                             : packedPixels.isEmpty() ? pictureContentKey(image)
+                                                      : twoColourKey(image, packedPixels);
+  if (!content.isEmpty()) {
+    const auto same = imageOfContent.constFind(content);
+    if (same != imageOfContent.cend()) {
+      imageOfKey.insert(image.cacheKey(), *same);
+      keepShared(*same, image);
+      return *same;
+    }
+  }
   // One the compressor cannot take stays in memory.
-  const QByteArray packedPixels =
-      heldInMemory ? QByteArray() : qCompress(reinterpret_cast<const uchar *>(pixels), pixelBytes, 1);
+  if (!heldInMemory && packedPixels.isEmpty())
+    packedPixels = compressPixels(pixels, pixelBytes);
   const std::int32_t id = std::int32_t(images.size());
   images.push_back({});
   imageOfKey.insert(image.cacheKey(), id);
@@ -422,7 +574,7 @@ QImage PageFile::image(std::int32_t id, bool *ok) {
       QByteArray pixels;
       if (good) {
         const qsizetype packedBytes = r.left();
-        pixels = qUncompress(reinterpret_cast<const uchar *>(r.at()), packedBytes);
+        pixels = unpackPixels(r.at(), packedBytes);
         good = pixels.size() == line * image.height();
       }
       for (int y = 0; good && y < image.height(); ++y)

@@ -3,6 +3,8 @@
 #include "platform/ui/units.h"
 #include "print/preview/page_file.h"
 
+#include <QColorSpace>
+
 #include <algorithm>
 #include <cstring>
 #include <limits>
@@ -581,19 +583,20 @@ void PreviewEngine::DrawPicture(const QImage &Image, float X, float y, float Wid
 QImage PreviewEngine::sharedPicture(const QImage &image) {
   if (image.isNull())
     return image;
-  for (const auto &[key, kept] : recentPictures_)
+  for (const QImage &kept : recentPictures_)
     if (kept.cacheKey() == image.cacheKey())
       return kept;
-  QByteArray content = pictureContentKey(image);
-  if (content.isEmpty())
-    return image;
+  if (image.colorSpace().isValid() || !image.textKeys().isEmpty())
+    return image; // carries more than its pixels: never shared
+  // Compared, not hashed: a record's own picture (its code) differs from the
+  // last ones within its first lines, where a hash reads all of it.
   const auto same = std::find_if(recentPictures_.begin(), recentPictures_.end(),
-                                 [&](const auto &e) { return e.first == content; });
+                                 [&](const QImage &kept) { return sameContent(kept, image); });
   if (same != recentPictures_.end()) {
     std::rotate(recentPictures_.begin(), same, same + 1);
-    return recentPictures_.front().second;
+    return recentPictures_.front();
   }
-  recentPictures_.insert(recentPictures_.begin(), {std::move(content), image});
+  recentPictures_.insert(recentPictures_.begin(), image);
   if (recentPictures_.size() > kRecentPictures)
     recentPictures_.pop_back();
   return image;

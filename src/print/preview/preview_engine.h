@@ -370,7 +370,7 @@ private:
   mutable bool unreadable_ = false;
   std::unique_ptr<PageFile> spill_; // the page file, made at the first spill
   static constexpr std::size_t kRecentPictures = 8;
-  std::vector<std::pair<QByteArray, QImage>> recentPictures_; // most recent first
+  std::vector<QImage> recentPictures_; // most recent first
 };
 
 } // namespace tq

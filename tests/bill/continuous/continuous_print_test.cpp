@@ -332,3 +332,36 @@ TEST_F(ContinuousPrintTest, DatePartsAndGridCellsArePlacedByThePrintScaleAndCarr
 }
 
 } // namespace
+
+namespace {
+
+// The first page too: a grid's cells the record does not name print empty,
+// never the column's preset.
+TEST_F(ContinuousPrintTest, AGridPrintsOnlyTheCellsItsRecordNames) {
+  addElement(T, QStringLiteral("明细"), QStringLiteral("表格"), {0, 0, 300, 90},
+             [](data::TemplateElement &e) {
+               e.memo = QStringLiteral("1;1:100|1;2:编辑框|1;11:|1;12:0|1;13:2|1;14:0|1;15:0|1;16:|"
+                                       "2;1:100|2;2:编辑框|2;11:预|2;12:0|2;13:2|2;14:0|2;15:0|2;16:|"
+                                       "3;1:100|3;2:编辑框|3;11:|3;12:0|3;13:2|3;14:0|3;15:0|3;16:");
+               e.printWidth = 90;
+               e.printHeight = 27;
+             });
+  ASSERT_TRUE(db().exec(QStringLiteral("ALTER TABLE \"%1\" ADD COLUMN \"明细\" TEXT").arg(Table)));
+  for (const char *cells : {"1;1:X", "2;2:Y"})
+    ASSERT_TRUE(db().exec(QStringLiteral("INSERT INTO \"%1\" (\"明细\") VALUES (?)").arg(Table),
+                          {QString::fromUtf8(cells)}));
+  ContinuousPrint &p = built();
+  engine().ClearDim();
+  for (int r = 0; r < 2; ++r) {
+    p.records().move(r);
+    p.FillRowValues();
+    p.DrawPrt(engine(), r);
+  }
+  QStringList printed;
+  for (const TextRecord &t : textsOf(QStringLiteral("明细")))
+    if (!t.Text.isEmpty())
+      printed << QStringLiteral("%1:%2").arg(t.PageNum).arg(t.Text);
+  EXPECT_EQ(printed, (QStringList{QStringLiteral("0:X"), QStringLiteral("1:Y")}));
+}
+
+} // namespace
