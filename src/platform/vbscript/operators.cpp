@@ -81,7 +81,8 @@ Value arith(BinOp op, const Value &a, const Value &b) {
       rank = RDouble;
   }
   if (rank <= RLong) {
-    return fitInteger(addSubMul(op, a.toLong(), b.toLong()), rank);
+    // Widened first: two Longs may overflow a Long, which fitInteger tells.
+    return fitInteger(addSubMul<qint64>(op, a.toLong(), b.toLong()), rank);
   }
   if (rank == RCurrency && a.type() == Value::Currency && b.type() == Value::Currency && op != BinOp::Mul) {
     const qint64 r = op == BinOp::Add ? a.rawCurrency() + b.rawCurrency() : a.rawCurrency() - b.rawCurrency();
