@@ -237,6 +237,14 @@ void BM_OpenBillFormWithLabels(benchmark::State &state) {
   // The same in this thread's own work: on a busy machine the wall clock
   // also counts the time other programs hold the processor.
   state.counters["cpu_ratio"] = median(cpuOpens) / median(cpuFloors);
+  // The spread: each opening over the floor built beside it.
+  std::vector<double> ratios;
+  for (size_t i = 0; i < opens.size() && i < floors.size(); ++i)
+    ratios.push_back(opens[i] / floors[i]);
+  if (!ratios.empty()) {
+    state.counters["ratio_min"] = *std::min_element(ratios.begin(), ratios.end());
+    state.counters["ratio_max"] = *std::max_element(ratios.begin(), ratios.end());
+  }
 }
 BENCHMARK(BM_OpenBillFormWithLabels)->Unit(benchmark::kMillisecond)->Iterations(15)->UseManualTime();
 
