@@ -161,7 +161,8 @@ TEST(LoginListPlace, TheUserListDropsUnderItsBoxOnEveryStartUnderAWindowManager)
     prop.waitForFinished(5000);
     return prop.readAllStandardOutput().contains("window id");
   };
-  ASSERT_TRUE(QTest::qWaitFor(managing, 10000)) << "openbox did not take the display";
+  // A loaded machine may take a while to start the window manager.
+  ASSERT_TRUE(QTest::qWaitFor(managing, 60000)) << "openbox did not take the display";
 
   // Each start a program of its own, on one home as a clerk's computer has.
   env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
