@@ -9,9 +9,11 @@
 #include "bill/bill_windows.h"
 #include "bill/frm_bill_bill_form.h"
 #include "data/opener.h"
+#include "platform/ui/program_folder.h"
 #include "support/template_rows_fixture.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QLineEdit>
 #include <QPainter>
@@ -19,6 +21,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <tuple>
 #include <vector>
 
 using namespace tq;
@@ -37,9 +40,22 @@ struct Fixture : test::TemplateRowsFixture {
   using TemplateRowsFixture::addElement;
   using TemplateRowsFixture::addTemplate;
   void TestBody() override {}
-  ~Fixture() override { TearDown(); }
+  ~Fixture() override {
+    ProgramFolder::setPath(QString());
+    TearDown();
+  }
   Fixture() {
     SetUp();
+    // An installed program folder holds the window icon, small and large.
+    ProgramFolder::setPath(folder.path());
+    QDir().mkpath(folder.file(QStringLiteral("Bin")));
+    for (const auto &[side, name, format] :
+         {std::tuple{32, "Bin/MyIcon.ico", "ICO"}, {256, "Bin/MyIcon.png", "PNG"}}) {
+      QImage icon(side, side, QImage::Format_ARGB32);
+      icon.fill(QColor(0x15, 0x65, 0xc0));
+      QPainter(&icon).drawEllipse(icon.rect().adjusted(2, 2, -2, -2));
+      icon.save(folder.file(QString::fromLatin1(name)), format);
+    }
     bill::registerBillWindows();
     addTemplate(T, 297, 420, 100);
     const QStringList kinds{QStringLiteral("编辑框"), QStringLiteral("日期"), QStringLiteral("金额明细"),
@@ -221,6 +237,14 @@ void BM_OpenBillFormWithLabels(benchmark::State &state) {
   // The same in this thread's own work: on a busy machine the wall clock
   // also counts the time other programs hold the processor.
   state.counters["cpu_ratio"] = median(cpuOpens) / median(cpuFloors);
+  // The spread: each opening over the floor built beside it.
+  std::vector<double> ratios;
+  for (size_t i = 0; i < opens.size() && i < floors.size(); ++i)
+    ratios.push_back(opens[i] / floors[i]);
+  if (!ratios.empty()) {
+    state.counters["ratio_min"] = *std::min_element(ratios.begin(), ratios.end());
+    state.counters["ratio_max"] = *std::max_element(ratios.begin(), ratios.end());
+  }
 }
 BENCHMARK(BM_OpenBillFormWithLabels)->Unit(benchmark::kMillisecond)->Iterations(15)->UseManualTime();
 

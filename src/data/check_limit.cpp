@@ -3,7 +3,6 @@
 #include "data/account_set_schema.h"
 #include "data/names.h"
 #include "data/session.h"
-#include "platform/db/schema.h"
 #include "platform/db/sql_name.h"
 #include "platform/ui/ui_service.h"
 
@@ -37,10 +36,11 @@ bool CheckLimit(const QString &L, const QString &shownName) {
     return refuse(user, shown);
 
   db::Database &db = session.db();
-  bool hasColumn = false;
-  for (const db::ColumnInfo &c : db::columns(db, tbl::Users))
-    hasColumn = hasColumn || c.name.compare(column, Qt::CaseInsensitive) == 0;
-  if (!hasColumn)
+  // Only the right's own column is looked for, by name alone.
+  const std::optional<db::Rows> found =
+      db.select(QStringLiteral("SELECT 1 FROM pragma_table_info(?) WHERE name = ? COLLATE NOCASE LIMIT 1"),
+                {tbl::Users, column});
+  if (!found || found->isEmpty())
     return refuse(user, shown);
 
   // The session's user is its row: a name can be changed and then given to

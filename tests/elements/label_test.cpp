@@ -3,9 +3,11 @@
 #include "support/grab.h"
 #include "support/scripted_ui.h"
 
+#include <QApplication>
 #include <QFontMetrics>
 #include <QPainter>
 #include <QRegion>
+#include <QScrollArea>
 #include <gtest/gtest.h>
 
 namespace tq {
@@ -67,6 +69,37 @@ TEST(SLabel, RefusalNamesTheLabelAndKeepsText) {
   EXPECT_EQ(ui.lastMessage().text, QString::fromUtf8("金额大写只能转化百亿以下的金额！"));
   EXPECT_EQ(ui.lastMessage().icon, MsgIcon::Exclamation);
   EXPECT_EQ(label.Text(), before);
+}
+
+// A label out of view is drawn when it comes into view, not before, and
+// then shows what a label drawn at once shows; a shrinking label, which
+// picks its font by drawing, takes it at once wherever it lies.
+TEST(SLabel, OutOfViewIsDrawnWhenItComesIntoView) {
+  QScrollArea area;
+  area.resize(200, 100);
+  auto *page = new QWidget;
+  page->resize(200, 2000);
+  area.setWidget(page);
+  SLabel *far = makeLabel(page, QStringLiteral("出票人签章"));
+  far->move(0, 1500);
+  SLabel *shrunk = makeLabel(page, QStringLiteral("上列款项请从我账户内支付"), 60, 20);
+  shrunk->move(0, 1800);
+  const double designSize = shrunk->font().pointSizeF();
+  shrunk->setTextStyle(1);
+  shrunk->Refresh();
+  EXPECT_LT(shrunk->font().pointSizeF(), designSize); // picked before it is ever shown
+  area.show();
+  QApplication::processEvents();
+  EXPECT_EQ(far->drawCount(), 0);
+
+  area.ensureWidgetVisible(far);
+  QApplication::processEvents();
+  area.repaint();
+  EXPECT_EQ(far->drawCount(), 1);
+  QWidget other;
+  SLabel *atOnce = makeLabel(&other, QStringLiteral("出票人签章"));
+  EXPECT_EQ(far->surface(), atOnce->surface());
+  EXPECT_EQ(far->drawCount(), 1);
 }
 
 TEST(SLabel, DesignModePlaceholderAndOutline) {

@@ -15,6 +15,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPixmap>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTextDocument>
@@ -23,6 +24,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 
 namespace tq {
 namespace {
@@ -382,6 +384,37 @@ TEST(BandedScrollBar, PaintsThePixelsOfAPlainScrollBar) {
     const QImage a = plain.grab().toImage(), b = banded.grab().toImage();
     EXPECT_EQ(a.size(), c.size);
     EXPECT_TRUE(a == b) << c.size.width() << "x" << c.size.height() << " at " << c.value;
+  }
+}
+
+// Bars of one look share what was painted; a bar whose value, state, size or
+// colours change paints the new look, not a kept one.
+TEST(BandedScrollBar, PaintsItsLookAfterEachChange) {
+  QScrollBar plain(Qt::Horizontal);
+  BandedScrollBar banded(Qt::Horizontal);
+  QPalette red;
+  red.setColor(QPalette::Button, Qt::red);
+  const std::function<void(QScrollBar *)> steps[] = {
+      [](QScrollBar *) {},
+      [](QScrollBar *bar) { bar->setValue(700); },
+      [](QScrollBar *bar) { bar->setEnabled(false); },
+      [](QScrollBar *bar) { bar->setPageStep(100); },
+      [](QScrollBar *bar) { bar->resize(600, 14); },
+      [&](QScrollBar *bar) { bar->setPalette(red); },
+      [](QScrollBar *bar) { bar->setOrientation(Qt::Vertical), bar->resize(14, 615); },
+      [](QScrollBar *bar) { bar->setValue(0); },
+  };
+  for (QScrollBar *bar : {&plain, static_cast<QScrollBar *>(&banded)}) {
+    bar->setRange(0, 1000);
+    bar->setPageStep(400);
+    bar->resize(978, 14);
+  }
+  int step = 0;
+  for (const auto &change : steps) {
+    change(&plain);
+    change(&banded);
+    EXPECT_TRUE(plain.grab().toImage() == banded.grab().toImage()) << "after step " << step;
+    ++step;
   }
 }
 

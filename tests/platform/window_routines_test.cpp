@@ -43,6 +43,24 @@ TEST(SetFormIcon, TakesTheProgramIconAndLeavesTheWindowAloneWithoutIt) {
               other.windowIcon().isNull());
 }
 
+// The icon is read once for all windows, and again when its file is
+// replaced, even by a picture of the same size on disk.
+TEST(SetFormIcon, TakesAReplacedIconFile) {
+  test::TempFolder folder;
+  FolderOverride over(folder.path());
+  QDir().mkpath(folder.file(QStringLiteral("Bin")));
+  const auto colourShown = [&](const QColor &colour) {
+    QImage img(16, 16, QImage::Format_ARGB32);
+    img.fill(colour);
+    EXPECT_TRUE(img.save(folder.file(QStringLiteral("Bin/MyIcon.ico")), "ICO"));
+    QWidget form;
+    SetFormIcon(&form);
+    return form.windowIcon().pixmap(16, 16).toImage().pixelColor(8, 8);
+  };
+  EXPECT_EQ(colourShown(Qt::red), QColor(Qt::red));
+  EXPECT_EQ(colourShown(Qt::blue), QColor(Qt::blue));
+}
+
 // A field that commits its edited text when it loses the focus, as the
 // elements do.
 class CommittingEdit : public QLineEdit {

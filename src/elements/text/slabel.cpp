@@ -246,6 +246,29 @@ int SLabel::textTop(int alignVertical, int H, int bs, int h) {
 
 void SLabel::DrawLabel() {
   drawPending_ = false;
+  // A drawing that changes nothing but the picture waits until the picture
+  // is shown or asked for: a form's labels out of view cost nothing until
+  // they come into it. Shrinking picks the font, and the design placeholder
+  // the text, so those draw now.
+  const bool shrinks = textStyle_ == 1 || textStyle_ == 2;
+  const bool placeholder = BorderStyle() != 1 && Status() == 0 && value_.isEmpty();
+  if (!shrinks && !placeholder && width() > 0 && height() > 0) {
+    picturePending_ = true;
+    update();
+    return;
+  }
+  drawSurface();
+  update();
+}
+
+const QImage &SLabel::surface() const {
+  if (picturePending_)
+    const_cast<SLabel *>(this)->drawSurface();
+  return surface_;
+}
+
+void SLabel::drawSurface() {
+  picturePending_ = false;
   ++drawCount_;
   const int W = width(), H = height();
   if (W <= 0 || H <= 0) {
@@ -320,7 +343,6 @@ void SLabel::DrawLabel() {
           line[x] = 0;
     }
   }
-  update();
 }
 
 void SLabel::drawMeasured(QPainter &p, const WrappedText &wrapped, int h) {
@@ -431,6 +453,8 @@ void SLabel::drawRotated(QPainter &p, const QFont &f) {
 }
 
 void SLabel::paintEvent(QPaintEvent *) {
+  if (picturePending_)
+    drawSurface();
   QPainter p(this);
   if (!surface_.isNull())
     p.drawImage(0, 0, surface_);

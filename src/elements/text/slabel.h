@@ -77,9 +77,10 @@ public:
 
   QList<PersistedProperty> persistedProperties() const override;
 
-  // The drawing as it stands (what repaints show).
-  const QImage &surface() const { return surface_; }
-  // How many times the surface was drawn (opening a form draws each label once).
+  // The drawing as it stands (what repaints show), drawn first if it waits.
+  const QImage &surface() const;
+  // How many times the surface was drawn (opening a form draws each label in
+  // view once; one out of view waits until it is shown).
   int drawCount() const { return drawCount_; }
 
   // The top edge of laid-out text of height h in a label of height H with
@@ -94,7 +95,10 @@ protected:
 
 private:
   void FormatValue();
+  // Draws the label now where that sets its font or text, else marks its
+  // picture to be drawn when next shown or asked for.
   void DrawLabel();
+  void drawSurface();
   // DrawLabel, or, while the row sets the label up, a note to draw at its end.
   void redraw();
   // Draws the text as wrapped to the label's inner width, h high in all.
@@ -120,6 +124,7 @@ private:
   double designSize_ = 0;
   QImage surface_;
   bool drawPending_ = false;
+  bool picturePending_ = false;
   int drawCount_ = 0;
 };
 

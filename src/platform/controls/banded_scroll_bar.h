@@ -2,6 +2,7 @@
 
 #include <QScrollBar>
 
+class QImage;
 class QStyleOptionSlider;
 
 namespace tq {
@@ -25,7 +26,9 @@ protected:
   void paintEvent(QPaintEvent *event) override;
 
 private:
-  void paintColumns(const QStyleOptionSlider &opt, QPainter &p, const QRect &area);
+  // The part `area` of the bar, painted a band at a time.
+  QImage paintRows(const QStyleOptionSlider &opt, const QRect &area);
+  QImage paintColumns(const QStyleOptionSlider &opt, const QRect &area);
 };
 
 } // namespace tq

@@ -3,6 +3,7 @@
 #include "platform/ui/program_folder.h"
 
 #include <QApplication>
+#include <QFile>
 #include <QFileInfo>
 #include <QIcon>
 #include <QImageReader>
@@ -14,6 +15,8 @@
 #include <QScreen>
 #include <QWidget>
 
+#include <sys/stat.h>
+
 namespace tq {
 
 QPixmap readPictureAs(const QString &path, const char *format) {
@@ -22,10 +25,35 @@ QPixmap readPictureAs(const QString &path, const char *format) {
   return QPixmap::fromImage(reader.read());
 }
 
-QIcon programIcon() {
+namespace {
+
+// A file as it is on disk now: a picture read from it stays good while its
+// name, size, times and inode do.
+struct FileMark {
+  QString path;
+  bool exists = false;
+  qint64 size = 0, modified = 0, changed = 0, inode = 0;
+  bool operator==(const FileMark &) const = default;
+};
+
+FileMark markOf(const QString &path) {
+  FileMark m;
+  m.path = path;
+  struct stat st {};
+  if (::stat(QFile::encodeName(path).constData(), &st) != 0)
+    return m;
+  m.exists = true;
+  m.size = st.st_size;
+  m.modified = qint64(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+  m.changed = qint64(st.st_ctim.tv_sec) * 1000000000 + st.st_ctim.tv_nsec;
+  m.inode = qint64(st.st_ino);
+  return m;
+}
+
+QIcon readProgramIcon(const QString &smallPath, const QString &largePath) {
   QIcon icon;
-  const QPixmap small = readPictureAs(ProgramFolder::resolve(QStringLiteral("Bin\\MyIcon.ico")), "ico");
-  const QPixmap large = readPictureAs(ProgramFolder::resolve(QStringLiteral("Bin\\MyIcon.png")), "png");
+  const QPixmap small = readPictureAs(smallPath, "ico");
+  const QPixmap large = readPictureAs(largePath, "png");
   if (!small.isNull())
     icon.addPixmap(small);
   // Desktops pick the size nearest to what they draw; scaled once here, the
@@ -37,6 +65,25 @@ QIcon programIcon() {
                            ? large
                            : large.scaled(side, side, Qt::KeepAspectRatio, Qt::SmoothTransformation));
   return icon;
+}
+
+} // namespace
+
+QIcon programIcon() {
+  // Every window opened takes the icon: the pictures are read and scaled
+  // again only when one of the two files is not what it was.
+  static FileMark keptSmall, keptLarge;
+  static QIcon kept;
+  static bool read = false;
+  const FileMark small = markOf(ProgramFolder::resolve(QStringLiteral("Bin\\MyIcon.ico")));
+  const FileMark large = markOf(ProgramFolder::resolve(QStringLiteral("Bin\\MyIcon.png")));
+  if (!read || small != keptSmall || large != keptLarge) {
+    kept = readProgramIcon(small.path, large.path);
+    keptSmall = small;
+    keptLarge = large;
+    read = true;
+  }
+  return kept;
 }
 
 void bringToFront(QWidget *window) {
