@@ -71,23 +71,43 @@ QString variable(const QString &name) {
   return QLatin1Char('[') + name + QLatin1Char(']');
 }
 
-QString cellVariable(const QString &name, int r, int c) {
-  return QStringLiteral("[%1.(%2,%3)]").arg(name).arg(r).arg(c);
+QString cellName(const QString &name, int r, int c) {
+  return QStringLiteral("%1.(%2,%3)").arg(name).arg(r).arg(c);
 }
 
-QString textLine(const QString &var, const QString &value, bool markLineBreaks) {
+QString cellVariable(const QString &name, int r, int c) {
+  return variable(cellName(name, r, c));
+}
+
+// One assignment line of the text: a text value is written as a literal
+// of exactly that text, a number as it stands.
+void addLine(TemplateFormula::Text &out, const QString &name, const QString &value, bool number) {
+  out.assigned.append({name, value, number});
+  ++out.prefixLines;
+}
+
+QString prefixText(const TemplateFormula::Text &text) {
+  QString out;
+  for (const TemplateFormula::Assigned &a : text.assigned)
+    out += QLatin1Char('[') + a.name + QStringLiteral("]=") +
+           (a.number ? a.value : vbscript::stringLiteral(a.value)) + QLatin1Char('\n');
+  return out;
+}
+
+void textLine(TemplateFormula::Text &out, const QString &name, const QString &value, bool markLineBreaks) {
   QString v = value;
   if (markLineBreaks)
     v.replace(QStringLiteral("\r\n"), TemplateFormula::lineBreakMarker());
-  return var + QLatin1Char('=') + vbscript::stringLiteral(v) + QLatin1Char('\n');
+  addLine(out, name, v, false);
 }
 
-QString numberLine(const QString &var, const QString &value) {
+void numberLine(TemplateFormula::Text &out, const QString &name, const QString &value) {
   if (value.isEmpty())
-    return var + QStringLiteral("=0\n");
-  if (TemplateFormula::isPlainNumber(value))
-    return var + QLatin1Char('=') + value + QLatin1Char('\n');
-  return textLine(var, value, true);
+    addLine(out, name, QStringLiteral("0"), true);
+  else if (TemplateFormula::isPlainNumber(value))
+    addLine(out, name, value, true);
+  else
+    textLine(out, name, value, true);
 }
 
 // How a grid cell of column c is written; None for a column of no class.
@@ -132,6 +152,19 @@ std::optional<CellRef> cellRef(const QString &variable) {
   return CellRef{m.captured(1), m.captured(2).toInt(), m.captured(3).toInt()};
 }
 
+// The assignment lines and the formula as one text. The values go in
+// without their lines being parsed, unless a name would break its line.
+bool runWhole(vbscript::Engine &engine, const TemplateFormula::Text &text) {
+  QVector<QPair<QString, vbscript::Value>> values;
+  values.reserve(text.assigned.size());
+  for (const TemplateFormula::Assigned &a : text.assigned) {
+    if (a.name.contains(QLatin1Char('\n')) || a.name.contains(QLatin1Char('\r')))
+      return engine.addCode(prefixText(text) + text.formula);
+    values.append({a.name, a.number ? vbscript::numberLiteral(a.value) : vbscript::Value(a.value)});
+  }
+  return engine.assignThenAddCode(values, text.formula);
+}
+
 } // namespace
 
 bool TemplateFormula::isPlainNumber(const QString &value) {
@@ -141,6 +174,13 @@ bool TemplateFormula::isPlainNumber(const QString &value) {
 
 TemplateFormula::Text TemplateFormula::build(const QString &formula, const QList<ElementRow> &rows,
                                              const ElementLookup &element) {
+  Text out = collect(formula, rows, element);
+  out.prefix = prefixText(out);
+  return out;
+}
+
+TemplateFormula::Text TemplateFormula::collect(const QString &formula, const QList<ElementRow> &rows,
+                                               const ElementLookup &element) {
   Text out;
   out.formula = formula;
   for (const ElementRow &row : rows) {
@@ -157,30 +197,27 @@ TemplateFormula::Text TemplateFormula::build(const QString &formula, const QList
         continue;
       for (int r = 1; r <= grid->Rows(); ++r) {
         for (int c = 1; c <= grid->Cols(); ++c) {
-          const QString var = cellVariable(name, r, c);
           const QString value = grid->CellValue(r, c);
           switch (cellAs(*grid, c)) {
           case As::Text:
-            out.prefix += textLine(var, value, true);
+            textLine(out, cellName(name, r, c), value, true);
             break;
           case As::Number:
-            out.prefix +=
-                numberLine(var, grid->CellClass(c) == grid::kTypeAmount ? amountCellValue(value) : value);
+            numberLine(out, cellName(name, r, c),
+                       grid->CellClass(c) == grid::kTypeAmount ? amountCellValue(value) : value);
             break;
           default:
             continue;
           }
-          ++out.prefixLines;
         }
       }
       continue;
     }
     const QString value = valueOf(row, o);
     if (as == As::Text)
-      out.prefix += textLine(variable(name), value, row.kind() != QStringLiteral("间隔框"));
+      textLine(out, name, value, row.kind() != QStringLiteral("间隔框"));
     else
-      out.prefix += numberLine(variable(name), value);
-    ++out.prefixLines;
+      numberLine(out, name, value);
     if (value.isEmpty() && isTextCategoryField(row)) {
       // An empty text field reads as 0 in expressions; "[name]=" stays the
       // variable, so that assigning to it still reaches the element.
@@ -198,12 +235,12 @@ QString TemplateFormula::evaluate(vbscript::Engine &engine, const QString &formu
                                   ErrorLines lines, WriteBack writeBack) {
   if (formula.isEmpty())
     return {};
-  const Text text = build(formula, rows, element);
+  const Text text = collect(formula, rows, element);
   // What each variable holds before the formula runs, to tell the values it
   // computed from those it only carried.
   QHash<QString, QString> before;
   if (writeBack == WriteBack::Computed) {
-    if (!engine.addCode(text.prefix))
+    if (!engine.addCode(prefixText(text)))
       return errorText(engine, 0);
     const auto keep = [&](const QString &var) {
       bool ok = true;
@@ -227,7 +264,7 @@ QString TemplateFormula::evaluate(vbscript::Engine &engine, const QString &formu
     }
     if (!engine.addCode(text.formula))
       return errorText(engine, 0);
-  } else if (!engine.addCode(text.prefix + text.formula)) {
+  } else if (!runWhole(engine, text)) {
     return errorText(engine, lines == ErrorLines::InFormula ? text.prefixLines : 0);
   }
   // The text a variable comes back with; nullopt when the formula left it
