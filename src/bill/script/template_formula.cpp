@@ -51,6 +51,15 @@ bool takesPart(const ElementRow &row) {
   return writtenAs(row) != As::None && !row.name().isEmpty() && !row.name().contains(QLatin1Char(']'));
 }
 
+// How each row is written; None for a row that takes no part.
+QList<As> writtenAsOf(const QList<ElementRow> &rows) {
+  QList<As> kinds;
+  kinds.reserve(rows.size());
+  for (const ElementRow &row : rows)
+    kinds.append(takesPart(row) ? writtenAs(row) : As::None);
+  return kinds;
+}
+
 // What an element's variable starts from: its value; for a date element
 // the date it shows (with the time of day only where it shows one), not
 // the running clock behind it.
@@ -179,18 +188,21 @@ TemplateFormula::Text TemplateFormula::build(const QString &formula, const QList
   return out;
 }
 
-TemplateFormula::Text TemplateFormula::collect(const QString &formula, const QList<ElementRow> &rows,
-                                               const ElementLookup &element) {
-  Text out;
+namespace {
+
+TemplateFormula::Text collectAs(const QString &formula, const QList<ElementRow> &rows, const QList<As> &kinds,
+                                const TemplateFormula::ElementLookup &element) {
+  TemplateFormula::Text out;
   out.formula = formula;
-  for (const ElementRow &row : rows) {
-    if (!takesPart(row))
-      continue;
-    QObject *o = element(row.name());
-    if (!o)
+  for (qsizetype i = 0; i < rows.size(); ++i) {
+    const ElementRow &row = rows[i];
+    const As as = kinds[i];
+    if (as == As::None)
       continue;
     const QString name = row.name();
-    const As as = writtenAs(row);
+    QObject *o = element(name);
+    if (!o)
+      continue;
     if (as == As::Grid) {
       const auto *grid = qobject_cast<const SGrid *>(o);
       if (!grid)
@@ -230,12 +242,21 @@ TemplateFormula::Text TemplateFormula::collect(const QString &formula, const QLi
   return out;
 }
 
+} // namespace
+
+TemplateFormula::Text TemplateFormula::collect(const QString &formula, const QList<ElementRow> &rows,
+                                               const ElementLookup &element) {
+  return collectAs(formula, rows, writtenAsOf(rows), element);
+}
+
 QString TemplateFormula::evaluate(vbscript::Engine &engine, const QString &formula,
                                   const QList<ElementRow> &rows, const ElementLookup &element,
                                   ErrorLines lines, WriteBack writeBack) {
   if (formula.isEmpty())
     return {};
-  const Text text = collect(formula, rows, element);
+  // How each row takes part, worked out once for the whole evaluation.
+  const QList<As> kinds = writtenAsOf(rows);
+  const Text text = collectAs(formula, rows, kinds, element);
   // What each variable holds before the formula runs, to tell the values it
   // computed from those it only carried.
   QHash<QString, QString> before;
@@ -248,11 +269,12 @@ QString TemplateFormula::evaluate(vbscript::Engine &engine, const QString &formu
       if (ok)
         before.insert(var, v);
     };
-    for (const ElementRow &row : rows) {
-      QObject *o = takesPart(row) ? element(row.name()) : nullptr;
+    for (qsizetype i = 0; i < rows.size(); ++i) {
+      const ElementRow &row = rows[i];
+      QObject *o = kinds[i] != As::None ? element(row.name()) : nullptr;
       if (!o)
         continue;
-      if (writtenAs(row) != As::Grid) {
+      if (kinds[i] != As::Grid) {
         keep(variable(row.name()));
         continue;
       }
@@ -284,13 +306,14 @@ QString TemplateFormula::evaluate(vbscript::Engine &engine, const QString &formu
     }
     return decoded(raw);
   };
-  for (const ElementRow &row : rows) {
-    if (!takesPart(row))
+  for (qsizetype i = 0; i < rows.size(); ++i) {
+    const ElementRow &row = rows[i];
+    if (kinds[i] == As::None)
       continue;
     QObject *o = element(row.name());
     if (!o)
       continue;
-    if (writtenAs(row) == As::Grid) {
+    if (kinds[i] == As::Grid) {
       auto *grid = qobject_cast<SGrid *>(o);
       if (!grid)
         continue;
