@@ -62,7 +62,7 @@ struct OpenDesigner {
   tq::test::ScriptedUi ui;
   std::unique_ptr<tq::designer::FrmBill_Designer> designer;
 
-  explicit OpenDesigner(int n) {
+  explicit OpenDesigner(int n, double pageHeightMm = 400) {
     tq::data::Session &session = tq::data::Session::current();
     session.openAccountSet(tq::test::makeAccountSet(folder));
     session.setUser(1, QStringLiteral("系统管理员"));
@@ -71,7 +71,7 @@ struct OpenDesigner {
     h.name = kTemplate;
     h.blankBackground = true;
     h.pageWidth = 400;
-    h.pageHeight = 400; // 1000 elements in 50 rows fit
+    h.pageHeight = pageHeightMm; // 400: 1000 elements in 50 rows fit
     h.save(session.db());
     session.db().exec(QStringLiteral("BEGIN"));
     for (int i = 0; i < n; ++i)
@@ -116,30 +116,50 @@ void BM_DesignerCancel(benchmark::State &state) {
 }
 BENCHMARK(BM_DesignerCancel)->Apply(sizes);
 
+// All elements selected, then a drag of them all: hover, press, there and
+// back in four steps, release; the seconds of the drag.
+double moveAll(tq::designer::FrmBill_Designer &d, int &step) {
+  const QPoint grip(10 + 25, 10 + 12); // inside element 0
+  for (int i = 0; i < d.CtlCount; ++i)
+    d.CtlList[i].SelState = i == 0 ? 0 : 1;
+  d.RefreshSelection();
+  QCoreApplication::processEvents();
+  tq::bench::CpuTimer t;
+  const int dx = step++ % 2 == 0 ? 1 : -1;
+  const QPoint at = grip + QPoint(step % 2 == 0 ? dx : 0, 0);
+  d.BackPic_MouseMove(0, 0, float(at.x()), float(at.y()));
+  d.BackPic_MouseDown(1, 0, float(at.x()), float(at.y()));
+  for (int k = 1; k <= 4; ++k)
+    d.BackPic_MouseMove(1, 0, float(at.x() + k * dx), float(at.y() + k));
+  d.BackPic_MouseUp(1, 0, float(d.CurX), float(d.CurY));
+  QCoreApplication::processEvents();
+  return double(t.nsecsElapsed()) / 1e9;
+}
+
 void BM_DesignerMoveAll(benchmark::State &state) {
   OpenDesigner open(int(state.range(0)));
-  tq::designer::FrmBill_Designer &d = *open.designer;
-  const QPoint grip(10 + 25, 10 + 12); // inside element 0
   int step = 0;
-  for (auto _ : state) {
-    for (int i = 0; i < d.CtlCount; ++i)
-      d.CtlList[i].SelState = i == 0 ? 0 : 1;
-    d.RefreshSelection();
-    QCoreApplication::processEvents();
-    tq::bench::CpuTimer t;
-    // Hover, press, drag there and back in four steps, release.
-    const int dx = step++ % 2 == 0 ? 1 : -1;
-    const QPoint at = grip + QPoint(step % 2 == 0 ? dx : 0, 0);
-    d.BackPic_MouseMove(0, 0, float(at.x()), float(at.y()));
-    d.BackPic_MouseDown(1, 0, float(at.x()), float(at.y()));
-    for (int k = 1; k <= 4; ++k)
-      d.BackPic_MouseMove(1, 0, float(at.x() + k * dx), float(at.y() + k));
-    d.BackPic_MouseUp(1, 0, float(d.CurX), float(d.CurY));
-    QCoreApplication::processEvents();
-    state.SetIterationTime(double(t.nsecsElapsed()) / 1e9);
-  }
+  for (auto _ : state)
+    state.SetIterationTime(moveAll(*open.designer, step));
 }
 BENCHMARK(BM_DesignerMoveAll)->Apply(sizes);
+
+// The same drag of 1000 elements on pages 400 mm to 3 m long: a selection
+// change should cost by its marks, not by the page's area. Printed at the
+// end: each page's time over the 400 mm page's.
+void BM_DesignerMoveAllOnAPageOf(benchmark::State &state) {
+  OpenDesigner open(1000, double(state.range(0)));
+  int step = 0;
+  for (auto _ : state)
+    state.SetIterationTime(moveAll(*open.designer, step));
+}
+BENCHMARK(BM_DesignerMoveAllOnAPageOf)
+    ->Arg(400)
+    ->Arg(1000)
+    ->Arg(3000)
+    ->Iterations(10)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 
 // Selecting all the elements, as a lasso round them does; timed from none
 // selected to all, the frames painted.
@@ -176,6 +196,13 @@ public:
     for (const auto &[name, curve] : seconds_) {
       if (curve.size() < 2 || curve.begin()->second <= 0)
         continue;
+      if (name == "BM_DesignerMoveAllOnAPageOf") {
+        std::printf("%s (1000 elements):", name.c_str());
+        for (const auto &[mm, t] : curve)
+          std::printf(" %d mm: %.1f ms (x%.2f);", mm, t, t / curve.begin()->second);
+        std::printf("\n");
+        continue;
+      }
       std::printf("%s:", name.c_str());
       const std::pair<const int, double> *previous = nullptr;
       for (const auto &point : curve) {

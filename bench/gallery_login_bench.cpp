@@ -1,14 +1,15 @@
 // From the login's 确定 to the main page's gallery painted, on the shipped
 // account set and on the same set holding 1,000 and 5,000 templates in the
 // folder the gallery opens on (half of them blank pages with their icons,
-// half with an embedded scanned form). Each login runs in a fresh child
+// half with an embedded grainy scanned form). Each login runs in a fresh child
 // process (this program started again), the sets in turn, so that all meet
 // the machine's load alike and none finds another's caches.
 //
 // Printed: per set the median and quartiles of the process time (CPU of all
-// its threads) and of the wall time, and the peak resident memory the login
-// added; then each larger set's time over the shipped set's (the median of
-// the rounds' ratios, with their quartiles and range) and its extra memory.
+// its threads) and of the wall time, the peak resident memory the login
+// added and what it read (bytes and calls); then each larger set's time over
+// the shipped set's (the median of the rounds' ratios, with their quartiles
+// and range) and its extra memory.
 //
 // `gallery_login_bench --make FOLDER N` makes a lasting program folder with
 // N templates more and `--login FOLDER` runs one login on it, for a
@@ -51,6 +52,21 @@ double processCpuMs() {
   return double(t.tv_sec) * 1e3 + double(t.tv_nsec) * 1e-6;
 }
 
+// This process's reads so far: bytes (rchar) and calls (syscr) of
+// /proc/self/io.
+std::pair<double, double> readsSoFar() {
+  QFile f(QStringLiteral("/proc/self/io"));
+  double bytes = 0, calls = 0;
+  if (f.open(QIODevice::ReadOnly))
+    for (const QByteArray &line : f.readAll().split('\n')) {
+      if (line.startsWith("rchar:"))
+        bytes = line.mid(6).trimmed().toDouble();
+      else if (line.startsWith("syscr:"))
+        calls = line.mid(6).trimmed().toDouble();
+    }
+  return {bytes, calls};
+}
+
 // A line of /proc/self/status in megabytes ("VmRSS", "VmHWM").
 double statusMb(const char *key) {
   QFile f(QStringLiteral("/proc/self/status"));
@@ -70,7 +86,8 @@ QByteArray png(const QImage &image) {
   return bytes;
 }
 
-// A pale scanned form with ruled boxes, and a small page icon.
+// A pale scanned form with ruled boxes and a scanner's grain (which keeps
+// its PNG large, as real scans are), and a small page icon.
 QByteArray formPicture() {
   QImage img(1000, 600, QImage::Format_RGB32);
   img.fill(QColor(0xF4, 0xEE, 0xDA));
@@ -80,6 +97,15 @@ QByteArray formPicture() {
   for (int y = 120; y < 560; y += 80)
     p.drawLine(20, y, 980, y);
   p.end();
+  quint32 seed = 1;
+  for (int y = 0; y < img.height(); ++y) {
+    QRgb *line = reinterpret_cast<QRgb *>(img.scanLine(y));
+    for (int x = 0; x < img.width(); ++x) {
+      seed = seed * 1664525u + 1013904223u;
+      if ((seed >> 20) % 1000 == 0) // a speck in a thousand pixels
+        line[x] = qRgb(0xB0, 0xA8, 0x96);
+    }
+  }
   return png(img);
 }
 QByteArray iconPicture() {
@@ -138,7 +164,7 @@ bool makeProgramFolder(const QString &path, int count) {
 }
 
 // The child: one login on the program folder given, printing
-// "<process ms> <wall ms> <MB added> <thumbnails>".
+// "<process ms> <wall ms> <MB added> <thumbnails> <MB read> <reads>".
 int runLogin(int argc, char **argv, const QString &programFolder) {
   qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication app(argc, argv);
@@ -149,6 +175,7 @@ int runLogin(int argc, char **argv, const QString &programFolder) {
   ui.answerUnscripted();
   tq::MainFrm::setProgramEnd([] {});
   const double rssBefore = statusMb("VmRSS:");
+  const auto [read0, calls0] = readsSoFar();
   const double cpu0 = processCpuMs();
   QElapsedTimer wall;
   wall.start();
@@ -163,13 +190,15 @@ int runLogin(int argc, char **argv, const QString &programFolder) {
   const double ms = double(wall.nsecsElapsed()) / 1e6;
   const double added = statusMb("VmHWM:") - rssBefore;
   const int shown = tq::MainFrm::existing() ? tq::MainFrm::existing()->drawPic()->count() : -1;
-  std::printf("%.1f %.1f %.1f %d\n", cpu, ms, added, shown);
+  const auto [read1, calls1] = readsSoFar();
+  std::printf("%.1f %.1f %.1f %d %.1f %.0f\n", cpu, ms, added, shown, (read1 - read0) / 1048576.0,
+              calls1 - calls0);
   std::fflush(stdout);
   std::_Exit(0); // the measure is taken; tearing the windows down is not part of it
 }
 
 struct Figures {
-  std::vector<double> cpu, wall, mb;
+  std::vector<double> cpu, wall, mb, readMb, reads;
 };
 
 // The value at fraction `at` of the way through the sorted values (0.5 the
@@ -188,10 +217,11 @@ double median(const std::vector<double> &v) {
   return quantile(v, 0.5);
 }
 void printRow(const char *what, const Figures &f) {
-  std::printf(
-      "%-10s process %7.1f ms (quartiles %.1f-%.1f)  wall %7.1f ms (%.1f-%.1f)  added %6.1f MB (%.1f-%.1f)\n",
-      what, median(f.cpu), quantile(f.cpu, 0.25), quantile(f.cpu, 0.75), median(f.wall),
-      quantile(f.wall, 0.25), quantile(f.wall, 0.75), median(f.mb), quantile(f.mb, 0), quantile(f.mb, 1));
+  std::printf("%-10s process %7.1f ms (quartiles %.1f-%.1f)  wall %7.1f ms (%.1f-%.1f)  added %6.1f MB "
+              "(%.1f-%.1f)  read %.1f MB in %.0f reads\n",
+              what, median(f.cpu), quantile(f.cpu, 0.25), quantile(f.cpu, 0.75), median(f.wall),
+              quantile(f.wall, 0.25), quantile(f.wall, 0.75), median(f.mb), quantile(f.mb, 0),
+              quantile(f.mb, 1), median(f.readMb), median(f.reads));
 }
 
 void BM_LoginToGallery(benchmark::State &state) {
@@ -219,12 +249,14 @@ void BM_LoginToGallery(benchmark::State &state) {
     if (!child.waitForFinished(120000))
       return false;
     const QList<QByteArray> parts = child.readAllStandardOutput().trimmed().split(' ');
-    if (parts.size() != 4)
+    if (parts.size() != 6)
       return false;
     if (counted) {
       figures[which].cpu.push_back(parts[0].toDouble());
       figures[which].wall.push_back(parts[1].toDouble());
       figures[which].mb.push_back(parts[2].toDouble());
+      figures[which].readMb.push_back(parts[4].toDouble());
+      figures[which].reads.push_back(parts[5].toDouble());
     }
     shown[which] = parts[3].toInt();
     // The child ends at once; a start after a normal quit finds no WAL or
@@ -263,6 +295,7 @@ void BM_LoginToGallery(benchmark::State &state) {
     state.counters["ratio_" + n] = median(ratios);
     state.counters["ratio_" + n + "_q3"] = quantile(ratios, 0.75);
     state.counters["extra_mb_" + n] = median(figures[k].mb) - median(figures[0].mb);
+    state.counters["read_mb_" + n] = median(figures[k].readMb);
   }
 }
 BENCHMARK(BM_LoginToGallery)->Arg(20)->Iterations(1)->Unit(benchmark::kMillisecond);

@@ -5,7 +5,8 @@
 // same fonts at the same places (worked out beforehand) on a picture of the
 // same size, drawn with QPainter and nothing measured or laid out. "ratio" is
 // the median redraw over the median floor; "first_ratio" the same for a
-// drawing with nothing measured before. Times are the thread's processor
+// drawing with nothing measured before, with the least and the most of each
+// iteration's first drawing over its floor. Times are the thread's processor
 // time.
 #include "bench_support.h"
 #include "print/preview/bill_page_renderer.h"
@@ -138,6 +139,14 @@ void BM_PreviewPage(benchmark::State &state) {
   const double redraw = median(redraws), floor = median(floors);
   state.counters["first_ms"] = 1000 * median(firsts);
   state.counters["first_ratio"] = median(firsts) / floor;
+  // The spread: each first drawing over the floor drawn beside it.
+  std::vector<double> firstRatios;
+  for (size_t i = 0; i < firsts.size() && i < floors.size(); ++i)
+    firstRatios.push_back(firsts[i] / floors[i]);
+  if (!firstRatios.empty()) {
+    state.counters["first_ratio_min"] = *std::min_element(firstRatios.begin(), firstRatios.end());
+    state.counters["first_ratio_max"] = *std::max_element(firstRatios.begin(), firstRatios.end());
+  }
   state.counters["preview_ms"] = 1000 * redraw;
   state.counters["floor_ms"] = 1000 * floor;
   state.counters["ratio"] = redraw / floor;

@@ -5,7 +5,8 @@
 // window is painted and reports when that was and the memory held by then.
 //
 // Counters (medians): login_ms and hello_ms from spawning to painted, ratio
-// = login_ms / hello_ms; login_peak_mb and hello_peak_mb the peak resident
+// = login_ms / hello_ms (ratio_min and ratio_max the least and the most of
+// each start over the hello-world started beside it); login_peak_mb and hello_peak_mb the peak resident
 // memory at the paint, peak_ratio their quotient.
 #include <QByteArray>
 #include <QDir>
@@ -175,6 +176,14 @@ void BM_StartToLogin(benchmark::State &state) {
   state.counters["login_ms"] = median(login);
   state.counters["hello_ms"] = median(hello);
   state.counters["ratio"] = median(login) / median(hello);
+  // The spread: each start over the hello-world started beside it.
+  std::vector<double> ratios;
+  for (size_t i = 0; i < login.size() && i < hello.size(); ++i)
+    ratios.push_back(login[i] / hello[i]);
+  if (!ratios.empty()) {
+    state.counters["ratio_min"] = *std::min_element(ratios.begin(), ratios.end());
+    state.counters["ratio_max"] = *std::max_element(ratios.begin(), ratios.end());
+  }
   state.counters["login_peak_mb"] = median(loginPeak);
   state.counters["hello_peak_mb"] = median(helloPeak);
   state.counters["peak_ratio"] = median(loginPeak) / median(helloPeak);

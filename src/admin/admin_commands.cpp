@@ -81,12 +81,25 @@ QString RestoreAcc() {
   return target;
 }
 
-bool CompactAcc() {
+bool compactOpenSet(QString *error) {
   data::Session &session = data::Session::current();
-  if (!session.isOpen())
+  // The set is rewritten whole: no other running copy may use it meanwhile.
+  if (!session.use().claimWhole(session.accountSetPath())) {
+    *error = session.use().error();
     return false;
-  if (!session.db().compact()) {
-    ui::error(QStringLiteral("账套整理失败！\n") + session.db().lastError());
+  }
+  const bool compacted = session.db().compact();
+  session.use().releaseWhole();
+  if (!compacted)
+    *error = session.db().lastError();
+  return compacted;
+}
+
+bool CompactAcc() {
+  if (!data::Session::current().isOpen())
+    return false;
+  if (QString why; !compactOpenSet(&why)) {
+    ui::error(QStringLiteral("账套整理失败！\n") + why);
     return false;
   }
   ui::info(QStringLiteral("账套整理成功！"));

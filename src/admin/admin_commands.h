@@ -14,7 +14,10 @@ bool BackUpAcc();
 // Asks for a backup and a target, restores and, for a current account set,
 // says "恢复成功！". Returns the target path then, otherwise an empty text.
 QString RestoreAcc();
-// Rewrites the open account set without its free space.
+// Rewrites the open account set without its free space and tells the outcome.
 bool CompactAcc();
+// The same, untold: refused, with *error saying why, while another running
+// copy uses the set (it is rewritten whole) or replaces it.
+bool compactOpenSet(QString *error);
 
 } // namespace tq::admin

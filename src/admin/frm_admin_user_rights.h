@@ -14,7 +14,11 @@ class FrmAdmin_UserRights : public QDialog {
   Q_OBJECT
 
 public:
-  FrmAdmin_UserRights(const QString &user, QWidget *parent = nullptr);
+  // The rights of the row `userId` the user list read as `user`; without an
+  // ID, of the row bearing the name.
+  FrmAdmin_UserRights(qint64 userId, const QString &user, QWidget *parent = nullptr);
+  explicit FrmAdmin_UserRights(const QString &user, QWidget *parent = nullptr)
+      : FrmAdmin_UserRights(0, user, parent) {}
 
   bool isLoaded() const { return loaded_; }
   UserRights &rights() { return rights_; }

@@ -5,6 +5,7 @@
 #include "data/session.h"
 #include "elements/text/stextbox.h"
 #include "platform/ui/ok_cancel_row.h"
+#include "platform/ui/ui_service.h"
 #include "platform/ui/window_routines.h"
 
 #include <QApplication>
@@ -158,11 +159,25 @@ QString FrmAdmin_Users::selectedUser() const {
   return tree_->currentItem() ? tree_->currentItem()->text(0) : QString();
 }
 
+qint64 FrmAdmin_Users::selectedUserId() const {
+  return tree_->currentItem() ? tree_->currentItem()->data(0, Qt::UserRole).toLongLong() : 0;
+}
+
+bool FrmAdmin_Users::selectedRowLeft() {
+  const QString why = UserAdmin(data::Session::current().db()).rowRefusal(selectedUserId(), selectedUser());
+  if (why.isEmpty())
+    return false;
+  ui::warn(why);
+  LoadList();
+  return true;
+}
+
 void FrmAdmin_Users::LoadList() {
   tree_->clear();
   const QIcon icon = userIcon();
-  for (const QString &name : UserAdmin(data::Session::current().db()).names()) {
-    auto *item = new QTreeWidgetItem(tree_, {name});
+  for (const UserAdmin::User &user : UserAdmin(data::Session::current().db()).users()) {
+    auto *item = new QTreeWidgetItem(tree_, {user.name});
+    item->setData(0, Qt::UserRole, user.id);
     item->setIcon(0, icon);
   }
   if (tree_->topLevelItemCount() > 0)
@@ -185,27 +200,31 @@ void FrmAdmin_Users::BtnAdd_Click() {
 }
 
 void FrmAdmin_Users::BtnModify_Click() {
-  if (selectedUser().isEmpty() || selectedUser() == data::kAdministrator)
+  if (selectedUser().isEmpty() || selectedUser() == data::kAdministrator || selectedRowLeft())
     return;
   FrmAdmin_UserEdit dialog(UserAdmin::Mode::Rename, selectedUser(), this);
+  dialog.setUserId(selectedUserId());
   dialog.exec();
-  if (dialog.ResultDlg())
+  if (dialog.ResultDlg() ||
+      !UserAdmin(data::Session::current().db()).rowRefusal(selectedUserId(), selectedUser()).isEmpty())
     LoadList();
 }
 
 void FrmAdmin_Users::BtnDel_Click() {
   if (selectedUser().isEmpty())
     return;
-  UserAdmin(data::Session::current().db()).remove(selectedUser());
+  UserAdmin(data::Session::current().db()).remove(selectedUserId(), selectedUser());
   LoadList();
 }
 
 void FrmAdmin_Users::BtnSet_Click() {
-  if (selectedUser().isEmpty())
+  if (selectedUser().isEmpty() || selectedRowLeft())
     return;
-  FrmAdmin_UserRights rights(selectedUser(), this);
+  FrmAdmin_UserRights rights(selectedUserId(), selectedUser(), this);
   if (rights.isLoaded())
     rights.exec();
+  else
+    LoadList();
 }
 
 } // namespace tq::admin

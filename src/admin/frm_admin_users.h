@@ -27,7 +27,7 @@ public:
   STextBox *ConFirmPsw() const { return conFirmPsw_; }
   QLabel *LblName() const { return lblName_; }
   bool ResultDlg() const { return result_; }
-  // Change password: the logged-in user's row, which the password is for.
+  // The row acted on: the logged-in user's for a password, the list's for a rename.
   void setUserId(qint64 id) { userId_ = id; }
 
   void BtnOK_Click();
@@ -56,6 +56,8 @@ public:
   QPushButton *BtnDel() const { return btnDel_; }
   QPushButton *BtnSet() const { return btnSet_; }
   QString selectedUser() const;
+  // The ID of the row the selected user was read from.
+  qint64 selectedUserId() const;
 
   // Fills the list again and selects the first user.
   void LoadList();
@@ -66,6 +68,9 @@ public:
 
 private:
   void selectionChanged();
+  // Whether the selected row was renamed or deleted since the list was
+  // read: told, and the list read again.
+  bool selectedRowLeft();
   QTreeWidget *tree_;
   QPushButton *btnAdd_;
   QPushButton *btnModify_;

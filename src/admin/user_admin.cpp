@@ -22,14 +22,21 @@ void failed(db::Database &db) {
 
 } // namespace
 
-QStringList UserAdmin::names() const {
+QList<UserAdmin::User> UserAdmin::users() const {
   // In the order the users were made: the built-in user comes first.
-  QStringList out;
-  const auto rows = db_.select(QStringLiteral("SELECT %1 FROM %2 ORDER BY %3")
-                                   .arg(q(data::col::UserName), q(data::tbl::Users), q(data::col::ID)));
+  QList<User> out;
+  const auto rows = db_.select(QStringLiteral("SELECT %1, %2 FROM %3 ORDER BY %1")
+                                   .arg(q(data::col::ID), q(data::col::UserName), q(data::tbl::Users)));
   if (rows)
     for (int i = 0; i < rows->size(); ++i)
-      out << rows->value(i, 0).toString();
+      out << User{rows->value(i, 0).toLongLong(), rows->value(i, 1).toString()};
+  return out;
+}
+
+QStringList UserAdmin::names() const {
+  QStringList out;
+  for (const User &u : users())
+    out << u.name;
   return out;
 }
 
@@ -71,12 +78,18 @@ bool UserAdmin::ok(Mode mode, const QString &user, const QString &name, const QS
     ui::warn(data::invalidUserNameMessage());
     return false;
   }
-  const qint64 self = mode == Mode::Rename ? idOf(user) : 0;
+  const qint64 self = mode != Mode::Rename ? 0 : userId > 0 ? userId : idOf(user);
   if (mode == Mode::Rename && (self == 0 || user == data::kAdministrator)) {
     ui::warn(user == data::kAdministrator ? QStringLiteral("不能修改\"系统管理员\"的名称！")
                                           : QStringLiteral("用户\"%1\"不存在！").arg(user));
     return false;
   }
+  // The row the list showed, by its ID: its name may meanwhile belong to another.
+  if (mode == Mode::Rename)
+    if (const QString why = rowRefusal(self, user); !why.isEmpty()) {
+      ui::warn(why);
+      return false;
+    }
   const qint64 other = clash(name, self);
   if (other != 0) {
     if (other < 0)
@@ -101,28 +114,40 @@ bool UserAdmin::ok(Mode mode, const QString &user, const QString &name, const QS
     ui::info(QStringLiteral("新增用户成功！"));
     return true;
   }
-  if (!db_.exec(QStringLiteral("UPDATE %1 SET %2 = ? WHERE %3 = ?")
+  if (!db_.exec(QStringLiteral("UPDATE %1 SET %2 = ? WHERE %3 = ? AND %2 = ?")
                     .arg(q(data::tbl::Users), q(data::col::UserName), q(data::col::ID)),
-                {name, self})) {
+                {name, self, user})) {
     failed(db_);
+    return false;
+  }
+  if (db_.changes() == 0) {
+    ui::warn(rowRefusal(self, user));
     return false;
   }
   ui::info(QStringLiteral("修改用户成功！"));
   return true;
 }
 
-QString UserAdmin::sessionRefusal(qint64 userId, const QString &user) const {
+QString UserAdmin::refusal(qint64 userId, const QString &user, const QString &then) const {
   const auto rows = db_.select(QStringLiteral("SELECT %1 FROM %2 WHERE %3 = ?")
                                    .arg(q(data::col::UserName), q(data::tbl::Users), q(data::col::ID)),
                                {userId});
   if (!rows)
     return QStringLiteral("无法读取用户：") + db_.lastError();
   if (rows->isEmpty())
-    return QStringLiteral("用户\"%1\"已被删除，请重新登录！").arg(user);
+    return QStringLiteral("用户\"%1\"已被删除").arg(user) + then;
   const QString now = rows->value(0, 0).toString();
   if (now != user)
-    return QStringLiteral("用户\"%1\"已被改名为\"%2\"，请重新登录！").arg(user, now);
+    return QStringLiteral("用户\"%1\"已被改名为\"%2\"").arg(user, now) + then;
   return {};
+}
+
+QString UserAdmin::sessionRefusal(qint64 userId, const QString &user) const {
+  return refusal(userId, user, QStringLiteral("，请重新登录！"));
+}
+
+QString UserAdmin::rowRefusal(qint64 userId, const QString &user) const {
+  return refusal(userId, user, QStringLiteral("！"));
 }
 
 bool UserAdmin::changePassword(qint64 userId, const QString &user, const QString &oldPassword,
@@ -157,16 +182,25 @@ bool UserAdmin::changePassword(qint64 userId, const QString &user, const QString
   return true;
 }
 
-bool UserAdmin::remove(const QString &user) {
+bool UserAdmin::remove(qint64 userId, const QString &user) {
   if (user == data::kAdministrator)
     return false;
+  if (const QString why = rowRefusal(userId, user); !why.isEmpty()) {
+    ui::warn(why);
+    return false;
+  }
   if (UiService::instance().messageBox(QStringLiteral("确定删除用户\"%1\"吗？").arg(user),
                                        MsgButtons::OkCancel, MsgIcon::Question) != MsgAnswer::Ok)
     return false;
-  if (!db_.exec(
-          QStringLiteral("DELETE FROM %1 WHERE %2 = ?").arg(q(data::tbl::Users), q(data::col::UserName)),
-          {user})) {
+  // The row asked about, by its ID, and only while it bears that name.
+  if (!db_.exec(QStringLiteral("DELETE FROM %1 WHERE %2 = ? AND %3 = ?")
+                    .arg(q(data::tbl::Users), q(data::col::ID), q(data::col::UserName)),
+                {userId, user})) {
     ui::error(QStringLiteral("无法删除用户：") + db_.lastError());
+    return false;
+  }
+  if (db_.changes() == 0) {
+    ui::warn(rowRefusal(userId, user));
     return false;
   }
   return true;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QList>
 #include <QString>
 #include <QStringList>
 
@@ -16,15 +17,22 @@ class UserAdmin {
 public:
   explicit UserAdmin(db::Database &db) : db_(db) {}
 
-  // The user names in the order the table returns them.
+  // A row of the list: the user's ID and the name it had when read.
+  struct User {
+    qint64 id = 0;
+    QString name;
+  };
+  // The users in the order they were made; names() their names alone.
+  QList<User> users() const;
   QStringList names() const;
 
   enum class Mode { NewUser, Rename, ChangePassword };
   // The dialog's OK: `user` is the user of the caption (rename, change
   // password); `name` the text of the name field (the old password in
   // change-password mode). A password changes for the row `userId`, the
-  // logged-in user's, which must still bear the name `user`. True when the
-  // dialog closes.
+  // logged-in user's; a rename acts on the row `userId` the list showed (the
+  // row named `user` when 0). Either row must still bear the name `user`.
+  // True when the dialog closes.
   bool ok(Mode mode, const QString &user, const QString &name, const QString &newPassword,
           const QString &confirmation, qint64 userId = 0);
 
@@ -32,9 +40,15 @@ public:
   // act for that user (the row was deleted or renamed meanwhile); empty when
   // it still can.
   QString sessionRefusal(qint64 userId, const QString &user) const;
+  // The same for a row a list or window read as `user`: its message says
+  // what became of the row; empty when it still bears that name.
+  QString rowRefusal(qint64 userId, const QString &user) const;
 
-  // Deletes a user after the question; false when declined or refused.
-  bool remove(const QString &user);
+  // Deletes the row `userId`, read as `user`, after the question; false when
+  // declined or refused (renamed or deleted meanwhile: told). The name
+  // alone stands for the row that bears it now.
+  bool remove(qint64 userId, const QString &user);
+  bool remove(const QString &user) { return remove(idOf(user), user); }
 
 private:
   // The ID of another row whose name equals `name` without regard to
@@ -42,6 +56,7 @@ private:
   // rows cannot be read.
   qint64 clash(const QString &name, qint64 exceptId) const;
   qint64 idOf(const QString &name) const;
+  QString refusal(qint64 userId, const QString &user, const QString &then) const;
   bool changePassword(qint64 userId, const QString &user, const QString &oldPassword,
                       const QString &newPassword);
 

@@ -1,7 +1,7 @@
 #include "admin/user_rights.h"
 
+#include "admin/user_admin.h"
 #include "data/account_set_schema.h"
-
 #include "data/names.h"
 #include "platform/db/database.h"
 #include "platform/db/sql_name.h"
@@ -73,21 +73,35 @@ QStringList UserRights::columns() const {
 }
 
 bool UserRights::load(db::Database &db, const QString &userName, QString *error) {
+  const QVariant id = db.scalar(QStringLiteral("SELECT %1 FROM %2 WHERE %3 = ?")
+                                    .arg(db::quoteName(data::col::ID), db::quoteName(data::tbl::Users),
+                                         db::quoteName(data::col::UserName)),
+                                {userName});
+  if (!id.isValid() || id.isNull()) {
+    *error = QStringLiteral("用户\"%1\"不存在！").arg(userName);
+    return false;
+  }
+  return load(db, id.toLongLong(), userName, error);
+}
+
+bool UserRights::load(db::Database &db, qint64 userId, const QString &userName, QString *error) {
+  userId_ = 0;
   QStringList cols;
   for (const QString &c : columns())
     cols << db::quoteName(c);
-  const auto rows = db.select(QStringLiteral("SELECT %1 FROM %2 WHERE %3 = ?")
+  const auto rows = db.select(QStringLiteral("SELECT %1 FROM %2 WHERE %3 = ? AND %4 = ?")
                                   .arg(cols.join(QLatin1Char(',')), db::quoteName(data::tbl::Users),
-                                       db::quoteName(data::col::UserName)),
-                              {userName});
+                                       db::quoteName(data::col::ID), db::quoteName(data::col::UserName)),
+                              {userId, userName});
   if (!rows) {
     *error = db.lastError();
     return false;
   }
   if (rows->isEmpty()) {
-    *error = QStringLiteral("用户\"%1\"不存在！").arg(userName);
+    *error = UserAdmin(db).rowRefusal(userId, userName);
     return false;
   }
+  userId_ = userId;
   int column = 0;
   for (int i = 0; i < tree_.size(); ++i) {
     if (!tree_.isLeaf(i))
@@ -119,16 +133,17 @@ bool UserRights::save(db::Database &db, const QString &userName, QString *error)
       values << (tree_.picture(i) == TickTree::Unticked ? 0 : -1);
     }
   }
-  values << userName;
-  if (!db.exec(QStringLiteral("UPDATE %1 SET %2 WHERE %3 = ?")
+  values << userId_ << userName;
+  if (!db.exec(QStringLiteral("UPDATE %1 SET %2 WHERE %3 = ? AND %4 = ?")
                    .arg(db::quoteName(data::tbl::Users), sets.join(QLatin1Char(',')),
-                        db::quoteName(data::col::UserName)),
+                        db::quoteName(data::col::ID), db::quoteName(data::col::UserName)),
                values)) {
     *error = db.lastError();
     return false;
   }
   if (db.changes() == 0) {
-    *error = QStringLiteral("用户\"%1\"不存在！").arg(userName);
+    *error = userId_ > 0 ? UserAdmin(db).rowRefusal(userId_, userName)
+                         : QStringLiteral("用户\"%1\"不存在！").arg(userName);
     return false;
   }
   return true;

@@ -26,14 +26,20 @@ public:
   // The right columns the tree writes, in tree order.
   QStringList columns() const;
 
-  // Shows the user's stored rights; false (reason in *error) when the user
-  // or a column is missing.
+  // Shows the stored rights of the row `userId`, which the caller read as
+  // `userName`; false (reason in *error) when the row was deleted or renamed
+  // meanwhile or a column is missing. Without an ID: the row bearing the name.
+  bool load(db::Database &db, qint64 userId, const QString &userName, QString *error);
   bool load(db::Database &db, const QString &userName, QString *error);
-  // Writes every leaf's right in one statement.
+  // Writes every leaf's right in one statement, to the row loaded and only
+  // while it still bears the name: a name may meanwhile belong to another.
   bool save(db::Database &db, const QString &userName, QString *error) const;
+  // The row loaded; 0 before a load succeeded.
+  qint64 userId() const { return userId_; }
 
 private:
   TickTree tree_;
+  qint64 userId_ = 0;
 };
 
 } // namespace tq::admin

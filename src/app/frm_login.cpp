@@ -149,7 +149,7 @@ void FrmLogin::buildControls() {
   auto *back = new QLabel(this);
   back->setObjectName(QStringLiteral("Background"));
   back->setGeometry(rect());
-  back->setPixmap(QPixmap(ProgramFolder::resolve(QStringLiteral("Bin\\Login.png"))));
+  back->setPixmap(readPictureAs(ProgramFolder::resolve(QStringLiteral("Bin\\Login.png")), "png"));
   back->setScaledContents(true);
   if (back->pixmap().isNull())
     back->setStyleSheet(QStringLiteral("background: #F4F8FD; border: 1px solid #8DB2E3;"));

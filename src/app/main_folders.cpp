@@ -124,9 +124,14 @@ void MainFrm::DrawTemplateGallery(const QString &folder, const QString &selectNa
       tabBar_->setCurrentIndex(i);
   tabsReady_ = ready;
   data::Session &session = data::Session::current();
-  const QList<library::GalleryEntry> entries = session.isOpen() && !folder.isEmpty()
+  const bool reuse = reuseEntries_ && session.isOpen() && !folder.isEmpty() && folder == drawnFolder_ &&
+                     session.db().path() == drawnSet_;
+  const QList<library::GalleryEntry> entries = reuse ? drawPic_->entries()
+                                               : session.isOpen() && !folder.isEmpty()
                                                    ? library::loadGalleryEntries(session.db(), folder)
                                                    : QList<library::GalleryEntry>();
+  drawnFolder_ = session.isOpen() ? folder : QString();
+  drawnSet_ = session.isOpen() ? session.db().path() : QString();
   // The canvas is as high as its rows, at least as high as the visible area.
   const int w = std::max(0, backPic_->width() - 18);
   const int side = w / library::GalleryCanvas::kColumns;
@@ -171,6 +176,15 @@ void MainFrm::dropEmptyFolderHint() {
   MDIFrm *main = MDIFrm::existing();
   if (main && main->StatusBar()->paneText(MDIFrm::PaneStatus) == emptyFolderHint())
     main->StatusBar()->setPaneText(MDIFrm::PaneStatus, QStringLiteral("就绪"));
+}
+
+void MainFrm::layOutGallery() {
+  // A new size moves the templates, it does not change which they are:
+  // with thousands of them, reading the list again at every resize of the
+  // login's first layouts cost more than drawing it.
+  reuseEntries_ = true;
+  DrawTemplateGallery(currentFolder());
+  reuseEntries_ = false;
 }
 
 } // namespace tq

@@ -685,7 +685,7 @@ void MainFrm::layoutPage() {
     if (panel)
       panel->raise();
   if (tabBar_->count() > 0)
-    DrawTemplateGallery(currentFolder());
+    layOutGallery();
   // In front, the page keeps its selection framed: a layout that follows
   // the page's activation (a maximised window closed) must not take the
   // frame away again. Behind another window the activation brings it back.

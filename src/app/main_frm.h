@@ -156,6 +156,7 @@ private:
   void buildPageIcons();
   void buildCommands();
   void layoutPage();
+  void layOutGallery();
 
   void navigationMove(const QPoint &pos);
   void moveImageClicked();
@@ -211,6 +212,10 @@ private:
   bool exiting_ = false;
   QRect galleryRect_;
   int galleryDraws_ = 0;
+  // The folder and account set the gallery's list was last read from; a
+  // new layout of the same draws that list again without reading it.
+  QString drawnFolder_, drawnSet_;
+  bool reuseEntries_ = false;
 };
 
 } // namespace tq

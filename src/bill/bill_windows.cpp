@@ -4,6 +4,7 @@
 #include "bill/continuous/frm_bill_continuous_print.h"
 #include "bill/frm_bill_bill_form.h"
 #include "bill/links/frm_bill_association_schemes.h"
+#include "data/check_limit.h"
 #include "data/opener.h"
 #include "data/session.h"
 #include "platform/ui/ui_service.h"
@@ -33,6 +34,9 @@ void registerBillWindows() {
       FrmBill_ContinuousPrint::windowName(), [](const data::OpenRequest &r) -> data::OpenAnswer {
         data::Session &session = data::Session::current();
         if (!session.isOpen() || r.name.isEmpty())
+          return std::nullopt;
+        // Whoever opens the run, it prints bills.
+        if (data::CheckLimit(QStringLiteral("票据打印")))
           return std::nullopt;
         auto print = std::make_unique<ContinuousPrint>(session.db(), r.name, r.mode);
         // The query window's records: its working set as it stands, or

@@ -3,6 +3,7 @@
 #include "cashier/book_output.h"
 #include "cashier/books/book_rows.h"
 #include "cashier/ledger.h"
+#include "cashier/whole_amounts.h"
 #include "platform/db/database.h"
 #include "platform/ui/ui_service.h"
 #include "platform/workbook/workbook_writer.h"
@@ -311,7 +312,15 @@ bool AccountBooks::drawGrid(PreviewEngine &engine, CurrentPrinter &printer) {
   engine.BeginReport(loaded_, rowCount(), float(kRowHeightTwips), QStringLiteral("账户：") + params.AccName);
   // Every column but the ID, hidden ones included.
   for (int c = 2; c <= columnCount(); ++c) {
-    engine.DrawColHeader(upperHeader(c), float(column(c).widthTwips), 0);
+    double width = column(c).widthTwips;
+    // Amounts print whole, as the screen widens their columns to show them.
+    if (alignment(c) == 1 && columnShown(c)) {
+      QStringList texts;
+      for (int r = 0; r < rowCount(); ++r)
+        texts << text(r, c);
+      width = printedWidthWhole(width, texts);
+    }
+    engine.DrawColHeader(upperHeader(c), float(width), 0);
     for (int r = 0; r < rowCount(); ++r)
       engine.DrawCell(text(r, c), r, c - 2, alignment(c), 0);
   }

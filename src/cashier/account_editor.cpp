@@ -1,11 +1,14 @@
 #include "cashier/account_editor.h"
 
+#include "cashier/closed_periods.h"
 #include "cashier/ledger.h"
 #include "data/names.h"
 #include "platform/db/database.h"
 #include "platform/ui/ui_service.h"
 
 #include <QDate>
+
+#include <cmath>
 
 namespace tq::cashier {
 
@@ -92,6 +95,29 @@ void AccountEditor::statementLeft() {
   recalc(D1, D2, D3, D4, false);
 }
 
+QString AccountEditor::closedRefusal(double journalOpening, double statementOpening) {
+  const ClosedPeriods closed(db_);
+  const auto cents = [](const QVariant &v) { return std::llround(v.toDouble() * 100); };
+  if (ID.isEmpty())
+    return cents(journalOpening) == 0 && cents(statementOpening) == 0 ? QString() : closed.openingRefusal();
+  const auto rows =
+      db_.select(QStringLiteral("SELECT 账户代码, 账户类别, 日记账启用期初余额, 对账单启用期初余额 "
+                                "FROM 账户管理 WHERE ID=?"),
+                 {ID.toLongLong()});
+  if (!rows || rows->isEmpty())
+    return {};
+  const QString storedCode = rows->value(0, 0).toString();
+  const QString storedCategory = rows->value(0, 1).toString();
+  // A cash account has no statement; what its statement column holds counts nowhere.
+  const bool statementCounts = isBank() || storedCategory == QStringLiteral("银行存款");
+  if (cents(journalOpening) != cents(rows->value(0, 2)) ||
+      (statementCounts && cents(statementOpening) != cents(rows->value(0, 3))))
+    return closed.openingRefusal();
+  if (AccNo != storedCode || AccItem != storedCategory)
+    return closed.accountRefusal(db_, storedCode);
+  return {};
+}
+
 bool AccountEditor::save() {
   auto refuse = [](const QString &text) {
     ui::warn(text);
@@ -119,6 +145,9 @@ bool AccountEditor::save() {
     statementLeft();
     statementOpening = parseNumber(D1);
   }
+
+  if (const QString why = closedRefusal(*journalOpening, *statementOpening); !why.isEmpty())
+    return refuse(why);
 
   QString countSql = QStringLiteral("SELECT COUNT(*) FROM 账户管理 WHERE 账户代码=?");
   QVariantList countParams{AccNo};

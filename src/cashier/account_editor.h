@@ -54,6 +54,9 @@ public:
 
 private:
   void recalc(QString &opening, QString &plus, QString &minus, QString &adjusted, bool journal);
+  // Why the balances, code or category entered may not be saved while the
+  // months they count in are closed; empty when they may.
+  QString closedRefusal(double journalOpening, double statementOpening);
 
   db::Database &db_;
 };

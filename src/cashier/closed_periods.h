@@ -27,10 +27,21 @@ public:
   QString refusal(const QDate &date) const;
   QString refusal(const QVariant &dateValue) const;
 
+  // Why the opening balances may not be set: they are the start period's
+  // figures, so they stay once that month is closed. Empty when it is open.
+  QString openingRefusal() const;
+
+  // Why an account may not be enabled, disabled or deleted: the first
+  // closed month whose figures it carries, through a non-zero opening
+  // balance or a row dated in it. Empty when it carries none.
+  QString accountRefusal(db::Database &db, const QString &accountCode) const;
+
   // The message for a row of a closed period ("yyyy年MM月").
   static QString message(const QString &period);
 
 private:
+  QString unreadable() const;
+
   QDate start_;
   QDate current_;
   QString currentText_;

@@ -1,13 +1,15 @@
 #include "cashier/frm_common_item_lists.h"
 
+#include "platform/ui/command_icons.h"
 #include "platform/ui/window_routines.h"
 
 #include <QCloseEvent>
 #include <QHBoxLayout>
 #include <QListWidget>
 #include <QPushButton>
-#include <QStyle>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace tq::cashier {
 
@@ -21,9 +23,11 @@ FrmCommon_ItemLists::FrmCommon_ItemLists(db::Database &db, const QString &table,
   listBox_ = new QListWidget(this);
   up_ = new QPushButton(QStringLiteral("↑"), this);
   down_ = new QPushButton(QStringLiteral("↓"), this);
-  add_ = new QPushButton(style()->standardIcon(QStyle::SP_FileDialogNewFolder), QString(), this);
-  del_ = new QPushButton(style()->standardIcon(QStyle::SP_DialogDiscardButton), QString(), this);
-  modify_ = new QPushButton(style()->standardIcon(QStyle::SP_FileDialogDetailedView), QString(), this);
+  // Picture buttons without captions, as the dialog has always had them,
+  // drawn with the program's own command pictures; the tip names each.
+  add_ = new QPushButton(commandIcon(QStringLiteral("新增")), QString(), this);
+  del_ = new QPushButton(commandIcon(QStringLiteral("删除")), QString(), this);
+  modify_ = new QPushButton(commandIcon(QStringLiteral("修改")), QString(), this);
   add_->setToolTip(QStringLiteral("新增"));
   del_->setToolTip(QStringLiteral("删除"));
   modify_->setToolTip(QStringLiteral("修改"));
@@ -38,8 +42,13 @@ FrmCommon_ItemLists::FrmCommon_ItemLists(db::Database &db, const QString &table,
   cancel->setObjectName(QStringLiteral("BtnCancel"));
 
   auto *side = new QVBoxLayout;
+  int width = 0;
   for (QPushButton *b : {up_, down_, add_, del_, modify_}) {
-    b->setFixedSize(36, 30);
+    b->setIconSize(QSize(16, 16));
+    width = std::max(width, b->sizeHint().width());
+  }
+  for (QPushButton *b : {up_, down_, add_, del_, modify_}) {
+    b->setFixedSize(width, 30);
     side->addWidget(b);
   }
   side->addStretch();

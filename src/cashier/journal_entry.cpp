@@ -3,6 +3,7 @@
 #include "cashier/book_output.h"
 #include "cashier/closed_periods.h"
 #include "cashier/ledger.h"
+#include "cashier/whole_amounts.h"
 #include "platform/db/database.h"
 #include "platform/db/sql_name.h"
 #include "platform/ui/number_format.h"
@@ -482,6 +483,7 @@ ImportReport JournalEntry::importRows(bool overwrite, const QList<ImportRow> &ro
     return report;
   if (overwrite && !removeRows(1, rowCount()))
     return report; // a stored row of a closed period stays, and so does every other
+  const ClosedPeriods closed(db_);
   for (const ImportRow &in : rows) {
     Row r = newRow();
     QString misfit; // the first value of the wrong type, as the report names it
@@ -504,6 +506,11 @@ ImportReport JournalEntry::importRows(bool overwrite, const QList<ImportRow> &ro
                          .arg(type)
                    : QStringLiteral("第%1行数据类型错误，表格要求类型为%2。").arg(in.sheetRow).arg(type);
     }
+    // A row dated in a closed month could never be saved: it is left out
+    // and the report says why.
+    if (misfit.isEmpty())
+      if (const QString why = closed.refusal(r.values.at(Date)); !why.isEmpty())
+        misfit = QStringLiteral("第%1行：").arg(in.sheetRow) + why;
     if (!misfit.isEmpty()) {
       report.lines << misfit;
       continue;
@@ -579,7 +586,14 @@ bool JournalEntry::drawGrid(PreviewEngine &engine, CurrentPrinter &printer) {
   engine.BeginReport(caption, rowCount() + 1, float(kRowHeightTwips), QString());
   int p = 0;
   for (int c : outputColumns()) {
-    engine.DrawColHeader(columns_.at(c).name, float(columns_.at(c).widthTwips), 0);
+    double width = columns_.at(c).widthTwips;
+    if (alignment(c) == 1) { // amounts print whole, as the grid shows them
+      QStringList texts;
+      for (int r = 0; r < rowCount(); ++r)
+        texts << cellText(r, c);
+      width = printedWidthWhole(width, texts);
+    }
+    engine.DrawColHeader(columns_.at(c).name, float(width), 0);
     for (int r = 0; r < rowCount(); ++r)
       engine.DrawCell(cellText(r, c), r, p, alignment(c), 0);
     ++p;

@@ -1,6 +1,7 @@
 #include "cashier/whole_amounts.h"
 
 #include "platform/controls/sheet_view.h"
+#include "print/preview/report_page_renderer.h"
 
 #include <QFontMetrics>
 #include <QStyle>
@@ -31,6 +32,13 @@ void showAmountsWhole(SheetView *grid, const QList<int> &columns) {
     if (needed > grid->columnWidth(c))
       grid->setColumnWidth(c, needed);
   }
+}
+
+double printedWidthWhole(double storedTwips, const QStringList &texts) {
+  double width = storedTwips;
+  for (const QString &text : texts)
+    width = std::max(width, ReportPageRenderer::oneLineWidth(text));
+  return width;
 }
 
 } // namespace tq::cashier

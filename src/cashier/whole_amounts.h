@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QList>
+#include <QStringList>
 
 namespace tq {
 class SheetView;
@@ -13,5 +14,10 @@ namespace tq::cashier {
 // the user set stay as they are stored: callers keep this from being written
 // back.
 void showAmountsWhole(SheetView *grid, const QList<int> &columns);
+
+// The same for a printed column: its width in twips, the stored one or, when
+// a text would not print whole on one line in the report's normal font, as
+// wide as the widest text needs. Nothing is stored.
+double printedWidthWhole(double storedTwips, const QStringList &texts);
 
 } // namespace tq::cashier

@@ -24,6 +24,8 @@ public:
   void closeAccountSet();
   bool isOpen() const { return db_.isOpen(); }
   db::Database &db() { return db_; }
+  // This copy's claim on the open account set.
+  db::FileUseLock &use() { return use_; }
   QString accountSetPath() const { return db_.path(); }
 
   // Reads company and current period from the settings row again.

@@ -30,7 +30,9 @@ bool ImportLogic::OpenWorkbook(const QString &path) {
     return false;
   }
   if (!read.ok() || read.workbook.sheets.empty()) {
-    ui::warn(QStringLiteral("打开文件失败！"));
+    // The reader's reason, so that the clerk knows what is wrong with the file.
+    const QString why = read.ok() ? QStringLiteral("工作簿中没有工作表。") : read.error.message;
+    ui::warn(QStringLiteral("打开文件失败！\n") + why);
     return false;
   }
   path_ = path;
@@ -67,10 +69,15 @@ int ImportLogic::rowCount() const {
 }
 
 QString ImportLogic::text(int row, int column) const {
+  return cell(row, column).displayText();
+}
+
+const workbook::Cell &ImportLogic::cell(int row, int column) const {
+  static const workbook::Cell empty;
   if (sheets_.empty() || row < 1 || row > rowCount() || column < 1)
-    return {};
+    return empty;
   const View &v = sheets_.at(sheet_);
-  return v.sheet.text(v.firstRow + row - 1, column - 1);
+  return v.sheet.cell(v.firstRow + row - 1, column - 1);
 }
 
 void ImportLogic::setHeaderOption(bool on) {
@@ -148,7 +155,8 @@ int ImportLogic::sourceColumn(int mapping, int row, bool skipEmpty) const {
 
 bool ImportLogic::acceptCell(int row, int column, const db::ColumnType &type, QVariant &value) {
   const db::ColumnKind kind = type.kind();
-  if (kind == db::ColumnKind::Number && !FilterSqlBuilder::isNumber(value.toString())) {
+  if (kind == db::ColumnKind::Number && value.typeId() != QMetaType::Double &&
+      !FilterSqlBuilder::isNumber(value.toString())) {
     report << QStringLiteral("第%1行第%2列数据类型错误，表格要求类型为数字类型。").arg(row).arg(column);
     return false;
   }
@@ -218,6 +226,11 @@ bool ImportLogic::runImport(bool overwrite) {
       if (field < 0)
         continue;
       QVariant value = text(r, c);
+      // A number column takes the cell's number itself, not the digits the
+      // sheet shows of it.
+      if (const workbook::Cell &cell = this->cell(r, c);
+          cell.type() == workbook::Cell::Type::Number && rs.fieldType(field).kind() == db::ColumnKind::Number)
+        value = cell.numberValue();
       // A value the column cannot hold refuses its row here, where the
       // report names it, rather than the whole save later.
       if (!acceptCell(r, c, rs.fieldType(field), value)) {

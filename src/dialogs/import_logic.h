@@ -53,6 +53,7 @@ public:
   int rowCount() const;
   int columnCount() const { return int(headers().size()); }
   QString text(int row, int column) const;
+  const workbook::Cell &cell(int row, int column) const;
 
   bool headerOption() const { return headerOn_; }
   void setHeaderOption(bool on);

@@ -6,6 +6,7 @@
 #include "platform/controls/push_button.h"
 #include "platform/controls/rectangle_shape.h"
 #include "platform/ui/font_text.h"
+#include "platform/ui/numeric_text.h"
 #include "platform/ui/units.h"
 
 #include <QHash>
@@ -18,20 +19,6 @@
 namespace tq::rowvalue {
 
 namespace {
-
-bool isNumberType(const QVariant &v) {
-  switch (v.typeId()) {
-  case QMetaType::Int:
-  case QMetaType::LongLong:
-  case QMetaType::UInt:
-  case QMetaType::ULongLong:
-  case QMetaType::Double:
-  case QMetaType::Float:
-    return true;
-  default:
-    return false;
-  }
-}
 
 // The number a trimmed text spells. Most stored numbers are short runs of
 // digits, read here without the locale's parser (the same value).

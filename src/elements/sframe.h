@@ -22,6 +22,7 @@ public:
     bool Locked = false;
     short Left = 0, Top = 0, Width = 0, Height = 0; // a line: start x, y, end x, y
     bool LineStyle = false;
+    bool operator==(const FrameItem &) const = default;
   };
   // A box with its right and bottom edges exclusive, in canvas pixels.
   struct Box {
@@ -36,6 +37,9 @@ public:
   Q_INVOKABLE QVariant Clear();
   Q_INVOKABLE void Draw();
   Q_INVOKABLE void Cls();
+  // The items to draw at the next Draw, in place of those there: what stays
+  // the same in the same place is not drawn again.
+  void setItems(const QList<FrameItem> &items) { items_ = items; }
 
   // The pointer shape of a MousePointer number (1 arrow, 2 cross, 5 move,
   // 6 to 9 the two-headed arrows, ...).
@@ -71,16 +75,26 @@ protected:
   void mouseReleaseEvent(QMouseEvent *event) override;
 
 private:
+  class Dirty;
   void clearDrawing();
   void applyMask();
-  void invertFocusRect(const Box &box);
+  void invertFocusRect(const Box &box, const Dirty *within = nullptr);
+  void drawItem(QPainter &p, const FrameItem &item);
+  // Every pixel an item may paint lies in one of these boxes.
+  static QList<Box> markBoxes(const FrameItem &item);
+  // Draws again only where the list differs from the one drawn last.
+  bool drawChanges();
+  void setMaskFromMarks();
+  void showUncovered(const QRegion &before);
   void raiseMouse(int kind, QMouseEvent *event);
 
   QList<FrameItem> items_;
   QImage drawing_;
   QImage overlay_; // the drawing with its surface see-through, as painted
   bool overlayStale_ = true;
-  QImage shownMask_; // the drawing whose painted pixels take the mouse
+  // The list the drawing and the mask show, while they show it.
+  QList<FrameItem> drawn_;
+  bool drawnValid_ = false;
   int mousePointer_ = 1;
 };
 

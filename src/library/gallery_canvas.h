@@ -67,6 +67,7 @@ public:
   // kind, `select` the selection (nothing when it is not among them).
   void setEntries(const QList<GalleryEntry> &entries, const QString &clip, const QString &select);
   int count() const { return int(entries_.size()); }
+  const QList<GalleryEntry> &entries() const { return entries_; }
   QString nameAt(int index) const { return entries_.value(index).name; }
 
   // Cell geometry for the current width.

@@ -162,7 +162,7 @@ ImportResult importTemplateFile(db::Database &db, TemplateFileSource &file, Temp
        db::createTable(db, recordTable(data::tbl::BatchPrefix + content->name, content->recordColumns)) &&
        t.commit();
   if (!ok)
-    return failed(db.lastError());
+    return failed(QStringLiteral("模板无法写入账套：") + db.lastError());
   r.outcome = ImportResult::Outcome::Imported;
   return r;
 }

@@ -69,7 +69,7 @@ QString readError(sqlite3 *handle, int rc) {
   case SQLITE_INTERRUPT:
     return QStringLiteral("读取模板文件超时。");
   default:
-    return QString::fromUtf8(sqlite3_errmsg(handle));
+    return QStringLiteral("读取模板文件出错：") + QString::fromUtf8(sqlite3_errmsg(handle));
   }
 }
 

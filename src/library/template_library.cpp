@@ -624,9 +624,8 @@ void TemplateLibrary::importTemplates() {
   const ImportRun run = importTemplateFiles(accountSet(), paths, folder);
   newTemplateName_ = run.lastPlaced;
   if (!run.result) {
-    if (run.failed)
-      qWarning("template import: %s", qUtf8Printable(run.error));
-    ui::warn(QStringLiteral("导入模板失败！"));
+    // A file that failed says why; a declined one needs no reason.
+    ui::warn(run.failed ? QStringLiteral("导入模板失败！\n") + run.error : QStringLiteral("导入模板失败！"));
     return;
   }
   ui::info(QStringLiteral("导入模板成功！"));

@@ -44,6 +44,7 @@
 #include <QPainter>
 #include <QScopeGuard>
 #include <QScrollBar>
+#include <QThreadPool>
 #include <QToolBar>
 #include <QTreeWidget>
 #include <QVBoxLayout>
@@ -54,6 +55,8 @@ namespace tq::query {
 namespace {
 
 constexpr int kTwips = 15;
+// A listing this long is freed on a worker rather than on the clerk's path.
+constexpr int kFreeAsideRows = 1000;
 
 QList<QPointer<FrmBill_Query>> &shared() {
   static QList<QPointer<FrmBill_Query>> windows;
@@ -490,6 +493,13 @@ void FrmBill_Query::bind(const SqlText &sql) {
   grid_->setSourceModel(nullptr);
   delete model_;
   model_ = nullptr;
+  // Freeing a listing of a hundred thousand rows took longer than reading
+  // the few the next one keeps: the old rows (plain values, no Qt objects)
+  // go on a worker while the new listing is read and shown.
+  if (rs_.recordCount() > kFreeAsideRows) {
+    auto *old = new db::Recordset(std::move(rs_));
+    QThreadPool::globalInstance()->start([old] { delete old; });
+  }
   rs_.close();
   if (!rs_.open(db_, sql.sql, sql.params)) {
     error_ = rs_.lastError();

@@ -186,7 +186,10 @@ void FrmBill_Query::summaryCommand() {
 }
 
 void FrmBill_Query::continuousPrint() {
-  if (CheckLimit(modeText(mode_) + QStringLiteral("_连续套打")))
+  // A run prints bills: it needs the right to print them as well as the
+  // mode's own right to run it.
+  if (CheckLimit(modeText(mode_) + QStringLiteral("_连续套打")) ||
+      data::CheckLimit(QStringLiteral("票据打印")))
     return;
   const QList<std::pair<int, int>> blocks = rowBlocks();
   if (recordCount() == 0)

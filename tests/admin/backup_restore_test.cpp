@@ -258,6 +258,10 @@ TEST_F(RestoreTest, AnUnsoundOrHostileSetIsRefusedAndTheCurrentSetKept) {
       {"a trigger that keeps the password",
        QStringLiteral("CREATE TRIGGER 忽略 BEFORE UPDATE ON tq_meta BEGIN SELECT RAISE(IGNORE); END"), false,
        refused.arg(QStringLiteral("触发器“忽略”"))},
+      {"a table of its own whose conflict clause drops saves",
+       QStringLiteral("DROP TABLE 凭证字; CREATE TABLE 凭证字 (ID INTEGER PRIMARY KEY AUTOINCREMENT, "
+                      "项目名称 TEXT COLLATE NOCASE, 排序 INTEGER NOT NULL ON CONFLICT IGNORE)"),
+       false, refused.arg(QStringLiteral("自带冲突处理子句的表“凭证字”"))},
       {"a table of its own missing", QStringLiteral("DROP TABLE 凭证字"), false,
        QStringLiteral("备份中的账套文件缺少表“凭证字”，不能恢复。")},
       {"a column of its own missing", QStringLiteral("ALTER TABLE 账户管理 DROP COLUMN 账户名称"), false,

@@ -8,6 +8,7 @@
 #include "admin_fixture.h"
 #include "platform/db/file_error.h"
 #include "platform/workbook/workbook_writer.h"
+#include "support/small_disk.h"
 #include "support/temp_folder.h"
 
 #include <QDir>
@@ -47,6 +48,8 @@ struct DiskTroubleTest : test::AdminFixture {
       GTEST_SKIP() << "mounting a small disk needs root";
     disk = folder.file(QStringLiteral("小磁盘"));
     ASSERT_TRUE(QDir(folder.path()).mkdir(QStringLiteral("小磁盘")));
+    if (!test::privateMounts())
+      GTEST_SKIP() << "no mount namespace of its own may be made here";
     mounted = QProcess::execute(QStringLiteral("mount"),
                                 {QStringLiteral("-t"), QStringLiteral("tmpfs"), QStringLiteral("-o"),
                                  QStringLiteral("size=2m"), QStringLiteral("tmpfs"), disk}) == 0;

@@ -4,12 +4,15 @@
 // users, links and names are involved, the replacement is refused or no
 // save that was told success is lost.
 #include "admin/account_set_backup.h"
+#include "admin/admin_commands.h"
 #include "admin/new_account_set.h"
 #include "admin_fixture.h"
 #include "data/names.h"
 #include "platform/db/file_error.h"
 #include "platform/db/file_use_lock.h"
+#include "platform/db/journal_mode.h"
 #include "support/child_files.h"
+#include "support/small_disk.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -22,6 +25,7 @@
 #include <functional>
 #include <grp.h>
 #include <optional>
+#include <sqlite3.h>
 #include <string_view>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -75,9 +79,9 @@ TEST(SharedSetChild, HoldsAndSaves) {
   }
   db::Database &d = session.db();
   ASSERT_TRUE(d.exec(QStringLiteral("CREATE TABLE [资料表_另一个] (ID INTEGER PRIMARY KEY, v TEXT)")));
-  writeText(ready, {});
   // Counts the saves it was told had succeeded; a failed one ends the
-  // saving (its message is reported), not the holding.
+  // saving (its message is reported), not the holding. Ready once the
+  // first save is made (or has failed).
   int saved = 0;
   QString failure;
   while (!QFileInfo::exists(env("TQ_SHARED_STOP"))) {
@@ -86,6 +90,8 @@ TEST(SharedSetChild, HoldsAndSaves) {
         ++saved;
       else
         failure = d.lastError();
+      if (saved + !failure.isEmpty() == 1)
+        writeText(ready, {});
     }
     QThread::msleep(5);
   }
@@ -110,6 +116,27 @@ TEST(SharedSetChild, Replaces) {
     ASSERT_TRUE(source.open(env("TQ_SHARED_SOURCE"), password)) << source.lastError().toStdString();
     admin::NewAccountSet fresh(source);
     done = fresh.create(target, kNewCompany, QStringLiteral("2024年05月"), password, &error);
+  } else if (action == QStringLiteral("compact")) {
+    done = data::Session::current().openAccountSet(target, &error) && admin::compactOpenSet(&error);
+    data::Session::current().closeAccountSet();
+  } else if (action == QStringLiteral("save")) {
+    // Twenty saves, each told success, are all in the file afterwards.
+    done = data::Session::current().openAccountSet(target, &error);
+    db::Database &d = data::Session::current().db();
+    int told = 0, before = 0;
+    if (done && d.exec(QStringLiteral("CREATE TABLE IF NOT EXISTS [资料表_二十] (v TEXT)"))) {
+      before = d.scalar(QStringLiteral("SELECT count(*) FROM [资料表_二十]")).toInt();
+      for (int i = 0; i < 20; ++i)
+        told += d.exec(QStringLiteral("INSERT INTO [资料表_二十] VALUES ('x')")) ? 1 : 0;
+    }
+    data::Session::current().closeAccountSet();
+    db::Database check;
+    const int kept = done && check.open(target, password)
+                         ? check.scalar(QStringLiteral("SELECT count(*) FROM [资料表_二十]")).toInt() - before
+                         : 0;
+    if (done && (told != 20 || kept != 20))
+      error = QStringLiteral("told %1, kept %2").arg(told).arg(kept);
+    done = done && told == 20 && kept == 20;
   } else {
     done = data::Session::current().openAccountSet(target, &error);
     data::Session::current().closeAccountSet();
@@ -140,6 +167,11 @@ struct Row {
   std::function<QString(const QString &folder)> holderStop = nullptr;
   // The set is bind-mounted at 别处/挂载.P17 before the holder starts.
   bool bindMount = false;
+  // The holder opens this name instead of 账套.P17.
+  QString holderName = QStringLiteral("账套.P17");
+  // The shared folder is mounted twice through FUSE (bindfs), at
+  // ../挂载一 and ../挂载二, before the holder starts.
+  bool fuseMounts = false;
 };
 
 void PrintTo(const Row &row, std::ostream *os) {
@@ -171,6 +203,19 @@ QString mountPointBusy(const QString &folder) {
 }
 QString movedAway(const QString &folder) {
   return db::Database::movedMessage(folder + QLatin1Char('/') + kSet);
+}
+QString otherFile(const QString &) {
+  return refused(db::FileUseLock::otherFileMessage());
+}
+QString refusedFuse(const QString &folder, const QString &name) {
+  return refused(db::refusedFileSystemMessage(db::fileSystemOfType(0x65735546UL),
+                                              db::FileUseLock::realPath(folder + QLatin1Char('/') + name)));
+}
+QString fuseForTheReplacer(const QString &folder) {
+  return refusedFuse(folder, QStringLiteral("../挂载二/账套.P17"));
+}
+QString fuseForTheHolder(const QString &folder) {
+  return refusedFuse(folder, QStringLiteral("../挂载一/账套.P17"));
 }
 QString done(const QString &) {
   return QStringLiteral("done");
@@ -210,6 +255,28 @@ void moveTheSet(const QString &folder) {
   ASSERT_TRUE(QFile::rename(folder + QLatin1Char('/') + kSet, folder + QLatin1Char('/') + kMoved));
 }
 
+// A file manager pastes another sound set over the held one.
+void moveAnotherSetOntoIt(const QString &folder) {
+  const QString other = folder + QStringLiteral("/搬来.P17");
+  ASSERT_TRUE(QFile::copy(folder + QStringLiteral("/源.P17"), other));
+  ASSERT_EQ(std::rename(QFile::encodeName(other).constData(),
+                        QFile::encodeName(folder + QLatin1Char('/') + kSet).constData()),
+            0);
+}
+
+// A set an older version left in WAL; SQLite's files beside it deleted
+// while it is held.
+void leftInWal(const QString &folder) {
+  sqlite3 *h = nullptr;
+  ASSERT_EQ(sqlite3_open(QFile::encodeName(folder + QLatin1Char('/') + kSet).constData(), &h), SQLITE_OK);
+  EXPECT_EQ(sqlite3_exec(h, "PRAGMA journal_mode = WAL", nullptr, nullptr, nullptr), SQLITE_OK);
+  sqlite3_close(h);
+}
+void deleteWalFiles(const QString &folder) {
+  for (const char *suffix : {"-shm", "-wal"})
+    QFile::remove(folder + QLatin1Char('/') + kSet + QLatin1String(suffix));
+}
+
 // Only its owner, the holder, may open the set.
 void onlyTheHolderMayOpen(const QString &folder) {
   const QByteArray set = QFile::encodeName(folder + QLatin1Char('/') + kSet);
@@ -240,6 +307,17 @@ const Row kRows[] = {
      hardLinks, hardLinks},
     {"SetReachedThroughALinkThenRestoreOntoTheLink", "restore", false, kLink, linkElsewhere, nullptr, nullptr,
      inUse, done},
+    {"CompactedByAnotherCopyWhileHeld", "compact", false, kSet, nullptr, nullptr, nullptr, inUse, done},
+    {"LeftInWalThenItsFilesDeletedWhileHeldThenSavedByAnotherCopy", "save", false, kSet, leftInWal,
+     deleteWalFiles, nullptr, done, done},
+    {"AnotherSetMovedOntoTheHeldNameThenOpened", "open", false, kSet, nullptr, moveAnotherSetOntoIt, nullptr,
+     otherFile, done, QString(), movedAway},
+    {"TwoFuseMountsOfTheFolderThenSavedThroughBoth", "save", false, QStringLiteral("../挂载二/账套.P17"),
+     nullptr, nullptr, fuseForTheHolder, fuseForTheReplacer, fuseForTheReplacer, kSet, nullptr, false,
+     QStringLiteral("../挂载一/账套.P17"), true},
+    {"AFuseMountOfTheFolderThenSavedThroughItWhileHeldHere", "save", false,
+     QStringLiteral("../挂载二/账套.P17"), nullptr, nullptr, nullptr, fuseForTheReplacer, fuseForTheReplacer,
+     kSet, nullptr, false, kSet, true},
 };
 
 // A bind mount of a file, undone when the test ends.
@@ -248,7 +326,8 @@ struct BindMount {
   bool mounted = false;
   BindMount(const QString &file, const QString &onto) : at(onto) {
     QFile(onto).open(QIODevice::WriteOnly);
-    mounted = QProcess::execute(QStringLiteral("mount"), {QStringLiteral("--bind"), file, onto}) == 0;
+    mounted = test::privateMounts() &&
+              QProcess::execute(QStringLiteral("mount"), {QStringLiteral("--bind"), file, onto}) == 0;
   }
   ~BindMount() {
     if (mounted)
@@ -340,7 +419,15 @@ TEST_P(SharedAccountSetTest, TheReplacementIsRefusedOrNoSaveToldSuccessIsLost) {
     if (!mount->mounted)
       GTEST_SKIP() << "bind mounts are not allowed here";
   }
-  const QString holderPath = shared + QLatin1Char('/') + kSet;
+  // Two FUSE mounts of the shared folder, as two desktops reach a share.
+  std::optional<test::FuseMount> first, second;
+  if (row.fuseMounts) {
+    first.emplace(shared, folder.file(QStringLiteral("挂载一")));
+    second.emplace(shared, folder.file(QStringLiteral("挂载二")));
+    if (!first->why().isEmpty() || !second->why().isEmpty())
+      GTEST_SKIP() << (first->why() + second->why()).toStdString();
+  }
+  const QString holderPath = shared + QLatin1Char('/') + row.holderName;
   const QString ready = shared + QStringLiteral("/ready");
   const QString stop = shared + QStringLiteral("/stop");
   const QString held = shared + QStringLiteral("/held");
@@ -364,6 +451,13 @@ TEST_P(SharedAccountSetTest, TheReplacementIsRefusedOrNoSaveToldSuccessIsLost) {
   writeText(stop, {});
   finish(holder);
 
+  // The twenty saves told success while the set was held are still in the
+  // file once every copy has closed it.
+  if (std::string_view(row.action) == "save" && whileHeld == QStringLiteral("done")) {
+    db::Database d;
+    ASSERT_TRUE(d.open(shared + QLatin1Char('/') + kSet, test::accountSetPassword()));
+    EXPECT_EQ(d.scalar(QStringLiteral("SELECT count(*) FROM [资料表_二十]")).toInt(), 20);
+  }
   const QString holderOutcome = readText(held);
   if (row.holderRefusal) {
     EXPECT_EQ(holderOutcome.toStdString(), row.holderRefusal(shared).toStdString());
@@ -375,11 +469,21 @@ TEST_P(SharedAccountSetTest, TheReplacementIsRefusedOrNoSaveToldSuccessIsLost) {
     ASSERT_TRUE(ok) << holderOutcome.toStdString();
     EXPECT_EQ(holderOutcome.section(QLatin1Char('|'), 1).toStdString(),
               (row.holderStop ? row.holderStop(shared) : QString()).toStdString());
-    db::Database d;
-    ASSERT_TRUE(d.open(shared + QLatin1Char('/') + row.holderFileAfterwards, test::accountSetPassword()));
-    EXPECT_EQ(d.scalar(QStringLiteral("PRAGMA integrity_check")).toString(), QStringLiteral("ok"));
     EXPECT_GT(saved, 0);
-    EXPECT_EQ(d.scalar(QStringLiteral("SELECT count(*) FROM [资料表_另一个]")).toInt(), saved);
+    db::Database d;
+    if (!row.holderFileAfterwards.isEmpty()) {
+      ASSERT_TRUE(d.open(shared + QLatin1Char('/') + row.holderFileAfterwards, test::accountSetPassword()));
+      EXPECT_EQ(d.scalar(QStringLiteral("PRAGMA integrity_check")).toString(), QStringLiteral("ok"));
+      EXPECT_EQ(d.scalar(QStringLiteral("SELECT count(*) FROM [资料表_另一个]")).toInt(), saved);
+    } else {
+      // The holder's file is gone; the one put at its name is left sound,
+      // with nothing of the holder's in it.
+      ASSERT_TRUE(d.open(shared + QLatin1Char('/') + kSet, test::accountSetPassword()));
+      EXPECT_EQ(d.scalar(QStringLiteral("PRAGMA integrity_check")).toString(), QStringLiteral("ok"));
+      EXPECT_EQ(
+          d.scalar(QStringLiteral("SELECT count(*) FROM sqlite_master WHERE name = '资料表_另一个'")).toInt(),
+          0);
+    }
   }
   EXPECT_EQ(whileHeld.toStdString(), row.whileHeldOutcome(shared).toStdString());
 
@@ -391,7 +495,7 @@ TEST_P(SharedAccountSetTest, TheReplacementIsRefusedOrNoSaveToldSuccessIsLost) {
   EXPECT_EQ(afterwards.toStdString(), row.afterwardsOutcome(shared).toStdString());
   EXPECT_EQ(QFileInfo(target).isSymLink(), wasLink);
   const std::string_view action = row.action;
-  if (afterwards == QStringLiteral("done") && action != "open") {
+  if (afterwards == QStringLiteral("done") && (action == "restore" || action == "new")) {
     EXPECT_EQ(company(shared + QLatin1Char('/') + row.holderFileAfterwards).toStdString(),
               (action == "restore" ? kBackedUpCompany : kNewCompany).toStdString());
   }

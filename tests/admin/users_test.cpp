@@ -1,6 +1,7 @@
 // Users: the dialog's checks in their order, names unique without letter
 // case and width, hashed passwords replacing plain ones, and the user list.
 #include "admin/admin_windows.h"
+#include "admin/frm_admin_user_rights.h"
 #include "admin/frm_admin_users.h"
 #include "admin/user_admin.h"
 #include "admin_fixture.h"
@@ -195,6 +196,88 @@ TEST_F(UsersTest, APasswordChangeActsForTheSessionsOwnRowOnly) {
       UserAdmin(db()).ok(Mode::ChangePassword, name, {}, QStringLiteral("x"), QStringLiteral("x"), own));
   EXPECT_EQ(ui.lastMessage().text, QStringLiteral("用户\"整组员\"已被删除，请重新登录！"));
   EXPECT_TRUE(data::UserPassword::matches(stored(name), QString())); // the newcomer's stays empty
+}
+
+// 权限设置 and the list act on the rows they read, by their IDs: another copy
+// (a second connection on the file) renames 出纳甲 and makes a new 出纳甲
+// without rights meanwhile. 确定 gives the newcomer nothing, 删除用户 leaves
+// it, and each says what became of the row read; a row deleted meanwhile is
+// told so too, and nothing opens for it.
+TEST_F(UsersTest, TheListAndTheRightsActOnTheRowsTheyReadOnly) {
+  ui.answer(MsgAnswer::Ok);
+  ASSERT_TRUE(UserAdmin(db()).ok(Mode::NewUser, {}, QStringLiteral("出纳甲"), {}, {}));
+  const QString name = QStringLiteral("出纳甲");
+  const qint64 read = idOf(name);
+  db::Database other;
+  ASSERT_TRUE(other.open(path, test::accountSetPassword()));
+
+  FrmAdmin_Users list;
+  QTreeWidget *tree = list.TreeView1();
+  const auto select = [tree](const QString &user) {
+    const QList<QTreeWidgetItem *> items = tree->findItems(user, Qt::MatchExactly);
+    ASSERT_EQ(items.size(), 1);
+    tree->setCurrentItem(items.first());
+  };
+  select(name);
+  FrmAdmin_UserRights rights(list.selectedUserId(), list.selectedUser());
+  ASSERT_TRUE(rights.isLoaded());
+  TickTree &t = rights.rights().tree();
+  for (int i = 0; i < t.size(); ++i)
+    t.setPicture(i, TickTree::Ticked);
+
+  ui.answer(MsgAnswer::Ok).answer(MsgAnswer::Ok);
+  ASSERT_TRUE(UserAdmin(other).ok(Mode::Rename, name, QStringLiteral("出纳乙"), {}, {}));
+  ASSERT_TRUE(UserAdmin(other).ok(Mode::NewUser, {}, name, {}, {}));
+  const qint64 newcomer = idOf(name);
+  ASSERT_NE(newcomer, read);
+  const auto before = test::dump(db());
+  const QString renamed = QStringLiteral("用户\"出纳甲\"已被改名为\"出纳乙\"！");
+
+  ui.clearRecords();
+  ui.answer(MsgAnswer::Ok);
+  rights.BtnOK_Click();
+  EXPECT_EQ(ui.messageTexts(), QStringList{renamed});
+  EXPECT_EQ(ui.lastMessage().icon, MsgIcon::Exclamation);
+  EXPECT_EQ(rights.result(), QDialog::Rejected);
+
+  ui.clearRecords();
+  ui.answer(MsgAnswer::Ok);
+  list.BtnDel_Click(); // no question: the row is not the one read
+  EXPECT_EQ(ui.messageTexts(), QStringList{renamed});
+  ui.clearRecords();
+  ui.answer(MsgAnswer::Ok);
+  EXPECT_FALSE(UserAdmin(db()).ok(Mode::Rename, name, QStringLiteral("出纳丙"), {}, {}, read));
+  EXPECT_EQ(ui.messageTexts(), QStringList{renamed});
+  EXPECT_EQ(test::dump(db()), before);
+
+  // The list was read again: the newcomer is there; deleted by the other copy
+  // meanwhile, neither its rights nor its rename open.
+  select(name);
+  ASSERT_EQ(list.selectedUserId(), newcomer);
+  ui.answer(MsgAnswer::Ok);
+  ASSERT_TRUE(UserAdmin(other).remove(name));
+  bool opened = false;
+  QTimer guard;
+  QObject::connect(&guard, &QTimer::timeout, [&opened] {
+    if (QWidget *modal = QApplication::activeModalWidget()) {
+      opened = true;
+      modal->close();
+    }
+  });
+  guard.start(20);
+  for (QPushButton *b : {list.BtnSet(), list.BtnModify()}) {
+    SCOPED_TRACE(b->text().toStdString());
+    select(name);
+    ui.clearRecords();
+    ui.answer(MsgAnswer::Ok);
+    b->setEnabled(true);
+    QTest::mouseClick(b, Qt::LeftButton);
+    EXPECT_EQ(ui.messageTexts(), QStringList{QStringLiteral("用户\"出纳甲\"已被删除！")});
+    EXPECT_FALSE(opened);
+    EXPECT_TRUE(tree->findItems(name, Qt::MatchExactly).isEmpty()) << "read again";
+    new QTreeWidgetItem(tree, {name}); // as the stale list showed it
+    tree->topLevelItem(tree->topLevelItemCount() - 1)->setData(0, Qt::UserRole, newcomer);
+  }
 }
 
 // 权限设置 opens over the list, which goes on showing its users' names

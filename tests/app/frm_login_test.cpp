@@ -14,10 +14,12 @@
 #include "elements/text/dropdown_window.h"
 #include "platform/controls/status_bar.h"
 #include "platform/db/file_use_lock.h"
+#include "platform/db/journal_mode.h"
 #include "platform/db/password_hash.h"
 #include "platform/ui/program_folder.h"
 #include "support/account_set_fixture.h"
 #include "support/grab.h"
+#include "support/small_disk.h"
 #include "support/spoiled_file.h"
 #include "support/wait.h"
 
@@ -430,6 +432,26 @@ TEST_F(FrmLoginTest, AnAccountSetWithASecondHardLinkIsRefusedAndSaysWhy) {
   FrmLogin &login = load();
   EXPECT_EQ(ui_->lastMessage().text, QStringLiteral("无法打开账套：") + db::FileUseLock::hardLinksMessage());
   EXPECT_FALSE(login.BtnOK()->isEnabled());
+  EXPECT_TRUE(login.AccName()->isEnabled());
+}
+
+// The first screen tells a clerk whose account set lies on a FUSE mount
+// (sshfs and the like) why it is not opened and what to do instead.
+TEST_F(FrmLoginTest, AnAccountSetOnAFuseMountIsRefusedNamingTheFileSystem) {
+  const QString share = folder_.file(QStringLiteral("共享"));
+  ASSERT_TRUE(QDir().mkpath(share));
+  ASSERT_TRUE(QFile::copy(accountSet(), share + QStringLiteral("/账套.P17")));
+  test::FuseMount mount(share, folder_.file(QStringLiteral("挂载")));
+  if (!mount.why().isEmpty())
+    GTEST_SKIP() << mount.why().toStdString();
+  const QString through = folder_.file(QStringLiteral("挂载/账套.P17"));
+  writeLoginIni(through);
+  ui_->answer(MsgAnswer::Ok);
+  FrmLogin &login = load();
+  EXPECT_EQ(ui_->lastMessage().text, QStringLiteral("无法打开账套：") +
+                                         db::refusedFileSystemMessage(db::fileSystemOfType(0x65735546UL),
+                                                                      db::FileUseLock::realPath(through)));
+  EXPECT_FALSE(login.AccountOpened());
   EXPECT_TRUE(login.AccName()->isEnabled());
 }
 

@@ -241,6 +241,16 @@ TEST_F(AssociatedBillsTest, EntriesThatOpenNothingAndEntriesNamedLikeCommands) {
                                             QStringLiteral("票据模板\"已删除\"不存在！")}));
   EXPECT_TRUE(associatedBills().isEmpty());
 
+  // An associated bill is a bill: without 票据打印 none opens, and the
+  // refusal names the right as the bill form's does.
+  ASSERT_TRUE(db().exec(QStringLiteral("UPDATE 系统登录表 SET 票据打印 = 0")));
+  ui.clearRecords();
+  ui.answer(MsgAnswer::Ok);
+  source->CreateRelationNote(QStringLiteral("保存"));
+  EXPECT_EQ(ui.messageTexts(), QStringList{QStringLiteral("用户\"系统管理员\"没有\"票据打印\"权限！")});
+  EXPECT_TRUE(associatedBills().isEmpty());
+  ASSERT_TRUE(db().exec(QStringLiteral("UPDATE 系统登录表 SET 票据打印 = -1")));
+
   // Dispatched as the bars do: entries by their id, commands by caption.
   CommandDispatcher commands;
   int saves = 0;

@@ -499,6 +499,58 @@ TEST_F(AccountBooksTest, RowsOfAClosedPeriodAreNeitherChangedNorDeleted) {
   EXPECT_TRUE(b.deleteRow(rowWith(b, QStringLiteral("april"))));
 }
 
+// March and April are closed (current period May). An account that carries
+// figures there, an opening balance or a row of April, is neither enabled,
+// disabled nor deleted, since the reports count enabled accounts only and a
+// deleted one leaves its rows without an account; one that carries none is.
+TEST_F(AccountBooksTest, AnAccountWithFiguresInAClosedMonthIsNeitherEnabledDisabledNorDeleted) {
+  account(QStringLiteral("现金"), QStringLiteral("1003"), QStringLiteral("零用户"), 0, 0, QString());
+  account(QStringLiteral("现金"), QStringLiteral("1004"), QStringLiteral("新户"), 0, 0, QString());
+  row(QStringLiteral("现金日记账"), QStringLiteral("1003"), QStringLiteral("2017-04-28"), 10, 0);
+  row(QStringLiteral("现金日记账"), QStringLiteral("1004"), QStringLiteral("2017-05-02"), 10,
+      0); // the open month
+  AccountBooks b(db());
+  b.caption = QStringLiteral("出纳初始数据");
+  b.category = QStringLiteral("现金");
+  ASSERT_TRUE(b.AddTable());
+  ASSERT_EQ(col(b, QStringLiteral("账户代码")), QStringLiteral("1001|1003|1004"));
+  const QString march = QStringLiteral("2017年03月已结账，不能再新增、修改或删除该期间的数据！");
+  const QString april = QStringLiteral("2017年04月已结账，不能再新增、修改或删除该期间的数据！");
+  const auto table = [this] {
+    return db().select(QStringLiteral("SELECT * FROM 账户管理 ORDER BY ID"))->values;
+  };
+  const auto before = table();
+
+  ui.answer(MsgAnswer::Ok);
+  EXPECT_FALSE(b.disableAccount(0)); // 1001: opening balance 100
+  EXPECT_EQ(ui.messageTexts(), QStringList{march}) << "refused before the question";
+  for (const auto &command : {&AccountBooks::enableAccount, &AccountBooks::deleteRow}) {
+    ui.clearRecords();
+    ui.answer(MsgAnswer::Ok);
+    EXPECT_FALSE((b.*command)(1)); // 1003: a row of April
+    EXPECT_EQ(ui.messageTexts(), QStringList{april});
+  }
+  EXPECT_EQ(table(), before);
+  EXPECT_EQ(b.text(0, b.columnOf(QStringLiteral("启用"))), QStringLiteral("√"));
+
+  ui.clearRecords();
+  ui.answer(MsgAnswer::Ok);
+  EXPECT_TRUE(b.enableAccount(2)); // 1004 counts in May only
+  ui.answer(MsgAnswer::Ok).answer(MsgAnswer::Ok);
+  EXPECT_TRUE(b.disableAccount(2));
+
+  // After 反结账 of April, March still holds 1001's opening balance.
+  db().exec(QStringLiteral("UPDATE 账套设置 SET 当前期间='2017年04月'"));
+  ui.clearRecords();
+  ui.answer(MsgAnswer::Ok);
+  EXPECT_TRUE(b.deleteRow(1));
+  EXPECT_EQ(ui.messageTexts().first(), QStringLiteral("确定删除账户代码为\"1003\"的账户吗？"));
+  ui.clearRecords();
+  ui.answer(MsgAnswer::Ok);
+  EXPECT_FALSE(b.disableAccount(0));
+  EXPECT_EQ(ui.messageTexts(), QStringList{march});
+}
+
 TEST_F(AccountBooksTest, MarkCommandsChangeTheRowsShown) {
   const QString bank = QStringLiteral("银行日记账");
   row(bank, QStringLiteral("1002"), QStringLiteral("2017-05-02"), 10, 0, QStringLiteral("a"));
@@ -546,6 +598,7 @@ TEST_F(AccountBooksTest, MarkCommandsChangeTheRowsShown) {
 }
 
 TEST_F(AccountBooksTest, EnableComparesTheBankAdjustedBalances) {
+  db().exec(QStringLiteral("UPDATE 账套设置 SET 当前期间='2017年03月'")); // no month closed
   AccountBooks b(db());
   b.caption = QStringLiteral("出纳初始数据");
   db().exec(QStringLiteral("UPDATE 账户管理 SET 启用=''"));

@@ -5,13 +5,16 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 namespace tq::cashier {
 namespace {
 
 class AccountEditorTest : public ::testing::Test {
 protected:
   void SetUp() override {
-    db().exec(QStringLiteral("UPDATE 账套设置 SET 启用期间='2017年03月', 当前期间='2017年05月'"));
+    // No month closed yet: balances and codes may still be set.
+    db().exec(QStringLiteral("UPDATE 账套设置 SET 启用期间='2017年03月', 当前期间='2017年03月'"));
   }
   db::Database &db() { return fx.db(); }
   void addRow(const QString &window, const QString &date, QVariant debit, QVariant credit,
@@ -133,6 +136,80 @@ TEST_F(AccountEditorTest, RefusalsInOrderWriteNothing) {
   }
   EXPECT_EQ(ui.lastMessage().icon, MsgIcon::None); // the duplicate code: OK only, no icon
   EXPECT_EQ(db().scalar(QStringLiteral("SELECT COUNT(*) FROM 账户管理")).toInt(), 1);
+}
+
+// With March and April closed, the opening balances are March's figures and
+// the code and category say whose rows April's books count: an edit of them
+// is refused and writes nothing; other fields, a new account without a
+// balance, and everything after 反结账 to the start are saved.
+TEST_F(AccountEditorTest, OpeningBalancesCodeAndCategoryStayWhileTheirMonthsAreClosed) {
+  db().exec(QStringLiteral("UPDATE 账套设置 SET 当前期间='2017年05月'"));
+  const qint64 bank = addAccount(QStringLiteral("1002"));
+  const qint64 cash = addAccount(QStringLiteral("1001"), QStringLiteral("现金"));
+  db().exec(QStringLiteral("UPDATE 账户管理 SET 日记账启用期初余额=0, 对账单启用期初余额=0 WHERE ID=?"),
+            {cash});
+  addRow(QStringLiteral("现金日记账"), QStringLiteral("2017-04-10"), 5.0, QVariant(), QStringLiteral("1001"));
+  const QString march = QStringLiteral("2017年03月已结账，不能再新增、修改或删除该期间的数据！");
+  const QString april = QStringLiteral("2017年04月已结账，不能再新增、修改或删除该期间的数据！");
+  const auto table = [this] {
+    return db().select(QStringLiteral("SELECT * FROM 账户管理 ORDER BY ID"))->values;
+  };
+  struct Case {
+    const char *what;
+    qint64 id; // 0: a new account
+    std::function<void(AccountEditor &)> edit;
+    QString refusal; // empty: saved
+  };
+  const Case cases[] = {
+      {"the journal's opening balance", bank, [](AccountEditor &e) { e.R1 = QStringLiteral("1001"); }, march},
+      {"the statement's opening balance", bank, [](AccountEditor &e) { e.D1 = QStringLiteral("1,150.01"); },
+       march},
+      {"the code of an account with an April row", cash,
+       [](AccountEditor &e) { e.AccNo = QStringLiteral("1009"); }, april},
+      {"the category of an account with an April row", cash,
+       [](AccountEditor &e) { e.AccItem = QStringLiteral("银行存款"); }, april},
+      {"a new account with an opening balance", 0, [](AccountEditor &e) { e.R1 = QStringLiteral("5,000"); },
+       march},
+      {"the bank's name", bank, [](AccountEditor &e) { e.K1 = QStringLiteral("建行"); }, QString()},
+      {"the same balance written otherwise", bank,
+       [](AccountEditor &e) { e.R1 = QStringLiteral("1000.001"); }, QString()},
+      {"a new account without a balance", 0, [](AccountEditor &e) { e.R1 = QStringLiteral("0"); }, QString()},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.what);
+    AccountEditor e(db());
+    if (c.id) {
+      e.ID = QString::number(c.id);
+      e.caption = QStringLiteral("修改账户");
+    } else {
+      e.caption = QStringLiteral("新增账户");
+      e.AccName = QStringLiteral("新户");
+      e.AccNo = QStringLiteral("1005");
+      e.AccItem = QStringLiteral("现金");
+    }
+    e.activate(QStringLiteral("2017年05月"));
+    c.edit(e);
+    const auto before = table();
+    ui.clearRecords();
+    if (!c.refusal.isEmpty())
+      ui.answer(MsgAnswer::Ok);
+    EXPECT_EQ(e.save(), c.refusal.isEmpty());
+    if (!c.refusal.isEmpty()) {
+      EXPECT_EQ(ui.messageTexts(), QStringList{c.refusal});
+      EXPECT_EQ(table(), before);
+    }
+  }
+
+  db().exec(QStringLiteral("UPDATE 账套设置 SET 当前期间='2017年03月'")); // 反结账 twice
+  AccountEditor e(db());
+  e.ID = QString::number(bank);
+  e.caption = QStringLiteral("修改账户");
+  e.activate(QStringLiteral("2017年03月"));
+  e.R1 = QStringLiteral("6,000");
+  EXPECT_TRUE(e.save());
+  EXPECT_DOUBLE_EQ(
+      db().scalar(QStringLiteral("SELECT 日记账启用期初余额 FROM 账户管理 WHERE ID=?"), {bank}).toDouble(),
+      6000.0);
 }
 
 TEST_F(AccountEditorTest, BalanceThatIsNoNumberChangesNothingWhenLeft) {

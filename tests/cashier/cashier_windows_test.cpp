@@ -12,6 +12,7 @@
 #include "elements/text/dropdown_window.h"
 #include "elements/text/stextbox.h"
 #include "platform/controls/sheet_view.h"
+#include "platform/ui/command_icons.h"
 #include "print/preview/preview_engine.h"
 #include "support/account_set_fixture.h"
 #include "support/grab.h"
@@ -107,6 +108,18 @@ TEST_F(CashierWindowsTest, ItemListDialogAndItsWhitelistedTable) {
   dialog.button(QStringLiteral("BtnUp"))->click();
   EXPECT_EQ(dialog.listBox()->item(1)->text(), QStringLiteral("转账支票"));
   EXPECT_EQ(dialog.listBox()->currentRow(), 1);
+  // The picture buttons carry the program's own command pictures, no
+  // caption, and a tip that says what they do.
+  for (const auto &[name, command] :
+       {std::pair{"BtnAdd", "新增"}, {"BtnDel", "删除"}, {"BtnModify", "修改"}}) {
+    const QPushButton *b = dialog.button(QString::fromLatin1(name));
+    const QString what = QString::fromUtf8(command);
+    EXPECT_TRUE(b->text().isEmpty()) << name;
+    EXPECT_EQ(b->toolTip(), what) << name;
+    ASSERT_FALSE(commandIcon(what).isNull()) << name;
+    EXPECT_EQ(b->icon().cacheKey(), commandIcon(what).cacheKey()) << name;
+    EXPECT_GE(b->width(), b->sizeHint().width()) << name;
+  }
   test::grabWidget(&dialog, QStringLiteral("cashier_item_lists"));
   ui.answer(MsgAnswer::Cancel);
   dialog.button(QStringLiteral("BtnCancel"))->click();

@@ -1,3 +1,4 @@
+#include "../print/pdf_words.h"
 #include "cashier/cashier_windows.h"
 #include "cashier/frm_cashier_account_books.h"
 #include "cashier/frm_cashier_book_filter.h"
@@ -6,14 +7,18 @@
 #include "data/opener.h"
 #include "data/session.h"
 #include "platform/controls/sheet_view.h"
+#include "platform/printing/pdf_printer.h"
+#include "platform/ui/print_dialog.h"
 #include "platform/ui/window_routines.h"
 #include "print/preview/current_printer.h"
+#include "print/preview/document_printer.h"
 #include "print/preview/frm_preview.h"
 #include "print/preview/preview_engine.h"
 #include "support/account_set_fixture.h"
 #include "support/fake_opener.h"
 #include "support/grab.h"
 #include "support/scripted_ui.h"
+#include "support/temp_folder.h"
 
 #include <QAction>
 #include <QApplication>
@@ -209,6 +214,77 @@ TEST_F(FrmAccountBooksTest, TheLargestAmountsShowWholeInTheBooksAndTheEntryGrid)
   EXPECT_EQ(widths(), before);
 }
 
+// Printed to "PDF 文件", the books and the entry grid show the largest
+// amounts whole on one line in the font of every other cell, as the screen
+// does: the printed column widens, nothing is stored.
+TEST_F(FrmAccountBooksTest, TheLargestAmountsPrintWholeOnOneLineInTheirNormalFont) {
+  ASSERT_TRUE(db().exec(QStringLiteral("UPDATE 出纳凭证 SET 贷方金额=1e15 WHERE 摘要='付运费'")));
+  const QString id = db().scalar(QStringLiteral("SELECT ID FROM 出纳凭证 WHERE 摘要='付运费'")).toString();
+  const auto widths = [this] {
+    return db()
+        .select(QStringLiteral("SELECT 所属窗体, 列名, 列宽 FROM 列属性 ORDER BY 所属窗体, 列名"))
+        ->values;
+  };
+  const auto before = widths();
+  test::TempFolder folder;
+  ui.addPdfFilePrinter();
+  CurrentPrinter printer;
+  // The amounts of sixteen digits or more as printed, marked where their
+  // line is lower than the page's cells.
+  const auto printed = [&](const std::function<bool(PreviewEngine &)> &draw, const QString &name) {
+    PreviewEngine engine;
+    if (!draw(engine))
+      return QStringLiteral("nothing drawn");
+    ui.answerPrintDialog([](PrintDialog &d) {
+      d.printerBox()->setCurrentIndex(d.printerBox()->findText(printing::kPdfPrinterName));
+    });
+    const QString file = folder.file(name + QStringLiteral(".pdf"));
+    ui.answerSaveFile(file);
+    if (!DocumentPrinter(engine, printer).PrintDoc())
+      return QStringLiteral("not printed");
+    QStringList out;
+    const QList<test::PdfWord> words = test::pdfWords(file);
+    QList<double> heights; // the cells' font is the page's most common
+    for (const test::PdfWord &w : words)
+      heights << w.bottom - w.top;
+    if (heights.isEmpty())
+      return QStringLiteral("no words");
+    std::sort(heights.begin(), heights.end());
+    const double normal = heights.at(heights.size() / 2);
+    for (const test::PdfWord &w : words)
+      if (w.text.count(QRegularExpression(QStringLiteral("\\d"))) >= 16)
+        out << w.text +
+                   (std::abs(w.bottom - w.top - normal) < 0.1 ? QString() : QStringLiteral(" (smaller)"));
+    return out.isEmpty() ? QStringLiteral("no such amount printed") : out.join(QLatin1Char('|'));
+  };
+  const QRegularExpression whole(QStringLiteral("^(-?[\\d,]+\\.\\d\\d\\|?)+$"));
+
+  BookParams params;
+  params.MyAcc = params.MyAcc2 = QStringLiteral("1002");
+  params.AccName = QStringLiteral("1002 - 基本户");
+  params.c1 = params.C2 = params.C3 = params.C4 = QStringLiteral("TRUE");
+  FrmCashier_AccountBooks w(db(), &params);
+  w.setAttribute(Qt::WA_DeleteOnClose, false);
+  for (const auto &[book, begin, end] : {std::tuple{"资金月报表", "2017年05月", "2017年05月"},
+                                         std::tuple{"银行日记账", "2017-05-01", "2017-05-31"}}) {
+    SCOPED_TRACE(book);
+    params.BeginDate = QString::fromUtf8(begin);
+    params.EndDate = QString::fromUtf8(end);
+    w.setWindowTitle(QString::fromUtf8(book));
+    w.show();
+    w.AddTable();
+    const QString amounts =
+        printed([&](PreviewEngine &e) { return w.books().drawGrid(e, printer); }, QString::fromUtf8(book));
+    EXPECT_TRUE(whole.match(amounts).hasMatch()) << amounts.toStdString();
+  }
+  FrmCashier_JournalEntry entry(db());
+  entry.openFor(id, QStringLiteral("银行日记账录入"), QStringLiteral("1002"), QStringLiteral("张三"));
+  const QString amounts =
+      printed([&](PreviewEngine &e) { return entry.entry().drawGrid(e, printer); }, QStringLiteral("entry"));
+  EXPECT_TRUE(whole.match(amounts).hasMatch()) << amounts.toStdString();
+  EXPECT_EQ(widths(), before);
+}
+
 // The menus carry their access keys; the toolbar shows 32-pixel icons with
 // the caption under them on 68 x 56 buttons.
 TEST_F(FrmAccountBooksTest, MenusHaveAccessKeysAndTheToolbarShowsIconsOverCaptions) {
@@ -371,6 +447,7 @@ TEST_F(FrmAccountBooksTest, ReadingTheBookAgainKeepsTheChosenRow) {
 }
 
 TEST_F(FrmAccountBooksTest, CommandsOpenTheirWindowsAndMarkInPlace) {
+  db().exec(QStringLiteral("UPDATE 账套设置 SET 当前期间='2017年03月'")); // no month closed
   test::FakeOpener opener;
   BookParams params;
   params.MyAcc = QStringLiteral("1002");

@@ -356,6 +356,24 @@ TEST_F(JournalEntryTest, RowsOfAClosedPeriodStayAsTheyAreUntilReverseClosing) {
   EXPECT_FALSE(kept.importRows(true, {}).done);
   EXPECT_EQ(kept.rowCount(), 1);
 
+  // A bank statement imported with a row of June: that row is left out and
+  // the report says why; July's comes in.
+  J statement = entry(QStringLiteral("银行对账单录入"));
+  const auto imported = [](const char *date) {
+    static int sheetRow = 1;
+    ImportRow r;
+    r.sheetRow = ++sheetRow;
+    r.values = {{QStringLiteral("日期"), QString::fromUtf8(date)},
+                {QStringLiteral("贷方金额"), QStringLiteral("3")}};
+    return r;
+  };
+  const ImportReport report = statement.importRows(false, {imported("2017-06-30"), imported("2017-07-01")});
+  EXPECT_EQ(report.added, 1);
+  ASSERT_EQ(report.lines.size(), 2);
+  EXPECT_EQ(report.lines.first(),
+            QStringLiteral("第2行：2017年06月已结账，不能再新增、修改或删除该期间的数据！"));
+  EXPECT_EQ(statement.rowCount(), 1);
+
   // After 反结账 the month is open again.
   ASSERT_TRUE(db().exec(QStringLiteral("UPDATE 账套设置 SET 当前期间='2017年04月'")));
   J reopened = entry(QStringLiteral("现金日记账录入"), april);

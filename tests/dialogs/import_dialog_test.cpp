@@ -34,6 +34,21 @@ protected:
     EXPECT_FALSE(workbook::WorkbookWriter::write(book, path));
     return path;
   }
+  // Imports the sheet, its first row the titles, into the query records rs.
+  void importIntoQuery(const workbook::Sheet &sheet, db::Recordset &rs, const QStringList &targets,
+                       ImportLogic &logic) {
+    workbook::Workbook book;
+    book.sheets.push_back(sheet);
+    const QString path = folder_.file("q.xls");
+    ASSERT_FALSE(workbook::WorkbookWriter::write(book, path));
+    logic.ActForm = "票据查询";
+    logic.targets = targets;
+    logic.recordset = &rs;
+    ASSERT_TRUE(logic.OpenWorkbook(path));
+    logic.detectHeader();
+    logic.MatchColumns();
+    ASSERT_TRUE(logic.runImport(false));
+  }
   test::TempFolder folder_;
 };
 
@@ -162,24 +177,42 @@ TEST_F(ImportTest, QueryRecordsAreCheckedByFieldType) {
     for (int c = 0; c < 3; ++c)
       if (!cells.at(r).at(c).isEmpty())
         sheet.setText(r, c, cells.at(r).at(c));
-  workbook::Workbook book;
-  book.sheets.push_back(sheet);
-  const QString path = folder_.file("q.xls");
-  ASSERT_FALSE(workbook::WorkbookWriter::write(book, path));
   ImportLogic logic;
-  logic.ActForm = "票据查询";
-  logic.targets = QStringList{"收款人", "金额", "日期"};
-  logic.recordset = &rs;
-  ASSERT_TRUE(logic.OpenWorkbook(path));
-  logic.detectHeader();
-  logic.MatchColumns();
-  ASSERT_TRUE(logic.runImport(false));
+  importIntoQuery(sheet, rs, {"收款人", "金额", "日期"}, logic);
+  if (HasFatalFailure())
+    return;
   EXPECT_EQ(logic.report,
             (QStringList{"正在导入第1行    成功！", "第2行第2列数据类型错误，表格要求类型为数字类型。",
                          "第3行第3列数据类型错误，表格要求类型为日期类型。", "正在导入第4行    成功！"}));
   ASSERT_EQ(rs.recordCount(), 2);
   EXPECT_EQ(rs.value(0, rs.fieldIndex("金额")).toDouble(), 12.5);
   EXPECT_EQ(rs.value(0, rs.fieldIndex("日期")).toString().left(10), "2017-01-02");
+}
+
+// A computed amount shows in a text column with the digits the sheet shows
+// and reaches a number column as the number itself.
+TEST_F(ImportTest, ComputedNumbersArriveAsTheSheetShowsThemExceptInNumberColumns) {
+  ASSERT_TRUE(db().exec("CREATE TABLE 票据查询_支票 (ID INTEGER PRIMARY KEY, 收款人 TEXT(50), 金额 DOUBLE)"));
+  db::Recordset rs;
+  ASSERT_TRUE(rs.open(db(), "SELECT * FROM 票据查询_支票"));
+  workbook::Sheet sheet("s");
+  sheet.setText(0, 0, "收款人");
+  sheet.setText(0, 1, "金额");
+  const double amounts[] = {100 * 1.13, 7092.450000000001, 1e20};
+  for (int r = 0; r < 3; ++r) {
+    sheet.setNumber(r + 1, 0, amounts[r]);
+    sheet.setNumber(r + 1, 1, amounts[r]);
+  }
+  ImportLogic logic;
+  importIntoQuery(sheet, rs, {"收款人", "金额"}, logic);
+  if (HasFatalFailure())
+    return;
+  ASSERT_EQ(rs.recordCount(), 3) << logic.report.join('\n').toStdString();
+  const char *shown[] = {"113", "7092.45", "1e+20"};
+  for (int r = 0; r < 3; ++r) {
+    EXPECT_EQ(rs.value(r, rs.fieldIndex("收款人")).toString(), shown[r]);
+    EXPECT_EQ(rs.value(r, rs.fieldIndex("金额")).toDouble(), amounts[r]);
+  }
 }
 
 // A text longer than its column refuses its row in the import report; the
@@ -313,7 +346,8 @@ TEST_F(ImportTest, TheWizardWalksItsPages) {
   // A file that is not a workbook.
   ui->answer(MsgAnswer::Ok);
   dialog.pathEdit()->setText(folder_.write("x.xlsx", "PK\x03\x04 not a workbook"));
-  EXPECT_EQ(ui->messages().back().text, "打开文件失败！");
+  // The refusal says why.
+  EXPECT_EQ(ui->messages().back().text, "打开文件失败！\nx.xlsx：文件不是 Excel 97-2003 工作簿。");
   EXPECT_FALSE(dialog.nextButton()->isEnabled());
   dialog.pathEdit()->setText(writeBook());
   ASSERT_TRUE(dialog.nextButton()->isEnabled());

@@ -289,6 +289,40 @@ TEST(SMoney, SeparatorsFollowTheUnits) {
   EXPECT_NE(lineAt(2), QColor(0, 255, 0));
 }
 
+// At every scale the lines between the cells are of one width, the last
+// one too: at 1.5 a pixel falls on one device pixel or on two.
+TEST(SMoney, SeparatorsAreOfOneWidthAtEveryScale) {
+  MoneyCanvas c(0);
+  c.money->setProperty("BackStyle", 1);
+  c.money->Refresh();
+  QWidget *surface = c.money->drawingSurface();
+  for (const qreal scale : {1.0, 1.5, 2.0}) {
+    SCOPED_TRACE(scale);
+    QImage img((QSizeF(surface->size()) * scale).toSize(), QImage::Format_RGB32);
+    img.setDevicePixelRatio(scale);
+    img.fill(Qt::white);
+    surface->render(&img);
+    // Below the caption band: columns where a line runs, as runs of
+    // neighbouring device columns.
+    const int top = int((c.money->property("FixHeight").toInt() + 2) * scale);
+    std::vector<std::pair<int, int>> runs; // first column, width
+    for (int x = 0; x < img.width(); ++x) {
+      int inked = 0;
+      for (int y = top; y < img.height(); ++y)
+        inked += img.pixel(x, y) != qRgb(255, 255, 255);
+      if (inked * 4 < img.height() - top)
+        continue;
+      if (!runs.empty() && runs.back().first + runs.back().second == x)
+        ++runs.back().second;
+      else
+        runs.emplace_back(x, 1);
+    }
+    ASSERT_EQ(runs.size(), 11u); // one after each cell
+    for (const auto &[x, width] : runs)
+      EXPECT_EQ(width, int(scale)) << "at device column " << x;
+  }
+}
+
 // The unit captions are measured once and kept: a change of the font, the
 // caption band or the units draws them as a fresh element would.
 TEST(SMoney, CaptionsFollowAChangeOfFontBandOrUnits) {

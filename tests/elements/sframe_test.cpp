@@ -66,6 +66,53 @@ TEST(SFrame, DrawPaintsOnlyMarksAndTakesMouseThere) {
   EXPECT_TRUE(frame.isPainted(16, 16));
 }
 
+// A frame drawn again after a change shows, and takes the mouse on, exactly
+// what a frame drawing the new list afresh does: overlapping focus frames
+// that cancel, padlocks, lines, items left out, moved, added and removed.
+TEST(SFrame, ADrawAfterAChangeEqualsAFreshDrawing) {
+  using Item = SFrame::FrameItem;
+  const QList<Item> a{{0, false, 20, 20, 40, 40, false},    {1, false, 40, 30, 60, 20, false},
+                      {1, true, 70, 60, 30, 30, false},     {1, false, 120, 10, 160, 70, true},
+                      {-1, false, 10, 10, 100, 100, false}, {1, false, 30, 90, 0, 0, false}};
+  QList<Item> moved = a;
+  for (Item &i : moved) {
+    i.Left += 3;
+    i.Top += 2;
+  }
+  QList<Item> reselected = a;
+  reselected[0].FrameStyle = 1;
+  reselected[1].FrameStyle = -1;
+  reselected[4].FrameStyle = 0;
+  const struct {
+    const char *step;
+    QList<Item> items;
+  } steps[] = {{"first", a},
+               {"moved", moved},
+               {"back", a},
+               {"reselected", reselected},
+               {"one more", reselected + QList<Item>{{1, false, 22, 22, 40, 40, false}}},
+               {"fewer", a.mid(0, 2)},
+               {"none", {}},
+               {"again", a}};
+  SFrame changed;
+  changed.resize(200, 120);
+  for (const auto &s : steps) {
+    changed.setItems(s.items);
+    changed.Draw();
+    SFrame fresh;
+    fresh.resize(200, 120);
+    fresh.setItems(s.items);
+    fresh.Draw();
+    EXPECT_EQ(changed.drawing(), fresh.drawing()) << s.step;
+    EXPECT_TRUE((changed.mask() ^ fresh.mask()).isEmpty()) << s.step; // the same pixels take the mouse
+  }
+  // Clear leaves nothing painted, as on a new frame.
+  changed.Clear();
+  for (int y = 0; y < 120; y += 3)
+    for (int x = 0; x < 200; x += 3)
+      ASSERT_FALSE(changed.isPainted(x, y)) << x << "," << y;
+}
+
 TEST(SFrame, LockedItemsShowAPadlockInsteadOfHandles) {
   SFrame frame;
   frame.resize(200, 120);

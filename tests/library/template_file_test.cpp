@@ -84,6 +84,17 @@ QStringList quotedList(const QStringList &names) {
   return q;
 }
 
+// A failed import tells the clerk why, in Chinese, under its first line.
+bool refusedWithReason(const QString &text) {
+  const QString head = QStringLiteral("导入模板失败！\n");
+  if (!text.startsWith(head))
+    return false;
+  for (const QChar c : text.mid(head.size()))
+    if (c.unicode() >= 0x4E00 && c.unicode() <= 0x9FFF)
+      return true;
+  return false;
+}
+
 class TemplateFileTest : public ::testing::Test {
 protected:
   void SetUp() override {
@@ -345,7 +356,7 @@ TEST_F(TemplateFileTest, ImportOverAnExistingTemplateAsksAndReplacesInOneStep) {
             QStringLiteral("CREATE TABLE m AS SELECT * FROM 模板明细表; DROP TABLE 模板明细表; "
                            "ALTER TABLE m RENAME TO 模板明细表; UPDATE 模板明细表 SET 控件名称 = 'Same'"));
   importFiles({broken}, {MsgAnswer::Yes});
-  EXPECT_EQ(ui->lastMessage().text, QStringLiteral("导入模板失败！"));
+  EXPECT_TRUE(refusedWithReason(ui->lastMessage().text)) << ui->lastMessage().text.toStdString();
   EXPECT_EQ(TemplateLibrary::elementCount(db(), kName), 2);
   EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM \"票据查询_支票\"")), 1);
 
@@ -391,7 +402,7 @@ TEST_F(TemplateFileTest, SeveralFilesStopAtTheFirstDeclinedOneAndPassOverMissing
   ASSERT_TRUE(db::dropTable(db(), QStringLiteral("票据查询_一")) &&
               db::dropTable(db(), QStringLiteral("批量套打_一")));
   importFiles({one, two, three}, {MsgAnswer::No});
-  EXPECT_EQ(ui->lastMessage().text, QStringLiteral("导入模板失败！"));
+  EXPECT_EQ(ui->lastMessage().text, QStringLiteral("导入模板失败！")); // declined: no reason
   EXPECT_TRUE(hasTemplate(QStringLiteral("一")));
   EXPECT_EQ(lib.newTemplateName(), QStringLiteral("一"));
 }
@@ -480,8 +491,10 @@ TEST_F(TemplateFileTest, AnUntrustedFileIsCheckedBeforeAnythingIsWritten) {
     ASSERT_TRUE(QFile::copy(good, file));
     alterFile(file, c.sql);
     importFiles({file});
-    EXPECT_EQ(ui->lastMessage().text,
-              c.imports ? QStringLiteral("导入模板成功！") : QStringLiteral("导入模板失败！"));
+    if (c.imports)
+      EXPECT_EQ(ui->lastMessage().text, QStringLiteral("导入模板成功！"));
+    else
+      EXPECT_TRUE(refusedWithReason(ui->lastMessage().text)) << ui->lastMessage().text.toStdString();
     EXPECT_EQ(hasTemplate(kName), c.imports);
     EXPECT_EQ(db::hasTable(db(), QStringLiteral("票据查询_支票")), c.imports);
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM 票据种类表")), 1);
@@ -506,7 +519,7 @@ TEST_F(TemplateFileTest, AnUntrustedFileIsCheckedBeforeAnythingIsWritten) {
   const QString other = folder.file(QStringLiteral("支票.T18"));
   ASSERT_TRUE(QFile::copy(good, other));
   importFiles({other});
-  EXPECT_EQ(ui->lastMessage().text, QStringLiteral("导入模板失败！"));
+  EXPECT_EQ(ui->lastMessage().text, QStringLiteral("导入模板失败！\n文件不是模板文件：支票.T18"));
   EXPECT_TRUE(hasTemplate(kName));
 }
 

@@ -6,6 +6,7 @@
 #include "support/spoiled_file.h"
 #include "support/temp_folder.h"
 #include "support/wait.h"
+#include "support/watchdog.h"
 
 #include <QElapsedTimer>
 #include <QFile>
@@ -99,6 +100,7 @@ TEST_F(HostileFileTest, EndlessViewsAndTriggersAreEndedWithAMessage) {
   d.setStatementTimeLimit(300);
   // Also during one of the program's own long reads, which lifts the limit
   // for its own tables only.
+  const tq::test::Watchdog dog(d.handle(), std::chrono::seconds(10));
   for (const bool ownRead : {false, true}) {
     std::optional<LongRead> read;
     if (ownRead)
@@ -111,6 +113,7 @@ TEST_F(HostileFileTest, EndlessViewsAndTriggersAreEndedWithAMessage) {
       EXPECT_TRUE(d.lastError().contains(QStringLiteral("已被中止"))) << d.lastError().toStdString();
     }
   }
+  EXPECT_FALSE(dog.fired()) << "the statements were left to run without end";
   EXPECT_EQ(d.scalar(QStringLiteral("SELECT group_concat(v) FROM t")).toString(), QStringLiteral("a,b,c"));
 
   // The clock starts with each statement, also one that begins with a comment:
@@ -258,6 +261,11 @@ TEST_F(HostileFileTest, TriggersViewsAndVirtualTablesOfTheFileAreFoundAndNamed) 
       "CREATE VIEW 无尽 AS WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n) SELECT i FROM n;"
       "CREATE TRIGGER 忽略 BEFORE UPDATE ON tq_meta BEGIN SELECT RAISE(IGNORE); END;"
       "CREATE VIRTUAL TABLE 全文 USING fts5(a);"
+      // Saves into these would be dropped, or would delete other rows.
+      "CREATE TABLE 丢弃 (a TEXT NOT NULL ON CONFLICT IGNORE);"
+      "CREATE TABLE 顶替 (a TEXT, /* ON CONFLICT */ b TEXT, UNIQUE (a) on  conflict replace);"
+      // A text or a name that says it is no clause.
+      "CREATE TABLE 说明 (\"on conflict\" TEXT DEFAULT 'ON CONFLICT IGNORE', on_ TEXT, conflict TEXT);"
       // SQLite takes this text as written by hand.
       "PRAGMA writable_schema = ON;"
       "UPDATE sqlite_schema SET sql = 'create  /* a table */ virtual  table 全文 using fts5(a)' "
@@ -270,11 +278,13 @@ TEST_F(HostileFileTest, TriggersViewsAndVirtualTablesOfTheFileAreFoundAndNamed) 
   EXPECT_EQ(*found, (QList<SchemaObject>{{K::Trigger, QStringLiteral("不留")},
                                          {K::View, QStringLiteral("无尽")},
                                          {K::Trigger, QStringLiteral("忽略")},
-                                         {K::VirtualTable, QStringLiteral("全文")}}));
+                                         {K::VirtualTable, QStringLiteral("全文")},
+                                         {K::ConflictTable, QStringLiteral("丢弃")},
+                                         {K::ConflictTable, QStringLiteral("顶替")}}));
   EXPECT_EQ(
       foreignObjectsText(QStringLiteral("账套文件"), *found),
-      QStringLiteral("账套文件中有本系统不会建立的触发器“不留”、视图“无尽”、触发器“忽略”、虚拟表“全文”，"
-                     "可能已被其他程序改动"));
+      QStringLiteral("账套文件中有本系统不会建立的触发器“不留”、视图“无尽”、触发器“忽略”、虚拟表“全文”、"
+                     "自带冲突处理子句的表“丢弃”等 6 个对象，可能已被其他程序改动"));
   // A file may carry thousands: a few are named.
   const QList<SchemaObject> many(1000, SchemaObject{K::View, QStringLiteral("v")});
   EXPECT_EQ(namesOf(many), QStringLiteral("视图“v”、视图“v”、视图“v”、视图“v”、视图“v”等 1000 个对象"));
@@ -303,6 +313,22 @@ TEST_F(HostileFileTest, AnotherTablesPageInATablesPlaceIsFoundByTheWholeCheck) {
     EXPECT_FALSE(problems->isEmpty()) << table.toStdString();
   }
   EXPECT_EQ(fileProblems(d, FileCheck::Whole, QStringLiteral("t")), QStringList());
+}
+
+} // namespace
+
+namespace {
+
+// SQLite's own files beside the set taken away while it works: the clerk is
+// told the cause in Chinese, never SQLite's English.
+TEST_F(HostileFileTest, AJournalDeletedWhileASaveWritesItIsNamedInChinese) {
+  Database d;
+  ASSERT_TRUE(d.open(path, kPassword)) << d.lastError().toStdString();
+  ASSERT_TRUE(d.exec(QStringLiteral("BEGIN; UPDATE t SET v = 'y';")));
+  ASSERT_TRUE(QFile::remove(path + QStringLiteral("-journal")));
+  EXPECT_FALSE(d.exec(QStringLiteral("COMMIT")));
+  EXPECT_TRUE(d.lastError().contains(QStringLiteral("日志文件"))) << d.lastError().toStdString();
+  EXPECT_FALSE(d.lastError().contains(QStringLiteral("disk I/O error"))) << d.lastError().toStdString();
 }
 
 } // namespace

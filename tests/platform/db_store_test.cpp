@@ -252,12 +252,12 @@ TEST_F(StoreTest, APasswordCheckLeftForLaterComesBeforeAnyWrite) {
   EXPECT_FALSE(closing.passwordCheckPending());
 }
 
-TEST_F(StoreTest, ConnectionHasForeignKeysAndWal) {
+TEST_F(StoreTest, ConnectionHasForeignKeysAndTheRollbackJournal) {
   EXPECT_EQ(db.scalar(QStringLiteral("PRAGMA foreign_keys")).toInt(), 1);
   db.close();
   ASSERT_TRUE(db.open(path, kPassword));
   EXPECT_EQ(db.scalar(QStringLiteral("PRAGMA foreign_keys")).toInt(), 1);
-  EXPECT_EQ(db.scalar(QStringLiteral("PRAGMA journal_mode")).toString(), QStringLiteral("wal"));
+  EXPECT_EQ(db.scalar(QStringLiteral("PRAGMA journal_mode")).toString(), QStringLiteral("delete"));
 }
 
 TEST_F(StoreTest, TransactionsRollBackUnlessCommittedAndNest) {

@@ -1,12 +1,15 @@
 // Another program (the sqlite3 shell) writes an account set while this
 // process holds connections to it: nothing may be lost or damaged.
 #include "platform/db/database.h"
+#include "platform/db/file_use_lock.h"
 #include "support/temp_folder.h"
 
 #include <QFile>
 #include <QProcess>
 #include <QStandardPaths>
 #include <gtest/gtest.h>
+
+#include <cstdio>
 #include <sqlite3.h>
 
 using namespace tq::db;
@@ -99,6 +102,58 @@ TEST(TwoProcessTest, AWriteHeldUpByAnotherProgramPastTheBusyTimeoutSaysTheFileIs
   sqlite3_close(other);
   EXPECT_TRUE(d.exec(QStringLiteral("INSERT INTO t VALUES (2)")));
   EXPECT_EQ(d.scalar(QStringLiteral("SELECT count(*) FROM t")).toInt(), 2);
+}
+
+} // namespace
+
+namespace {
+
+// A program still using a set in WAL (an older version of this one) when
+// another set is moved onto its name: SQLite would take the first one's WAL
+// for the moved-in set's. The moved-in set is not opened while that
+// program holds its file, nor beside the WAL it leaves, and opens sound
+// once that is moved away.
+TEST(TwoProcessTest, ASetMovedOntoTheNameOfOneAnotherProgramUsesInWalIsNotOpened) {
+  const QString exe = QStandardPaths::findExecutable(QStringLiteral("sqlite3"));
+  ASSERT_FALSE(exe.isEmpty()) << "the sqlite3 shell is missing (scripts/setup installs it)";
+  tq::test::TempFolder folder;
+  const QString path = folder.file(QStringLiteral("账套.P17"));
+  const QString other = folder.file(QStringLiteral("另一个.P17"));
+  for (const QString &p : {path, other}) {
+    Database made;
+    ASSERT_TRUE(made.create(p, kPassword)) << made.lastError().toStdString();
+    ASSERT_TRUE(made.exec(QStringLiteral("CREATE TABLE t (v TEXT)")));
+  }
+  QProcess older;
+  older.start(exe, {path});
+  ASSERT_TRUE(older.waitForStarted());
+  older.write("PRAGMA journal_mode = WAL;\nPRAGMA wal_autocheckpoint = 0;\nINSERT INTO t VALUES ('older');\n"
+              "SELECT 'ready';\n");
+  for (int i = 0; i < 100 && !older.readAllStandardOutput().contains("ready"); ++i)
+    older.waitForReadyRead(100);
+  ASSERT_TRUE(QFile::exists(path + QStringLiteral("-shm")));
+  ASSERT_EQ(std::rename(QFile::encodeName(other).constData(), QFile::encodeName(path).constData()), 0);
+
+  tq::db::FileUseLock opener;
+  EXPECT_FALSE(opener.lock(path, tq::db::FileUseLock::Shared));
+  EXPECT_EQ(opener.error(), tq::db::FileUseLock::otherFileMessage());
+
+  // SQLite leaves the WAL of a file that left its name beside that name:
+  // once the program has gone it is still not this set's.
+  older.write(".quit\n");
+  older.closeWriteChannel();
+  ASSERT_TRUE(older.waitForFinished(30000));
+  ASSERT_TRUE(QFile::exists(path + QStringLiteral("-wal")));
+  EXPECT_FALSE(opener.lock(path, tq::db::FileUseLock::Shared));
+  EXPECT_EQ(opener.error(), tq::db::FileUseLock::walOfAnotherMessage(tq::db::FileUseLock::realPath(path)));
+  // Moved away as the message says, the set opens as it is.
+  ASSERT_TRUE(QFile::rename(path + QStringLiteral("-wal"), folder.file(QStringLiteral("别处-wal"))));
+  QFile::rename(path + QStringLiteral("-shm"), folder.file(QStringLiteral("别处-shm")));
+  EXPECT_TRUE(opener.lock(path, tq::db::FileUseLock::Shared)) << opener.error().toStdString();
+  Database moved;
+  ASSERT_TRUE(moved.open(path, kPassword)) << moved.lastError().toStdString();
+  EXPECT_EQ(moved.scalar(QStringLiteral("PRAGMA integrity_check")).toString(), QStringLiteral("ok"));
+  EXPECT_EQ(moved.scalar(QStringLiteral("SELECT count(*) FROM t")).toInt(), 0);
 }
 
 } // namespace

@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include <fcntl.h>
 #include <functional>
@@ -71,6 +72,8 @@ struct UseLockTest : ::testing::Test {
 };
 
 TEST_F(UseLockTest, SqlitesLocksOutliveEveryUseLockOfTheFileAndItsDescriptorsGoWithTheConnection) {
+  // A read transaction keeps SQLite's shared lock on the file.
+  ASSERT_TRUE(d.exec(QStringLiteral("BEGIN")));
   ASSERT_EQ(d.scalar(QStringLiteral("SELECT count(*) FROM t")).toInt(), 1);
   ASSERT_TRUE(sqliteHoldsTheFile());
   {
@@ -84,7 +87,7 @@ TEST_F(UseLockTest, SqlitesLocksOutliveEveryUseLockOfTheFileAndItsDescriptorsGoW
     FileUseLock moved = std::move(first);
   }
   EXPECT_TRUE(sqliteHoldsTheFile());
-  EXPECT_TRUE(d.exec(QStringLiteral("INSERT INTO t VALUES (2)")));
+  EXPECT_TRUE(d.exec(QStringLiteral("INSERT INTO t VALUES (2); COMMIT;")));
   // Once the connection is gone, so are the locks' descriptors.
   d.close();
   ::close(probe);
@@ -200,6 +203,78 @@ TEST(UseLock, WhatCannotBeGuardedIsRefusedAndNothingOfAnotherUserIsChanged) {
   EXPECT_EQ(after.st_gid, before.st_gid);
   lock.unlock();
   d.close();
+}
+
+} // namespace
+} // namespace tq
+
+namespace tq {
+namespace {
+
+struct ClaimTest : UseLockTest {};
+
+// The claims of whoever rewrites or replaces a set whole meet the use of
+// every other copy, whichever comes first.
+TEST_F(ClaimTest, ACompactionIsRefusedWhileAnotherCopyUsesTheSetAndHoldsOffNewOnesMeanwhile) {
+  FileUseLock mine, other;
+  ASSERT_TRUE(mine.lock(path, FileUseLock::Shared));
+  ASSERT_TRUE(other.lock(path, FileUseLock::Shared));
+  EXPECT_FALSE(mine.claimWhole(path));
+  EXPECT_EQ(mine.error(), FileUseLock::inUseMessage());
+  // A refused claim leaves the use standing.
+  FileUseLock replacing;
+  EXPECT_FALSE(replacing.lock(path, FileUseLock::Exclusive));
+  other.unlock();
+  ASSERT_TRUE(mine.claimWhole(path)) << mine.error().toStdString();
+  FileUseLock opener;
+  EXPECT_FALSE(opener.lock(path, FileUseLock::Shared));
+  EXPECT_EQ(opener.error(), FileUseLock::replacingMessage());
+  mine.releaseWhole();
+  EXPECT_TRUE(opener.lock(path, FileUseLock::Shared)) << opener.error().toStdString();
+}
+
+// An opener that comes between a replacer's claim and its look for holders
+// is refused: the claim is taken first.
+FileUseLock *gOpener = nullptr;
+QString gOpenerPath;
+TEST_F(ClaimTest, AnOpenerMeetingAReplacerBetweenItsTwoStepsIsRefusedOrRefusesIt) {
+  FileUseLock opener;
+  gOpener = &opener;
+  gOpenerPath = path;
+  FileUseLock::betweenClaimAndLook() = [] { gOpener->lock(gOpenerPath, FileUseLock::Shared); };
+  FileUseLock replacing;
+  const bool replaced = replacing.lock(path, FileUseLock::Exclusive);
+  FileUseLock::betweenClaimAndLook() = nullptr;
+  EXPECT_FALSE(replaced && opener.isLocked()) << "both think themselves alone";
+  EXPECT_FALSE(opener.isLocked());
+  EXPECT_EQ(opener.error(), FileUseLock::replacingMessage());
+}
+
+// A set moved onto the name of one a running copy still holds would take
+// that one's journal for its own: it is not opened while the first is held.
+TEST_F(ClaimTest, ASetMovedOntoTheNameOfAHeldSetIsNotOpenedUntilThatOneIsLetGo) {
+  FileUseLock holder;
+  ASSERT_TRUE(holder.lock(path, FileUseLock::Shared));
+  const QString other = folder.file(QStringLiteral("另一个.P17"));
+  {
+    db::Database o;
+    ASSERT_TRUE(o.create(other, kPassword));
+  }
+  ASSERT_TRUE(QFile::remove(path));
+  ASSERT_TRUE(QFile::rename(other, path));
+  FileUseLock opener;
+  EXPECT_FALSE(opener.lock(path, FileUseLock::Shared));
+  EXPECT_EQ(opener.error(), FileUseLock::otherFileMessage());
+  // Another name in the same folder is not held up.
+  FileUseLock elsewhere;
+  const QString third = folder.file(QStringLiteral("第三个.P17"));
+  {
+    db::Database o;
+    ASSERT_TRUE(o.create(third, kPassword));
+  }
+  EXPECT_TRUE(elsewhere.lock(third, FileUseLock::Shared)) << elsewhere.error().toStdString();
+  holder.unlock();
+  EXPECT_TRUE(opener.lock(path, FileUseLock::Shared)) << opener.error().toStdString();
 }
 
 } // namespace

@@ -11,6 +11,7 @@
 #include <QApplication>
 #include <QFile>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QFileSystemModel>
 #include <QTest>
 #include <QTimer>
@@ -34,8 +35,13 @@ struct HeldFileTest : ::testing::Test {
 TEST_F(HeldFileTest, TheFileItsCompanionsAndLinksToThemAreHeldWhileAConnectionIsOpen) {
   const QString link = folder.file(QStringLiteral("Login.ini"));
   ASSERT_TRUE(QFile::link(path, link));
-  for (const QString &p : {path, path + QStringLiteral("-wal"), path + QStringLiteral("-shm"), link})
+  for (const QString &p : {path, link})
     EXPECT_TRUE(db::HeldFiles::isHeld(p)) << p.toStdString();
+  // The journal SQLite keeps beside it while it writes.
+  ASSERT_TRUE(d.exec(QStringLiteral("BEGIN; INSERT INTO t VALUES (2);")));
+  ASSERT_TRUE(QFileInfo::exists(path + QStringLiteral("-journal")));
+  EXPECT_TRUE(db::HeldFiles::isHeld(path + QStringLiteral("-journal")));
+  ASSERT_TRUE(d.exec(QStringLiteral("COMMIT")));
   EXPECT_FALSE(db::HeldFiles::isHeld(folder.write(QStringLiteral("other.P17"), "x")));
   {
     db::Database second;

@@ -100,3 +100,36 @@ TEST(PdfPrinterOnAFullDisk, AJobTheDiskCutShortIsToldAndTheOldFileStays) {
 
 } // namespace
 } // namespace tq
+
+namespace tq {
+namespace {
+
+// A file is whole only with its end: a PDF cut anywhere near its end, even
+// just before the last line, is not.
+TEST(PdfPrinterOnAFullDisk, OnlyAPdfWithItsWholeEndIsTakenForWhole) {
+  test::TempFolder folder;
+  const QString path = folder.file(QStringLiteral("票据.pdf"));
+  ASSERT_EQ(printNoise(path, 1), QString());
+  QFile f(path);
+  ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+  const QByteArray whole = f.readAll();
+  ASSERT_TRUE(printing::isWholePdf(path));
+  const qsizetype eof = whole.lastIndexOf("%%EOF");
+  ASSERT_GT(eof, 0);
+  const struct {
+    const char *what;
+    QByteArray bytes;
+  } cut[] = {
+      {"without its last line", whole.left(eof)},
+      {"in its last line", whole.left(eof + 2)},
+      {"in the cross-reference offset", whole.left(whole.lastIndexOf("startxref") + 12)},
+      {"half", whole.left(whole.size() / 2)},
+  };
+  for (const auto &c : cut) {
+    const QString part = folder.write(QStringLiteral("cut.pdf"), c.bytes);
+    EXPECT_FALSE(printing::isWholePdf(part)) << c.what;
+  }
+}
+
+} // namespace
+} // namespace tq

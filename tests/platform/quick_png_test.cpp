@@ -173,6 +173,55 @@ TEST(QuickPngTest, OtherFormsAndDamageAreLeftToQtsReader) {
   for (const Case &c : cases)
     EXPECT_FALSE(decodePng(c.bytes, c.maxPixels).has_value()) << c.what;
   EXPECT_TRUE(decodePng(good, 200).has_value());
+
+  // The last chunk claims one byte more than the picture has; the byte
+  // after it in memory would make its checksum right.
+  QByteArray longEnd = good.left(good.lastIndexOf("IEND") - 4);
+  appendChunk(longEnd, "IEND", QByteArray(1, 'x'));
+  EXPECT_FALSE(decodePng(QByteArrayView(longEnd).chopped(1)).has_value());
+  EXPECT_TRUE(decodePng(longEnd).has_value());
+}
+
+// Palette alphas Qt's reader would read otherwise than they stand (a second
+// tRNS, one longer than the palette, an empty one), beside chunks nobody
+// knows: the picture shows as Qt's reader shows it.
+TEST(QuickPngTest, PaletteAlphasAsQtsReaderTakesThem) {
+  const QByteArray base = makePng({3, 8}, 8, 3);
+  const qsizetype afterAlphas = base.indexOf("IDAT") - 4;
+  const auto with = [&](const std::vector<std::pair<const char *, QByteArray>> &chunks) {
+    QByteArray extra;
+    for (const auto &[type, body] : chunks)
+      appendChunk(extra, type, body);
+    return base.left(afterAlphas) + extra + base.mid(afterAlphas);
+  };
+  // The picture's tRNS (two alphas) in place of the one given.
+  const auto alphas = [](QByteArray png, const QByteArray &body) {
+    png.replace(png.indexOf("tRNS") - 4, 14, QByteArray());
+    QByteArray chunk;
+    appendChunk(chunk, "tRNS", body);
+    return png.insert(png.indexOf("IDAT") - 4, chunk);
+  };
+  const std::pair<const char *, QByteArray> cases[] = {
+      {"a second tRNS", with({{"quXk", "?"}, {"tRNS", QByteArray("\x10\x20\x30", 3)}})},
+      {"a tRNS longer than the palette", alphas(base, QByteArray("\x40\x50\x60\x70\x80", 5))},
+      // Of a palette of four a 1-bit picture uses two: four alphas are too many.
+      {"a tRNS longer than the palette a 1-bit picture uses",
+       alphas(makePng({3, 1}, 8, 3), QByteArray("\x00\x01\x00\x00", 4))},
+      {"tRNS, an unknown chunk and tRNS again",
+       with({{"tRNS", QByteArray(1, '\0')}, {"zzZz", QByteArray(3, 'z')}, {"tRNS", QByteArray()}})},
+  };
+  for (const auto &[what, png] : cases) {
+    SCOPED_TRACE(what);
+    const QImage qt = QImage::fromData(png, "PNG");
+    ASSERT_FALSE(qt.isNull());
+    const std::optional<QImage> quick = decodePng(png);
+    if (!quick)
+      continue; // left to Qt's reader
+    ASSERT_EQ(quick->size(), qt.size());
+    for (int y = 0; y < qt.height(); ++y)
+      for (int x = 0; x < qt.width(); ++x)
+        EXPECT_EQ(quick->pixel(x, y), qt.pixel(x, y)) << x << "," << y;
+  }
 }
 
 } // namespace

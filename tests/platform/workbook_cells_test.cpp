@@ -270,4 +270,23 @@ TEST(WorkbookCellsTest, AWorkbookLibreOfficeSavedArrivesAsTheSheetShowsIt) {
   EXPECT_EQ(s.rowCount(), 4);
 }
 
+// Workbooks gnumeric saved (workbooks/make_gnumeric_long_texts.sh): a text
+// cell's record that runs on into CONTINUE records, split anywhere, even
+// inside a character, in Excel 5/95 (plain and rich) and Excel 97 (rich).
+TEST(WorkbookCellsTest, TextCellsThatRunOnIntoContinuationsAreReadWhole) {
+  const QString latin = QStringLiteral("abcdéfghij").repeated(300);
+  const QString rich = QStringLiteral("粗") + QStringLiteral("富文本").repeated(1500) + QStringLiteral("末");
+  for (const char *name : {"gnumeric_long_texts95.xls", "gnumeric_long_texts8.xls"}) {
+    SCOPED_TRACE(name);
+    const auto result = WorkbookReader::read(QStringLiteral(TQ_WORKBOOK_FIXTURES "/") + QLatin1String(name));
+    ASSERT_TRUE(result.ok()) << result.error.message.toStdString();
+    const Sheet &s = result.workbook.sheets.at(0);
+    EXPECT_EQ(s.text(0, 0), latin);
+    // Excel 5/95 keeps text in a code page: gnumeric writes the Chinese as "?".
+    EXPECT_EQ(s.text(1, 0), QString(name).contains("95") ? QString(rich.size(), QLatin1Char('?')) : rich);
+    EXPECT_EQ(s.text(2, 0), QStringLiteral("after"));
+    EXPECT_EQ(s.rowCount(), 3);
+  }
+}
+
 } // namespace

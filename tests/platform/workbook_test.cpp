@@ -296,7 +296,12 @@ TEST(WorkbookTest, CellsShowAsTheGridShowsThem) {
       {Cell::number(3), "3"},
       {Cell::number(-0.0), "0"},
       {Cell::number(12.5), "12.5"},
-      {Cell::number(0.1 + 0.2), "0.30000000000000004"},
+      {Cell::number(0.1 + 0.2), "0.3"}, // 15 significant digits, as a spreadsheet shows them
+      {Cell::number(100 * 1.13), "113"},
+      {Cell::number(7092.450000000001), "7092.45"},
+      {Cell::number(-0.1 - 0.2), "-0.3"},
+      {Cell::number(123456789.123456789), "123456789.123457"},
+      {Cell::number(1.0 / 3), "0.333333333333333"},
       {Cell::number(1234567890123.0), "1234567890123"},
       {Cell::number(1e20), "1e+20"},
       {Cell::number(0.0000001), "1e-07"},

@@ -1,3 +1,5 @@
+#include "data/names.h"
+#include "data/session.h"
 #include "platform/controls/status_bar.h"
 #include "platform/db/database.h"
 #include "print/preview/frm_preview.h"
@@ -195,7 +197,11 @@ TEST(PreviewLayout, PlacesThePageAndItsScrollBarsAsTheViewAllows) {
 
 class AdjustMode : public Preview {
 protected:
+  ~AdjustMode() override { data::Session::current().closeAccountSet(); }
   AdjustMode() {
+    // Printing a bill asks the logged-in user's right to print bills.
+    data::Session::current().openAccountSet(set.path());
+    data::Session::current().setUser(1, data::kAdministrator);
     exec(QStringLiteral("INSERT INTO 票据模板表 (票据模板名称) VALUES ('转账支票')"));
     for (const auto &[name, left, top] :
          {std::tuple{"金额", 20.0, 10.0}, std::tuple{"日期", 60.0, 10.0}, std::tuple{"印章", 31.0, 40.0}})
@@ -379,6 +385,19 @@ TEST_F(AdjustMode, ABillPrintsNothingWithoutAUsableSchemeOrWhenTheSettingsAreCan
   ui.answer(MsgAnswer::Ok);
   c.execute(QStringLiteral("打印"));
   EXPECT_TRUE(ui.lastMessage().text.contains(QStringLiteral("斜向")));
+  EXPECT_EQ(printed, 0);
+  EXPECT_FALSE(engine.PrintDlg);
+
+  // 票据打印 taken away while the preview is open: refused before anything
+  // is asked, nothing printed.
+  exec(QStringLiteral("UPDATE 打印方案表 SET 进纸方向 = '正向'"));
+  exec(QStringLiteral("UPDATE 系统登录表 SET 票据打印 = 0"));
+  settingsCaption.clear();
+  ui.clearRecords();
+  ui.answer(MsgAnswer::Ok);
+  c.execute(QStringLiteral("打印"));
+  EXPECT_EQ(ui.messageTexts(), QStringList{QStringLiteral("用户\"系统管理员\"没有\"票据打印\"权限！")});
+  EXPECT_TRUE(settingsCaption.isEmpty());
   EXPECT_EQ(printed, 0);
   EXPECT_FALSE(engine.PrintDlg);
 }

@@ -4,6 +4,7 @@
 #include "query/frm_bill_query.h"
 #include "query_fixture.h"
 #include "support/grab.h"
+#include "support/watchdog.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -88,7 +89,11 @@ TEST_F(QueryListing, AListingThroughAViewOfTheFileIsStillEndedAndSaysSo) {
   openWindow(QStringLiteral("批量套打 - 支票"));
   QElapsedTimer clock;
   clock.start();
-  window->addTable();
+  {
+    const test::Watchdog dog(db().handle(), std::chrono::seconds(15));
+    window->addTable();
+    EXPECT_FALSE(dog.fired()) << "the listing was left to run without end";
+  }
   EXPECT_LT(clock.elapsed(), 5000);
   EXPECT_EQ(window->recordCount(), 0);
   ASSERT_EQ(ui.messageTexts().size(), 1);

@@ -29,6 +29,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QTest>
+#include <QTimer>
 #include <QTreeWidget>
 
 namespace tq::test {
@@ -317,6 +318,26 @@ TEST_F(RoadAdmin, ARightTickedOffRefusesItsCommandWhereverItIsReached) {
   const int claimed = query->gridModel()->columnOf(QStringLiteral("报销"));
   EXPECT_TRUE(settle([&] { return query->grid()->model()->index(0, claimed).data().toString() == "√"; }));
   EXPECT_TRUE(ui_->messages().empty());
+
+  step(QStringLiteral("连续套打 prints bills: refused for want of 票据打印, no run window opens"));
+  bool runWindow = false;
+  QTimer guard; // a run window that opened anyway is closed, so the road goes on
+  QObject::connect(&guard, &QTimer::timeout, [&runWindow] {
+    if (QWidget *modal = QApplication::activeModalWidget();
+        modal && modal->inherits("tq::bill::FrmBill_ContinuousPrint")) {
+      runWindow = true;
+      modal->close();
+    }
+  });
+  guard.start(50);
+  ui_->clearRecords();
+  ui_->answer(MsgAnswer::Ok);
+  query->execute(QStringLiteral("连续套打"));
+  ASSERT_TRUE(settle([&] { return told(); }));
+  guard.stop();
+  EXPECT_EQ(ui_->messageTexts().join('|'), refused("票据打印"));
+  EXPECT_FALSE(runWindow);
+  EXPECT_TRUE(ui_->printJobs().empty());
 
   step(QStringLiteral("a double-click on the bill in the query window opens no bill"));
   ui_->clearRecords();

@@ -7,8 +7,31 @@
 
 namespace tq::test {
 
+// Puts this process, and the children it starts from then on, in a mount
+// namespace of its own (once): what a test mounts then leaves the machine's
+// mount table alone and goes with the process, even when it is killed.
+// False where that is not allowed; a test that mounts then skips.
+bool privateMounts();
+
+// A FUSE mount of a folder (bindfs, locks passed on), as a desktop reaches a
+// share through sshfs or the like, in this process's private mount
+// namespace; undone when it ends. why() says why there is none.
+class FuseMount {
+public:
+  FuseMount(const QString &folder, const QString &at);
+  ~FuseMount();
+  FuseMount(const FuseMount &) = delete;
+  FuseMount &operator=(const FuseMount &) = delete;
+
+  QString why() const { return why_; }
+
+private:
+  QString at_;
+  QString why_;
+};
+
 // A folder on a disk that holds only so many bytes: a tmpfs of that size
-// where this process may mount one (root), otherwise an ordinary folder
+// where this process may mount one (root, in its private mount namespace), otherwise an ordinary folder
 // whose files this process cannot grow past that size while a
 // FileSizeLimit is in force. Unmounted when it ends.
 class SmallDisk {

@@ -4,6 +4,7 @@
 #include "bill/continuous/continuous_progress_dialog.h"
 #include "bill/continuous/continuous_scheme.h"
 #include "bill/continuous/template_paper.h"
+#include "data/check_limit.h"
 #include "data/opener.h"
 #include "platform/ui/numeric_text.h"
 #include "platform/ui/ui_service.h"
@@ -254,6 +255,10 @@ void FrmBill_ContinuousPrint::printerChanged() {
 
 void FrmBill_ContinuousPrint::BtnPrint_Click() {
   if (running_)
+    return;
+  // The right is read afresh: it may have been taken away since the window
+  // opened.
+  if (data::CheckLimit(QStringLiteral("票据打印")))
     return;
   std::optional<ContinuousPrintJob::Settings> s =
       ContinuousPrintJob::check(range(), first_->text(), last_->text(), printer_->currentText(),

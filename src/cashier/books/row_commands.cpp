@@ -42,6 +42,23 @@ std::optional<std::pair<QString, QString>> markOf(const QString &command) {
   return std::nullopt;
 }
 
+// Why the account of that ID may not be enabled, disabled or deleted: the
+// closed month whose figures it carries. Its stored code decides, not the one
+// the grid was read with.
+QString closedAccountRefusal(db::Database &db, qint64 id) {
+  const QVariant code = db.scalar(QStringLiteral("SELECT 账户代码 FROM 账户管理 WHERE ID=?"), {id});
+  if (code.isNull())
+    return {};
+  return ClosedPeriods(db).accountRefusal(db, code.toString());
+}
+
+bool refusedInAClosedPeriod(db::Database &db, qint64 id) {
+  const QString why = closedAccountRefusal(db, id);
+  if (!why.isEmpty())
+    ui::warn(why);
+  return !why.isEmpty();
+}
+
 } // namespace
 
 QString AccountBooks::accountCode(int row) const {
@@ -80,6 +97,10 @@ bool AccountBooks::deleteRow(int row) {
     return false;
   const qint64 id = rowId(row);
   if (caption == kAccounts) {
+    // Its rows would stay without an account, and its balances go from the
+    // closed months' books.
+    if (refusedInAClosedPeriod(db_, id))
+      return false;
     if (!askOk(QStringLiteral("确定删除账户代码为") + quoted(accountCode(row)) +
                QStringLiteral("的账户吗？")))
       return false;
@@ -124,6 +145,10 @@ bool AccountBooks::enableAccount(int row) {
       return false;
     }
   }
+  // The reports count enabled accounts only: enabling one adds its figures
+  // to the closed months.
+  if (refusedInAClosedPeriod(db_, rowId(row)))
+    return false;
   if (!db_.exec(QStringLiteral("UPDATE 账户管理 SET 启用='√' WHERE ID=?"), {rowId(row)})) {
     ui::error(QStringLiteral("启用失败：") + db_.lastError());
     return false;
@@ -142,6 +167,8 @@ bool AccountBooks::disableAccount(int row) {
     ui::info(QStringLiteral("账户代码") + quoted(code) + QStringLiteral("尚未启用！"));
     return false;
   }
+  if (refusedInAClosedPeriod(db_, rowId(row)))
+    return false;
   if (!askOk(QStringLiteral("确定停用账户代码") + quoted(code) + QStringLiteral("吗？")))
     return false;
   if (!db_.exec(QStringLiteral("UPDATE 账户管理 SET 启用='' WHERE ID=?"), {rowId(row)})) {

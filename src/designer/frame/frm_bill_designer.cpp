@@ -511,9 +511,7 @@ void FrmBill_Designer::drawFrames() {
                                    [](const SFrame::FrameItem &f) { return f.FrameStyle != -1; });
   if (drawn > kFramesCutTo)
     dragOverlay_->repaintPage();
-  sFrame1_->Clear();
-  for (const SFrame::FrameItem &f : frames)
-    sFrame1_->AddItem(f.FrameStyle, f.Locked, f.Left, f.Top, f.Width, f.Height, f.LineStyle);
+  sFrame1_->setItems(frames);
   sFrame1_->Draw();
 }
 

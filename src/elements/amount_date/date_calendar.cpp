@@ -2,7 +2,6 @@
 
 #include "elements/amount_date/date_layout.h"
 #include "elements/amount_date/date_value.h"
-#include "elements/amount_date/s_date_box.h"
 #include "platform/ui/ui_service.h"
 #include "platform/ui/win_color.h"
 
@@ -216,8 +215,8 @@ protected:
 
 } // namespace
 
-DateCalendar::DateCalendar(SDateBox *field)
-    : QWidget(field, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowDoesNotAcceptFocus), field_(field) {
+DateCalendar::DateCalendar(QWidget *field)
+    : QWidget(field, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowDoesNotAcceptFocus) {
   setObjectName(QStringLiteral("Pic"));
   setAttribute(Qt::WA_ShowWithoutActivating);
   setFixedSize(px(kWidthTwips), px(kHeightTwips));
@@ -389,7 +388,7 @@ void DateCalendar::stepButtonReleased(bool clicked) {
 
 void DateCalendar::dayCellPressed(int day) {
   markCell(day);
-  field_->calendarDayPressed();
+  emit dayPressed();
 }
 
 void DateCalendar::dayCellHovered(int day) {
@@ -407,7 +406,7 @@ void DateCalendar::dayCellReleased(int day) {
     return;
   picked_ = d;
   MoveDateCap(d.year(), d.month(), d.day());
-  field_->calendarPicked(d);
+  emit picked(d);
 }
 
 void DateCalendar::todayHovered() {
@@ -419,11 +418,11 @@ void DateCalendar::todayClicked() {
   picked_ = ui::today();
   setOpaque(labelToday_, false);
   MoveDateCap(picked_.year(), picked_.month(), picked_.day());
-  field_->calendarPicked(picked_);
+  emit picked(picked_);
 }
 
 void DateCalendar::clearClicked() {
-  field_->calendarCleared();
+  emit cleared();
 }
 
 void DateCalendar::captionClicked(bool year) {
@@ -433,7 +432,7 @@ void DateCalendar::captionClicked(bool year) {
 void DateCalendar::backgroundMoved(QMouseEvent *event) {
   showToday();
   setOpaque(labelToday_, false);
-  field_->calendarMouseMoved(event);
+  emit mouseMovedOver(event);
 }
 
 void DateCalendar::paintEvent(QPaintEvent *) {

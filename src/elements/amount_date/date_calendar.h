@@ -9,13 +9,11 @@
 
 namespace tq {
 
-class SDateBox;
-
 // The calendar pop-up of the date field: one month as a grid of day cells,
 // previous and next buttons (a month at a time, or a year at a time while the
 // year caption is chosen), today's date and a clear button. It is a
 // frameless top-level tool window that the field places under itself; the
-// field owns it and writes the value it picks.
+// field owns it and writes the value it picks, told through the signals.
 class DateCalendar : public QWidget {
   Q_OBJECT
 
@@ -24,7 +22,7 @@ public:
   static constexpr int kWidthTwips = 3390;
   static constexpr int kHeightTwips = 3015;
 
-  explicit DateCalendar(SDateBox *field);
+  explicit DateCalendar(QWidget *field);
 
   // Lays out month monthY of year yearN and marks day tDay when it is at
   // least 1. Returns that date, or the zero date when tDay is below 1.
@@ -77,6 +75,16 @@ public:
   void captionClicked(bool year);
   void backgroundMoved(QMouseEvent *event);
 
+signals:
+  // A day cell is pressed (the mark moved, nothing picked yet).
+  void dayPressed();
+  // A day or today is picked.
+  void picked(const QDate &date);
+  // The clear button is clicked.
+  void cleared();
+  // The mouse moves over the pop-up's background.
+  void mouseMovedOver(QMouseEvent *event);
+
 protected:
   void paintEvent(QPaintEvent *event) override;
   void mouseMoveEvent(QMouseEvent *event) override;
@@ -90,7 +98,6 @@ private:
   // A day cell's text colour and its chosen background.
   void showCell(int day, bool chosen);
 
-  SDateBox *field_;
   QLabel *labYear_ = nullptr;
   QLabel *labMonth_ = nullptr;
   QLabel *labelToday_ = nullptr;

@@ -232,7 +232,7 @@ void SMoney::paintSurface(QPainter &painter) {
     const bool groupLine =
         (k == 7 - max_ && min_ > 6) || (k == 4 - max_ && min_ > 3) || (k == 2 - max_ && min_ > 1);
     if (decimalLine || groupLine) {
-      painter.fillRect(x, 0, 1, ph, greyed() ? cellGrey() : decimalLine ? kDecimalLine : kGroupLine);
+      paintSolidColumn(painter, x, ph, greyed() ? cellGrey() : decimalLine ? kDecimalLine : kGroupLine);
     } else {
       paintDottedColumn(painter, x, ph, line);
     }

@@ -5,6 +5,9 @@
 #include <QKeyEvent>
 #include <QPainter>
 
+#include <algorithm>
+#include <cmath>
+
 namespace tq {
 
 CellSurface::CellSurface(QWidget *owner) : QWidget(owner) {
@@ -77,14 +80,41 @@ void paintCellCaret(QPainter &painter, QPoint topLeft) {
   painter.restore();
 }
 
+namespace {
+
+// The cells' lines in whole device pixels, each as wide as every other: at
+// a scale of 1.5 a pixel of the element's own would cover one device pixel
+// or two by where it falls. `x`, `y`, `w` and `h` are the element's pixels;
+// a side of one pixel becomes the whole device pixels of one pixel.
+void fillSnapped(QPainter &painter, int x, int y, int w, int h, const QColor &color) {
+  const QTransform t = painter.deviceTransform();
+  const auto whole = [](qreal v) { return v == std::floor(v); };
+  if (t.type() > QTransform::TxScale ||
+      (whole(t.m11()) && whole(t.m22()) && whole(t.dx()) && whole(t.dy()))) {
+    painter.fillRect(x, y, w, h, color);
+    return;
+  }
+  const QPointF from = t.map(QPointF(x, y)), to = t.map(QPointF(x + w, y + h));
+  const int left = qRound(from.x()), top = qRound(from.y());
+  const int width = w == 1 ? std::max(1, int(std::floor(t.m11()))) : qRound(to.x()) - left;
+  const int height = h == 1 ? std::max(1, int(std::floor(t.m22()))) : qRound(to.y()) - top;
+  painter.fillRect(t.inverted().mapRect(QRectF(left, top, width, height)), color);
+}
+
+} // namespace
+
+void paintSolidColumn(QPainter &painter, int x, int bottom, const QColor &color) {
+  fillSnapped(painter, x, 0, 1, bottom, color);
+}
+
 void paintDottedColumn(QPainter &painter, int x, int bottom, const QColor &color) {
   for (int y = 0; y <= bottom; y += 2)
-    painter.fillRect(x, y, 1, 1, color);
+    fillSnapped(painter, x, y, 1, 1, color);
 }
 
 void paintDottedRow(QPainter &painter, int y, int right, const QColor &color) {
   for (int x = 0; x <= right; x += 2)
-    painter.fillRect(x, y, 1, 1, color);
+    fillSnapped(painter, x, y, 1, 1, color);
 }
 
 QColor cellGrey() {

@@ -48,6 +48,9 @@ void paintCellCaret(QPainter &painter, QPoint topLeft);
 // Dotted lines as the cells draw them: every second pixel, ends included.
 void paintDottedColumn(QPainter &painter, int x, int bottom, const QColor &color);
 void paintDottedRow(QPainter &painter, int y, int right, const QColor &color);
+// A solid line one pixel wide from the top to `bottom`. Every line is as
+// many whole device pixels wide as every other, at any scale.
+void paintSolidColumn(QPainter &painter, int x, int bottom, const QColor &color);
 
 // Colours of the cell elements.
 QColor cellGrey();              // RGB 201, 199, 186: disabled

@@ -140,7 +140,12 @@ SDateBox::~SDateBox() {
 
 DateCalendar *SDateBox::calendar() const {
   if (!calendar_) {
-    calendar_ = new DateCalendar(const_cast<SDateBox *>(this));
+    auto *self = const_cast<SDateBox *>(this);
+    calendar_ = new DateCalendar(self);
+    connect(calendar_, &DateCalendar::dayPressed, self, &SDateBox::calendarDayPressed);
+    connect(calendar_, &DateCalendar::picked, self, &SDateBox::calendarPicked);
+    connect(calendar_, &DateCalendar::cleared, self, &SDateBox::calendarCleared);
+    connect(calendar_, &DateCalendar::mouseMovedOver, self, &SDateBox::calendarMouseMoved);
     calendar_->hide();
   }
   return calendar_;

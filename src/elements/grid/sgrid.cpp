@@ -223,13 +223,23 @@ bool scriptCellIndex(int row, int col) {
       tables_.columnRef(Col).field = v;                                                                      \
   }
 
-QString SGrid::CellText(int Row, int Col) const {
-  return scriptCellIndex(Row, Col) ? tables_.cell(Row, Col).text : QString();
-}
-void SGrid::setCellText(int Row, int Col, const QString &v) {
-  if (scriptCellIndex(Row, Col))
-    tables_.cellRef(Row, Col).text = v;
-}
+#define TQ_GRID_CELL_MEMBER(Type, Param, Name, Setter, field)                                                \
+  Type SGrid::Name(int Row, int Col) const {                                                                 \
+    return scriptCellIndex(Row, Col) ? tables_.cell(Row, Col).field : Type();                                \
+  }                                                                                                          \
+  void SGrid::Setter(int Row, int Col, Param v) {                                                            \
+    if (scriptCellIndex(Row, Col))                                                                           \
+      tables_.cellRef(Row, Col).field = v;                                                                   \
+  }
+
+TQ_GRID_CELL_MEMBER(QString, const QString &, CellText, setCellText, text)
+TQ_GRID_CELL_MEMBER(int, int, CellID, setCellID, id)
+TQ_GRID_CELL_MEMBER(int, int, CellLeft, setCellLeft, left)
+TQ_GRID_CELL_MEMBER(int, int, CellTop, setCellTop, top)
+TQ_GRID_CELL_MEMBER(int, int, CellWidth, setCellWidth, width)
+TQ_GRID_CELL_MEMBER(int, int, CellHeight, setCellHeight, height)
+
+#undef TQ_GRID_CELL_MEMBER
 
 QString SGrid::CellValue(int Row, int Col) const {
   return scriptCellIndex(Row, Col) ? tables_.cell(Row, Col).value : QString();
@@ -242,42 +252,6 @@ void SGrid::setCellValue(int Row, int Col, const QString &v) {
     value = v;
     markValuesChanged();
   }
-}
-
-int SGrid::CellID(int Row, int Col) const {
-  return scriptCellIndex(Row, Col) ? tables_.cell(Row, Col).id : 0;
-}
-void SGrid::setCellID(int Row, int Col, int v) {
-  if (scriptCellIndex(Row, Col))
-    tables_.cellRef(Row, Col).id = v;
-}
-int SGrid::CellLeft(int Row, int Col) const {
-  return scriptCellIndex(Row, Col) ? tables_.cell(Row, Col).left : 0;
-}
-void SGrid::setCellLeft(int Row, int Col, int v) {
-  if (scriptCellIndex(Row, Col))
-    tables_.cellRef(Row, Col).left = v;
-}
-int SGrid::CellTop(int Row, int Col) const {
-  return scriptCellIndex(Row, Col) ? tables_.cell(Row, Col).top : 0;
-}
-void SGrid::setCellTop(int Row, int Col, int v) {
-  if (scriptCellIndex(Row, Col))
-    tables_.cellRef(Row, Col).top = v;
-}
-int SGrid::CellWidth(int Row, int Col) const {
-  return scriptCellIndex(Row, Col) ? tables_.cell(Row, Col).width : 0;
-}
-void SGrid::setCellWidth(int Row, int Col, int v) {
-  if (scriptCellIndex(Row, Col))
-    tables_.cellRef(Row, Col).width = v;
-}
-int SGrid::CellHeight(int Row, int Col) const {
-  return scriptCellIndex(Row, Col) ? tables_.cell(Row, Col).height : 0;
-}
-void SGrid::setCellHeight(int Row, int Col, int v) {
-  if (scriptCellIndex(Row, Col))
-    tables_.cellRef(Row, Col).height = v;
 }
 
 TQ_GRID_COLUMN_MEMBER(QString, const QString &, CellClass, setCellClass, cellClass)
@@ -301,7 +275,7 @@ void SGrid::setCurrentCell(int row, int col) {
 // ---- Persistence ----
 
 QList<Element::PersistedProperty> SGrid::persistedProperties() const {
-  return {
+  QList<PersistedProperty> list{
       {QStringLiteral("ForeColor"), 0},
       {QStringLiteral("Enabled"), false},
       {QStringLiteral("Font"), containerFont()},
@@ -316,17 +290,15 @@ QList<Element::PersistedProperty> SGrid::persistedProperties() const {
       {QStringLiteral("DropDownPic"), QImage()},
       {QStringLiteral("BackColor"), QStringLiteral("0")},
       {QStringLiteral("GridValue"), QString()},
-      {QStringLiteral("PrtLeft"), 0.0},
-      {QStringLiteral("PrtTop"), 0.0},
-      {QStringLiteral("PrtWidth"), 0.0},
-      {QStringLiteral("PrtHeight"), 0.0},
-      {QStringLiteral("PrtFont"), defaultPrtFont()},
-      {QStringLiteral("PrtFontColor"), 0},
+  };
+  list += printPlacement();
+  list += QList<PersistedProperty>{
       {QStringLiteral("PrtChrSpace"), 0.0},
       {QStringLiteral("RunCode"), QString()},
       {QStringLiteral("DataStyle"), 0},
       {QStringLiteral("ItemData"), QString()},
   };
+  return list;
 }
 
 // ---- Focus exit ----

@@ -155,7 +155,7 @@ void SCode::readStoredProperty(const QString &name, const QVariant &value) {
 }
 
 QList<Element::PersistedProperty> SCode::persistedProperties() const {
-  return {
+  QList<PersistedProperty> list{
       {QStringLiteral("BorderColor"), kDefaultBorderColor},
       {QStringLiteral("ForeColor"), 0},
       {QStringLiteral("Enabled"), true},
@@ -164,12 +164,9 @@ QList<Element::PersistedProperty> SCode::persistedProperties() const {
       {QStringLiteral("Status"), 0},
       {QStringLiteral("BackColor"), kDefaultBackColor},
       {QStringLiteral("Locked"), false},
-      {QStringLiteral("PrtLeft"), 0.0},
-      {QStringLiteral("PrtTop"), 0.0},
-      {QStringLiteral("PrtWidth"), 0.0},
-      {QStringLiteral("PrtHeight"), 0.0},
-      {QStringLiteral("PrtFont"), defaultPrtFont()},
-      {QStringLiteral("PrtFontColor"), 0},
+  };
+  list += printPlacement();
+  list += QList<PersistedProperty>{
       {QStringLiteral("RunCode"), QString()},
       {QStringLiteral("Ver"), 0},
       {QStringLiteral("ECLevel"), 1},
@@ -179,6 +176,7 @@ QList<Element::PersistedProperty> SCode::persistedProperties() const {
       {QStringLiteral("ShowData"), true},
       {QStringLiteral("QuietZone"), 2},
   };
+  return list;
 }
 
 TQ_REGISTER_ELEMENT(SCode)

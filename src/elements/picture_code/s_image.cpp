@@ -164,7 +164,7 @@ QImage SImage::Image() {
 }
 
 QList<Element::PersistedProperty> SImage::persistedProperties() const {
-  return {
+  QList<PersistedProperty> list{
       {QStringLiteral("BorderColor"), kDefaultBorderColor},
       {QStringLiteral("ForeColor"), 0},
       {QStringLiteral("Enabled"), true},
@@ -180,18 +180,16 @@ QList<Element::PersistedProperty> SImage::persistedProperties() const {
       {QStringLiteral("ImageStream"), QByteArray()},
       {QStringLiteral("ScaleRate"), 0},
       {QStringLiteral("ScaleLocal"), 0},
-      {QStringLiteral("PrtLeft"), 0.0},
-      {QStringLiteral("PrtTop"), 0.0},
-      {QStringLiteral("PrtWidth"), 0.0},
-      {QStringLiteral("PrtHeight"), 0.0},
-      {QStringLiteral("PrtFont"), defaultPrtFont()},
-      {QStringLiteral("PrtFontColor"), 0},
+  };
+  list += printPlacement();
+  list += QList<PersistedProperty>{
       {QStringLiteral("RunCode"), QString()},
       {QStringLiteral("Rotate"), 0},
       {QStringLiteral("SetX"), 0},
       {QStringLiteral("SetY"), 0},
       {QStringLiteral("Picture"), QImage()},
   };
+  return list;
 }
 
 TQ_REGISTER_ELEMENT(SImage)

@@ -25,6 +25,17 @@ bool strictlyInside(const QRect &r, const QPoint &p) {
   return p.x() > r.left() && p.x() < r.left() + r.width() && p.y() > r.top() && p.y() < r.top() + r.height();
 }
 
+// Where a widget's top-left lies on the screen, reckoned from its window's
+// geometry, which follows every move the window is told of. A window
+// manager that frames the window once it is shown can leave the native
+// window's own position at its place in the frame (0, 0) while the window
+// lies elsewhere: a list placed from that opened detached at the screen's
+// top-left.
+QPoint screenPlace(const QWidget *w) {
+  const QWidget *top = w->window();
+  return top->geometry().topLeft() + w->mapTo(top, QPoint(0, 0));
+}
+
 } // namespace
 
 // ---- the drop-down window -------------------------------------------------------------
@@ -82,14 +93,14 @@ QWidget *SComboBox::saveMark() const {
 }
 
 void SComboBox::takeElementRect() {
-  elementRect_ = QRect(mapToGlobal(QPoint(0, 0)), size());
+  elementRect_ = QRect(screenPlace(this), size());
 }
 
 void SComboBox::OpenCombo() {
   raiseEvent(&SComboBox::DropDownOpen, "DropDownOpen");
   clearTipText();
   DropDownWindow *w = dropDownWindow();
-  const QPoint origin = mapToGlobal(QPoint(0, 0));
+  const QPoint origin = screenPlace(this);
   const int count = items_.count();
   w->setSource(&items_, itemHeight_, maxDropDownItems_);
   w->setFont(font());

@@ -1,6 +1,7 @@
 #include "platform/controls/sheet_cell_delegate.h"
 
 #include "platform/ui/number_format.h"
+#include "platform/ui/numeric_text.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
@@ -20,20 +21,6 @@ constexpr int kDropButtonWidth = 15;
 
 QStyle *styleOf(const QStyleOptionViewItem &option) {
   return option.widget ? option.widget->style() : QApplication::style();
-}
-
-bool isNumberType(const QVariant &v) {
-  switch (v.typeId()) {
-  case QMetaType::Int:
-  case QMetaType::UInt:
-  case QMetaType::LongLong:
-  case QMetaType::ULongLong:
-  case QMetaType::Double:
-  case QMetaType::Float:
-    return true;
-  default:
-    return false;
-  }
 }
 
 QDate dateOf(const QVariant &v) {

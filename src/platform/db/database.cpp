@@ -40,37 +40,6 @@ bool isBusy(int rc) {
 
 } // namespace
 
-QString describe(OpenFailure failure) {
-  switch (failure) {
-  case OpenFailure::None:
-    return {};
-  case OpenFailure::NotFound:
-    return QStringLiteral("文件不存在。");
-  case OpenFailure::NotReadable:
-    return QStringLiteral("文件无法读取，请检查文件的访问权限。");
-  case OpenFailure::NotSqlite:
-    return QStringLiteral("文件格式不正确或文件已损坏。");
-  case OpenFailure::NotOurs:
-    return QStringLiteral("这不是本系统的数据文件。");
-  case OpenFailure::WrongPassword:
-    return QStringLiteral("数据库密码不正确，无法打开此文件。");
-  case OpenFailure::Locked:
-    return QStringLiteral("文件正被其他程序使用，请稍后再试。");
-  case OpenFailure::Exists:
-    return QStringLiteral("文件已存在。");
-  case OpenFailure::Damaged:
-    return QStringLiteral("文件已损坏，无法读取其中的数据。请用备份恢复。");
-  case OpenFailure::FolderNotWritable:
-    return QStringLiteral(
-        "文件所在的文件夹不允许写入：打开数据文件时须在同一文件夹中建立临时文件，请检查文件夹的访问权限。");
-  case OpenFailure::UnsafeHash:
-    return QStringLiteral("文件中的密码参数超出本系统允许的范围，文件可能已被改动，拒绝打开。");
-  case OpenFailure::Other:
-    return QStringLiteral("无法打开文件。");
-  }
-  return {};
-}
-
 int Rows::column(const QString &name) const {
   for (int i = 0; i < columns.size(); ++i)
     if (columns.at(i).compare(name, Qt::CaseInsensitive) == 0)
@@ -296,13 +265,6 @@ bool Database::finishPasswordCheck() {
 bool Database::isReadOnly() const {
   return d->handle && d->readOnly;
 }
-QString Database::movedMessage(const QString &path) {
-  const bool accountSet = path.endsWith(QStringLiteral(".P17"), Qt::CaseInsensitive);
-  return QStringLiteral("%1“%2”已被移走、改名、删除或被另一个文件替换，修改没有保存。"
-                        "请关闭它，再从它现在的位置打开。")
-      .arg(accountSet ? QStringLiteral("账套文件") : QStringLiteral("数据文件"),
-           QDir::toNativeSeparators(path));
-}
 bool Database::hasMoved() const {
   return d->handle && Impl::fileHasMoved(d->handle);
 }
@@ -352,7 +314,7 @@ QString Database::handleError() const {
   case SQLITE_READONLY:
     if (rc == SQLITE_READONLY_DBMOVED)
       return d->movedMessage();
-    if (sqlite3_system_errno(d->handle) != EROFS)
+    if (rc == SQLITE_READONLY && sqlite3_system_errno(d->handle) != EROFS)
       return QStringLiteral("数据文件是只读的，修改无法保存。");
     break;
   default:
@@ -389,6 +351,15 @@ bool Database::fail(OpenFailure failure, const QString &detail) {
   d->error = describe(failure);
   if (!detail.isEmpty() && failure == OpenFailure::Other)
     d->error += QLatin1Char(' ') + detail;
+  return false;
+}
+
+bool Database::writableFileSystem(const QString &path) {
+  const FileSystem fs = fileSystemOf(path);
+  if (fs.use != FileSystemUse::Refused)
+    return true;
+  fail(OpenFailure::FileSystemRefused);
+  d->error = refusedFileSystemMessage(fs, path);
   return false;
 }
 
@@ -441,6 +412,13 @@ bool Database::failRead(int rc, OpenFailure otherwise) {
     return fail(OpenFailure::NotReadable);
   if (primary == SQLITE_INTERRUPT)
     return fail(OpenFailure::Other, handleError());
+  // A disk or a journal beside the file that failed: the cause, not SQLite's English.
+  if (const QString why = sqliteWriteErrorText(rc, sqlite3_system_errno(d->handle), d->path);
+      !why.isEmpty()) {
+    fail(OpenFailure::Other);
+    d->error = QStringLiteral("无法打开文件：%1。").arg(why);
+    return false;
+  }
   return fail(otherwise, sqliteError(d->handle));
 }
 
@@ -459,6 +437,8 @@ bool Database::openFile(const QString &path, const QString &password, int busyTi
   // SQLite keeps its WAL and shared-memory files beside the file.
   if (!readOnly && !QFileInfo(info.absolutePath()).isWritable())
     return fail(OpenFailure::FolderNotWritable);
+  if (!readOnly && !writableFileSystem(path))
+    return false;
   if (!connect(path, busyTimeoutMs, readOnly))
     return false;
 
@@ -509,12 +489,26 @@ bool Database::finishOpen() {
   // space of the file.
   QList<const char *> pragmas{"PRAGMA foreign_keys = ON", "PRAGMA trusted_schema = OFF",
                               "PRAGMA secure_delete = ON"};
-  if (!d->readOnly)
-    pragmas << journalModePragma(journalModeFor(d->path));
   for (const char *pragma : pragmas) {
     const int rc = sqlite3_exec(d->handle, pragma, nullptr, nullptr, nullptr);
     if (rc != SQLITE_OK)
       return failRead(rc, OpenFailure::Other);
+  }
+  // A set an older version left in WAL is turned to the rollback journal
+  // here; SQLite does that only once no other connection has the file open
+  // (an idle one in WAL still holds it), so a copy still using the WAL
+  // makes this open wait and then fail as a busy file.
+  if (!d->readOnly) {
+    sqlite3_stmt *stmt = nullptr;
+    int rc = sqlite3_prepare_v2(d->handle, kJournalModePragma, -1, &stmt, nullptr);
+    QByteArray mode;
+    if (rc == SQLITE_OK && (rc = sqlite3_step(stmt)) == SQLITE_ROW)
+      mode = reinterpret_cast<const char *>(sqlite3_column_text(stmt, 0));
+    sqlite3_finalize(stmt);
+    if (rc != SQLITE_ROW)
+      return failRead(rc, OpenFailure::Other);
+    if (mode != "delete")
+      return fail(OpenFailure::Locked);
   }
   d->failure = OpenFailure::None;
   d->error.clear();
@@ -525,6 +519,8 @@ bool Database::create(const QString &path, const QString &password) {
   close();
   if (QFileInfo::exists(path))
     return fail(OpenFailure::Exists);
+  if (!writableFileSystem(path))
+    return false;
   if (!connect(path, kDefaultBusyTimeoutMs))
     return false;
   const QString sql = QStringLiteral("PRAGMA application_id = %1;"
@@ -535,7 +531,7 @@ bool Database::create(const QString &path, const QString &password) {
                                      "CREATE TABLE %2 (key TEXT PRIMARY KEY, value TEXT);")
                           .arg(kApplicationId)
                           .arg(QLatin1String(kMetaTable))
-                          .arg(QLatin1String(journalModePragma(journalModeFor(path))));
+                          .arg(QLatin1String(kJournalModePragma));
   if (!exec(sql) || !exec(QStringLiteral("INSERT INTO tq_meta (key, value) VALUES ('password', ?)"),
                           {hashPassword(password)})) {
     const QString why = d->error;

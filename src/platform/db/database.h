@@ -28,6 +28,7 @@ enum class OpenFailure {
   Damaged,           // our file, but pages of it are damaged
   FolderNotWritable, // the folder refuses the files SQLite keeps beside it
   UnsafeHash,        // its password hash asks for a cost beyond our own
+  FileSystemRefused, // on a file system whose locks may not reach every copy
   Other,
 };
 
@@ -50,7 +51,9 @@ struct Rows {
 
 // One connection to an account set or a template file (a SQLite file with
 // our marker and the hash of its database password). Owned by whoever
-// opened it; foreign keys on, WAL journal, a busy timeout.
+// opened it; foreign keys on, a rollback journal, a busy timeout. A file on
+// a file system that may not pass locks on to every copy (FUSE, unknown
+// ones) is not written: open() and create() refuse it, openReadOnly() reads.
 //
 // Other programs (the sqlite3 shell, this program on another desktop) may
 // use the same file at the same time: SQLite's locks keep them apart, and a
@@ -148,6 +151,8 @@ private:
   bool failRead(int rc, OpenFailure otherwise);
   bool finishOpen();
   bool connect(const QString &path, int busyTimeoutMs, bool readOnly = false);
+  // False, the open failed with a message, on a file system not written.
+  bool writableFileSystem(const QString &path);
   bool fail(OpenFailure failure, const QString &detail = {});
 
   friend class LongRead;

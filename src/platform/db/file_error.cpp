@@ -78,6 +78,26 @@ QString fileErrorText(int err, const QString &path) {
 }
 
 QString sqliteWriteErrorText(int sqliteCode, int err, const QString &path) {
+  const QString where = QDir::toNativeSeparators(path);
+  switch (sqliteCode) {
+  case SQLITE_READONLY_CANTINIT:
+  case SQLITE_READONLY_RECOVERY:
+  case SQLITE_READONLY_CANTLOCK:
+    return QStringLiteral("“%1”旁 SQLite 的日志文件（-wal、-shm）是只读的，请检查它们的访问权限").arg(where);
+  case SQLITE_READONLY_DIRECTORY:
+    return QStringLiteral("“%1”所在的文件夹不允许写入，SQLite 无法在那里建立日志文件").arg(where);
+  case SQLITE_READONLY_ROLLBACK:
+    return QStringLiteral("“%1”上次保存到一半（旁边留有日志文件），须先在能写入的地方打开一次，才能恢复完整")
+        .arg(where);
+  case SQLITE_IOERR_DELETE_NOENT:
+    return QStringLiteral("保存时“%1”旁 SQLite 的日志文件被别的程序删除了，请检查这次保存的内容").arg(where);
+  default:
+    break;
+  }
+  // A journal beside the file that is taken away or changed while SQLite
+  // uses it makes its reads and writes fail this way.
+  if ((sqliteCode & 0xff) == SQLITE_IOERR && (err == EINVAL || err == ENOENT || err == ESTALE))
+    return QStringLiteral("“%1”旁 SQLite 的日志文件（-journal、-wal、-shm）在使用中被删除或改动").arg(where);
   switch (sqliteCode & 0xff) {
   case SQLITE_FULL:
     return fileErrorText(err == EDQUOT || err == EFBIG ? err : ENOSPC, path);

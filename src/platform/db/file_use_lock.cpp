@@ -3,6 +3,7 @@
 #include "platform/db/database.h"
 #include "platform/db/file_error.h"
 #include "platform/db/held_files.h"
+#include "platform/db/journal_mode.h"
 
 #include <QDir>
 #include <QFile>
@@ -87,6 +88,20 @@ int othersIn(int fd, off_t start, off_t length) {
   return fl.l_type == F_UNLCK ? 0 : 1;
 }
 
+// In the folder: one range per name the folder holds, one byte in it per
+// file (by its inode number) used under that name. SQLite keeps a file's
+// journal beside its name, so a copy may use a name only while no running
+// copy uses another file under it.
+constexpr off_t kFolderNameSpan = off_t(1) << 32;
+constexpr off_t kFolderNames = off_t(1) << 20;
+
+off_t folderRange(const QString &name) {
+  quint64 h = 14695981039346656037ULL; // FNV-1a
+  for (const char c : QFile::encodeName(name))
+    h = (h ^ quint8(c)) * 1099511628211ULL;
+  return kBase + off_t(h % quint64(kFolderNames)) * kFolderNameSpan;
+}
+
 } // namespace
 
 QString FileUseLock::cannotLockMessage(const QString &file, int err) {
@@ -130,6 +145,21 @@ QString FileUseLock::otherNameMessage() {
       "不能打开。请在那里关闭此账套，或用与它相同的名字打开。");
 }
 
+QString FileUseLock::otherFileMessage() {
+  return QStringLiteral(
+      "另一个运行中的程序仍在使用原来在这个名字下的账套文件（此文件是后来移到或复制到这里的）。"
+      "两个文件共用一个名字会让一个用上另一个的日志而损坏，不能打开。请先在那里关闭账套后再试。");
+}
+
+QString FileUseLock::walOfAnotherMessage(const QString &file) {
+  const QString wal = QDir::toNativeSeparators(file + QStringLiteral("-wal"));
+  return QStringLiteral(
+             "账套文件旁有 WAL 日志“%1”，而此文件是以回滚日志方式保存的，这个日志多半是原来在这个名字下的"
+             "另一个文件留下的；打开时 SQLite 会把它写进此文件而可能损坏它，因此不能打开。"
+             "请确认它不属于此文件后，把“%1”和同名的 -shm 文件移到别处再打开。")
+      .arg(wal);
+}
+
 QString FileUseLock::replacingMessage() {
   return QStringLiteral("账套文件正在被另一个运行中的程序恢复或替换，请稍后再试。");
 }
@@ -144,13 +174,14 @@ FileUseLock::~FileUseLock() {
 }
 
 FileUseLock::FileUseLock(FileUseLock &&other) noexcept
-    : fd_(std::exchange(other.fd_, -1)), absent_(std::exchange(other.absent_, false)),
-      error_(std::move(other.error_)) {}
+    : fd_(std::exchange(other.fd_, -1)), folderFd_(std::exchange(other.folderFd_, -1)),
+      absent_(std::exchange(other.absent_, false)), error_(std::move(other.error_)) {}
 
 FileUseLock &FileUseLock::operator=(FileUseLock &&other) noexcept {
   if (this != &other) {
     unlock();
     fd_ = std::exchange(other.fd_, -1);
+    folderFd_ = std::exchange(other.folderFd_, -1);
     absent_ = std::exchange(other.absent_, false);
     error_ = std::move(other.error_);
   }
@@ -179,6 +210,10 @@ bool FileUseLock::lock(const QString &path, Mode mode) {
   unlock();
   error_.clear();
   const QString file = realPath(path);
+  // Where locks may hold on one mount only, two copies could each think
+  // themselves alone.
+  if (const FileSystem fs = fileSystemOf(file); fs.use == FileSystemUse::Refused)
+    return refuse(refusedFileSystemMessage(fs, file));
   // Read-only suffices for every lock taken here, so whoever may read the
   // file may claim it; non-blocking, so that a pipe in its place cannot
   // hang the open; no link is followed, since realPath() followed them.
@@ -236,22 +271,111 @@ bool FileUseLock::lockShared(int fd, const QString &file) {
     return refuse(replacingMessage());
   if (before || after)
     return refuse(otherNameMessage());
-  return true;
+  return claimName(file);
 }
 
-bool FileUseLock::lockExclusive(int fd, const QString &file) {
+bool FileUseLock::claimName(const QString &file) {
+  struct stat st {};
+  if (::fstat(fd_, &st) != 0)
+    return refuse(cannotLockMessage(file, errno));
+  const QString folder = QFileInfo(file).absolutePath();
+  // No SQLite file: closing this descriptor drops no lock SQLite holds.
+  folderFd_ = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (folderFd_ < 0)
+    return refuse(cannotLockMessage(folder, errno));
+  const off_t range = folderRange(QFileInfo(file).fileName());
+  const off_t own = range + off_t(quint64(st.st_ino) % quint64(kFolderNameSpan));
+  if (const int err = setLock(folderFd_, F_RDLCK, own, 1); err != 0)
+    return refuse(cannotLockMessage(folder, err));
+  const int before = othersIn(folderFd_, range, own - range);
+  const int after = othersIn(folderFd_, own + 1, range + kFolderNameSpan - own - 1);
+  for (const int r : {before, after})
+    if (r < 0)
+      return refuse(cannotLockMessage(folder, -r));
+  if (before || after)
+    return refuse(otherFileMessage());
+  if (!noOtherFilesWal(file))
+    return refuse(otherFileMessage());
+  return noWalLeftByAnother(file) || refuse(walOfAnotherMessage(file));
+}
+
+bool FileUseLock::noWalLeftByAnother(const QString &file) const {
+  // A file last written with the rollback journal (bytes 18 and 19 of its
+  // header are 1) has no WAL of its own: one beside its name was left by
+  // another file that had the name, and SQLite would replay it into this one.
+  const QFileInfo wal(file + QStringLiteral("-wal"));
+  if (!wal.exists() || wal.size() == 0)
+    return true;
+  unsigned char head[20] = {};
+  return ::pread(fd_, head, sizeof head, 0) != ssize_t(sizeof head) || head[18] != 1;
+}
+
+bool FileUseLock::noOtherFilesWal(const QString &file) const {
+  // A program still using another file that had this name in WAL (an older
+  // version of this one, say) holds SQLite's lock on that file's -shm, and
+  // a shared lock on its own file, which is not this one: SQLite would take
+  // that WAL for this file's. A -shm this process holds is never opened
+  // here (closing it would drop SQLite's locks on it).
+  const QString shm = file + QStringLiteral("-shm");
+  if (!QFileInfo::exists(shm) || HeldFiles::isHeld(shm))
+    return true;
+  const int fd =
+      ::open(QFile::encodeName(shm).constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY);
+  if (fd < 0)
+    return true;
+  // SQLite's "a connection uses this index" byte of the -shm, and the bytes
+  // of its rollback locks in the file.
+  const int walUsers = othersIn(fd, 128, 1);
+  ::close(fd);
+  const int fileUsers = othersIn(fd_, 0x40000000, 512);
+  return !(walUsers > 0 && fileUsers == 0);
+}
+
+FileUseLock::Step &FileUseLock::betweenClaimAndLook() {
+  static Step step;
+  return step;
+}
+
+QString FileUseLock::claimReplacing(int fd, const QString &file) {
+  // Claimed before looking: an opener claims its use before looking for
+  // replacers, so that of two who meet at least one sees the other.
   if (const int err = setLock(fd, F_RDLCK, kReplaceByte, 1); err != 0)
-    return refuse(cannotLockMessage(file, err));
+    return cannotLockMessage(file, err);
+  if (betweenClaimAndLook())
+    betweenClaimAndLook()();
   const int using_ = othersIn(fd, kUseByte, 1);
   const int replacing = othersIn(fd, kReplaceByte, 1);
   for (const int r : {using_, replacing})
     if (r < 0)
-      return refuse(cannotLockMessage(file, -r));
+      return cannotLockMessage(file, -r);
   if (using_)
-    return refuse(inUseMessage());
+    return inUseMessage();
   if (replacing)
-    return refuse(replacingMessage());
-  return true;
+    return replacingMessage();
+  return {};
+}
+
+bool FileUseLock::lockExclusive(int fd, const QString &file) {
+  const QString why = claimReplacing(fd, file);
+  return why.isEmpty() || refuse(why);
+}
+
+bool FileUseLock::claimWhole(const QString &path) {
+  error_.clear();
+  if (fd_ < 0 || !guards(path)) {
+    error_ = Database::movedMessage(path);
+    return false;
+  }
+  error_ = claimReplacing(fd_, realPath(path));
+  if (error_.isEmpty())
+    return true;
+  releaseWhole();
+  return false;
+}
+
+void FileUseLock::releaseWhole() {
+  if (fd_ >= 0)
+    setLock(fd_, F_UNLCK, kReplaceByte, 1);
 }
 
 bool FileUseLock::guards(const QString &path) const {
@@ -264,6 +388,10 @@ bool FileUseLock::guards(const QString &path) const {
 }
 
 void FileUseLock::unlock() {
+  if (folderFd_ >= 0) {
+    ::close(folderFd_);
+    folderFd_ = -1;
+  }
   if (fd_ >= 0) {
     // Only this open file's own locks go; the descriptor itself is closed
     // once no SQLite connection of this process has the file open.

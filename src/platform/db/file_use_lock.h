@@ -27,10 +27,17 @@ namespace tq::db {
 // closing any descriptor of a file drops every POSIX lock the process
 // holds on it, SQLite's among them.
 //
+// A file on a file system whose locks may hold on one mount only (FUSE,
+// unknown ones) is refused, so that the claim engages wherever a file is
+// written.
+//
 // A file with more than one hard link, or one used by another copy
 // through another folder entry (a bind mount of the file), is refused:
 // SQLite keeps its journal beside the name a file was opened by, so two
-// names of one file in use at once would damage it.
+// names of one file in use at once would damage it. For the same reason a
+// copy holding a file also claims its name, in a lock on the folder tagged
+// with the file: another file moved or copied onto that name is not opened
+// while the first is still used by a running copy.
 class FileUseLock {
 public:
   enum Mode { Shared, Exclusive };
@@ -55,7 +62,14 @@ public:
   // Whether `path` still names the file this lock is on (for an exclusive
   // lock taken where no file was: that there is still none).
   bool guards(const QString &path) const;
-  // Why the last lock() failed, in words the user reads.
+  // For a shared lock: claims the file also for rewriting it whole (a
+  // compaction), as an exclusive lock does. False, with error() saying why,
+  // while another running copy has it open or replaces it, or when `path`
+  // no longer names the file. Held until releaseWhole() or unlock().
+  bool claimWhole(const QString &path);
+  void releaseWhole();
+
+  // Why the last lock() or claimWhole() failed, in words the user reads.
   QString error() const { return error_; }
 
   // Why a shared lock was refused: the file is being replaced.
@@ -66,18 +80,37 @@ public:
   static QString hardLinksMessage();
   // Why a file another copy uses under another name is not opened.
   static QString otherNameMessage();
+  // Why a file put at the name of a file another copy still uses is not
+  // opened: SQLite would take that file's journal for its own.
+  static QString otherFileMessage();
+  // Why a file is not opened beside a WAL another file left at its name.
+  static QString walOfAnotherMessage(const QString &file);
   // Why the lock could not be taken at all (errno `err` on `file`).
   static QString cannotLockMessage(const QString &file, int err);
 
   // The file `path` names, links followed, also when it is not there yet.
   static QString realPath(const QString &path);
 
+  // Run, when set, after a replacer has claimed the file and before it
+  // looks for holders (tests meet the two steps there).
+  using Step = void (*)();
+  static Step &betweenClaimAndLook();
+
 private:
   bool refuse(const QString &why);
+  // Claims the replacing byte, then looks for others; why not, or empty.
+  QString claimReplacing(int fd, const QString &file);
   bool lockShared(int fd, const QString &file);
   bool lockExclusive(int fd, const QString &file);
+  // Claims the name the file is used by, in its folder, for this file.
+  bool claimName(const QString &file);
+  // False when a program uses a WAL beside the name for another file.
+  bool noOtherFilesWal(const QString &file) const;
+  // False when a WAL another file left lies beside the name.
+  bool noWalLeftByAnother(const QString &file) const;
 
   int fd_ = -1;
+  int folderFd_ = -1;
   bool absent_ = false;
   QString error_;
 };

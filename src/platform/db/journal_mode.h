@@ -4,18 +4,35 @@
 
 namespace tq::db {
 
-// SQLite's write-ahead log keeps its index in shared memory, which works
-// only for processes on one host: two desktops using one account set on a
-// network share would each see their own index and corrupt the file. Such
-// files use the rollback journal; local disks keep the WAL.
-enum class JournalMode { Wal, Rollback };
+// Every account set and template file keeps a rollback journal. SQLite's
+// write-ahead log keeps its index in memory shared by the processes of one
+// host; a set on a local disk may still be reached by another machine
+// through an NFS or SMB export of its folder, whose copy would keep an index
+// of its own and lose saves. The journal is therefore a property of the set,
+// the same for every copy wherever it opens the file.
+inline constexpr const char *kJournalModePragma = "PRAGMA journal_mode = DELETE";
 
-// The mode for a file system, told by statfs's f_type.
-JournalMode journalModeForFileSystem(unsigned long fileSystemType);
-// The mode for the file at path (its folder when the file is not there yet);
-// a file system that cannot be asked keeps the WAL.
-JournalMode journalModeFor(const QString &path);
-// The PRAGMA that sets the mode.
-const char *journalModePragma(JournalMode mode);
+// What the program does with a file, told by the file system it lies on.
+enum class FileSystemUse {
+  Local,   // a disk of this machine: written
+  Network, // NFS or SMB through the system's own client, which pass
+           // byte-range locks on to the server: written
+  Refused, // FUSE (sshfs, bindfs, …) or unknown: its locks may hold on one
+           // mount only, so two copies could both write; not written
+};
+
+struct FileSystem {
+  unsigned long type = 0; // statfs's f_type; 0 when it could not be asked
+  QString name;           // "ext4", "nfs", "fuse", or the number in hex
+  FileSystemUse use = FileSystemUse::Refused;
+};
+
+// The file system of a statfs f_type.
+FileSystem fileSystemOfType(unsigned long type);
+// The file system `path` lies on (its folder's when the file is not there
+// yet); one that cannot be asked is refused.
+FileSystem fileSystemOf(const QString &path);
+// Why the file at `path` is not written, for a file system that is refused.
+QString refusedFileSystemMessage(const FileSystem &fs, const QString &path);
 
 } // namespace tq::db

@@ -17,8 +17,52 @@ QString kindName(SchemaObject::Kind kind) {
     return QStringLiteral("视图");
   case SchemaObject::Kind::VirtualTable:
     return QStringLiteral("虚拟表");
+  case SchemaObject::Kind::ConflictTable:
+    return QStringLiteral("自带冲突处理子句的表");
   }
   return {};
+}
+
+// Whether a table's definition says ON CONFLICT anywhere outside its
+// quoted names, texts and comments.
+bool carriesConflictClause(const QString &sql) {
+  QString previous;
+  qsizetype at = 0;
+  while (at < sql.size()) {
+    const QChar c = sql[at];
+    if (c == QLatin1Char('\'') || c == QLatin1Char('"') || c == QLatin1Char('`') || c == QLatin1Char('[')) {
+      // A quoted text or name; a doubled quote stands for itself.
+      const QChar close = c == QLatin1Char('[') ? QLatin1Char(']') : c;
+      for (++at; at < sql.size(); ++at)
+        if (sql[at] == close) {
+          if (close != QLatin1Char(']') && at + 1 < sql.size() && sql[at + 1] == close)
+            ++at;
+          else
+            break;
+        }
+      ++at;
+      previous.clear();
+    } else if (sql.mid(at, 2) == QLatin1String("--")) {
+      at = sql.indexOf(QLatin1Char('\n'), at);
+      at = at < 0 ? sql.size() : at;
+    } else if (sql.mid(at, 2) == QLatin1String("/*")) {
+      at = sql.indexOf(QLatin1String("*/"), at + 2);
+      at = at < 0 ? sql.size() : at + 2;
+    } else if (c.isLetterOrNumber() || c == QLatin1Char('_')) {
+      const qsizetype start = at;
+      while (at < sql.size() && (sql[at].isLetterOrNumber() || sql[at] == QLatin1Char('_')))
+        ++at;
+      const QString word = sql.mid(start, at - start).toUpper();
+      if (previous == QLatin1String("ON") && word == QLatin1String("CONFLICT"))
+        return true;
+      previous = word;
+    } else {
+      if (!c.isSpace())
+        previous.clear();
+      ++at;
+    }
+  }
+  return false;
 }
 
 // The kind of object a statement of the schema makes, read as SQLite reads
@@ -59,6 +103,8 @@ std::optional<SchemaObject::Kind> madeKind(const QString &sql) {
     return SchemaObject::Kind::View;
   if (w == QLatin1String("VIRTUAL"))
     return SchemaObject::Kind::VirtualTable;
+  if (w == QLatin1String("TABLE") && carriesConflictClause(sql.mid(at)))
+    return SchemaObject::Kind::ConflictTable;
   return std::nullopt; // a table or an index
 }
 

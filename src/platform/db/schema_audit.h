@@ -19,10 +19,13 @@ namespace tq::db {
 // The program makes no triggers, views or virtual tables: each of them runs
 // SQL the file brings along on reads or saves of the program's own tables
 // (a trigger may undo every save that is told done), so a file carrying
-// one is refused, naming it.
+// one is refused, naming it. So is a table whose columns or constraints
+// carry a conflict clause of their own (NOT NULL ON CONFLICT IGNORE, UNIQUE
+// ON CONFLICT REPLACE): the program's saves would be dropped or would
+// delete other rows while they are told done.
 
 struct SchemaObject {
-  enum class Kind { Trigger, View, VirtualTable };
+  enum class Kind { Trigger, View, VirtualTable, ConflictTable };
   Kind kind;
   QString name;
   bool operator==(const SchemaObject &) const = default;
@@ -32,7 +35,8 @@ struct SchemaObject {
 // when it failed (the caller's connection keeps the reason).
 using AuditQuery = std::function<std::optional<Rows>(const QString &sql)>;
 
-// The file's triggers, views and virtual tables, in the schema's order;
+// The file's triggers, views, virtual tables and tables with conflict
+// clauses, in the schema's order;
 // nullopt when its schema cannot be read.
 std::optional<QList<SchemaObject>> foreignSchemaObjects(const AuditQuery &query);
 std::optional<QList<SchemaObject>> foreignSchemaObjects(Database &db);

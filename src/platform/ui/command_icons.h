@@ -37,6 +37,7 @@ inline constexpr CommandIconName kCommandIcons[] = {
     {u"退出", "application-exit"},
     {u"新增", "list-add"},
     {u"删除", "edit-delete"},
+    {u"修改", "document-edit"},
     {u"页面设置", "document-properties"},
     {u"最前", "go-first"},
     {u"上一", "go-previous"},

@@ -78,4 +78,18 @@ std::optional<double> numericValue(QStringView text) {
   return d;
 }
 
+bool isNumberType(const QVariant &v) {
+  switch (v.typeId()) {
+  case QMetaType::Int:
+  case QMetaType::LongLong:
+  case QMetaType::UInt:
+  case QMetaType::ULongLong:
+  case QMetaType::Double:
+  case QMetaType::Float:
+    return true;
+  default:
+    return false;
+  }
+}
+
 } // namespace tq

@@ -2,6 +2,7 @@
 
 #include <QString>
 #include <QStringView>
+#include <QVariant>
 #include <optional>
 
 namespace tq {
@@ -15,5 +16,8 @@ bool isNumericText(QStringView text);
 
 // The number of a numeric text, or nullopt.
 std::optional<double> numericValue(QStringView text);
+
+// Whether a value holds a number (whole or not, of any width), not a text.
+bool isNumberType(const QVariant &v);
 
 } // namespace tq

@@ -345,9 +345,15 @@ std::optional<QImage> decode(QByteArrayView bytes, qint64 maxPixels, QSize room)
         return std::nullopt;
       for (quint32 i = 0; i < length; i += 3)
         palette << qRgb(uchar(body[i]), uchar(body[i + 1]), uchar(body[i + 2]));
+      // As libpng, a palette picture keeps the colours its depth can name.
+      if (h.colourType == 3 && palette.size() > (1 << h.depth))
+        palette.resize(1 << h.depth);
     } else if (type == "tRNS") {
-      // A colour key of grey or RGB pictures is left to Qt's reader.
-      if (h.colourType != 3 || inData || palette.isEmpty())
+      // A colour key of grey or RGB pictures is left to Qt's reader, and so
+      // are alphas it would set aside (libpng keeps the first of several,
+      // and drops an empty one or one longer than the palette).
+      if (h.colourType != 3 || inData || palette.isEmpty() || !alphas.isNull() || length == 0 ||
+          length > quint32(palette.size()))
         return std::nullopt;
       alphas = QByteArray(body, qsizetype(length));
     } else if (type == "IDAT") {

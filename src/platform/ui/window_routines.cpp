@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QFileInfo>
 #include <QIcon>
+#include <QImageReader>
 #include <QKeyEvent>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -15,10 +16,16 @@
 
 namespace tq {
 
+QPixmap readPictureAs(const QString &path, const char *format) {
+  QImageReader reader(path, format);
+  reader.setAutoDetectImageFormat(false);
+  return QPixmap::fromImage(reader.read());
+}
+
 QIcon programIcon() {
   QIcon icon;
-  const QPixmap small(ProgramFolder::resolve(QStringLiteral("Bin\\MyIcon.ico")));
-  const QPixmap large(ProgramFolder::resolve(QStringLiteral("Bin\\MyIcon.png")));
+  const QPixmap small = readPictureAs(ProgramFolder::resolve(QStringLiteral("Bin\\MyIcon.ico")), "ico");
+  const QPixmap large = readPictureAs(ProgramFolder::resolve(QStringLiteral("Bin\\MyIcon.png")), "png");
   if (!small.isNull())
     icon.addPixmap(small);
   // Desktops pick the size nearest to what they draw; scaled once here, the

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QIcon>
+#include <QPixmap>
 
 class QWidget;
 
@@ -10,6 +11,11 @@ namespace tq {
 // bars, switchers): Bin/MyIcon.ico and the large Bin/MyIcon.png of the
 // program folder. Null when neither file can be read.
 QIcon programIcon();
+
+// The picture in a file of the format given, read in that format alone:
+// left to guess, Qt loads every image plugin it has, and their libraries,
+// to ask each whether it reads the file. Null when it cannot be read.
+QPixmap readPictureAs(const QString &path, const char *format);
 
 // Gives a window the program icon. A missing or unreadable icon file leaves
 // the window's icon as it was.

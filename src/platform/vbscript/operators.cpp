@@ -67,6 +67,11 @@ Value fitDouble(double d, Rank rank) {
   }
 }
 
+// +, - or * (any other operator multiplies) in the type the ranks chose.
+template <typename T> T addSubMul(BinOp op, T x, T y) {
+  return op == BinOp::Add ? x + y : op == BinOp::Sub ? x - y : x * y;
+}
+
 Value arith(BinOp op, const Value &a, const Value &b) {
   Rank rank = std::max(rankOf(a), rankOf(b));
   if (rank == RDate) {
@@ -76,41 +81,13 @@ Value arith(BinOp op, const Value &a, const Value &b) {
       rank = RDouble;
   }
   if (rank <= RLong) {
-    const qint64 x = a.toLong();
-    const qint64 y = b.toLong();
-    qint64 r = 0;
-    switch (op) {
-    case BinOp::Add:
-      r = x + y;
-      break;
-    case BinOp::Sub:
-      r = x - y;
-      break;
-    default:
-      r = x * y;
-      break;
-    }
-    return fitInteger(r, rank);
+    return fitInteger(addSubMul(op, a.toLong(), b.toLong()), rank);
   }
   if (rank == RCurrency && a.type() == Value::Currency && b.type() == Value::Currency && op != BinOp::Mul) {
     const qint64 r = op == BinOp::Add ? a.rawCurrency() + b.rawCurrency() : a.rawCurrency() - b.rawCurrency();
     return Value::currency(r);
   }
-  const double x = a.toDouble();
-  const double y = b.toDouble();
-  double r = 0;
-  switch (op) {
-  case BinOp::Add:
-    r = x + y;
-    break;
-  case BinOp::Sub:
-    r = x - y;
-    break;
-  default:
-    r = x * y;
-    break;
-  }
-  return fitDouble(r, rank);
+  return fitDouble(addSubMul(op, a.toDouble(), b.toDouble()), rank);
 }
 
 // Operand of a logical operator: -1 (True) or a number; Null stays Null.

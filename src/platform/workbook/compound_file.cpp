@@ -27,7 +27,7 @@ constexpr int HeaderSize = 512;
 constexpr int DirEntrySize = 128;
 
 Error damaged(const QString &why) {
-  return Error{Error::Code::Damaged, QStringLiteral("The workbook file is damaged: %1.").arg(why)};
+  return Error{Error::Code::Damaged, QStringLiteral("文件已损坏：%1。").arg(why)};
 }
 
 quint16 u16(const char *p) {
@@ -45,25 +45,25 @@ public:
 
   Error open() {
     if (fileSize_ < HeaderSize || !read(0, HeaderSize, header_))
-      return Error{Error::Code::NotAWorkbook, QStringLiteral("The file is not an Excel 97-2003 workbook.")};
+      return Error{Error::Code::NotAWorkbook, QStringLiteral("文件不是 Excel 97-2003 工作簿。")};
     const char *h = header_.constData();
     if (std::memcmp(h, "\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8) != 0)
-      return Error{Error::Code::NotAWorkbook, QStringLiteral("The file is not an Excel 97-2003 workbook.")};
+      return Error{Error::Code::NotAWorkbook, QStringLiteral("文件不是 Excel 97-2003 工作簿。")};
     const quint16 major = u16(h + 0x1A);
     const quint16 shift = u16(h + 0x1E);
     if (u16(h + 0x1C) != 0xFFFE || !((major == 3 && shift == 9) || (major == 4 && shift == 12)) ||
         u16(h + 0x20) != 6)
-      return damaged(QStringLiteral("its header is not valid"));
+      return damaged(QStringLiteral("文件头无效"));
     sectorSize_ = 1 << shift;
     // A last sector cut short reads as padded with zeros.
     sectorCount_ = quint32((fileSize_ - HeaderSize + sectorSize_ - 1) / sectorSize_);
     if (major == 4 && fileSize_ < 4096)
-      return damaged(QStringLiteral("it is cut short"));
+      return damaged(QStringLiteral("文件不完整"));
 
     // The FAT: its sector numbers are in the header, then in the DIFAT chain.
     const quint32 fatSectors = u32(h + 0x2C);
     if (fatSectors == 0 || fatSectors > sectorCount_)
-      return damaged(QStringLiteral("its sector table is missing"));
+      return damaged(QStringLiteral("缺少扇区表"));
     std::vector<quint32> fatList;
     for (int i = 0; i < 109 && fatList.size() < fatSectors; ++i)
       fatList.push_back(u32(h + 0x4C + 4 * i));
@@ -71,7 +71,7 @@ public:
     const int perDifat = sectorSize_ / 4 - 1;
     for (quint32 steps = 0; fatList.size() < fatSectors; ++steps) {
       if (difat >= sectorCount_ || steps > sectorCount_)
-        return damaged(QStringLiteral("its sector table is cut short"));
+        return damaged(QStringLiteral("扇区表不完整"));
       QByteArray s;
       if (Error e = sector(difat, s))
         return e;
@@ -82,7 +82,7 @@ public:
     fat_.reserve(fatList.size() * size_t(sectorSize_ / 4));
     for (quint32 f : fatList) {
       if (f >= sectorCount_)
-        return damaged(QStringLiteral("its sector table lies outside the file"));
+        return damaged(QStringLiteral("扇区表在文件之外"));
       QByteArray s;
       if (Error e = sector(f, s))
         return e;
@@ -93,7 +93,7 @@ public:
     if (Error e = bigChain(u32(h + 0x30), directory_))
       return e;
     if (directory_.size() < DirEntrySize || quint8(directory_[0x42]) != 5)
-      return damaged(QStringLiteral("its directory has no root"));
+      return damaged(QStringLiteral("目录没有根"));
     cutoff_ = u32(h + 0x38);
     return {};
   }
@@ -111,7 +111,7 @@ public:
       if (id == NoStream)
         continue;
       if (id >= entries || seen[id])
-        return damaged(QStringLiteral("its directory is tangled"));
+        return damaged(QStringLiteral("目录结构混乱"));
       seen[id] = true;
       const char *e = entry(id);
       stack.push_back(u32(e + 0x44));
@@ -129,7 +129,7 @@ public:
       }
     }
     if (best < 0)
-      return Error{Error::Code::NotAWorkbook, QStringLiteral("The file holds no Excel workbook.")};
+      return Error{Error::Code::NotAWorkbook, QStringLiteral("文件中没有 Excel 工作簿。")};
     if (foundName)
       *foundName = names[best];
 
@@ -137,7 +137,7 @@ public:
     const quint32 start = u32(e + 0x74);
     const quint32 size = u32(e + 0x78); // version 3 files leave the high half undefined
     if (qint64(size) > fileSize_)
-      return damaged(QStringLiteral("its workbook is larger than the file"));
+      return damaged(QStringLiteral("工作簿比文件还大"));
     QByteArray bytes;
     if (size < cutoff_) {
       // The mini stream (streams below the cut-off) and its own table.
@@ -165,7 +165,7 @@ public:
       return e2;
     }
     if (quint32(bytes.size()) < size)
-      return damaged(QStringLiteral("its workbook is cut short"));
+      return damaged(QStringLiteral("工作簿不完整"));
     bytes.truncate(size);
     stream = std::move(bytes);
     return {};
@@ -187,7 +187,7 @@ private:
   }
   Error sector(quint32 n, QByteArray &out) const {
     if (!read(HeaderSize + qint64(n) * sectorSize_, sectorSize_, out))
-      return damaged(QStringLiteral("it cannot be read"));
+      return damaged(QStringLiteral("无法读取"));
     return {};
   }
   const char *entry(quint32 id) const { return directory_.constData() + qsizetype(id) * DirEntrySize; }
@@ -199,7 +199,7 @@ private:
     quint32 n = start;
     for (quint32 steps = 0; n != EndOfChain && qint64(sectors.size()) * unit < qint64(limit); ++steps) {
       if (n >= count || n >= table.size() || steps >= count)
-        return damaged(QStringLiteral("a sector chain leaves the file"));
+        return damaged(QStringLiteral("扇区链超出文件"));
       sectors.push_back(n);
       n = table[n];
     }
@@ -220,7 +220,7 @@ private:
         ++run;
       if (!read(HeaderSize + qint64(sectors[i]) * sectorSize_, qint64(run) * sectorSize_,
                 out.data() + qsizetype(i) * sectorSize_))
-        return damaged(QStringLiteral("it cannot be read"));
+        return damaged(QStringLiteral("无法读取"));
       i += run;
     }
     return {};
@@ -280,12 +280,12 @@ Error CompoundFile::build(const QByteArray &stream, const QString &name, QByteAr
   }
   g_object_unref(memory);
   if (file.isEmpty())
-    return Error{Error::Code::WriteFailed, QStringLiteral("The compound file could not be built.")};
+    return Error{Error::Code::WriteFailed, QStringLiteral("无法生成复合文档。")};
   return {};
 }
 
 Error CompoundFile::build(const QByteArray &stream, const QString &name, int fd) {
-  const Error failed{Error::Code::WriteFailed, QStringLiteral("The compound file could not be built.")};
+  const Error failed{Error::Code::WriteFailed, QStringLiteral("无法生成复合文档。")};
   const int own = ::dup(fd);
   if (own < 0)
     return failed;

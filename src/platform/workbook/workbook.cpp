@@ -84,14 +84,18 @@ QString Cell::displayText() const {
   case Type::Number: {
     if (number_ == 0)
       return QStringLiteral("0"); // also for -0
-    // Whole numbers up to 2^53 in full; others in their shortest exact form,
+    // Whole numbers up to 2^53 in full; others to the 15 significant digits
+    // a spreadsheet shows (100 * 1.13 shows 113, not 112.99999999999999),
     // with an exponent only where a plain form would be very long.
     if (std::fabs(number_) < 9007199254740992.0 && number_ == std::trunc(number_))
       return QString::number(qint64(number_));
-    const double magnitude = std::fabs(number_);
+    const double shown = QString::number(number_, 'g', 15).toDouble();
+    if (shown == std::trunc(shown) && std::fabs(shown) < 1e15)
+      return QString::number(qint64(shown));
+    const double magnitude = std::fabs(shown);
     if (magnitude >= 1e-6 && magnitude < 1e15)
-      return QString::number(number_, 'f', QLocale::FloatingPointShortest);
-    return QString::number(number_, 'g', QLocale::FloatingPointShortest);
+      return QString::number(shown, 'f', QLocale::FloatingPointShortest);
+    return QString::number(shown, 'g', QLocale::FloatingPointShortest);
   }
   case Type::Date:
     if (!date_.isValid())

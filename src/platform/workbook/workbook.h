@@ -49,8 +49,9 @@ public:
   bool hasTime() const { return time_.isValid(); }
 
   // The cell as the spreadsheet grid shows it, which is what the import
-  // copies into fields: numbers in their shortest exact form without
-  // grouping ("12.5", "3", "-0.25"), dates "yyyy-MM-dd", dates with a time
+  // copies into fields: numbers to the 15 significant digits a spreadsheet
+  // shows, without grouping ("12.5", "3", "-0.25", "113" for
+  // 112.99999999999999), dates "yyyy-MM-dd", dates with a time
   // "yyyy-MM-dd hh:mm:ss", times "hh:mm:ss", empty cells "".
   QString displayText() const;
 

@@ -26,27 +26,25 @@ Error openError(int rc, const QString &path) {
   const QString name = QFileInfo(path).fileName();
   switch (rc) {
   case FREEXL_FILE_NOT_FOUND:
-    return fail(Error::Code::FileNotFound,
-                QStringLiteral("The file %1 does not exist or cannot be opened.").arg(name));
+    return fail(Error::Code::FileNotFound, QStringLiteral("文件 %1 不存在或无法打开。").arg(name));
   case FREEXL_INVALID_CFBF_HEADER:
   case FREEXL_CFBF_INVALID_SIGNATURE:
   case FREEXL_BIFF_WORKBOOK_NOT_FOUND:
     return fail(Error::Code::NotAWorkbook,
-                QStringLiteral("%1 is not an Excel 97-2003 workbook (freexl error %2).").arg(name).arg(rc));
+                QStringLiteral("%1 不是 Excel 97-2003 工作簿（freexl 错误 %2）。").arg(name).arg(rc));
   case FREEXL_INSUFFICIENT_MEMORY:
-    return fail(Error::Code::OutOfMemory, QStringLiteral("Not enough memory to read %1.").arg(name));
+    return fail(Error::Code::OutOfMemory, QStringLiteral("内存不足，无法读取 %1。").arg(name));
   case FREEXL_UNSUPPORTED_CHARSET:
-    return fail(Error::Code::Unsupported,
-                QStringLiteral("%1 uses a character set that cannot be read.").arg(name));
+    return fail(Error::Code::Unsupported, QStringLiteral("%1 使用的字符集无法读取。").arg(name));
   default:
     return fail(Error::Code::Damaged,
-                QStringLiteral("%1 is damaged or incomplete (freexl error %2).").arg(name).arg(rc));
+                QStringLiteral("%1 已损坏或不完整（freexl 错误 %2）。").arg(name).arg(rc));
   }
 }
 
 // The checks' errors, with the file's name in front.
 Error named(Error e, const QString &path) {
-  e.message = QFileInfo(path).fileName() + QStringLiteral(": ") + e.message;
+  e.message = QFileInfo(path).fileName() + QStringLiteral("：") + e.message;
   return e;
 }
 
@@ -83,16 +81,14 @@ Cell numberCell(double value, const WorkbookStream::Layout &layout, size_t sheet
 Error readSheet(const void *handle, unsigned short index, WorkbookStream::Layout &layout, Sheet &sheet) {
   if (freexl_select_active_worksheet(handle, index) != FREEXL_OK || index >= layout.sheetNames.size() ||
       index >= layout.texts.size() || index >= layout.numbers.size() || index >= layout.dateCells.size())
-    return fail(Error::Code::Damaged,
-                QStringLiteral("Sheet %1 of the workbook cannot be read.").arg(index + 1));
+    return fail(Error::Code::Damaged, QStringLiteral("无法读取工作簿的第 %1 张工作表。").arg(index + 1));
   sheet.setName(layout.sheetNames[index]);
   unsigned int rows = 0;
   unsigned short columns = 0;
   const std::vector<quint32> &numbers = layout.numbers[index];
   if (freexl_worksheet_dimensions(handle, &rows, &columns) != FREEXL_OK ||
       qint64(rows) * MaxColumns < qint64(numbers.size()))
-    return fail(Error::Code::Damaged,
-                QStringLiteral("Sheet %1 of the workbook cannot be read.").arg(index + 1));
+    return fail(Error::Code::Damaged, QStringLiteral("无法读取工作簿的第 %1 张工作表。").arg(index + 1));
   const std::vector<WorkbookStream::Text> &texts = layout.texts[index];
   // In cell order, so that each row grows at its end.
   size_t number = 0, text = 0;
@@ -110,7 +106,7 @@ Error readSheet(const void *handle, unsigned short index, WorkbookStream::Layout
     ++number;
     if (rc != FREEXL_OK)
       return fail(Error::Code::Damaged,
-                  QStringLiteral("Cell %1 of sheet %2 cannot be read (freexl error %3).")
+                  QStringLiteral("无法读取第 %2 张工作表的单元格 %1（freexl 错误 %3）。")
                       .arg(QStringLiteral("R%1C%2").arg((key >> 8) + 1).arg((key & 0xFF) + 1))
                       .arg(index + 1)
                       .arg(rc));
@@ -136,7 +132,7 @@ Error readSheet(const void *handle, unsigned short index, WorkbookStream::Layout
 Error readAll(const QString &path, Workbook &book) {
   if (!QFileInfo(path).isFile())
     return fail(Error::Code::FileNotFound,
-                QStringLiteral("The file %1 does not exist.").arg(QFileInfo(path).fileName()));
+                QStringLiteral("文件 %1 不存在。").arg(QFileInfo(path).fileName()));
   QByteArray stream;
   QString streamName;
   {
@@ -146,8 +142,7 @@ Error readAll(const QString &path, Workbook &book) {
     // A file past the bound is refused before it is read; one that grows
     // meanwhile is read no further than its size when it was opened.
     if (f.size() > WorkbookReader::MaxFileSize)
-      return fail(Error::Code::TooLarge,
-                  QStringLiteral("The workbook %1 is too large.").arg(QFileInfo(path).fileName()));
+      return fail(Error::Code::TooLarge, QStringLiteral("工作簿 %1 过大。").arg(QFileInfo(path).fileName()));
     // freexl reads what it is given without checking it, so it reads a
     // compound file built here around a stream rebuilt from checked
     // records. Only the workbook's own stream of the file is held.
@@ -164,7 +159,7 @@ Error readAll(const QString &path, Workbook &book) {
   const int fd = memfd_create("tq-workbook", MFD_CLOEXEC);
   if (fd < 0)
     return fail(Error::Code::OutOfMemory,
-                QStringLiteral("Not enough memory to read %1.").arg(QFileInfo(path).fileName()));
+                QStringLiteral("内存不足，无法读取 %1。").arg(QFileInfo(path).fileName()));
   struct FdCloser {
     int fd;
     ~FdCloser() { ::close(fd); }
@@ -172,7 +167,7 @@ Error readAll(const QString &path, Workbook &book) {
   // Built straight into the memory file freexl reads.
   if (CompoundFile::build(clean, streamName, fd))
     return fail(Error::Code::OutOfMemory,
-                QStringLiteral("Not enough memory to read %1.").arg(QFileInfo(path).fileName()));
+                QStringLiteral("内存不足，无法读取 %1。").arg(QFileInfo(path).fileName()));
   clean = QByteArray();
   const void *raw = nullptr;
   const int rc = freexl_open(QByteArray("/proc/self/fd/" + QByteArray::number(fd)).constData(), &raw);
@@ -184,12 +179,11 @@ Error readAll(const QString &path, Workbook &book) {
   // freexl holds every cell once it has opened the file; the file's pages
   // are let go of.
   if (::ftruncate(fd, 0) != 0)
-    return fail(Error::Code::Damaged, QStringLiteral("%1 cannot be read.").arg(QFileInfo(path).fileName()));
+    return fail(Error::Code::Damaged, QStringLiteral("无法读取 %1。").arg(QFileInfo(path).fileName()));
 
   unsigned int info = 0;
   if (freexl_get_info(raw, FREEXL_BIFF_PASSWORD, &info) == FREEXL_OK && info == FREEXL_BIFF_OBFUSCATED)
-    return fail(Error::Code::Encrypted,
-                QStringLiteral("%1 is protected with a password.").arg(QFileInfo(path).fileName()));
+    return fail(Error::Code::Encrypted, QStringLiteral("%1 有密码保护。").arg(QFileInfo(path).fileName()));
   unsigned int sheets = 0;
   if (freexl_get_info(raw, FREEXL_BIFF_SHEET_COUNT, &sheets) != FREEXL_OK)
     return openError(FREEXL_BIFF_WORKBOOK_NOT_FOUND, path);
@@ -210,7 +204,7 @@ WorkbookReader::Result WorkbookReader::read(const QString &path) {
     result.error = readAll(path, result.workbook);
   } catch (const std::bad_alloc &) {
     result.error = fail(Error::Code::OutOfMemory,
-                        QStringLiteral("Not enough memory to read %1.").arg(QFileInfo(path).fileName()));
+                        QStringLiteral("内存不足，无法读取 %1。").arg(QFileInfo(path).fileName()));
   }
   if (result.error)
     result.workbook = Workbook();

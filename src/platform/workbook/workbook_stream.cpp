@@ -40,7 +40,7 @@ enum : quint16 {
 constexpr int MaxRecordData = 8224;
 
 Error damaged(const QString &why) {
-  return Error{Error::Code::Damaged, QStringLiteral("The workbook is damaged: %1.").arg(why)};
+  return Error{Error::Code::Damaged, QStringLiteral("工作簿已损坏：%1。").arg(why)};
 }
 
 quint16 u16(const char *p) {
@@ -126,12 +126,12 @@ void putString(QByteArray &b, const Chars &s, bool biff8, bool shortLength) {
 Error readSharedStrings(const std::vector<QByteArray> &parts, std::vector<QString> &strings,
                         qint64 &characters) {
   if (parts[0].size() < 8)
-    return damaged(QStringLiteral("its shared strings are cut short"));
+    return damaged(QStringLiteral("共享字符串不完整"));
   // The count is the file's word: the strings are taken as they are read,
   // and no workbook of the cells read holds more.
   const quint32 count = u32(parts[0].constData() + 4);
   if (count > quint32(WorkbookStream::MaxCellArea))
-    return Error{Error::Code::TooLarge, QStringLiteral("The workbook holds too many texts.")};
+    return Error{Error::Code::TooLarge, QStringLiteral("工作簿中的文本过多。")};
   size_t part = 0;
   qsizetype at = 8;
   const auto left = [&] { return parts[part].size() - at; };
@@ -145,9 +145,9 @@ Error readSharedStrings(const std::vector<QByteArray> &parts, std::vector<QStrin
   };
   for (quint32 i = 0; i < count; ++i) {
     if (left() == 0 && !next())
-      return damaged(QStringLiteral("its shared strings are cut short"));
+      return damaged(QStringLiteral("共享字符串不完整"));
     if (left() < 3)
-      return damaged(QStringLiteral("a shared string is split in its header"));
+      return damaged(QStringLiteral("共享字符串在其头部断开"));
     const char *p = parts[part].constData() + at;
     qsizetype chars = u16(p);
     const quint8 flags = quint8(p[2]);
@@ -155,13 +155,13 @@ Error readSharedStrings(const std::vector<QByteArray> &parts, std::vector<QStrin
     qsizetype extra = 0;
     if (flags & 0x08) {
       if (left() < 2)
-        return damaged(QStringLiteral("a shared string is split in its header"));
+        return damaged(QStringLiteral("共享字符串在其头部断开"));
       extra += 4 * qsizetype(u16(parts[part].constData() + at));
       at += 2;
     }
     if (flags & 0x04) {
       if (left() < 4)
-        return damaged(QStringLiteral("a shared string is split in its header"));
+        return damaged(QStringLiteral("共享字符串在其头部断开"));
       extra += u32(parts[part].constData() + at);
       at += 4;
     }
@@ -176,9 +176,9 @@ Error readSharedStrings(const std::vector<QByteArray> &parts, std::vector<QStrin
       if (chars == 0)
         break;
       if (left() != 0)
-        return damaged(QStringLiteral("a shared string is split inside a character"));
+        return damaged(QStringLiteral("共享字符串在字符中间断开"));
       if (!next() || left() < 1)
-        return damaged(QStringLiteral("its shared strings are cut short"));
+        return damaged(QStringLiteral("共享字符串不完整"));
       wide = quint8(parts[part][at]) & 0x01;
       at += 1;
     }
@@ -187,11 +187,11 @@ Error readSharedStrings(const std::vector<QByteArray> &parts, std::vector<QStrin
       extra -= take;
       at += take;
       if (extra > 0 && !next())
-        return damaged(QStringLiteral("its shared strings are cut short"));
+        return damaged(QStringLiteral("共享字符串不完整"));
     }
     characters += text.size();
     if (characters > WorkbookStream::MaxTextCharacters)
-      return Error{Error::Code::TooLarge, QStringLiteral("The texts of the workbook are too long.")};
+      return Error{Error::Code::TooLarge, QStringLiteral("工作簿中的文本过长。")};
     strings.push_back(std::move(text));
   }
   return {};
@@ -256,18 +256,17 @@ public:
       return e;
     const Record first = at(0);
     if (first.offset < 0 || first.type != RecBof || first.data.size() < 8)
-      return Error{Error::Code::NotAWorkbook, QStringLiteral("The file holds no Excel workbook.")};
+      return Error{Error::Code::NotAWorkbook, QStringLiteral("文件中没有 Excel 工作簿。")};
     const quint16 version = u16(first.data.constData());
     if (version != 0x0600 && version != 0x0500)
-      return Error{Error::Code::Unsupported,
-                   QStringLiteral("The workbook is in an Excel format older than Excel 5.")};
+      return Error{Error::Code::Unsupported, QStringLiteral("工作簿的格式早于 Excel 5，无法读取。")};
     biff8_ = version == 0x0600;
     if (u16(first.data.constData() + 2) != 0x0005)
-      return damaged(QStringLiteral("it does not start with its globals"));
+      return damaged(QStringLiteral("不是以工作簿全局信息开始"));
     if (Error e = globals(first))
       return e;
     if (sheets_.empty()) // Excel keeps at least one sheet
-      return damaged(QStringLiteral("it holds no sheet"));
+      return damaged(QStringLiteral("没有工作表"));
     if (Error e = findSheets())
       return e;
     // Globals, then the sheets, each one's stream position put into its
@@ -301,14 +300,14 @@ private:
   // read where they lie, so a large workbook is never held twice.
   Error check() const {
     if (stream_.size() > qsizetype(std::numeric_limits<quint32>::max()))
-      return Error{Error::Code::TooLarge, QStringLiteral("The workbook is too large.")};
+      return Error{Error::Code::TooLarge, QStringLiteral("工作簿过大。")};
     qsizetype pos = 0;
     while (stream_.size() - pos >= 4) {
       const quint16 size = u16(stream_.constData() + pos + 2);
       if (size > MaxRecordData)
-        return damaged(QStringLiteral("a record is too long"));
+        return damaged(QStringLiteral("记录过长"));
       if (stream_.size() - pos - 4 < size)
-        return damaged(QStringLiteral("it is cut short"));
+        return damaged(QStringLiteral("文件不完整"));
       pos += 4 + size;
     }
     return {};
@@ -324,6 +323,15 @@ private:
             QByteArray::fromRawData(stream_.constData() + pos + 4, size)};
   }
 
+  // The record's data with that of the CONTINUE records after it: a cell's
+  // long text runs on into them, split anywhere, even inside a character.
+  QByteArray joined(const Record &r) const {
+    QByteArray d = r.data;
+    for (Record k = at(r.next()); k.offset >= 0 && k.type == RecContinue; k = at(k.next()))
+      d += k.data;
+    return d;
+  }
+
   // Each sheet's entry must name where one of the stream's records starts.
   Error findSheets() {
     QSet<qsizetype> wanted;
@@ -332,7 +340,7 @@ private:
     for (Record r = at(0); r.offset >= 0 && !wanted.isEmpty(); r = at(r.next()))
       wanted.remove(r.offset);
     if (!wanted.isEmpty())
-      return damaged(QStringLiteral("a sheet lies outside the file"));
+      return damaged(QStringLiteral("工作表在文件之外"));
     return {};
   }
 
@@ -346,11 +354,11 @@ private:
       case RecEof:
         return endGlobals();
       case RecFilePass:
-        return Error{Error::Code::Encrypted, QStringLiteral("The workbook is protected with a password.")};
+        return Error{Error::Code::Encrypted, QStringLiteral("工作簿有密码保护。")};
       case RecCodePage:
       case RecDateMode:
         if (d.size() != 2)
-          return damaged(QStringLiteral("a setting has the wrong length"));
+          return damaged(QStringLiteral("设置的长度不对"));
         if (r.type == RecDateMode)
           layout_.dateBase = u16(d.constData()) == 1 ? DateBase::Base1904 : DateBase::Base1900;
         else
@@ -358,7 +366,7 @@ private:
         break;
       case RecXf: {
         if (d.size() < (biff8_ ? 20 : 16))
-          return damaged(QStringLiteral("a cell format is cut short"));
+          return damaged(QStringLiteral("单元格格式不完整"));
         xfFormats_.push_back(u16(d.constData() + 2));
         QByteArray b = d;
         b[2] = b[3] = 0; // General
@@ -368,7 +376,7 @@ private:
       case RecFormat: {
         Chars s;
         if (d.size() < 2 || !readString(d, 2, biff8_, !biff8_, false, s))
-          return damaged(QStringLiteral("a number format is cut short"));
+          return damaged(QStringLiteral("数字格式不完整"));
         // Only the format's letters matter, so 8-bit text reads as Latin-1.
         formats_.insert(u16(d.constData()), biff8Text(s.bytes, s.wide));
         break;
@@ -376,7 +384,7 @@ private:
       case RecBoundSheet: {
         Chars s;
         if (d.size() < 6 || !readString(d, 6, biff8_, true, false, s) || s.count == 0)
-          return damaged(QStringLiteral("a sheet entry is cut short"));
+          return damaged(QStringLiteral("工作表目录项不完整"));
         // freexl gets the sheet's number for its name; the name is read
         // here once the code page is known.
         QByteArray b = d.left(6);
@@ -406,7 +414,7 @@ private:
         break; // not needed for the cells
       }
     }
-    return damaged(QStringLiteral("its globals have no end"));
+    return damaged(QStringLiteral("工作簿全局信息没有结尾"));
   }
 
   // Excel 5/95 texts are in the workbook's code page (Windows Latin 1 when
@@ -417,9 +425,8 @@ private:
       const quint16 codePage = codePage_.value_or(1252);
       decoder_.emplace(codePage);
       if (!decoder_->ok())
-        return Error{
-            Error::Code::Unsupported,
-            QStringLiteral("The workbook is written in code page %1, which cannot be read.").arg(codePage)};
+        return Error{Error::Code::Unsupported,
+                     QStringLiteral("工作簿使用的代码页 %1 无法读取。").arg(codePage)};
       QByteArray setting;
       put16(setting, 1252);
       globals_.insert(globals_.begin() + 1, Record{RecCodePage, 0, setting});
@@ -443,7 +450,7 @@ private:
   Error weighTexts() const {
     if (decoded_ > WorkbookStream::MaxTextCharacters || shown_ > WorkbookStream::MaxTextCharacters ||
         shared_.size() > size_t(WorkbookStream::MaxCellArea))
-      return Error{Error::Code::TooLarge, QStringLiteral("The texts of the workbook are too long.")};
+      return Error{Error::Code::TooLarge, QStringLiteral("工作簿中的文本过长。")};
     return {};
   }
 
@@ -462,7 +469,7 @@ private:
   Error sheet(quint32 offset, QByteArray &out) {
     const Record bof = at(qsizetype(offset));
     if (bof.offset <= 0 || bof.type != RecBof || bof.data.size() < 8)
-      return damaged(QStringLiteral("a sheet lies outside the file"));
+      return damaged(QStringLiteral("工作表在文件之外"));
     // One record per cell, the last one given winning: freexl loses track
     // of (and leaks) a value given twice. Rows of numbers become single
     // numbers for that.
@@ -509,7 +516,7 @@ private:
       case RecFormula:
       case RecBoolErr:
         if (d.size() < 6 || column >= MaxColumns)
-          return damaged(QStringLiteral("a cell lies outside the sheet"));
+          return damaged(QStringLiteral("单元格在工作表之外"));
         break;
       default:
         continue;
@@ -517,29 +524,29 @@ private:
       switch (r.type) {
       case RecNumber:
         if (d.size() != 14)
-          return damaged(QStringLiteral("a number cell has the wrong length"));
+          return damaged(QStringLiteral("数字单元格的长度不对"));
         cell(CellKind::Number, r, row, column);
         break;
       case RecRk:
         if (d.size() != 10)
-          return damaged(QStringLiteral("a number cell has the wrong length"));
+          return damaged(QStringLiteral("数字单元格的长度不对"));
         cell(CellKind::Rk, r, row, column);
         break;
       case RecBoolErr:
         if (d.size() < 8) // LibreOffice adds a byte
-          return damaged(QStringLiteral("a Boolean cell is cut short"));
+          return damaged(QStringLiteral("逻辑值单元格不完整"));
         cell(CellKind::Shown, r, row, column);
         break;
       case RecLabelSst:
         if (d.size() != 10 || u32(d.constData() + 6) >= shared_.size())
-          return damaged(QStringLiteral("a text cell names no shared string"));
+          return damaged(QStringLiteral("文本单元格指向不存在的共享字符串"));
         cell(CellKind::LabelSst, r, row, column);
         break;
       case RecLabel:
       case RecRString: {
         Chars s;
-        if (!readString(d, 6, biff8_, false, false, s))
-          return damaged(QStringLiteral("a text cell is cut short"));
+        if (!readString(joined(r), 6, biff8_, false, false, s))
+          return damaged(QStringLiteral("文本单元格不完整"));
         cell(CellKind::Label, r, row, column);
         break;
       }
@@ -547,7 +554,7 @@ private:
         const qsizetype n = (d.size() - 6) / 6;
         if (d.size() < 12 || (d.size() - 6) % 6 != 0 || u16(d.constData() + d.size() - 2) != column + n - 1 ||
             column + n - 1 >= MaxColumns)
-          return damaged(QStringLiteral("a row of numbers has the wrong length"));
+          return damaged(QStringLiteral("一行数字的长度不对"));
         for (qsizetype k = 0; k < n && !tooLarge; ++k)
           cell(CellKind::MulRkPart, r, row, int(column + k), int(k));
         break;
@@ -555,7 +562,7 @@ private:
       case RecFormula: {
         // The value the formula showed when the workbook was saved.
         if (d.size() < 20)
-          return damaged(QStringLiteral("a formula cell is cut short"));
+          return damaged(QStringLiteral("公式单元格不完整"));
         if (u16(d.constData() + 12) != 0xFFFF) {
           cell(CellKind::FormulaNumber, r, row, column);
         } else if (quint8(d[6]) == 0) {
@@ -565,7 +572,7 @@ private:
                  k.type != RecFormula)
             k = at(k.next());
           Chars s;
-          if (k.offset >= 0 && k.type == RecString && readString(k.data, 0, biff8_, false, false, s) &&
+          if (k.offset >= 0 && k.type == RecString && readString(joined(k), 0, biff8_, false, false, s) &&
               s.count > 0)
             cell(CellKind::FormulaText, r, row, column, 0, k.offset);
         } else if (quint8(d[6]) == 1 || quint8(d[6]) == 2) { // a Boolean or an error value
@@ -579,9 +586,9 @@ private:
     }
     if (tooLarge)
       return Error{Error::Code::TooLarge,
-                   QStringLiteral("The workbook spans more than %1 cells.").arg(WorkbookStream::MaxCellArea)};
+                   QStringLiteral("工作簿超过 %1 个单元格。").arg(WorkbookStream::MaxCellArea)};
     if (!ok)
-      return damaged(QStringLiteral("a sheet has no end"));
+      return damaged(QStringLiteral("工作表没有结尾"));
     cellArea_ += qint64(rows) * columns;
     // In cell order, the last one given for a cell kept.
     std::stable_sort(cells.begin(), cells.end(),
@@ -648,10 +655,10 @@ private:
     case CellKind::LabelSst:
       return shared_[u32(d.constData() + 6)];
     case CellKind::Label: // checked when the cell was read
-      readString(d, 6, biff8_, false, false, s);
+      readString(joined(at(c.at)), 6, biff8_, false, false, s);
       return text(s);
     case CellKind::FormulaText:
-      readString(at(c.text).data, 0, biff8_, false, false, s);
+      readString(joined(at(c.text)), 0, biff8_, false, false, s);
       return text(s);
     case CellKind::Shown: // a BOOLERR record, or a formula's Boolean or error result
       if (quint16(at(c.at).type) == RecBoolErr)

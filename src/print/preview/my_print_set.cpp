@@ -41,35 +41,28 @@ void MyPrintSet::setBottomMargin(float tt) {
 }
 
 void MyPrintSet::setMin(int v) {
-  v = std::max(v, 0);
-  min_ = v;
-  from_ = std::max(from_, v);
-  to_ = std::max(to_, v);
-  max_ = std::max(max_, v);
+  setInRange(0, v);
 }
 
 void MyPrintSet::setFromPage(int v) {
-  v = std::max(v, 0);
-  from_ = v;
-  to_ = std::max(to_, v);
-  max_ = std::max(max_, v);
-  min_ = std::min(min_, v);
+  setInRange(1, v);
 }
 
 void MyPrintSet::setToPage(int v) {
-  v = std::max(v, 0);
-  to_ = v;
-  max_ = std::max(max_, v);
-  from_ = std::min(from_, v);
-  min_ = std::min(min_, v);
+  setInRange(2, v);
 }
 
 void MyPrintSet::setMax(int v) {
+  setInRange(3, v);
+}
+
+// The range keeps min <= from <= to <= max: the value set raises the ones
+// after it to it and lowers the ones before it to it.
+void MyPrintSet::setInRange(int place, int v) {
   v = std::max(v, 0);
-  max_ = v;
-  to_ = std::min(to_, v);
-  from_ = std::min(from_, v);
-  min_ = std::min(min_, v);
+  int *const range[] = {&min_, &from_, &to_, &max_};
+  for (int i = 0; i < 4; ++i)
+    *range[i] = i < place ? std::min(*range[i], v) : i > place ? std::max(*range[i], v) : v;
 }
 
 void MyPrintSet::setDocumentPages(int pageCount) {

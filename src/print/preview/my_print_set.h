@@ -82,6 +82,8 @@ private:
   // The dialog's printer, copies, duplex, orientation and paper onto the
   // current printer, each skipped when the printer refuses it.
   void takeChoice(const printing::PrintSetup &choice);
+  // Sets min (0), from (1), to (2) or max (3), the others kept in order.
+  void setInRange(int place, int v);
 
   CurrentPrinter &printer_;
   float left_ = 0;

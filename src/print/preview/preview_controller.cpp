@@ -1,5 +1,6 @@
 #include "print/preview/preview_controller.h"
 
+#include "data/check_limit.h"
 #include "data/opener.h"
 #include "data/session.h"
 #include "platform/db/database.h"
@@ -351,6 +352,10 @@ void PreviewController::printCommand() {
 }
 
 void PreviewController::printBill() {
+  // Bills print only for a user who may print them: the right may have been
+  // taken away since the preview opened.
+  if (data::CheckLimit(QStringLiteral("票据打印")))
+    return;
   const QString templateName = PreviewEngine::templateNameOfCaption(engine_.Caption);
   const bool confirmed = hooks_.printSettings(PrintSettings::kCaptionPrefix + templateName);
   // Coming back from the dialog activates the window afresh.

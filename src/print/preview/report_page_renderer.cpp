@@ -168,6 +168,14 @@ QList<ReportHeaderCell> ReportPageRenderer::headerCells(const PreviewEngine &eng
   return out;
 }
 
+double ReportPageRenderer::oneLineWidth(const QString &text) {
+  if (text.isEmpty())
+    return 0;
+  MeasuringSurface surface;
+  setFont(surface, kSongTi, kTextPoints, false);
+  return std::ceil(surface.textWidth(text) * 1.05) + 15 + 2 * kCellPadding;
+}
+
 ReportCellLines ReportPageRenderer::cellLines(const QString &text, double colWidth, double rowHeight,
                                               double z, MeasuringSurface &surface) {
   setFont(surface, kSongTi, kTextPoints * z, false);

@@ -59,6 +59,11 @@ public:
   // Breaks a cell's text into the lines that fit its column at the zoom,
   // shrinking the font in quarter points until the lines fit the row
   // height. Leaves the surface at the size found.
+  // The narrowest column, twips at zoom 1, whose cell shows the text on one
+  // line at the normal size, on paper as on the screen: the text's width,
+  // with room for a printer measuring it a little wider, and the padding.
+  static double oneLineWidth(const QString &text);
+
   static ReportCellLines cellLines(const QString &text, double colWidth, double rowHeight, double zoom,
                                    MeasuringSurface &surface);
 

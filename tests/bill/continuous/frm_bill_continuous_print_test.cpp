@@ -320,6 +320,50 @@ TEST_F(FrmContinuousPrintTest, TheOpenerTakesTheQueryWindowsRecordsAndSelection)
   EXPECT_EQ(db().scalar(QStringLiteral("SELECT COUNT(*) FROM \"%1\"").arg(Table)).toInt(), 3);
 }
 
+// A run prints bills: a user whose 票据打印 is unticked gets no window, and
+// one whose right goes while the window is open composes and prints nothing.
+TEST_F(FrmContinuousPrintTest, AUserWithoutTheBillPrintingRightPrintsNoRun) {
+  registerBillWindows();
+  addRecords({"甲", "乙"});
+  const QString refused = QStringLiteral("用户\"系统管理员\"没有\"票据打印\"权限！");
+  auto w = window();
+  w->show();
+  int runs = 0;
+  w->runProgress = [&runs](ContinuousPrintJob &) {
+    ++runs;
+    return false;
+  };
+  ASSERT_TRUE(db().exec(QStringLiteral("UPDATE 系统登录表 SET 票据打印 = 0")));
+  ui.answer(MsgAnswer::Ok);
+  QTest::mouseClick(w->BtnPrint(), Qt::LeftButton);
+  EXPECT_EQ(ui.messageTexts(), QStringList{refused});
+  EXPECT_EQ(ui.lastMessage().icon, MsgIcon::Exclamation);
+  EXPECT_EQ(runs, 0);
+  EXPECT_EQ(previews, 0);
+  w->reject();
+
+  data::OpenRequest r;
+  r.kind = data::OpenRequest::Kind::Template;
+  r.window = FrmBill_ContinuousPrint::windowName();
+  r.name = T;
+  r.mode = QStringLiteral("票据查询");
+  r.arguments = {{"recordSql", QStringLiteral("SELECT * FROM \"%1\"").arg(Table)}};
+  bool opened = false;
+  QTimer::singleShot(0, [&opened] {
+    if (QWidget *modal = QApplication::activeModalWidget()) {
+      opened = true;
+      modal->close();
+    }
+  });
+  ui.clearRecords();
+  ui.answer(MsgAnswer::Ok);
+  EXPECT_FALSE(data::Opener::instance().open(r));
+  QCoreApplication::processEvents(); // the timer, had no window run it
+  EXPECT_FALSE(opened);
+  EXPECT_EQ(ui.messageTexts(), QStringList{refused});
+  EXPECT_TRUE(ui.printJobs().empty());
+}
+
 TEST_F(FrmContinuousPrintTest, TheOpenerPrintsTheWorkingSetsRowsAsTheyStand) {
   registerBillWindows();
   addRecords({"甲", "乙"});
