@@ -20,6 +20,7 @@
 #include "bill/continuous/continuous_print.h"
 #include "bill/continuous/frm_bill_continuous_print.h"
 #include "continuous_fixture.h"
+#include "data/names.h"
 #include "data/session.h"
 #include "data/template_rows.h"
 #include "elements/picture_code/codes/qr_code.h"
@@ -122,6 +123,8 @@ struct Road {
     QString reason;
     file = test::makeAccountSet(folder);
     data::Session::current().openAccountSet(file, &reason);
+    // The administrator, who may print bills.
+    data::Session::current().setUser(1, data::kAdministrator);
     db::Database &db = data::Session::current().db();
     ui.addPdfPrinter(QStringLiteral("Bills"), folder.file(QStringLiteral("bills.pdf")));
     printer = std::make_unique<CurrentPrinter>();
