@@ -9,15 +9,18 @@
 //
 // The floor does the same work by hand: the same rows read with raw SQLite,
 // the formula's two texts worked out in C++, the same QR encoder, each page
-// drawn with raw QPainter into a QPicture (the page file's stand-in) with
-// the logo and the code, and the first page played onto a picture of the
-// page. "ratio" is the median road over the median floor; "paired_ratio"
-// the median of each road over the floor measured beside it; "ms/record"
+// kept in memory as what it draws (no page file, no text laid out), and
+// the first page drawn with raw QPainter with the logo and the code.
+// "ratio" is the median road over the median floor; "paired_ratio" the
+// median of each road over the floor measured beside it; "interp_ratio"
+// the same against the floor with the formula and the template code run by
+// our engine for each record, as text, as a plain host would; "ms/record"
 // should not grow with the run. Times are the thread's processor time.
 #include "bench_support.h"
 #include "bill/continuous/continuous_print.h"
 #include "bill/continuous/frm_bill_continuous_print.h"
 #include "continuous_fixture.h"
+#include "data/names.h"
 #include "data/session.h"
 #include "data/template_rows.h"
 #include "elements/picture_code/codes/qr_code.h"
@@ -25,6 +28,8 @@
 #include "platform/db/schema.h"
 #include "platform/db/sql_name.h"
 #include "platform/printing/paper_forms.h"
+#include "platform/vbscript/engine.h"
+#include "platform/vbscript/script_literal.h"
 #include "print/preview/current_printer.h"
 #include "print/preview/frm_preview.h"
 #include "print/preview/preview_engine.h"
@@ -118,6 +123,8 @@ struct Road {
     QString reason;
     file = test::makeAccountSet(folder);
     data::Session::current().openAccountSet(file, &reason);
+    // The administrator, who may print bills.
+    data::Session::current().setUser(1, data::kAdministrator);
     db::Database &db = data::Session::current().db();
     ui.addPdfPrinter(QStringLiteral("Bills"), folder.file(QStringLiteral("bills.pdf")));
     printer = std::make_unique<CurrentPrinter>();
@@ -251,8 +258,41 @@ double roadSeconds(int records, int *pages) {
   return seconds;
 }
 
+// The formula's two texts, worked out in C++ or, for the interpreting
+// floor, by our engine: each record's values written as assignment lines
+// before the formula, parsed and run, the results read back, and the
+// template code's BeforePrint run, as a host without the program would.
+class FormulaStandIn {
+public:
+  explicit FormulaStandIn(bool interpret) : interpret_(interpret) {
+    if (interpret_)
+      engine_.addCode(kCode);
+  }
+  void compute(QHash<QString, QString> &v) {
+    if (!interpret_) {
+      v.insert(QStringLiteral("大写金额"),
+               QStringLiteral("人民币") + v[QStringLiteral("金额")] + QStringLiteral("元整"));
+      v.insert(QStringLiteral("附加信息"),
+               v[QStringLiteral("收款人")] + QLatin1Char('/') + v[QStringLiteral("用途")]);
+      return;
+    }
+    QString text;
+    for (auto it = v.cbegin(); it != v.cend(); ++it)
+      text += QLatin1Char('[') + it.key() + QStringLiteral("]=") + vbscript::stringLiteral(it.value()) +
+              QLatin1Char('\n');
+    engine_.addCode(text + kFormula);
+    for (const QString &name : {QStringLiteral("大写金额"), QStringLiteral("附加信息")})
+      v.insert(name, engine_.evalText(QLatin1Char('[') + name + QLatin1Char(']')));
+    engine_.run(QStringLiteral("BeforePrint"));
+  }
+
+private:
+  bool interpret_;
+  vbscript::Engine engine_;
+};
+
 // The floor: raw SQLite, the same QR encoder, raw QPainter.
-double floorSeconds(int records, const QImage &logo) {
+double floorSeconds(int records, const QImage &logo, bool interpret = false) {
   CpuTimer timer;
   timer.start();
   sqlite3 *db = nullptr;
@@ -281,6 +321,7 @@ double floorSeconds(int records, const QImage &logo) {
   std::vector<Page> pages;
   pages.reserve(std::size_t(records));
   tq::clsQRCode qr;
+  FormulaStandIn formula(interpret);
   const double dots = 96 / 25.4; // per mm, a page at 100 %
   const auto at = [dots](const QRectF &mm) {
     return QRectF(mm.x() * dots, mm.y() * dots, mm.width() * dots, mm.height() * dots);
@@ -293,10 +334,7 @@ double floorSeconds(int records, const QImage &logo) {
     for (int c = 0; c < columns.size(); ++c)
       v.insert(columns[c], QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(st, c)),
                                              sqlite3_column_bytes(st, c)));
-    v.insert(QStringLiteral("大写金额"),
-             QStringLiteral("人民币") + v[QStringLiteral("金额")] + QStringLiteral("元整"));
-    v.insert(QStringLiteral("附加信息"),
-             v[QStringLiteral("收款人")] + QLatin1Char('/') + v[QStringLiteral("用途")]);
+    formula.compute(v);
     const QByteArray code = v[QStringLiteral("二维码")].toUtf8();
     Page &page = pages.emplace_back();
     page.code = qr.EncodeToPicture(code, int(code.size()), 0, 2, -1, 2);
@@ -347,7 +385,7 @@ void BM_ContinuousPreviewRoad(benchmark::State &state) {
   const int records = int(state.range(0));
   QImage logo;
   logo.loadFromData(bench::logoPng());
-  std::vector<double> roads, floors, paired;
+  std::vector<double> roads, floors, paired, interpreting;
   int iteration = 0;
   for (auto _ : state) {
     const bool floorFirst = iteration++ % 2 == 1;
@@ -361,6 +399,7 @@ void BM_ContinuousPreviewRoad(benchmark::State &state) {
     state.SetIterationTime(roads.back());
     floors.push_back(floorFirst ? floorBefore : floorSeconds(records, logo));
     paired.push_back(roads.back() / floors.back());
+    interpreting.push_back(roads.back() / floorSeconds(records, logo, true));
   }
   const double run = median(roads), floor = median(floors);
   state.counters["ms/record"] = 1000 * run / records;
@@ -369,6 +408,11 @@ void BM_ContinuousPreviewRoad(benchmark::State &state) {
   state.counters["paired_ratio"] = median(paired);
   state.counters["paired_min"] = *std::min_element(paired.begin(), paired.end());
   state.counters["paired_max"] = *std::max_element(paired.begin(), paired.end());
+  // Against a floor that interprets the formula and the code with our
+  // engine instead of working the texts out in C++.
+  state.counters["interp_ratio"] = median(interpreting);
+  state.counters["interp_min"] = *std::min_element(interpreting.begin(), interpreting.end());
+  state.counters["interp_max"] = *std::max_element(interpreting.begin(), interpreting.end());
 }
 BENCHMARK(BM_ContinuousPreviewRoad)
     ->Arg(1000)

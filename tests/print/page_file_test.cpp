@@ -194,6 +194,41 @@ TEST(PageStore, ALongRunsPagesComeBackAsTheyWereWrittenAndDrawTheSame) {
   EXPECT_FALSE(d.spilled.hasSpilledPages());
 }
 
+// Pictures of one or two colours are written eight pixels to a byte; one
+// with a third colour anywhere, even in its last few pixels, must not be.
+TEST(PageStore, PicturesComeBackPixelForPixelWhateverTheirColours) {
+  struct Shape {
+    int width, height;
+    QPoint third; // where a third colour goes; (-1, -1) for none
+  };
+  const Shape shapes[] = {{1, 1, {-1, -1}},   {7, 3, {-1, -1}}, {9, 1, {8, 0}},   {21, 21, {-1, -1}},
+                          {21, 21, {20, 20}}, {16, 2, {3, 1}},  {16, 2, {15, 0}}, {13, 5, {-1, -1}}};
+  // Each page's own, so that none is kept in memory as a shared picture.
+  QList<QImage> images;
+  constexpr int kPages = 40;
+  for (int p = 0; p < kPages; ++p) {
+    const Shape &sh = shapes[p % std::size(shapes)];
+    QImage image(sh.width, sh.height, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    for (int y = 0; y < sh.height; ++y)
+      for (int x = 0; x < sh.width; ++x)
+        if ((x * 7 + y * 3 + p) % 5 == 0)
+          image.setPixel(x, y, qRgb(0, 0, 0));
+    if (sh.third.x() >= 0)
+      image.setPixel(sh.third, qRgb(200, 10, 10));
+    images << image;
+  }
+  PreviewEngine engine;
+  engine.setSpillBounds(4, 2);
+  for (int p = 0; p < kPages; ++p)
+    engine.DrawPicture(images[p], 10, 10, 20, 20, 0, 0, QStringLiteral("二维码"), p);
+  ASSERT_TRUE(engine.hasSpilledPages());
+  const QList<PictureRecord> back = engine.pictures();
+  ASSERT_EQ(back.size(), kPages);
+  for (int p = 0; p < kPages; ++p)
+    EXPECT_TRUE(sameImage(back[p].Image, images[p])) << "page " << p;
+}
+
 // Only the program reads its page file back: the file has no name in its
 // folder at any time, so a killed program leaves nothing behind.
 TEST(PageStore, ThePageFileHasNoNameInItsFolder) {

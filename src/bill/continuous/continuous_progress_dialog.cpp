@@ -3,6 +3,7 @@
 #include "bill/continuous/continuous_print_job.h"
 #include "platform/ui/program_folder.h"
 
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QIcon>
@@ -67,7 +68,15 @@ void ContinuousProgressDialog::tick() {
   // No further tick while this step works (it may show a message box).
   timer_->stop();
   stepping_ = true;
-  const ContinuousPrintJob::Tick t = job_.GenerateStep();
+  // Steps that change nothing shown run on in the same turn of the event
+  // loop, for a moment at most, so that 取消 is still taken at once.
+  QElapsedTimer turn;
+  turn.start();
+  ContinuousPrintJob::Tick t;
+  do
+    t = job_.GenerateStep();
+  while (t == ContinuousPrintJob::Tick::Running && job_.barPosition() == bar_->value() &&
+         job_.text() == text_->text() && turn.elapsed() < kTurnMilliseconds);
   stepping_ = false;
   text_->setText(job_.text());
   bar_->setValue(job_.barPosition());

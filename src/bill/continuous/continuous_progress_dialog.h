@@ -36,6 +36,7 @@ protected:
   void showEvent(QShowEvent *event) override;
 
 private:
+  static constexpr qint64 kTurnMilliseconds = 15;
   ContinuousPrintJob &job_;
   QLabel *text_ = nullptr;
   QProgressBar *bar_ = nullptr;

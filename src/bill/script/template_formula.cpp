@@ -51,6 +51,15 @@ bool takesPart(const ElementRow &row) {
   return writtenAs(row) != As::None && !row.name().isEmpty() && !row.name().contains(QLatin1Char(']'));
 }
 
+// How each row is written; None for a row that takes no part.
+QList<As> writtenAsOf(const QList<ElementRow> &rows) {
+  QList<As> kinds;
+  kinds.reserve(rows.size());
+  for (const ElementRow &row : rows)
+    kinds.append(takesPart(row) ? writtenAs(row) : As::None);
+  return kinds;
+}
+
 // What an element's variable starts from: its value; for a date element
 // the date it shows (with the time of day only where it shows one), not
 // the running clock behind it.
@@ -71,23 +80,43 @@ QString variable(const QString &name) {
   return QLatin1Char('[') + name + QLatin1Char(']');
 }
 
-QString cellVariable(const QString &name, int r, int c) {
-  return QStringLiteral("[%1.(%2,%3)]").arg(name).arg(r).arg(c);
+QString cellName(const QString &name, int r, int c) {
+  return QStringLiteral("%1.(%2,%3)").arg(name).arg(r).arg(c);
 }
 
-QString textLine(const QString &var, const QString &value, bool markLineBreaks) {
+QString cellVariable(const QString &name, int r, int c) {
+  return variable(cellName(name, r, c));
+}
+
+// One assignment line of the text: a text value is written as a literal
+// of exactly that text, a number as it stands.
+void addLine(TemplateFormula::Text &out, const QString &name, const QString &value, bool number) {
+  out.assigned.append({name, value, number});
+  ++out.prefixLines;
+}
+
+QString prefixText(const TemplateFormula::Text &text) {
+  QString out;
+  for (const TemplateFormula::Assigned &a : text.assigned)
+    out += QLatin1Char('[') + a.name + QStringLiteral("]=") +
+           (a.number ? a.value : vbscript::stringLiteral(a.value)) + QLatin1Char('\n');
+  return out;
+}
+
+void textLine(TemplateFormula::Text &out, const QString &name, const QString &value, bool markLineBreaks) {
   QString v = value;
   if (markLineBreaks)
     v.replace(QStringLiteral("\r\n"), TemplateFormula::lineBreakMarker());
-  return var + QLatin1Char('=') + vbscript::stringLiteral(v) + QLatin1Char('\n');
+  addLine(out, name, v, false);
 }
 
-QString numberLine(const QString &var, const QString &value) {
+void numberLine(TemplateFormula::Text &out, const QString &name, const QString &value) {
   if (value.isEmpty())
-    return var + QStringLiteral("=0\n");
-  if (TemplateFormula::isPlainNumber(value))
-    return var + QLatin1Char('=') + value + QLatin1Char('\n');
-  return textLine(var, value, true);
+    addLine(out, name, QStringLiteral("0"), true);
+  else if (TemplateFormula::isPlainNumber(value))
+    addLine(out, name, value, true);
+  else
+    textLine(out, name, value, true);
 }
 
 // How a grid cell of column c is written; None for a column of no class.
@@ -132,6 +161,19 @@ std::optional<CellRef> cellRef(const QString &variable) {
   return CellRef{m.captured(1), m.captured(2).toInt(), m.captured(3).toInt()};
 }
 
+// The assignment lines and the formula as one text. The values go in
+// without their lines being parsed, unless a name would break its line.
+bool runWhole(vbscript::Engine &engine, const TemplateFormula::Text &text) {
+  QVector<QPair<QString, vbscript::Value>> values;
+  values.reserve(text.assigned.size());
+  for (const TemplateFormula::Assigned &a : text.assigned) {
+    if (a.name.contains(QLatin1Char('\n')) || a.name.contains(QLatin1Char('\r')))
+      return engine.addCode(prefixText(text) + text.formula);
+    values.append({a.name, a.number ? vbscript::numberLiteral(a.value) : vbscript::Value(a.value)});
+  }
+  return engine.assignThenAddCode(values, text.formula);
+}
+
 } // namespace
 
 bool TemplateFormula::isPlainNumber(const QString &value) {
@@ -141,46 +183,53 @@ bool TemplateFormula::isPlainNumber(const QString &value) {
 
 TemplateFormula::Text TemplateFormula::build(const QString &formula, const QList<ElementRow> &rows,
                                              const ElementLookup &element) {
-  Text out;
+  Text out = collect(formula, rows, element);
+  out.prefix = prefixText(out);
+  return out;
+}
+
+namespace {
+
+TemplateFormula::Text collectAs(const QString &formula, const QList<ElementRow> &rows, const QList<As> &kinds,
+                                const TemplateFormula::ElementLookup &element) {
+  TemplateFormula::Text out;
   out.formula = formula;
-  for (const ElementRow &row : rows) {
-    if (!takesPart(row))
-      continue;
-    QObject *o = element(row.name());
-    if (!o)
+  for (qsizetype i = 0; i < rows.size(); ++i) {
+    const ElementRow &row = rows[i];
+    const As as = kinds[i];
+    if (as == As::None)
       continue;
     const QString name = row.name();
-    const As as = writtenAs(row);
+    QObject *o = element(name);
+    if (!o)
+      continue;
     if (as == As::Grid) {
       const auto *grid = qobject_cast<const SGrid *>(o);
       if (!grid)
         continue;
       for (int r = 1; r <= grid->Rows(); ++r) {
         for (int c = 1; c <= grid->Cols(); ++c) {
-          const QString var = cellVariable(name, r, c);
           const QString value = grid->CellValue(r, c);
           switch (cellAs(*grid, c)) {
           case As::Text:
-            out.prefix += textLine(var, value, true);
+            textLine(out, cellName(name, r, c), value, true);
             break;
           case As::Number:
-            out.prefix +=
-                numberLine(var, grid->CellClass(c) == grid::kTypeAmount ? amountCellValue(value) : value);
+            numberLine(out, cellName(name, r, c),
+                       grid->CellClass(c) == grid::kTypeAmount ? amountCellValue(value) : value);
             break;
           default:
             continue;
           }
-          ++out.prefixLines;
         }
       }
       continue;
     }
     const QString value = valueOf(row, o);
     if (as == As::Text)
-      out.prefix += textLine(variable(name), value, row.kind() != QStringLiteral("间隔框"));
+      textLine(out, name, value, row.kind() != QStringLiteral("间隔框"));
     else
-      out.prefix += numberLine(variable(name), value);
-    ++out.prefixLines;
+      numberLine(out, name, value);
     if (value.isEmpty() && isTextCategoryField(row)) {
       // An empty text field reads as 0 in expressions; "[name]=" stays the
       // variable, so that assigning to it still reaches the element.
@@ -193,17 +242,26 @@ TemplateFormula::Text TemplateFormula::build(const QString &formula, const QList
   return out;
 }
 
+} // namespace
+
+TemplateFormula::Text TemplateFormula::collect(const QString &formula, const QList<ElementRow> &rows,
+                                               const ElementLookup &element) {
+  return collectAs(formula, rows, writtenAsOf(rows), element);
+}
+
 QString TemplateFormula::evaluate(vbscript::Engine &engine, const QString &formula,
                                   const QList<ElementRow> &rows, const ElementLookup &element,
                                   ErrorLines lines, WriteBack writeBack) {
   if (formula.isEmpty())
     return {};
-  const Text text = build(formula, rows, element);
+  // How each row takes part, worked out once for the whole evaluation.
+  const QList<As> kinds = writtenAsOf(rows);
+  const Text text = collectAs(formula, rows, kinds, element);
   // What each variable holds before the formula runs, to tell the values it
   // computed from those it only carried.
   QHash<QString, QString> before;
   if (writeBack == WriteBack::Computed) {
-    if (!engine.addCode(text.prefix))
+    if (!engine.addCode(prefixText(text)))
       return errorText(engine, 0);
     const auto keep = [&](const QString &var) {
       bool ok = true;
@@ -211,11 +269,12 @@ QString TemplateFormula::evaluate(vbscript::Engine &engine, const QString &formu
       if (ok)
         before.insert(var, v);
     };
-    for (const ElementRow &row : rows) {
-      QObject *o = takesPart(row) ? element(row.name()) : nullptr;
+    for (qsizetype i = 0; i < rows.size(); ++i) {
+      const ElementRow &row = rows[i];
+      QObject *o = kinds[i] != As::None ? element(row.name()) : nullptr;
       if (!o)
         continue;
-      if (writtenAs(row) != As::Grid) {
+      if (kinds[i] != As::Grid) {
         keep(variable(row.name()));
         continue;
       }
@@ -227,7 +286,7 @@ QString TemplateFormula::evaluate(vbscript::Engine &engine, const QString &formu
     }
     if (!engine.addCode(text.formula))
       return errorText(engine, 0);
-  } else if (!engine.addCode(text.prefix + text.formula)) {
+  } else if (!runWhole(engine, text)) {
     return errorText(engine, lines == ErrorLines::InFormula ? text.prefixLines : 0);
   }
   // The text a variable comes back with; nullopt when the formula left it
@@ -247,13 +306,14 @@ QString TemplateFormula::evaluate(vbscript::Engine &engine, const QString &formu
     }
     return decoded(raw);
   };
-  for (const ElementRow &row : rows) {
-    if (!takesPart(row))
+  for (qsizetype i = 0; i < rows.size(); ++i) {
+    const ElementRow &row = rows[i];
+    if (kinds[i] == As::None)
       continue;
     QObject *o = element(row.name());
     if (!o)
       continue;
-    if (writtenAs(row) == As::Grid) {
+    if (kinds[i] == As::Grid) {
       auto *grid = qobject_cast<SGrid *>(o);
       if (!grid)
         continue;

@@ -35,13 +35,23 @@ public:
   // The marker a text's line break pair stands as inside the formula.
   static QString lineBreakMarker() { return QStringLiteral("&vbCrLf&"); }
 
+  // One variable the assignment lines set: its name without brackets and
+  // the value, a number as written or the text of a text literal.
+  struct Assigned {
+    QString name;
+    QString value;
+    bool number = false;
+  };
   struct Text {
-    QString prefix;  // the assignment lines, each ended by a line feed
-    QString formula; // the formula after the empty-text-field rule
+    QString prefix;           // the assignment lines, each ended by a line feed
+    QList<Assigned> assigned; // what they assign, line by line
+    QString formula;          // the formula after the empty-text-field rule
     int prefixLines = 0;
   };
   // Builds the text an evaluation adds, from the elements' current values.
   static Text build(const QString &formula, const QList<ElementRow> &rows, const ElementLookup &element);
+  // The same without the assignment lines' text (prefix stays empty).
+  static Text collect(const QString &formula, const QList<ElementRow> &rows, const ElementLookup &element);
 
   // Where the line of a formula error is counted from: the formula's own
   // first line (the bill form), or the first assignment line of the whole

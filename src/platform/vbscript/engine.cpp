@@ -68,6 +68,10 @@ bool Engine::addCode(const QString &text) {
   return guarded([&] { in_->addCode(text); });
 }
 
+bool Engine::assignThenAddCode(const QVector<QPair<QString, Value>> &values, const QString &text) {
+  return guarded([&] { in_->assignThenRun(values, text); });
+}
+
 bool Engine::executeStatement(const QString &text) {
   return addCode(text);
 }

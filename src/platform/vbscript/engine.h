@@ -4,6 +4,7 @@
 #include "platform/vbscript/value.h"
 
 #include <QObject>
+#include <QPair>
 #include <QVariant>
 
 #include <memory>
@@ -38,6 +39,12 @@ public:
   // Parses the whole text first (a syntax error adds nothing), then defines
   // or replaces its procedures and runs its top-level statements.
   bool addCode(const QString &text);
+  // The same as addCode of one assignment line "[name]=literal" for each
+  // value (a literal giving exactly that value), followed by text; values
+  // go in without being written out and parsed, and text is parsed once
+  // for the calls that bring it again, so that a host can run the same
+  // text over many values.
+  bool assignThenAddCode(const QVector<QPair<QString, Value>> &values, const QString &text);
   // Runs one statement text in the global scope (same rules as addCode).
   bool executeStatement(const QString &text);
   // Evaluates an expression in the global scope.

@@ -166,7 +166,7 @@ void Interpreter::defineProcedures(Program &prog) {
   }
 }
 
-void Interpreter::runTopLevel(Program &prog) {
+void Interpreter::runTopLevel(Program &prog, const StmtList *before) {
   FrameSwitch sw(*this, &global_);
   const bool savedExplicit = global_.explicitNames;
   const bool savedResume = global_.resumeNext;
@@ -178,7 +178,8 @@ void Interpreter::runTopLevel(Program &prog) {
   if (declared)
     scopesChanged();
   try {
-    execBlock(prog.statements);
+    if (!before || execBlock(*before) == Flow::Normal)
+      execBlock(prog.statements);
   } catch (...) {
     global_.explicitNames = savedExplicit;
     global_.resumeNext = savedResume;
@@ -189,9 +190,11 @@ void Interpreter::runTopLevel(Program &prog) {
 }
 
 void Interpreter::addCode(const QString &text) {
-  Program prog = parseProgram(text);
-  defineProcedures(prog);
-  runTopLevel(prog);
+  // Hosts add the same code again and again (a template's code before
+  // each record): its tree is kept.
+  const std::shared_ptr<Program> prog = keptProgram(text, 1);
+  defineProcedures(*prog);
+  runTopLevel(*prog);
 }
 
 void Interpreter::enterNesting() {
@@ -219,9 +222,66 @@ void Interpreter::execute(const QString &text, bool global) {
 Value Interpreter::eval(const QString &expression, Frame *scope) {
   Nesting nesting(*this);
   chargeParse(expression);
-  ExprPtr e = parseExpression(expression);
+  std::shared_ptr<const Expr> e = keptExpressions_.value(expression);
+  if (!e) {
+    e = parseExpression(expression);
+    if (keptExpressions_.size() >= kKeptExpressions)
+      keptExpressions_.clear();
+    keptExpressions_.insert(expression, e);
+  }
   FrameSwitch sw(*this, scope ? scope : &global_);
   return evaluate(e.get());
+}
+
+std::shared_ptr<Program> Interpreter::keptProgram(const QString &text, int firstLine) {
+  for (const KeptProgram &k : keptPrograms_)
+    if (k.firstLine == firstLine && k.text == text)
+      return k.prog;
+  auto prog = std::make_shared<Program>(parseProgram(text, firstLine));
+  if (text.size() > kKeptTextChars)
+    return prog;
+  if (keptPrograms_.size() >= kKeptPrograms)
+    keptPrograms_.clear();
+  keptPrograms_.push_back({text, firstLine, prog});
+  return prog;
+}
+
+std::shared_ptr<StmtList> Interpreter::assignments(const QVector<QPair<QString, Value>> &values) {
+  bool same = assignedNames_.size() == values.size();
+  for (qsizetype i = 0; same && i < values.size(); ++i)
+    same = assignedNames_[i] == values[i].first;
+  if (!same || !assignments_ || assignments_.use_count() > 1) {
+    // A new list: a run of the old one may still be under way.
+    assignedNames_.clear();
+    assignments_ = std::make_shared<StmtList>();
+    for (qsizetype i = 0; i < values.size(); ++i) {
+      const int line = int(i) + 1;
+      auto target = std::make_unique<IdentExpr>();
+      target->line = line;
+      target->name = values[i].first.toLower();
+      target->display = values[i].first;
+      auto value = std::make_unique<LiteralExpr>();
+      value->line = line;
+      auto a = std::make_unique<AssignStmt>();
+      a->line = line;
+      a->target = std::move(target);
+      a->value = std::move(value);
+      assignments_->push_back(std::move(a));
+      assignedNames_ << values[i].first;
+    }
+  }
+  for (qsizetype i = 0; i < values.size(); ++i)
+    static_cast<LiteralExpr *>(static_cast<AssignStmt *>((*assignments_)[std::size_t(i)].get())->value.get())
+        ->value = values[i].second;
+  return assignments_;
+}
+
+void Interpreter::assignThenRun(const QVector<QPair<QString, Value>> &values, const QString &text) {
+  // Parsed first: a syntax error assigns nothing.
+  const std::shared_ptr<Program> prog = keptProgram(text, int(values.size()) + 1);
+  const std::shared_ptr<StmtList> before = assignments(values);
+  defineProcedures(*prog);
+  runTopLevel(*prog, before.get());
 }
 
 Value Interpreter::run(const QString &name, Args &args) {

@@ -82,6 +82,10 @@ public:
   Value run(const QString &name, Args &args);
   // Execute / ExecuteGlobal: statements in the current or the global scope.
   void execute(const QString &text, bool global);
+  // As addCode of the text "[name]=<value>" line by line, followed by text:
+  // the values go in as the literals would give them, and text, its lines
+  // counted on after the assignments, is parsed once for every call with it.
+  void assignThenRun(const QVector<QPair<QString, Value>> &values, const QString &text);
 
   // Guards an entry from the host: resets the step count for outermost
   // calls and records the error the call ends with.
@@ -335,7 +339,26 @@ private:
     ~Nesting() { --in.callDepth_; }
     Interpreter &in;
   };
-  void runTopLevel(ast::Program &prog);
+  // before runs first, under the declarations and options of prog.
+  void runTopLevel(ast::Program &prog, const ast::StmtList *before = nullptr);
+  std::shared_ptr<ast::Program> keptProgram(const QString &text, int firstLine);
+  std::shared_ptr<ast::StmtList> assignments(const QVector<QPair<QString, Value>> &values);
+
+  // Texts parsed for repeated runs, and expressions evaluated; both are
+  // deterministic in their text, and a run only reads its tree.
+  struct KeptProgram {
+    QString text;
+    int firstLine = 1;
+    std::shared_ptr<ast::Program> prog;
+  };
+  std::vector<KeptProgram> keptPrograms_;
+  QHash<QString, std::shared_ptr<const ast::Expr>> keptExpressions_;
+  static constexpr std::size_t kKeptPrograms = 16;
+  static constexpr qsizetype kKeptTextChars = 64 * 1024;
+  static constexpr qsizetype kKeptExpressions = 512;
+  // The assignment statements of the names assignThenRun had last.
+  QStringList assignedNames_;
+  std::shared_ptr<ast::StmtList> assignments_;
 
   Frame global_;
   Frame *current_ = &global_;

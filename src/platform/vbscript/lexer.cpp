@@ -16,11 +16,20 @@ bool isIdentChar(QChar c) {
 
 } // namespace
 
-std::vector<Token> tokenize(const QString &src) {
+Value decimalLiteral(QStringView text, bool isFloat) {
+  const double d = text.toDouble();
+  if (!isFloat && d <= 32767)
+    return Value::integer(int(d));
+  if (!isFloat && d <= 2147483647.0)
+    return Value(int(d));
+  return Value(d);
+}
+
+std::vector<Token> tokenize(const QString &src, int firstLine) {
   std::vector<Token> out;
   const qsizetype n = src.size();
   qsizetype i = 0;
-  int line = 1;
+  int line = firstLine;
   bool space = false;
   auto push = [&](Tok k) {
     // Tokens and the tree built from them take memory of the run.
@@ -178,14 +187,8 @@ std::vector<Token> tokenize(const QString &src) {
       }
       if (j < n && isIdentStart(src[j]))
         syntaxError(kErrExpectedEndOfStatement, line);
-      const double d = src.mid(i, j - i).toDouble();
       push(Tok::Literal);
-      if (!isFloat && d <= 32767)
-        out.back().value = Value::integer(int(d));
-      else if (!isFloat && d <= 2147483647.0)
-        out.back().value = Value(int(d));
-      else
-        out.back().value = Value(d);
+      out.back().value = decimalLiteral(QStringView(src).mid(i, j - i), isFloat);
       i = j;
       continue;
     }

@@ -52,7 +52,10 @@ struct Token {
 
 // The tokens of a text, ending in a newline and End; refuses characters
 // no token starts with.
-std::vector<Token> tokenize(const QString &src);
+std::vector<Token> tokenize(const QString &src, int firstLine = 1);
+// The value of a decimal literal's digits: Integer or Long while a whole
+// number fits, else Double.
+Value decimalLiteral(QStringView text, bool isFloat);
 
 // Words that can never be a variable name.
 const QSet<QString> &reservedWords();

@@ -654,8 +654,8 @@ StmtPtr Parser::doStatement() {
 
 } // namespace parsing
 
-Program parseProgram(const QString &text) {
-  return parsing::Parser(text).program();
+Program parseProgram(const QString &text, int firstLine) {
+  return parsing::Parser(text, firstLine).program();
 }
 
 ExprPtr parseExpression(const QString &text) {

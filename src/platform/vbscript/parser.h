@@ -9,7 +9,8 @@ namespace tq::vbscript {
 
 // Parses a whole script text, or one expression. Syntax errors are thrown
 // as ScriptError with the line (from 1) where the parser stopped.
-ast::Program parseProgram(const QString &text);
+// Lines are counted from firstLine.
+ast::Program parseProgram(const QString &text, int firstLine = 1);
 ast::ExprPtr parseExpression(const QString &text);
 // The syntax error of a script text, if it has one; nothing is run.
 std::optional<ScriptError> syntaxError(const QString &text);

@@ -12,7 +12,7 @@ namespace tq::vbscript::parsing {
 
 class Parser {
 public:
-  explicit Parser(const QString &text) : toks_(tokenize(text)) {}
+  explicit Parser(const QString &text, int firstLine = 1) : toks_(tokenize(text, firstLine)) {}
 
   ast::Program program();
   ast::ExprPtr expressionOnly();

@@ -1,5 +1,8 @@
 #include "platform/vbscript/script_literal.h"
 
+#include "platform/vbscript/lexer.h"
+#include "platform/vbscript/operators.h"
+
 #include <QStringList>
 
 namespace tq::vbscript {
@@ -42,6 +45,14 @@ QString stringLiteral(const QString &text) {
   if (inRun || parts.isEmpty())
     parts << QLatin1Char('"') + run + QLatin1Char('"');
   return parts.join(QStringLiteral(" & "));
+}
+
+Value numberLiteral(QStringView text) {
+  const bool minus = text.startsWith(u'-');
+  const QStringView digits = minus ? text.mid(1) : text;
+  const Value v = parsing::decimalLiteral(digits, digits.contains(u'.'));
+  // The sign is an operator on the literal, as the parser reads it.
+  return minus ? negate(v) : v;
 }
 
 } // namespace tq::vbscript

@@ -8,6 +8,9 @@
 #include <fcntl.h>
 #include <libdeflate.h>
 #include <unistd.h>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include <algorithm>
 #include <cerrno>
@@ -252,6 +255,22 @@ QByteArray packTwoColours(const char *data, qsizetype size) {
   // at the end.
   bool third = false;
   qsizetype i = 0;
+#if defined(__SSE2__)
+  // Four pixels to a compare: each lane that is neither colour leaves a
+  // hole in `both` for good.
+  const __m128i first = _mm_set1_epi32(int(colour[0])), second = _mm_set1_epi32(int(colour[1]));
+  __m128i both = _mm_set1_epi32(-1);
+  for (; i + 8 <= n; i += 8) {
+    const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i *>(data + 4 * i));
+    const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i *>(data + 4 * i + 16));
+    const __m128i a0 = _mm_cmpeq_epi32(a, first), b0 = _mm_cmpeq_epi32(b, first);
+    both = _mm_and_si128(both, _mm_or_si128(a0, _mm_cmpeq_epi32(a, second)));
+    both = _mm_and_si128(both, _mm_or_si128(b0, _mm_cmpeq_epi32(b, second)));
+    const int same = _mm_movemask_ps(_mm_castsi128_ps(a0)) | (_mm_movemask_ps(_mm_castsi128_ps(b0)) << 4);
+    bits[i / 8] = uchar(~same);
+  }
+  third = _mm_movemask_ps(_mm_castsi128_ps(both)) != 0xF;
+#endif
   for (; i + 8 <= n; i += 8) {
     uchar byte = 0;
     for (int k = 0; k < 8; ++k) {

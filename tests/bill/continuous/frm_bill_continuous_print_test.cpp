@@ -77,6 +77,32 @@ TEST_F(FrmContinuousPrintTest, TheWindowOpensOnThePrinterThePaperAndEveryRecord)
   EXPECT_FALSE(w->PartBox()->isEnabled());
 }
 
+TEST_F(FrmContinuousPrintTest, ALongRunShowsEveryPercentageOnTheWay) {
+  QStringList payees;
+  for (int i = 0; i < 300; ++i)
+    payees << QStringLiteral("收款人%1").arg(i);
+  addRecords(payees);
+  auto w = window();
+  w->show();
+  QStringList shown;
+  w->runProgress = [&](ContinuousPrintJob &job) {
+    ContinuousProgressDialog dialog(job, w.get());
+    QObject::connect(dialog.timer(), &QTimer::timeout, &dialog, [&] {
+      if (shown.isEmpty() || shown.back() != dialog.textLabel()->text())
+        shown << dialog.textLabel()->text();
+    });
+    dialog.exec();
+    return dialog.JobIncomplete();
+  };
+  QTest::mouseClick(w->BtnPrint(), Qt::LeftButton);
+  ASSERT_EQ(engine().PageCount, 300);
+  // However many pages a turn of the dialog takes, no percentage is skipped.
+  const qsizetype first = shown.indexOf(QStringLiteral("正在生成... 20%"));
+  ASSERT_GE(first, 0) << shown.join('|').toStdString();
+  for (int p = 21; p <= 99; ++p)
+    EXPECT_EQ(shown.value(first + p - 20), QStringLiteral("正在生成... %1%").arg(p));
+}
+
 TEST_F(FrmContinuousPrintTest, PreviewRunsTheJobInItsProgressDialogAndPrintsWhereTheTemplateSays) {
   addRecords({"Northwind", "Contoso", "Fabrikam"});
   ASSERT_TRUE(db().exec(QStringLiteral("UPDATE \"%1\" SET \"备注\" = 'N' || ID").arg(Table)));
