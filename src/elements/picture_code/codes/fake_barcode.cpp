@@ -14,27 +14,17 @@ QImage MatrixToPicture(const std::uint8_t *matrix, int width, int height, int le
     return {};
   picture.fill(Qt::white);
   const int stride = (width + 3) / 4 * 4;
-  for (int y = 0; y < height; ++y) {
-    const int py = y + top;
-    if (py < 0 || py >= picture.height())
-      continue;
-    auto *line = reinterpret_cast<QRgb *>(picture.scanLine(py));
+  // The rows and columns that land inside the picture (a negative margin
+  // cuts modules off), worked out once rather than per module.
+  const int firstY = qMax(0, -top), endY = qMin(height, picture.height() - top);
+  const int firstX = qMax(0, -left), endX = qMin(width, picture.width() - left);
+  for (int y = firstY; y < endY; ++y) {
+    QRgb *line = reinterpret_cast<QRgb *>(picture.scanLine(y + top));
     const std::uint8_t *row = matrix + static_cast<long long>(y) * stride;
-    for (int x = 0; x < width; ++x) {
-      const int px = x + left;
-      if (px < 0 || px >= picture.width())
-        continue;
+    for (int x = firstX; x < endX; ++x) {
       // The colour table of the module bytes: 0 white, 2 grey, the rest black.
-      switch (row[x]) {
-      case 0:
-        line[px] = qRgb(255, 255, 255);
-        break;
-      case 2:
-        line[px] = qRgb(128, 128, 128);
-        break;
-      default:
-        line[px] = qRgb(0, 0, 0);
-      }
+      const std::uint8_t m = row[x];
+      line[x + left] = m == 0 ? qRgb(255, 255, 255) : m == 2 ? qRgb(128, 128, 128) : qRgb(0, 0, 0);
     }
   }
   return picture;
