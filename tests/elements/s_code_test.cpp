@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <QCursor>
+#include <QPainter>
 #include <QTest>
 
 #include <memory>
@@ -85,6 +86,15 @@ TEST(SCode, EachSymbologyStretchedReadsBack) {
     const QImage image = code->Image();
     EXPECT_EQ(image.size(), c.size - QSize(4, 4));
     EXPECT_EQ(test::zbarReadOne(image, 1), QString::fromLatin1(c.read)) << c.value;
+    // Pixel for pixel the symbol stretched whole module by whole module,
+    // covering every pixel of the area (red would show through).
+    QImage expected(image.size(), QImage::Format_ARGB32_Premultiplied);
+    expected.fill(Qt::red);
+    QPainter painter(&expected);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
+    painter.drawImage(QRect(QPoint(0, 0), expected.size()), code->Symbol());
+    painter.end();
+    EXPECT_EQ(image, expected.convertToFormat(QImage::Format_RGB32)) << c.value;
     container.show();
     test::grabWidget(code.get(), QStringLiteral("scode_%1").arg(n++));
   }

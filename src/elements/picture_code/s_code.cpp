@@ -96,7 +96,6 @@ void SCode::refuse(const QString &text) {
 }
 
 void SCode::DrawCode() {
-  Cls();
   symbol_ = QImage();
   QImage symbol;
   if (codeType_ != 0) {
@@ -120,6 +119,7 @@ void SCode::DrawCode() {
       break;
     }
     if (result.refused()) {
+      Cls();
       refuse(result.refusalText());
       return;
     }
@@ -134,18 +134,33 @@ void SCode::DrawCode() {
     symbol = qrCode_->EncodeToPicture(bytes, static_cast<int>(bytes.size()), ver_, ecLevel_ + 1,
                                       maskType_ - 1, quietZone_);
     if (symbol.isNull()) {
+      Cls();
       refuse(QStringLiteral("生成二维码错误，请检查版本等参数是否正确！"));
       return;
     }
   }
   refusedKey_.clear();
-  if (symbol.isNull())
+  if (symbol.isNull()) {
+    Cls();
     return;
+  }
   symbol_ = symbol.convertToFormat(QImage::Format_RGB32);
-  QPainter painter(&PicSource()->image);
+  PictureSurface &surface = *PicSource();
+  const QSize size = surfaceSize();
+  if (symbol.hasAlphaChannel()) {
+    Cls(); // shows through where the symbol is see-through
+  } else {
+    // An opaque symbol covers the whole surface: drawn straight in the
+    // colours Image hands on, with no clearing and no conversion.
+    surface.picture = QImage();
+    surface.image = QImage(qMax(1, size.width()), qMax(1, size.height()), QImage::Format_RGB32);
+  }
+  QPainter painter(&surface.image);
   // Whole modules: no smoothing between dark and light.
   painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
-  painter.drawImage(QRect(QPoint(0, 0), PicSource()->image.size()), symbol);
+  painter.drawImage(QRect(QPoint(0, 0), surface.image.size()), symbol);
+  painter.end();
+  surface.update();
 }
 
 void SCode::readStoredProperty(const QString &name, const QVariant &value) {
