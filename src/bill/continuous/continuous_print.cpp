@@ -97,6 +97,7 @@ void ContinuousPrint::AddCtl() {
     if ((*it)->objectName().contains(QStringLiteral("_Name")))
       delete *it;
   rows_.clear();
+  formulaKinds_.reset();
   fillsKnown_ = false;
   if (const auto rows = readElementRows(db_, templateName_))
     rows_ = *rows;
@@ -193,9 +194,11 @@ void ContinuousPrint::FillRowValues() {
 }
 
 void ContinuousPrint::RunFormula() {
+  if (!formulaKinds_)
+    formulaKinds_.emplace(rows_);
   TemplateFormula::run(
-      host_->engine(), header_.formula, rows_, [this](const QString &name) { return element(name); },
-      TemplateFormula::ErrorLines::InScript);
+      host_->engine(), header_.formula, rows_, *formulaKinds_,
+      [this](const QString &name) { return element(name); }, TemplateFormula::ErrorLines::InScript);
 }
 
 bool ContinuousPrint::MyCode(const QVariant &F, const QVariant &s) {

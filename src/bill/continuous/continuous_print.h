@@ -1,6 +1,7 @@
 #pragma once
 
 #include "bill/continuous/continuous_records.h"
+#include "bill/script/template_formula.h"
 #include "data/template_rows.h"
 #include "elements/element_row.h"
 
@@ -11,6 +12,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 
 namespace tq {
 class CurrentPrinter;
@@ -108,6 +110,8 @@ private:
   data::TemplateHeader header_;
   ContinuousRecords records_;
   QList<ElementRow> rows_;
+  // How the rows take part in the formula: the same for every record.
+  std::optional<TemplateFormula::RowKinds> formulaKinds_;
   std::unique_ptr<BillCanvas> canvas_;
   std::unique_ptr<RowElements> elements_;
   std::unique_ptr<ScriptHost> host_;

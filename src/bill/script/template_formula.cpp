@@ -249,13 +249,35 @@ TemplateFormula::Text TemplateFormula::collect(const QString &formula, const QLi
   return collectAs(formula, rows, writtenAsOf(rows), element);
 }
 
+TemplateFormula::RowKinds::RowKinds(const QList<ElementRow> &rows) {
+  const QList<As> kinds = writtenAsOf(rows);
+  kinds_.reserve(kinds.size());
+  for (const As as : kinds)
+    kinds_.append(int(as));
+}
+
 QString TemplateFormula::evaluate(vbscript::Engine &engine, const QString &formula,
                                   const QList<ElementRow> &rows, const ElementLookup &element,
                                   ErrorLines lines, WriteBack writeBack) {
   if (formula.isEmpty())
     return {};
+  return evaluate(engine, formula, rows, RowKinds(rows), element, lines, writeBack);
+}
+
+QString TemplateFormula::evaluate(vbscript::Engine &engine, const QString &formula,
+                                  const QList<ElementRow> &rows, const RowKinds &rowKinds,
+                                  const ElementLookup &element, ErrorLines lines, WriteBack writeBack) {
+  if (formula.isEmpty())
+    return {};
   // How each row takes part, worked out once for the whole evaluation.
-  const QList<As> kinds = writtenAsOf(rows);
+  QList<As> kinds;
+  if (rowKinds.kinds_.size() == rows.size()) {
+    kinds.reserve(rows.size());
+    for (const int k : rowKinds.kinds_)
+      kinds.append(As(k));
+  } else {
+    kinds = writtenAsOf(rows);
+  }
   const Text text = collectAs(formula, rows, kinds, element);
   // What each variable holds before the formula runs, to tell the values it
   // computed from those it only carried.
@@ -343,7 +365,12 @@ QString TemplateFormula::evaluate(vbscript::Engine &engine, const QString &formu
 
 bool TemplateFormula::run(vbscript::Engine &engine, const QString &formula, const QList<ElementRow> &rows,
                           const ElementLookup &element, ErrorLines lines) {
-  const QString error = evaluate(engine, formula, rows, element, lines);
+  return run(engine, formula, rows, RowKinds(rows), element, lines);
+}
+
+bool TemplateFormula::run(vbscript::Engine &engine, const QString &formula, const QList<ElementRow> &rows,
+                          const RowKinds &kinds, const ElementLookup &element, ErrorLines lines) {
+  const QString error = evaluate(engine, formula, rows, kinds, element, lines);
   if (!error.isEmpty())
     ui::warn(error);
   return error.isEmpty();

@@ -64,15 +64,33 @@ public:
   // that a bill keeps every value the formula did not compute.
   enum class WriteBack { Differing, Computed };
 
+  // How each row takes part in an evaluation, worked out once for rows that
+  // stand unchanged: a run evaluates the same rows for every record.
+  class RowKinds {
+  public:
+    explicit RowKinds(const QList<ElementRow> &rows);
+
+  private:
+    friend class TemplateFormula;
+    QList<int> kinds_;
+  };
+
   // One evaluation. Does nothing for an empty formula. On an error it stops
   // and returns "模板公式第<line>行…"; values written back before the error
   // keep their new values. The empty text when it ran through.
   static QString evaluate(vbscript::Engine &engine, const QString &formula, const QList<ElementRow> &rows,
                           const ElementLookup &element, ErrorLines lines = ErrorLines::InFormula,
                           WriteBack writeBack = WriteBack::Differing);
+  // The same with the rows' kinds worked out before; kinds of other rows
+  // are worked out afresh.
+  static QString evaluate(vbscript::Engine &engine, const QString &formula, const QList<ElementRow> &rows,
+                          const RowKinds &kinds, const ElementLookup &element, ErrorLines lines,
+                          WriteBack writeBack = WriteBack::Differing);
   // The same, showing the error; false after one.
   static bool run(vbscript::Engine &engine, const QString &formula, const QList<ElementRow> &rows,
                   const ElementLookup &element, ErrorLines lines = ErrorLines::InFormula);
+  static bool run(vbscript::Engine &engine, const QString &formula, const QList<ElementRow> &rows,
+                  const RowKinds &kinds, const ElementLookup &element, ErrorLines lines);
 
   // The values of the element variables the formula reads (every bracketed
   // name but the one a line assigns to), by variable: a clerk's change of
