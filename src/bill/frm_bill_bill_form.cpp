@@ -180,8 +180,8 @@ bool FrmBill_BillForm::Load() {
     return false;
   }
   header_ = *header;
-  openedTemplateStamp = data::recordShapeStamp(session.db(), templateName_);
-  if (const auto rows = readElementRows(session.db(), templateName_))
+  openedTemplateStamp.clear();
+  if (const auto rows = readElementRows(session.db(), templateName_, &openedTemplateStamp))
     rows_ = *rows;
   else
     ui::warn(session.db().lastError());

@@ -1,7 +1,10 @@
 #pragma once
 
 #include <QByteArray>
+#include <QList>
 #include <QString>
+#include <QStringList>
+#include <QVariant>
 
 namespace tq::db {
 class Database;
@@ -22,5 +25,9 @@ QByteArray templateStamp(db::Database &db, const QString &templateName);
 // record table's columns (print positions and the like, which the bill form
 // may adjust itself, are left out).
 QByteArray recordShapeStamp(db::Database &db, const QString &templateName);
+// The same, from the template's element rows already read with every column
+// (`columns` as the read named them, the rows in ascending 模板明细ID).
+QByteArray recordShapeStamp(db::Database &db, const QString &templateName, const QStringList &columns,
+                            const QList<QVariantList> &rows);
 
 } // namespace tq::data

@@ -1,6 +1,7 @@
 #include "elements/element_row.h"
 
 #include "data/names.h"
+#include "data/template_stamp.h"
 #include "platform/db/database.h"
 #include "platform/db/sql_name.h"
 
@@ -44,13 +45,16 @@ QString ElementRow::kind() const {
   return cell(data::col::ElementKind).toString();
 }
 
-std::optional<QList<ElementRow>> readElementRows(db::Database &db, const QString &templateName) {
+std::optional<QList<ElementRow>> readElementRows(db::Database &db, const QString &templateName,
+                                                 QByteArray *recordShape) {
   auto rows = db.select(QStringLiteral("SELECT * FROM %1 WHERE %2 = ? ORDER BY %3")
                             .arg(db::quoteName(data::tbl::TemplateElements),
                                  db::quoteName(data::col::TemplateName), db::quoteName(data::col::ElementID)),
                         {templateName});
   if (!rows)
     return std::nullopt;
+  if (recordShape)
+    *recordShape = data::recordShapeStamp(db, templateName, rows->columns, rows->values);
   // The columns are placed once for all the rows, which share the map.
   ElementRow shape;
   QList<int> places;

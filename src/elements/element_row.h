@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QHash>
 #include <QList>
 #include <QString>
@@ -39,7 +40,8 @@ public:
   QString kind() const; // M控件类型
 
 private:
-  friend std::optional<QList<ElementRow>> readElementRows(db::Database &db, const QString &templateName);
+  friend std::optional<QList<ElementRow>> readElementRows(db::Database &db, const QString &templateName,
+                                                          QByteArray *recordShape);
   // The column's name in lower case, the name every spelling is matched by.
   static QString key(const QString &column);
   // Where a column's value is; -1 for none.
@@ -58,6 +60,8 @@ private:
 
 // The template's element rows in ascending 模板明细ID, the order the elements
 // were created in; nullopt when the read fails.
-std::optional<QList<ElementRow>> readElementRows(db::Database &db, const QString &templateName);
+// With recordShape, also the rows' data::recordShapeStamp, from the same read.
+std::optional<QList<ElementRow>> readElementRows(db::Database &db, const QString &templateName,
+                                                 QByteArray *recordShape = nullptr);
 
 } // namespace tq
