@@ -34,12 +34,16 @@ bool addRows(QCryptographicHash &hash, db::Database &db, const QString &columns,
   return true;
 }
 
-void addRecordColumns(QCryptographicHash &hash, db::Database &db, const QString &templateName) {
+void addColumnInfos(QCryptographicHash &hash, const QList<db::ColumnInfo> &columns) {
   QByteArray bytes;
   QDataStream out(&bytes, QIODevice::WriteOnly);
-  for (const db::ColumnInfo &c : db::columns(db, QStringLiteral("票据查询_") + templateName))
+  for (const db::ColumnInfo &c : columns)
     out << c.name.toCaseFolded() << c.declaredType;
   hash.addData(bytes);
+}
+
+void addRecordColumns(QCryptographicHash &hash, db::Database &db, const QString &templateName) {
+  addColumnInfos(hash, db::columns(db, QStringLiteral("票据查询_") + templateName));
 }
 
 } // namespace
@@ -63,8 +67,8 @@ QByteArray recordShapeStamp(db::Database &db, const QString &templateName) {
   return hash.result();
 }
 
-QByteArray recordShapeStamp(db::Database &db, const QString &templateName, const QStringList &columns,
-                            const QList<QVariantList> &rows) {
+QByteArray recordShapeStamp(const QStringList &columns, const QList<QVariantList> &rows,
+                            const QList<db::ColumnInfo> &recordColumns) {
   // SQLite names a result column by the table's own spelling, however the
   // query spelled it, and finds it whatever the case: so do these.
   const auto find = [&](const QString &name) {
@@ -86,7 +90,7 @@ QByteArray recordShapeStamp(db::Database &db, const QString &templateName, const
   }
   QCryptographicHash hash(QCryptographicHash::Sha256);
   addValues(hash, {columns.at(nameAt), columns.at(kindAt)}, shape);
-  addRecordColumns(hash, db, templateName);
+  addColumnInfos(hash, recordColumns);
   return hash.result();
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/db/schema.h"
+
 #include <QByteArray>
 #include <QList>
 #include <QString>
@@ -26,8 +28,9 @@ QByteArray templateStamp(db::Database &db, const QString &templateName);
 // may adjust itself, are left out).
 QByteArray recordShapeStamp(db::Database &db, const QString &templateName);
 // The same, from the template's element rows already read with every column
-// (`columns` as the read named them, the rows in ascending 模板明细ID).
-QByteArray recordShapeStamp(db::Database &db, const QString &templateName, const QStringList &columns,
-                            const QList<QVariantList> &rows);
+// (`columns` as the read named them, the rows in ascending 模板明细ID) and
+// the record table's columns already read.
+QByteArray recordShapeStamp(const QStringList &columns, const QList<QVariantList> &rows,
+                            const QList<db::ColumnInfo> &recordColumns);
 
 } // namespace tq::data

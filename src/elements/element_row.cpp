@@ -1,7 +1,6 @@
 #include "elements/element_row.h"
 
 #include "data/names.h"
-#include "data/template_stamp.h"
 #include "platform/db/database.h"
 #include "platform/db/sql_name.h"
 
@@ -46,15 +45,15 @@ QString ElementRow::kind() const {
 }
 
 std::optional<QList<ElementRow>> readElementRows(db::Database &db, const QString &templateName,
-                                                 QByteArray *recordShape) {
+                                                 const ElementRowsSeen &seen) {
   auto rows = db.select(QStringLiteral("SELECT * FROM %1 WHERE %2 = ? ORDER BY %3")
                             .arg(db::quoteName(data::tbl::TemplateElements),
                                  db::quoteName(data::col::TemplateName), db::quoteName(data::col::ElementID)),
                         {templateName});
   if (!rows)
     return std::nullopt;
-  if (recordShape)
-    *recordShape = data::recordShapeStamp(db, templateName, rows->columns, rows->values);
+  if (seen)
+    seen(rows->columns, rows->values);
   // The columns are placed once for all the rows, which share the map.
   ElementRow shape;
   QList<int> places;

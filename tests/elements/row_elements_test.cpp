@@ -6,6 +6,7 @@
 #include "elements/row_elements.h"
 #include "elements/text/slabel.h"
 #include "platform/db/database.h"
+#include "platform/db/schema.h"
 #include "platform/db/sql_name.h"
 #include "support/template_rows_fixture.h"
 
@@ -432,9 +433,15 @@ TEST_F(RowElementsTest, ReadingTheRowsGivesTheRecordShapeStampSavingComputes) {
   addElement(kTemplate, QStringLiteral("金额"), QStringLiteral("编辑框"), QRect(10, 10, 80, 20));
   addElement(kTemplate, QStringLiteral("收款人"), QStringLiteral("标签"), QRect(10, 40, 80, 20));
   addElement(kTemplate, QStringLiteral("出票日期"), QStringLiteral("日期"), QRect(10, 70, 80, 20));
+  const QString records = data::tbl::QueryPrefix + kTemplate;
+  ASSERT_TRUE(db().exec(
+      QStringLiteral("CREATE TABLE IF NOT EXISTS %1 (金额 REAL, 收款人 TEXT)").arg(db::quoteName(records))));
   const auto stampOfRead = [&] {
     QByteArray stamp;
-    EXPECT_TRUE(readElementRows(db(), kTemplate, &stamp));
+    EXPECT_TRUE(
+        readElementRows(db(), kTemplate, [&](const QStringList &columns, const QList<QVariantList> &rows) {
+          stamp = data::recordShapeStamp(columns, rows, db::columns(db(), records));
+        }));
     return stamp;
   };
   const QByteArray before = stampOfRead();
