@@ -88,8 +88,10 @@ TEST(SharedSetChild, HoldsAndSaves) {
     if (failure.isEmpty()) {
       if (d.exec(QStringLiteral("INSERT INTO [资料表_另一个] (v) VALUES ('saved')")))
         ++saved;
-      else
+      else {
         failure = d.lastError();
+        writeText(env("TQ_SHARED_STOPPED"), {});
+      }
       if (saved + !failure.isEmpty() == 1)
         writeText(ready, {});
     }
@@ -431,6 +433,7 @@ TEST_P(SharedAccountSetTest, TheReplacementIsRefusedOrNoSaveToldSuccessIsLost) {
   const QString ready = shared + QStringLiteral("/ready");
   const QString stop = shared + QStringLiteral("/stop");
   const QString held = shared + QStringLiteral("/held");
+  const QString stopped = shared + QStringLiteral("/stopped");
 
   QProcess holder;
   start(holder, QStringLiteral("SharedSetChild.HoldsAndSaves"),
@@ -439,6 +442,7 @@ TEST_P(SharedAccountSetTest, TheReplacementIsRefusedOrNoSaveToldSuccessIsLost) {
          {QStringLiteral("TQ_SHARED_UMASK"), row.otherUsers ? QStringLiteral("077") : QString()},
          {QStringLiteral("TQ_SHARED_READY"), ready},
          {QStringLiteral("TQ_SHARED_STOP"), stop},
+         {QStringLiteral("TQ_SHARED_STOPPED"), stopped},
          {QStringLiteral("TQ_SHARED_RESULT"), held}});
   for (int i = 0; i < 600 && !QFileInfo::exists(ready); ++i) {
     ASSERT_EQ(holder.state(), QProcess::Running) << holder.readAll().toStdString();
@@ -448,6 +452,11 @@ TEST_P(SharedAccountSetTest, TheReplacementIsRefusedOrNoSaveToldSuccessIsLost) {
   if (row.whileHeld)
     row.whileHeld(shared);
   const QString whileHeld = replace(row, QStringLiteral("while-held"));
+  // A holder whose file left its name is stopped by its next save; on a
+  // loaded machine that save may come only after the replacer has ended.
+  if (row.holderStop)
+    for (int i = 0; i < 600 && !QFileInfo::exists(stopped) && holder.state() == QProcess::Running; ++i)
+      QThread::msleep(50);
   writeText(stop, {});
   finish(holder);
 
