@@ -7,7 +7,8 @@
 // Counters (medians): login_ms and hello_ms from spawning to painted, ratio
 // = login_ms / hello_ms (ratio_min and ratio_max the least and the most of
 // each start over the hello-world started beside it); login_peak_mb and hello_peak_mb the peak resident
-// memory at the paint, peak_ratio their quotient.
+// memory at the paint, peak_ratio their quotient; login_libs and hello_libs
+// the shared libraries loaded by then.
 #include <QByteArray>
 #include <QDir>
 #include <QFile>
@@ -45,8 +46,9 @@ double median(std::vector<double> v) {
 struct Run {
   bool ok = false;
   std::string window;
-  double ms = 0;     // from spawning to the first window painted
-  double peakMb = 0; // peak resident memory by then
+  double ms = 0;      // from spawning to the first window painted
+  double peakMb = 0;  // peak resident memory by then
+  long libraries = 0; // shared libraries loaded by then
 };
 
 // The program runs on a copy of the program folder's account set and
@@ -132,16 +134,17 @@ Run runChild(const std::string &program, const ChildFolder &folder) {
 
   const size_t at = text.find("tq-probe ");
   long long paintedNs = 0;
-  long peakKb = 0, rssKb = 0;
+  long peakKb = 0, rssKb = 0, libraries = 0;
   char window[128] = {};
   if (at == std::string::npos ||
-      std::sscanf(text.c_str() + at, "tq-probe painted_ns=%lld hwm_kb=%ld rss_kb=%ld window=%127s",
-                  &paintedNs, &peakKb, &rssKb, window) != 4)
+      std::sscanf(text.c_str() + at, "tq-probe painted_ns=%lld hwm_kb=%ld rss_kb=%ld libs=%ld window=%127s",
+                  &paintedNs, &peakKb, &rssKb, &libraries, window) != 5)
     return run;
   run.ok = true;
   run.window = window;
   run.ms = (paintedNs - start) / 1e6;
   run.peakMb = peakKb / 1024.0;
+  run.libraries = libraries;
   return run;
 }
 
@@ -152,6 +155,7 @@ void BM_StartToLogin(benchmark::State &state) {
     return;
   }
   std::vector<double> login, hello, loginPeak, helloPeak;
+  long loginLibraries = 0, helloLibraries = 0;
   bool helloFirst = false;
   for (auto _ : state) {
     folder.clearLeftovers();
@@ -172,6 +176,8 @@ void BM_StartToLogin(benchmark::State &state) {
     hello.push_back(h.ms);
     loginPeak.push_back(l.peakMb);
     helloPeak.push_back(h.peakMb);
+    loginLibraries = l.libraries;
+    helloLibraries = h.libraries;
   }
   state.counters["login_ms"] = median(login);
   state.counters["hello_ms"] = median(hello);
@@ -187,6 +193,8 @@ void BM_StartToLogin(benchmark::State &state) {
   state.counters["login_peak_mb"] = median(loginPeak);
   state.counters["hello_peak_mb"] = median(helloPeak);
   state.counters["peak_ratio"] = median(loginPeak) / median(helloPeak);
+  state.counters["login_libs"] = double(loginLibraries);
+  state.counters["hello_libs"] = double(helloLibraries);
 }
 BENCHMARK(BM_StartToLogin)->Unit(benchmark::kMillisecond)->Iterations(15)->UseManualTime();
 

@@ -1,6 +1,7 @@
 // A Qt plugin that the start-up benchmark loads into the processes it starts
 // (QT_QPA_GENERIC_PLUGINS=tqpaintprobe): it notes when the first window has
-// been painted and the memory the process has held by then, writes one line
+// been painted, the memory the process has held and the shared libraries it
+// has loaded by then, writes one line
 // to standard output and ends the process. Nothing in the program under test
 // changes.
 #include <QCoreApplication>
@@ -37,6 +38,24 @@ void memoryKb(long &peak, long &now) {
   }
 }
 
+// The shared libraries mapped into this process (the probe among them).
+long sharedLibraries() {
+  long count = 0;
+  if (FILE *f = std::fopen("/proc/self/maps", "r")) {
+    char line[4096];
+    char last[4096] = {};
+    while (std::fgets(line, sizeof line, f)) {
+      const char *path = std::strchr(line, '/');
+      if (!path || !std::strstr(path, ".so") || !std::strcmp(path, last))
+        continue; // the mappings of one file follow each other
+      std::snprintf(last, sizeof last, "%s", path);
+      ++count;
+    }
+    std::fclose(f);
+  }
+  return count;
+}
+
 class Probe : public QObject {
 public:
   Probe() { QCoreApplication::instance()->installEventFilter(this); }
@@ -61,8 +80,8 @@ private:
   void notePainted() {
     long peak = 0, rss = 0;
     memoryKb(peak, rss);
-    std::printf("tq-probe painted_ns=%lld hwm_kb=%ld rss_kb=%ld window=%s\n", monotonicNs(), peak, rss,
-                qPrintable(window_));
+    std::printf("tq-probe painted_ns=%lld hwm_kb=%ld rss_kb=%ld libs=%ld window=%s\n", monotonicNs(), peak,
+                rss, sharedLibraries(), qPrintable(window_));
     std::fflush(stdout);
     _exit(0); // no tear-down: only the start is measured
   }

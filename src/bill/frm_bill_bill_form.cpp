@@ -180,8 +180,17 @@ bool FrmBill_BillForm::Load() {
     return false;
   }
   header_ = *header;
-  openedTemplateStamp = data::recordShapeStamp(session.db(), templateName_);
-  if (const auto rows = readElementRows(session.db(), templateName_))
+  // The record table's columns serve both the stamp and the modified mark.
+  const QList<db::ColumnInfo> recordColumns =
+      db::columns(session.db(), data::tbl::QueryPrefix + templateName_);
+  columnKinds_.emplace();
+  for (const db::ColumnInfo &c : recordColumns)
+    columnKinds_->insert(c.name.toLower(), c.kind());
+  openedTemplateStamp.clear();
+  const auto stampRows = [&](const QStringList &columns, const QList<QVariantList> &values) {
+    openedTemplateStamp = data::recordShapeStamp(columns, values, recordColumns);
+  };
+  if (const auto rows = readElementRows(session.db(), templateName_, stampRows))
     rows_ = *rows;
   else
     ui::warn(session.db().lastError());

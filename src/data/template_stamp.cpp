@@ -13,6 +13,15 @@ namespace tq::data {
 
 namespace {
 
+void addValues(QCryptographicHash &hash, const QStringList &columns, const QList<QVariantList> &rows) {
+  QByteArray bytes;
+  QDataStream out(&bytes, QIODevice::WriteOnly);
+  out << columns;
+  for (const QVariantList &row : rows)
+    out << row;
+  hash.addData(bytes);
+}
+
 bool addRows(QCryptographicHash &hash, db::Database &db, const QString &columns,
              const QString &templateName) {
   const auto rows = db.select(QStringLiteral("SELECT %1 FROM %2 WHERE %3 = ? ORDER BY %4")
@@ -21,21 +30,20 @@ bool addRows(QCryptographicHash &hash, db::Database &db, const QString &columns,
                               {templateName});
   if (!rows)
     return false;
-  QByteArray bytes;
-  QDataStream out(&bytes, QIODevice::WriteOnly);
-  out << rows->columns;
-  for (const QVariantList &row : rows->values)
-    out << row;
-  hash.addData(bytes);
+  addValues(hash, rows->columns, rows->values);
   return true;
 }
 
-void addRecordColumns(QCryptographicHash &hash, db::Database &db, const QString &templateName) {
+void addColumnInfos(QCryptographicHash &hash, const QList<db::ColumnInfo> &columns) {
   QByteArray bytes;
   QDataStream out(&bytes, QIODevice::WriteOnly);
-  for (const db::ColumnInfo &c : db::columns(db, QStringLiteral("票据查询_") + templateName))
+  for (const db::ColumnInfo &c : columns)
     out << c.name.toCaseFolded() << c.declaredType;
   hash.addData(bytes);
+}
+
+void addRecordColumns(QCryptographicHash &hash, db::Database &db, const QString &templateName) {
+  addColumnInfos(hash, db::columns(db, QStringLiteral("票据查询_") + templateName));
 }
 
 } // namespace
@@ -56,6 +64,33 @@ QByteArray recordShapeStamp(db::Database &db, const QString &templateName) {
                templateName))
     return {};
   addRecordColumns(hash, db, templateName);
+  return hash.result();
+}
+
+QByteArray recordShapeStamp(const QStringList &columns, const QList<QVariantList> &rows,
+                            const QList<db::ColumnInfo> &recordColumns) {
+  // SQLite names a result column by the table's own spelling, however the
+  // query spelled it, and finds it whatever the case: so do these.
+  const auto find = [&](const QString &name) {
+    for (int c = 0; c < columns.size(); ++c)
+      if (columns.at(c).compare(name, Qt::CaseInsensitive) == 0)
+        return c;
+    return -1;
+  };
+  const int nameAt = find(col::ElementName);
+  const int kindAt = find(QStringLiteral("M控件类型"));
+  if (nameAt < 0 || kindAt < 0)
+    return {};
+  QList<QVariantList> shape;
+  shape.reserve(rows.size());
+  for (const QVariantList &row : rows) {
+    if (row.size() != columns.size())
+      return {};
+    shape << QVariantList{row.at(nameAt), row.at(kindAt)};
+  }
+  QCryptographicHash hash(QCryptographicHash::Sha256);
+  addValues(hash, {columns.at(nameAt), columns.at(kindAt)}, shape);
+  addColumnInfos(hash, recordColumns);
   return hash.result();
 }
 

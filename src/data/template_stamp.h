@@ -1,7 +1,12 @@
 #pragma once
 
+#include "platform/db/schema.h"
+
 #include <QByteArray>
+#include <QList>
 #include <QString>
+#include <QStringList>
+#include <QVariant>
 
 namespace tq::db {
 class Database;
@@ -22,5 +27,10 @@ QByteArray templateStamp(db::Database &db, const QString &templateName);
 // record table's columns (print positions and the like, which the bill form
 // may adjust itself, are left out).
 QByteArray recordShapeStamp(db::Database &db, const QString &templateName);
+// The same, from the template's element rows already read with every column
+// (`columns` as the read named them, the rows in ascending 模板明细ID) and
+// the record table's columns already read.
+QByteArray recordShapeStamp(const QStringList &columns, const QList<QVariantList> &rows,
+                            const QList<db::ColumnInfo> &recordColumns);
 
 } // namespace tq::data

@@ -44,13 +44,16 @@ QString ElementRow::kind() const {
   return cell(data::col::ElementKind).toString();
 }
 
-std::optional<QList<ElementRow>> readElementRows(db::Database &db, const QString &templateName) {
+std::optional<QList<ElementRow>> readElementRows(db::Database &db, const QString &templateName,
+                                                 const ElementRowsSeen &seen) {
   auto rows = db.select(QStringLiteral("SELECT * FROM %1 WHERE %2 = ? ORDER BY %3")
                             .arg(db::quoteName(data::tbl::TemplateElements),
                                  db::quoteName(data::col::TemplateName), db::quoteName(data::col::ElementID)),
                         {templateName});
   if (!rows)
     return std::nullopt;
+  if (seen)
+    seen(rows->columns, rows->values);
   // The columns are placed once for all the rows, which share the map.
   ElementRow shape;
   QList<int> places;

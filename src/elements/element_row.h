@@ -3,8 +3,10 @@
 #include <QHash>
 #include <QList>
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 
+#include <functional>
 #include <optional>
 
 namespace tq::db {
@@ -16,6 +18,8 @@ namespace tq {
 // One row of 模板明细表 as stored: every column by name, matched without
 // case ("P顶边距" and "p顶边距" are one column), Null kept apart from an
 // empty text so that each setting can tell the two apart.
+using ElementRowsSeen = std::function<void(const QStringList &columns, const QList<QVariantList> &rows)>;
+
 class ElementRow {
 public:
   ElementRow() = default;
@@ -39,7 +43,8 @@ public:
   QString kind() const; // M控件类型
 
 private:
-  friend std::optional<QList<ElementRow>> readElementRows(db::Database &db, const QString &templateName);
+  friend std::optional<QList<ElementRow>> readElementRows(db::Database &db, const QString &templateName,
+                                                          const ElementRowsSeen &seen);
   // The column's name in lower case, the name every spelling is matched by.
   static QString key(const QString &column);
   // Where a column's value is; -1 for none.
@@ -58,6 +63,8 @@ private:
 
 // The template's element rows in ascending 模板明细ID, the order the elements
 // were created in; nullopt when the read fails.
-std::optional<QList<ElementRow>> readElementRows(db::Database &db, const QString &templateName);
+// seen, when given, is shown the rows as read, before they are taken apart.
+std::optional<QList<ElementRow>> readElementRows(db::Database &db, const QString &templateName,
+                                                 const ElementRowsSeen &seen = {});
 
 } // namespace tq

@@ -1,8 +1,13 @@
+#include "data/names.h"
+#include "data/template_stamp.h"
 #include "elements/control_items.h"
 #include "elements/element.h"
 #include "elements/element_row.h"
 #include "elements/row_elements.h"
 #include "elements/text/slabel.h"
+#include "platform/db/database.h"
+#include "platform/db/schema.h"
+#include "platform/db/sql_name.h"
 #include "support/template_rows_fixture.h"
 
 #include <QApplication>
@@ -422,4 +427,36 @@ TEST_F(RowElementsTest, LabelIsDrawnOnceAtItsSizeWhenTheFormOpens) {
     label->Refresh();
     EXPECT_EQ(label->surface(), opened) << l.name;
   }
+}
+
+TEST_F(RowElementsTest, ReadingTheRowsGivesTheRecordShapeStampSavingComputes) {
+  addElement(kTemplate, QStringLiteral("金额"), QStringLiteral("编辑框"), QRect(10, 10, 80, 20));
+  addElement(kTemplate, QStringLiteral("收款人"), QStringLiteral("标签"), QRect(10, 40, 80, 20));
+  addElement(kTemplate, QStringLiteral("出票日期"), QStringLiteral("日期"), QRect(10, 70, 80, 20));
+  const QString records = data::tbl::QueryPrefix + kTemplate;
+  ASSERT_TRUE(db().exec(
+      QStringLiteral("CREATE TABLE IF NOT EXISTS %1 (金额 REAL, 收款人 TEXT)").arg(db::quoteName(records))));
+  const auto stampOfRead = [&] {
+    QByteArray stamp;
+    EXPECT_TRUE(
+        readElementRows(db(), kTemplate, [&](const QStringList &columns, const QList<QVariantList> &rows) {
+          stamp = data::recordShapeStamp(columns, rows, db::columns(db(), records));
+        }));
+    return stamp;
+  };
+  const QByteArray before = stampOfRead();
+  ASSERT_FALSE(before.isEmpty());
+  EXPECT_EQ(before, data::recordShapeStamp(db(), kTemplate));
+  // A file whose table spells the kind's column in another case.
+  ASSERT_TRUE(
+      db().exec(QStringLiteral("ALTER TABLE %1 RENAME COLUMN %2 TO %3")
+                    .arg(db::quoteName(data::tbl::TemplateElements), db::quoteName(data::col::ElementKind),
+                         db::quoteName(QStringLiteral("m控件类型")))))
+      << db().lastError().toStdString();
+  EXPECT_EQ(stampOfRead(), data::recordShapeStamp(db(), kTemplate));
+  // A renamed element changes the shape.
+  ASSERT_TRUE(
+      db().exec(QStringLiteral("UPDATE %1 SET %2 = '付款人' WHERE %2 = '收款人'")
+                    .arg(db::quoteName(data::tbl::TemplateElements), db::quoteName(data::col::ElementName))));
+  EXPECT_EQ(stampOfRead(), data::recordShapeStamp(db(), kTemplate));
 }

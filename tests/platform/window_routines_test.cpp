@@ -4,9 +4,12 @@
 #include "support/temp_folder.h"
 
 #include <QApplication>
+#include <QFile>
 #include <QIcon>
 #include <QImage>
+#include <QImageReader>
 #include <QLineEdit>
+#include <QPixmap>
 #include <QTest>
 #include <QVBoxLayout>
 #include <QWidget>
@@ -73,6 +76,45 @@ protected:
     QLineEdit::focusOutEvent(e);
   }
 };
+
+// Pictures read as PNG come out as Qt's own reader gives them, pixels and
+// format, whether our decoder takes the form or leaves it to Qt's.
+TEST(ReadPictureAs, APngGivesQtsOwnPicture) {
+  test::TempFolder folder;
+  QImage rgb(37, 11, QImage::Format_RGB32);
+  for (int y = 0; y < rgb.height(); ++y)
+    for (int x = 0; x < rgb.width(); ++x)
+      rgb.setPixel(x, y, qRgb(x * 7, y * 23, (x ^ y) * 5));
+  const struct {
+    const char *name;
+    QImage image;
+  } cases[] = {
+      {"rgb", rgb},
+      {"argb", rgb.convertToFormat(QImage::Format_ARGB32).copy()},
+      {"grey", rgb.convertToFormat(QImage::Format_Grayscale8)},
+      {"palette", rgb.convertToFormat(QImage::Format_Indexed8, Qt::ThresholdDither)},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.name);
+    QImage image = c.image;
+    if (image.hasAlphaChannel())
+      image.setPixel(3, 4, qRgba(10, 20, 30, 40));
+    const QString path = folder.path() + QStringLiteral("/%1.png").arg(QLatin1String(c.name));
+    ASSERT_TRUE(image.save(path, "PNG"));
+    QImageReader reader(path, "png");
+    const QImage qts = QPixmap::fromImage(reader.read()).toImage();
+    const QImage ours = readPictureAs(path, "png").toImage();
+    ASSERT_FALSE(qts.isNull());
+    EXPECT_EQ(ours.format(), qts.format());
+    EXPECT_EQ(ours, qts);
+  }
+  // Not a PNG at all: nothing, as from Qt's reader.
+  const QString bogus = folder.path() + QStringLiteral("/bogus.png");
+  QFile f(bogus);
+  ASSERT_TRUE(f.open(QIODevice::WriteOnly) && f.write("not a picture") > 0);
+  f.close();
+  EXPECT_TRUE(readPictureAs(bogus, "png").isNull());
+}
 
 TEST(SendKeyStroke, TabCommitsTheFocusedFieldAndMovesOnBeforeItReturns) {
   QWidget window;

@@ -1,6 +1,7 @@
 #include "platform/ui/window_routines.h"
 
 #include "platform/ui/program_folder.h"
+#include "platform/ui/quick_png.h"
 
 #include <QApplication>
 #include <QFile>
@@ -20,6 +21,15 @@
 namespace tq {
 
 QPixmap readPictureAs(const QString &path, const char *format) {
+  // A PNG of the common forms is read by our own decoder, which gives Qt's
+  // pixels in a fraction of the time (the login window's artwork is read
+  // before its first paint); any other is left to Qt's reader.
+  if (qstrcmp(format, "png") == 0) {
+    QFile file(path);
+    if (file.open(QIODevice::ReadOnly) && file.size() <= (qint64(64) << 20))
+      if (std::optional<QImage> image = decodePng(file.readAll()))
+        return QPixmap::fromImage(*std::move(image));
+  }
   QImageReader reader(path, format);
   reader.setAutoDetectImageFormat(false);
   return QPixmap::fromImage(reader.read());
