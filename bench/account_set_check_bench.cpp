@@ -8,6 +8,7 @@
 // The sets hold the shipped tables and one bill record table with an index,
 // filled to 16, 60 (just below the size the open checks whole) and 256 MB,
 // and for the quick check of the whole file 1 GB too.
+#include "bench_support.h"
 #include "data/account_set_check.h"
 #include "platform/db/database.h"
 #include "platform/db/schema_audit.h"
@@ -116,9 +117,5 @@ BENCHMARK(restoreWhole)->Arg(16)->Arg(60)->Arg(256)->Iterations(3)->Unit(benchma
 } // namespace
 
 int main(int argc, char **argv) {
-  QCoreApplication app(argc, argv);
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
+  return tq::bench::runCoreBenchmarks(argc, argv);
 }

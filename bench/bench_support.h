@@ -1,8 +1,9 @@
 #pragma once
-// What the widget benchmarks share: a clock of this thread's own work and a
-// main that runs the benchmarks inside an offscreen QApplication.
+// What the benchmarks share: a clock of this thread's own work and mains that
+// run the benchmarks inside a QCoreApplication or an offscreen QApplication.
 
 #include <QApplication>
+#include <QCoreApplication>
 #include <benchmark/benchmark.h>
 
 #include <ctime>
@@ -26,6 +27,16 @@ private:
   }
   qint64 start_ = now();
 };
+
+// Runs the benchmarks given on the command line under a QCoreApplication,
+// for those that need Qt's event loop and file names but no windows.
+inline int runCoreBenchmarks(int argc, char **argv) {
+  QCoreApplication app(argc, argv);
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}
 
 // Runs the benchmarks given on the command line under a QApplication
 // (offscreen unless QT_QPA_PLATFORM says otherwise); beforeQuit runs while the

@@ -86,6 +86,66 @@ inline QByteArray logoPng() {
   return png;
 }
 
+// A printed field of a bench form: its screen box `top` down, its print box
+// and font, and the settings its kind prints with.
+inline data::TemplateElement printedField(const QString &form, const QString &name, const QString &kind,
+                                          const QRectF &box, int top, int pointSize) {
+  data::TemplateElement e;
+  e.templateName = form;
+  e.name = name;
+  e.kind = kind;
+  e.left = 10;
+  e.top = top;
+  e.width = int(box.width() * 4);
+  e.height = int(box.height() * 4);
+  e.printLeft = box.x();
+  e.printTop = box.y();
+  e.printWidth = box.width();
+  e.printHeight = box.height();
+  e.printFont =
+      QStringLiteral("Bold=False,Underline=False,Strikethrough=False,Italic=False,Name=Arial,Size=%1")
+          .arg(pointSize);
+  if (kind == QStringLiteral("金额明细")) {
+    e.mt = {QStringLiteral("￥"), QStringLiteral("0"), QStringLiteral("1"), QStringLiteral("11")};
+    e.printCharSpace = 5;
+  } else if (kind == QStringLiteral("日期")) {
+    e.mt = {QStringLiteral("20"), QString(), QStringLiteral("yyyy-MM-dd"), QString(), QString(),
+            QStringLiteral("0")};
+  } else {
+    e.mt = {QStringLiteral("0"), QString(), QString(), QStringLiteral("0"), QStringLiteral("0")};
+  }
+  return e;
+}
+
+// An element of a bench form at a screen box and a print box.
+inline data::TemplateElement placedElement(const QString &form, const QString &name, const QString &kind,
+                                           const QRect &screen, const QRectF &print) {
+  data::TemplateElement e;
+  e.templateName = form;
+  e.name = name;
+  e.kind = kind;
+  e.left = screen.x();
+  e.top = screen.y();
+  e.width = screen.width();
+  e.height = screen.height();
+  e.printLeft = print.x();
+  e.printTop = print.y();
+  e.printWidth = print.width();
+  e.printHeight = print.height();
+  return e;
+}
+
+// The logo of a bench form, kept with the template and fitted to its box.
+inline data::TemplateElement logoElement(const QString &form, const QRectF &print) {
+  data::TemplateElement e =
+      placedElement(form, QStringLiteral("标志"), QStringLiteral("图片"), QRect(400, 10, 100, 48), print);
+  e.mt[0] = QStringLiteral("嵌入图片");
+  e.mt[1] = QStringLiteral("0"); // fit
+  e.mt[4] = QStringLiteral("1"); // kept with the template
+  e.image = logoPng();
+  return e;
+}
+
 struct ContinuousFixture {
   struct Options {
     int records = 10000;
@@ -119,64 +179,14 @@ struct ContinuousFixture {
     QList<db::ColumnDef> columns{{QStringLiteral("ID"), db::columnType(db::JetType::Counter)}};
     int y = 0;
     for (const PrintedElement &p : printedElements()) {
-      data::TemplateElement e;
-      e.templateName = kTemplate;
-      e.name = p.name;
-      e.kind = p.kind;
-      e.left = 10;
-      e.top = (y += 40);
-      e.width = int(p.box.width() * 4);
-      e.height = int(p.box.height() * 4);
-      e.printLeft = p.box.x();
-      e.printTop = p.box.y();
-      e.printWidth = p.box.width();
-      e.printHeight = p.box.height();
-      e.printFont =
-          QStringLiteral("Bold=False,Underline=False,Strikethrough=False,Italic=False,Name=Arial,Size=11");
-      if (p.kind == QStringLiteral("金额明细")) {
-        e.mt = {QStringLiteral("￥"), QStringLiteral("0"), QStringLiteral("1"), QStringLiteral("11")};
-        e.printCharSpace = 5;
-      } else if (p.kind == QStringLiteral("日期")) {
-        e.mt = {QStringLiteral("20"), QString(), QStringLiteral("yyyy-MM-dd"), QString(), QString(),
-                QStringLiteral("0")};
-      } else {
-        e.mt = {QStringLiteral("0"), QString(), QString(), QStringLiteral("0"), QStringLiteral("0")};
-      }
-      e.save(db);
+      printedField(kTemplate, p.name, p.kind, p.box, y += 40, 11).save(db);
       columns << db::ColumnDef{p.name, db::textType(255)};
     }
-    if (o.picture) {
-      data::TemplateElement e;
-      e.templateName = kTemplate;
-      e.name = QStringLiteral("标志");
-      e.kind = QStringLiteral("图片");
-      e.left = 400;
-      e.top = 10;
-      e.width = 100; // 1,500 x 720 pixels on paper
-      e.height = 48;
-      e.printLeft = 170;
-      e.printTop = 60;
-      e.printWidth = 25;
-      e.printHeight = 12;
-      e.mt[0] = QStringLiteral("嵌入图片");
-      e.mt[1] = QStringLiteral("0"); // fit
-      e.mt[4] = QStringLiteral("1"); // kept with the template
-      e.image = logoPng();
-      e.save(db);
-    }
+    if (o.picture) // 1,500 x 720 pixels on paper
+      logoElement(kTemplate, QRectF(170, 60, 25, 12)).save(db);
     if (o.code) {
-      data::TemplateElement e;
-      e.templateName = kTemplate;
-      e.name = QStringLiteral("二维码");
-      e.kind = QStringLiteral("二维码");
-      e.left = 400;
-      e.top = 80;
-      e.width = 80;
-      e.height = 80;
-      e.printLeft = 150;
-      e.printTop = 50;
-      e.printWidth = 20;
-      e.printHeight = 20;
+      data::TemplateElement e = placedElement(kTemplate, QStringLiteral("二维码"), QStringLiteral("二维码"),
+                                              QRect(400, 80, 80, 80), QRectF(150, 50, 20, 20));
       e.save(db);
       columns << db::ColumnDef{e.name, db::textType(255)};
     }

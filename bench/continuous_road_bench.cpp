@@ -138,62 +138,12 @@ struct Road {
     h.code = kCode;
     h.save(db);
     int y = 0;
-    for (const Field &f : fields()) {
-      data::TemplateElement e;
-      e.templateName = kForm;
-      e.name = f.name;
-      e.kind = f.kind;
-      e.left = 10;
-      e.top = (y += 30);
-      e.width = int(f.box.width() * 4);
-      e.height = int(f.box.height() * 4);
-      e.printLeft = f.box.x();
-      e.printTop = f.box.y();
-      e.printWidth = f.box.width();
-      e.printHeight = f.box.height();
-      e.printFont =
-          QStringLiteral("Bold=False,Underline=False,Strikethrough=False,Italic=False,Name=Arial,Size=10");
-      if (f.kind == QStringLiteral("金额明细")) {
-        e.mt = {QStringLiteral("￥"), QStringLiteral("0"), QStringLiteral("1"), QStringLiteral("11")};
-        e.printCharSpace = 5;
-      } else if (f.kind == QStringLiteral("日期")) {
-        e.mt = {QStringLiteral("20"), QString(), QStringLiteral("yyyy-MM-dd"), QString(), QString(),
-                QStringLiteral("0")};
-      } else {
-        e.mt = {QStringLiteral("0"), QString(), QString(), QStringLiteral("0"), QStringLiteral("0")};
-      }
-      e.save(db);
-    }
-    data::TemplateElement logo;
-    logo.templateName = kForm;
-    logo.name = QStringLiteral("标志");
-    logo.kind = QStringLiteral("图片");
-    logo.left = 400;
-    logo.top = 10;
-    logo.width = 100;
-    logo.height = 48;
-    logo.printLeft = 5;
-    logo.printTop = 2;
-    logo.printWidth = 20;
-    logo.printHeight = 10;
-    logo.mt[0] = QStringLiteral("嵌入图片");
-    logo.mt[1] = QStringLiteral("0");
-    logo.mt[4] = QStringLiteral("1");
-    logo.image = bench::logoPng();
-    logo.save(db);
-    data::TemplateElement code;
-    code.templateName = kForm;
-    code.name = QStringLiteral("二维码");
-    code.kind = QStringLiteral("二维码");
-    code.left = 400;
-    code.top = 80;
-    code.width = 80;
-    code.height = 80;
-    code.printLeft = 180;
-    code.printTop = 50;
-    code.printWidth = 20;
-    code.printHeight = 20;
-    code.save(db);
+    for (const Field &f : fields())
+      bench::printedField(kForm, f.name, f.kind, f.box, y += 30, 10).save(db);
+    bench::logoElement(kForm, QRectF(5, 2, 20, 10)).save(db);
+    bench::placedElement(kForm, QStringLiteral("二维码"), QStringLiteral("二维码"), QRect(400, 80, 80, 80),
+                         QRectF(180, 50, 20, 20))
+        .save(db);
 
     QList<db::ColumnDef> columns{{QStringLiteral("ID"), db::columnType(db::JetType::Counter)}};
     QStringList names, marks;

@@ -1,6 +1,7 @@
 // What the rollback journal every account set keeps costs against WAL: a
 // bill's save (one transaction of one row, synced to the disk) and a 票据查询
 // listing of 20,000 records. Arg 0 is the rollback journal, 1 the WAL.
+#include "bench_support.h"
 #include "platform/db/database.h"
 #include "platform/db/schema.h"
 #include "support/temp_folder.h"
@@ -72,9 +73,5 @@ BENCHMARK(BM_Listing20k)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 } // namespace
 
 int main(int argc, char **argv) {
-  QCoreApplication app(argc, argv);
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
+  return tq::bench::runCoreBenchmarks(argc, argv);
 }

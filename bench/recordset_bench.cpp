@@ -1,5 +1,6 @@
 // Recordset speed: reading 100,000 rows at once, and writing 10,000 changed
 // rows in one batch.
+#include "bench_support.h"
 #include "platform/db/database.h"
 #include "platform/db/recordset.h"
 #include "platform/db/schema.h"
@@ -78,9 +79,5 @@ BENCHMARK(BM_UpdateBatch10k)->Unit(benchmark::kMillisecond);
 } // namespace
 
 int main(int argc, char **argv) {
-  QCoreApplication app(argc, argv);
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
+  return tq::bench::runCoreBenchmarks(argc, argv);
 }
