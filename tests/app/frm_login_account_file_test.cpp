@@ -53,16 +53,6 @@ TEST_F(FrmLoginTest, AnAccountSetOnAFuseMountIsRefusedNamingTheFileSystem) {
   EXPECT_TRUE(login.AccName()->isEnabled());
 }
 
-// Runs SQL on a file as another program would (no checks of ours).
-void rawExec(const QString &path, const char *sql) {
-  sqlite3 *h = nullptr;
-  ASSERT_EQ(sqlite3_open(QFile::encodeName(path).constData(), &h), SQLITE_OK);
-  char *error = nullptr;
-  EXPECT_EQ(sqlite3_exec(h, sql, nullptr, nullptr, &error), SQLITE_OK) << (error ? error : "");
-  sqlite3_free(error);
-  sqlite3_close(h);
-}
-
 // A users table that is a view of the file is refused, naming it; one whose
 // page was damaged, or holds another table's rows, says "damaged" and offers
 // no names, and so does a small set damaged anywhere else.
@@ -82,16 +72,16 @@ TEST_F(FrmLoginTest, AUsersTableThatLoopsOrIsDamagedIsReportedAsSuch) {
   const Case cases[] = {
       {"endless view",
        [](const QString &path) {
-         rawExec(path,
-                 "DROP TABLE 系统登录表; CREATE VIEW 系统登录表 AS WITH RECURSIVE n(i) AS "
-                 "(SELECT 1 UNION ALL SELECT i + 1 FROM n) SELECT i AS ID, 'x' || i AS 用户名称 FROM n;");
+         test::runSqlOn(
+             path, "DROP TABLE 系统登录表; CREATE VIEW 系统登录表 AS WITH RECURSIVE n(i) AS "
+                   "(SELECT 1 UNION ALL SELECT i + 1 FROM n) SELECT i AS ID, 'x' || i AS 用户名称 FROM n;");
        },
        QStringLiteral("无法打开账套：账套文件中有本系统不会建立的视图“系统登录表”")},
       {"damaged page",
        [](const QString &path) {
          // "张三" in the table's own page becomes "张" and three control
          // characters; its entry in the index of names stays as it was.
-         rawExec(path, "PRAGMA journal_mode = DELETE;");
+         test::runSqlOn(path, "PRAGMA journal_mode = DELETE;");
          int root = 0;
          {
            sqlite3 *h = nullptr;

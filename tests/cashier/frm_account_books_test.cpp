@@ -80,6 +80,16 @@ protected:
   test::ScriptedUi ui;
 };
 
+// The books of the fixture's bank account 1002, every option ticked; the
+// caller sets the dates.
+BookParams basicAccountsBooks() {
+  BookParams params;
+  params.MyAcc = params.MyAcc2 = QStringLiteral("1002");
+  params.AccName = QStringLiteral("1002 - 基本户");
+  params.c1 = params.C2 = params.C3 = params.C4 = QStringLiteral("TRUE");
+  return params;
+}
+
 TEST_F(FrmAccountBooksTest, ShowsEachBookWithItsCommandsAndHeaders) {
   BookParams params = mayOf(QStringLiteral("1002"), QStringLiteral("基本户"));
   FrmCashier_AccountBooks w(db(), &params);
@@ -188,10 +198,7 @@ TEST_F(FrmAccountBooksTest, TheLargestAmountsShowWholeInTheBooksAndTheEntryGrid)
     return found == 0 ? QStringLiteral("no such amount shown") : cut.join(QLatin1Char('|'));
   };
 
-  BookParams params;
-  params.MyAcc = params.MyAcc2 = QStringLiteral("1002");
-  params.AccName = QStringLiteral("1002 - 基本户");
-  params.c1 = params.C2 = params.C3 = params.C4 = QStringLiteral("TRUE");
+  BookParams params = basicAccountsBooks();
   FrmCashier_AccountBooks w(db(), &params);
   w.setAttribute(Qt::WA_DeleteOnClose, false);
   for (const auto &[book, begin, end] : {std::tuple{"银行日记账", "2017-05-01", "2017-05-31"},
@@ -259,10 +266,7 @@ TEST_F(FrmAccountBooksTest, TheLargestAmountsPrintWholeOnOneLineInTheirNormalFon
   };
   const QRegularExpression whole(QStringLiteral("^(-?[\\d,]+\\.\\d\\d\\|?)+$"));
 
-  BookParams params;
-  params.MyAcc = params.MyAcc2 = QStringLiteral("1002");
-  params.AccName = QStringLiteral("1002 - 基本户");
-  params.c1 = params.C2 = params.C3 = params.C4 = QStringLiteral("TRUE");
+  BookParams params = basicAccountsBooks();
   FrmCashier_AccountBooks w(db(), &params);
   w.setAttribute(Qt::WA_DeleteOnClose, false);
   for (const auto &[book, begin, end] : {std::tuple{"资金月报表", "2017年05月", "2017年05月"},

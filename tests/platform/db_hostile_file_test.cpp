@@ -25,16 +25,6 @@ namespace {
 
 const QString kPassword = QStringLiteral("46093827c");
 
-// Runs SQL on the file through a plain SQLite connection (another program).
-void raw(const QString &path, const char *sql) {
-  sqlite3 *h = nullptr;
-  ASSERT_EQ(sqlite3_open(QFile::encodeName(path).constData(), &h), SQLITE_OK);
-  char *error = nullptr;
-  EXPECT_EQ(sqlite3_exec(h, sql, nullptr, nullptr, &error), SQLITE_OK) << (error ? error : "");
-  sqlite3_free(error);
-  sqlite3_close(h);
-}
-
 struct HostileFileTest : ::testing::Test {
   tq::test::TempFolder folder;
   QString path = folder.file(QStringLiteral("账套.P17"));
@@ -76,7 +66,7 @@ TEST_F(HostileFileTest, AFileAskingForAnotherHashCostIsRefusedClearly) {
   for (const char *sql : {"UPDATE tq_meta SET value = replace(value, 't=2,', 't=4294967295,')",
                           "UPDATE tq_meta SET value = replace(replace(value, 't=4294967295,', 't=2,'), "
                           "'m=65536,', 'm=2097152,')"}) {
-    raw(path, sql);
+    tq::test::runSqlOn(path, sql);
     Database d;
     QElapsedTimer clock;
     clock.start();
@@ -88,7 +78,8 @@ TEST_F(HostileFileTest, AFileAskingForAnotherHashCostIsRefusedClearly) {
 }
 
 TEST_F(HostileFileTest, EndlessViewsAndTriggersAreEndedWithAMessage) {
-  raw(path, "CREATE VIEW 系统登录表 AS WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n) "
+  tq::test::runSqlOn(
+      path, "CREATE VIEW 系统登录表 AS WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n) "
             "SELECT i AS 用户名称 FROM n;"
             "CREATE TRIGGER spin BEFORE UPDATE ON t BEGIN "
             "SELECT count(*) FROM (WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n) SELECT i "
@@ -159,8 +150,8 @@ void countCall(sqlite3_context *context, int, sqlite3_value **) {
 }
 
 TEST_F(HostileFileTest, ViewsAndTriggersOfTheFileCannotCallFunctionsWithSideEffects) {
-  raw(path, "CREATE VIEW calls AS SELECT tq_count() AS c;"
-            "CREATE TRIGGER calls_on_insert AFTER INSERT ON t BEGIN SELECT tq_count(); END;");
+  tq::test::runSqlOn(path, "CREATE VIEW calls AS SELECT tq_count() AS c;"
+                           "CREATE TRIGGER calls_on_insert AFTER INSERT ON t BEGIN SELECT tq_count(); END;");
   Database d;
   ASSERT_TRUE(d.open(path, kPassword)) << d.lastError().toStdString();
   int calls = 0;
@@ -247,7 +238,8 @@ TEST_F(HostileFileTest, PermissionsOfTheFileAndItsFolderAreNamed) {
 // The program makes tables and indexes only; whatever else a file's schema
 // makes is found by what its statement makes, however it is written.
 TEST_F(HostileFileTest, TriggersViewsAndVirtualTablesOfTheFileAreFoundAndNamed) {
-  raw(path,
+  tq::test::runSqlOn(
+      path,
       "CREATE INDEX t_v ON t (v); CREATE TABLE u (k TEXT UNIQUE, n INTEGER PRIMARY KEY AUTOINCREMENT);");
   {
     Database d;
@@ -256,7 +248,8 @@ TEST_F(HostileFileTest, TriggersViewsAndVirtualTablesOfTheFileAreFoundAndNamed) 
     ASSERT_TRUE(none);
     EXPECT_TRUE(none->isEmpty());
   }
-  raw(path,
+  tq::test::runSqlOn(
+      path,
       "CREATE TRIGGER 不留 AFTER INSERT ON t BEGIN DELETE FROM t WHERE id = new.id; END;"
       "CREATE VIEW 无尽 AS WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n) SELECT i FROM n;"
       "CREATE TRIGGER 忽略 BEFORE UPDATE ON tq_meta BEGIN SELECT RAISE(IGNORE); END;"
@@ -293,15 +286,16 @@ TEST_F(HostileFileTest, TriggersViewsAndVirtualTablesOfTheFileAreFoundAndNamed) 
 // A page of one table over another's keeps every page well formed: only the
 // whole check, which holds each index against its table, finds it.
 TEST_F(HostileFileTest, AnotherTablesPageInATablesPlaceIsFoundByTheWholeCheck) {
-  raw(path, "PRAGMA journal_mode = DELETE; CREATE TABLE 人 (id INTEGER PRIMARY KEY, 名 TEXT UNIQUE);"
-            "INSERT INTO 人 (名) VALUES ('系统管理员'), ('张三');");
+  tq::test::runSqlOn(path,
+                     "PRAGMA journal_mode = DELETE; CREATE TABLE 人 (id INTEGER PRIMARY KEY, 名 TEXT UNIQUE);"
+                     "INSERT INTO 人 (名) VALUES ('系统管理员'), ('张三');");
   {
     Database d;
     ASSERT_TRUE(d.open(path, kPassword));
     for (const FileCheck check : {FileCheck::Quick, FileCheck::Whole})
       EXPECT_EQ(fileProblems(d, check), QStringList());
   }
-  raw(path, "PRAGMA journal_mode = DELETE;");
+  tq::test::runSqlOn(path, "PRAGMA journal_mode = DELETE;");
   tq::test::copyPage(path, tq::test::rootPageOf(path, QStringLiteral("t")),
                      tq::test::rootPageOf(path, QStringLiteral("人")));
   Database d;
