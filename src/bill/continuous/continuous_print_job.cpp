@@ -7,6 +7,7 @@
 #include "platform/ui/ui_service.h"
 #include "platform/ui/units.h"
 #include "print/composition/bill_page.h"
+#include "print/composition/element_layout.h"
 #include "print/preview/preview_engine.h"
 
 #include <cmath>
@@ -162,6 +163,12 @@ bool ContinuousPrintJob::paperStep() {
 void ContinuousPrintJob::documentStep() {
   print_.LoadBackPic();
   print_.AddCtl();
+  // Laid out as DrawPrt lays a run's page out, with the rows read once.
+  ElementLayout how;
+  how.gridDigitsByWidth = true;
+  how.sysFont = print_.SysFont();
+  plan_ = std::make_unique<PagePlan>(
+      print_.elementRows(), [this](const QString &name) { return print_.element(name); }, how);
   const data::TemplateHeader &h = print_.TemplateRow();
   engine_.Caption = PreviewEngine::kContinuousPrefix + print_.templateName();
   engine_.PageWidth = float(h.pageWidth);
@@ -182,7 +189,7 @@ void ContinuousPrintJob::pageStep(int i) {
   print_.RunFormula();
   if (print_.MyCode(print_.TemplateRow().code, QStringLiteral("BeforePrint")))
     return; // no page for this record; the run goes on with the next
-  print_.DrawPrt(engine_, composed_);
+  plan_->layOutPage(engine_, composed_);
   ++composed_;
   if (composed_ == 1)
     engine_.reserveForPages(1, PageTotal());
