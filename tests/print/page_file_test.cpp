@@ -11,6 +11,7 @@
 #include <QColorSpace>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <gtest/gtest.h>
 
 #include <bit>
@@ -243,6 +244,40 @@ TEST(PageStore, ThePageFileHasNoNameInItsFolder) {
   EXPECT_TRUE(engine.pagesReadable());
   engine.PageNO = 1;
   EXPECT_FALSE(test::inkBounds(renderPage(engine)).isNull());
+}
+
+TEST(PageStore, APictureOnEveryPageWeighsOnTheMemoryBoundOnlyOnce) {
+  test::TempFolder folder;
+  PreviewEngine engine;
+  engine.setSpillBounds(64, 32, folder.path());
+  // A logo of 256 kB, drawn anew on every page with the same pixels, and
+  // three texts a page.
+  const auto page = [&](int p) {
+    QImage logo(256, 256, QImage::Format_RGB32);
+    logo.fill(QColor(20, 60, 160));
+    engine.DrawPicture(logo, 5, 5, 20, 10, 0, 0, QStringLiteral("标志"), p);
+    for (int t = 0; t < 3; ++t) {
+      TextRecord r;
+      r.Text = QStringLiteral("%1-%2").arg(p).arg(t);
+      r.PageNum = p;
+      engine.DrawText(r);
+    }
+  };
+  page(0);
+  page(1); // the first page, logo and all, outweighs the bound
+  ASSERT_TRUE(engine.hasSpilledPages());
+  const qint64 written = QFileInfo(engine.pageFileName()).size();
+  ASSERT_GT(written, 0);
+  // The pages after it hold the logo the first one brought: a dozen of
+  // them stay within the bound, in memory.
+  for (int p = 2; p < 14; ++p)
+    page(p);
+  EXPECT_EQ(QFileInfo(engine.pageFileName()).size(), written);
+  const QList<PictureRecord> pictures = engine.pictures();
+  ASSERT_EQ(pictures.size(), 14);
+  for (const PictureRecord &r : pictures)
+    EXPECT_EQ(r.Image.pixel(100, 100), QColor(20, 60, 160).rgb()) << r.PageNum;
+  EXPECT_EQ(engine.texts().size(), 42);
 }
 
 TEST(PageStore, AdjustModeShiftsOnAWrittenPageStick) {

@@ -332,10 +332,13 @@ private:
   template <class R>
   R *recordToChange(QList<R> &kept, int list, QList<R> SpilledRecords::*spilled, qsizetype index);
   template <class R> const QList<R> everyRecord(const QList<R> &resident, int list) const;
-  QImage sharedPicture(const QImage &image);
+  // The picture as one of the last few appended holds it when it has the
+  // same pixels (*held then true), else the picture itself.
+  QImage sharedPicture(const QImage &image, bool *held);
 
   QList<TextRecord> texts_; // from base_[0] on; the ones before are in the file
   QList<PictureRecord> pictures_;
+  QList<std::int32_t> pictureWeights_; // each picture record's share of residentWeight_
   QList<LineRecord> lines_;
   QList<CircleRecord> circles_;
   QList<CellRecord> cells_;
