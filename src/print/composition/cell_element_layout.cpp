@@ -4,6 +4,8 @@
 #include "print/composition/layout_step.h"
 #include "print/preview/preview_engine.h"
 
+#include <utility>
+
 namespace tq {
 
 namespace {
@@ -36,7 +38,7 @@ void CellElementLayout::amountDetail(const LayoutStep &step) {
     // The yen sign reads best in MingLiU where it is installed.
     if (text.at(k) == kYen && step.sysFont)
       r.FontName = QStringLiteral("MingLiU");
-    step.engine.DrawText(r);
+    step.engine.DrawText(std::move(r));
   }
 }
 
@@ -60,13 +62,13 @@ void CellElementLayout::spacingBox(const LayoutStep &step) {
     if (amountStyle && text.at(k) == kSeal) {
       // The seal's cross is a size larger and sits in a circle.
       r.FontSize = float(roundHalfEven(step.font.size * 1.2));
-      step.engine.DrawText(r);
+      step.engine.DrawText(std::move(r));
       step.engine.DrawCircle(float(x), float(top), float(x + cell), float(top + height),
                              float(step.font.size * 1.1), step.font.FontBold, colour, 0, 0, step.name(),
                              step.pageNum);
       continue;
     }
-    step.engine.DrawText(r);
+    step.engine.DrawText(std::move(r));
   }
 }
 

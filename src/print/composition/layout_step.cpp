@@ -116,7 +116,11 @@ MemberSlot::MemberSlot(const QObject &element, const char *name) : name_(name) {
 QVariant MemberSlot::read(const QObject &element) const {
   if (!name_)
     return {};
-  return property_.isValid() ? property_.read(&element) : element.property(name_);
+  if (property_.isValid())
+    return property_.read(&element);
+  // A member the class lacks (a picture's Symbol): only a dynamic property
+  // could hold it, and most elements have none to look through.
+  return element.dynamicPropertyNames().isEmpty() ? QVariant() : element.property(name_);
 }
 
 LiveMembers::LiveMembers(const QObject &e)

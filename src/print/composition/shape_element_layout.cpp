@@ -7,6 +7,8 @@
 #include <QMetaObject>
 #include <QObject>
 
+#include <utility>
+
 namespace tq {
 
 namespace {
@@ -84,7 +86,7 @@ void ShapeElementLayout::grid(const LayoutStep &step) {
         rec.AlignVertical = gridInt(g, "AlignV", j);
         rec.AlignHorizontal = gridInt(g, "AlignH", j);
         rec.TextStyle = gridInt(g, "TextStyle", j);
-        step.engine.DrawText(rec);
+        step.engine.DrawText(std::move(rec));
       } else if (kind == QStringLiteral("金额明细")) {
         // Digit cells keep their shape on a bill: their width follows the
         // vertical scale, while where they start follows the horizontal one.
@@ -94,7 +96,7 @@ void ShapeElementLayout::grid(const LayoutStep &step) {
           rec.AlignVertical = 2;
           rec.AlignHorizontal = 2;
           rec.TextStyle = 1;
-          step.engine.DrawText(rec);
+          step.engine.DrawText(std::move(rec));
         }
       }
     }

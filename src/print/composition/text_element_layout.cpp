@@ -6,6 +6,8 @@
 
 #include <QStringList>
 
+#include <utility>
+
 namespace tq {
 
 namespace {
@@ -46,7 +48,7 @@ void TextElementLayout::label(const LayoutStep &step) {
 void TextElementLayout::editBox(const LayoutStep &step) {
   TextRecord r = settingsRecord(step, 4, 5, 0);
   r.Text = step.shownText();
-  step.engine.DrawText(r);
+  step.engine.DrawText(std::move(r));
 }
 
 void TextElementLayout::dropDown(const LayoutStep &step) {
@@ -64,7 +66,7 @@ void TextElementLayout::dropDown(const LayoutStep &step) {
     r.RowSpace = step.font.RowSpace;
     r.ColSpace = step.font.ColSpace;
   }
-  step.engine.DrawText(r);
+  step.engine.DrawText(std::move(r));
 }
 
 void TextElementLayout::date(const LayoutStep &step) {

@@ -374,10 +374,13 @@ bool sameContent(const QImage &a, const QImage &b) {
   const auto plain = [](const QImage &i) {
     return !i.isNull() && !i.colorSpace().isValid() && i.textKeys().isEmpty();
   };
-  if (!plain(a) || !plain(b) || a.format() != b.format() || a.size() != b.size() ||
+  // The shape first: pictures of other sizes are told apart without a look
+  // at what else they carry.
+  if (a.isNull() || b.isNull() || a.format() != b.format() || a.size() != b.size() ||
       a.dotsPerMeterX() != b.dotsPerMeterX() || a.dotsPerMeterY() != b.dotsPerMeterY() ||
-      a.offset() != b.offset() || a.devicePixelRatio() != b.devicePixelRatio() ||
-      a.colorTable() != b.colorTable())
+      a.offset() != b.offset() || a.devicePixelRatio() != b.devicePixelRatio())
+    return false;
+  if (!plain(a) || !plain(b) || a.colorTable() != b.colorTable())
     return false;
   const std::size_t line = (std::size_t(a.width()) * std::size_t(a.depth()) + 7) / 8;
   for (int y = 0; y < a.height(); ++y)

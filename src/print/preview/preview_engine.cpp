@@ -568,6 +568,12 @@ void PreviewEngine::DrawText(const TextRecord &record) {
   ++residentWeight_;
 }
 
+void PreviewEngine::DrawText(TextRecord &&record) {
+  openSegment(record.PageNum);
+  texts_.append(std::move(record));
+  ++residentWeight_;
+}
+
 void PreviewEngine::DrawPicture(const QImage &Image, float X, float y, float Width, float Height,
                                 double MoveX, double MoveY, const QString &CtlName, std::int32_t PageNum,
                                 const QImage &Modules) {

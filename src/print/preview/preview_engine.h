@@ -132,6 +132,7 @@ public:
   // Each appends one record at the end of its list, stored as given: nothing
   // is validated.
   void DrawText(const TextRecord &record);
+  void DrawText(TextRecord &&record);
   // A picture keeps its stored position and size, fractions and all: a QR
   // code at 196.4 mm prints at 196.4 mm. A picture with the same pixels as
   // one of the last few appended is kept as that one, so that a picture
