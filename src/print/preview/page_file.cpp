@@ -53,9 +53,9 @@ struct CircleFixed {
 static_assert(sizeof(TextFixed) == 80 && sizeof(PictureFixed) == 48 && sizeof(LineFixed) == 56 &&
               sizeof(CircleFixed) == 48);
 
-// A check of a blob's bytes, cheap beside reading them: enough to tell a
-// file cut short or overwritten from the one written. Four words at a time,
-// in four lanes of their own, so that no step waits for the one before.
+// A sum of a picture's bytes, one of the two kinds a picture's content key
+// is made of. Four words at a time, in four lanes of their own, so that no
+// step waits for the one before.
 quint64 checkOf(const char *data, std::size_t size) {
   quint64 h[4] = {0x9e3779b97f4a7c15ull ^ size, 0xc2b2ae3d27d4eb4full, 0x165667b19e3779f9ull,
                   0x27d4eb2f165667c5ull};
@@ -78,6 +78,13 @@ quint64 checkOf(const char *data, std::size_t size) {
   for (int k = 1; k < 4; ++k)
     all = (all ^ h[k]) * 0x100000001b3ull + (all >> 29);
   return all;
+}
+
+// The seal of a blob: only this program, in this run, writes and reads the
+// file, so Qt's hash of the bytes (a few times as quick as checkOf where the
+// processor helps) tells a blob cut short or overwritten as well.
+quint64 sealOf(const char *data, std::size_t size) {
+  return quint64(qHashBits(data, size, size_t(0x5bd1e995u))) ^ (quint64(size) * 0x9e3779b97f4a7c15ull);
 }
 
 // Writes one sealed blob at the batch's end, into room made at once for
@@ -110,7 +117,7 @@ public:
   }
   // A blob counted wrong gets a check that fails: it reads back as unreadable.
   void seal() {
-    quint64 h = checkOf(out_.constData() + from_, std::size_t(at_ - (out_.constData() + from_)));
+    quint64 h = sealOf(out_.constData() + from_, std::size_t(at_ - (out_.constData() + from_)));
     if (short_ || at_ != end_)
       h = ~h;
     std::memcpy(end_, &h, sizeof h);
@@ -186,7 +193,7 @@ public:
       return false;
     quint64 h = 0;
     std::memcpy(&h, data + size - sizeof h, sizeof h);
-    return h == checkOf(data, std::size_t(size) - sizeof h);
+    return h == sealOf(data, std::size_t(size) - sizeof h);
   }
 
 private:
