@@ -8,6 +8,7 @@
 
 #include <QPainter>
 
+#include <cstring>
 #include <vector>
 
 namespace tq {
@@ -24,10 +25,16 @@ QImage wholeModules(const QImage &symbol, QSize size) {
   std::vector<int> column(std::size_t(size.width()));
   for (int x = 0; x < size.width(); ++x)
     column[std::size_t(x)] = int(qMin(sw - 1, (x * stepX + stepX / 2) >> 16));
+  qint64 last = -1;
   for (int y = 0; y < size.height(); ++y) {
-    const auto *from = reinterpret_cast<const QRgb *>(
-        symbol.constScanLine(int(qMin(sh - 1, (y * stepY + stepY / 2) >> 16))));
+    const qint64 row = qMin(sh - 1, (y * stepY + stepY / 2) >> 16);
     auto *to = reinterpret_cast<QRgb *>(out.scanLine(y));
+    if (row == last) { // the module row above, once more
+      std::memcpy(to, out.constScanLine(y - 1), std::size_t(size.width()) * sizeof(QRgb));
+      continue;
+    }
+    last = row;
+    const auto *from = reinterpret_cast<const QRgb *>(symbol.constScanLine(int(row)));
     for (int x = 0; x < size.width(); ++x)
       to[x] = from[column[std::size_t(x)]];
   }
