@@ -12,6 +12,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRandomGenerator>
 #include <gtest/gtest.h>
 
 #include <bit>
@@ -176,13 +177,14 @@ TEST(PageStore, ALongRunsPagesComeBackAsTheyWereWrittenAndDrawTheSame) {
   }
   EXPECT_EQ(d.spilled.textAt(3).Text, QStringLiteral("Payee 1 收款人"));
   EXPECT_TRUE(sameRecord(d.spilled.pictureAt(2), d.memory.pictureAt(2)));
-  // The shared picture is written once, each page's code once.
+  // The shared picture stays in memory, where its pages hold it anyway;
+  // each page's code is written once.
   QFile pageFile(d.spilled.pageFileName());
   ASSERT_TRUE(pageFile.open(QIODevice::ReadOnly));
   const QByteArray bytes = pageFile.readAll();
   // Pictures are written packed, their lines without padding.
   const auto written = [&](const QImage &image) { return bytes.count(packedPixelsOf(image)); };
-  EXPECT_EQ(written(d.run.logo), 1);
+  EXPECT_EQ(written(d.run.logo), 0);
   EXPECT_EQ(written(d.spilled.pictures()[0].Image), 1);
   d.spilled.PageNO = d.memory.PageNO = 3;
   ASSERT_FALSE(test::inkBounds(renderPage(d.spilled)).isNull());
@@ -278,6 +280,35 @@ TEST(PageStore, APictureOnEveryPageWeighsOnTheMemoryBoundOnlyOnce) {
   for (const PictureRecord &r : pictures)
     EXPECT_EQ(r.Image.pixel(100, 100), QColor(20, 60, 160).rgb()) << r.PageNum;
   EXPECT_EQ(engine.texts().size(), 42);
+}
+
+TEST(PageStore, PicturesKeptUncompressedTakeABoundedShareOfMemoryAndTheRestGoToTheFile) {
+  test::TempFolder folder;
+  PreviewEngine engine;
+  engine.setSpillBounds(64, 32, folder.path());
+  // A photograph of its own on every page, 1 MB each, that hardly
+  // compresses.
+  constexpr int kPages = 40;
+  QList<QImage> photos;
+  QRandomGenerator noise(17);
+  for (int p = 0; p < kPages; ++p) {
+    QImage photo(512, 512, QImage::Format_RGB32);
+    for (int y = 0; y < photo.height(); ++y) {
+      auto *line = reinterpret_cast<quint32 *>(photo.scanLine(y));
+      for (int x = 0; x < photo.width(); ++x)
+        line[x] = 0xff000000u | noise.generate();
+    }
+    photos << photo;
+    engine.DrawPicture(photo, 5, 5, 50, 50, 0, 0, QStringLiteral("照片"), p);
+  }
+  ASSERT_TRUE(engine.hasSpilledPages());
+  // Past the share kept in memory (16 MB), the photographs are written.
+  EXPECT_GT(QFileInfo(engine.pageFileName()).size(), qint64(16) << 20);
+  const QList<PictureRecord> back = engine.pictures();
+  ASSERT_EQ(back.size(), kPages);
+  for (int p = 0; p < kPages; ++p)
+    EXPECT_EQ(back[p].Image, photos[p]) << p;
+  EXPECT_TRUE(engine.pagesReadable());
 }
 
 TEST(PageStore, AdjustModeShiftsOnAWrittenPageStick) {

@@ -531,15 +531,26 @@ std::int32_t PageFile::imageId(const QImage &image, QByteArray &batch, std::vect
       return *same;
     }
   }
-  // One the compressor cannot take stays in memory.
-  if (!heldInMemory && packedPixels.isEmpty())
-    packedPixels = compressPixels(pixels, pixelBytes);
+  // A picture that would have to be compressed (a logo, a photograph) stays
+  // in memory while such pictures take little of it: one drawn on every
+  // page is held there by the pages anyway, and compressing it would cost
+  // more than writing all of them. One the compressor cannot take stays
+  // too.
+  bool kept = false;
+  if (!heldInMemory && packedPixels.isEmpty()) {
+    kept = heldBytes + image.sizeInBytes() <= kHeldBytes;
+    if (!kept)
+      packedPixels = compressPixels(pixels, pixelBytes);
+  }
   const std::int32_t id = std::int32_t(images.size());
   images.push_back({});
   imageOfKey.insert(image.cacheKey(), id);
   fresh.push_back(id);
   if (packedPixels.isEmpty()) {
     held.insert(id, image);
+    heldBytes += image.sizeInBytes();
+    if (kept)
+      imageOfContent.insert(content, id);
     at.push_back({-1, 0});
     return id;
   }
@@ -633,7 +644,10 @@ void PageFile::forgetImages(const std::vector<std::int32_t> &fresh) {
   for (auto it = imageOfContent.begin(); it != imageOfContent.end();)
     it = *it >= firstFresh ? imageOfContent.erase(it) : std::next(it);
   for (const std::int32_t id : fresh) {
-    held.remove(id);
+    if (const auto kept = held.constFind(id); kept != held.cend()) {
+      heldBytes -= kept->sizeInBytes();
+      held.erase(kept);
+    }
     if (const auto kept = shared.constFind(id); kept != shared.cend()) {
       sharedBytes -= kept->sizeInBytes();
       shared.erase(kept);

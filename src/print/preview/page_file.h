@@ -96,7 +96,11 @@ struct PageFile {
   QHash<qint64, std::int32_t> imageOfKey;         // QImage::cacheKey -> id
   QHash<QByteArray, std::int32_t> imageOfContent; // a picture's shape and sums of its pixels -> id
   std::vector<ImageEntry> images;
-  QHash<std::int32_t, QImage> held; // pictures whose metadata the file does not keep
+  // Pictures the file does not keep: their metadata it cannot hold, or kept
+  // uncompressed in memory up to kHeldBytes.
+  QHash<std::int32_t, QImage> held;
+  qint64 heldBytes = 0;
+  static constexpr qint64 kHeldBytes = 16 << 20;
   // Pictures that more than one page names (a logo, a background) stay in
   // memory, up to a bound, so that every page read back gets the very
   // picture the pages in memory hold: printed, it is one image of the file.
