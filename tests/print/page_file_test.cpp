@@ -202,20 +202,27 @@ TEST(PageStore, ALongRunsPagesComeBackAsTheyWereWrittenAndDrawTheSame) {
 TEST(PageStore, PicturesComeBackPixelForPixelWhateverTheirColours) {
   struct Shape {
     int width, height;
-    QPoint third; // where a third colour goes; (-1, -1) for none
+    QPoint third;  // where a third colour goes; (-1, -1) for none
+    int lines = 1; // lines each row of the pattern takes, as a code's modules do
   };
-  const Shape shapes[] = {{1, 1, {-1, -1}},   {7, 3, {-1, -1}}, {9, 1, {8, 0}},   {21, 21, {-1, -1}},
-                          {21, 21, {20, 20}}, {16, 2, {3, 1}},  {16, 2, {15, 0}}, {13, 5, {-1, -1}}};
+  const Shape shapes[] = {{1, 1, {-1, -1}},     {7, 3, {-1, -1}},   {9, 1, {8, 0}},
+                          {21, 21, {-1, -1}},   {21, 21, {20, 20}}, {16, 2, {3, 1}},
+                          {16, 2, {15, 0}},     {13, 5, {-1, -1}},  {78, 12, {-1, -1}, 3},
+                          {29, 9, {-1, -1}, 3}, {13, 6, {4, 5}, 2}, {16, 4, {-1, -1}, 2}};
   // Each page's own, so that none is kept in memory as a shared picture.
   QList<QImage> images;
-  constexpr int kPages = 40;
+  // More than the pictures kept at hand after writing, so that the first
+  // ones come back from the file.
+  constexpr int kPages = 80;
   for (int p = 0; p < kPages; ++p) {
     const Shape &sh = shapes[p % std::size(shapes)];
     QImage image(sh.width, sh.height, QImage::Format_RGB32);
     image.fill(Qt::white);
     for (int y = 0; y < sh.height; ++y)
       for (int x = 0; x < sh.width; ++x)
-        if ((x * 7 + y * 3 + p) % 5 == 0)
+        if (((unsigned(x) * 73856093u) ^ (unsigned(y / sh.lines) * 19349663u) ^ (unsigned(p) * 83492791u)) %
+                5 ==
+            0)
           image.setPixel(x, y, qRgb(0, 0, 0));
     if (sh.third.x() >= 0)
       image.setPixel(sh.third, qRgb(200, 10, 10));
@@ -285,10 +292,11 @@ TEST(PageStore, APictureOnEveryPageWeighsOnTheMemoryBoundOnlyOnce) {
 TEST(PageStore, PicturesKeptUncompressedTakeABoundedShareOfMemoryAndTheRestGoToTheFile) {
   test::TempFolder folder;
   PreviewEngine engine;
-  engine.setSpillBounds(64, 32, folder.path());
+  // Records of 2 MB kept in memory: pictures kept uncompressed up to 8 MB.
+  engine.setSpillBounds(4096, 2048, folder.path());
   // A photograph of its own on every page, 1 MB each, that hardly
   // compresses.
-  constexpr int kPages = 40;
+  constexpr int kPages = 20;
   QList<QImage> photos;
   QRandomGenerator noise(17);
   for (int p = 0; p < kPages; ++p) {
@@ -302,8 +310,14 @@ TEST(PageStore, PicturesKeptUncompressedTakeABoundedShareOfMemoryAndTheRestGoToT
     engine.DrawPicture(photo, 5, 5, 50, 50, 0, 0, QStringLiteral("照片"), p);
   }
   ASSERT_TRUE(engine.hasSpilledPages());
-  // Past the share kept in memory (16 MB), the photographs are written.
-  EXPECT_GT(QFileInfo(engine.pageFileName()).size(), qint64(16) << 20);
+  QFile file(engine.pageFileName());
+  ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+  const QByteArray bytes = file.readAll();
+  const auto written = [&](const QImage &photo) { return bytes.contains(packedPixelsOf(photo).left(256)); };
+  // The first ones stay in memory as they are; past the bound they are
+  // written compressed.
+  EXPECT_FALSE(written(photos.front()));
+  EXPECT_TRUE(written(photos[12]));
   const QList<PictureRecord> back = engine.pictures();
   ASSERT_EQ(back.size(), kPages);
   for (int p = 0; p < kPages; ++p)

@@ -240,11 +240,16 @@ namespace {
 constexpr quint32 kTwoColours = 0xFF324331u;
 
 // A picture's pixels of 32 bits in at most two colours (a code, a drawn
-// rule): a bit each, far quicker than compressing them and as small.
-QByteArray packTwoColours(const char *data, qsizetype size) {
+// rule): a bit each, far quicker than compressing them and as small. The
+// bits run on from line to line (width pixels each); a line that repeats the
+// one above (a code's modules are several lines high) takes that line's bits
+// without a look at its pixels.
+QByteArray packTwoColours(const char *data, qsizetype size, qsizetype width) {
   if (size <= 0 || size % 4 != 0 || size / 4 > qsizetype(std::numeric_limits<quint32>::max()))
     return {};
   const qsizetype n = size / 4;
+  if (width <= 0 || n % width != 0)
+    width = n;
   const auto pixel = [data](qsizetype i) {
     quint32 p;
     std::memcpy(&p, data + 4 * i, 4);
@@ -256,44 +261,55 @@ QByteArray packTwoColours(const char *data, qsizetype size) {
       colour[1] = p;
       break;
     }
-  QByteArray packed(qsizetype(16) + (n + 7) / 8, '\0');
+  QByteArray packed(qsizetype(16) + (n + 7) / 8 + 1, '\0'); // a byte to spare for the last line's carry
   uchar *bits = reinterpret_cast<uchar *>(packed.data() + 16);
-  // Eight pixels to a byte, without a branch: a third colour is only told
-  // at the end.
+  // One line's bits from its first pixel, then laid into the run of bits
+  // where the line starts.
+  std::vector<uchar> line(std::size_t((width + 7) / 8) + 1);
   bool third = false;
-  qsizetype i = 0;
 #if defined(__SSE2__)
   // Four pixels to a compare: each lane that is neither colour leaves a
   // hole in `both` for good.
   const __m128i first = _mm_set1_epi32(int(colour[0])), second = _mm_set1_epi32(int(colour[1]));
   __m128i both = _mm_set1_epi32(-1);
-  for (; i + 8 <= n; i += 8) {
-    const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i *>(data + 4 * i));
-    const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i *>(data + 4 * i + 16));
-    const __m128i a0 = _mm_cmpeq_epi32(a, first), b0 = _mm_cmpeq_epi32(b, first);
-    both = _mm_and_si128(both, _mm_or_si128(a0, _mm_cmpeq_epi32(a, second)));
-    both = _mm_and_si128(both, _mm_or_si128(b0, _mm_cmpeq_epi32(b, second)));
-    const int same = _mm_movemask_ps(_mm_castsi128_ps(a0)) | (_mm_movemask_ps(_mm_castsi128_ps(b0)) << 4);
-    bits[i / 8] = uchar(~same);
-  }
-  third = _mm_movemask_ps(_mm_castsi128_ps(both)) != 0xF;
 #endif
-  for (; i + 8 <= n; i += 8) {
-    uchar byte = 0;
-    for (int k = 0; k < 8; ++k) {
-      const quint32 p = pixel(i + k);
-      byte |= uchar((p != colour[0]) << k);
-      third |= (p != colour[0]) & (p != colour[1]);
+  for (qsizetype y = 0; y < n / width; ++y) {
+    const char *row = data + 4 * y * width;
+    if (y == 0 || std::memcmp(row, row - 4 * width, std::size_t(4 * width)) != 0) {
+      std::fill(line.begin(), line.end(), uchar(0));
+      qsizetype x = 0;
+#if defined(__SSE2__)
+      for (; x + 8 <= width; x += 8) {
+        const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i *>(row + 4 * x));
+        const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i *>(row + 4 * x + 16));
+        const __m128i a0 = _mm_cmpeq_epi32(a, first), b0 = _mm_cmpeq_epi32(b, first);
+        both = _mm_and_si128(both, _mm_or_si128(a0, _mm_cmpeq_epi32(a, second)));
+        both = _mm_and_si128(both, _mm_or_si128(b0, _mm_cmpeq_epi32(b, second)));
+        const int same = _mm_movemask_ps(_mm_castsi128_ps(a0)) | (_mm_movemask_ps(_mm_castsi128_ps(b0)) << 4);
+        line[std::size_t(x / 8)] = uchar(~same);
+      }
+#endif
+      for (; x < width; ++x) {
+        const quint32 p = pixel(y * width + x);
+        line[std::size_t(x / 8)] |= uchar((p != colour[0]) << (x % 8));
+        third |= (p != colour[0]) & (p != colour[1]);
+      }
     }
-    bits[i / 8] = byte;
+    const qsizetype at = y * width;
+    const int shift = int(at % 8);
+    uchar *to = bits + at / 8;
+    for (std::size_t j = 0; j < std::size_t((width + 7) / 8); ++j) {
+      const unsigned v = unsigned(line[j]) << shift;
+      to[j] |= uchar(v);
+      to[j + 1] |= uchar(v >> 8);
+    }
   }
-  for (; i < n; ++i) {
-    const quint32 p = pixel(i);
-    bits[i / 8] |= uchar((p != colour[0]) << (i % 8));
-    third |= (p != colour[0]) & (p != colour[1]);
-  }
+#if defined(__SSE2__)
+  third |= _mm_movemask_ps(_mm_castsi128_ps(both)) != 0xF;
+#endif
   if (third)
     return {};
+  packed.chop(1);
   char *out = packed.data();
   std::memcpy(out, &kTwoColours, 4);
   const quint32 count = quint32(n);
@@ -324,9 +340,9 @@ QByteArray compressPixels(const char *data, qsizetype size) {
   return packed;
 }
 
-QByteArray packPixels(const char *data, qsizetype size, int depth) {
+QByteArray packPixels(const char *data, qsizetype size, int depth, qsizetype width) {
   if (depth == 32)
-    if (QByteArray two = packTwoColours(data, size); !two.isEmpty())
+    if (QByteArray two = packTwoColours(data, size, width); !two.isEmpty())
       return two;
   return compressPixels(data, size);
 }
@@ -374,7 +390,7 @@ QByteArray packedPixelsOf(const QImage &image) {
   pixels.reserve(line * image.height());
   for (int y = 0; y < image.height(); ++y)
     pixels.append(reinterpret_cast<const char *>(image.constScanLine(y)), line);
-  return packPixels(pixels.constData(), pixels.size(), image.depth());
+  return packPixels(pixels.constData(), pixels.size(), image.depth(), image.width());
 }
 
 bool sameContent(const QImage &a, const QImage &b) {
@@ -396,7 +412,8 @@ bool sameContent(const QImage &a, const QImage &b) {
   return true;
 }
 
-PageFile::PageFile(const QString &in) : folder(in.isEmpty() ? QDir::tempPath() : in) {}
+PageFile::PageFile(const QString &in, qint64 heldBytesAllowed)
+    : folder(in.isEmpty() ? QDir::tempPath() : in), heldBytesAllowed(heldBytesAllowed) {}
 
 PageFile::~PageFile() {
   if (fd >= 0)
@@ -517,7 +534,7 @@ std::int32_t PageFile::imageId(const QImage &image, QByteArray &batch, std::vect
   // A code's two colours pack at once, and its key is then worked out from
   // the few packed bytes instead of every pixel.
   QByteArray packedPixels =
-      heldInMemory || image.depth() != 32 ? QByteArray() : packTwoColours(pixels, pixelBytes);
+      heldInMemory || image.depth() != 32 ? QByteArray() : packTwoColours(pixels, pixelBytes, image.width());
   // A picture drawn anew with the same pixels (a record's picture that is
   // the same on every record) is the one written before.
   const QByteArray content = heldInMemory             ? QByteArray()
@@ -538,7 +555,7 @@ std::int32_t PageFile::imageId(const QImage &image, QByteArray &batch, std::vect
   // too.
   bool kept = false;
   if (!heldInMemory && packedPixels.isEmpty()) {
-    kept = heldBytes + image.sizeInBytes() <= kHeldBytes;
+    kept = heldBytes + image.sizeInBytes() <= heldBytesAllowed;
     if (!kept)
       packedPixels = compressPixels(pixels, pixelBytes);
   }

@@ -67,7 +67,8 @@ void encodeSegment(QByteArray &batch, Span<TextRecord> texts, Span<PictureRecord
 // the document. Only this program reads it back, so it never has a name in
 // its folder: nothing stays behind when the program is killed.
 struct PageFile {
-  explicit PageFile(const QString &folder);
+  // heldBytesAllowed: how much memory pictures kept uncompressed may take.
+  PageFile(const QString &folder, qint64 heldBytesAllowed);
   ~PageFile();
   PageFile(const PageFile &) = delete;
   PageFile &operator=(const PageFile &) = delete;
@@ -97,10 +98,10 @@ struct PageFile {
   QHash<QByteArray, std::int32_t> imageOfContent; // a picture's shape and sums of its pixels -> id
   std::vector<ImageEntry> images;
   // Pictures the file does not keep: their metadata it cannot hold, or kept
-  // uncompressed in memory up to kHeldBytes.
+  // uncompressed in memory up to heldBytesAllowed.
   QHash<std::int32_t, QImage> held;
   qint64 heldBytes = 0;
-  static constexpr qint64 kHeldBytes = 16 << 20;
+  qint64 heldBytesAllowed = 0;
   // Pictures that more than one page names (a logo, a background) stay in
   // memory, up to a bound, so that every page read back gets the very
   // picture the pages in memory hold: printed, it is one image of the file.

@@ -258,7 +258,9 @@ void PreviewEngine::spillOldPages() {
   if (upto == spilled_)
     return;
   if (!spill_)
-    spill_ = std::make_unique<PageFile>(spillFolder_);
+    // Pictures kept uncompressed may take four times the records' memory
+    // (16 MB as a run's records are bounded).
+    spill_ = std::make_unique<PageFile>(spillFolder_, qint64(spillAbove_) * 512 * 4);
   PageFile &f = *spill_;
   QByteArray batch;
   batch.reserve(qsizetype(counts[0] * 160 + counts[1] * 80 + (counts[2] + counts[3]) * 72) + 64);
