@@ -1,6 +1,7 @@
 #pragma once
 
 #include "print/preview/draw_records.h"
+#include "print/preview/page_pictures.h"
 
 #include <QByteArray>
 #include <QHash>
@@ -43,18 +44,6 @@ template <class R> Span<R> spanOf(const QList<R> &list) {
 
 // Each picture's ids in the file (Image, Modules) by its place on the page.
 using PictureIds = std::function<std::array<std::int32_t, 2>(qsizetype)>;
-
-// What tells a picture's pixels and shape apart from every other's: equal
-// for two pictures drawn alike, whichever objects hold them; empty for a
-// picture that carries more than its pixels (a colour space, texts).
-QByteArray pictureContentKey(const QImage &image);
-// Whether two pictures would give the same content key, told by comparing
-// them: quick for pictures that differ early (a record's own code beside
-// the last one), where the key reads every pixel of both.
-bool sameContent(const QImage &a, const QImage &b);
-// A picture's pixels as the page file keeps them: its lines without their
-// padding, a bit each in two colours, otherwise compressed.
-QByteArray packedPixelsOf(const QImage &image);
 
 // Appends one page's records to the batch as one sealed blob; the pictures
 // are named by their ids in the file.
