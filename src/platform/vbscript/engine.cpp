@@ -96,6 +96,25 @@ QString Engine::evalText(const QString &expression, bool *ok) {
   return text;
 }
 
+QString Engine::globalText(Global &g, bool *ok) {
+  if (g.in_ != in_.get()) {
+    g.in_ = in_.get();
+    g.slot_ = nullptr;
+  }
+  // A global variable is never removed while the engine lives, so where it
+  // stands stays valid; before it exists the name may mean something else.
+  if (!g.slot_)
+    g.slot_ = in_->globalVariable(g.lower_);
+  // Objects (their default value runs code) and arrays go the long way.
+  if (!g.slot_ || g.slot_->isObject() || g.slot_->isArray())
+    return evalText(QLatin1Char('[') + g.name_ + QLatin1Char(']'), ok);
+  QString text;
+  const bool good = guarded([&] { text = g.slot_->text(); });
+  if (ok)
+    *ok = good;
+  return text;
+}
+
 bool Engine::run(const QString &name, QVector<Value> &args, Value *result) {
   Value r;
   const bool ok = guarded([&] { r = in_->run(name, args); });

@@ -134,6 +134,11 @@ public:
 
   void addNamedObject(const QString &name, const Value &object, bool addMembers);
   const ast::Procedure *procedure(const QString &lowerName) const;
+  // The global variable of a lowercase name; null when there is none.
+  const Value *globalVariable(const QString &lowerName) const {
+    const auto it = global_.locals.find(lowerName);
+    return it == global_.locals.end() ? nullptr : &it->second.own;
+  }
 
   Frame *currentFrame() { return current_; }
   Frame &globalFrame() { return global_; }
