@@ -97,6 +97,7 @@ void ContinuousPrint::AddCtl() {
     if ((*it)->objectName().contains(QStringLiteral("_Name")))
       delete *it;
   rows_.clear();
+  found_.clear();
   formulaKinds_.reset();
   fillsKnown_ = false;
   if (const auto rows = readElementRows(db_, templateName_))
@@ -115,7 +116,15 @@ void ContinuousPrint::AddCtl() {
 }
 
 QObject *ContinuousPrint::element(const QString &elementName) const {
-  return elements_ ? elements_->control(elementName) : nullptr;
+  if (!elements_)
+    return nullptr;
+  const auto it = found_.constFind(elementName);
+  if (it != found_.cend() && it->element && it->element->objectName() == it->controlName)
+    return it->element;
+  QObject *e = elements_->control(elementName);
+  if (e)
+    found_.insert(elementName, {ElementRegistry::controlNameFor(elementName), e});
+  return e;
 }
 
 QObject *ContinuousPrint::Controls(const QString &controlName) const {

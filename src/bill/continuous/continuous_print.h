@@ -5,6 +5,7 @@
 #include "data/template_rows.h"
 #include "elements/element_row.h"
 
+#include <QHash>
 #include <QList>
 #include <QObject>
 #include <QPointer>
@@ -133,6 +134,13 @@ private:
     int valueIndex = -1;
   };
   QObject *fillElement(FieldFill &fill) const;
+  // The elements found by name, each while it lives under its control
+  // name: composing a page asks for every one of them.
+  struct Found {
+    QString controlName;
+    QPointer<QObject> element;
+  };
+  mutable QHash<QString, Found> found_;
   QList<FieldFill> fills_;
   QStringList fillsFor_;
   bool fillsKnown_ = false;

@@ -164,7 +164,8 @@ QString prefixText(const TemplateFormula::Text &text) {
 
 void textLine(TemplateFormula::Text &out, const QString &name, const QString &value, bool markLineBreaks) {
   QString v = value;
-  if (markLineBreaks)
+  // Most values hold no line break; looking for one character is cheap.
+  if (markLineBreaks && v.contains(QLatin1Char('\r')))
     v.replace(QStringLiteral("\r\n"), TemplateFormula::lineBreakMarker());
   addLine(out, name, v, false);
 }
@@ -199,6 +200,8 @@ QString amountCellValue(const QString &value) {
 }
 
 QString decoded(QString text) {
+  if (!text.contains(QLatin1Char('&')))
+    return text;
   return text.replace(TemplateFormula::lineBreakMarker(), QStringLiteral("\r\n"));
 }
 
