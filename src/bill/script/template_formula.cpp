@@ -75,6 +75,13 @@ struct TemplateFormula::RowKinds::Part {
   const QMetaObject *meta = nullptr;
   int valueIndex = -1;
   vbscript::Engine::Global global;
+  // A date element's last value and the date it showed: a run's bills
+  // often carry the same day.
+  struct Shown {
+    QString value, format, text;
+    int style = 0;
+  };
+  std::optional<Shown> shown;
 };
 
 TemplateFormula::RowKinds::RowKinds(const QList<ElementRow> &rows) {
@@ -126,8 +133,11 @@ QString valueOf(Part &part, const QObject *o) {
   const QString value = currentValue(part, o);
   if (!part.date)
     return value;
-  return datevalue::keptText(value, o->property("DateStyle").toInt(), o->property("FormatStr").toString())
-      .value_or(value);
+  const int style = o->property("DateStyle").toInt();
+  const QString format = o->property("FormatStr").toString();
+  if (!part.shown || part.shown->value != value || part.shown->style != style || part.shown->format != format)
+    part.shown = Part::Shown{value, format, datevalue::keptText(value, style, format).value_or(value), style};
+  return part.shown->text;
 }
 
 QString valueOf(const ElementRow &row, const QObject *o) {

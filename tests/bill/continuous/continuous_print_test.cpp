@@ -186,6 +186,26 @@ TEST_F(ContinuousPrintTest, ElementsRebuiltByTheScriptsMidRunAreTheOnesFilledAnd
   EXPECT_TRUE(ui.messageTexts().isEmpty()) << ui.messageTexts().join('\n').toStdString();
 }
 
+TEST_F(ContinuousPrintTest, EachRecordsDateEntersTheFormulaAsTheDayItShows) {
+  addElement(T, QStringLiteral("出票日期"), QStringLiteral("日期"), {20, 60, 200, 24});
+  text(QStringLiteral("备注"), {20, 100, 300, 24}, {20, 30, 80, 8});
+  setFormula(QStringLiteral("[备注]=[出票日期] & \"|\" & Year([出票日期])"));
+  ContinuousPrint &p = built();
+  ASSERT_TRUE(
+      p.records().load(db(),
+                       QStringLiteral("SELECT '2024-05-01' AS \"出票日期\" UNION ALL SELECT '2024-05-01' "
+                                      "UNION ALL SELECT '2023-12-31 08:30:00' UNION ALL SELECT '2024-05-01'"),
+                       {}));
+  const QStringList shown{"2024-05-01|2024", "2024-05-01|2024", "2023-12-31|2023", "2024-05-01|2024"};
+  for (int r = 0; r < shown.size(); ++r) {
+    p.records().move(r);
+    p.FillRowValues();
+    p.RunFormula();
+    EXPECT_EQ(value(QStringLiteral("备注")), shown[r]) << r;
+  }
+  EXPECT_TRUE(ui.messageTexts().isEmpty()) << ui.messageTexts().join('\n').toStdString();
+}
+
 TEST_F(ContinuousPrintTest, ARecordWithoutAPicturePrintsNoneNotThePreviousOne) {
   addElement(T, QStringLiteral("图"), QStringLiteral("图片"), {20, 200, 60, 60},
              [](data::TemplateElement &e) {
