@@ -85,7 +85,51 @@ std::optional<QDate> yearLastOrCompact(const QString &text) {
 
 } // namespace
 
+namespace {
+
+// The number of n ASCII digits at pos; -1 when one is no such digit.
+int digitsAt(const QString &text, qsizetype pos, int n) {
+  int v = 0;
+  for (qsizetype i = pos; i < pos + n; ++i) {
+    const char16_t c = text.at(i).unicode();
+    if (c < u'0' || c > u'9')
+      return -1;
+    v = v * 10 + (c - u'0');
+  }
+  return v;
+}
+
+// The form the program itself writes, "yyyy-MM-dd" or "yyyy-MM-dd HH:mm:ss",
+// read without the patterns (a run reads one for every record); nullopt
+// when the text has another shape. What the patterns give for such a text:
+// the day and time, or nullopt within for an impossible one.
+std::optional<std::optional<QDateTime>> written(const QString &text) {
+  if (text.size() != 10 && text.size() != 19)
+    return std::nullopt;
+  if (text.at(4) != u'-' || text.at(7) != u'-')
+    return std::nullopt;
+  const int y = digitsAt(text, 0, 4), mo = digitsAt(text, 5, 2), d = digitsAt(text, 8, 2);
+  if (y < 0 || mo < 0 || d < 0)
+    return std::nullopt;
+  int h = 0, n = 0, s = 0;
+  if (text.size() == 19) {
+    if (text.at(10) != u' ' || text.at(13) != u':' || text.at(16) != u':')
+      return std::nullopt;
+    h = digitsAt(text, 11, 2), n = digitsAt(text, 14, 2), s = digitsAt(text, 17, 2);
+    if (h < 0 || n < 0 || s < 0)
+      return std::nullopt;
+  }
+  const QDate date(y, mo, d);
+  if (!date.isValid() || y < kMinYear || y > kMaxYear || h > 23 || n > 59 || s > 59)
+    return std::optional<QDateTime>();
+  return std::optional<QDateTime>(wallClock(date, QTime(h, n, s)));
+}
+
+} // namespace
+
 std::optional<QDateTime> parse(const QString &text) {
+  if (const auto quick = written(text))
+    return *quick;
   if (const auto d = yearLastOrCompact(text))
     return wallClock(*d, QTime(0, 0));
   static const QRegularExpression dateRe(
