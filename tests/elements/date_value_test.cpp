@@ -62,6 +62,11 @@ TEST(DateValue, ReadsTheFixedAndTheLegacyForms) {
     EXPECT_EQ(read(c.text), QString::fromUtf8(c.read)) << c.text;
   // Leap day of a leap year.
   EXPECT_TRUE(datevalue::isDate(QStringLiteral("2024-02-29")));
+  // Years written in four digits at least, beyond them as they are.
+  EXPECT_EQ(datevalue::writeDate(QDate(5, 3, 4)), QStringLiteral("0005-03-04"));
+  EXPECT_EQ(datevalue::writeDate(QDate(12345, 1, 2)), QStringLiteral("12345-01-02"));
+  EXPECT_EQ(datevalue::writeDateTime(datevalue::wallClock(QDate(-44, 3, 15), QTime(23, 5, 9))),
+            QStringLiteral("-044-03-15 23:05:09"));
 }
 
 TEST(DateValue, SpinStepsWrapWithinTheNextLargerPart) {

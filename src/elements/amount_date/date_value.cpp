@@ -162,12 +162,32 @@ std::optional<QDateTime> parse(const QString &text) {
   return wallClock(d, *t);
 }
 
+namespace {
+
+// Writes value in width digits at out; false for a value that does not fit.
+bool putDigits(char16_t *out, int value, int width) {
+  for (int i = width - 1; i >= 0; --i, value /= 10)
+    out[i] = char16_t(u'0' + value % 10);
+  return value == 0;
+}
+
+} // namespace
+
 QString writeDate(const QDate &d) {
+  // Written out in place: every record of a run writes its dates.
+  char16_t text[10] = {0, 0, 0, 0, u'-', 0, 0, u'-', 0, 0};
+  if (d.year() >= 0 && d.month() >= 0 && d.day() >= 0 && putDigits(text, d.year(), 4) &&
+      putDigits(text + 5, d.month(), 2) && putDigits(text + 8, d.day(), 2))
+    return QString(reinterpret_cast<const QChar *>(text), 10);
   return pad(d.year(), 4) + QLatin1Char('-') + pad(d.month(), 2) + QLatin1Char('-') + pad(d.day(), 2);
 }
 
 QString writeDateTime(const QDateTime &dt) {
   const QTime t = dt.time();
+  char16_t time[9] = {u' ', 0, 0, u':', 0, 0, u':', 0, 0};
+  if (t.hour() >= 0 && t.minute() >= 0 && t.second() >= 0 && putDigits(time + 1, t.hour(), 2) &&
+      putDigits(time + 4, t.minute(), 2) && putDigits(time + 7, t.second(), 2))
+    return writeDate(dt.date()).append(reinterpret_cast<const QChar *>(time), 9);
   return writeDate(dt.date()) + QLatin1Char(' ') + pad(t.hour(), 2) + QLatin1Char(':') + pad(t.minute(), 2) +
          QLatin1Char(':') + pad(t.second(), 2);
 }
