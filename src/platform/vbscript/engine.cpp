@@ -6,6 +6,8 @@
 
 #include <QSettings>
 
+#include <atomic>
+
 namespace tq::vbscript {
 
 qint64 Engine::configuredStepBudget() {
@@ -30,7 +32,11 @@ qint64 Engine::configuredMemoryBudget() {
   return budget;
 }
 
-Engine::Engine() : in_(std::make_unique<Interpreter>()) {
+namespace {
+std::atomic<quint64> engineSerials{0};
+}
+
+Engine::Engine() : in_(std::make_unique<Interpreter>()), serial_(++engineSerials) {
   in_->stepBudget = configuredStepBudget();
   in_->memoryBudget = configuredMemoryBudget();
 }
@@ -97,8 +103,8 @@ QString Engine::evalText(const QString &expression, bool *ok) {
 }
 
 QString Engine::globalText(Global &g, bool *ok) {
-  if (g.in_ != in_.get()) {
-    g.in_ = in_.get();
+  if (g.engine_ != serial_) {
+    g.engine_ = serial_;
     g.slot_ = nullptr;
   }
   // A global variable is never removed while the engine lives, so where it

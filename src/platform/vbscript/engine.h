@@ -63,7 +63,7 @@ public:
     friend class Engine;
     QString name_, lower_;
     const Value *slot_ = nullptr;
-    const Interpreter *in_ = nullptr;
+    quint64 engine_ = 0; // the engine the slot belongs to
   };
   // What evalText("[name]") gives for the variable's name.
   QString globalText(Global &variable, bool *ok = nullptr);
@@ -102,6 +102,8 @@ private:
 
   std::unique_ptr<Interpreter> in_;
   ScriptError error_;
+  // Never the same for two engines, even at the same address.
+  const quint64 serial_;
 };
 
 } // namespace tq::vbscript
