@@ -147,6 +147,27 @@ TEST(VbLibrary, NumbersBecomeTextOfFifteenDigitsTiesRoundingUp) {
   }
 }
 
+TEST(VbLibrary, NumberLiteralsReadAsTheNearestDouble) {
+  Engine e;
+  std::mt19937_64 bits(29);
+  for (int i = 0; i < 5000; ++i) {
+    double d = 0;
+    const quint64 b = bits();
+    std::memcpy(&d, &b, sizeof d);
+    if (!std::isfinite(d))
+      continue;
+    // Every digit a double can need, in plain and exponent form.
+    for (const QString &text :
+         {QString::number(std::fabs(d), 'g', 17), QString::number(std::fabs(d), 'f', 3)}) {
+      Value v;
+      ASSERT_TRUE(e.eval(text, &v)) << qPrintable(text);
+      const double expected = text.toDouble();
+      ASSERT_EQ(v.toDouble(), expected) << qPrintable(text);
+    }
+  }
+  checkAll({{"5. + .5 & \"|\" & 007 & \"|\" & 1.5E-3", "5.5|7|0.0015"}});
+}
+
 TEST(VbLibrary, Maths) {
   checkAll({
       {"Abs(-3) & Abs(Null) & Sgn(-2.5) & Sgn(0)", "3-10"},
