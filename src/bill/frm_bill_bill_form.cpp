@@ -229,12 +229,6 @@ void FrmBill_BillForm::AddCtl() {
   };
   elements_->AddCtl(rows_);
   elements_->serialNumber = nullptr;
-  // Scripts reach an element also as a member of My by its control name
-  // (My.金额_Name), as through My.Controls.
-  for (QWidget *c : elements_->controls()) {
-    if (c && !c->objectName().isEmpty())
-      setProperty(c->objectName().toUtf8().constData(), QVariant::fromValue<QObject *>(c));
-  }
   for (const QString &text : exhausted)
     ui::warn(text);
 }
@@ -433,6 +427,14 @@ void FrmBill_BillForm::setCaption(const QString &caption) {
   setWindowTitle(caption);
   if (auto *sub = qobject_cast<QMdiSubWindow *>(parentWidget()))
     sub->setWindowTitle(caption);
+}
+
+QObject *FrmBill_BillForm::namedObject(const QString &name) const {
+  // The first of a name, as the elements were made (My.金额_Name).
+  for (QWidget *c : elements_->controls())
+    if (!c->objectName().isEmpty() && c->objectName().compare(name, Qt::CaseInsensitive) == 0)
+      return c;
+  return nullptr;
 }
 
 QObject *FrmBill_BillForm::Controls(const QString &controlName) const {
