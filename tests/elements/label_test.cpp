@@ -73,7 +73,8 @@ TEST(SLabel, RefusalNamesTheLabelAndKeepsText) {
 
 // A label out of view is drawn when it comes into view, not before, and
 // then shows what a label drawn at once shows; a shrinking label, which
-// picks its font by drawing, takes it at once wherever it lies.
+// picks its font by drawing, waits as well, yet gives the font it picks
+// whenever it is asked for it.
 TEST(SLabel, OutOfViewIsDrawnWhenItComesIntoView) {
   QScrollArea area;
   area.resize(200, 100);
@@ -87,10 +88,18 @@ TEST(SLabel, OutOfViewIsDrawnWhenItComesIntoView) {
   const double designSize = shrunk->font().pointSizeF();
   shrunk->setTextStyle(1);
   shrunk->Refresh();
-  EXPECT_LT(shrunk->font().pointSizeF(), designSize); // picked before it is ever shown
   area.show();
   QApplication::processEvents();
   EXPECT_EQ(far->drawCount(), 0);
+  EXPECT_EQ(shrunk->drawCount(), 0);
+  EXPECT_LT(shrunk->property("Font").value<QFont>().pointSizeF(), designSize); // picked when asked
+  EXPECT_EQ(shrunk->drawCount(), 1);
+  QWidget drawnAtOnce;
+  SLabel *shrunkAtOnce = makeLabel(&drawnAtOnce, QStringLiteral("上列款项请从我账户内支付"), 60, 20);
+  shrunkAtOnce->setTextStyle(1);
+  shrunkAtOnce->Refresh();
+  EXPECT_EQ(shrunk->surface(), shrunkAtOnce->surface());
+  EXPECT_EQ(shrunk->font(), shrunkAtOnce->Font());
 
   area.ensureWidgetVisible(far);
   QApplication::processEvents();

@@ -246,19 +246,24 @@ int SLabel::textTop(int alignVertical, int H, int bs, int h) {
 
 void SLabel::DrawLabel() {
   drawPending_ = false;
-  // A drawing that changes nothing but the picture waits until the picture
-  // is shown or asked for: a form's labels out of view cost nothing until
-  // they come into it. Shrinking picks the font, and the design placeholder
-  // the text, so those draw now.
-  const bool shrinks = textStyle_ == 1 || textStyle_ == 2;
+  // A drawing waits until the picture is shown or asked for: a form's labels
+  // out of view cost nothing until they come into it. A shrinking label's
+  // font waits with it, until it is drawn or asked for. The design
+  // placeholder sets the text, so that draws now.
   const bool placeholder = BorderStyle() != 1 && Status() == 0 && value_.isEmpty();
-  if (!shrinks && !placeholder && width() > 0 && height() > 0) {
+  if (!placeholder && width() > 0 && height() > 0) {
     picturePending_ = true;
     update();
     return;
   }
   drawSurface();
   update();
+}
+
+QFont SLabel::Font() const {
+  if (picturePending_ && (textStyle_ == 1 || textStyle_ == 2))
+    surface();
+  return font();
 }
 
 const QImage &SLabel::surface() const {

@@ -70,6 +70,8 @@ public:
 
   // Assigning the font also sets the design size every drawing starts from.
   void setElementFont(const QFont &f) override;
+  // A shrinking label's font is the size its drawing picked.
+  QFont Font() const override;
   double designSize() const { return designSize_; }
 
   Q_INVOKABLE void Refresh() override;
@@ -95,8 +97,8 @@ protected:
 
 private:
   void FormatValue();
-  // Draws the label now where that sets its font or text, else marks its
-  // picture to be drawn when next shown or asked for.
+  // Draws the label now where that sets its text, else marks its picture
+  // (and a shrinking label's font) to be picked when next shown or asked for.
   void DrawLabel();
   void drawSurface();
   // DrawLabel, or, while the row sets the label up, a note to draw at its end.
