@@ -89,6 +89,9 @@ public:
   // inset bs, by AlignVertical (halves to the even pixel when centred).
   static int textTop(int alignVertical, int H, int bs, int h);
 
+  // What a drawing of the label depends on.
+  struct SurfaceKey;
+
 protected:
   void layOut() override { redraw(); }
   void rowSetUpEnded() override;
