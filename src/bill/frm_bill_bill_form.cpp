@@ -186,9 +186,10 @@ bool FrmBill_BillForm::Load() {
   columnKinds_.emplace();
   for (const db::ColumnInfo &c : recordColumns)
     columnKinds_->insert(c.name.toLower(), c.kind());
-  openedTemplateStamp.clear();
+  setOpenedTemplateStamp(nullptr);
   const auto stampRows = [&](const QStringList &columns, const QList<QVariantList> &values) {
-    openedTemplateStamp = data::recordShapeStamp(columns, values, recordColumns);
+    setOpenedTemplateStamp(
+        [columns, values, recordColumns] { return data::recordShapeStamp(columns, values, recordColumns); });
   };
   if (const auto rows = readElementRows(session.db(), templateName_, stampRows))
     rows_ = *rows;
@@ -197,7 +198,7 @@ bool FrmBill_BillForm::Load() {
   SetFormIcon(this);
   commands_->BuildCommandBars();
   LoadBackPic();
-  layOut();
+  // Laid out when it is shown at its size.
   return true;
 }
 
