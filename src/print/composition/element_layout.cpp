@@ -9,6 +9,8 @@
 
 #include <QObject>
 
+#include <algorithm>
+
 namespace tq {
 
 void ElementLayout::layOutPage(const QList<ElementRow> &rows, PreviewEngine &engine,
@@ -32,6 +34,13 @@ PagePlan::PagePlan(const QList<ElementRow> &rows, const ElementLayout::LiveEleme
     }
     rows_.emplace_back(std::move(settings), element);
   }
+}
+
+bool PagePlan::standing() const {
+  return std::all_of(rows_.cbegin(), rows_.cend(), [](const Row &row) {
+    return !row.element.isNull() || row.settings.kind == PrintedKind::Line ||
+           row.settings.kind == PrintedKind::Rectangle;
+  });
 }
 
 void PagePlan::layOutPage(PreviewEngine &engine, std::int32_t pageNum) const {

@@ -46,6 +46,9 @@ public:
            const ElementLayout &how);
 
   void layOutPage(PreviewEngine &engine, std::int32_t pageNum) const;
+  // Whether every element found is still there: a script may build the
+  // canvas's elements anew in the middle of a run.
+  bool standing() const;
 
 private:
   struct Row {
