@@ -115,7 +115,7 @@ QString PdfFilePrinter::finish() {
   if (layout.orientation() == QPageLayout::Landscape)
     mm.transpose();
   bool failed = false;
-  if (!writeExactPageSize(temp_, target_, mm * 72.0 / 25.4, qint64(1) << 16, &failed) &&
+  if (!writeExactPageSize(temp_, target_, mm * 72.0 / 25.4, qint64(1) << 20, &failed) &&
       (failed ||
        std::rename(QFile::encodeName(temp_).constData(), QFile::encodeName(target_).constData()) != 0))
     return notWhole;
@@ -249,21 +249,39 @@ bool writeExactPageSize(const QString &from, const QString &to, const QSizeF &po
     return false;
   const qint64 newXref = xref + qint64(at.size()) * delta;
   // The table's lines, each entry moved by every box written before its
-  // object; the boxes are in file order.
+  // object; the boxes are in file order. Read and written in pieces of
+  // whole lines: a run's table has an entry for every object of every page.
+  QByteArray cut; // the start of a line the last piece ended in
   for (qint64 read = xref; read < start;) {
-    QByteArray line = file.readLine(std::min<qint64>(start - read, 4096) + 1);
-    if (line.isEmpty())
+    const QByteArray piece = file.read(std::min(chunkBytes, start - read));
+    if (piece.isEmpty())
       return false;
-    read += line.size();
-    if (line.size() >= 18 && line.at(10) == ' ' && line.at(17) == 'n') {
-      const qint64 offset = line.left(10).toLongLong(&ok);
-      if (!ok)
-        return false;
-      const qint64 shift = delta * (std::lower_bound(at.cbegin(), at.cend(), offset) - at.cbegin());
-      line.replace(0, 10, QByteArray::number(offset + shift).rightJustified(10, '0'));
+    read += piece.size();
+    const QByteArray seen = cut + piece;
+    qsizetype whole = read < start ? seen.lastIndexOf('\n') + 1 : seen.size();
+    if (whole == 0 && seen.size() > 4096)
+      whole = seen.size(); // no table line is that long: passed on as it is
+    QByteArray out;
+    out.reserve(whole);
+    for (qsizetype from = 0; from < whole;) {
+      const qsizetype nl = seen.indexOf('\n', from);
+      const qsizetype to = nl < 0 || nl >= whole ? whole : nl + 1;
+      const QByteArrayView line(seen.constData() + from, to - from);
+      if (line.size() >= 18 && line.at(10) == ' ' && line.at(17) == 'n') {
+        const qint64 offset = line.first(10).toLongLong(&ok);
+        if (!ok)
+          return false;
+        const qint64 shift = delta * (std::lower_bound(at.cbegin(), at.cend(), offset) - at.cbegin());
+        out += QByteArray::number(offset + shift).rightJustified(10, '0');
+        out += line.sliced(10);
+      } else {
+        out += line;
+      }
+      from = to;
     }
-    if (save.write(line) != line.size())
+    if (save.write(out) != out.size())
       return writeFailed();
+    cut = seen.sliced(whole);
   }
   const QByteArray end = "startxref\n" + QByteArray::number(newXref) + "\n%%EOF\n";
   if (save.write(end) != end.size() || !save.commit())

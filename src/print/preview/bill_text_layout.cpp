@@ -88,6 +88,22 @@ void takeRecordFont(MeasuringSurface &surface, const TextRecord &r, double z) {
 
 namespace {
 
+// The sum of the characters' own widths, twips, for texts whose shaping only
+// kerns: none for marks, surrogates and the scripts whose letters join or
+// stack, which shaping may widen.
+std::optional<double> unshapedWidth(const QString &text, MeasuringSurface &surface) {
+  double sum = 0;
+  for (const QChar c : text) {
+    const char16_t u = c.unicode();
+    const bool plain =
+        (u < 0x0590 || (u >= 0x2000 && u < 0xD800) || (u >= 0xF900 && u < 0xFFF0)) && !c.isMark();
+    if (!plain)
+      return std::nullopt;
+    sum += surface.characterWidth(c);
+  }
+  return sum;
+}
+
 // Widths and heights of one text record's lines at one zoom, in twips; each
 // character's width is measured once per font size.
 class RecordMeasure {
@@ -124,6 +140,17 @@ public:
     return sum;
   }
   double lineHeight() const { return k * r.RowSpace + surface.textHeight(QStringLiteral("H")); }
+  // Whether the text, on one line, is surely no wider than the box: its
+  // characters' own widths, a twentieth more for kerning and a line's height
+  // to spare, say so without shaping it. Most texts of a run are far
+  // shorter than their boxes, and a one-off text measured here would be
+  // shaped again when it prints. False says nothing either way.
+  bool surelyFits(const QString &text) {
+    if (spaced)
+      return false;
+    const std::optional<double> sum = unshapedWidth(text, surface);
+    return sum && *sum * 1.05 + surface.textHeight(QStringLiteral("H")) <= boxWidth;
+  }
 
 private:
   QHash<QString, double> charWidths_;
@@ -170,6 +197,8 @@ QStringList breakLines(const TextRecord &r, MeasuringSurface &surface, double z)
         break;
       }
     }
+    if (guess == all && m.surelyFits(rest))
+      return rest;
     // The first count of characters that no longer fits; past all, the
     // whole text fits.
     const auto tooWide = [&](qsizetype count) { return width(rest.left(ends[count - 1])) > boxWidth; };
@@ -214,6 +243,8 @@ QStringList breakLines(const TextRecord &r, MeasuringSurface &surface, double z)
     const double own = surface.fontSize();
     if (own < 1)
       ; // no size is tried
+    else if (m.surelyFits(r.Text))
+      ; // it keeps its own size
     else if (const double ownWidth = width(r.Text); ownWidth > boxWidth) {
       QList<double> sizes;
       QList<qsizetype> firstAt; // index in sizes of each new pixel size
@@ -458,26 +489,6 @@ double BillPageRenderer::inkLeft(const TextPiece &piece, double width) {
     return (piece.box.left + piece.box.right - width) / 2;
   return piece.box.left;
 }
-
-namespace {
-
-// The sum of the characters' own widths, twips, for texts whose shaping only
-// kerns: none for marks, surrogates and the scripts whose letters join or
-// stack, which shaping may widen.
-std::optional<double> unshapedWidth(const QString &text, MeasuringSurface &surface) {
-  double sum = 0;
-  for (const QChar c : text) {
-    const char16_t u = c.unicode();
-    const bool plain =
-        (u < 0x0590 || (u >= 0x2000 && u < 0xD800) || (u >= 0xF900 && u < 0xFFF0)) && !c.isMark();
-    if (!plain)
-      return std::nullopt;
-    sum += surface.characterWidth(c);
-  }
-  return sum;
-}
-
-} // namespace
 
 bool BillPageRenderer::inkStaysInBox(const TextRecord &r, MeasuringSurface &surface) {
   // Spaced texts, texts with breaks, unknown arrangements and sizes the
