@@ -105,7 +105,7 @@ TEST_F(BillText, WrappingFindsTheSameLinesAsTakingOffOneCharacterAtATime) {
       QStringLiteral("iiiiiiiiiiiiiiiiiiiiiiiiiiiiiiWWWWWWWWWWWWWWWW..........WWWWWWWWWW"),
   };
   for (const QString &text : texts) {
-    for (const float width : {3.0f, 9.5f, 25.0f, 61.0f}) {
+    for (const float width : {3.0f, 9.5f, 25.0f, 61.0f, 200.0f}) {
       for (const float colSpace : {0.0f, 0.7f}) {
         TextRecord r = textRecord(text, 0, 0, width, 10);
         r.FontName = QStringLiteral("宋体");
