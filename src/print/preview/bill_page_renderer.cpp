@@ -313,7 +313,8 @@ bool BillPageRenderer::RenderBillPage(const PreviewEngine &engine, QPainter &dc,
     return false;
 
   const double dashScale = dc.device() ? dc.device()->logicalDpiX() / kLogicalUnitsPerInch : 1.0;
-  dc.save();
+  // Not saved and restored: on a PDF printer each would write the painter's
+  // whole state anew for every page of a run, for nothing drawn.
   dc.setBrush(Qt::NoBrush);
 
   const bool exact = printing;
@@ -409,7 +410,6 @@ bool BillPageRenderer::RenderBillPage(const PreviewEngine &engine, QPainter &dc,
     dc.drawImage(QRectF(box.left, box.top, box.right - box.left, box.bottom - box.top), r.Image);
     dc.restore();
   }
-  dc.restore();
   return true;
 }
 

@@ -63,7 +63,9 @@ public:
 
   // Draws page engine.PageNO at engine.ZoomScale: all text records, then
   // lines, circles and pictures, each kind in the order appended. The surface
-  // keeps the font the last text or circle record gave it. Paper (printing)
+  // keeps the font the last text or circle record gave it; the painter keeps
+  // the transform it came with, and the pen, brush and font the page's last
+  // records gave it. Paper (printing)
   // is drawn exact. False, with nothing of the page's records drawn, when
   // the page's records could not be read back: such a page is not printed.
   static bool RenderBillPage(const PreviewEngine &engine, QPainter &dc, MeasuringSurface &surface,
