@@ -242,5 +242,30 @@ TEST(BillPaper, SamplePageAsThePreviewShowsIt) {
   }
 }
 
+// A run draws page after page with one painter: what a page leaves the
+// painter in (pens, font, transform) must not move or change the next one.
+TEST(BillPaper, APageDrawnAfterAnotherOnTheSamePainterIsDrawnAsOnItsOwn) {
+  PreviewEngine engine;
+  fillSamplePage(engine, stampPicture());
+  engine.ModifyNote = true; // frames too
+  engine.SelTextIndex = 0;
+  const QImage one = BillPageRenderer::newPreviewPicture(210, 297, 1);
+  QImage two(one.width(), 2 * one.height(), one.format());
+  two.setDotsPerMeterX(one.dotsPerMeterX());
+  two.setDotsPerMeterY(one.dotsPerMeterY());
+  two.fill(Qt::white);
+  {
+    QPainter painter(&two);
+    MeasuringSurface surface(&two);
+    BillPageRenderer::RenderBillPage(engine, painter, surface, true);
+    painter.translate(0, one.height()); // the next page, below
+    BillPageRenderer::RenderBillPage(engine, painter, surface, true);
+  }
+  const QImage first = two.copy(0, 0, one.width(), one.height());
+  const QImage second = two.copy(0, one.height(), one.width(), one.height());
+  EXPECT_NE(test::inkBounds(first), QRect());
+  EXPECT_EQ(first, second);
+}
+
 } // namespace
 } // namespace tq
