@@ -137,46 +137,65 @@ namespace {
 
 // A form sets the same few dozen properties on every element of a class:
 // each class's property is looked up by name once (names are compared, so a
-// caller's reused buffer never finds another property).
-int propertyIndex(const QMetaObject *mo, const char *property) {
-  // The name is kept as the class spells it (it lives as long as the class).
-  struct Found {
-    int index;
-    const char *name;
-  };
+// caller's reused buffer never finds another property), with what writing
+// it needs.
+struct Found {
+  int index = -1;   // in the class's whole property list; -1: none
+  const char *name; // as the class spells it (it lives as long as the class)
+  int typeId = 0;   // the property's own type
+  bool writable = false;
+};
+
+const Found &findProperty(const QMetaObject *mo, const char *property) {
   static QHash<QPair<const QMetaObject *, const char *>, Found> known;
+  static const Found none{-1, nullptr, 0, false};
   const QPair<const QMetaObject *, const char *> key(mo, property);
   if (const auto it = known.constFind(key); it != known.cend() && qstrcmp(it->name, property) == 0)
-    return it->index;
+    return *it;
   const int index = mo->indexOfProperty(property);
-  if (index >= 0) {
-    if (known.size() >= 4096)
-      known.clear();
-    known.insert(key, Found{index, mo->property(index).name()});
-  }
-  return index;
+  if (index < 0)
+    return none;
+  if (known.size() >= 4096)
+    known.clear();
+  const QMetaProperty p = mo->property(index);
+  return *known.insert(key, Found{index, p.name(), p.metaType().id(), p.isWritable()});
+}
+
+// Hands a value already of the property's own type to its setter, as
+// QMetaProperty::write does once it has converted the value.
+bool writeConverted(QObject *target, const Found &f, QVariant &value) {
+  if (!f.writable)
+    return false;
+  int status = -1;
+  int flags = 0;
+  void *argv[] = {value.data(), &value, &status, &flags};
+  QMetaObject::metacall(target, QMetaObject::WriteProperty, f.index, argv);
+  return status != 0;
 }
 
 } // namespace
 
 Write write(QObject *target, const char *property, const QVariant &raw) {
   const QMetaObject *mo = target->metaObject();
-  const int index = propertyIndex(mo, property);
-  if (index < 0)
+  const Found &f = findProperty(mo, property);
+  if (f.index < 0)
     return Write::NoSuchSetting;
-  const QMetaProperty p = mo->property(index);
-  const auto value = convert(raw, p.metaType().id());
-  if (!value || !p.write(target, *value))
+  auto value = convert(raw, f.typeId);
+  if (!value)
     return Write::Bad;
-  return Write::Done;
+  // A float property takes the double convert() gives through Qt's own
+  // conversion.
+  const bool done = value->typeId() == f.typeId ? writeConverted(target, f, *value)
+                                                : mo->property(f.index).write(target, *value);
+  return done ? Write::Done : Write::Bad;
 }
 
 bool set(QObject *target, const char *property, const QVariant &value) {
   const QMetaObject *mo = target->metaObject();
-  const int index = propertyIndex(mo, property);
-  if (index < 0)
+  const Found &f = findProperty(mo, property);
+  if (f.index < 0)
     return target->setProperty(property, value); // not declared: QObject keeps it
-  return mo->property(index).write(target, value);
+  return mo->property(f.index).write(target, value);
 }
 
 std::optional<QImage> picture(const QVariant &raw) {
