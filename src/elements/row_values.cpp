@@ -139,12 +139,38 @@ namespace {
 // each class's property is looked up by name once (names are compared, so a
 // caller's reused buffer never finds another property), with what writing
 // it needs.
+using DirectSetter = void (*)(QObject *, const QVariant &);
+
 struct Found {
   int index = -1;   // in the class's whole property list; -1: none
   const char *name; // as the class spells it (it lives as long as the class)
   int typeId = 0;   // the property's own type
   bool writable = false;
+  DirectSetter direct = nullptr; // the setter itself, for a setting every element has
 };
+
+Element *element(QObject *o) {
+  return static_cast<Element *>(o);
+}
+
+// The settings every element has, through their own setters: a row writes
+// them on every element. The value comes already of the property's type.
+DirectSetter elementSetter(const char *name) {
+  static const QHash<QByteArray, DirectSetter> setters{
+      {"Status", [](QObject *o, const QVariant &v) { element(o)->setStatus(v.toInt()); }},
+      {"PrtLeft", [](QObject *o, const QVariant &v) { element(o)->setPrtLeft(v.toDouble()); }},
+      {"PrtTop", [](QObject *o, const QVariant &v) { element(o)->setPrtTop(v.toDouble()); }},
+      {"PrtWidth", [](QObject *o, const QVariant &v) { element(o)->setPrtWidth(v.toDouble()); }},
+      {"PrtHeight", [](QObject *o, const QVariant &v) { element(o)->setPrtHeight(v.toDouble()); }},
+      {"PrtFont", [](QObject *o, const QVariant &v) { element(o)->setPrtFont(v.toString()); }},
+      {"PrtFontColor", [](QObject *o, const QVariant &v) { element(o)->setPrtFontColor(v.toInt()); }},
+      {"RunCode", [](QObject *o, const QVariant &v) { element(o)->setRunCode(v.toString()); }},
+      {"ForeColor", [](QObject *o, const QVariant &v) { element(o)->setForeColor(v.toInt()); }},
+      {"BackColor", [](QObject *o, const QVariant &v) { element(o)->setBackColor(v.toInt()); }},
+      {"BorderStyle", [](QObject *o, const QVariant &v) { element(o)->setBorderStyle(v.toInt()); }},
+  };
+  return setters.value(QByteArray::fromRawData(name, qstrlen(name)));
+}
 
 const Found &findProperty(const QMetaObject *mo, const char *property) {
   static QHash<QPair<const QMetaObject *, const char *>, Found> known;
@@ -158,7 +184,13 @@ const Found &findProperty(const QMetaObject *mo, const char *property) {
   if (known.size() >= 4096)
     known.clear();
   const QMetaProperty p = mo->property(index);
-  return *known.insert(key, Found{index, p.name(), p.metaType().id(), p.isWritable()});
+  Found f{index, p.name(), p.metaType().id(), p.isWritable()};
+  // Only where the class keeps the element's own property: a kind that
+  // declares the name again has a setter of its own.
+  if (mo->inherits(&Element::staticMetaObject) &&
+      index == Element::staticMetaObject.indexOfProperty(property))
+    f.direct = elementSetter(property);
+  return *known.insert(key, f);
 }
 
 // Hands a value already of the property's own type to its setter, as
@@ -185,6 +217,10 @@ Write write(QObject *target, const char *property, const QVariant &raw) {
     return Write::Bad;
   // A float property takes the double convert() gives through Qt's own
   // conversion.
+  if (f.direct && f.writable && value->typeId() == f.typeId) {
+    f.direct(target, *value);
+    return Write::Done;
+  }
   const bool done = value->typeId() == f.typeId ? writeConverted(target, f, *value)
                                                 : mo->property(f.index).write(target, *value);
   return done ? Write::Done : Write::Bad;
