@@ -64,6 +64,18 @@ QString ProgramFolder::resolveIn(const QString &base, const QString &relativePat
   return current;
 }
 
+QString ProgramFolder::companionFile(const QString &relativePath) {
+  const QString dir =
+      QCoreApplication::instance() ? QCoreApplication::applicationDirPath() : QDir::currentPath();
+  const QString beside = QDir(dir).filePath(relativePath);
+  if (QFileInfo::exists(beside))
+    return beside;
+  const QString sibling = QDir(dir).filePath(QStringLiteral("../bin/") + relativePath);
+  if (QFileInfo::exists(sibling))
+    return QFileInfo(sibling).canonicalFilePath();
+  return beside;
+}
+
 void installFontSubstitutions() {
   // Packaged faces whose text stays text in the PDFs the program writes: the
   // Noto CJK faces share one glyph between many characters and their Kangxi

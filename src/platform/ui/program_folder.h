@@ -19,6 +19,11 @@ public:
   static QString resolve(const QString &relativePath);
   // resolve() against any base folder.
   static QString resolveIn(const QString &base, const QString &relativePath);
+  // A file the program ships beside its executable (a helper program, a
+  // module): there, or in the program folder of the build when the running
+  // program is a test or tool in a sibling folder of it. The path beside the
+  // executable when neither exists.
+  static QString companionFile(const QString &relativePath);
 };
 
 // Installs the font substitutions for the names templates use, Chinese and
