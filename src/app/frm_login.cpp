@@ -137,7 +137,7 @@ Element *FrmLogin::makeElement(const QString &className, const QString &name, in
     return nullptr;
   e->setObjectName(name);
   e->setStatus(1);
-  QFont font(QStringLiteral("宋体"));
+  QFont font(installedFamily(QStringLiteral("宋体")));
   font.setPointSize(9);
   e->setElementFont(font);
   e->Move(px(left), px(top), px(width), px(height));
@@ -157,7 +157,7 @@ void FrmLogin::buildControls() {
   auto caption = [this](const QString &name, const QString &textValue, int top) {
     auto *l = new QLabel(textValue, this);
     l->setObjectName(name);
-    QFont f(QStringLiteral("黑体"));
+    QFont f(installedFamily(QStringLiteral("黑体")));
     f.setPointSize(12);
     f.setBold(true);
     l->setFont(f);
@@ -204,7 +204,7 @@ void FrmLogin::buildControls() {
     }
     auto *l = new QLabel(caption, this);
     l->setObjectName(labelName);
-    QFont f(QStringLiteral("宋体"));
+    QFont f(installedFamily(QStringLiteral("宋体")));
     f.setPointSize(9);
     l->setFont(f);
     l->setGeometry(px(left + 255) + 2, px(4087) - 1, l->fontMetrics().horizontalAdvance(caption) + 8,

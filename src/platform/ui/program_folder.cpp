@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QFont>
+#include <QFontDatabase>
 
 namespace tq {
 
@@ -106,6 +107,16 @@ void installFontSubstitutions() {
     QFont::removeSubstitutions(QString::fromLatin1(from));
     QFont::insertSubstitution(QString::fromLatin1(from), QString::fromLatin1(to));
   }
+}
+
+QString installedFamily(const QString &family) {
+  const QStringList installed = QFontDatabase::families();
+  if (installed.contains(family, Qt::CaseInsensitive))
+    return family;
+  for (const QString &substitute : QFont::substitutes(family))
+    if (installed.contains(substitute, Qt::CaseInsensitive))
+      return substitute;
+  return family;
 }
 
 } // namespace tq

@@ -32,4 +32,11 @@ public:
 // Courier New → Liberation.
 void installFontSubstitutions();
 
+// The installed family that draws text asked for in `family`: the family
+// itself when it is installed, else its first installed substitute, else
+// `family` as it is. Asked for by the name that draws, a font is found at
+// once; asked for by a missing name, every font face is searched and
+// sorted (twice) before the substitute is taken.
+QString installedFamily(const QString &family);
+
 } // namespace tq
