@@ -1,6 +1,7 @@
 #include "platform/ui/window_routines.h"
 
 #include "platform/ui/program_folder.h"
+#include "platform/ui/quick_ico.h"
 #include "platform/ui/quick_png.h"
 
 #include <QApplication>
@@ -24,11 +25,16 @@ QPixmap readPictureAs(const QString &path, const char *format) {
   // A PNG of the common forms is read by our own decoder, which gives Qt's
   // pixels in a fraction of the time (the login window's artwork is read
   // before its first paint); any other is left to Qt's reader.
-  if (qstrcmp(format, "png") == 0) {
+  // So is an icon of our own forms (the program's icon, read as the login
+  // window is made): Qt's icon reader is a plugin, looked for and loaded first.
+  const bool png = qstrcmp(format, "png") == 0, ico = qstrcmp(format, "ico") == 0;
+  if (png || ico) {
     QFile file(path);
-    if (file.open(QIODevice::ReadOnly) && file.size() <= (qint64(64) << 20))
-      if (std::optional<QImage> image = decodePng(file.readAll()))
+    if (file.open(QIODevice::ReadOnly) && file.size() <= (qint64(64) << 20)) {
+      const QByteArray bytes = file.readAll();
+      if (std::optional<QImage> image = png ? decodePng(bytes) : decodeIco(bytes))
         return QPixmap::fromImage(*std::move(image));
+    }
   }
   QImageReader reader(path, format);
   reader.setAutoDetectImageFormat(false);
