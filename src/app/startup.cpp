@@ -5,6 +5,7 @@
 #include "app/frm_login.h"
 #include "app/mdi_frm.h"
 #include "app/qt_translation.h"
+#include "app/single_instance.h"
 #include "bill/bill_windows.h"
 #include "bill/query_window_link.h"
 #include "cashier/cashier_windows.h"
@@ -67,6 +68,9 @@ void prepareProgram() {
 
 int runApplication(int argc, char **argv) {
   installChineseSystemLocale();
+  // The running-copy check goes on while the login window is built; the
+  // window's load waits for its answer before it opens anything.
+  SingleInstance::program().startTryLock();
   QApplication app(argc, argv);
   prepareProgram();
 
