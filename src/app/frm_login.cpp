@@ -146,13 +146,11 @@ Element *FrmLogin::makeElement(const QString &className, const QString &name, in
 
 void FrmLogin::buildControls() {
   // The artwork behind the controls.
+  // Its picture is set last: it may still be being read (at start-up).
   auto *back = new QLabel(this);
   back->setObjectName(QStringLiteral("Background"));
   back->setGeometry(rect());
-  back->setPixmap(readPictureAs(ProgramFolder::resolve(QStringLiteral("Bin\\Login.png")), "png"));
   back->setScaledContents(true);
-  if (back->pixmap().isNull())
-    back->setStyleSheet(QStringLiteral("background: #F4F8FD; border: 1px solid #8DB2E3;"));
 
   auto caption = [this](const QString &name, const QString &textValue, int top) {
     auto *l = new QLabel(textValue, this);
@@ -261,6 +259,14 @@ void FrmLogin::buildControls() {
       setTabOrder(prev, w);
     prev = w;
   }
+
+  back->setPixmap(readPictureAs(backgroundPath(), "png"));
+  if (back->pixmap().isNull())
+    back->setStyleSheet(QStringLiteral("background: #F4F8FD; border: 1px solid #8DB2E3;"));
+}
+
+QString FrmLogin::backgroundPath() {
+  return ProgramFolder::resolve(QStringLiteral("Bin\\Login.png"));
 }
 
 void FrmLogin::markFocusedOption() {

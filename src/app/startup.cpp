@@ -6,6 +6,7 @@
 #include "app/mdi_frm.h"
 #include "app/qt_translation.h"
 #include "app/single_instance.h"
+#include "app/startup_prefetch.h"
 #include "bill/bill_windows.h"
 #include "bill/query_window_link.h"
 #include "cashier/cashier_windows.h"
@@ -71,7 +72,13 @@ int runApplication(int argc, char **argv) {
   // The running-copy check goes on while the login window is built; the
   // window's load waits for its answer before it opens anything.
   SingleInstance::program().startTryLock();
+  // So does reading the font configuration, a good part of the start, which
+  // the window's first text waits for.
+  startFontConfiguration();
   QApplication app(argc, argv);
+  // And the pictures of the login window.
+  prefetchProgramIcon();
+  prefetchPicture(FrmLogin::backgroundPath(), "png");
   prepareProgram();
 
   // The program starts in the login window; nothing runs before it.
