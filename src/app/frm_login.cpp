@@ -113,12 +113,13 @@ FrmLogin::FrmLogin(QWidget *parent) : QDialog(parent, Qt::Dialog | Qt::Frameless
   setObjectName(QStringLiteral("FrmLogin"));
   setWindowTitle(QStringLiteral("TalvorQuorvex"));
   setFixedSize(px(8130), px(5190));
-  // Borderless, but task bars and switchers still show the program icon.
-  if (const QIcon icon = programIcon(); !icon.isNull())
-    setWindowIcon(icon);
   timer1_.setInterval(3);
   connect(&timer1_, &QTimer::timeout, this, &FrmLogin::fadeTick);
   buildControls();
+  // Borderless, but task bars and switchers still show the program icon
+  // (taken last: at start-up it is read while the controls are built).
+  if (const QIcon icon = programIcon(); !icon.isNull())
+    setWindowIcon(icon);
 }
 
 FrmLogin::~FrmLogin() {

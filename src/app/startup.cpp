@@ -49,7 +49,6 @@ public:
 
 void prepareProgram() {
   QApplication::setApplicationName(QStringLiteral("TalvorQuorvex"));
-  QApplication::setWindowIcon(programIcon());
   installFontSubstitutions();
   installPasteGuard();
   installChineseLocale();
@@ -80,9 +79,13 @@ int runApplication(int argc, char **argv) {
   prefetchProgramIcon();
   prefetchPicture(FrmLogin::backgroundPath(), "png");
   prepareProgram();
+  loadDatabaseDriver();
+  finishFontConfiguration();
 
   // The program starts in the login window; nothing runs before it.
   FrmLogin &login = FrmLogin::instance();
+  // Every window's icon, read while the login window was built.
+  QApplication::setWindowIcon(programIcon());
   int code = 0;
   switch (login.Load()) {
   case FrmLogin::LoadResult::Refused:

@@ -7,5 +7,14 @@ namespace tq {
 // the first window's text asks for a font. Call once, before anything else
 // starts threads or changes the environment.
 void startFontConfiguration();
+// Waits for that reading to end. Call before the first font is asked for:
+// fontconfig does not wait for a reading under way, it reads everything
+// again.
+void finishFontConfiguration();
+
+// Loads the SQLite driver of Qt's SQL module (a plugin, looked for and
+// loaded on its first use), which the login's account set needs; done while
+// the font configuration is still being read, it costs the start nothing.
+void loadDatabaseDriver();
 
 } // namespace tq
