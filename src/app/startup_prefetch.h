@@ -4,8 +4,8 @@ namespace tq {
 
 // Reads the font configuration (every configuration file and font cache of
 // the system) on a thread of its own, so that it is ready, or nearly, when
-// the first window's text asks for a font. Call once, before anything else
-// starts threads or changes the environment.
+// the first window's text asks for a font. Call once, before the application
+// object is made: nothing may change the environment while it is read.
 void startFontConfiguration();
 // Waits for that reading to end. Call before the first font is asked for:
 // fontconfig does not wait for a reading under way, it reads everything

@@ -106,8 +106,8 @@ FileMark markOf(const QString &path) {
   return m;
 }
 
-// The icon's pictures, smallest first as read: the small one as it is, the
-// large one in each size desktops draw. Desktops pick the size nearest to
+// The icon's pictures: the small one as it is, then the large one in each
+// size desktops draw. Desktops pick the size nearest to
 // what they draw; scaled once here, the small sizes stay sharp instead of
 // being shrunk from 256 pixels each time.
 QList<QImage> programIconImages(const QString &smallPath, const QString &largePath) {
