@@ -1,9 +1,9 @@
 #include "app/frm_login.h"
 
+#include "app/login_account_open.h"
 #include "app/login_ini.h"
 #include "app/mdi_frm.h"
 #include "app/single_instance.h"
-#include "data/account_set_check.h"
 #include "data/names.h"
 #include "data/session.h"
 #include "data/user_name.h"
@@ -16,7 +16,6 @@
 #include "platform/db/schema.h"
 #include "platform/db/sql_name.h"
 #include "platform/ui/program_folder.h"
-#include "platform/ui/settings.h"
 #include "platform/ui/ui_service.h"
 #include "platform/ui/win_color.h"
 #include "platform/ui/window_routines.h"
@@ -425,33 +424,18 @@ bool FrmLogin::OpenAccount(const QString &path) {
   // Nothing typed or remembered for the set before carries over to this one.
   clearAccountControls();
   unloadConnection();
-  // A file that is there but is no account set of ours (another format,
-  // another database password, locked) is reported, and the user may
-  // browse for another.
-  if (!dbUse_.lock(path, db::FileUseLock::Shared)) {
-    ui::warn(QStringLiteral("无法打开账套：") + dbUse_.error());
-    return false;
-  }
-  if (!db_.open(path, Settings::current().accountSetPassword, db::Database::kDefaultBusyTimeoutMs,
-                db::Database::PasswordCheck::Later)) {
-    ui::warn(QStringLiteral("无法打开账套：") + db_.lastError());
+  // At start-up the set may have been opened and checked already, while
+  // the font configuration was read.
+  OpenedAccountSet set;
+  if (std::optional<OpenedAccountSet> ahead = takeLoginAccountAhead(path)) {
+    set = std::move(*ahead);
+  } else if (const QString why = openLoginAccountSet(path, set); !why.isEmpty()) {
+    ui::warn(why);
     unloadConnection();
     return false;
   }
-  // The file SQLite opened is the one locked, not one put at its name since.
-  if (!dbUse_.guards(path) || db_.hasMoved()) {
-    ui::warn(QStringLiteral("无法打开账套：") + db::FileUseLock::replacingMessage());
-    unloadConnection();
-    return false;
-  }
-  // A set that is not sound is told before its users are listed: a page of
-  // bills read as users would offer their payees and no 系统管理员.
-  if (const QString trouble = data::accountSetTrouble(db_, data::AccountSetCheck::AtOpen);
-      !trouble.isEmpty()) {
-    ui::warn(QStringLiteral("无法打开账套：") + trouble + QStringLiteral("，请用备份恢复。"));
-    unloadConnection();
-    return false;
-  }
+  dbUse_ = std::move(set.use);
+  db_ = std::move(set.db);
   if (db_.isReadOnly())
     ui::warn(QStringLiteral("此账套文件是只读的：可以查看，但任何修改都无法保存。"));
   const auto users = db_.select(

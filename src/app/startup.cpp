@@ -3,6 +3,7 @@
 #include "admin/admin_windows.h"
 #include "app/app_windows.h"
 #include "app/frm_login.h"
+#include "app/login_account_open.h"
 #include "app/mdi_frm.h"
 #include "app/qt_translation.h"
 #include "app/single_instance.h"
@@ -79,16 +80,20 @@ int runApplication(int argc, char **argv) {
   prefetchProgramIcon();
   prefetchPicture(FrmLogin::backgroundPath(), "png");
   prepareProgram();
+  // While the font configuration is still being read: the SQLite driver and
+  // the account set the login window opens.
   loadDatabaseDriver();
+  openLoginAccountAhead(ProgramFolder::path());
   finishFontConfiguration();
 
-  // The program starts in the login window; nothing runs before it.
+  // The program starts in the login window: nothing is shown before it.
   FrmLogin &login = FrmLogin::instance();
   // Every window's icon, read while the login window was built.
   QApplication::setWindowIcon(programIcon());
   int code = 0;
   switch (login.Load()) {
   case FrmLogin::LoadResult::Refused:
+    dropLoginAccountAhead();
     FrmLogin::destroyInstance();
     return 1;
   case FrmLogin::LoadResult::LoggedIn:
@@ -103,6 +108,7 @@ int runApplication(int argc, char **argv) {
     break;
   }
   code = app.exec();
+  dropLoginAccountAhead();
   FrmLogin::destroyInstance();
   MDIFrm::destroyInstance();
   return code;

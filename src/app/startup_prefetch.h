@@ -13,8 +13,7 @@ void startFontConfiguration();
 void finishFontConfiguration();
 
 // Loads the SQLite driver of Qt's SQL module (a plugin, looked for and
-// loaded on its first use), which the login's account set needs; done while
-// the font configuration is still being read, it costs the start nothing.
+// loaded on its first use), which the login's account set needs.
 void loadDatabaseDriver();
 
 } // namespace tq
