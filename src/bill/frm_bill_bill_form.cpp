@@ -186,9 +186,10 @@ bool FrmBill_BillForm::Load() {
   columnKinds_.emplace();
   for (const db::ColumnInfo &c : recordColumns)
     columnKinds_->insert(c.name.toLower(), c.kind());
-  openedTemplateStamp.clear();
+  setOpenedTemplateStamp(nullptr);
   const auto stampRows = [&](const QStringList &columns, const QList<QVariantList> &values) {
-    openedTemplateStamp = data::recordShapeStamp(columns, values, recordColumns);
+    setOpenedTemplateStamp(
+        [columns, values, recordColumns] { return data::recordShapeStamp(columns, values, recordColumns); });
   };
   if (const auto rows = readElementRows(session.db(), templateName_, stampRows))
     rows_ = *rows;
@@ -197,7 +198,7 @@ bool FrmBill_BillForm::Load() {
   SetFormIcon(this);
   commands_->BuildCommandBars();
   LoadBackPic();
-  layOut();
+  // Laid out when it is shown at its size.
   return true;
 }
 
@@ -229,12 +230,6 @@ void FrmBill_BillForm::AddCtl() {
   };
   elements_->AddCtl(rows_);
   elements_->serialNumber = nullptr;
-  // Scripts reach an element also as a member of My by its control name
-  // (My.金额_Name), as through My.Controls.
-  for (QWidget *c : elements_->controls()) {
-    if (c && !c->objectName().isEmpty())
-      setProperty(c->objectName().toUtf8().constData(), QVariant::fromValue<QObject *>(c));
-  }
   for (const QString &text : exhausted)
     ui::warn(text);
 }
@@ -433,6 +428,14 @@ void FrmBill_BillForm::setCaption(const QString &caption) {
   setWindowTitle(caption);
   if (auto *sub = qobject_cast<QMdiSubWindow *>(parentWidget()))
     sub->setWindowTitle(caption);
+}
+
+QObject *FrmBill_BillForm::namedObject(const QString &name) const {
+  // The first of a name, as the elements were made (My.金额_Name).
+  for (QWidget *c : elements_->controls())
+    if (!c->objectName().isEmpty() && c->objectName().compare(name, Qt::CaseInsensitive) == 0)
+      return c;
+  return nullptr;
 }
 
 QObject *FrmBill_BillForm::Controls(const QString &controlName) const {

@@ -6,6 +6,7 @@
 #include "elements/row_elements.h"
 #include "platform/controls/command_bars.h"
 #include "platform/db/column_type.h"
+#include "platform/vbscript/qobject_bridge.h"
 
 #include <QHash>
 #include <QList>
@@ -38,7 +39,7 @@ class BillCommands;
 // The window keeps the name of its template in a member, set once when it
 // is made; nothing it does later reads the name back from a caption, so a
 // window can never work on one template under another's name.
-class FrmBill_BillForm : public QWidget, public BillHost {
+class FrmBill_BillForm : public QWidget, public BillHost, public vbscript::NamedObjects {
   Q_OBJECT
   Q_PROPERTY(bool BatchPrt READ BatchPrt WRITE setBatchPrt)
   Q_PROPERTY(bool CreatNew READ CreatNew WRITE setCreatNew)
@@ -185,6 +186,8 @@ public:
   // The control of a control name (element name + "_Name"), for scripts as
   // My.Controls("金额_Name"); Nothing when there is none.
   Q_INVOKABLE QObject *Controls(const QString &controlName) const;
+  // Scripts reach an element also as a member of My by its control name.
+  QObject *namedObject(const QString &name) const override;
   // True when a required text field or drop-down list is empty (named in a
   // message); callers stop their command.
   Q_INVOKABLE bool CheckDate();

@@ -129,7 +129,7 @@ public:
   void setPrtFontColor(int v);
   QString RunCode() const { return runCode_; }
   void setRunCode(const QString &v);
-  QFont Font() const { return font(); }
+  virtual QFont Font() const { return font(); }
   virtual void setElementFont(const QFont &f);
   int ForeColor() const { return foreColor_; }
   void setForeColor(int v);

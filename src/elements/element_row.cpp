@@ -1,8 +1,12 @@
 #include "elements/element_row.h"
 
 #include "data/names.h"
+#include "platform/db/content_stamp.h"
 #include "platform/db/database.h"
 #include "platform/db/sql_name.h"
+
+#include <QMutex>
+#include <QMutexLocker>
 
 namespace tq {
 
@@ -44,8 +48,65 @@ QString ElementRow::kind() const {
   return cell(data::col::ElementKind).toString();
 }
 
+namespace {
+
+// A template's rows as last read, kept while the file they came from stands
+// unchanged: a template opened again is not read again.
+struct KeptRows {
+  db::ContentStamp stamp;
+  QString templateName;
+  QStringList columns;
+  QList<QVariantList> values;
+  QList<ElementRow> rows;
+  qint64 bytes = 0;
+};
+
+// A bound on what stays in memory after the windows close: a few templates,
+// and templates with large pictures are read again each time.
+constexpr int kKeptTemplates = 8;
+constexpr qint64 kKeptBytes = 16 * 1024 * 1024;
+
+QMutex &keptLock() {
+  static QMutex m;
+  return m;
+}
+
+QList<KeptRows> &kept() {
+  static QList<KeptRows> k; // the most recently used first
+  return k;
+}
+
+qint64 bulk(const QList<QVariantList> &values) {
+  qint64 bytes = 0;
+  for (const QVariantList &row : values)
+    for (const QVariant &v : row)
+      if (v.typeId() == QMetaType::QByteArray)
+        bytes += static_cast<const QByteArray *>(v.constData())->size();
+      else if (v.typeId() == QMetaType::QString)
+        bytes += 2 * static_cast<const QString *>(v.constData())->size();
+  return bytes;
+}
+
+} // namespace
+
 std::optional<QList<ElementRow>> readElementRows(db::Database &db, const QString &templateName,
                                                  const ElementRowsSeen &seen) {
+  const std::optional<db::ContentStamp> stamp = db::contentStamp(db);
+  if (stamp) {
+    QMutexLocker lock(&keptLock());
+    QList<KeptRows> &k = kept();
+    for (qsizetype i = 0; i < k.size(); ++i) {
+      if (k.at(i).stamp != *stamp || k.at(i).templateName != templateName)
+        continue;
+      if (i > 0)
+        k.move(i, 0);
+      const KeptRows hit = k.first();
+      lock.unlock();
+      if (seen)
+        seen(hit.columns, hit.values);
+      return hit.rows;
+    }
+  }
   auto rows = db.select(QStringLiteral("SELECT * FROM %1 WHERE %2 = ? ORDER BY %3")
                             .arg(db::quoteName(data::tbl::TemplateElements),
                                  db::quoteName(data::col::TemplateName), db::quoteName(data::col::ElementID)),
@@ -68,17 +129,33 @@ std::optional<QList<ElementRow>> readElementRows(db::Database &db, const QString
     inOrder = places.at(c) == c;
   QList<ElementRow> out;
   out.reserve(rows->size());
-  for (QVariantList &values : rows->values) {
+  for (const QVariantList &values : std::as_const(rows->values)) {
     ElementRow row;
     row.slots_ = shape.slots_;
     if (inOrder && values.size() == places.size()) {
-      row.values_ = std::move(values);
+      row.values_ = values; // shared with the rows kept
     } else {
       row.values_.resize(shape.values_.size());
       for (int c = 0; c < places.size(); ++c)
         row.values_[places.at(c)] = values.at(c); // a later column of the same name wins, as set() does
     }
     out << std::move(row);
+  }
+  // Kept only when nothing changed the file while it was read.
+  const qint64 bytes = stamp ? bulk(rows->values) : 0;
+  if (stamp && bytes <= kKeptBytes && db::contentStamp(db) == stamp) {
+    QMutexLocker lock(&keptLock());
+    QList<KeptRows> &k = kept();
+    // Rows read before the file changed will not be asked for again.
+    k.removeIf([&](const KeptRows &r) { return r.templateName == templateName || r.stamp != *stamp; });
+    k.prepend(KeptRows{*stamp, templateName, rows->columns, rows->values, out, bytes});
+    qint64 total = 0;
+    for (const KeptRows &r : std::as_const(k))
+      total += r.bytes;
+    while (k.size() > kKeptTemplates || total > kKeptBytes) {
+      total -= k.last().bytes;
+      k.removeLast();
+    }
   }
   return out;
 }

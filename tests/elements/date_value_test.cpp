@@ -29,6 +29,13 @@ TEST(DateValue, ReadsTheFixedAndTheLegacyForms) {
       {"  2024-03-15  ", "2024-03-15 00:00:00"},
       {"10:05:07", "1899-12-30 10:05:07"},
       {"0999-01-02", "0999-01-02 00:00:00"},
+      {"9999-12-31 23:59:59", "9999-12-31 23:59:59"},
+      {"2024-02-29 00:00:00", "2024-02-29 00:00:00"},
+      {"2024-03-15 1a:05:07", "-"},
+      {"2024-03-15 10:05:60", "-"},
+      {"2024-03-15 10-05-07", "-"},
+      {"2024-00-10", "-"},
+      {"2024-03-00", "-"},
       // Year last, as older rows and workbook imports hold it, and compact.
       {"17/05/2024", "2024-05-17 00:00:00"},
       {"5/17/2024", "2024-05-17 00:00:00"},
@@ -55,6 +62,11 @@ TEST(DateValue, ReadsTheFixedAndTheLegacyForms) {
     EXPECT_EQ(read(c.text), QString::fromUtf8(c.read)) << c.text;
   // Leap day of a leap year.
   EXPECT_TRUE(datevalue::isDate(QStringLiteral("2024-02-29")));
+  // Years written in four digits at least, beyond them as they are.
+  EXPECT_EQ(datevalue::writeDate(QDate(5, 3, 4)), QStringLiteral("0005-03-04"));
+  EXPECT_EQ(datevalue::writeDate(QDate(12345, 1, 2)), QStringLiteral("12345-01-02"));
+  EXPECT_EQ(datevalue::writeDateTime(datevalue::wallClock(QDate(-44, 3, 15), QTime(23, 5, 9))),
+            QStringLiteral("-044-03-15 23:05:09"));
 }
 
 TEST(DateValue, SpinStepsWrapWithinTheNextLargerPart) {

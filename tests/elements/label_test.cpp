@@ -10,6 +10,8 @@
 #include <QScrollArea>
 #include <gtest/gtest.h>
 
+#include <functional>
+
 namespace tq {
 namespace {
 
@@ -73,7 +75,8 @@ TEST(SLabel, RefusalNamesTheLabelAndKeepsText) {
 
 // A label out of view is drawn when it comes into view, not before, and
 // then shows what a label drawn at once shows; a shrinking label, which
-// picks its font by drawing, takes it at once wherever it lies.
+// picks its font by drawing, waits as well, yet gives the font it picks
+// whenever it is asked for it.
 TEST(SLabel, OutOfViewIsDrawnWhenItComesIntoView) {
   QScrollArea area;
   area.resize(200, 100);
@@ -87,10 +90,18 @@ TEST(SLabel, OutOfViewIsDrawnWhenItComesIntoView) {
   const double designSize = shrunk->font().pointSizeF();
   shrunk->setTextStyle(1);
   shrunk->Refresh();
-  EXPECT_LT(shrunk->font().pointSizeF(), designSize); // picked before it is ever shown
   area.show();
   QApplication::processEvents();
   EXPECT_EQ(far->drawCount(), 0);
+  EXPECT_EQ(shrunk->drawCount(), 0);
+  EXPECT_LT(shrunk->property("Font").value<QFont>().pointSizeF(), designSize); // picked when asked
+  EXPECT_EQ(shrunk->drawCount(), 1);
+  QWidget drawnAtOnce;
+  SLabel *shrunkAtOnce = makeLabel(&drawnAtOnce, QStringLiteral("上列款项请从我账户内支付"), 60, 20);
+  shrunkAtOnce->setTextStyle(1);
+  shrunkAtOnce->Refresh();
+  EXPECT_EQ(shrunk->surface(), shrunkAtOnce->surface());
+  EXPECT_EQ(shrunk->font(), shrunkAtOnce->Font());
 
   area.ensureWidgetVisible(far);
   QApplication::processEvents();
@@ -100,6 +111,81 @@ TEST(SLabel, OutOfViewIsDrawnWhenItComesIntoView) {
   SLabel *atOnce = makeLabel(&other, QStringLiteral("出票人签章"));
   EXPECT_EQ(far->surface(), atOnce->surface());
   EXPECT_EQ(far->drawCount(), 1);
+}
+
+// Labels alike share one drawing; a label that differs from one drawn
+// before in any one setting that shows is drawn for itself.
+TEST(SLabel, EachSettingThatShowsGivesALabelItsOwnPicture) {
+  const auto setUp = [](SLabel *l) {
+    l->setBackColor(0xFFFFFF);
+    l->setBackStyle(1);
+    l->setAlignHorizontal(0);
+    l->setAlignVertical(0);
+    l->Refresh();
+  };
+  const struct {
+    const char *what;
+    std::function<void(SLabel *)> change;
+  } cases[] = {
+      {"text", [](SLabel *l) { l->setValue(QStringLiteral("收款人：乙方单位名称全称")); }},
+      {"font",
+       [](SLabel *l) {
+         QFont f = l->font();
+         f.setBold(true);
+         l->setElementFont(f);
+       }},
+      {"font size",
+       [](SLabel *l) {
+         QFont f = l->font();
+         f.setPointSizeF(f.pointSizeF() + 2);
+         l->setElementFont(f);
+       }},
+      {"fore colour", [](SLabel *l) { l->setForeColor(0x0000FF); }},
+      {"back colour", [](SLabel *l) { l->setBackColor(0xC0FFC0); }},
+      {"transparent", [](SLabel *l) { l->setBackStyle(0); }},
+      {"border", [](SLabel *l) { l->setBorderStyle(1); }},
+      {"border colour",
+       [](SLabel *l) {
+         l->setBorderStyle(1);
+         l->setBorderColor(0x00FF00);
+       }},
+      {"across", [](SLabel *l) { l->setAlignHorizontal(1); }},
+      {"down", [](SLabel *l) { l->setAlignVertical(1); }},
+      {"turned", [](SLabel *l) { l->setTextAngle(90); }},
+      {"spaced",
+       [](SLabel *l) {
+         l->setTextStyle(4);
+         l->setChrSpace(4);
+       }},
+      {"shrunk", [](SLabel *l) { l->setTextStyle(1); }},
+      {"width", [](SLabel *l) { l->Move(0, 0, 150, 40); }},
+  };
+  for (const auto &c : cases) {
+    QWidget host;
+    SLabel *before = makeLabel(&host, QStringLiteral("收款人：甲方单位名称全称"));
+    setUp(before);
+    const QImage drawnBefore = before->surface();
+    SLabel *differing = makeLabel(&host, QStringLiteral("收款人：甲方单位名称全称"));
+    setUp(differing);
+    c.change(differing);
+    differing->Refresh();
+    EXPECT_NE(differing->surface(), drawnBefore) << c.what;
+    // One alike takes the same picture.
+    SLabel *alike = makeLabel(&host, QStringLiteral("收款人：甲方单位名称全称"));
+    setUp(alike);
+    EXPECT_EQ(alike->surface(), drawnBefore) << c.what;
+  }
+  // A shrinking label alike to one drawn before takes its font as well.
+  QWidget host;
+  SLabel *first = makeLabel(&host, QStringLiteral("上列款项请从我账户内支付"), 60, 20);
+  SLabel *second = makeLabel(&host, QStringLiteral("上列款项请从我账户内支付"), 60, 20);
+  for (SLabel *l : {first, second}) {
+    l->setTextStyle(1);
+    l->Refresh();
+  }
+  EXPECT_LT(first->Font().pointSizeF(), second->designSize());
+  EXPECT_EQ(second->Font(), first->Font());
+  EXPECT_EQ(second->surface(), first->surface());
 }
 
 TEST(SLabel, DesignModePlaceholderAndOutline) {

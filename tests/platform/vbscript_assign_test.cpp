@@ -91,4 +91,33 @@ TEST(VbAssignThenRun, OneBudgetCoversTheAssignmentsAndTheText) {
   EXPECT_TRUE(budget.error().overBudget);
 }
 
+TEST(VbAssignThenRun, AVariableKeptForReadingBackReadsAsItsBracketedName) {
+  // Before the variable exists its name may mean a function; objects and
+  // arrays read as the expression does; a second engine has its own.
+  Engine e, other;
+  Engine::Global len(u("Len")), v(u("值")), dict(u("字典")), list(u("表"));
+  bool ok = true;
+  e.globalText(len, &ok);
+  EXPECT_FALSE(ok) << "Len without its argument";
+  ASSERT_TRUE(
+      e.addCode(u("[Len]=5\n[值]=Null\nSet [字典]=CreateObject(\"Scripting.Dictionary\")\n[表]=Array(1)")));
+  const QString texts[] = {u("[值]=Null"), u("[值]=Empty"), u("[值]=1.5"), u("[值]=\"甲\""),
+                           u("[值]=#2024-05-01#")};
+  for (const QString &text : texts) {
+    ASSERT_TRUE(e.addCode(text));
+    EXPECT_EQ(e.globalText(v, &ok), e.evalText(u("[值]"))) << text.toStdString();
+    EXPECT_TRUE(ok);
+  }
+  EXPECT_EQ(e.globalText(len), u("5"));
+  for (Engine::Global *g : {&dict, &list}) {
+    bool evalOk = true;
+    const QString expected = e.evalText(u("[") + g->name() + u("]"), &evalOk);
+    EXPECT_EQ(e.globalText(*g, &ok), expected);
+    EXPECT_EQ(ok, evalOk);
+  }
+  ASSERT_TRUE(other.addCode(u("[值]=\"乙\"")));
+  EXPECT_EQ(other.globalText(v), u("乙"));
+  EXPECT_EQ(e.globalText(v), u("2024-05-01"));
+}
+
 } // namespace

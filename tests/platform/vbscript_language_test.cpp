@@ -166,6 +166,10 @@ TEST(VbLanguage, Statements) {
        "Next\n f = t\n"
        "End Function",
        "f()", "101"},
+      // a procedure's Dim makes the name its own for the whole call, and that call alone
+      {"x = 1\nFunction f()\n For k = 1 To 2\n  t = t & x\n  Dim x\n  x = 5\n Next\n f = t\nEnd Function",
+       "f() & f() & \"|\" & x", "55|1"},
+      {"Sub p()\n Dim x\n x = 7\nEnd Sub\nFor k = 1 To 3: x = x + 1: p: Next", "x", "3"},
       {"a = \"x\": b = a: b = b & \"y\": c = b: b = b + \"z\"", "a & b & c", "xxyzxy"},
       {"Dim a(2): a(0) = \"x\": a(1) = \"y\": a(2) = \"z\"\nFor Each v In a: s = s & v: Next", "s", "xyz"},
       {"Do While i < 3: i = i + 1: Loop", "i", "3"},

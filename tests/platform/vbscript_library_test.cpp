@@ -6,6 +6,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstring>
+#include <random>
+
 using tq::vbscript::Engine;
 using tq::vbscript::Value;
 
@@ -52,11 +56,14 @@ TEST(VbLibrary, Strings) {
       {"InStr(0, \"a\", \"a\")", "#5"},
       {"InStr(Null, \"a\")", "Null"},
       {"InStrRev(\"abcabc\", \"c\") & InStrRev(\"abcabc\", \"c\", 5)", "63"},
-      {"InStr(\"aabaabaaab\", \"aaab\") & InStrRev(\"AbcABC\", \"b\", -1, vbTextCompare) & InStrRev(\"abab\", \"ab\", 3)",
+      {"InStr(\"aabaabaaab\", \"aaab\") & InStrRev(\"AbcABC\", \"b\", -1, vbTextCompare) & "
+       "InStrRev(\"abab\", \"ab\", 3)",
        "751"},
       // Repetitive texts are searched in linear time (no stall on "aaa…" for "baa…").
-      {"InStr(String(20000, \"a\"), \"b\" & String(10000, \"a\")) & InStrRev(String(20000, \"a\"), String(10000, \"a\") & \"b\") & "
-       "Len(Replace(String(20000, \"a\"), \"b\" & String(10000, \"a\"), \"\")) & UBound(Split(String(20000, \"a\"), String(9999, \"a\") & \"b\"))",
+      {"InStr(String(20000, \"a\"), \"b\" & String(10000, \"a\")) & InStrRev(String(20000, \"a\"), "
+       "String(10000, \"a\") & \"b\") & "
+       "Len(Replace(String(20000, \"a\"), \"b\" & String(10000, \"a\"), \"\")) & UBound(Split(String(20000, "
+       "\"a\"), String(9999, \"a\") & \"b\"))",
        "00200000"},
       {"Replace(\"aXbXc\", \"X\", \"-\")", "a-b-c"},
       {"Replace(\"aXbXc\", \"X\", \"-\", 1, 1)", "a-bXc"},
@@ -112,6 +119,53 @@ TEST(VbLibrary, ConversionsAndTests) {
       {"TypeName(CreateObject(\"Scripting.Dictionary\"))", "Dictionary"},
       {"VarType(\"a\") & \",\" & VarType(Array()) & \",\" & VarType(Null)", "8,8204,1"},
   });
+}
+
+TEST(VbLibrary, NumbersBecomeTextOfFifteenDigitsTiesRoundingUp) {
+  checkAll({
+      {"28.37921142578125 & \"|\" & -0.9328765869140625", "28.3792114257813|-0.932876586914063"},
+      {"0.1 + 0.2 & \"|\" & 1 / 3 & \"|\" & -2 / 3", "0.3|0.333333333333333|-0.666666666666667"},
+      {"1E+20 & \"|\" & 0.00001 & \"|\" & 0.0001 & \"|\" & 123456789012345678",
+       "1E+20|1E-05|0.0001|1.23456789012346E+17"},
+      {"1000 + 37.25 * 3 & \"|\" & 999999999999999 & \"|\" & 9999999999999999",
+       "1111.75|999999999999999|1E+16"},
+  });
+  // Binary fractions hold exact ties at the sixteenth digit; random bits
+  // cover the rest.
+  std::mt19937_64 bits(17);
+  for (int i = 0; i < 20000; ++i) {
+    double d = std::ldexp(double(bits() % 100000000), -int(bits() % 40));
+    if (i % 2) {
+      const quint64 b = bits();
+      std::memcpy(&d, &b, sizeof d);
+    }
+    if (!std::isfinite(d) || d == 0)
+      continue;
+    QString expected = QString::number(d, 'g', 15);
+    expected.replace(u'e', u'E');
+    ASSERT_EQ(Value::doubleText(d), expected) << qPrintable(QString::number(d, 'g', 17));
+  }
+}
+
+TEST(VbLibrary, NumberLiteralsReadAsTheNearestDouble) {
+  Engine e;
+  std::mt19937_64 bits(29);
+  for (int i = 0; i < 5000; ++i) {
+    double d = 0;
+    const quint64 b = bits();
+    std::memcpy(&d, &b, sizeof d);
+    if (!std::isfinite(d))
+      continue;
+    // Every digit a double can need, in plain and exponent form.
+    for (const QString &text :
+         {QString::number(std::fabs(d), 'g', 17), QString::number(std::fabs(d), 'f', 3)}) {
+      Value v;
+      ASSERT_TRUE(e.eval(text, &v)) << qPrintable(text);
+      const double expected = text.toDouble();
+      ASSERT_EQ(v.toDouble(), expected) << qPrintable(text);
+    }
+  }
+  checkAll({{"5. + .5 & \"|\" & 007 & \"|\" & 1.5E-3", "5.5|7|0.0015"}});
 }
 
 TEST(VbLibrary, Maths) {
@@ -271,9 +325,10 @@ TEST(VbLibrary, DictionariesHoldingThemselvesAreFreedWithTheEngine) {
   std::weak_ptr<tq::vbscript::ScriptObject> cycle;
   {
     Engine e;
-    ASSERT_TRUE(e.addCode(u("Set d = CreateObject(\"Scripting.Dictionary\")\nd.Add \"me\", d\n"
-                            "Set a = CreateObject(\"Scripting.Dictionary\"): Set b = CreateObject(\"Scripting.Dictionary\")\n"
-                            "a.Add 1, b: b.Add 1, a")));
+    ASSERT_TRUE(e.addCode(
+        u("Set d = CreateObject(\"Scripting.Dictionary\")\nd.Add \"me\", d\n"
+          "Set a = CreateObject(\"Scripting.Dictionary\"): Set b = CreateObject(\"Scripting.Dictionary\")\n"
+          "a.Add 1, b: b.Add 1, a")));
     Value d;
     ASSERT_TRUE(e.eval(u("d"), &d));
     cycle = d.object();

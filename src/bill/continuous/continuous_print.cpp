@@ -13,7 +13,6 @@
 #include "platform/ui/units.h"
 #include "platform/ui/win_color.h"
 #include "print/composition/element_layout.h"
-#include "print/composition/element_members.h"
 #include "print/preview/current_printer.h"
 #include "print/settings/paper_form_helpers.h"
 
@@ -21,6 +20,7 @@
 #include <QFontDatabase>
 #include <QLocale>
 #include <QMetaObject>
+#include <QMetaProperty>
 
 #include <algorithm>
 #include <limits>
@@ -97,6 +97,7 @@ void ContinuousPrint::AddCtl() {
     if ((*it)->objectName().contains(QStringLiteral("_Name")))
       delete *it;
   rows_.clear();
+  found_.clear();
   formulaKinds_.reset();
   fillsKnown_ = false;
   if (const auto rows = readElementRows(db_, templateName_))
@@ -115,7 +116,15 @@ void ContinuousPrint::AddCtl() {
 }
 
 QObject *ContinuousPrint::element(const QString &elementName) const {
-  return elements_ ? elements_->control(elementName) : nullptr;
+  if (!elements_)
+    return nullptr;
+  const auto it = found_.constFind(elementName);
+  if (it != found_.cend() && it->element && it->element->objectName() == it->controlName)
+    return it->element;
+  QObject *e = elements_->control(elementName);
+  if (e)
+    found_.insert(elementName, {ElementRegistry::controlNameFor(elementName), e});
+  return e;
 }
 
 QObject *ContinuousPrint::Controls(const QString &controlName) const {
@@ -157,28 +166,53 @@ void ContinuousPrint::fillPicture(QObject *e, const QString &field, const QVaria
   QMetaObject::invokeMethod(e, "Refresh");
 }
 
+QObject *ContinuousPrint::fillElement(FieldFill &fill) const {
+  if (fill.element && fill.element->objectName() == fill.controlName)
+    return fill.element;
+  fill.element = element(fill.field);
+  return fill.element;
+}
+
 void ContinuousPrint::FillRowValues() {
+  using As = FieldFill::As;
   if (!fillsKnown_ || fillsFor_ != records_.fields()) {
     fills_.clear();
-    for (const QString &field : records_.fields()) {
+    const QStringList &fields = records_.fields();
+    for (qsizetype c = 0; c < fields.size(); ++c) {
+      const QString &field = fields[c];
       const auto row =
           std::find_if(rows_.cbegin(), rows_.cend(), [&](const ElementRow &r) { return r.name() == field; });
-      if (row != rows_.cend()) // ID and the bill-management columns are no elements
-        fills_.append({field, row->kind()});
+      if (row == rows_.cend()) // ID and the bill-management columns are no elements
+        continue;
+      FieldFill fill;
+      fill.field = field;
+      fill.kind = row->kind();
+      fill.column = c;
+      fill.controlName = ElementRegistry::controlNameFor(field);
+      if (fill.kind == QStringLiteral("图片"))
+        fill.as = As::Picture;
+      else if (fill.kind == QStringLiteral("表格"))
+        fill.as = As::Grid;
+      else if (rowvalue::isKind(fill.kind) && !rowvalue::isLine(fill.kind) &&
+               !rowvalue::isRectangle(fill.kind) && !rowvalue::isButton(fill.kind))
+        fill.as = As::Value;
+      fills_.append(fill);
     }
-    fillsFor_ = records_.fields();
+    fillsFor_ = fields;
     fillsKnown_ = true;
   }
-  for (const FieldFill &fill : fills_) {
-    const QString &field = fill.field;
-    QObject *e = element(field);
+  for (FieldFill &fill : fills_) {
+    if (fill.as == As::Nothing)
+      continue;
+    QObject *e = fillElement(fill);
     if (!e)
       continue;
-    const QVariant v = records_.value(field);
-    const QString &kind = fill.kind;
-    if (kind == QStringLiteral("图片")) {
-      fillPicture(e, field, v);
-    } else if (kind == QStringLiteral("表格")) {
+    const QVariant v = records_.value(fill.column);
+    switch (fill.as) {
+    case As::Picture:
+      fillPicture(e, fill.field, v);
+      break;
+    case As::Grid:
       // A stored record's empty cells print empty, not the columns' presets
       // nor the last record's cells: the grid is emptied, then filled.
       if (auto *grid = qobject_cast<SGrid *>(e))
@@ -186,19 +220,34 @@ void ContinuousPrint::FillRowValues() {
       e->setProperty("GridValue", QString());
       e->setProperty("GridValue", valueText(v));
       QMetaObject::invokeMethod(e, "Refresh");
-    } else if (rowvalue::isKind(kind) && !rowvalue::isLine(kind) && !rowvalue::isRectangle(kind) &&
-               !rowvalue::isButton(kind)) {
-      writeMember(*e, "Value", valueText(v));
+      break;
+    case As::Value: {
+      const QMetaObject *meta = e->metaObject();
+      if (meta != fill.meta) {
+        fill.meta = meta;
+        fill.valueIndex = meta->indexOfProperty("Value");
+      }
+      if (fill.valueIndex >= 0)
+        meta->property(fill.valueIndex).write(e, valueText(v));
+      else
+        e->setProperty("Value", valueText(v));
+      break;
+    }
+    case As::Nothing:
+      break;
     }
   }
 }
 
 void ContinuousPrint::RunFormula() {
   if (!formulaKinds_)
-    formulaKinds_.emplace(rows_);
+    formulaKinds_ = std::make_shared<TemplateFormula::RowKinds>(rows_);
+  // Held while the formula runs: its code may call AddCtl, which lets go
+  // of the kinds for the rows it reads afresh.
+  const std::shared_ptr<TemplateFormula::RowKinds> kinds = formulaKinds_;
   TemplateFormula::run(
-      host_->engine(), header_.formula, rows_, *formulaKinds_,
-      [this](const QString &name) { return element(name); }, TemplateFormula::ErrorLines::InScript);
+      host_->engine(), header_.formula, rows_, *kinds, [this](const QString &name) { return element(name); },
+      TemplateFormula::ErrorLines::InScript);
 }
 
 bool ContinuousPrint::MyCode(const QVariant &F, const QVariant &s) {

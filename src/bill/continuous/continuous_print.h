@@ -5,14 +5,15 @@
 #include "data/template_rows.h"
 #include "elements/element_row.h"
 
+#include <QHash>
 #include <QList>
 #include <QObject>
+#include <QPointer>
 #include <QSize>
 #include <QString>
 
 #include <cstdint>
 #include <memory>
-#include <optional>
 
 namespace tq {
 class CurrentPrinter;
@@ -111,7 +112,7 @@ private:
   ContinuousRecords records_;
   QList<ElementRow> rows_;
   // How the rows take part in the formula: the same for every record.
-  std::optional<TemplateFormula::RowKinds> formulaKinds_;
+  std::shared_ptr<TemplateFormula::RowKinds> formulaKinds_;
   std::unique_ptr<BillCanvas> canvas_;
   std::unique_ptr<RowElements> elements_;
   std::unique_ptr<ScriptHost> host_;
@@ -123,7 +124,23 @@ private:
   struct FieldFill {
     QString field;
     QString kind;
+    qsizetype column = -1;
+    enum class As { Picture, Grid, Value, Nothing } as = As::Nothing;
+    // The element found last while it lives under its control name, and
+    // where its Value member stands.
+    QString controlName;
+    QPointer<QObject> element;
+    const QMetaObject *meta = nullptr;
+    int valueIndex = -1;
   };
+  QObject *fillElement(FieldFill &fill) const;
+  // The elements found by name, each while it lives under its control
+  // name: composing a page asks for every one of them.
+  struct Found {
+    QString controlName;
+    QPointer<QObject> element;
+  };
+  mutable QHash<QString, Found> found_;
   QList<FieldFill> fills_;
   QStringList fillsFor_;
   bool fillsKnown_ = false;

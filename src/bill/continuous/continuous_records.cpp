@@ -216,10 +216,11 @@ void ContinuousRecords::setRows(const QStringList &fields, const QList<QVariantL
 }
 
 QVariant ContinuousRecords::value(const QString &field) const {
-  if (!atRecord())
-    return QVariant();
-  const qsizetype c = fields_.indexOf(field);
-  if (c < 0)
+  return value(fields_.indexOf(field));
+}
+
+QVariant ContinuousRecords::value(qsizetype c) const {
+  if (!atRecord() || c < 0 || c >= fields_.size())
     return QVariant();
   const quint64 start = starts_[std::size_t(position_)];
   const char *at = pieces_[std::size_t(start >> 32)].constData() + (start & 0xffffffffu);

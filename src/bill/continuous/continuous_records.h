@@ -46,6 +46,8 @@ public:
   // A field of the current record; a null QVariant for Null, an unknown
   // field or no current record.
   QVariant value(const QString &field) const;
+  // The same by the field's place in fields().
+  QVariant value(qsizetype column) const;
 
 private:
   void clear();

@@ -8,6 +8,8 @@
 #include <QString>
 #include <QVariantMap>
 
+#include <functional>
+
 class QObject;
 
 namespace tq::bill {
@@ -44,7 +46,19 @@ public:
   // What the form read, for a save to tell whether another user changed it
   // since: the template's shape (names, kinds, record columns) when the form
   // opened, and the stored record as it was loaded (column -> value).
-  QByteArray openedTemplateStamp;
+  // The shape is worked out from what the form read when a save first asks
+  // for it; empty when the form read nothing.
+  QByteArray openedTemplateStamp() const {
+    if (openedShape_) {
+      openedStamp_ = openedShape_();
+      openedShape_ = nullptr;
+    }
+    return openedStamp_;
+  }
+  void setOpenedTemplateStamp(std::function<QByteArray()> shape) {
+    openedStamp_.clear();
+    openedShape_ = std::move(shape);
+  }
   qint64 loadedRecordId = 0;
   QVariantMap loadedRecord;
   // What each element showed once the record was loaded or last stored
@@ -53,6 +67,10 @@ public:
   QHash<QString, QVariant> loadedShown;
   // The last save that went through added a row (false: it overwrote one).
   bool lastSaveAdded = false;
+
+private:
+  mutable QByteArray openedStamp_;
+  mutable std::function<QByteArray()> openedShape_;
 };
 
 } // namespace tq::bill

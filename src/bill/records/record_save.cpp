@@ -254,7 +254,8 @@ bool RecordSave::Save(BillHost &host, db::Database &db, data::QueryWindowState *
   }
   // A template changed since the form opened (an element renamed or
   // removed, a column gone) would store the bill's values nowhere.
-  if (!host.openedTemplateStamp.isEmpty() && data::recordShapeStamp(db, name) != host.openedTemplateStamp) {
+  if (const QByteArray opened = host.openedTemplateStamp();
+      !opened.isEmpty() && data::recordShapeStamp(db, name) != opened) {
     transaction.rollback();
     ui::warn(QStringLiteral("模板已被其他用户修改，请关闭票据窗口后重新打开再保存！"));
     return false;

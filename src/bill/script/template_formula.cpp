@@ -2,13 +2,16 @@
 
 #include "bill/script/script_host.h"
 #include "elements/amount_date/date_value.h"
+#include "elements/element_registry.h"
 #include "elements/grid/col_style.h"
 #include "elements/grid/sgrid.h"
 #include "platform/ui/ui_service.h"
 #include "platform/vbscript/engine.h"
 #include "platform/vbscript/script_literal.h"
 
+#include <QMetaProperty>
 #include <QObject>
+#include <QPointer>
 #include <QRegularExpression>
 
 #include <optional>
@@ -51,29 +54,95 @@ bool takesPart(const ElementRow &row) {
   return writtenAs(row) != As::None && !row.name().isEmpty() && !row.name().contains(QLatin1Char(']'));
 }
 
-// How each row is written; None for a row that takes no part.
-QList<As> writtenAsOf(const QList<ElementRow> &rows) {
-  QList<As> kinds;
-  kinds.reserve(rows.size());
+bool isTextCategoryField(const ElementRow &row) {
+  const int category = mt1(row);
+  return row.kind() == QStringLiteral("编辑框") && (category == 0 || category == 10 || category == 13);
+}
+
+} // namespace
+
+struct TemplateFormula::RowKinds::Part {
+  explicit Part(const ElementRow &row)
+      : as(takesPart(row) ? writtenAs(row) : As::None), name(row.name()),
+        variable(QLatin1Char('[') + name + QLatin1Char(']')),
+        controlName(ElementRegistry::controlNameFor(name)), date(row.kind() == QStringLiteral("日期")),
+        textField(isTextCategoryField(row)), markBreaks(row.kind() != QStringLiteral("间隔框")),
+        global(name) {}
+  As as;
+  QString name, variable, controlName;
+  bool date, textField, markBreaks;
+  QPointer<QObject> element;
+  const QMetaObject *meta = nullptr;
+  int valueIndex = -1;
+  vbscript::Engine::Global global;
+  // A date element's last value and the date it showed: a run's bills
+  // often carry the same day.
+  struct Shown {
+    QString value, format, text;
+    int style = 0;
+  };
+  std::optional<Shown> shown;
+};
+
+TemplateFormula::RowKinds::RowKinds(const QList<ElementRow> &rows) {
+  parts_.reserve(std::size_t(rows.size()));
   for (const ElementRow &row : rows)
-    kinds.append(takesPart(row) ? writtenAs(row) : As::None);
-  return kinds;
+    parts_.emplace_back(row);
+}
+
+TemplateFormula::RowKinds::~RowKinds() = default;
+TemplateFormula::RowKinds::RowKinds(RowKinds &&) noexcept = default;
+TemplateFormula::RowKinds &TemplateFormula::RowKinds::operator=(RowKinds &&) noexcept = default;
+
+namespace {
+
+using Part = TemplateFormula::RowKinds::Part;
+
+// The row's element: the one found before while it lives under its control
+// name, else the lookup's.
+QObject *elementOf(Part &part, const TemplateFormula::ElementLookup &element) {
+  if (part.element && part.element->objectName() == part.controlName)
+    return part.element;
+  QObject *o = element(part.name);
+  part.element = o;
+  return o;
+}
+
+// The element's Value, its member found once for the element's class.
+QString currentValue(Part &part, const QObject *o) {
+  const QMetaObject *meta = o->metaObject();
+  if (meta != part.meta) {
+    part.meta = meta;
+    part.valueIndex = meta->indexOfProperty("Value");
+  }
+  return (part.valueIndex >= 0 ? meta->property(part.valueIndex).read(o) : o->property("Value")).toString();
+}
+
+void setValue(Part &part, QObject *o, const QString &value) {
+  const QMetaObject *meta = o->metaObject();
+  if (meta == part.meta && part.valueIndex >= 0)
+    meta->property(part.valueIndex).write(o, value);
+  else
+    o->setProperty("Value", value);
 }
 
 // What an element's variable starts from: its value; for a date element
 // the date it shows (with the time of day only where it shows one), not
 // the running clock behind it.
-QString valueOf(const ElementRow &row, const QObject *o) {
-  const QString value = o->property("Value").toString();
-  if (row.kind() != QStringLiteral("日期"))
+QString valueOf(Part &part, const QObject *o) {
+  const QString value = currentValue(part, o);
+  if (!part.date)
     return value;
-  return datevalue::keptText(value, o->property("DateStyle").toInt(), o->property("FormatStr").toString())
-      .value_or(value);
+  const int style = o->property("DateStyle").toInt();
+  const QString format = o->property("FormatStr").toString();
+  if (!part.shown || part.shown->value != value || part.shown->style != style || part.shown->format != format)
+    part.shown = Part::Shown{value, format, datevalue::keptText(value, style, format).value_or(value), style};
+  return part.shown->text;
 }
 
-bool isTextCategoryField(const ElementRow &row) {
-  const int category = mt1(row);
-  return row.kind() == QStringLiteral("编辑框") && (category == 0 || category == 10 || category == 13);
+QString valueOf(const ElementRow &row, const QObject *o) {
+  Part part(row);
+  return valueOf(part, o);
 }
 
 QString variable(const QString &name) {
@@ -105,7 +174,8 @@ QString prefixText(const TemplateFormula::Text &text) {
 
 void textLine(TemplateFormula::Text &out, const QString &name, const QString &value, bool markLineBreaks) {
   QString v = value;
-  if (markLineBreaks)
+  // Most values hold no line break; looking for one character is cheap.
+  if (markLineBreaks && v.contains(QLatin1Char('\r')))
     v.replace(QStringLiteral("\r\n"), TemplateFormula::lineBreakMarker());
   addLine(out, name, v, false);
 }
@@ -140,6 +210,8 @@ QString amountCellValue(const QString &value) {
 }
 
 QString decoded(QString text) {
+  if (!text.contains(QLatin1Char('&')))
+    return text;
   return text.replace(TemplateFormula::lineBreakMarker(), QStringLiteral("\r\n"));
 }
 
@@ -190,20 +262,19 @@ TemplateFormula::Text TemplateFormula::build(const QString &formula, const QList
 
 namespace {
 
-TemplateFormula::Text collectAs(const QString &formula, const QList<ElementRow> &rows, const QList<As> &kinds,
+TemplateFormula::Text collectAs(const QString &formula, std::vector<Part> &parts,
                                 const TemplateFormula::ElementLookup &element) {
   TemplateFormula::Text out;
   out.formula = formula;
-  for (qsizetype i = 0; i < rows.size(); ++i) {
-    const ElementRow &row = rows[i];
-    const As as = kinds[i];
-    if (as == As::None)
+  out.assigned.reserve(qsizetype(parts.size()));
+  for (Part &part : parts) {
+    if (part.as == As::None)
       continue;
-    const QString name = row.name();
-    QObject *o = element(name);
+    const QString &name = part.name;
+    QObject *o = elementOf(part, element);
     if (!o)
       continue;
-    if (as == As::Grid) {
+    if (part.as == As::Grid) {
       const auto *grid = qobject_cast<const SGrid *>(o);
       if (!grid)
         continue;
@@ -225,16 +296,16 @@ TemplateFormula::Text collectAs(const QString &formula, const QList<ElementRow> 
       }
       continue;
     }
-    const QString value = valueOf(row, o);
-    if (as == As::Text)
-      textLine(out, name, value, row.kind() != QStringLiteral("间隔框"));
+    const QString value = valueOf(part, o);
+    if (part.as == As::Text)
+      textLine(out, name, value, part.markBreaks);
     else
       numberLine(out, name, value);
-    if (value.isEmpty() && isTextCategoryField(row)) {
+    if (value.isEmpty() && part.textField) {
       // An empty text field reads as 0 in expressions; "[name]=" stays the
       // variable, so that assigning to it still reaches the element.
       const QString marked = QLatin1Char('[') + name + QStringLiteral("~]");
-      out.formula.replace(variable(name), marked);
+      out.formula.replace(part.variable, marked);
       out.formula.replace(QStringLiteral("~]="), QStringLiteral("]="));
       out.formula.replace(marked, QStringLiteral("0"));
     }
@@ -246,14 +317,8 @@ TemplateFormula::Text collectAs(const QString &formula, const QList<ElementRow> 
 
 TemplateFormula::Text TemplateFormula::collect(const QString &formula, const QList<ElementRow> &rows,
                                                const ElementLookup &element) {
-  return collectAs(formula, rows, writtenAsOf(rows), element);
-}
-
-TemplateFormula::RowKinds::RowKinds(const QList<ElementRow> &rows) {
-  const QList<As> kinds = writtenAsOf(rows);
-  kinds_.reserve(kinds.size());
-  for (const As as : kinds)
-    kinds_.append(int(as));
+  RowKinds kinds(rows);
+  return collectAs(formula, kinds.parts_, element);
 }
 
 QString TemplateFormula::evaluate(vbscript::Engine &engine, const QString &formula,
@@ -261,24 +326,19 @@ QString TemplateFormula::evaluate(vbscript::Engine &engine, const QString &formu
                                   ErrorLines lines, WriteBack writeBack) {
   if (formula.isEmpty())
     return {};
-  return evaluate(engine, formula, rows, RowKinds(rows), element, lines, writeBack);
+  RowKinds kinds(rows);
+  return evaluate(engine, formula, rows, kinds, element, lines, writeBack);
 }
 
 QString TemplateFormula::evaluate(vbscript::Engine &engine, const QString &formula,
-                                  const QList<ElementRow> &rows, const RowKinds &rowKinds,
+                                  const QList<ElementRow> &rows, RowKinds &rowKinds,
                                   const ElementLookup &element, ErrorLines lines, WriteBack writeBack) {
   if (formula.isEmpty())
     return {};
-  // How each row takes part, worked out once for the whole evaluation.
-  QList<As> kinds;
-  if (rowKinds.kinds_.size() == rows.size()) {
-    kinds.reserve(rows.size());
-    for (const int k : rowKinds.kinds_)
-      kinds.append(As(k));
-  } else {
-    kinds = writtenAsOf(rows);
-  }
-  const Text text = collectAs(formula, rows, kinds, element);
+  if (rowKinds.parts_.size() != std::size_t(rows.size()))
+    rowKinds = RowKinds(rows);
+  std::vector<Part> &parts = rowKinds.parts_;
+  const Text text = collectAs(formula, parts, element);
   // What each variable holds before the formula runs, to tell the values it
   // computed from those it only carried.
   QHash<QString, QString> before;
@@ -291,20 +351,19 @@ QString TemplateFormula::evaluate(vbscript::Engine &engine, const QString &formu
       if (ok)
         before.insert(var, v);
     };
-    for (qsizetype i = 0; i < rows.size(); ++i) {
-      const ElementRow &row = rows[i];
-      QObject *o = kinds[i] != As::None ? element(row.name()) : nullptr;
+    for (Part &part : parts) {
+      QObject *o = part.as != As::None ? elementOf(part, element) : nullptr;
       if (!o)
         continue;
-      if (kinds[i] != As::Grid) {
-        keep(variable(row.name()));
+      if (part.as != As::Grid) {
+        keep(part.variable);
         continue;
       }
       if (const auto *grid = qobject_cast<const SGrid *>(o))
         for (int r = 1; r <= grid->Rows(); ++r)
           for (int c = 1; c <= grid->Cols(); ++c)
             if (cellAs(*grid, c) != As::None)
-              keep(cellVariable(row.name(), r, c));
+              keep(cellVariable(part.name, r, c));
     }
     if (!engine.addCode(text.formula))
       return errorText(engine, 0);
@@ -314,9 +373,9 @@ QString TemplateFormula::evaluate(vbscript::Engine &engine, const QString &formu
   // The text a variable comes back with; nullopt when the formula left it
   // as it went in (in Computed mode) or it cannot be read (error set).
   bool failed = false;
-  const auto result = [&](const QString &var) -> std::optional<QString> {
+  const auto result = [&](const QString &var, vbscript::Engine::Global *global) -> std::optional<QString> {
     bool ok = true;
-    const QString raw = engine.evalText(var, &ok);
+    const QString raw = global ? engine.globalText(*global, &ok) : engine.evalText(var, &ok);
     if (!ok) {
       failed = true;
       return std::nullopt;
@@ -328,14 +387,13 @@ QString TemplateFormula::evaluate(vbscript::Engine &engine, const QString &formu
     }
     return decoded(raw);
   };
-  for (qsizetype i = 0; i < rows.size(); ++i) {
-    const ElementRow &row = rows[i];
-    if (kinds[i] == As::None)
+  for (Part &part : parts) {
+    if (part.as == As::None)
       continue;
-    QObject *o = element(row.name());
+    QObject *o = elementOf(part, element);
     if (!o)
       continue;
-    if (kinds[i] == As::Grid) {
+    if (part.as == As::Grid) {
       auto *grid = qobject_cast<SGrid *>(o);
       if (!grid)
         continue;
@@ -343,7 +401,7 @@ QString TemplateFormula::evaluate(vbscript::Engine &engine, const QString &formu
         for (int c = 1; c <= grid->Cols(); ++c) {
           if (cellAs(*grid, c) == As::None)
             continue; // not written, so nothing to read back
-          const auto v = result(cellVariable(row.name(), r, c));
+          const auto v = result(cellVariable(part.name, r, c), nullptr);
           if (failed)
             return errorText(engine, 0);
           // A cell computed as 0 keeps what it holds.
@@ -354,22 +412,23 @@ QString TemplateFormula::evaluate(vbscript::Engine &engine, const QString &formu
       grid->Refresh();
       continue;
     }
-    const auto v = result(variable(row.name()));
+    const auto v = result(part.variable, &part.global);
     if (failed)
       return errorText(engine, 0);
-    if (v && *v != o->property("Value").toString())
-      o->setProperty("Value", *v);
+    if (v && *v != currentValue(part, o))
+      setValue(part, o, *v);
   }
   return {};
 }
 
 bool TemplateFormula::run(vbscript::Engine &engine, const QString &formula, const QList<ElementRow> &rows,
                           const ElementLookup &element, ErrorLines lines) {
-  return run(engine, formula, rows, RowKinds(rows), element, lines);
+  RowKinds kinds(rows);
+  return run(engine, formula, rows, kinds, element, lines);
 }
 
 bool TemplateFormula::run(vbscript::Engine &engine, const QString &formula, const QList<ElementRow> &rows,
-                          const RowKinds &kinds, const ElementLookup &element, ErrorLines lines) {
+                          RowKinds &kinds, const ElementLookup &element, ErrorLines lines) {
   const QString error = evaluate(engine, formula, rows, kinds, element, lines);
   if (!error.isEmpty())
     ui::warn(error);

@@ -7,6 +7,7 @@
 #include <QString>
 
 #include <functional>
+#include <vector>
 
 class QObject;
 
@@ -65,14 +66,22 @@ public:
   enum class WriteBack { Differing, Computed };
 
   // How each row takes part in an evaluation, worked out once for rows that
-  // stand unchanged: a run evaluates the same rows for every record.
+  // stand unchanged: a run evaluates the same rows for every record. With
+  // each row it keeps what an evaluation found for it: the element (while
+  // it lives under its control name), where its Value member stands and the
+  // script variable it comes back in.
   class RowKinds {
   public:
     explicit RowKinds(const QList<ElementRow> &rows);
+    ~RowKinds();
+    RowKinds(RowKinds &&) noexcept;
+    RowKinds &operator=(RowKinds &&) noexcept;
+
+    struct Part;
 
   private:
     friend class TemplateFormula;
-    QList<int> kinds_;
+    std::vector<Part> parts_;
   };
 
   // One evaluation. Does nothing for an empty formula. On an error it stops
@@ -81,16 +90,16 @@ public:
   static QString evaluate(vbscript::Engine &engine, const QString &formula, const QList<ElementRow> &rows,
                           const ElementLookup &element, ErrorLines lines = ErrorLines::InFormula,
                           WriteBack writeBack = WriteBack::Differing);
-  // The same with the rows' kinds worked out before; kinds of other rows
-  // are worked out afresh.
+  // The same with the rows' kinds worked out before (for these rows: other
+  // rows are worked out afresh).
   static QString evaluate(vbscript::Engine &engine, const QString &formula, const QList<ElementRow> &rows,
-                          const RowKinds &kinds, const ElementLookup &element, ErrorLines lines,
+                          RowKinds &kinds, const ElementLookup &element, ErrorLines lines,
                           WriteBack writeBack = WriteBack::Differing);
   // The same, showing the error; false after one.
   static bool run(vbscript::Engine &engine, const QString &formula, const QList<ElementRow> &rows,
                   const ElementLookup &element, ErrorLines lines = ErrorLines::InFormula);
   static bool run(vbscript::Engine &engine, const QString &formula, const QList<ElementRow> &rows,
-                  const RowKinds &kinds, const ElementLookup &element, ErrorLines lines);
+                  RowKinds &kinds, const ElementLookup &element, ErrorLines lines);
 
   // The values of the element variables the formula reads (every bracketed
   // name but the one a line assigns to), by variable: a clerk's change of

@@ -85,7 +85,51 @@ std::optional<QDate> yearLastOrCompact(const QString &text) {
 
 } // namespace
 
+namespace {
+
+// The number of n ASCII digits at pos; -1 when one is no such digit.
+int digitsAt(const QString &text, qsizetype pos, int n) {
+  int v = 0;
+  for (qsizetype i = pos; i < pos + n; ++i) {
+    const char16_t c = text.at(i).unicode();
+    if (c < u'0' || c > u'9')
+      return -1;
+    v = v * 10 + (c - u'0');
+  }
+  return v;
+}
+
+// The form the program itself writes, "yyyy-MM-dd" or "yyyy-MM-dd HH:mm:ss",
+// read without the patterns (a run reads one for every record); nullopt
+// when the text has another shape. What the patterns give for such a text:
+// the day and time, or nullopt within for an impossible one.
+std::optional<std::optional<QDateTime>> written(const QString &text) {
+  if (text.size() != 10 && text.size() != 19)
+    return std::nullopt;
+  if (text.at(4) != u'-' || text.at(7) != u'-')
+    return std::nullopt;
+  const int y = digitsAt(text, 0, 4), mo = digitsAt(text, 5, 2), d = digitsAt(text, 8, 2);
+  if (y < 0 || mo < 0 || d < 0)
+    return std::nullopt;
+  int h = 0, n = 0, s = 0;
+  if (text.size() == 19) {
+    if (text.at(10) != u' ' || text.at(13) != u':' || text.at(16) != u':')
+      return std::nullopt;
+    h = digitsAt(text, 11, 2), n = digitsAt(text, 14, 2), s = digitsAt(text, 17, 2);
+    if (h < 0 || n < 0 || s < 0)
+      return std::nullopt;
+  }
+  const QDate date(y, mo, d);
+  if (!date.isValid() || y < kMinYear || y > kMaxYear || h > 23 || n > 59 || s > 59)
+    return std::optional<QDateTime>();
+  return std::optional<QDateTime>(wallClock(date, QTime(h, n, s)));
+}
+
+} // namespace
+
 std::optional<QDateTime> parse(const QString &text) {
+  if (const auto quick = written(text))
+    return *quick;
   if (const auto d = yearLastOrCompact(text))
     return wallClock(*d, QTime(0, 0));
   static const QRegularExpression dateRe(
@@ -118,12 +162,32 @@ std::optional<QDateTime> parse(const QString &text) {
   return wallClock(d, *t);
 }
 
+namespace {
+
+// Writes value in width digits at out; false for a value that does not fit.
+bool putDigits(char16_t *out, int value, int width) {
+  for (int i = width - 1; i >= 0; --i, value /= 10)
+    out[i] = char16_t(u'0' + value % 10);
+  return value == 0;
+}
+
+} // namespace
+
 QString writeDate(const QDate &d) {
+  // Written out in place: every record of a run writes its dates.
+  char16_t text[10] = {0, 0, 0, 0, u'-', 0, 0, u'-', 0, 0};
+  if (d.year() >= 0 && d.month() >= 0 && d.day() >= 0 && putDigits(text, d.year(), 4) &&
+      putDigits(text + 5, d.month(), 2) && putDigits(text + 8, d.day(), 2))
+    return QString(reinterpret_cast<const QChar *>(text), 10);
   return pad(d.year(), 4) + QLatin1Char('-') + pad(d.month(), 2) + QLatin1Char('-') + pad(d.day(), 2);
 }
 
 QString writeDateTime(const QDateTime &dt) {
   const QTime t = dt.time();
+  char16_t time[9] = {u' ', 0, 0, u':', 0, 0, u':', 0, 0};
+  if (t.hour() >= 0 && t.minute() >= 0 && t.second() >= 0 && putDigits(time + 1, t.hour(), 2) &&
+      putDigits(time + 4, t.minute(), 2) && putDigits(time + 7, t.second(), 2))
+    return writeDate(dt.date()).append(reinterpret_cast<const QChar *>(time), 9);
   return writeDate(dt.date()) + QLatin1Char(' ') + pad(t.hour(), 2) + QLatin1Char(':') + pad(t.minute(), 2) +
          QLatin1Char(':') + pad(t.second(), 2);
 }

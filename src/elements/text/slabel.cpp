@@ -7,12 +7,16 @@
 #include "platform/ui/units.h"
 #include "platform/ui/win_color.h"
 
+#include <QCache>
 #include <QCoreApplication>
 #include <QFontMetrics>
+#include <QMutex>
+#include <QMutexLocker>
 #include <QPainter>
 #include <QResizeEvent>
 
 #include <cmath>
+#include <optional>
 
 namespace tq {
 
@@ -45,6 +49,44 @@ QList<double> candidateSizes(double design) {
     sizes.append(s);
   return sizes;
 }
+} // namespace
+
+// A label's picture follows from these alone: labels alike (a form opened
+// again, the captions a form repeats) share one drawing.
+struct SLabel::SurfaceKey {
+  int W, H, back, fore, border, borderStyle, status, backStyle, angle, style, alignH, alignV, chrSpace,
+      lineSpace;
+  bool zeroBlank;
+  QString text;
+  QFont font; // at the design size
+  bool operator==(const SurfaceKey &) const = default;
+};
+
+size_t qHash(const SLabel::SurfaceKey &k, size_t seed) {
+  return qHashMulti(seed, k.W, k.H, k.back, k.fore, k.border, k.borderStyle, k.status, k.backStyle, k.angle,
+                    k.style, k.alignH, k.alignV, k.chrSpace, k.lineSpace, k.zeroBlank, k.text, k.font);
+}
+
+namespace {
+
+struct Drawn {
+  QImage surface;
+  QFont font; // the font the drawing leaves the label with
+};
+
+// Bounded by the pictures' bytes.
+constexpr qsizetype kDrawnBytes = 4 * 1024 * 1024;
+
+QMutex &drawnLock() {
+  static QMutex m;
+  return m;
+}
+
+QCache<SLabel::SurfaceKey, Drawn> &drawn() {
+  static QCache<SLabel::SurfaceKey, Drawn> cache(kDrawnBytes);
+  return cache;
+}
+
 } // namespace
 
 SLabel::SLabel(QWidget *parent) : Element(parent) {
@@ -246,19 +288,24 @@ int SLabel::textTop(int alignVertical, int H, int bs, int h) {
 
 void SLabel::DrawLabel() {
   drawPending_ = false;
-  // A drawing that changes nothing but the picture waits until the picture
-  // is shown or asked for: a form's labels out of view cost nothing until
-  // they come into it. Shrinking picks the font, and the design placeholder
-  // the text, so those draw now.
-  const bool shrinks = textStyle_ == 1 || textStyle_ == 2;
+  // A drawing waits until the picture is shown or asked for: a form's labels
+  // out of view cost nothing until they come into it. A shrinking label's
+  // font waits with it, until it is drawn or asked for. The design
+  // placeholder sets the text, so that draws now.
   const bool placeholder = BorderStyle() != 1 && Status() == 0 && value_.isEmpty();
-  if (!shrinks && !placeholder && width() > 0 && height() > 0) {
+  if (!placeholder && width() > 0 && height() > 0) {
     picturePending_ = true;
     update();
     return;
   }
   drawSurface();
   update();
+}
+
+QFont SLabel::Font() const {
+  if (picturePending_ && (textStyle_ == 1 || textStyle_ == 2))
+    surface();
+  return font();
 }
 
 const QImage &SLabel::surface() const {
@@ -275,15 +322,47 @@ void SLabel::drawSurface() {
     surface_ = QImage();
     return;
   }
+  QFont f = font();
+  if (designSize_ > 0)
+    f.setPointSizeF(designSize_);
+  const bool zeroBlank = value_ == QLatin1String("0") && zeroStyle_;
+  // The design placeholder also sets the text: drawn each time.
+  const bool placeholder = BorderStyle() != 1 && Status() == 0 && value_.isEmpty();
+  std::optional<SurfaceKey> drawnKey;
+  if (!placeholder) {
+    drawnKey = SurfaceKey{W,
+                          H,
+                          BackColor(),
+                          ForeColor(),
+                          BorderColor(),
+                          BorderStyle(),
+                          Status(),
+                          BackStyle(),
+                          textAngle_,
+                          textStyle_,
+                          alignHorizontal_,
+                          alignVertical_,
+                          chrSpace_,
+                          lineSpace_,
+                          zeroBlank,
+                          text_,
+                          f};
+    QMutexLocker lock(&drawnLock());
+    if (const Drawn *d = drawn().object(*drawnKey)) {
+      surface_ = d->surface;
+      const QFont after = d->font;
+      lock.unlock();
+      if (textStyle_ == 1 || textStyle_ == 2)
+        setFont(after);
+      return;
+    }
+  }
+
   surface_ = QImage(W, H, QImage::Format_ARGB32);
   const QColor back = winColor(BackColor());
   surface_.fill(back);
   QPainter p(&surface_);
   QColor textColor = winColor(ForeColor());
-
-  QFont f = font();
-  if (designSize_ > 0)
-    f.setPointSizeF(designSize_);
 
   // Frame, or the design outline and placeholder.
   const int bs = BorderStyle() == 1 ? 1 : 0;
@@ -298,7 +377,6 @@ void SLabel::drawSurface() {
   }
   p.setPen(textColor);
 
-  const bool zeroBlank = value_ == QLatin1String("0") && zeroStyle_;
   if (!zeroBlank) {
     if (textAngle_ > 0) {
       drawRotated(p, f);
@@ -342,6 +420,10 @@ void SLabel::drawSurface() {
         if ((line[x] | 0xFF000000u) == (key | 0xFF000000u))
           line[x] = 0;
     }
+  }
+  if (drawnKey) {
+    QMutexLocker lock(&drawnLock());
+    drawn().insert(*drawnKey, new Drawn{surface_, f}, qMax<qsizetype>(1, surface_.sizeInBytes()));
   }
 }
 

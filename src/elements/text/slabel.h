@@ -70,6 +70,8 @@ public:
 
   // Assigning the font also sets the design size every drawing starts from.
   void setElementFont(const QFont &f) override;
+  // A shrinking label's font is the size its drawing picked.
+  QFont Font() const override;
   double designSize() const { return designSize_; }
 
   Q_INVOKABLE void Refresh() override;
@@ -87,6 +89,9 @@ public:
   // inset bs, by AlignVertical (halves to the even pixel when centred).
   static int textTop(int alignVertical, int H, int bs, int h);
 
+  // What a drawing of the label depends on.
+  struct SurfaceKey;
+
 protected:
   void layOut() override { redraw(); }
   void rowSetUpEnded() override;
@@ -95,8 +100,8 @@ protected:
 
 private:
   void FormatValue();
-  // Draws the label now where that sets its font or text, else marks its
-  // picture to be drawn when next shown or asked for.
+  // Draws the label now where that sets its text, else marks its picture
+  // (and a shrinking label's font) to be picked when next shown or asked for.
   void DrawLabel();
   void drawSurface();
   // DrawLabel, or, while the row sets the label up, a note to draw at its end.

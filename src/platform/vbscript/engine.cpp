@@ -6,6 +6,8 @@
 
 #include <QSettings>
 
+#include <atomic>
+
 namespace tq::vbscript {
 
 qint64 Engine::configuredStepBudget() {
@@ -30,7 +32,11 @@ qint64 Engine::configuredMemoryBudget() {
   return budget;
 }
 
-Engine::Engine() : in_(std::make_unique<Interpreter>()) {
+namespace {
+std::atomic<quint64> engineSerials{0};
+}
+
+Engine::Engine() : in_(std::make_unique<Interpreter>()), serial_(++engineSerials) {
   in_->stepBudget = configuredStepBudget();
   in_->memoryBudget = configuredMemoryBudget();
 }
@@ -91,6 +97,25 @@ QString Engine::evalText(const QString &expression, bool *ok) {
   if (good) {
     good = guarded([&] { text = r.isObject() ? plainValue(r).text() : r.text(); });
   }
+  if (ok)
+    *ok = good;
+  return text;
+}
+
+QString Engine::globalText(Global &g, bool *ok) {
+  if (g.engine_ != serial_) {
+    g.engine_ = serial_;
+    g.slot_ = nullptr;
+  }
+  // A global variable is never removed while the engine lives, so where it
+  // stands stays valid; before it exists the name may mean something else.
+  if (!g.slot_)
+    g.slot_ = in_->globalVariable(g.lower_);
+  // Objects (their default value runs code) and arrays go the long way.
+  if (!g.slot_ || g.slot_->isObject() || g.slot_->isArray())
+    return evalText(QLatin1Char('[') + g.name_ + QLatin1Char(']'), ok);
+  QString text;
+  const bool good = guarded([&] { text = g.slot_->text(); });
   if (ok)
     *ok = good;
   return text;

@@ -51,6 +51,22 @@ public:
   bool eval(const QString &expression, Value *result);
   // Convenience for hosts: the value as text ("" on failure or Null).
   QString evalText(const QString &expression, bool *ok = nullptr);
+
+  // A global variable that a host reads back after every run of the same
+  // text: found once it exists, then read where it stands.
+  class Global {
+  public:
+    explicit Global(const QString &name) : name_(name), lower_(name.toLower()) {}
+    const QString &name() const { return name_; }
+
+  private:
+    friend class Engine;
+    QString name_, lower_;
+    const Value *slot_ = nullptr;
+    quint64 engine_ = 0; // the engine the slot belongs to
+  };
+  // What evalText("[name]") gives for the variable's name.
+  QString globalText(Global &variable, bool *ok = nullptr);
   // Runs a procedure; by-reference parameters write back into args.
   bool run(const QString &name, QVector<Value> &args, Value *result = nullptr);
   bool run(const QString &name, Value *result = nullptr);
@@ -86,6 +102,8 @@ private:
 
   std::unique_ptr<Interpreter> in_;
   ScriptError error_;
+  // Never the same for two engines, even at the same address.
+  const quint64 serial_;
 };
 
 } // namespace tq::vbscript

@@ -134,6 +134,11 @@ public:
 
   void addNamedObject(const QString &name, const Value &object, bool addMembers);
   const ast::Procedure *procedure(const QString &lowerName) const;
+  // The global variable of a lowercase name; null when there is none.
+  const Value *globalVariable(const QString &lowerName) const {
+    const auto it = global_.locals.find(lowerName);
+    return it == global_.locals.end() ? nullptr : &it->second.own;
+  }
 
   Frame *currentFrame() { return current_; }
   Frame &globalFrame() { return global_; }
@@ -313,6 +318,19 @@ private:
   Value *varForWriteOf(const ast::IdentExpr *id);
   // A scope gained a name: what names found before may be hidden now.
   void scopesChanged() { ++scopeEpoch_; }
+  // Frame f gained a name. A procedure's new local hides names only for
+  // lookups in that frame, so only its own finds are forgotten (it takes a
+  // new serial): a Dim in template code run for every record keeps the
+  // global code's names found.
+  void localsChanged(Frame &f) {
+    if (&f == &global_) {
+      scopesChanged();
+      return;
+    }
+    f.serial = ++frameSerial_;
+    if (current_ == &f)
+      enterFrame(&f);
+  }
   Value callProcedure(const ast::Procedure &proc, const std::vector<ast::ExprPtr> *argExprs, Args *values,
                       const Value *self = nullptr);
   Value newInstance(const ast::NewExpr *n);

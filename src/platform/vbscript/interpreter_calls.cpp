@@ -301,7 +301,7 @@ Value Interpreter::callProcedure(const Procedure &proc, const std::vector<ExprPt
           ref = findVar(name);
           if (!ref && !procs_.count(name) && !namedObjects.contains(name) && !findBuiltin(name) &&
               !current_->explicitNames) {
-            scopesChanged();
+            localsChanged(*current_);
             ref = &current_->locals[name].get();
           }
         }

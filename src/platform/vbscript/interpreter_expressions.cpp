@@ -35,7 +35,7 @@ Value *Interpreter::varForWrite(const QString &name, int line) {
     throw ScriptError(kErrIllegalAssign, line);
   if (current_->explicitNames)
     throw ScriptError(kErrUndefinedVar, line);
-  scopesChanged();
+  localsChanged(*current_);
   return &current_->locals[name].get();
 }
 

@@ -131,7 +131,7 @@ Interpreter::Flow Interpreter::exec(const Stmt *s) {
       Frame &f = current_->proc ? *current_ : global_;
       f.locals[name].get() = v;
       f.constants.insert(name);
-      scopesChanged();
+      localsChanged(f);
     }
     return Flow::Normal;
   }
@@ -340,7 +340,7 @@ bool Interpreter::caseMatches(const Value &subject, const CaseItem &item) {
 
 void Interpreter::dim(const DimStmt *d) {
   Frame &f = current_->proc ? *current_ : global_;
-  scopesChanged();
+  localsChanged(f);
   for (const DimItem &item : d->items) {
     if (item.isArray && !item.bounds.empty()) {
       QVector<int> bounds;
@@ -369,7 +369,7 @@ void Interpreter::redim(const DimStmt *d) {
     if (!v) {
       Frame &f = current_->proc ? *current_ : global_;
       v = &f.locals[item.name].get();
-      scopesChanged();
+      localsChanged(f);
     }
     if (v->isArray() && v->array()->fixed)
       raise(kErrFixedArray);

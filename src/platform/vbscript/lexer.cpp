@@ -2,6 +2,8 @@
 
 #include "platform/vbscript/interpreter.h"
 
+#include <charconv>
+
 namespace tq::vbscript::parsing {
 
 namespace {
@@ -16,8 +18,33 @@ bool isIdentChar(QChar c) {
 
 } // namespace
 
+namespace {
+
+// The nearest double, as Qt reads it but without its locale machinery: a
+// formula's numbers are read for every record.
+double readDouble(QStringView text) {
+  char ascii[64];
+  const qsizetype n = text.size();
+  if (n < qsizetype(sizeof ascii)) {
+    bool plain = true;
+    for (qsizetype i = 0; i < n && plain; ++i) {
+      plain = text[i].unicode() < 128;
+      ascii[i] = char(text[i].unicode());
+    }
+    double d = 0;
+    if (plain) {
+      const auto read = std::from_chars(ascii, ascii + n, d);
+      if (read.ec == std::errc() && read.ptr == ascii + n)
+        return d;
+    }
+  }
+  return text.toDouble();
+}
+
+} // namespace
+
 Value decimalLiteral(QStringView text, bool isFloat) {
-  const double d = text.toDouble();
+  const double d = readDouble(text);
   if (!isFloat && d <= 32767)
     return Value::integer(int(d));
   if (!isFloat && d <= 2147483647.0)

@@ -308,6 +308,9 @@ private:
   }
 
   static QVariant dynamicProperty(QObject *o, const QString &lower) {
+    if (const auto *named = dynamic_cast<const NamedObjects *>(o))
+      if (QObject *found = named->namedObject(lower))
+        return QVariant::fromValue(found);
     const QByteArray n = dynamicName(o, lower);
     return n.isEmpty() ? QVariant() : o->property(n.constData());
   }

@@ -18,6 +18,16 @@ namespace tq::vbscript {
 // setCellValue(1, 2, "a").
 Value wrapQObject(QObject *object);
 
+// A host object that also has members naming other objects, found when a
+// script asks for one (a form's elements by their control names: My.金额_Name)
+// rather than each set on it beforehand. Its declared members come first.
+class NamedObjects {
+public:
+  virtual ~NamedObjects() = default;
+  // The object of that name, matched without case; null when there is none.
+  virtual QObject *namedObject(const QString &name) const = 0;
+};
+
 // The QObject a script object stands for, or null.
 QObject *bridgedQObject(const ScriptObject &object);
 

@@ -6,6 +6,7 @@
 
 #include <QRegularExpression>
 
+#include <charconv>
 #include <cmath>
 #include <limits>
 
@@ -259,7 +260,18 @@ QString Value::doubleText(double d) {
   if (d == 0)
     return QStringLiteral("0");
   chargeScriptWork(kNumberTextSteps);
-  QString t = QString::number(d, 'g', 15);
+  QString t;
+  // Fifteen digits that read back as d are the nearest ones, which is what
+  // Qt's much slower conversion gives; only a value needing more (a tie
+  // among others) goes to Qt, whose rounding of ties the scripts see.
+  char buf[32];
+  const auto written = std::to_chars(buf, buf + sizeof buf, d, std::chars_format::general, 15);
+  double back = 0;
+  if (std::isfinite(d) && written.ec == std::errc() &&
+      std::from_chars(buf, written.ptr, back).ec == std::errc() && back == d)
+    t = QString::fromLatin1(buf, written.ptr - buf);
+  else
+    t = QString::number(d, 'g', 15);
   const qsizetype e = t.indexOf(u'e');
   if (e >= 0)
     t[e] = u'E';

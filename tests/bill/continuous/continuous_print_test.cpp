@@ -165,6 +165,47 @@ TEST_F(ContinuousPrintTest, RecordValuesEnterTheFormulaAsTextThatNoValueCanBreak
   EXPECT_TRUE(ui.messageTexts().isEmpty()) << ui.messageTexts().join('\n').toStdString();
 }
 
+TEST_F(ContinuousPrintTest, ElementsRebuiltByTheScriptsMidRunAreTheOnesFilledAndWrittenBack) {
+  // The formula rebuilds the elements before it computes, the template code
+  // after the formula: each record's values still land in the live ones.
+  setFormula(QStringLiteral("My.AddCtl\n[备注]=[收款人] & \"!\""),
+             QStringLiteral("Sub BeforePrint()\r\n  My.AddCtl\r\nEnd Sub\r\n"));
+  text(QStringLiteral("备注"), {20, 60, 300, 24}, {20, 30, 80, 8});
+  addRecords({"甲", "乙", "丙"});
+  ContinuousPrint &p = built();
+  for (int r = 0; r < 3; ++r) {
+    p.records().move(r);
+    p.FillRowValues();
+    p.RunFormula();
+    const QString payee = QStringList{"甲", "乙", "丙"}[r];
+    EXPECT_EQ(value(QStringLiteral("收款人")), payee);
+    EXPECT_EQ(value(QStringLiteral("备注")), payee + QStringLiteral("!"));
+    EXPECT_FALSE(p.MyCode(p.TemplateRow().code, QStringLiteral("BeforePrint")));
+    EXPECT_EQ(value(QStringLiteral("收款人")), QString()) << "the code's new elements";
+  }
+  EXPECT_TRUE(ui.messageTexts().isEmpty()) << ui.messageTexts().join('\n').toStdString();
+}
+
+TEST_F(ContinuousPrintTest, EachRecordsDateEntersTheFormulaAsTheDayItShows) {
+  addElement(T, QStringLiteral("出票日期"), QStringLiteral("日期"), {20, 60, 200, 24});
+  text(QStringLiteral("备注"), {20, 100, 300, 24}, {20, 30, 80, 8});
+  setFormula(QStringLiteral("[备注]=[出票日期] & \"|\" & Year([出票日期])"));
+  ContinuousPrint &p = built();
+  ASSERT_TRUE(
+      p.records().load(db(),
+                       QStringLiteral("SELECT '2024-05-01' AS \"出票日期\" UNION ALL SELECT '2024-05-01' "
+                                      "UNION ALL SELECT '2023-12-31 08:30:00' UNION ALL SELECT '2024-05-01'"),
+                       {}));
+  const QStringList shown{"2024-05-01|2024", "2024-05-01|2024", "2023-12-31|2023", "2024-05-01|2024"};
+  for (int r = 0; r < shown.size(); ++r) {
+    p.records().move(r);
+    p.FillRowValues();
+    p.RunFormula();
+    EXPECT_EQ(value(QStringLiteral("备注")), shown[r]) << r;
+  }
+  EXPECT_TRUE(ui.messageTexts().isEmpty()) << ui.messageTexts().join('\n').toStdString();
+}
+
 TEST_F(ContinuousPrintTest, ARecordWithoutAPicturePrintsNoneNotThePreviousOne) {
   addElement(T, QStringLiteral("图"), QStringLiteral("图片"), {20, 200, 60, 60},
              [](data::TemplateElement &e) {
