@@ -76,7 +76,9 @@ int runApplication(int argc, char **argv) {
   // the window's first text waits for.
   startFontConfiguration();
   QApplication app(argc, argv);
-  // And the pictures of the login window.
+  // And filling the font database from it, and the pictures of the login
+  // window.
+  startFontDatabase();
   prefetchProgramIcon();
   prefetchPicture(FrmLogin::backgroundPath(), "png");
   prepareProgram();

@@ -1,5 +1,7 @@
 #include "app/startup_prefetch.h"
 
+#include <QFontDatabase>
+#include <QStringList>
 #include <QSqlDatabase>
 
 #include <fontconfig/fontconfig.h>
@@ -9,7 +11,12 @@
 namespace tq {
 
 namespace {
-std::future<void> &reading() {
+// Reading the configuration, then filling Qt's font database from it.
+std::shared_future<void> &reading() {
+  static std::shared_future<void> f;
+  return f;
+}
+std::future<void> &filling() {
   static std::future<void> f;
   return f;
 }
@@ -18,7 +25,18 @@ std::future<void> &reading() {
 void startFontConfiguration() {
   // Fontconfig keeps the configuration it reads for the whole process; Qt's
   // font database takes it from there when it fills itself.
-  reading() = std::async(std::launch::async, [] { FcInit(); });
+  reading() = std::async(std::launch::async, [] { FcInit(); }).share();
+}
+
+void startFontDatabase() {
+  if (!reading().valid())
+    return;
+  // Qt's font database may be used from any thread; filled once, it serves
+  // every thread.
+  filling() = std::async(std::launch::async, [configured = reading()] {
+    configured.wait();
+    (void)QFontDatabase::families();
+  });
 }
 
 void loadDatabaseDriver() {
@@ -29,8 +47,10 @@ void loadDatabaseDriver() {
 }
 
 void finishFontConfiguration() {
+  if (filling().valid())
+    filling().get();
   if (reading().valid())
-    reading().get();
+    reading().wait();
 }
 
 } // namespace tq

@@ -7,7 +7,10 @@ namespace tq {
 // the first window's text asks for a font. Call once, before the application
 // object is made: nothing may change the environment while it is read.
 void startFontConfiguration();
-// Waits for that reading to end. Call before the first font is asked for:
+// Then fills Qt's font database from it, on a thread of its own too. Call
+// once the application object is made, and before anything asks for a font.
+void startFontDatabase();
+// Waits for that reading (and filling) to end. Call before the first font is asked for:
 // fontconfig does not wait for a reading under way, it reads everything
 // again.
 void finishFontConfiguration();
