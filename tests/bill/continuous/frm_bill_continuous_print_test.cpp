@@ -20,6 +20,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDoubleSpinBox>
+#include <QElapsedTimer>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -85,12 +86,24 @@ TEST_F(FrmContinuousPrintTest, ALongRunShowsEveryPercentageOnTheWay) {
   auto w = window();
   w->show();
   QStringList shown;
+  // The bar, slow to paint, is painted a few times a second, not at every
+  // percentage.
+  struct PaintCount : QObject {
+    int paints = 0;
+    bool eventFilter(QObject *, QEvent *e) override {
+      paints += e->type() == QEvent::Paint;
+      return false;
+    }
+  } bar;
+  QElapsedTimer run;
   w->runProgress = [&](ContinuousPrintJob &job) {
     ContinuousProgressDialog dialog(job, w.get());
+    dialog.bar()->installEventFilter(&bar);
     QObject::connect(dialog.timer(), &QTimer::timeout, &dialog, [&] {
       if (shown.isEmpty() || shown.back() != dialog.textLabel()->text())
         shown << dialog.textLabel()->text();
     });
+    run.start();
     dialog.exec();
     return dialog.JobIncomplete();
   };
@@ -101,6 +114,7 @@ TEST_F(FrmContinuousPrintTest, ALongRunShowsEveryPercentageOnTheWay) {
   ASSERT_GE(first, 0) << shown.join('|').toStdString();
   for (int p = 21; p <= 99; ++p)
     EXPECT_EQ(shown.value(first + p - 20), QStringLiteral("正在生成... %1%").arg(p));
+  EXPECT_LE(bar.paints, run.elapsed() / 40 + 4) << run.elapsed() << " ms";
 }
 
 TEST_F(FrmContinuousPrintTest, PreviewRunsTheJobInItsProgressDialogAndPrintsWhereTheTemplateSays) {
