@@ -9,6 +9,7 @@
 #include "platform/ui/numeric_text.h"
 #include "platform/ui/units.h"
 
+#include <QFont>
 #include <QHash>
 #include <QMetaProperty>
 #include <QObject>
@@ -168,6 +169,7 @@ DirectSetter elementSetter(const char *name) {
       {"ForeColor", [](QObject *o, const QVariant &v) { element(o)->setForeColor(v.toInt()); }},
       {"BackColor", [](QObject *o, const QVariant &v) { element(o)->setBackColor(v.toInt()); }},
       {"BorderStyle", [](QObject *o, const QVariant &v) { element(o)->setBorderStyle(v.toInt()); }},
+      {"Font", [](QObject *o, const QVariant &v) { element(o)->setElementFont(v.value<QFont>()); }},
   };
   return setters.value(QByteArray::fromRawData(name, qstrlen(name)));
 }
@@ -231,6 +233,10 @@ bool set(QObject *target, const char *property, const QVariant &value) {
   const Found &f = findProperty(mo, property);
   if (f.index < 0)
     return target->setProperty(property, value); // not declared: QObject keeps it
+  if (f.direct && f.writable && value.typeId() == f.typeId) {
+    f.direct(target, value);
+    return true;
+  }
   return mo->property(f.index).write(target, value);
 }
 
