@@ -426,40 +426,73 @@ struct PaperLayoutEqual {
 // it now and then, so that it never grows with the run.
 constexpr qsizetype kMostKeptLayouts = 4096;
 
+// What is kept for a text on a device: let go of when the measurements are
+// forgotten, and all together when there are many.
+template <class V> class KeptByText {
+public:
+  V *find(const PaperLayoutProbe &probe) {
+    if (keptFor_ != MeasuringSurface::measurementsGeneration() ||
+        qsizetype(kept_.size()) >= kMostKeptLayouts) {
+      kept_.clear();
+      keptFor_ = MeasuringSurface::measurementsGeneration();
+    }
+    const auto found = kept_.find(probe);
+    return found == kept_.end() ? nullptr : &found->second;
+  }
+  V &insert(const PaperLayoutProbe &p, V value) {
+    const TextRecord &r = p.r;
+    PaperLayoutKey key{r.Text,
+                       r.FontName,
+                       r.Width,
+                       r.Height,
+                       r.FontSize,
+                       r.RowSpace,
+                       r.ColSpace,
+                       r.FontBold,
+                       r.FontItalic,
+                       r.FontUnderline,
+                       r.FontStrikethru,
+                       r.AlignVertical,
+                       r.AlignHorizontal,
+                       r.TextStyle,
+                       p.zoom,
+                       p.deviceType,
+                       p.dpiX,
+                       p.dpiY};
+    return kept_.emplace(std::move(key), std::move(value)).first->second;
+  }
+
+private:
+  std::unordered_map<PaperLayoutKey, V, PaperLayoutHash, PaperLayoutEqual> kept_;
+  quint64 keptFor_ = MeasuringSurface::measurementsGeneration();
+};
+
+PaperLayoutProbe probeOf(const TextRecord &r, const MeasuringSurface &surface, double z) {
+  const QPaintDevice *device = surface.device();
+  return {r, z, device ? device->devType() : -1, device ? device->logicalDpiX() : -1,
+          device ? device->logicalDpiY() : -1};
+}
+
 } // namespace
 
 namespace bill_text {
 
 const TextRecordLayout &paperLayoutAtOrigin(const TextRecord &r, MeasuringSurface &surface, double z) {
-  static std::unordered_map<PaperLayoutKey, TextRecordLayout, PaperLayoutHash, PaperLayoutEqual> kept;
-  static quint64 keptFor = MeasuringSurface::measurementsGeneration();
-  if (keptFor != MeasuringSurface::measurementsGeneration() || qsizetype(kept.size()) >= kMostKeptLayouts) {
-    kept.clear();
-    keptFor = MeasuringSurface::measurementsGeneration();
-  }
-  const QPaintDevice *device = surface.device();
-  const PaperLayoutProbe probe{r, z, device ? device->devType() : -1, device ? device->logicalDpiX() : -1,
-                               device ? device->logicalDpiY() : -1};
-  auto found = kept.find(probe);
-  if (found == kept.end()) {
-    // Laid out where the place adds nothing: a piece's edge is then the
-    // offset that layoutText adds to the place's own edge.
-    TextRecord atOrigin = r;
-    atOrigin.X = 0;
-    atOrigin.y = 0;
-    atOrigin.MoveX = 0;
-    atOrigin.MoveY = 0;
-    PaperLayoutKey key{r.Text,           r.FontName,      r.Width,           r.Height,     r.FontSize,
-                       r.RowSpace,       r.ColSpace,      r.FontBold,        r.FontItalic, r.FontUnderline,
-                       r.FontStrikethru, r.AlignVertical, r.AlignHorizontal, r.TextStyle,  z,
-                       probe.deviceType, probe.dpiX,      probe.dpiY};
-    found =
-        kept.emplace(std::move(key), BillPageRenderer::layoutText(atOrigin, surface, z, 0, 0, true)).first;
-  } else {
+  static KeptByText<TextRecordLayout> kept;
+  const PaperLayoutProbe probe = probeOf(r, surface, z);
+  if (const TextRecordLayout *found = kept.find(probe)) {
     takeRecordFont(surface, r, z);
-    surface.setFontSize(found->second.fontSize);
+    surface.setFontSize(found->fontSize);
+    return *found;
   }
-  return found->second;
+  // Laid out where the place adds nothing: a piece's edge is then the
+  // offset that layoutText adds to the place's own edge.
+  TextRecord atOrigin = r;
+  atOrigin.X = 0;
+  atOrigin.y = 0;
+  atOrigin.MoveX = 0;
+  atOrigin.MoveY = 0;
+  return kept.insert(probe, BillPageRenderer::layoutText(atOrigin, surface, z, 0, 0, true));
 }
 
 QPointF paperPlace(const TextRecord &r, double z, float leftMargin, float topMargin) {
@@ -490,7 +523,9 @@ double BillPageRenderer::inkLeft(const TextPiece &piece, double width) {
   return piece.box.left;
 }
 
-bool BillPageRenderer::inkStaysInBox(const TextRecord &r, MeasuringSurface &surface) {
+namespace {
+
+bool measuredInkStaysInBox(const TextRecord &r, MeasuringSurface &surface) {
   // Spaced texts, texts with breaks, unknown arrangements and sizes the
   // shrinking loops never try take the whole layout.
   if (r.ColSpace > 0 || r.RowSpace < 0 || r.FontSize < 1 || r.AlignHorizontal < 0 || r.AlignHorizontal > 2 ||
@@ -517,6 +552,18 @@ bool BillPageRenderer::inkStaysInBox(const TextRecord &r, MeasuringSurface &surf
       sum && *sum * 1.05 + hHeight <= placedWidth)
     return true;
   return surface.textWidth(r.Text) + hHeight <= placedWidth;
+}
+
+} // namespace
+
+bool BillPageRenderer::inkStaysInBox(const TextRecord &r, MeasuringSurface &surface) {
+  // A run's captions, dates and digit cells come page after page: each is
+  // measured once.
+  static KeptByText<bool> kept;
+  const PaperLayoutProbe probe = probeOf(r, surface, 1);
+  if (const bool *found = kept.find(probe))
+    return *found;
+  return kept.insert(probe, measuredInkStaysInBox(r, surface));
 }
 
 } // namespace tq
