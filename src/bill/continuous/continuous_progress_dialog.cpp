@@ -1,6 +1,7 @@
 #include "bill/continuous/continuous_progress_dialog.h"
 
 #include "bill/continuous/continuous_print_job.h"
+#include "bill/continuous/continuous_progress_bar.h"
 #include "platform/ui/program_folder.h"
 
 #include <QElapsedTimer>
@@ -16,6 +17,35 @@
 
 namespace tq::bill {
 
+namespace {
+
+// The run's text, one line as high as its longest text needs. The text
+// changes with every percentage; outside the dialog's layout a new text
+// repaints the line and lays nothing out again.
+class TextLine : public QWidget {
+public:
+  explicit TextLine(QWidget *parent) : QWidget(parent), label_(new QLabel(this)) {
+    label_->setTextFormat(Qt::PlainText);
+    label_->setText(QStringLiteral("正在设置纸张... 100%"));
+    hint_ = label_->sizeHint();
+    label_->setText(QStringLiteral(" "));
+    hint_.setHeight(qMax(hint_.height(), label_->sizeHint().height()));
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+  }
+  QLabel *label() const { return label_; }
+  QSize sizeHint() const override { return hint_; }
+  QSize minimumSizeHint() const override { return hint_; }
+
+protected:
+  void resizeEvent(QResizeEvent *) override { label_->setGeometry(rect()); }
+
+private:
+  QLabel *label_;
+  QSize hint_;
+};
+
+} // namespace
+
 ContinuousProgressDialog::ContinuousProgressDialog(ContinuousPrintJob &job, QWidget *parent)
     : QDialog(parent), job_(job) {
   setObjectName(QStringLiteral("TaskDialog1"));
@@ -29,9 +59,9 @@ ContinuousProgressDialog::ContinuousProgressDialog(ContinuousPrintJob &job, QWid
                             ? QIcon(iconFile)
                             : style()->standardIcon(QStyle::SP_FileDialogContentsView);
   icon->setPixmap(picture.pixmap(32, 32));
-  text_ = new QLabel(QStringLiteral(" "), this);
-  text_->setTextFormat(Qt::PlainText);
-  bar_ = new QProgressBar(this);
+  auto *line = new TextLine(this);
+  text_ = line->label();
+  bar_ = new ContinuousProgressBar(this);
   bar_->setRange(0, 100);
   bar_->setValue(0);
   cancel_ = new QPushButton(QStringLiteral("取  消"), this);
@@ -40,7 +70,7 @@ ContinuousProgressDialog::ContinuousProgressDialog(ContinuousPrintJob &job, QWid
   auto *top = new QHBoxLayout;
   top->addWidget(icon, 0, Qt::AlignTop);
   auto *right = new QVBoxLayout;
-  right->addWidget(text_);
+  right->addWidget(line);
   right->addWidget(bar_);
   top->addLayout(right, 1);
   auto *buttons = new QHBoxLayout;

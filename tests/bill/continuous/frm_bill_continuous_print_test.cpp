@@ -84,12 +84,16 @@ TEST_F(FrmContinuousPrintTest, ALongRunShowsEveryPercentageOnTheWay) {
   addRecords(payees);
   auto w = window();
   w->show();
-  QStringList shown;
+  QStringList shown, cut;
   w->runProgress = [&](ContinuousPrintJob &job) {
     ContinuousProgressDialog dialog(job, w.get());
     QObject::connect(dialog.timer(), &QTimer::timeout, &dialog, [&] {
-      if (shown.isEmpty() || shown.back() != dialog.textLabel()->text())
-        shown << dialog.textLabel()->text();
+      QLabel *text = dialog.textLabel();
+      if (shown.isEmpty() || shown.back() != text->text())
+        shown << text->text();
+      // Each text shows whole.
+      if (text->width() < text->sizeHint().width() || text->height() < text->sizeHint().height())
+        cut << text->text();
     });
     dialog.exec();
     return dialog.JobIncomplete();
@@ -101,6 +105,7 @@ TEST_F(FrmContinuousPrintTest, ALongRunShowsEveryPercentageOnTheWay) {
   ASSERT_GE(first, 0) << shown.join('|').toStdString();
   for (int p = 21; p <= 99; ++p)
     EXPECT_EQ(shown.value(first + p - 20), QStringLiteral("正在生成... %1%").arg(p));
+  EXPECT_TRUE(cut.isEmpty()) << cut.join('|').toStdString();
 }
 
 TEST_F(FrmContinuousPrintTest, PreviewRunsTheJobInItsProgressDialogAndPrintsWhereTheTemplateSays) {
