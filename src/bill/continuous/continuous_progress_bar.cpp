@@ -7,7 +7,7 @@
 namespace tq::bill {
 
 ContinuousProgressBar::Look ContinuousProgressBar::currentLook() const {
-  return {size(), devicePixelRatioF(), palette().cacheKey(), font().key(), isEnabled(), style()};
+  return {size(), devicePixelRatioF(), palette().cacheKey(), font(), isEnabled(), style()};
 }
 
 QPixmap ContinuousProgressBar::drawn(int value) const {
@@ -45,13 +45,18 @@ void ContinuousProgressBar::paintEvent(QPaintEvent *event) {
     look_ = look;
     empty_ = drawn(minimum());
     full_ = drawn(maximum());
+    // The style measures the percentage text for these: worked out once.
+    QStyleOptionProgressBar opt;
+    initStyleOption(&opt);
+    labelRect_ = style()->subElementRect(QStyle::SE_ProgressBarLabel, &opt, this);
+    opt.textVisible = false;
+    contents_ = style()->subElementRect(QStyle::SE_ProgressBarContents, &opt, this);
   }
   QStyleOptionProgressBar opt;
   initStyleOption(&opt);
   QPainter p(this);
   p.drawPixmap(0, 0, empty_);
-  const QRect contents = style()->subElementRect(QStyle::SE_ProgressBarContents, &opt, this);
-  const int right = filledRight(contents);
+  const int right = filledRight(contents_);
   if (value() > minimum() && right > 0) {
     p.save();
     p.setClipRect(QRect(0, 0, right, height()));
@@ -59,7 +64,7 @@ void ContinuousProgressBar::paintEvent(QPaintEvent *event) {
     p.restore();
   }
   if (opt.textVisible) {
-    opt.rect = style()->subElementRect(QStyle::SE_ProgressBarLabel, &opt, this);
+    opt.rect = labelRect_;
     style()->drawControl(QStyle::CE_ProgressBarLabel, &opt, &p, this);
   }
 }

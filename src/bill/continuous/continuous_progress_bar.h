@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QFont>
 #include <QPixmap>
 #include <QProgressBar>
 
@@ -24,7 +25,7 @@ private:
     QSize size;
     qreal ratio = 0;
     qint64 palette = 0;
-    QString font;
+    QFont font;
     bool enabled = false;
     const QStyle *style = nullptr;
     bool operator==(const Look &) const = default;
@@ -36,6 +37,7 @@ private:
 
   Look look_;
   QPixmap empty_, full_;
+  QRect contents_, labelRect_;
 };
 
 } // namespace tq::bill
