@@ -76,6 +76,10 @@ TEST(SCode, EachSymbologyStretchedReadsBack) {
       {1, 3, "1234567", "12345670", {260, 110}},
       {0, 0, "HELLO WORLD", "HELLO WORLD", {160, 160}},
       {0, 0, "01234567", "01234567", {123, 123}},
+      // Stretched unevenly, and under two pixels a module.
+      {0, 0, "HELLO WORLD", "HELLO WORLD", {97, 131}},
+      {0, 0, "01234567", "01234567", {47, 47}},
+      {1, 0, "ABC", "ABC", {413, 57}},
   };
   int n = 0;
   for (const auto &c : cases) {

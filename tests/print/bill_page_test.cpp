@@ -6,6 +6,7 @@
 #include "platform/printing/printers.h"
 #include "print/composition/bill_page.h"
 #include "print/composition/bill_page_source.h"
+#include "print/composition/element_layout.h"
 #include "print/composition/print_font_parts.h"
 #include "print/preview/current_printer.h"
 #include "print/preview/preview_engine.h"
@@ -193,6 +194,50 @@ TEST_F(BillPageTest, ThePageTakesTheDefaultSchemeAndTheTemplateAndOnlyPrintedRow
   EXPECT_EQ(engine.Orientation, 1);
   EXPECT_EQ(engine.texts().size(), 1);
   EXPECT_TRUE(ui.messages().empty());
+}
+
+TEST_F(BillPageTest, APlanMadeOnceForARunLaysEachPageOutFromWhatTheElementsHoldThen) {
+  add(QStringLiteral("收款人"), QStringLiteral("编辑框"), {10, 10, 200, 30}, {20, 30, 80, 10});
+  add(QStringLiteral("用途"), QStringLiteral("标签"), {10, 50, 200, 30}, {20, 45, 80, 10},
+      [](data::TemplateElement &e) { e.mt[11] = QStringLiteral("90"); });
+  build();
+  ElementLayout how;
+  const PagePlan plan(
+      bill.rows, [this](const QString &name) { return bill.live->control(name); }, how);
+
+  // What a record or its code changes between pages lands on that page.
+  const struct {
+    const char *payee;
+    double left;
+    QString font;
+  } pages[] = {{"甲", 20, kFont9}, {"乙", 35.5, printFont(QStringLiteral("12"), true)}, {"丙", 35.5, kFont9}};
+  for (int p = 0; p < 3; ++p) {
+    element(QStringLiteral("收款人")).setProperty("Value", QString::fromUtf8(pages[p].payee));
+    element(QStringLiteral("收款人")).setProperty("PrtLeft", pages[p].left);
+    element(QStringLiteral("收款人")).setProperty("PrtFont", pages[p].font);
+    element(QStringLiteral("用途")).setProperty("Text", QStringLiteral("货款%1").arg(p));
+    plan.layOutPage(engine, p);
+  }
+  const QList<TextRecord> payee = textsOf(QStringLiteral("收款人"));
+  const QList<TextRecord> purpose = textsOf(QStringLiteral("用途"));
+  ASSERT_EQ(payee.size(), 3);
+  ASSERT_EQ(purpose.size(), 3);
+  for (int p = 0; p < 3; ++p) {
+    EXPECT_EQ(payee[p].Text, QString::fromUtf8(pages[p].payee));
+    EXPECT_EQ(payee[p].PageNum, p);
+    EXPECT_FLOAT_EQ(payee[p].X, float(pages[p].left));
+    EXPECT_EQ(payee[p].FontSize, p == 1 ? 12 : 9) << p;
+    EXPECT_EQ(payee[p].FontBold, p == 1) << p;
+    EXPECT_EQ(purpose[p].Text, QStringLiteral("货款%1").arg(p));
+    EXPECT_EQ(purpose[p].TextAngle, 90);
+    EXPECT_EQ(purpose[p].ForeColor, 255);
+  }
+
+  // An element gone from the canvas prints nothing, and the rest print on.
+  delete &element(QStringLiteral("收款人"));
+  plan.layOutPage(engine, 3);
+  EXPECT_EQ(textsOf(QStringLiteral("收款人")).size(), 3);
+  EXPECT_EQ(textsOf(QStringLiteral("用途")).size(), 4);
 }
 
 TEST_F(BillPageTest, WithoutADefaultSchemeOrWithARequiredElementEmptyTheDocumentStaysAsItWas) {

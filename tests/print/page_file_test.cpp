@@ -11,6 +11,8 @@
 #include <QColorSpace>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QRandomGenerator>
 #include <gtest/gtest.h>
 
 #include <bit>
@@ -175,13 +177,14 @@ TEST(PageStore, ALongRunsPagesComeBackAsTheyWereWrittenAndDrawTheSame) {
   }
   EXPECT_EQ(d.spilled.textAt(3).Text, QStringLiteral("Payee 1 收款人"));
   EXPECT_TRUE(sameRecord(d.spilled.pictureAt(2), d.memory.pictureAt(2)));
-  // The shared picture is written once, each page's code once.
+  // The shared picture stays in memory, where its pages hold it anyway;
+  // each page's code is written once.
   QFile pageFile(d.spilled.pageFileName());
   ASSERT_TRUE(pageFile.open(QIODevice::ReadOnly));
   const QByteArray bytes = pageFile.readAll();
   // Pictures are written packed, their lines without padding.
   const auto written = [&](const QImage &image) { return bytes.count(packedPixelsOf(image)); };
-  EXPECT_EQ(written(d.run.logo), 1);
+  EXPECT_EQ(written(d.run.logo), 0);
   EXPECT_EQ(written(d.spilled.pictures()[0].Image), 1);
   d.spilled.PageNO = d.memory.PageNO = 3;
   ASSERT_FALSE(test::inkBounds(renderPage(d.spilled)).isNull());
@@ -199,20 +202,27 @@ TEST(PageStore, ALongRunsPagesComeBackAsTheyWereWrittenAndDrawTheSame) {
 TEST(PageStore, PicturesComeBackPixelForPixelWhateverTheirColours) {
   struct Shape {
     int width, height;
-    QPoint third; // where a third colour goes; (-1, -1) for none
+    QPoint third;  // where a third colour goes; (-1, -1) for none
+    int lines = 1; // lines each row of the pattern takes, as a code's modules do
   };
-  const Shape shapes[] = {{1, 1, {-1, -1}},   {7, 3, {-1, -1}}, {9, 1, {8, 0}},   {21, 21, {-1, -1}},
-                          {21, 21, {20, 20}}, {16, 2, {3, 1}},  {16, 2, {15, 0}}, {13, 5, {-1, -1}}};
+  const Shape shapes[] = {{1, 1, {-1, -1}},     {7, 3, {-1, -1}},   {9, 1, {8, 0}},
+                          {21, 21, {-1, -1}},   {21, 21, {20, 20}}, {16, 2, {3, 1}},
+                          {16, 2, {15, 0}},     {13, 5, {-1, -1}},  {78, 12, {-1, -1}, 3},
+                          {29, 9, {-1, -1}, 3}, {13, 6, {4, 5}, 2}, {16, 4, {-1, -1}, 2}};
   // Each page's own, so that none is kept in memory as a shared picture.
   QList<QImage> images;
-  constexpr int kPages = 40;
+  // More than the pictures kept at hand after writing, so that the first
+  // ones come back from the file.
+  constexpr int kPages = 80;
   for (int p = 0; p < kPages; ++p) {
     const Shape &sh = shapes[p % std::size(shapes)];
     QImage image(sh.width, sh.height, QImage::Format_RGB32);
     image.fill(Qt::white);
     for (int y = 0; y < sh.height; ++y)
       for (int x = 0; x < sh.width; ++x)
-        if ((x * 7 + y * 3 + p) % 5 == 0)
+        if (((unsigned(x) * 73856093u) ^ (unsigned(y / sh.lines) * 19349663u) ^ (unsigned(p) * 83492791u)) %
+                5 ==
+            0)
           image.setPixel(x, y, qRgb(0, 0, 0));
     if (sh.third.x() >= 0)
       image.setPixel(sh.third, qRgb(200, 10, 10));
@@ -243,6 +253,76 @@ TEST(PageStore, ThePageFileHasNoNameInItsFolder) {
   EXPECT_TRUE(engine.pagesReadable());
   engine.PageNO = 1;
   EXPECT_FALSE(test::inkBounds(renderPage(engine)).isNull());
+}
+
+TEST(PageStore, APictureOnEveryPageWeighsOnTheMemoryBoundOnlyOnce) {
+  test::TempFolder folder;
+  PreviewEngine engine;
+  engine.setSpillBounds(64, 32, folder.path());
+  // A logo of 256 kB, drawn anew on every page with the same pixels, and
+  // three texts a page.
+  const auto page = [&](int p) {
+    QImage logo(256, 256, QImage::Format_RGB32);
+    logo.fill(QColor(20, 60, 160));
+    engine.DrawPicture(logo, 5, 5, 20, 10, 0, 0, QStringLiteral("标志"), p);
+    for (int t = 0; t < 3; ++t) {
+      TextRecord r;
+      r.Text = QStringLiteral("%1-%2").arg(p).arg(t);
+      r.PageNum = p;
+      engine.DrawText(r);
+    }
+  };
+  page(0);
+  page(1); // the first page, logo and all, outweighs the bound
+  ASSERT_TRUE(engine.hasSpilledPages());
+  const qint64 written = QFileInfo(engine.pageFileName()).size();
+  ASSERT_GT(written, 0);
+  // The pages after it hold the logo the first one brought: a dozen of
+  // them stay within the bound, in memory.
+  for (int p = 2; p < 14; ++p)
+    page(p);
+  EXPECT_EQ(QFileInfo(engine.pageFileName()).size(), written);
+  const QList<PictureRecord> pictures = engine.pictures();
+  ASSERT_EQ(pictures.size(), 14);
+  for (const PictureRecord &r : pictures)
+    EXPECT_EQ(r.Image.pixel(100, 100), QColor(20, 60, 160).rgb()) << r.PageNum;
+  EXPECT_EQ(engine.texts().size(), 42);
+}
+
+TEST(PageStore, PicturesKeptUncompressedTakeABoundedShareOfMemoryAndTheRestGoToTheFile) {
+  test::TempFolder folder;
+  PreviewEngine engine;
+  // Records of 2 MB kept in memory: pictures kept uncompressed up to 8 MB.
+  engine.setSpillBounds(4096, 2048, folder.path());
+  // A photograph of its own on every page, 1 MB each, that hardly
+  // compresses.
+  constexpr int kPages = 20;
+  QList<QImage> photos;
+  QRandomGenerator noise(17);
+  for (int p = 0; p < kPages; ++p) {
+    QImage photo(512, 512, QImage::Format_RGB32);
+    for (int y = 0; y < photo.height(); ++y) {
+      auto *line = reinterpret_cast<quint32 *>(photo.scanLine(y));
+      for (int x = 0; x < photo.width(); ++x)
+        line[x] = 0xff000000u | noise.generate();
+    }
+    photos << photo;
+    engine.DrawPicture(photo, 5, 5, 50, 50, 0, 0, QStringLiteral("照片"), p);
+  }
+  ASSERT_TRUE(engine.hasSpilledPages());
+  QFile file(engine.pageFileName());
+  ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+  const QByteArray bytes = file.readAll();
+  const auto written = [&](const QImage &photo) { return bytes.contains(packedPixelsOf(photo).left(256)); };
+  // The first ones stay in memory as they are; past the bound they are
+  // written compressed.
+  EXPECT_FALSE(written(photos.front()));
+  EXPECT_TRUE(written(photos[12]));
+  const QList<PictureRecord> back = engine.pictures();
+  ASSERT_EQ(back.size(), kPages);
+  for (int p = 0; p < kPages; ++p)
+    EXPECT_EQ(back[p].Image, photos[p]) << p;
+  EXPECT_TRUE(engine.pagesReadable());
 }
 
 TEST(PageStore, AdjustModeShiftsOnAWrittenPageStick) {

@@ -7,6 +7,7 @@
 #include "platform/ui/ui_service.h"
 #include "platform/ui/units.h"
 #include "print/composition/bill_page.h"
+#include "print/composition/element_layout.h"
 #include "print/preview/preview_engine.h"
 
 #include <cmath>
@@ -162,6 +163,7 @@ bool ContinuousPrintJob::paperStep() {
 void ContinuousPrintJob::documentStep() {
   print_.LoadBackPic();
   print_.AddCtl();
+  plan_.reset(); // made for the canvas just built, at the first page
   const data::TemplateHeader &h = print_.TemplateRow();
   engine_.Caption = PreviewEngine::kContinuousPrefix + print_.templateName();
   engine_.PageWidth = float(h.pageWidth);
@@ -169,6 +171,15 @@ void ContinuousPrintJob::documentStep() {
   engine_.ClearDim();
   engine_.Background = BillPage::printedBackground(h);
   engine_.PageCount = PageTotal();
+}
+
+std::unique_ptr<PagePlan> ContinuousPrintJob::makePlan() const {
+  // Laid out as DrawPrt lays a run's page out, with the rows read once.
+  ElementLayout how;
+  how.gridDigitsByWidth = true;
+  how.sysFont = print_.SysFont();
+  return std::make_unique<PagePlan>(
+      print_.elementRows(), [this](const QString &name) { return print_.element(name); }, how);
 }
 
 void ContinuousPrintJob::pageStep(int i) {
@@ -182,7 +193,11 @@ void ContinuousPrintJob::pageStep(int i) {
   print_.RunFormula();
   if (print_.MyCode(print_.TemplateRow().code, QStringLiteral("BeforePrint")))
     return; // no page for this record; the run goes on with the next
-  print_.DrawPrt(engine_, composed_);
+  // The rows and elements as they stand: a script that built the canvas
+  // anew for this record gets its new elements laid out.
+  if (!plan_ || !plan_->standing())
+    plan_ = makePlan();
+  plan_->layOutPage(engine_, composed_);
   ++composed_;
   if (composed_ == 1)
     engine_.reserveForPages(1, PageTotal());

@@ -4,11 +4,13 @@
 #include <QString>
 #include <QStringList>
 
+#include <memory>
 #include <optional>
 
 namespace tq {
+class PagePlan;
 class PreviewEngine;
-}
+} // namespace tq
 
 namespace tq::bill {
 
@@ -80,10 +82,13 @@ private:
   bool paperStep();
   void documentStep();
   void pageStep(int i);
+  std::unique_ptr<PagePlan> makePlan() const;
 
   ContinuousPrint &print_;
   PreviewEngine &engine_;
   Settings settings_;
+  // The canvas's printed elements, made ready for every page at the first.
+  std::unique_ptr<PagePlan> plan_;
   // The record of page i: from_ + i, or for 选定 picked_[i].
   int positionOf(int i) const { return settings_.range == Range::Selected ? picked_.at(i) : from_ + i; }
   int from_ = 0;

@@ -64,6 +64,8 @@ ContinuousProgressDialog::ContinuousProgressDialog(ContinuousPrintJob &job, QWid
   bar_ = new ContinuousProgressBar(this);
   bar_->setRange(0, 100);
   bar_->setValue(0);
+  // The text above says the percentage; the bar shows only how far.
+  bar_->setTextVisible(false);
   cancel_ = new QPushButton(QStringLiteral("取  消"), this);
   connect(cancel_, &QPushButton::clicked, this, &QDialog::reject);
 
@@ -109,7 +111,17 @@ void ContinuousProgressDialog::tick() {
          job_.text() == text_->text() && turn.elapsed() < kTurnMilliseconds);
   stepping_ = false;
   text_->setText(job_.text());
+  // Every percentage is told in the text; the bar, which takes far longer
+  // to paint, is painted again at most every kBarMilliseconds (a short run
+  // would otherwise spend a tenth of its time painting it), and never at
+  // once on its own as a progress bar repaints itself.
+  bar_->setUpdatesEnabled(false);
   bar_->setValue(job_.barPosition());
+  if (!barPainted_.isValid() || barPainted_.elapsed() >= kBarMilliseconds ||
+      t != ContinuousPrintJob::Tick::Running) {
+    bar_->setUpdatesEnabled(true);
+    barPainted_.start();
+  }
   if (t == ContinuousPrintJob::Tick::Running) {
     if (isVisible())
       timer_->start();

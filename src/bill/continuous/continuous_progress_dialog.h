@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDialog>
+#include <QElapsedTimer>
 
 class QLabel;
 class QProgressBar;
@@ -37,6 +38,7 @@ protected:
 
 private:
   static constexpr qint64 kTurnMilliseconds = 15;
+  static constexpr qint64 kBarMilliseconds = 40;
   ContinuousPrintJob &job_;
   QLabel *text_ = nullptr;
   QProgressBar *bar_ = nullptr;
@@ -44,6 +46,7 @@ private:
   QTimer *timer_ = nullptr;
   bool incomplete_ = true;
   bool stepping_ = false;
+  QElapsedTimer barPainted_; // since the bar was last let paint
 };
 
 } // namespace tq::bill

@@ -91,7 +91,15 @@ private:
     qint64 fileSize = -1;
     qint64 modified = 0; // ms since the epoch
     QByteArray stream;
-    bool operator==(const PrintInputs &) const = default;
+    // The picture's bytes are compared only when they are not the very
+    // bytes held before: a run asks for the same picture on every page.
+    bool operator==(const PrintInputs &o) const {
+      return size == o.size && scale == o.scale && scaleMethod == o.scaleMethod && scaleRate == o.scaleRate &&
+             rotate == o.rotate && setX == o.setX && setY == o.setY && clear == o.clear && path == o.path &&
+             fileSize == o.fileSize && modified == o.modified &&
+             ((stream.constData() == o.stream.constData() && stream.size() == o.stream.size()) ||
+              stream == o.stream);
+    }
   };
   PrintInputs printInputs_;
   QImage printPicture_;

@@ -1,64 +1,110 @@
 #include "print/composition/element_layout.h"
 
+#include "elements/element.h"
 #include "elements/element_row.h"
 #include "print/composition/cell_element_layout.h"
-#include "print/composition/element_members.h"
-#include "print/composition/layout_step.h"
 #include "print/composition/print_font_parts.h"
 #include "print/composition/shape_element_layout.h"
 #include "print/composition/text_element_layout.h"
 
 #include <QObject>
 
+#include <algorithm>
+
 namespace tq {
 
-bool ElementLayout::printed(const ElementRow &row) {
-  const QVariant v = row.value(QStringLiteral("p是否打印"));
-  if (v.isNull() || !v.isValid())
-    return false;
-  const QString t = v.toString().trimmed();
-  bool ok = false;
-  return t == QLatin1String("1") || (t.toDouble(&ok) == 1 && ok);
+void ElementLayout::layOutPage(const QList<ElementRow> &rows, PreviewEngine &engine,
+                               const LiveElement &liveElement) const {
+  PagePlan(rows, liveElement, *this).layOutPage(engine, pageNum);
 }
 
-void ElementLayout::layOut(const ElementRow &row, PreviewEngine &engine,
-                           const std::function<QObject *(const QString &name)> &liveElement) const {
-  const QString kind = row.kind();
-  const bool rectangle = kind == QStringLiteral("矩形");
-  if (rectangle || kind == QStringLiteral("直线")) {
+PagePlan::PagePlan(const QList<ElementRow> &rows, const ElementLayout::LiveElement &liveElement,
+                   const ElementLayout &how)
+    : how_(how) {
+  rows_.reserve(std::size_t(rows.size()));
+  for (const ElementRow &row : rows) {
+    RowSettings settings(row);
+    if (!settings.isPrinted || settings.kind == PrintedKind::None)
+      continue;
+    QObject *element = nullptr;
+    if (settings.kind != PrintedKind::Line && settings.kind != PrintedKind::Rectangle) {
+      element = liveElement(settings.name);
+      if (!element)
+        continue;
+    }
+    rows_.emplace_back(std::move(settings), element);
+  }
+}
+
+bool PagePlan::standing() const {
+  return std::all_of(rows_.cbegin(), rows_.cend(), [](const Row &row) {
+    return !row.element.isNull() || row.settings.kind == PrintedKind::Line ||
+           row.settings.kind == PrintedKind::Rectangle;
+  });
+}
+
+void PagePlan::layOutPage(PreviewEngine &engine, std::int32_t pageNum) const {
+  for (const Row &row : rows_)
+    layOut(row, engine, pageNum);
+}
+
+void PagePlan::layOut(const Row &row, PreviewEngine &engine, std::int32_t pageNum) const {
+  const PrintedKind kind = row.settings.kind;
+  if (kind == PrintedKind::Line || kind == PrintedKind::Rectangle) {
     // Lines and rectangles have no live element worth asking and no font.
     QObject none;
     const PrtFontParts noFont;
-    LayoutStep step(row, none, noFont, engine, false);
+    LayoutStep step(row.settings, row.members, none, noFont, engine, false);
     step.pageNum = pageNum;
-    ShapeElementLayout::line(step, rectangle);
+    ShapeElementLayout::line(step, kind == PrintedKind::Rectangle);
     return;
   }
-  QObject *element = liveElement(row.name());
+  QObject *element = row.element.data();
   if (!element)
     return;
-  const PrtFontParts font = PrtFontParts::parse(readMember(*element, "PrtFont").toString());
-  LayoutStep step(row, *element, font, engine, sysFont);
+  const QString fontText = row.members.element ? static_cast<const Element *>(element)->PrtFont()
+                                               : row.members.prtFont.read(*element).toString();
+  if (!row.fontRead || fontText != row.fontText) {
+    row.font = PrtFontParts::parse(fontText);
+    row.fontText = fontText;
+    row.fontRead = true;
+  }
+  LayoutStep step(row.settings, row.members, *element, row.font, engine, how_.sysFont);
   step.pageNum = pageNum;
-  step.gridDigitsByWidth = gridDigitsByWidth;
-  if (kind == QStringLiteral("标签"))
+  step.gridDigitsByWidth = how_.gridDigitsByWidth;
+  switch (kind) {
+  case PrintedKind::Label:
     TextElementLayout::label(step);
-  else if (kind == QStringLiteral("编辑框"))
+    break;
+  case PrintedKind::EditBox:
     TextElementLayout::editBox(step);
-  else if (kind == QStringLiteral("下拉框"))
+    break;
+  case PrintedKind::DropDown:
     TextElementLayout::dropDown(step);
-  else if (kind == QStringLiteral("日期"))
+    break;
+  case PrintedKind::Date:
     TextElementLayout::date(step);
-  else if (kind == QStringLiteral("金额明细"))
+    break;
+  case PrintedKind::Amount:
     CellElementLayout::amountDetail(step);
-  else if (kind == QStringLiteral("间隔框"))
+    break;
+  case PrintedKind::SpacingBox:
     CellElementLayout::spacingBox(step);
-  else if (kind == QStringLiteral("检查框"))
+    break;
+  case PrintedKind::CheckMark:
     TextElementLayout::checkMark(step);
-  else if (kind == QStringLiteral("二维码") || kind == QStringLiteral("图片"))
+    break;
+  case PrintedKind::Picture:
     ShapeElementLayout::picture(step);
-  else if (kind == QStringLiteral("表格"))
+    break;
+  case PrintedKind::Grid:
     ShapeElementLayout::grid(step);
+    break;
+  case PrintedKind::None:
+  case PrintedKind::Line:
+  case PrintedKind::Rectangle:
+    break;
+  }
 }
 
 } // namespace tq

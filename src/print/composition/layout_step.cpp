@@ -1,43 +1,140 @@
 #include "print/composition/layout_step.h"
 
-#include "print/composition/element_members.h"
-
 #include "elements/amount_date/money_cells.h"
 #include "elements/amount_date/money_element.h"
 #include "elements/amount_date/space_cells.h"
 #include "elements/amount_date/space_element.h"
+#include "elements/amount_date/value_element.h"
 #include "elements/element.h"
 #include "elements/element_row.h"
 #include "elements/row_values.h"
+#include "elements/text/combo_box.h"
+#include "elements/text/slabel.h"
 #include "elements/text/stextbox.h"
 #include "elements/text/value_formatter.h"
-#include "platform/ui/font_text.h"
 #include "platform/ui/units.h"
 
 #include <QApplication>
+#include <QMetaObject>
 #include <QObject>
 #include <QWidget>
 
-#include <cstring>
-
 namespace tq {
 
-std::optional<double> LayoutStep::number(const QString &column) const {
-  return rowvalue::number(row.value(column));
+namespace {
+
+PrintedKind kindOf(const QString &kind) {
+  static const std::pair<QString, PrintedKind> kinds[] = {
+      {QStringLiteral("直线"), PrintedKind::Line},        {QStringLiteral("矩形"), PrintedKind::Rectangle},
+      {QStringLiteral("标签"), PrintedKind::Label},       {QStringLiteral("编辑框"), PrintedKind::EditBox},
+      {QStringLiteral("下拉框"), PrintedKind::DropDown},  {QStringLiteral("日期"), PrintedKind::Date},
+      {QStringLiteral("金额明细"), PrintedKind::Amount},  {QStringLiteral("间隔框"), PrintedKind::SpacingBox},
+      {QStringLiteral("检查框"), PrintedKind::CheckMark}, {QStringLiteral("二维码"), PrintedKind::Picture},
+      {QStringLiteral("图片"), PrintedKind::Picture},     {QStringLiteral("表格"), PrintedKind::Grid},
+  };
+  for (const auto &[name, k] : kinds)
+    if (kind == name)
+      return k;
+  return PrintedKind::None;
 }
 
-int LayoutStep::integer(const QString &column, int otherwise) const {
-  const std::optional<double> n = number(column);
-  return n ? int(roundHalfEven(*n)) : otherwise;
-}
-
-bool LayoutStep::blank(const QString &column) const {
-  const QVariant v = row.value(column);
+bool blankValue(const QVariant &v) {
   return v.isNull() || !v.isValid() || v.toString().isEmpty();
 }
 
-QString LayoutStep::text(const char *member) const {
-  return readMember(element, member).toString();
+template <class C> QString textOfClass(const QObject &o) {
+  return static_cast<const C &>(o).Text();
+}
+
+// The classes whose Text a page reads straight, by the class that declares
+// the member (a class that declares it anew is read through its property).
+LiveMembers::TextOf directText(const QObject &element) {
+  const QMetaObject *meta = element.metaObject();
+  const int at = meta->indexOfProperty("Text");
+  if (at < 0)
+    return nullptr;
+  const QMetaObject *owner = meta->property(at).enclosingMetaObject();
+  if (owner == &STextBox::staticMetaObject)
+    return &textOfClass<STextBox>;
+  if (owner == &SLabel::staticMetaObject)
+    return &textOfClass<SLabel>;
+  if (owner == &SComboBox::staticMetaObject)
+    return &textOfClass<SComboBox>;
+  if (owner == &ValueElement::staticMetaObject)
+    return &textOfClass<ValueElement>;
+  return nullptr;
+}
+
+// Whether the element's print box and font are Element's own members.
+bool elementOwnsPrintBox(const QObject &element) {
+  if (!qobject_cast<const Element *>(&element))
+    return false;
+  const QMetaObject *meta = element.metaObject();
+  for (const char *name : {"PrtLeft", "PrtTop", "PrtWidth", "PrtHeight", "PrtFont"}) {
+    const int at = meta->indexOfProperty(name);
+    if (at < 0 || meta->property(at).enclosingMetaObject() != &Element::staticMetaObject)
+      return false;
+  }
+  return true;
+}
+
+} // namespace
+
+bool RowSettings::printed(const ElementRow &row) {
+  const QVariant &v = row.cell(QStringLiteral("p是否打印"));
+  if (v.isNull() || !v.isValid())
+    return false;
+  const QString t = v.toString().trimmed();
+  bool ok = false;
+  return t == QLatin1String("1") || (t.toDouble(&ok) == 1 && ok);
+}
+
+RowSettings::RowSettings(const ElementRow &row)
+    : kind(kindOf(row.kind())), isPrinted(printed(row)), name(row.name()) {
+  const auto number = [&row](const QString &column) { return rowvalue::number(row.cell(column)); };
+  const std::optional<double> colour = number(QStringLiteral("P字体颜色"));
+  foreColor = colour ? std::int32_t(roundHalfEven(*colour)) : 0;
+  for (int k = 1; k <= 20; ++k) {
+    const QVariant &v = row.cell(QStringLiteral("MT%1").arg(k));
+    mt[std::size_t(k)] = rowvalue::number(v);
+    mtBlank[std::size_t(k)] = blankValue(v);
+  }
+  screenWidth = number(QStringLiteral("M宽度"));
+  screenHeight = number(QStringLiteral("M高度"));
+  printLeft = number(QStringLiteral("p左边距"));
+  printTop = number(QStringLiteral("p顶边距"));
+  printWidth = number(QStringLiteral("p宽度"));
+  printHeight = number(QStringLiteral("p高度"));
+}
+
+MemberSlot::MemberSlot(const QObject &element, const char *name) : name_(name) {
+  const QMetaObject *meta = element.metaObject();
+  if (const int at = meta->indexOfProperty(name); at >= 0)
+    property_ = meta->property(at);
+}
+
+QVariant MemberSlot::read(const QObject &element) const {
+  if (!name_)
+    return {};
+  if (property_.isValid())
+    return property_.read(&element);
+  // A member the class lacks (a picture's Symbol): only a dynamic property
+  // could hold it, and most elements have none to look through.
+  return element.dynamicPropertyNames().isEmpty() ? QVariant() : element.property(name_);
+}
+
+LiveMembers::LiveMembers(const QObject &e)
+    : textOf(directText(e)), textSlot(e, "Text"), prtFont(e, "PrtFont"), prtChrSpace(e, "PrtChrSpace"),
+      showLabel(e, "ShowLabel"), image(e, "Image"), symbol(e, "Symbol"), rows(e, "Rows"), cols(e, "Cols"),
+      element(elementOwnsPrintBox(e)) {}
+
+int LayoutStep::integer(int k, int otherwise) const {
+  const std::optional<double> n = mt(k);
+  return n ? int(roundHalfEven(*n)) : otherwise;
+}
+
+QString LayoutStep::text() const {
+  return members.textOf ? members.textOf(element) : members.textSlot.read(element).toString();
 }
 
 namespace {
@@ -50,7 +147,7 @@ bool holdsFocus(const QWidget &w) {
 } // namespace
 
 QString LayoutStep::shownText() const {
-  const QString shown = text("Text");
+  const QString shown = text();
   if (const auto *box = qobject_cast<const STextBox *>(&element); box && box->isEditing()) {
     FormatInput in;
     in.Value = box->Value();
@@ -75,30 +172,23 @@ QString LayoutStep::shownText() const {
   return shown;
 }
 
-double LayoutStep::real(const char *member) const {
-  // The print box is every element's own, read at each element of each page:
-  // straight from the element rather than through its class's properties.
-  if (const auto *e = qobject_cast<const Element *>(&element)) {
-    if (std::strcmp(member, "PrtLeft") == 0)
-      return e->PrtLeft();
-    if (std::strcmp(member, "PrtTop") == 0)
-      return e->PrtTop();
-    if (std::strcmp(member, "PrtWidth") == 0)
-      return e->PrtWidth();
-    if (std::strcmp(member, "PrtHeight") == 0)
-      return e->PrtHeight();
-  }
-  return readMember(element, member).toDouble();
+// The print box is every element's own, read at each element of each page:
+// straight from the element rather than through its class's properties.
+double LayoutStep::prtLeft() const {
+  return members.element ? static_cast<const Element &>(element).PrtLeft()
+                         : element.property("PrtLeft").toDouble();
 }
-
-QVariant LayoutStep::member(const char *name) const {
-  return readMember(element, name);
+double LayoutStep::prtTop() const {
+  return members.element ? static_cast<const Element &>(element).PrtTop()
+                         : element.property("PrtTop").toDouble();
 }
-
-QString LayoutStep::name() const {
-  if (!name_)
-    name_ = row.name();
-  return *name_;
+double LayoutStep::prtWidth() const {
+  return members.element ? static_cast<const Element &>(element).PrtWidth()
+                         : element.property("PrtWidth").toDouble();
+}
+double LayoutStep::prtHeight() const {
+  return members.element ? static_cast<const Element &>(element).PrtHeight()
+                         : element.property("PrtHeight").toDouble();
 }
 
 TextRecord LayoutStep::textRecord(const QString &t, double x, double y, double width, double height) const {
@@ -116,10 +206,8 @@ TextRecord LayoutStep::textRecord(const QString &t, double x, double y, double w
   r.FontStrikethru = font.FontStrikethru;
   r.FontHeight = font.FontHeight;
   r.FontWidth = font.FontWidth;
-  if (!foreColor_)
-    foreColor_ = integer(QStringLiteral("P字体颜色"));
-  r.ForeColor = *foreColor_;
-  r.CtlName = name();
+  r.ForeColor = settings.foreColor;
+  r.CtlName = settings.name;
   r.PageNum = pageNum;
   return r;
 }

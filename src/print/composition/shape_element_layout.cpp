@@ -7,6 +7,8 @@
 #include <QMetaObject>
 #include <QObject>
 
+#include <utility>
+
 namespace tq {
 
 namespace {
@@ -44,35 +46,33 @@ double gridReal(QObject &o, const char *member, int col) {
 void ShapeElementLayout::line(const LayoutStep &step, bool rectangle) {
   // For a line the four columns hold its end points; for a rectangle its
   // left, top, width and height.
-  step.engine.DrawLine(float(step.number(QStringLiteral("p左边距")).value_or(0)),
-                       float(step.number(QStringLiteral("p顶边距")).value_or(0)),
-                       float(step.number(QStringLiteral("p宽度")).value_or(0)),
-                       float(step.number(QStringLiteral("p高度")).value_or(0)),
-                       step.integer(QStringLiteral("MT3")), step.integer(QStringLiteral("MT1"), 1) - 1,
-                       step.integer(QStringLiteral("MT2")), rectangle, 0, 0, step.name(), step.pageNum);
+  const RowSettings &row = step.settings;
+  step.engine.DrawLine(float(row.printLeft.value_or(0)), float(row.printTop.value_or(0)),
+                       float(row.printWidth.value_or(0)), float(row.printHeight.value_or(0)), step.integer(3),
+                       step.integer(1, 1) - 1, step.integer(2), rectangle, 0, 0, step.name(), step.pageNum);
 }
 
 void ShapeElementLayout::picture(const LayoutStep &step) {
-  const QImage image = step.member("Image").value<QImage>();
+  const QImage image = step.member(step.members.image).value<QImage>();
   // A code element also hands over its symbol, module by module.
-  const QImage modules = step.member("Symbol").value<QImage>();
-  step.engine.DrawPicture(image, float(step.real("PrtLeft")), float(step.real("PrtTop")),
-                          float(step.real("PrtWidth")), float(step.real("PrtHeight")), 0, 0, step.name(),
-                          step.pageNum, modules);
+  const QImage modules = step.member(step.members.symbol).value<QImage>();
+  step.engine.DrawPicture(image, float(step.prtLeft()), float(step.prtTop()), float(step.prtWidth()),
+                          float(step.prtHeight()), 0, 0, step.name(), step.pageNum, modules);
 }
 
 void ShapeElementLayout::grid(const LayoutStep &step) {
-  const double screenWidth = step.number(QStringLiteral("M宽度")).value_or(0);
-  const double screenHeight = step.number(QStringLiteral("M高度")).value_or(0);
+  const RowSettings &row = step.settings;
+  const double screenWidth = row.screenWidth.value_or(0);
+  const double screenHeight = row.screenHeight.value_or(0);
   // Without a screen size there is no scale to carry the cells to paper.
   if (screenWidth <= 0 || screenHeight <= 0)
     return;
-  const double left = step.number(QStringLiteral("p左边距")).value_or(0);
-  const double top = step.number(QStringLiteral("p顶边距")).value_or(0);
-  const double sx = step.number(QStringLiteral("p宽度")).value_or(0) / screenWidth;
-  const double sy = step.number(QStringLiteral("p高度")).value_or(0) / screenHeight;
-  const int rows = step.member("Rows").toInt();
-  const int cols = step.member("Cols").toInt();
+  const double left = row.printLeft.value_or(0);
+  const double top = row.printTop.value_or(0);
+  const double sx = row.printWidth.value_or(0) / screenWidth;
+  const double sy = row.printHeight.value_or(0) / screenHeight;
+  const int rows = step.member(step.members.rows).toInt();
+  const int cols = step.member(step.members.cols).toInt();
   QObject &g = step.element;
   for (int r = 1; r <= rows; ++r)
     for (int j = 1; j <= cols; ++j) {
@@ -86,7 +86,7 @@ void ShapeElementLayout::grid(const LayoutStep &step) {
         rec.AlignVertical = gridInt(g, "AlignV", j);
         rec.AlignHorizontal = gridInt(g, "AlignH", j);
         rec.TextStyle = gridInt(g, "TextStyle", j);
-        step.engine.DrawText(rec);
+        step.engine.DrawText(std::move(rec));
       } else if (kind == QStringLiteral("金额明细")) {
         // Digit cells keep their shape on a bill: their width follows the
         // vertical scale, while where they start follows the horizontal one.
@@ -96,7 +96,7 @@ void ShapeElementLayout::grid(const LayoutStep &step) {
           rec.AlignVertical = 2;
           rec.AlignHorizontal = 2;
           rec.TextStyle = 1;
-          step.engine.DrawText(rec);
+          step.engine.DrawText(std::move(rec));
         }
       }
     }

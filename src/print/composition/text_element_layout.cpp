@@ -6,24 +6,24 @@
 
 #include <QStringList>
 
+#include <utility>
+
 namespace tq {
 
 namespace {
 
 TextRecord boxRecord(const LayoutStep &step) {
-  return step.textRecord(step.text("Text"), step.real("PrtLeft"), step.real("PrtTop"), step.real("PrtWidth"),
-                         step.real("PrtHeight"));
+  return step.textRecord(step.text(), step.prtLeft(), step.prtTop(), step.prtWidth(), step.prtHeight());
 }
 
 // Settings-driven text: alignment and style from the row, spacing from the
 // print font.
-TextRecord settingsRecord(const LayoutStep &step, const QString &vertical, const QString &horizontal,
-                          int angle) {
+TextRecord settingsRecord(const LayoutStep &step, int vertical, int horizontal, int angle) {
   TextRecord r = boxRecord(step);
   r.TextAngle = float(angle);
   r.AlignVertical = step.integer(vertical);
   r.AlignHorizontal = step.integer(horizontal);
-  r.TextStyle = step.integer(QStringLiteral("MT7"));
+  r.TextStyle = step.integer(7);
   r.RowSpace = step.font.RowSpace;
   r.ColSpace = step.font.ColSpace;
   return r;
@@ -31,7 +31,7 @@ TextRecord settingsRecord(const LayoutStep &step, const QString &vertical, const
 
 // Centred, shrunk to one line, no spacing.
 TextRecord centredRecord(const LayoutStep &step, const QString &text, double x, double width) {
-  TextRecord r = step.textRecord(text, x, step.real("PrtTop"), width, step.real("PrtHeight"));
+  TextRecord r = step.textRecord(text, x, step.prtTop(), width, step.prtHeight());
   r.AlignVertical = 2;
   r.AlignHorizontal = 2;
   r.TextStyle = 1;
@@ -42,51 +42,47 @@ TextRecord centredRecord(const LayoutStep &step, const QString &text, double x, 
 
 void TextElementLayout::label(const LayoutStep &step) {
   // A label's MT12 is its text direction in degrees.
-  step.engine.DrawText(settingsRecord(step, QStringLiteral("MT4"), QStringLiteral("MT5"),
-                                      step.integer(QStringLiteral("MT12"))));
+  step.engine.DrawText(settingsRecord(step, 4, 5, step.integer(12)));
 }
 
 void TextElementLayout::editBox(const LayoutStep &step) {
-  TextRecord r = settingsRecord(step, QStringLiteral("MT4"), QStringLiteral("MT5"), 0);
+  TextRecord r = settingsRecord(step, 4, 5, 0);
   r.Text = step.shownText();
-  step.engine.DrawText(r);
+  step.engine.DrawText(std::move(r));
 }
 
 void TextElementLayout::dropDown(const LayoutStep &step) {
   TextRecord r = boxRecord(step);
   // A drop-down's MT12 is its prompt text, never an angle: it prints level.
   r.TextAngle = 0;
-  r.AlignVertical = step.integer(QStringLiteral("MT5"));
-  r.AlignHorizontal = step.integer(QStringLiteral("MT6"));
-  r.TextStyle = step.integer(QStringLiteral("MT7"));
-  const bool ownSpacing = !step.blank(QStringLiteral("MT15")) && !step.blank(QStringLiteral("MT16")) &&
-                          !step.blank(QStringLiteral("MT12"));
+  r.AlignVertical = step.integer(5);
+  r.AlignHorizontal = step.integer(6);
+  r.TextStyle = step.integer(7);
+  const bool ownSpacing = !step.blank(15) && !step.blank(16) && !step.blank(12);
   if (ownSpacing) {
-    r.RowSpace = float(step.number(QStringLiteral("MT15")).value_or(0));
-    r.ColSpace = float(step.number(QStringLiteral("MT16")).value_or(0));
+    r.RowSpace = float(step.mt(15).value_or(0));
+    r.ColSpace = float(step.mt(16).value_or(0));
   } else {
     r.RowSpace = step.font.RowSpace;
     r.ColSpace = step.font.ColSpace;
   }
-  step.engine.DrawText(r);
+  step.engine.DrawText(std::move(r));
 }
 
 void TextElementLayout::date(const LayoutStep &step) {
-  const double left = step.real("PrtLeft");
-  if (step.integer(QStringLiteral("MT1")) == 20 || step.member("ShowLabel").toBool()) {
-    step.engine.DrawText(centredRecord(step, step.text("Text"), left, step.real("PrtWidth")));
+  const double left = step.prtLeft();
+  if (step.integer(1) == 20 || step.member(step.members.showLabel).toBool()) {
+    step.engine.DrawText(centredRecord(step, step.text(), left, step.prtWidth()));
     return;
   }
   // An empty text holds no parts at all (not one empty part).
   const auto split = [](const QString &t) { return t.isEmpty() ? QStringList() : t.split(QLatin1Char(',')); };
-  const QStringList widths = split(step.text("PrtChrSpace"));
-  const QStringList parts = split(step.text("Text"));
+  const QStringList widths = split(step.member(step.members.prtChrSpace).toString());
+  const QStringList parts = split(step.text());
   // The part captions' screen width, scaled to the print box; a date without
   // a screen width leaves no room for captions rather than dividing by 0.
-  const double screenWidth = step.number(QStringLiteral("M宽度")).value_or(0);
-  const double gap =
-      screenWidth > 0 ? step.number(QStringLiteral("MT7")).value_or(0) * step.real("PrtWidth") / screenWidth
-                      : 0;
+  const double screenWidth = step.settings.screenWidth.value_or(0);
+  const double gap = screenWidth > 0 ? step.mt(7).value_or(0) * step.prtWidth() / screenWidth : 0;
   double x = 0;
   for (qsizetype i = 0; i < widths.size(); ++i) {
     const double w = parseStoredNumber(widths.at(i));
@@ -97,7 +93,7 @@ void TextElementLayout::date(const LayoutStep &step) {
 }
 
 void TextElementLayout::checkMark(const LayoutStep &step) {
-  step.engine.DrawText(centredRecord(step, step.text("Text"), step.real("PrtLeft"), step.real("PrtWidth")));
+  step.engine.DrawText(centredRecord(step, step.text(), step.prtLeft(), step.prtWidth()));
 }
 
 } // namespace tq

@@ -3,14 +3,9 @@
 #include <QColorSpace>
 #include <QDir>
 #include <QFile>
-#include <QtEndian>
 
 #include <fcntl.h>
-#include <libdeflate.h>
 #include <unistd.h>
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
 
 #include <algorithm>
 #include <cerrno>
@@ -53,31 +48,11 @@ struct CircleFixed {
 static_assert(sizeof(TextFixed) == 80 && sizeof(PictureFixed) == 48 && sizeof(LineFixed) == 56 &&
               sizeof(CircleFixed) == 48);
 
-// A check of a blob's bytes, cheap beside reading them: enough to tell a
-// file cut short or overwritten from the one written. Four words at a time,
-// in four lanes of their own, so that no step waits for the one before.
-quint64 checkOf(const char *data, std::size_t size) {
-  quint64 h[4] = {0x9e3779b97f4a7c15ull ^ size, 0xc2b2ae3d27d4eb4full, 0x165667b19e3779f9ull,
-                  0x27d4eb2f165667c5ull};
-  std::size_t i = 0;
-  for (; i + 32 <= size; i += 32) {
-    for (int k = 0; k < 4; ++k) {
-      quint64 w;
-      std::memcpy(&w, data + i + 8 * std::size_t(k), 8);
-      h[k] = (h[k] ^ w) * 0x100000001b3ull + (h[k] >> 29);
-    }
-  }
-  for (; i + 8 <= size; i += 8) {
-    quint64 w;
-    std::memcpy(&w, data + i, 8);
-    h[0] = (h[0] ^ w) * 0x100000001b3ull + (h[0] >> 29);
-  }
-  for (; i < size; ++i)
-    h[0] = (h[0] ^ quint8(data[i])) * 0x100000001b3ull;
-  quint64 all = h[0];
-  for (int k = 1; k < 4; ++k)
-    all = (all ^ h[k]) * 0x100000001b3ull + (all >> 29);
-  return all;
+// The seal of a blob: only this program, in this run, writes and reads the
+// file, so Qt's hash of the bytes (a few times as quick as checkOf where the
+// processor helps) tells a blob cut short or overwritten as well.
+quint64 sealOf(const char *data, std::size_t size) {
+  return quint64(qHashBits(data, size, size_t(0x5bd1e995u))) ^ (quint64(size) * 0x9e3779b97f4a7c15ull);
 }
 
 // Writes one sealed blob at the batch's end, into room made at once for
@@ -110,7 +85,7 @@ public:
   }
   // A blob counted wrong gets a check that fails: it reads back as unreadable.
   void seal() {
-    quint64 h = checkOf(out_.constData() + from_, std::size_t(at_ - (out_.constData() + from_)));
+    quint64 h = sealOf(out_.constData() + from_, std::size_t(at_ - (out_.constData() + from_)));
     if (short_ || at_ != end_)
       h = ~h;
     std::memcpy(end_, &h, sizeof h);
@@ -186,7 +161,7 @@ public:
       return false;
     quint64 h = 0;
     std::memcpy(&h, data + size - sizeof h, sizeof h);
-    return h == checkOf(data, std::size_t(size) - sizeof h);
+    return h == sealOf(data, std::size_t(size) - sizeof h);
   }
 
 private:
@@ -196,197 +171,8 @@ private:
 
 } // namespace
 
-QByteArray pictureContentKey(const QImage &image) {
-  if (image.isNull() || image.colorSpace().isValid() || !image.textKeys().isEmpty())
-    return {};
-  const qsizetype line = (qsizetype(image.width()) * image.depth() + 7) / 8;
-  // Two sums of different kinds over the lines' pixels (not their padding),
-  // and one of the colour table.
-  quint64 sums[3] = {};
-  const auto add = [&](const char *data, qsizetype n) {
-    sums[0] = (sums[0] ^ checkOf(data, std::size_t(n))) * 0x100000001b3ull + (sums[0] >> 29);
-    sums[1] = quint64(qHashBits(data, std::size_t(n), size_t(sums[1] ^ 0x2545f491)));
-  };
-  if (image.bytesPerLine() == line)
-    add(reinterpret_cast<const char *>(image.constBits()), line * image.height());
-  else
-    for (int y = 0; y < image.height(); ++y)
-      add(reinterpret_cast<const char *>(image.constScanLine(y)), line);
-  const QList<QRgb> colours = image.colorTable();
-  sums[2] = checkOf(reinterpret_cast<const char *>(colours.constData()),
-                    std::size_t(colours.size()) * sizeof(QRgb));
-  const std::int32_t shape[] = {
-      std::int32_t(image.format()), image.width(),      image.height(),    image.dotsPerMeterX(),
-      image.dotsPerMeterY(),        image.offset().x(), image.offset().y()};
-  const double ratio = image.devicePixelRatio();
-  QByteArray key;
-  key.append(reinterpret_cast<const char *>(shape), sizeof shape);
-  key.append(reinterpret_cast<const char *>(&ratio), sizeof ratio);
-  key.append(reinterpret_cast<const char *>(sums), sizeof sums);
-  return key;
-}
-
-namespace {
-
-// Marks pixels of two colours packed a bit each; qCompress's form starts
-// with the length, which is never this large for a picture.
-constexpr quint32 kTwoColours = 0xFF324331u;
-
-// A picture's pixels of 32 bits in at most two colours (a code, a drawn
-// rule): a bit each, far quicker than compressing them and as small.
-QByteArray packTwoColours(const char *data, qsizetype size) {
-  if (size <= 0 || size % 4 != 0 || size / 4 > qsizetype(std::numeric_limits<quint32>::max()))
-    return {};
-  const qsizetype n = size / 4;
-  const auto pixel = [data](qsizetype i) {
-    quint32 p;
-    std::memcpy(&p, data + 4 * i, 4);
-    return p;
-  };
-  quint32 colour[2] = {pixel(0), pixel(0)};
-  for (qsizetype i = 1; i < n; ++i)
-    if (const quint32 p = pixel(i); p != colour[0]) {
-      colour[1] = p;
-      break;
-    }
-  QByteArray packed(qsizetype(16) + (n + 7) / 8, '\0');
-  uchar *bits = reinterpret_cast<uchar *>(packed.data() + 16);
-  // Eight pixels to a byte, without a branch: a third colour is only told
-  // at the end.
-  bool third = false;
-  qsizetype i = 0;
-#if defined(__SSE2__)
-  // Four pixels to a compare: each lane that is neither colour leaves a
-  // hole in `both` for good.
-  const __m128i first = _mm_set1_epi32(int(colour[0])), second = _mm_set1_epi32(int(colour[1]));
-  __m128i both = _mm_set1_epi32(-1);
-  for (; i + 8 <= n; i += 8) {
-    const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i *>(data + 4 * i));
-    const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i *>(data + 4 * i + 16));
-    const __m128i a0 = _mm_cmpeq_epi32(a, first), b0 = _mm_cmpeq_epi32(b, first);
-    both = _mm_and_si128(both, _mm_or_si128(a0, _mm_cmpeq_epi32(a, second)));
-    both = _mm_and_si128(both, _mm_or_si128(b0, _mm_cmpeq_epi32(b, second)));
-    const int same = _mm_movemask_ps(_mm_castsi128_ps(a0)) | (_mm_movemask_ps(_mm_castsi128_ps(b0)) << 4);
-    bits[i / 8] = uchar(~same);
-  }
-  third = _mm_movemask_ps(_mm_castsi128_ps(both)) != 0xF;
-#endif
-  for (; i + 8 <= n; i += 8) {
-    uchar byte = 0;
-    for (int k = 0; k < 8; ++k) {
-      const quint32 p = pixel(i + k);
-      byte |= uchar((p != colour[0]) << k);
-      third |= (p != colour[0]) & (p != colour[1]);
-    }
-    bits[i / 8] = byte;
-  }
-  for (; i < n; ++i) {
-    const quint32 p = pixel(i);
-    bits[i / 8] |= uchar((p != colour[0]) << (i % 8));
-    third |= (p != colour[0]) & (p != colour[1]);
-  }
-  if (third)
-    return {};
-  char *out = packed.data();
-  std::memcpy(out, &kTwoColours, 4);
-  const quint32 count = quint32(n);
-  std::memcpy(out + 4, &count, 4);
-  std::memcpy(out + 8, colour, 8);
-  return packed;
-}
-
-// Kept compressed: a code or a drawn picture is mostly runs of one colour.
-// Packed as qCompress packs (the length first, big-endian, then a zlib
-// stream) by libdeflate, several times as quick at its quickest level.
-// Empty when it cannot be packed.
-QByteArray compressPixels(const char *data, qsizetype size) {
-  struct Free {
-    void operator()(libdeflate_compressor *c) const { libdeflate_free_compressor(c); }
-  };
-  thread_local std::unique_ptr<libdeflate_compressor, Free> compressor(libdeflate_alloc_compressor(1));
-  if (!compressor || size < 0 || quint64(size) > std::numeric_limits<quint32>::max())
-    return {};
-  const std::size_t bound = libdeflate_zlib_compress_bound(compressor.get(), std::size_t(size));
-  QByteArray packed(qsizetype(4 + bound), Qt::Uninitialized);
-  qToBigEndian(quint32(size), packed.data());
-  const std::size_t written =
-      libdeflate_zlib_compress(compressor.get(), data, std::size_t(size), packed.data() + 4, bound);
-  if (written == 0)
-    return {};
-  packed.truncate(qsizetype(4 + written));
-  return packed;
-}
-
-QByteArray packPixels(const char *data, qsizetype size, int depth) {
-  if (depth == 32)
-    if (QByteArray two = packTwoColours(data, size); !two.isEmpty())
-      return two;
-  return compressPixels(data, size);
-}
-
-// The pixels packPixels packed; empty when they cannot be read back.
-QByteArray unpackPixels(const char *data, qsizetype size) {
-  quint32 mark = 0;
-  if (size >= 16)
-    std::memcpy(&mark, data, 4);
-  if (mark != kTwoColours)
-    return qUncompress(reinterpret_cast<const uchar *>(data), size);
-  quint32 count = 0, colour[2] = {};
-  std::memcpy(&count, data + 4, 4);
-  std::memcpy(colour, data + 8, 8);
-  if (size != 16 + (qsizetype(count) + 7) / 8)
-    return {};
-  QByteArray pixels(qsizetype(count) * 4, Qt::Uninitialized);
-  const uchar *bits = reinterpret_cast<const uchar *>(data + 16);
-  for (qsizetype i = 0; i < qsizetype(count); ++i)
-    std::memcpy(pixels.data() + 4 * i, &colour[(bits[i / 8] >> (i % 8)) & 1], 4);
-  return pixels;
-}
-
-} // namespace
-
-// The content key of a picture packed in two colours: its shape and two
-// sums of its packed bytes, apart from every key pictureContentKey makes.
-static QByteArray twoColourKey(const QImage &image, const QByteArray &packed) {
-  const std::int32_t shape[] = {
-      std::int32_t(image.format()), image.width(),      image.height(),    image.dotsPerMeterX(),
-      image.dotsPerMeterY(),        image.offset().x(), image.offset().y()};
-  const double ratio = image.devicePixelRatio();
-  const quint64 sums[2] = {checkOf(packed.constData(), std::size_t(packed.size())),
-                           quint64(qHashBits(packed.constData(), std::size_t(packed.size()), 0x2545f491))};
-  QByteArray key("2", 1);
-  key.append(reinterpret_cast<const char *>(shape), sizeof shape);
-  key.append(reinterpret_cast<const char *>(&ratio), sizeof ratio);
-  key.append(reinterpret_cast<const char *>(sums), sizeof sums);
-  return key;
-}
-
-QByteArray packedPixelsOf(const QImage &image) {
-  const qsizetype line = (qsizetype(image.width()) * image.depth() + 7) / 8;
-  QByteArray pixels;
-  pixels.reserve(line * image.height());
-  for (int y = 0; y < image.height(); ++y)
-    pixels.append(reinterpret_cast<const char *>(image.constScanLine(y)), line);
-  return packPixels(pixels.constData(), pixels.size(), image.depth());
-}
-
-bool sameContent(const QImage &a, const QImage &b) {
-  const auto plain = [](const QImage &i) {
-    return !i.isNull() && !i.colorSpace().isValid() && i.textKeys().isEmpty();
-  };
-  if (!plain(a) || !plain(b) || a.format() != b.format() || a.size() != b.size() ||
-      a.dotsPerMeterX() != b.dotsPerMeterX() || a.dotsPerMeterY() != b.dotsPerMeterY() ||
-      a.offset() != b.offset() || a.devicePixelRatio() != b.devicePixelRatio() ||
-      a.colorTable() != b.colorTable())
-    return false;
-  const std::size_t line = (std::size_t(a.width()) * std::size_t(a.depth()) + 7) / 8;
-  for (int y = 0; y < a.height(); ++y)
-    if (std::memcmp(a.constScanLine(y), b.constScanLine(y), line) != 0)
-      return false;
-  return true;
-}
-
-PageFile::PageFile(const QString &in) : folder(in.isEmpty() ? QDir::tempPath() : in) {}
+PageFile::PageFile(const QString &in, qint64 heldBytesAllowed)
+    : folder(in.isEmpty() ? QDir::tempPath() : in), heldBytesAllowed(heldBytesAllowed) {}
 
 PageFile::~PageFile() {
   if (fd >= 0)
@@ -507,7 +293,7 @@ std::int32_t PageFile::imageId(const QImage &image, QByteArray &batch, std::vect
   // A code's two colours pack at once, and its key is then worked out from
   // the few packed bytes instead of every pixel.
   QByteArray packedPixels =
-      heldInMemory || image.depth() != 32 ? QByteArray() : packTwoColours(pixels, pixelBytes);
+      heldInMemory || image.depth() != 32 ? QByteArray() : packTwoColours(pixels, pixelBytes, image.width());
   // A picture drawn anew with the same pixels (a record's picture that is
   // the same on every record) is the one written before.
   const QByteArray content = heldInMemory             ? QByteArray()
@@ -521,15 +307,26 @@ std::int32_t PageFile::imageId(const QImage &image, QByteArray &batch, std::vect
       return *same;
     }
   }
-  // One the compressor cannot take stays in memory.
-  if (!heldInMemory && packedPixels.isEmpty())
-    packedPixels = compressPixels(pixels, pixelBytes);
+  // A picture that would have to be compressed (a logo, a photograph) stays
+  // in memory while such pictures take little of it: one drawn on every
+  // page is held there by the pages anyway, and compressing it would cost
+  // more than writing all of them. One the compressor cannot take stays
+  // too.
+  bool kept = false;
+  if (!heldInMemory && packedPixels.isEmpty()) {
+    kept = heldBytes + image.sizeInBytes() <= heldBytesAllowed;
+    if (!kept)
+      packedPixels = compressPixels(pixels, pixelBytes);
+  }
   const std::int32_t id = std::int32_t(images.size());
   images.push_back({});
   imageOfKey.insert(image.cacheKey(), id);
   fresh.push_back(id);
   if (packedPixels.isEmpty()) {
     held.insert(id, image);
+    heldBytes += image.sizeInBytes();
+    if (kept)
+      imageOfContent.insert(content, id);
     at.push_back({-1, 0});
     return id;
   }
@@ -623,7 +420,10 @@ void PageFile::forgetImages(const std::vector<std::int32_t> &fresh) {
   for (auto it = imageOfContent.begin(); it != imageOfContent.end();)
     it = *it >= firstFresh ? imageOfContent.erase(it) : std::next(it);
   for (const std::int32_t id : fresh) {
-    held.remove(id);
+    if (const auto kept = held.constFind(id); kept != held.cend()) {
+      heldBytes -= kept->sizeInBytes();
+      held.erase(kept);
+    }
     if (const auto kept = shared.constFind(id); kept != shared.cend()) {
       sharedBytes -= kept->sizeInBytes();
       shared.erase(kept);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "print/preview/draw_records.h"
+#include "print/preview/page_pictures.h"
 
 #include <QByteArray>
 #include <QHash>
@@ -44,18 +45,6 @@ template <class R> Span<R> spanOf(const QList<R> &list) {
 // Each picture's ids in the file (Image, Modules) by its place on the page.
 using PictureIds = std::function<std::array<std::int32_t, 2>(qsizetype)>;
 
-// What tells a picture's pixels and shape apart from every other's: equal
-// for two pictures drawn alike, whichever objects hold them; empty for a
-// picture that carries more than its pixels (a colour space, texts).
-QByteArray pictureContentKey(const QImage &image);
-// Whether two pictures would give the same content key, told by comparing
-// them: quick for pictures that differ early (a record's own code beside
-// the last one), where the key reads every pixel of both.
-bool sameContent(const QImage &a, const QImage &b);
-// A picture's pixels as the page file keeps them: its lines without their
-// padding, a bit each in two colours, otherwise compressed.
-QByteArray packedPixelsOf(const QImage &image);
-
 // Appends one page's records to the batch as one sealed blob; the pictures
 // are named by their ids in the file.
 void encodeSegment(QByteArray &batch, Span<TextRecord> texts, Span<PictureRecord> pictures,
@@ -67,7 +56,8 @@ void encodeSegment(QByteArray &batch, Span<TextRecord> texts, Span<PictureRecord
 // the document. Only this program reads it back, so it never has a name in
 // its folder: nothing stays behind when the program is killed.
 struct PageFile {
-  explicit PageFile(const QString &folder);
+  // heldBytesAllowed: how much memory pictures kept uncompressed may take.
+  PageFile(const QString &folder, qint64 heldBytesAllowed);
   ~PageFile();
   PageFile(const PageFile &) = delete;
   PageFile &operator=(const PageFile &) = delete;
@@ -96,7 +86,11 @@ struct PageFile {
   QHash<qint64, std::int32_t> imageOfKey;         // QImage::cacheKey -> id
   QHash<QByteArray, std::int32_t> imageOfContent; // a picture's shape and sums of its pixels -> id
   std::vector<ImageEntry> images;
-  QHash<std::int32_t, QImage> held; // pictures whose metadata the file does not keep
+  // Pictures the file does not keep: their metadata it cannot hold, or kept
+  // uncompressed in memory up to heldBytesAllowed.
+  QHash<std::int32_t, QImage> held;
+  qint64 heldBytes = 0;
+  qint64 heldBytesAllowed = 0;
   // Pictures that more than one page names (a logo, a background) stay in
   // memory, up to a bound, so that every page read back gets the very
   // picture the pages in memory hold: printed, it is one image of the file.

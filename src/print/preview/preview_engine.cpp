@@ -32,11 +32,6 @@ namespace {
 constexpr qsizetype kSpillAbove = 8192; // about 1 MB of a run's records
 constexpr qsizetype kSpillDownTo = 4096;
 
-// A picture record weighs as much in memory as its pictures' bytes.
-qsizetype weightOf(const PictureRecord &r) {
-  return 1 + qsizetype((r.Image.sizeInBytes() + r.Modules.sizeInBytes()) / 512);
-}
-
 } // namespace
 
 PreviewEngine::PreviewEngine() : spillAbove_(kSpillAbove), spillDownTo_(kSpillDownTo) {}
@@ -54,6 +49,7 @@ void PreviewEngine::ClearDim() {
   // storage, and a long run's records would stay with the program.
   texts_ = {};
   pictures_ = {};
+  pictureWeights_ = {};
   lines_ = {};
   circles_ = {};
   cells_ = {};
@@ -252,7 +248,7 @@ void PreviewEngine::spillOldPages() {
       counts[std::size_t(k)] += n;
       if (k == 1) {
         for (qsizetype i = 0; i < n; ++i)
-          weight -= weightOf(pictures_[first[1] - base_[1] + i]);
+          weight -= pictureWeights_[first[1] - base_[1] + i];
       } else {
         weight -= n;
       }
@@ -262,7 +258,9 @@ void PreviewEngine::spillOldPages() {
   if (upto == spilled_)
     return;
   if (!spill_)
-    spill_ = std::make_unique<PageFile>(spillFolder_);
+    // Pictures kept uncompressed may take four times the records' memory
+    // (16 MB as a run's records are bounded).
+    spill_ = std::make_unique<PageFile>(spillFolder_, qint64(spillAbove_) * 512 * 4);
   PageFile &f = *spill_;
   QByteArray batch;
   batch.reserve(qsizetype(counts[0] * 160 + counts[1] * 80 + (counts[2] + counts[3]) * 72) + 64);
@@ -304,6 +302,7 @@ void PreviewEngine::spillOldPages() {
   }
   texts_.remove(0, counts[0]);
   pictures_.remove(0, counts[1]);
+  pictureWeights_.remove(0, counts[1]);
   lines_.remove(0, counts[2]);
   circles_.remove(0, counts[3]);
   for (int k = 0; k < 4; ++k)
@@ -571,31 +570,53 @@ void PreviewEngine::DrawText(const TextRecord &record) {
   ++residentWeight_;
 }
 
+void PreviewEngine::DrawText(TextRecord &&record) {
+  openSegment(record.PageNum);
+  texts_.append(std::move(record));
+  ++residentWeight_;
+}
+
 void PreviewEngine::DrawPicture(const QImage &Image, float X, float y, float Width, float Height,
                                 double MoveX, double MoveY, const QString &CtlName, std::int32_t PageNum,
                                 const QImage &Modules) {
   openSegment(PageNum);
-  pictures_.append(
-      {sharedPicture(Image), X, y, Width, Height, MoveX, MoveY, CtlName, PageNum, sharedPicture(Modules)});
-  residentWeight_ += weightOf(pictures_.back());
+  bool imageHeld = false, modulesHeld = false;
+  pictures_.append({sharedPicture(Image, &imageHeld), X, y, Width, Height, MoveX, MoveY, CtlName, PageNum,
+                    sharedPicture(Modules, &modulesHeld)});
+  // A record weighs as much in memory as its pictures' bytes, but a picture
+  // an earlier record holds (a logo on every page) takes no more of it.
+  const PictureRecord &r = pictures_.back();
+  const qsizetype bytes =
+      (imageHeld ? 0 : r.Image.sizeInBytes()) + (modulesHeld ? 0 : r.Modules.sizeInBytes());
+  const auto weight =
+      std::int32_t(std::min<qsizetype>(1 + bytes / 512, std::numeric_limits<std::int32_t>::max()));
+  pictureWeights_.append(weight);
+  residentWeight_ += weight;
 }
 
-QImage PreviewEngine::sharedPicture(const QImage &image) {
+QImage PreviewEngine::sharedPicture(const QImage &image, bool *held) {
+  *held = false;
   if (image.isNull())
     return image;
-  for (const QImage &kept : recentPictures_)
-    if (kept.cacheKey() == image.cacheKey())
-      return kept;
+  // The one found goes to the front: a picture of every page stays among
+  // the recent ones however many pictures of their own the pages add.
+  const auto front = [&](std::vector<QImage>::iterator kept) {
+    std::rotate(recentPictures_.begin(), kept, kept + 1);
+    *held = true;
+    return recentPictures_.front();
+  };
+  const auto key = std::find_if(recentPictures_.begin(), recentPictures_.end(),
+                                [&](const QImage &kept) { return kept.cacheKey() == image.cacheKey(); });
+  if (key != recentPictures_.end())
+    return front(key);
   if (image.colorSpace().isValid() || !image.textKeys().isEmpty())
     return image; // carries more than its pixels: never shared
   // Compared, not hashed: a record's own picture (its code) differs from the
   // last ones within its first lines, where a hash reads all of it.
   const auto same = std::find_if(recentPictures_.begin(), recentPictures_.end(),
                                  [&](const QImage &kept) { return sameContent(kept, image); });
-  if (same != recentPictures_.end()) {
-    std::rotate(recentPictures_.begin(), same, same + 1);
-    return recentPictures_.front();
-  }
+  if (same != recentPictures_.end())
+    return front(same);
   recentPictures_.insert(recentPictures_.begin(), image);
   if (recentPictures_.size() > kRecentPictures)
     recentPictures_.pop_back();
@@ -637,6 +658,7 @@ void PreviewEngine::reserveForPages(std::int32_t pagesSoFar, std::int32_t pagesI
   };
   room(texts_);
   room(pictures_);
+  room(pictureWeights_);
   room(lines_);
   room(circles_);
   // The pages' index can grow by a segment a page for the whole run (out of

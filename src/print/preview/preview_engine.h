@@ -132,6 +132,7 @@ public:
   // Each appends one record at the end of its list, stored as given: nothing
   // is validated.
   void DrawText(const TextRecord &record);
+  void DrawText(TextRecord &&record);
   // A picture keeps its stored position and size, fractions and all: a QR
   // code at 196.4 mm prints at 196.4 mm. A picture with the same pixels as
   // one of the last few appended is kept as that one, so that a picture
@@ -332,10 +333,13 @@ private:
   template <class R>
   R *recordToChange(QList<R> &kept, int list, QList<R> SpilledRecords::*spilled, qsizetype index);
   template <class R> const QList<R> everyRecord(const QList<R> &resident, int list) const;
-  QImage sharedPicture(const QImage &image);
+  // The picture as one of the last few appended holds it when it has the
+  // same pixels (*held then true), else the picture itself.
+  QImage sharedPicture(const QImage &image, bool *held);
 
   QList<TextRecord> texts_; // from base_[0] on; the ones before are in the file
   QList<PictureRecord> pictures_;
+  QList<std::int32_t> pictureWeights_; // each picture record's share of residentWeight_
   QList<LineRecord> lines_;
   QList<CircleRecord> circles_;
   QList<CellRecord> cells_;

@@ -278,6 +278,24 @@ TEST_F(ContinuousPrintJobTest, ACancelInBeforePrintSkipsThatRecordAndThePagesSta
   EXPECT_TRUE(ui.messageTexts().isEmpty());
 }
 
+TEST_F(ContinuousPrintJobTest, ElementsTheTemplateCodeBuildsAnewAreTheOnesLaidOut) {
+  data::TemplateHeader h = *data::TemplateHeader::load(db(), T);
+  // The record's value goes into the element the code builds for it.
+  h.code = QStringLiteral("Sub BeforePrint()\r\n  v = My.Controls(\"收款人_Name\").Value\r\n  My.AddCtl\r\n"
+                          "  My.Controls(\"收款人_Name\").Value = \"新\" & v\r\nEnd Sub\r\n");
+  ASSERT_TRUE(h.save(db()));
+  addRecords({"A", "B", "C"});
+  ContinuousPrintJob job(open(), engine(), settings());
+  ContinuousPrintJob::Tick end{};
+  run(job, &end);
+  EXPECT_EQ(end, ContinuousPrintJob::Tick::Done);
+  ASSERT_EQ(engine().PageCount, 3);
+  const QStringList payees{"A", "B", "C"};
+  for (int p = 0; p < 3; ++p)
+    EXPECT_EQ(pageTexts(p), QStringList(QStringLiteral("新") + payees[p])) << p;
+  EXPECT_TRUE(ui.messageTexts().isEmpty()) << ui.messageTexts().join('\n').toStdString();
+}
+
 TEST_F(ContinuousPrintJobTest, TheTemplatesPaperFormIsAddedOnceSelectedAndRemovedOnClose) {
   const FormSize size = TemplatePaper::formSize(200, 80);
   EXPECT_EQ(size.cx, 200000);

@@ -20,6 +20,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDoubleSpinBox>
+#include <QElapsedTimer>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -85,8 +86,19 @@ TEST_F(FrmContinuousPrintTest, ALongRunShowsEveryPercentageOnTheWay) {
   auto w = window();
   w->show();
   QStringList shown, cut;
+  // The bar, slow to paint, is painted a few times a second, not at every
+  // percentage.
+  struct PaintCount : QObject {
+    int paints = 0;
+    bool eventFilter(QObject *, QEvent *e) override {
+      paints += e->type() == QEvent::Paint;
+      return false;
+    }
+  } bar;
+  QElapsedTimer run;
   w->runProgress = [&](ContinuousPrintJob &job) {
     ContinuousProgressDialog dialog(job, w.get());
+    dialog.bar()->installEventFilter(&bar);
     QObject::connect(dialog.timer(), &QTimer::timeout, &dialog, [&] {
       QLabel *text = dialog.textLabel();
       if (shown.isEmpty() || shown.back() != text->text())
@@ -95,6 +107,7 @@ TEST_F(FrmContinuousPrintTest, ALongRunShowsEveryPercentageOnTheWay) {
       if (text->width() < text->sizeHint().width() || text->height() < text->sizeHint().height())
         cut << text->text();
     });
+    run.start();
     dialog.exec();
     return dialog.JobIncomplete();
   };
@@ -106,6 +119,7 @@ TEST_F(FrmContinuousPrintTest, ALongRunShowsEveryPercentageOnTheWay) {
   for (int p = 21; p <= 99; ++p)
     EXPECT_EQ(shown.value(first + p - 20), QStringLiteral("正在生成... %1%").arg(p));
   EXPECT_TRUE(cut.isEmpty()) << cut.join('|').toStdString();
+  EXPECT_LE(bar.paints, run.elapsed() / 40 + 4) << run.elapsed() << " ms";
 }
 
 TEST_F(FrmContinuousPrintTest, PreviewRunsTheJobInItsProgressDialogAndPrintsWhereTheTemplateSays) {

@@ -1,0 +1,256 @@
+#include "print/preview/page_pictures.h"
+
+#include <QColorSpace>
+#include <QHash>
+#include <QtEndian>
+
+#include <libdeflate.h>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+#include <algorithm>
+#include <cstring>
+#include <limits>
+#include <memory>
+#include <vector>
+
+namespace tq {
+
+namespace {
+
+// A sum of a picture's bytes, one of the two kinds a picture's content key
+// is made of. Four words at a time, in four lanes of their own, so that no
+// step waits for the one before.
+quint64 checkOf(const char *data, std::size_t size) {
+  quint64 h[4] = {0x9e3779b97f4a7c15ull ^ size, 0xc2b2ae3d27d4eb4full, 0x165667b19e3779f9ull,
+                  0x27d4eb2f165667c5ull};
+  std::size_t i = 0;
+  for (; i + 32 <= size; i += 32) {
+    for (int k = 0; k < 4; ++k) {
+      quint64 w;
+      std::memcpy(&w, data + i + 8 * std::size_t(k), 8);
+      h[k] = (h[k] ^ w) * 0x100000001b3ull + (h[k] >> 29);
+    }
+  }
+  for (; i + 8 <= size; i += 8) {
+    quint64 w;
+    std::memcpy(&w, data + i, 8);
+    h[0] = (h[0] ^ w) * 0x100000001b3ull + (h[0] >> 29);
+  }
+  for (; i < size; ++i)
+    h[0] = (h[0] ^ quint8(data[i])) * 0x100000001b3ull;
+  quint64 all = h[0];
+  for (int k = 1; k < 4; ++k)
+    all = (all ^ h[k]) * 0x100000001b3ull + (all >> 29);
+  return all;
+}
+
+// Marks pixels of two colours packed a bit each; qCompress's form starts
+// with the length, which is never this large for a picture.
+constexpr quint32 kTwoColours = 0xFF324331u;
+
+} // namespace
+
+QByteArray pictureContentKey(const QImage &image) {
+  if (image.isNull() || image.colorSpace().isValid() || !image.textKeys().isEmpty())
+    return {};
+  const qsizetype line = (qsizetype(image.width()) * image.depth() + 7) / 8;
+  // Two sums of different kinds over the lines' pixels (not their padding),
+  // and one of the colour table.
+  quint64 sums[3] = {};
+  const auto add = [&](const char *data, qsizetype n) {
+    sums[0] = (sums[0] ^ checkOf(data, std::size_t(n))) * 0x100000001b3ull + (sums[0] >> 29);
+    sums[1] = quint64(qHashBits(data, std::size_t(n), size_t(sums[1] ^ 0x2545f491)));
+  };
+  if (image.bytesPerLine() == line)
+    add(reinterpret_cast<const char *>(image.constBits()), line * image.height());
+  else
+    for (int y = 0; y < image.height(); ++y)
+      add(reinterpret_cast<const char *>(image.constScanLine(y)), line);
+  const QList<QRgb> colours = image.colorTable();
+  sums[2] = checkOf(reinterpret_cast<const char *>(colours.constData()),
+                    std::size_t(colours.size()) * sizeof(QRgb));
+  const std::int32_t shape[] = {
+      std::int32_t(image.format()), image.width(),      image.height(),    image.dotsPerMeterX(),
+      image.dotsPerMeterY(),        image.offset().x(), image.offset().y()};
+  const double ratio = image.devicePixelRatio();
+  QByteArray key;
+  key.append(reinterpret_cast<const char *>(shape), sizeof shape);
+  key.append(reinterpret_cast<const char *>(&ratio), sizeof ratio);
+  key.append(reinterpret_cast<const char *>(sums), sizeof sums);
+  return key;
+}
+
+// A picture's pixels of 32 bits in at most two colours (a code, a drawn
+// rule): a bit each, far quicker than compressing them and as small. The
+// bits run on from line to line (width pixels each); a line that repeats the
+// one above (a code's modules are several lines high) takes that line's bits
+// without a look at its pixels.
+QByteArray packTwoColours(const char *data, qsizetype size, qsizetype width) {
+  if (size <= 0 || size % 4 != 0 || size / 4 > qsizetype(std::numeric_limits<quint32>::max()))
+    return {};
+  const qsizetype n = size / 4;
+  if (width <= 0 || n % width != 0)
+    width = n;
+  const auto pixel = [data](qsizetype i) {
+    quint32 p;
+    std::memcpy(&p, data + 4 * i, 4);
+    return p;
+  };
+  quint32 colour[2] = {pixel(0), pixel(0)};
+  for (qsizetype i = 1; i < n; ++i)
+    if (const quint32 p = pixel(i); p != colour[0]) {
+      colour[1] = p;
+      break;
+    }
+  QByteArray packed(qsizetype(16) + (n + 7) / 8 + 1, '\0'); // a byte to spare for the last line's carry
+  uchar *bits = reinterpret_cast<uchar *>(packed.data() + 16);
+  // One line's bits from its first pixel, then laid into the run of bits
+  // where the line starts.
+  std::vector<uchar> line(std::size_t((width + 7) / 8) + 1);
+  bool third = false;
+#if defined(__SSE2__)
+  // Four pixels to a compare: each lane that is neither colour leaves a
+  // hole in `both` for good.
+  const __m128i first = _mm_set1_epi32(int(colour[0])), second = _mm_set1_epi32(int(colour[1]));
+  __m128i both = _mm_set1_epi32(-1);
+#endif
+  for (qsizetype y = 0; y < n / width; ++y) {
+    const char *row = data + 4 * y * width;
+    if (y == 0 || std::memcmp(row, row - 4 * width, std::size_t(4 * width)) != 0) {
+      std::fill(line.begin(), line.end(), uchar(0));
+      qsizetype x = 0;
+#if defined(__SSE2__)
+      for (; x + 8 <= width; x += 8) {
+        const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i *>(row + 4 * x));
+        const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i *>(row + 4 * x + 16));
+        const __m128i a0 = _mm_cmpeq_epi32(a, first), b0 = _mm_cmpeq_epi32(b, first);
+        both = _mm_and_si128(both, _mm_or_si128(a0, _mm_cmpeq_epi32(a, second)));
+        both = _mm_and_si128(both, _mm_or_si128(b0, _mm_cmpeq_epi32(b, second)));
+        const int same = _mm_movemask_ps(_mm_castsi128_ps(a0)) | (_mm_movemask_ps(_mm_castsi128_ps(b0)) << 4);
+        line[std::size_t(x / 8)] = uchar(~same);
+      }
+#endif
+      for (; x < width; ++x) {
+        const quint32 p = pixel(y * width + x);
+        line[std::size_t(x / 8)] |= uchar((p != colour[0]) << (x % 8));
+        third |= (p != colour[0]) & (p != colour[1]);
+      }
+    }
+    const qsizetype at = y * width;
+    const int shift = int(at % 8);
+    uchar *to = bits + at / 8;
+    for (std::size_t j = 0; j < std::size_t((width + 7) / 8); ++j) {
+      const unsigned v = unsigned(line[j]) << shift;
+      to[j] |= uchar(v);
+      to[j + 1] |= uchar(v >> 8);
+    }
+  }
+#if defined(__SSE2__)
+  third |= _mm_movemask_ps(_mm_castsi128_ps(both)) != 0xF;
+#endif
+  if (third)
+    return {};
+  packed.chop(1);
+  char *out = packed.data();
+  std::memcpy(out, &kTwoColours, 4);
+  const quint32 count = quint32(n);
+  std::memcpy(out + 4, &count, 4);
+  std::memcpy(out + 8, colour, 8);
+  return packed;
+}
+
+// Kept compressed: a code or a drawn picture is mostly runs of one colour.
+// Packed as qCompress packs (the length first, big-endian, then a zlib
+// stream) by libdeflate, several times as quick at its quickest level.
+// Empty when it cannot be packed.
+QByteArray compressPixels(const char *data, qsizetype size) {
+  struct Free {
+    void operator()(libdeflate_compressor *c) const { libdeflate_free_compressor(c); }
+  };
+  thread_local std::unique_ptr<libdeflate_compressor, Free> compressor(libdeflate_alloc_compressor(1));
+  if (!compressor || size < 0 || quint64(size) > std::numeric_limits<quint32>::max())
+    return {};
+  const std::size_t bound = libdeflate_zlib_compress_bound(compressor.get(), std::size_t(size));
+  QByteArray packed(qsizetype(4 + bound), Qt::Uninitialized);
+  qToBigEndian(quint32(size), packed.data());
+  const std::size_t written =
+      libdeflate_zlib_compress(compressor.get(), data, std::size_t(size), packed.data() + 4, bound);
+  if (written == 0)
+    return {};
+  packed.truncate(qsizetype(4 + written));
+  return packed;
+}
+
+QByteArray packPixels(const char *data, qsizetype size, int depth, qsizetype width) {
+  if (depth == 32)
+    if (QByteArray two = packTwoColours(data, size, width); !two.isEmpty())
+      return two;
+  return compressPixels(data, size);
+}
+
+// The pixels packPixels packed; empty when they cannot be read back.
+QByteArray unpackPixels(const char *data, qsizetype size) {
+  quint32 mark = 0;
+  if (size >= 16)
+    std::memcpy(&mark, data, 4);
+  if (mark != kTwoColours)
+    return qUncompress(reinterpret_cast<const uchar *>(data), size);
+  quint32 count = 0, colour[2] = {};
+  std::memcpy(&count, data + 4, 4);
+  std::memcpy(colour, data + 8, 8);
+  if (size != 16 + (qsizetype(count) + 7) / 8)
+    return {};
+  QByteArray pixels(qsizetype(count) * 4, Qt::Uninitialized);
+  const uchar *bits = reinterpret_cast<const uchar *>(data + 16);
+  for (qsizetype i = 0; i < qsizetype(count); ++i)
+    std::memcpy(pixels.data() + 4 * i, &colour[(bits[i / 8] >> (i % 8)) & 1], 4);
+  return pixels;
+}
+
+// The content key of a picture packed in two colours: its shape and two
+// sums of its packed bytes, apart from every key pictureContentKey makes.
+QByteArray twoColourKey(const QImage &image, const QByteArray &packed) {
+  const std::int32_t shape[] = {
+      std::int32_t(image.format()), image.width(),      image.height(),    image.dotsPerMeterX(),
+      image.dotsPerMeterY(),        image.offset().x(), image.offset().y()};
+  const double ratio = image.devicePixelRatio();
+  const quint64 sums[2] = {checkOf(packed.constData(), std::size_t(packed.size())),
+                           quint64(qHashBits(packed.constData(), std::size_t(packed.size()), 0x2545f491))};
+  QByteArray key("2", 1);
+  key.append(reinterpret_cast<const char *>(shape), sizeof shape);
+  key.append(reinterpret_cast<const char *>(&ratio), sizeof ratio);
+  key.append(reinterpret_cast<const char *>(sums), sizeof sums);
+  return key;
+}
+
+QByteArray packedPixelsOf(const QImage &image) {
+  const qsizetype line = (qsizetype(image.width()) * image.depth() + 7) / 8;
+  QByteArray pixels;
+  pixels.reserve(line * image.height());
+  for (int y = 0; y < image.height(); ++y)
+    pixels.append(reinterpret_cast<const char *>(image.constScanLine(y)), line);
+  return packPixels(pixels.constData(), pixels.size(), image.depth(), image.width());
+}
+
+bool sameContent(const QImage &a, const QImage &b) {
+  const auto plain = [](const QImage &i) {
+    return !i.isNull() && !i.colorSpace().isValid() && i.textKeys().isEmpty();
+  };
+  // The shape first: pictures of other sizes are told apart without a look
+  // at what else they carry.
+  if (a.isNull() || b.isNull() || a.format() != b.format() || a.size() != b.size() ||
+      a.dotsPerMeterX() != b.dotsPerMeterX() || a.dotsPerMeterY() != b.dotsPerMeterY() ||
+      a.offset() != b.offset() || a.devicePixelRatio() != b.devicePixelRatio())
+    return false;
+  if (!plain(a) || !plain(b) || a.colorTable() != b.colorTable())
+    return false;
+  const std::size_t line = (std::size_t(a.width()) * std::size_t(a.depth()) + 7) / 8;
+  for (int y = 0; y < a.height(); ++y)
+    if (std::memcmp(a.constScanLine(y), b.constScanLine(y), line) != 0)
+      return false;
+  return true;
+}
+
+} // namespace tq
