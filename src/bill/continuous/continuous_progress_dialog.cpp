@@ -5,6 +5,7 @@
 #include "platform/ui/program_folder.h"
 
 #include <QElapsedTimer>
+#include <QEvent>
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QIcon>
@@ -24,24 +25,39 @@ namespace {
 // repaints the line and lays nothing out again.
 class TextLine : public QWidget {
 public:
-  explicit TextLine(QWidget *parent) : QWidget(parent), label_(new QLabel(this)) {
+  explicit TextLine(QWidget *parent) : QWidget(parent), label_(new QLabel(QStringLiteral(" "), this)) {
     label_->setTextFormat(Qt::PlainText);
-    label_->setText(QStringLiteral("正在设置纸张... 100%"));
-    hint_ = label_->sizeHint();
-    label_->setText(QStringLiteral(" "));
-    hint_.setHeight(qMax(hint_.height(), label_->sizeHint().height()));
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
   }
   QLabel *label() const { return label_; }
-  QSize sizeHint() const override { return hint_; }
-  QSize minimumSizeHint() const override { return hint_; }
+  QSize sizeHint() const override {
+    if (!hint_.isValid()) {
+      // Measured as the label shows it once polished, for the widest text
+      // a run shows.
+      label_->ensurePolished();
+      const QString shown = label_->text();
+      label_->setText(QStringLiteral("正在设置纸张... 100%"));
+      hint_ = label_->sizeHint();
+      label_->setText(shown);
+      hint_ = hint_.expandedTo(label_->sizeHint());
+    }
+    return hint_;
+  }
+  QSize minimumSizeHint() const override { return sizeHint(); }
 
 protected:
   void resizeEvent(QResizeEvent *) override { label_->setGeometry(rect()); }
+  void changeEvent(QEvent *event) override {
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange) {
+      hint_ = QSize();
+      updateGeometry();
+    }
+  }
 
 private:
   QLabel *label_;
-  QSize hint_;
+  mutable QSize hint_;
 };
 
 } // namespace

@@ -103,6 +103,13 @@ TEST_F(FrmContinuousPrintTest, ALongRunShowsEveryPercentageOnTheWay) {
       QLabel *text = dialog.textLabel();
       if (shown.isEmpty() || shown.back() != text->text())
         shown << text->text();
+      // A larger font while it is open still shows each text whole.
+      if (shown.size() == 2 && dialog.font().pointSizeF() < 20) {
+        QFont larger = dialog.font();
+        larger.setPointSizeF(24);
+        dialog.setFont(larger);
+        return;
+      }
       // Each text shows whole.
       if (text->width() < text->sizeHint().width() || text->height() < text->sizeHint().height())
         cut << text->text();
