@@ -173,8 +173,8 @@ TEST(LoginListPlace, TheUserListDropsUnderItsBoxOnEveryStartUnderAWindowManager)
   };
   // A loaded machine may take a while to start the window manager.
   ASSERT_TRUE(QTest::qWaitFor(managing, 60000))
-      << "openbox did not take the display after " << managerStarts << " starts: "
-      << (managerErrors + manager.readAllStandardError()).toStdString();
+      << "openbox did not take the display after " << managerStarts
+      << " starts: " << (managerErrors + manager.readAllStandardError()).toStdString();
 
   // Each start a program of its own, on one home as a clerk's computer has.
   env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
