@@ -4,6 +4,8 @@
 #include <QDir>
 #include <QFile>
 
+#include "elements/picture_code/module_stretch.h"
+
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -33,7 +35,9 @@ struct TextFixed {
 struct PictureFixed {
   double MoveX, MoveY;
   float X, y, Width, Height;
-  std::int32_t PageNum, image, modules, unused;
+  std::int32_t PageNum, image, modules;
+  // The picture's shape, by which one made from its modules is made again.
+  std::int32_t width, height, dotsPerMeterX, dotsPerMeterY, unused;
 };
 struct LineFixed {
   double MoveX, MoveY;
@@ -45,7 +49,7 @@ struct CircleFixed {
   float X1, Y1, X2, Y2, FontSize;
   std::int32_t PenColor, PageNum, FontBold;
 };
-static_assert(sizeof(TextFixed) == 80 && sizeof(PictureFixed) == 48 && sizeof(LineFixed) == 56 &&
+static_assert(sizeof(TextFixed) == 80 && sizeof(PictureFixed) == 64 && sizeof(LineFixed) == 56 &&
               sizeof(CircleFixed) == 48);
 
 // The seal of a blob: only this program, in this run, writes and reads the
@@ -347,6 +351,18 @@ std::int32_t PageFile::imageId(const QImage &image, QByteArray &batch, std::vect
   return id;
 }
 
+std::array<std::int32_t, 2> PageFile::pictureIds(const PictureRecord &r, QByteArray &batch,
+                                                 std::vector<std::int32_t> &fresh,
+                                                 std::vector<std::array<qint64, 2>> &at) {
+  const std::int32_t modules = imageId(r.Modules, batch, fresh, at);
+  // A code's picture that is its modules stretched is written as its
+  // modules alone: a record's own code, the most of a page's bytes, is made
+  // again from them when it is read.
+  if (r.Stretched && modules >= 0)
+    return {kStretched, modules};
+  return {imageId(r.Image, batch, fresh, at), modules};
+}
+
 void PageFile::keepShared(std::int32_t id, const QImage &image) {
   if (shared.contains(id) || sharedBytes + image.sizeInBytes() > kSharedBytesKept)
     return;
@@ -482,7 +498,9 @@ void encodeSegment(QByteArray &batch, Span<TextRecord> texts, Span<PictureRecord
   for (qsizetype i = 0; i < pictures.size(); ++i) {
     const PictureRecord &r = pictures[i];
     const std::array<std::int32_t, 2> id = ids(i);
-    w.put(PictureFixed{r.MoveX, r.MoveY, r.X, r.y, r.Width, r.Height, r.PageNum, id[0], id[1], 0});
+    w.put(PictureFixed{r.MoveX, r.MoveY, r.X, r.y, r.Width, r.Height, r.PageNum, id[0], id[1],
+                       r.Image.width(), r.Image.height(), r.Image.dotsPerMeterX(), r.Image.dotsPerMeterY(),
+                       0});
     w.str(r.CtlName);
   }
   for (const LineRecord &r : lines) {
@@ -497,6 +515,27 @@ void encodeSegment(QByteArray &batch, Span<TextRecord> texts, Span<PictureRecord
   }
   w.seal();
 }
+
+namespace {
+
+// A code's picture made again from its modules, as it was before it was
+// written.
+QImage stretched(const QImage &modules, const PictureFixed &x, bool *ok) {
+  // Far beyond any page's picture: a damaged record takes no memory.
+  constexpr std::int32_t kLargest = 1 << 15;
+  QImage image;
+  if (x.width > 0 && x.height > 0 && x.width <= kLargest && x.height <= kLargest)
+    image = stretchModules(modules, QSize(x.width, x.height));
+  if (image.isNull()) {
+    *ok = false;
+    return {};
+  }
+  image.setDotsPerMeterX(x.dotsPerMeterX);
+  image.setDotsPerMeterY(x.dotsPerMeterY);
+  return image;
+}
+
+} // namespace
 
 std::shared_ptr<SpilledRecords> PageFile::decodeSegment(const char *data, qint64 length,
                                                         const std::array<qsizetype, 4> &want) {
@@ -541,8 +580,9 @@ std::shared_ptr<SpilledRecords> PageFile::decodeSegment(const char *data, qint64
       break;
     p.X = x.X, p.y = x.y, p.Width = x.Width, p.Height = x.Height, p.MoveX = x.MoveX, p.MoveY = x.MoveY,
     p.PageNum = x.PageNum;
-    p.Image = image(x.image, &ok);
     p.Modules = image(x.modules, &ok);
+    p.Stretched = x.image == kStretched;
+    p.Image = p.Stretched ? stretched(p.Modules, x, &ok) : image(x.image, &ok);
     records->imageIds[std::size_t(i)] = {x.image, x.modules};
   }
   records->lines.resize(counts[2]);
