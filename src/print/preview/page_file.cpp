@@ -1,10 +1,10 @@
 #include "print/preview/page_file.h"
 
+#include "elements/picture_code/module_stretch.h"
+
 #include <QColorSpace>
 #include <QDir>
 #include <QFile>
-
-#include "elements/picture_code/module_stretch.h"
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -521,8 +521,9 @@ namespace {
 // A code's picture made again from its modules, as it was before it was
 // written.
 QImage stretched(const QImage &modules, const PictureFixed &x, bool *ok) {
-  // Far beyond any page's picture: a damaged record takes no memory.
-  constexpr std::int32_t kLargest = 1 << 15;
+  // No larger than a picture can be: a shape that cannot be read back
+  // whole takes no memory.
+  constexpr std::int32_t kLargest = 32767;
   QImage image;
   if (x.width > 0 && x.height > 0 && x.width <= kLargest && x.height <= kLargest)
     image = stretchModules(modules, QSize(x.width, x.height));
