@@ -20,6 +20,7 @@
 #include <bit>
 #include <cmath>
 #include <limits>
+#include <set>
 
 namespace tq {
 namespace {
@@ -323,6 +324,39 @@ TEST(PageStore, CodePicturesMadeFromTheirModulesComeBackPixelForPixel) {
                       symbols[p % kPages]);
   ASSERT_TRUE(codes.hasSpilledPages());
   EXPECT_LT(QFileInfo(codes.pageFileName()).size(), 60 * 1024);
+}
+
+// A large photograph drawn anew with the same pixels is the picture kept
+// before, whether it was kept in memory or written compressed once memory
+// was full; one that differs in its last pixel is a picture of its own.
+TEST(PageStore, ALargePictureDrawnAnewIsThePictureKeptBefore) {
+  test::TempFolder folder;
+  const auto photo = [](int seed) {
+    QImage image(400, 200, QImage::Format_RGB32); // 320 kB
+    for (int y = 0; y < image.height(); ++y)
+      for (int x = 0; x < image.width(); ++x)
+        image.setPixel(x, y, qRgb(x * seed % 251, y * 7 % 253, (x + y + seed) % 255));
+    return image;
+  };
+  const qint64 onePhoto = photo(1).sizeInBytes();
+  PageFile f(folder.path(), onePhoto); // room for one kept in memory
+  QByteArray batch;
+  std::vector<std::int32_t> fresh;
+  std::vector<std::array<qint64, 2>> at;
+  const auto id = [&](const QImage &image) { return f.imageId(image, batch, fresh, at); };
+  const std::int32_t kept = id(photo(1));
+  const std::int32_t written = id(photo(2)); // no room left: compressed
+  EXPECT_TRUE(f.held.contains(kept));
+  EXPECT_FALSE(f.held.contains(written));
+  QImage lastPixelOff = photo(1);
+  lastPixelOff.setPixel(399, 199, qRgb(1, 2, 3));
+  const std::int32_t own = id(lastPixelOff);
+  const std::int32_t ids[] = {kept, written, own};
+  EXPECT_EQ(std::set<std::int32_t>(std::begin(ids), std::end(ids)).size(), 3u);
+  EXPECT_EQ(id(photo(1)), kept);
+  EXPECT_EQ(id(photo(2)), written);
+  EXPECT_EQ(id(lastPixelOff.copy()), own);
+  EXPECT_EQ(f.images.size(), 3u);
 }
 
 // Only the program reads its page file back: the file has no name in its

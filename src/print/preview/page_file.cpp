@@ -21,6 +21,9 @@ namespace {
 
 constexpr std::size_t kImagesKept = 32; // pictures read back (or just written)
 constexpr qint64 kImageBytesKept = 16 << 20;
+// Pictures kept in memory from this size on are told apart by comparing
+// them; few of them fit in memory.
+constexpr qint64 kComparedFrom = 256 << 10;
 constexpr qint64 kReadAhead = 256 << 10;    // printing reads the pages in order
 constexpr quint32 kPageMagic = 0x47505154;  // "TQPG"
 constexpr quint32 kImageMagic = 0x4d495154; // "TQIM"
@@ -299,10 +302,27 @@ std::int32_t PageFile::imageId(const QImage &image, QByteArray &batch, std::vect
   QByteArray packedPixels =
       heldInMemory || image.depth() != 32 ? QByteArray() : packTwoColours(pixels, pixelBytes, image.width());
   // A picture drawn anew with the same pixels (a record's picture that is
-  // the same on every record) is the one written before.
-  const QByteArray content = heldInMemory             ? QByteArray()
-                             : packedPixels.isEmpty() ? pictureContentKey(image)
-                                                      : twoColourKey(image, packedPixels);
+  // the same on every record) is the one written before. One kept in
+  // memory is found by comparing it with those of its shape, which tells a
+  // different one within its first lines: no sum over every pixel of a
+  // large one (a form's background) that only its own QImage names again.
+  const bool compared = !heldInMemory && packedPixels.isEmpty() && image.sizeInBytes() >= kComparedFrom;
+  const QByteArray shape = compared ? shapeKey(image) : QByteArray();
+  if (!shape.isEmpty())
+    for (const std::int32_t kept : heldOfShape.value(shape))
+      if (sameContent(held.value(kept), image)) {
+        imageOfKey.insert(image.cacheKey(), kept);
+        keepShared(kept, image);
+        return kept;
+      }
+  // One to be written compressed, or of a shape written so, is told by its
+  // content key.
+  const bool fitsHeld = heldBytes + image.sizeInBytes() <= heldBytesAllowed;
+  QByteArray content;
+  if (!packedPixels.isEmpty())
+    content = twoColourKey(image, packedPixels);
+  else if (!heldInMemory && (!compared || !fitsHeld || writtenShapes.contains(shape)))
+    content = pictureContentKey(image);
   if (!content.isEmpty()) {
     const auto same = imageOfContent.constFind(content);
     if (same != imageOfContent.cend()) {
@@ -318,7 +338,7 @@ std::int32_t PageFile::imageId(const QImage &image, QByteArray &batch, std::vect
   // too.
   bool kept = false;
   if (!heldInMemory && packedPixels.isEmpty()) {
-    kept = heldBytes + image.sizeInBytes() <= heldBytesAllowed;
+    kept = fitsHeld;
     if (!kept)
       packedPixels = compressPixels(pixels, pixelBytes);
   }
@@ -329,13 +349,17 @@ std::int32_t PageFile::imageId(const QImage &image, QByteArray &batch, std::vect
   if (packedPixels.isEmpty()) {
     held.insert(id, image);
     heldBytes += image.sizeInBytes();
-    if (kept)
+    if (kept && compared)
+      heldOfShape[shape].push_back(id);
+    else if (kept)
       imageOfContent.insert(content, id);
     at.push_back({-1, 0});
     return id;
   }
   if (!content.isEmpty())
     imageOfContent.insert(content, id);
+  if (compared)
+    writtenShapes.insert(shape);
   const qsizetype from = batch.size();
   Writer w(batch, qsizetype(sizeof kImageMagic + sizeof head + sizeof(double) + sizeof(quint32)) +
                       tableBytes + packedPixels.size());
@@ -435,6 +459,10 @@ void PageFile::forgetImages(const std::vector<std::int32_t> &fresh) {
   const auto firstFresh = std::int32_t(images.size() - fresh.size());
   for (auto it = imageOfContent.begin(); it != imageOfContent.end();)
     it = *it >= firstFresh ? imageOfContent.erase(it) : std::next(it);
+  for (auto it = heldOfShape.begin(); it != heldOfShape.end();) {
+    std::erase_if(*it, [&](std::int32_t id) { return id >= firstFresh; });
+    it = it->empty() ? heldOfShape.erase(it) : std::next(it);
+  }
   for (const std::int32_t id : fresh) {
     if (const auto kept = held.constFind(id); kept != held.cend()) {
       heldBytes -= kept->sizeInBytes();

@@ -7,6 +7,7 @@
 #include <QHash>
 #include <QImage>
 #include <QList>
+#include <QSet>
 #include <QString>
 
 #include <array>
@@ -89,6 +90,10 @@ struct PageFile {
   // Pictures the file does not keep: their metadata it cannot hold, or kept
   // uncompressed in memory up to heldBytesAllowed.
   QHash<std::int32_t, QImage> held;
+  // The pictures kept in memory and compared by their pixels, by shape; the
+  // shapes of pictures written compressed, which are told by content key.
+  QHash<QByteArray, std::vector<std::int32_t>> heldOfShape;
+  QSet<QByteArray> writtenShapes;
   qint64 heldBytes = 0;
   qint64 heldBytesAllowed = 0;
   // Pictures that more than one page names (a logo, a background) stay in
