@@ -1,9 +1,9 @@
 #include "app/frm_login.h"
 
+#include "app/login_account_open.h"
 #include "app/login_ini.h"
 #include "app/mdi_frm.h"
 #include "app/single_instance.h"
-#include "data/account_set_check.h"
 #include "data/names.h"
 #include "data/session.h"
 #include "data/user_name.h"
@@ -16,7 +16,6 @@
 #include "platform/db/schema.h"
 #include "platform/db/sql_name.h"
 #include "platform/ui/program_folder.h"
-#include "platform/ui/settings.h"
 #include "platform/ui/ui_service.h"
 #include "platform/ui/win_color.h"
 #include "platform/ui/window_routines.h"
@@ -113,12 +112,13 @@ FrmLogin::FrmLogin(QWidget *parent) : QDialog(parent, Qt::Dialog | Qt::Frameless
   setObjectName(QStringLiteral("FrmLogin"));
   setWindowTitle(QStringLiteral("TalvorQuorvex"));
   setFixedSize(px(8130), px(5190));
-  // Borderless, but task bars and switchers still show the program icon.
-  if (const QIcon icon = programIcon(); !icon.isNull())
-    setWindowIcon(icon);
   timer1_.setInterval(3);
   connect(&timer1_, &QTimer::timeout, this, &FrmLogin::fadeTick);
   buildControls();
+  // Borderless, but task bars and switchers still show the program icon
+  // (taken last: at start-up it is read while the controls are built).
+  if (const QIcon icon = programIcon(); !icon.isNull())
+    setWindowIcon(icon);
 }
 
 FrmLogin::~FrmLogin() {
@@ -137,7 +137,7 @@ Element *FrmLogin::makeElement(const QString &className, const QString &name, in
     return nullptr;
   e->setObjectName(name);
   e->setStatus(1);
-  QFont font(QStringLiteral("宋体"));
+  QFont font(installedFamily(QStringLiteral("宋体")));
   font.setPointSize(9);
   e->setElementFont(font);
   e->Move(px(left), px(top), px(width), px(height));
@@ -146,18 +146,16 @@ Element *FrmLogin::makeElement(const QString &className, const QString &name, in
 
 void FrmLogin::buildControls() {
   // The artwork behind the controls.
+  // Its picture is set last: it may still be being read (at start-up).
   auto *back = new QLabel(this);
   back->setObjectName(QStringLiteral("Background"));
   back->setGeometry(rect());
-  back->setPixmap(readPictureAs(ProgramFolder::resolve(QStringLiteral("Bin\\Login.png")), "png"));
   back->setScaledContents(true);
-  if (back->pixmap().isNull())
-    back->setStyleSheet(QStringLiteral("background: #F4F8FD; border: 1px solid #8DB2E3;"));
 
   auto caption = [this](const QString &name, const QString &textValue, int top) {
     auto *l = new QLabel(textValue, this);
     l->setObjectName(name);
-    QFont f(QStringLiteral("黑体"));
+    QFont f(installedFamily(QStringLiteral("黑体")));
     f.setPointSize(12);
     f.setBold(true);
     l->setFont(f);
@@ -204,7 +202,7 @@ void FrmLogin::buildControls() {
     }
     auto *l = new QLabel(caption, this);
     l->setObjectName(labelName);
-    QFont f(QStringLiteral("宋体"));
+    QFont f(installedFamily(QStringLiteral("宋体")));
     f.setPointSize(9);
     l->setFont(f);
     l->setGeometry(px(left + 255) + 2, px(4087) - 1, l->fontMetrics().horizontalAdvance(caption) + 8,
@@ -261,6 +259,14 @@ void FrmLogin::buildControls() {
       setTabOrder(prev, w);
     prev = w;
   }
+
+  back->setPixmap(readPictureAs(backgroundPath(), "png"));
+  if (back->pixmap().isNull())
+    back->setStyleSheet(QStringLiteral("background: #F4F8FD; border: 1px solid #8DB2E3;"));
+}
+
+QString FrmLogin::backgroundPath() {
+  return ProgramFolder::resolve(QStringLiteral("Bin\\Login.png"));
 }
 
 void FrmLogin::markFocusedOption() {
@@ -418,33 +424,18 @@ bool FrmLogin::OpenAccount(const QString &path) {
   // Nothing typed or remembered for the set before carries over to this one.
   clearAccountControls();
   unloadConnection();
-  // A file that is there but is no account set of ours (another format,
-  // another database password, locked) is reported, and the user may
-  // browse for another.
-  if (!dbUse_.lock(path, db::FileUseLock::Shared)) {
-    ui::warn(QStringLiteral("无法打开账套：") + dbUse_.error());
-    return false;
-  }
-  if (!db_.open(path, Settings::current().accountSetPassword, db::Database::kDefaultBusyTimeoutMs,
-                db::Database::PasswordCheck::Later)) {
-    ui::warn(QStringLiteral("无法打开账套：") + db_.lastError());
+  // At start-up the set may have been opened and checked already, while
+  // the font configuration was read.
+  OpenedAccountSet set;
+  if (std::optional<OpenedAccountSet> ahead = takeLoginAccountAhead(path)) {
+    set = std::move(*ahead);
+  } else if (const QString why = openLoginAccountSet(path, set); !why.isEmpty()) {
+    ui::warn(why);
     unloadConnection();
     return false;
   }
-  // The file SQLite opened is the one locked, not one put at its name since.
-  if (!dbUse_.guards(path) || db_.hasMoved()) {
-    ui::warn(QStringLiteral("无法打开账套：") + db::FileUseLock::replacingMessage());
-    unloadConnection();
-    return false;
-  }
-  // A set that is not sound is told before its users are listed: a page of
-  // bills read as users would offer their payees and no 系统管理员.
-  if (const QString trouble = data::accountSetTrouble(db_, data::AccountSetCheck::AtOpen);
-      !trouble.isEmpty()) {
-    ui::warn(QStringLiteral("无法打开账套：") + trouble + QStringLiteral("，请用备份恢复。"));
-    unloadConnection();
-    return false;
-  }
+  dbUse_ = std::move(set.use);
+  db_ = std::move(set.db);
   if (db_.isReadOnly())
     ui::warn(QStringLiteral("此账套文件是只读的：可以查看，但任何修改都无法保存。"));
   const auto users = db_.select(

@@ -73,6 +73,8 @@ public:
   // The hint the password box shows until it gets the focus.
   static QString passwordHint() { return QStringLiteral("系统管理员初始密码为空"); }
   static QString fileFilter() { return QStringLiteral("Quorvex2017账套文件(*.P17)|*.P17"); }
+  // The window's artwork in the program folder.
+  static QString backgroundPath();
 
 protected:
   bool eventFilter(QObject *watched, QEvent *event) override;

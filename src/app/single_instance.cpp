@@ -12,7 +12,9 @@ SingleInstance::SingleInstance(const QString &lockPath)
   lock_->setStaleLockTime(0); // only a lock whose process is gone is stale
 }
 
-SingleInstance::~SingleInstance() = default;
+SingleInstance::~SingleInstance() {
+  finishStarted();
+}
 
 QString SingleInstance::defaultLockPath() {
   // The user's runtime folder when the session has one; the lock file name
@@ -23,15 +25,31 @@ QString SingleInstance::defaultLockPath() {
   return QDir(dir).filePath(QStringLiteral("TalvorQuorvex-%1.lock").arg(getuid()));
 }
 
+void SingleInstance::startTryLock() {
+  finishStarted();
+  if (lock_->isLocked())
+    return;
+  QLockFile *const lock = lock_.get();
+  started_ = std::async(std::launch::async, [lock] { return lock->tryLock(0); });
+}
+
+void SingleInstance::finishStarted() const {
+  if (started_.valid())
+    started_.get(); // the lock's own state holds the answer
+}
+
 bool SingleInstance::tryLock() {
+  finishStarted();
   return lock_->isLocked() || lock_->tryLock(0);
 }
 
 bool SingleInstance::isLocked() const {
+  finishStarted();
   return lock_->isLocked();
 }
 
 void SingleInstance::unlock() {
+  finishStarted();
   lock_->unlock();
 }
 

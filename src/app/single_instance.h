@@ -2,6 +2,7 @@
 
 #include <QString>
 
+#include <future>
 #include <memory>
 
 class QLockFile;
@@ -19,6 +20,10 @@ public:
   SingleInstance(const SingleInstance &) = delete;
   SingleInstance &operator=(const SingleInstance &) = delete;
 
+  // Starts taking the lock on a thread of its own: the lock file is written
+  // to disk and synced, which can take longer than building the login
+  // window, so the two go on together. The next call below waits for it.
+  void startTryLock();
   // Takes the lock; false when another running copy holds it.
   bool tryLock();
   bool isLocked() const;
@@ -33,7 +38,11 @@ public:
   static void setProgramLockPath(const QString &path);
 
 private:
+  // The answer of a lock started by startTryLock, once.
+  void finishStarted() const;
+
   std::unique_ptr<QLockFile> lock_;
+  mutable std::future<bool> started_;
 };
 
 } // namespace tq

@@ -3,8 +3,11 @@
 #include "admin/admin_windows.h"
 #include "app/app_windows.h"
 #include "app/frm_login.h"
+#include "app/login_account_open.h"
 #include "app/mdi_frm.h"
 #include "app/qt_translation.h"
+#include "app/single_instance.h"
+#include "app/startup_prefetch.h"
 #include "bill/bill_windows.h"
 #include "bill/query_window_link.h"
 #include "cashier/cashier_windows.h"
@@ -47,7 +50,6 @@ public:
 
 void prepareProgram() {
   QApplication::setApplicationName(QStringLiteral("TalvorQuorvex"));
-  QApplication::setWindowIcon(programIcon());
   installFontSubstitutions();
   installPasteGuard();
   installChineseLocale();
@@ -67,14 +69,33 @@ void prepareProgram() {
 
 int runApplication(int argc, char **argv) {
   installChineseSystemLocale();
+  // The running-copy check goes on while the login window is built; the
+  // window's load waits for its answer before it opens anything.
+  SingleInstance::program().startTryLock();
+  // So does reading the font configuration, a good part of the start, which
+  // the window's first text waits for.
+  startFontConfiguration();
   QApplication app(argc, argv);
+  // And filling the font database from it, and the pictures of the login
+  // window.
+  startFontDatabase();
+  prefetchProgramIcon();
+  prefetchPicture(FrmLogin::backgroundPath(), "png");
   prepareProgram();
+  // While the font configuration is still being read: the SQLite driver and
+  // the account set the login window opens.
+  loadDatabaseDriver();
+  openLoginAccountAhead(ProgramFolder::path());
+  finishFontConfiguration();
 
-  // The program starts in the login window; nothing runs before it.
+  // The program starts in the login window: nothing is shown before it.
   FrmLogin &login = FrmLogin::instance();
+  // Every window's icon, read while the login window was built.
+  QApplication::setWindowIcon(programIcon());
   int code = 0;
   switch (login.Load()) {
   case FrmLogin::LoadResult::Refused:
+    dropLoginAccountAhead();
     FrmLogin::destroyInstance();
     return 1;
   case FrmLogin::LoadResult::LoggedIn:
@@ -89,6 +110,7 @@ int runApplication(int argc, char **argv) {
     break;
   }
   code = app.exec();
+  dropLoginAccountAhead();
   FrmLogin::destroyInstance();
   MDIFrm::destroyInstance();
   return code;

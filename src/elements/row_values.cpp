@@ -9,6 +9,7 @@
 #include "platform/ui/numeric_text.h"
 #include "platform/ui/units.h"
 
+#include <QFont>
 #include <QHash>
 #include <QMetaProperty>
 #include <QObject>
@@ -137,46 +138,106 @@ namespace {
 
 // A form sets the same few dozen properties on every element of a class:
 // each class's property is looked up by name once (names are compared, so a
-// caller's reused buffer never finds another property).
-int propertyIndex(const QMetaObject *mo, const char *property) {
-  // The name is kept as the class spells it (it lives as long as the class).
-  struct Found {
-    int index;
-    const char *name;
+// caller's reused buffer never finds another property), with what writing
+// it needs.
+using DirectSetter = void (*)(QObject *, const QVariant &);
+
+struct Found {
+  int index = -1;   // in the class's whole property list; -1: none
+  const char *name; // as the class spells it (it lives as long as the class)
+  int typeId = 0;   // the property's own type
+  bool writable = false;
+  DirectSetter direct = nullptr; // the setter itself, for a setting every element has
+};
+
+Element *element(QObject *o) {
+  return static_cast<Element *>(o);
+}
+
+// The settings every element has, through their own setters: a row writes
+// them on every element. The value comes already of the property's type.
+DirectSetter elementSetter(const char *name) {
+  static const QHash<QByteArray, DirectSetter> setters{
+      {"Status", [](QObject *o, const QVariant &v) { element(o)->setStatus(v.toInt()); }},
+      {"PrtLeft", [](QObject *o, const QVariant &v) { element(o)->setPrtLeft(v.toDouble()); }},
+      {"PrtTop", [](QObject *o, const QVariant &v) { element(o)->setPrtTop(v.toDouble()); }},
+      {"PrtWidth", [](QObject *o, const QVariant &v) { element(o)->setPrtWidth(v.toDouble()); }},
+      {"PrtHeight", [](QObject *o, const QVariant &v) { element(o)->setPrtHeight(v.toDouble()); }},
+      {"PrtFont", [](QObject *o, const QVariant &v) { element(o)->setPrtFont(v.toString()); }},
+      {"PrtFontColor", [](QObject *o, const QVariant &v) { element(o)->setPrtFontColor(v.toInt()); }},
+      {"RunCode", [](QObject *o, const QVariant &v) { element(o)->setRunCode(v.toString()); }},
+      {"ForeColor", [](QObject *o, const QVariant &v) { element(o)->setForeColor(v.toInt()); }},
+      {"BackColor", [](QObject *o, const QVariant &v) { element(o)->setBackColor(v.toInt()); }},
+      {"BorderStyle", [](QObject *o, const QVariant &v) { element(o)->setBorderStyle(v.toInt()); }},
+      {"Font", [](QObject *o, const QVariant &v) { element(o)->setElementFont(v.value<QFont>()); }},
   };
+  return setters.value(QByteArray::fromRawData(name, qstrlen(name)));
+}
+
+const Found &findProperty(const QMetaObject *mo, const char *property) {
   static QHash<QPair<const QMetaObject *, const char *>, Found> known;
+  static const Found none{-1, nullptr, 0, false};
   const QPair<const QMetaObject *, const char *> key(mo, property);
   if (const auto it = known.constFind(key); it != known.cend() && qstrcmp(it->name, property) == 0)
-    return it->index;
+    return *it;
   const int index = mo->indexOfProperty(property);
-  if (index >= 0) {
-    if (known.size() >= 4096)
-      known.clear();
-    known.insert(key, Found{index, mo->property(index).name()});
-  }
-  return index;
+  if (index < 0)
+    return none;
+  if (known.size() >= 4096)
+    known.clear();
+  const QMetaProperty p = mo->property(index);
+  Found f{index, p.name(), p.metaType().id(), p.isWritable()};
+  // Only where the class keeps the element's own property: a kind that
+  // declares the name again has a setter of its own.
+  if (mo->inherits(&Element::staticMetaObject) &&
+      index == Element::staticMetaObject.indexOfProperty(property))
+    f.direct = elementSetter(property);
+  return *known.insert(key, f);
+}
+
+// Hands a value already of the property's own type to its setter, as
+// QMetaProperty::write does once it has converted the value.
+bool writeConverted(QObject *target, const Found &f, QVariant &value) {
+  if (!f.writable)
+    return false;
+  int status = -1;
+  int flags = 0;
+  void *argv[] = {value.data(), &value, &status, &flags};
+  QMetaObject::metacall(target, QMetaObject::WriteProperty, f.index, argv);
+  return status != 0;
 }
 
 } // namespace
 
 Write write(QObject *target, const char *property, const QVariant &raw) {
   const QMetaObject *mo = target->metaObject();
-  const int index = propertyIndex(mo, property);
-  if (index < 0)
+  const Found &f = findProperty(mo, property);
+  if (f.index < 0)
     return Write::NoSuchSetting;
-  const QMetaProperty p = mo->property(index);
-  const auto value = convert(raw, p.metaType().id());
-  if (!value || !p.write(target, *value))
+  auto value = convert(raw, f.typeId);
+  if (!value)
     return Write::Bad;
-  return Write::Done;
+  // A float property takes the double convert() gives through Qt's own
+  // conversion.
+  if (f.direct && f.writable && value->typeId() == f.typeId) {
+    f.direct(target, *value);
+    return Write::Done;
+  }
+  const bool done = value->typeId() == f.typeId ? writeConverted(target, f, *value)
+                                                : mo->property(f.index).write(target, *value);
+  return done ? Write::Done : Write::Bad;
 }
 
 bool set(QObject *target, const char *property, const QVariant &value) {
   const QMetaObject *mo = target->metaObject();
-  const int index = propertyIndex(mo, property);
-  if (index < 0)
+  const Found &f = findProperty(mo, property);
+  if (f.index < 0)
     return target->setProperty(property, value); // not declared: QObject keeps it
-  return mo->property(index).write(target, value);
+  if (f.direct && f.writable && value.typeId() == f.typeId) {
+    f.direct(target, value);
+    return true;
+  }
+  return mo->property(f.index).write(target, value);
 }
 
 std::optional<QImage> picture(const QVariant &raw) {

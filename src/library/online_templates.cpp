@@ -12,31 +12,17 @@
 
 #include <QCoreApplication>
 #include <QFile>
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
-#include <QNetworkRequest>
 #include <QStringDecoder>
 #include <QTemporaryDir>
-
-#include <memory>
 
 namespace tq::library {
 
 namespace {
 
-struct LaterDeleter {
-  void operator()(QNetworkReply *r) const {
-    if (r)
-      r->deleteLater();
-  }
-};
-using ReplyHolder = std::unique_ptr<QNetworkReply, LaterDeleter>;
-
 // Only a complete 200 reply carries the list or the archive: an error page
 // of the service or of a proxy is neither.
-bool isGoodReply(QNetworkReply &reply) {
-  return reply.error() == QNetworkReply::NoError &&
-         reply.attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt() == 200;
+bool isGoodReply(const net::HttpReply &reply) {
+  return !reply.error && !reply.tooLarge && reply.status == 200;
 }
 
 void plainMessage(const QString &text) {
@@ -73,7 +59,7 @@ void reportArchive(RarArchive::Status status, const QString &archive) {
 } // namespace
 
 OnlineTemplates::OnlineTemplates(db::Database &db, QObject *parent)
-    : QObject(parent), db_(db), sheet_(new SheetModel(this)), network_(new QNetworkAccessManager(this)),
+    : QObject(parent), db_(db), sheet_(new SheetModel(this)),
       importer_([this](const QString &f, const QString &folder) { return importIntoAccountSet(f, folder); }) {
   sheet_->setColumnCount(ColumnCount);
   sheet_->setHeaderText(NameColumn, QStringLiteral("票据模板名称"));
@@ -84,19 +70,11 @@ OnlineTemplates::OnlineTemplates(db::Database &db, QObject *parent)
   // No cell takes edits; the download cells take clicks.
   for (int c = 0; c < ColumnCount; ++c)
     sheet_->setColumnLocked(c, true);
-  network_->setRedirectPolicy(QNetworkRequest::NoLessSafeRedirectPolicy);
 }
 
-OnlineTemplates::~OnlineTemplates() {
-  // A request still running when the window goes ends quietly: its end is
-  // no network error to tell the user about.
-  for (QNetworkReply *r : {listReply_.data(), downloadReply_.data()})
-    if (r) {
-      r->disconnect(this);
-      r->abort();
-      r->deleteLater();
-    }
-}
+// A request still running when the window goes ends quietly (its request
+// goes with it): its end is no network error to tell the user about.
+OnlineTemplates::~OnlineTemplates() = default;
 
 void OnlineTemplates::setImporter(TemplateImporter importer) {
   if (!importer)
@@ -132,7 +110,7 @@ QUrl OnlineTemplates::archiveUrl(const QString &templateName) const {
 void OnlineTemplates::LoadTemplateList() {
   sheet_->clearRows();
   ++listGeneration_;
-  if (listReply_)
+  if (listRequest_)
     return;
   const QUrl url = listUrl();
   if (!url.isValid()) {
@@ -140,38 +118,32 @@ void OnlineTemplates::LoadTemplateList() {
     emit listHandled();
     return;
   }
-  QNetworkRequest request(url);
-  request.setTransferTimeout(kListTimeoutMs);
-  listReply_ = network_->get(request);
-  listTooLarge_ = false;
-  connect(listReply_, &QNetworkReply::downloadProgress, this, [this](qint64 received, qint64) {
-    if (received > maxListBytes && listReply_) {
-      listTooLarge_ = true;
-      listReply_->abort();
-    }
-  });
-  connect(listReply_, &QNetworkReply::finished, this, &OnlineTemplates::listFinished);
+  QString missing;
+  net::HttpClient *const client = net::httpClient(&missing);
+  if (!client) {
+    ui::warn(missing);
+    emit listHandled();
+    return;
+  }
+  listRequest_ = client->get(url, kListTimeoutMs, maxListBytes,
+                             [this](const net::HttpReply &reply) { listFinished(reply); });
 }
 
-void OnlineTemplates::listFinished() {
-  ReplyHolder reply(listReply_.data());
-  listReply_ = nullptr;
-  if (!reply)
-    return;
-  if (listTooLarge_ || reply->bytesAvailable() > maxListBytes) {
-    listTooLarge_ = false;
+void OnlineTemplates::listFinished(const net::HttpReply &reply) {
+  const std::unique_ptr<net::HttpRequest> done = std::move(listRequest_);
+  if (reply.tooLarge) {
     plainMessage(QStringLiteral("模板列表过大，无法显示！"));
     emit listHandled();
     return;
   }
-  if (!isGoodReply(*reply)) {
+  if (!isGoodReply(reply)) {
     plainMessage(QStringLiteral("网络连接错误"));
     emit listHandled();
     return;
   }
   // The service writes its pages in the Chinese code page.
   QStringDecoder gb("GB18030");
-  const QString page = gb.decode(reply->readAll());
+  const QString page = gb.decode(reply.body);
   if (page.isEmpty()) {
     plainMessage(QStringLiteral("找不到符合\"") + FindText + QStringLiteral("\"的模板！"));
     emit listHandled();
@@ -222,14 +194,15 @@ void OnlineTemplates::startDownload(int row) {
     emit downloadHandled(row);
     return;
   }
-  QNetworkRequest request(url);
-  request.setTransferTimeout(kDownloadTimeoutMs);
-  downloadReply_ = network_->get(request);
-  connect(downloadReply_, &QNetworkReply::downloadProgress, this, [this](qint64 received, qint64) {
-    if (received > maxDownloadBytes && downloadReply_)
-      downloadReply_->abort();
-  });
-  connect(downloadReply_, &QNetworkReply::finished, this, &OnlineTemplates::downloadFinished);
+  QString missing;
+  net::HttpClient *const client = net::httpClient(&missing);
+  if (!client) {
+    ui::warn(missing);
+    emit downloadHandled(row);
+    return;
+  }
+  downloadRequest_ = client->get(url, kDownloadTimeoutMs, maxDownloadBytes,
+                                 [this](const net::HttpReply &reply) { downloadFinished(reply); });
 }
 
 void OnlineTemplates::setDownloadCell(int row, const QString &text) {
@@ -237,27 +210,23 @@ void OnlineTemplates::setDownloadCell(int row, const QString &text) {
     sheet_->setValue(row, DownloadColumn, text);
 }
 
-void OnlineTemplates::downloadFinished() {
-  ReplyHolder reply(downloadReply_.data());
-  downloadReply_ = nullptr;
-  if (!reply)
-    return;
+void OnlineTemplates::downloadFinished(const net::HttpReply &reply) {
+  const std::unique_ptr<net::HttpRequest> done = std::move(downloadRequest_);
   const int row = downloadRow_;
   // A request that failed changes nothing: the cell keeps its text and a
   // new click may try again.
-  if (reply->error() != QNetworkReply::NoError &&
-      reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).isNull()) {
+  if (reply.error && reply.status == 0) {
     emit downloadHandled(row);
     return;
   }
   handling_ = true;
-  const bool ok = isGoodReply(*reply) && reply->bytesAvailable() <= maxDownloadBytes && receive(*reply, row);
+  const bool ok = isGoodReply(reply) && receive(reply, row);
   setDownloadCell(row, ok ? QStringLiteral("下载并导入成功") : QStringLiteral("下载并导入失败"));
   handling_ = false;
   emit downloadHandled(row);
 }
 
-bool OnlineTemplates::receive(QNetworkReply &reply, int row) {
+bool OnlineTemplates::receive(const net::HttpReply &reply, int row) {
   // The archive and the template file live in a folder of their own that
   // goes, with both, when the download has been handled.
   QTemporaryDir folder;
@@ -268,19 +237,14 @@ bool OnlineTemplates::receive(QNetworkReply &reply, int row) {
 
   // The progress is measured against the announced length, or against what
   // arrived when the reply announces none; the copying ends with the data.
-  bool known = false;
-  qint64 length = reply.header(QNetworkRequest::ContentLengthHeader).toLongLong(&known);
-  if (!known || length <= 0)
-    length = reply.bytesAvailable();
+  const qint64 length = reply.contentLength > 0 ? reply.contentLength : reply.body.size();
   {
     QFile file(archive);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
       return false;
     qint64 written = 0;
-    for (;;) {
-      const QByteArray chunk = reply.read(kChunkSize);
-      if (chunk.isEmpty())
-        break;
+    while (written < reply.body.size()) {
+      const QByteArray chunk = reply.body.mid(written, kChunkSize);
       if (file.write(chunk) != chunk.size())
         return false;
       written += chunk.size();

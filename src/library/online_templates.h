@@ -1,15 +1,14 @@
 #pragma once
 
+#include "platform/net/http_client.h"
+
 #include <QColor>
 #include <QObject>
-#include <QPointer>
 #include <QString>
 #include <QUrl>
 
 #include <functional>
-
-class QNetworkAccessManager;
-class QNetworkReply;
+#include <memory>
 
 namespace tq {
 
@@ -83,7 +82,7 @@ public:
   // Empties the list and asks the service for it again, unless a list
   // request is still running (that one fills the emptied list).
   void LoadTemplateList();
-  bool listRunning() const { return !listReply_.isNull(); }
+  bool listRunning() const { return listRequest_ != nullptr; }
 
   // A click on a cell (row from 0; -1 is the header row). A click on a
   // download cell starts that row's download.
@@ -91,7 +90,7 @@ public:
   // Downloads the row's template and imports it into Folder.
   void startDownload(int row);
   // From the click until the downloaded template is imported (or not).
-  bool downloadRunning() const { return !downloadReply_.isNull() || handling_; }
+  bool downloadRunning() const { return downloadRequest_ != nullptr || handling_; }
   // While a finished download is being written, unpacked and imported.
   bool handlingDownload() const { return handling_; }
 
@@ -111,19 +110,17 @@ signals:
 
 private:
   void setStatus(const QString &text);
-  void listFinished();
-  void downloadFinished();
-  bool receive(QNetworkReply &reply, int row);
+  void listFinished(const net::HttpReply &reply);
+  void downloadFinished(const net::HttpReply &reply);
+  bool receive(const net::HttpReply &reply, int row);
   bool templateExists(const QString &name) const;
   TemplateImportResult importIntoAccountSet(const QString &fileName, const QString &folder);
   void setDownloadCell(int row, const QString &text);
 
   db::Database &db_;
   SheetModel *sheet_;
-  QNetworkAccessManager *network_;
-  QPointer<QNetworkReply> listReply_;
-  bool listTooLarge_ = false;
-  QPointer<QNetworkReply> downloadReply_;
+  std::unique_ptr<net::HttpRequest> listRequest_;
+  std::unique_ptr<net::HttpRequest> downloadRequest_;
   TemplateImporter importer_;
   QString status_;
   int downloadRow_ = -1;

@@ -117,6 +117,32 @@ TEST(SingleInstance, ASecondCopyIsRefusedWhileTheFirstHoldsTheLock) {
   EXPECT_TRUE(third.tryLock());
 }
 
+TEST(SingleInstance, ALockStartedAheadGivesTheSameAnswers) {
+  test::TempFolder folder;
+  const QString lock = folder.file(QStringLiteral("tq.lock"));
+  SingleInstance first(lock);
+  first.startTryLock();
+  EXPECT_TRUE(first.isLocked());
+  EXPECT_TRUE(first.tryLock());
+  {
+    SingleInstance second(lock);
+    second.startTryLock();
+    EXPECT_FALSE(second.tryLock());
+    EXPECT_FALSE(second.isLocked());
+  }
+  first.startTryLock(); // already held: nothing to do
+  first.unlock();
+  EXPECT_FALSE(first.isLocked());
+  // One started and never asked is settled before it goes: the lock is
+  // free again afterwards.
+  {
+    SingleInstance unasked(lock);
+    unasked.startTryLock();
+  }
+  SingleInstance third(lock);
+  EXPECT_TRUE(third.tryLock());
+}
+
 TEST(SingleInstance, ALockLeftByACopyThatIsGoneIsTakenOver) {
   test::TempFolder folder;
   // A lock file naming a process that no longer runs.

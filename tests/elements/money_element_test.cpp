@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QFocusEvent>
 #include <QMenu>
+#include <QPainter>
 #include <QPushButton>
 #include <QTest>
 
@@ -355,6 +356,43 @@ TEST(SMoney, CaptionsFollowAChangeOfFontBandOrUnits) {
     EXPECT_EQ(drawnBefore.money->drawingSurface()->grab().toImage(),
               fresh.money->drawingSurface()->grab().toImage())
         << k.name;
+  }
+}
+
+} // namespace
+} // namespace tq
+
+namespace tq {
+namespace {
+
+// The cells' dotted lines land on every second pixel, ends included, each
+// dot whole device pixels: on a plain, a shifted and a scaled painter alike.
+TEST(CellLines, DotsFallOnEverySecondPixel) {
+  struct Case {
+    QTransform transform;
+    int last; // the last pixel's place along the line
+  };
+  const Case cases[] = {
+      {QTransform(), 7}, {QTransform::fromTranslate(3, 2), 6}, {QTransform::fromScale(1.5, 1.5), 5}};
+  const QColor ink(12, 34, 56);
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.last);
+    QImage drawn(24, 24, QImage::Format_ARGB32_Premultiplied);
+    drawn.fill(Qt::white);
+    QImage expected = drawn;
+    {
+      QPainter p(&drawn);
+      p.setTransform(c.transform);
+      paintDottedColumn(p, 1, c.last, ink);
+      paintDottedRow(p, 10, c.last, ink);
+    }
+    QPainter p(&expected);
+    const QSize dot(std::max(1, int(c.transform.m11())), std::max(1, int(c.transform.m22())));
+    for (int i = 0; i <= c.last; i += 2)
+      for (const QPointF at : {QPointF(1, i), QPointF(i, 10)})
+        p.fillRect(QRect(c.transform.map(at).toPoint(), dot), ink);
+    p.end();
+    EXPECT_EQ(drawn, expected);
   }
 }
 

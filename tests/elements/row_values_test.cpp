@@ -1,5 +1,8 @@
 #include "elements/row_values.h"
 
+#include "elements/grid/sgrid.h"
+#include "elements/text/slabel.h"
+
 #include <gtest/gtest.h>
 
 using namespace tq;
@@ -58,6 +61,41 @@ TEST(RowValues, DateButtonWordsAndPicturesFromBytes) {
   EXPECT_EQ(rowvalue::dateButtonStyle(QStringLiteral("下拉框")), std::nullopt);
   EXPECT_EQ(rowvalue::picture(QVariant()), std::nullopt);
   EXPECT_TRUE(rowvalue::picture(QByteArray("not a picture"))->isNull());
+}
+
+// A setting reaches the setter of the element's own kind: where a kind
+// declares a name again, its own setter takes the value, not the one every
+// element has.
+TEST(RowValues, WritesReachTheKindsOwnSetter) {
+  SLabel label;
+  SGrid grid;
+  struct Case {
+    QObject *target;
+    const char *property;
+    QVariant raw;
+    rowvalue::Write result;
+    QVariant readBack; // invalid: not read
+  };
+  const Case cases[] = {
+      {&label, "PrtTop", QStringLiteral("12.5"), rowvalue::Write::Done, 12.5},
+      {&label, "BackColor", QStringLiteral("255"), rowvalue::Write::Done, 255},
+      {&label, "RunCode", QStringLiteral("x = 1"), rowvalue::Write::Done, QStringLiteral("x = 1")},
+      {&label, "PrtFontColor", QStringLiteral("abc"), rowvalue::Write::Bad, QVariant()},
+      {&label, "NoSuchSetting", QStringLiteral("1"), rowvalue::Write::NoSuchSetting, QVariant()},
+      // The grid keeps its back colour as the text it was given.
+      {&grid, "BackColor", QStringLiteral("&H8000000F&"), rowvalue::Write::Done,
+       QStringLiteral("&H8000000F&")},
+      {&grid, "PrtLeft", QStringLiteral("3"), rowvalue::Write::Done, 3.0},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.property);
+    EXPECT_EQ(rowvalue::write(c.target, c.property, c.raw), c.result);
+    if (c.readBack.isValid()) {
+      EXPECT_EQ(c.target->property(c.property), c.readBack);
+    }
+  }
+  EXPECT_EQ(label.PrtFontColor(), Element(nullptr).PrtFontColor());
+  EXPECT_EQ(grid.Element::BackColor(), Element(nullptr).BackColor());
 }
 
 } // namespace

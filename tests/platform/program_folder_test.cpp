@@ -2,6 +2,9 @@
 #include "support/temp_folder.h"
 
 #include <QFileInfo>
+#include <QFontDatabase>
+#include <QImage>
+#include <QPainter>
 #include <gtest/gtest.h>
 
 namespace tq {
@@ -26,6 +29,39 @@ TEST(ProgramFolder, ResolvesResourcePathsWithoutCase) {
               QFileInfo(c.expected).canonicalFilePath())
         << c.asked;
   EXPECT_FALSE(QFileInfo::exists(ProgramFolder::resolveIn(dir.path(), "Bin\\Missing.ico")));
+}
+
+// Text in a font asked for by `family`, as a picture.
+QImage drawn(const QString &family, bool bold) {
+  QImage image(220, 24, QImage::Format_RGB32);
+  image.fill(Qt::white);
+  QPainter p(&image);
+  QFont font(family);
+  font.setPointSize(9);
+  font.setBold(bold);
+  p.setFont(font);
+  p.drawText(image.rect(), Qt::AlignLeft | Qt::AlignVCenter,
+             QStringLiteral("账套名称：D:\\账套\\2024.P17 确定"));
+  return image;
+}
+
+TEST(InstalledFamily, AsksForTheFaceThatDrawsAndDrawsTheSame) {
+  // The substitutes the program installs (as main does, in the test main).
+  const struct {
+    const char *asked;
+    bool bold;
+  } cases[] = {{"宋体", false}, {"宋体", true}, {"黑体", true}, {"楷体", false}, {"Arial", false}};
+  for (const auto &c : cases) {
+    const QString asked = QString::fromUtf8(c.asked);
+    const QString family = installedFamily(asked);
+    EXPECT_TRUE(QFontDatabase::families().contains(family, Qt::CaseInsensitive)) << c.asked;
+    EXPECT_EQ(family, QFont::substitutes(asked).value(0)) << c.asked;
+    EXPECT_TRUE(drawn(asked, c.bold) == drawn(family, c.bold)) << c.asked;
+  }
+  // An installed family is its own; a name with nothing installed for it
+  // stays as it is, for the font search to handle.
+  EXPECT_EQ(installedFamily(QStringLiteral("Liberation Sans")), QStringLiteral("Liberation Sans"));
+  EXPECT_EQ(installedFamily(QStringLiteral("No Such Face")), QStringLiteral("No Such Face"));
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 #include "support/temp_folder.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QFile>
 #include <QIcon>
 #include <QImage>
@@ -62,6 +63,53 @@ TEST(SetFormIcon, TakesAReplacedIconFile) {
   };
   EXPECT_EQ(colourShown(Qt::red), QColor(Qt::red));
   EXPECT_EQ(colourShown(Qt::blue), QColor(Qt::blue));
+}
+
+// What was read ahead at start-up is what a read then gives; an icon read
+// ahead from files replaced since is read again.
+TEST(Prefetch, GivesWhatAReadGivesAndNothingStale) {
+  test::TempFolder folder;
+  FolderOverride over(folder.path());
+  QDir().mkpath(folder.file(QStringLiteral("Bin")));
+  const auto saveIcon = [&](const QColor &colour) {
+    QImage img(32, 32, QImage::Format_ARGB32);
+    img.fill(colour);
+    EXPECT_TRUE(img.save(folder.file(QStringLiteral("Bin/MyIcon.ico")), "ICO"));
+    img.fill(colour.darker());
+    EXPECT_TRUE(img.scaled(256, 256).save(folder.file(QStringLiteral("Bin/MyIcon.png")), "PNG"));
+  };
+  const auto iconPixels = [](const QIcon &icon) {
+    QList<QImage> pixels;
+    for (const QSize &size : icon.availableSizes())
+      pixels << icon.pixmap(size).toImage();
+    return pixels;
+  };
+  saveIcon(Qt::green);
+  const QList<QImage> direct = iconPixels(programIcon());
+  ASSERT_EQ(direct.size(), 7);
+
+  saveIcon(Qt::red);
+  prefetchProgramIcon();
+  const QList<QImage> redDirect = [&] {
+    QWidget form;
+    SetFormIcon(&form);
+    return iconPixels(form.windowIcon());
+  }();
+  EXPECT_EQ(redDirect.value(0).pixel(8, 8), QColor(Qt::red).rgb());
+  EXPECT_EQ(redDirect.value(1).pixel(8, 8), QColor(Qt::red).darker().rgb());
+
+  prefetchProgramIcon();
+  saveIcon(Qt::blue); // replaced after it was read ahead
+  EXPECT_EQ(iconPixels(programIcon()).value(0).pixel(8, 8), QColor(Qt::blue).rgb());
+
+  QImage picture(40, 30, QImage::Format_RGB32);
+  picture.fill(Qt::yellow);
+  const QString path = folder.file(QStringLiteral("Bin/Login.png"));
+  ASSERT_TRUE(picture.save(path, "PNG"));
+  prefetchPicture(path, "png");
+  const QImage ahead = readPictureAs(path, "png").toImage();
+  EXPECT_EQ(ahead, readPictureAs(path, "png").toImage());
+  EXPECT_EQ(ahead.pixel(5, 5), QColor(Qt::yellow).rgb());
 }
 
 // A field that commits its edited text when it loses the focus, as the

@@ -226,6 +226,10 @@ void SMoney::paintSurface(QPainter &painter) {
   const int w = cellWidth_;
   const HeaderLook *header = fixRow_ ? &headerLook(cellFont, fixHeight_, max_, n) : nullptr;
 
+  // The lines are filled, never stroked: the pen and the font stay the
+  // cells' but where a cell's drawing changes them for itself.
+  painter.setPen(ink);
+  painter.setFont(cellFont);
   for (int k = 1; k <= n; ++k) {
     const int x = (k * w) / kTwips;
     const bool decimalLine = k == 10 - max_ && min_ > 9;
@@ -238,8 +242,6 @@ void SMoney::paintSurface(QPainter &painter) {
     }
     const int left = 1 + ((k - 1) * w) / kTwips;
     const int right = 1 + (k * w) / kTwips;
-    painter.setPen(ink);
-    painter.setFont(cellFont);
     if (header) {
       painter.setFont(header->font);
       const int advance = header->advances.at(k - 1);
@@ -250,6 +252,7 @@ void SMoney::paintSurface(QPainter &painter) {
     const QString c = text_.mid(k - 1, 1);
     if (c.isEmpty() || c == QStringLiteral(" "))
       continue;
+    bool ownFont = false;
     if (c == QStringLiteral("￥") && twoLine_) {
       if (!mingLiU)
         mingLiU = SysFont();
@@ -257,9 +260,12 @@ void SMoney::paintSurface(QPainter &painter) {
         QFont f = cellFont;
         f.setFamily(QStringLiteral("MingLiU"));
         painter.setFont(f);
+        ownFont = true;
       }
     }
     painter.drawText(QRect(QPoint(left, fixHeight_ + 2), QPoint(right - 1, ph)), Qt::AlignCenter, c);
+    if (ownFont)
+      painter.setFont(cellFont);
   }
   paintDottedRow(painter, fixHeight_, pw, line);
 

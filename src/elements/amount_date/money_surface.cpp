@@ -2,7 +2,9 @@
 
 #include "platform/ui/win_color.h"
 
+#include <QImage>
 #include <QKeyEvent>
+#include <QPaintEngine>
 #include <QPainter>
 
 #include <algorithm>
@@ -101,6 +103,34 @@ void fillSnapped(QPainter &painter, int x, int y, int w, int h, const QColor &co
   painter.fillRect(t.inverted().mapRect(QRectF(left, top, width, height)), color);
 }
 
+// Whether a picture drawn at a whole pixel gives exactly the pixels that
+// filling each of its opaque pixels would: on screen, unscaled, opaque.
+bool picturesAreExact(QPainter &painter, const QColor &color) {
+  const QTransform t = painter.deviceTransform();
+  return painter.paintEngine() && painter.paintEngine()->type() == QPaintEngine::Raster &&
+         t.type() <= QTransform::TxTranslate && t.dx() == std::floor(t.dx()) &&
+         t.dy() == std::floor(t.dy()) && color.alpha() == 255 && painter.opacity() == 1.0 &&
+         painter.compositionMode() == QPainter::CompositionMode_SourceOver;
+}
+
+// Every second pixel from `from` on, `length` pixels along the line; the
+// dots of a form's many cells are drawn as one picture each, not one by one.
+void paintDots(QPainter &painter, QPoint from, int length, bool vertical, const QColor &color) {
+  if (length <= 0)
+    return;
+  if (!picturesAreExact(painter, color)) {
+    for (int i = 0; i < length; i += 2)
+      fillSnapped(painter, from.x() + (vertical ? 0 : i), from.y() + (vertical ? i : 0), 1, 1, color);
+    return;
+  }
+  QImage dots(vertical ? 1 : length, vertical ? length : 1, QImage::Format_ARGB32_Premultiplied);
+  dots.fill(Qt::transparent);
+  const QRgb ink = color.rgba(); // opaque: the same premultiplied
+  for (int i = 0; i < length; i += 2)
+    dots.setPixel(vertical ? 0 : i, vertical ? i : 0, ink);
+  painter.drawImage(from, dots);
+}
+
 } // namespace
 
 void paintSolidColumn(QPainter &painter, int x, int bottom, const QColor &color) {
@@ -108,13 +138,11 @@ void paintSolidColumn(QPainter &painter, int x, int bottom, const QColor &color)
 }
 
 void paintDottedColumn(QPainter &painter, int x, int bottom, const QColor &color) {
-  for (int y = 0; y <= bottom; y += 2)
-    fillSnapped(painter, x, y, 1, 1, color);
+  paintDots(painter, QPoint(x, 0), bottom + 1, true, color);
 }
 
 void paintDottedRow(QPainter &painter, int y, int right, const QColor &color) {
-  for (int x = 0; x <= right; x += 2)
-    fillSnapped(painter, x, y, 1, 1, color);
+  paintDots(painter, QPoint(0, y), right + 1, false, color);
 }
 
 QColor cellGrey() {

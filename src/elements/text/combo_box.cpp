@@ -57,13 +57,8 @@ SComboBox::SComboBox(QWidget *parent) : Element(parent), surface_(Qt::white) {
   // The save mark and the save button are built when a save setting first
   // asks for them: most lists have neither, and a form holds many.
 
-  // The list's keyboard target: it sits outside the visible area and takes
-  // the arrow keys while the pointer is over the open list.
-  combo1_ = new QWidget(this);
-  combo1_->setObjectName(QStringLiteral("Combo1"));
-  combo1_->setFocusPolicy(Qt::NoFocus);
-  combo1_->setGeometry(-10, -10, 1, 1);
-  combo1_->installEventFilter(this);
+  // The list's keyboard target is built when a list first opens: a form
+  // holds many lists that are never opened.
 
   // The list pop-up is built the first time it is needed: a form of many
   // lists opens without building a pop-up for each.
@@ -96,6 +91,21 @@ ComboTextBox *SComboBox::textBox() const {
   if (!text1_)
     const_cast<SComboBox *>(this)->buildTextBox();
   return text1_;
+}
+
+QWidget *SComboBox::listKeyTarget() const {
+  if (!combo1_) {
+    // It sits outside the visible area and takes the arrow keys while the
+    // pointer is over the open list.
+    auto *self = const_cast<SComboBox *>(this);
+    combo1_ = new QWidget(self);
+    combo1_->setObjectName(QStringLiteral("Combo1"));
+    combo1_->setFocusPolicy(Qt::NoFocus);
+    combo1_->setGeometry(-10, -10, 1, 1);
+    combo1_->installEventFilter(self);
+    combo1_->show(); // a hidden widget takes no focus
+  }
+  return combo1_;
 }
 
 QWidget *SComboBox::box() const {

@@ -180,7 +180,7 @@ public:
   // The save button and the save mark, built on first use.
   QWidget *saveButton() const;
   QWidget *saveMark() const;
-  QWidget *listKeyTarget() const { return combo1_; }
+  QWidget *listKeyTarget() const;
   QColor outerRingColor() const { return outerRing_; }
   QColor innerBorderColor() const { return innerBorder_; }
   bool hasFocusFlag() const { return hasFocus_; }
@@ -277,7 +277,7 @@ private:
   ComboPaintedPart *strip_ = nullptr;
   mutable ComboPaintedPart *savePic_ = nullptr;
   mutable ComboPaintedPart *saveMark_ = nullptr;
-  QWidget *combo1_ = nullptr;
+  mutable QWidget *combo1_ = nullptr;
   mutable DropDownWindow *window_ = nullptr;
   void placeScrollBar() const;
   QTimer timerFrame_;

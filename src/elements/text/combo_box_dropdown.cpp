@@ -49,7 +49,7 @@ DropDownWindow *SComboBox::dropDownWindow() const {
     connect(window_, &DropDownWindow::rowPressed, self, &SComboBox::rowPressed);
     connect(window_, &DropDownWindow::leafClicked, self, &SComboBox::leafClicked);
     connect(window_, &DropDownWindow::scrolled, self, [self] { self->window_->drawList(self->hoverRow_); });
-    connect(window_, &DropDownWindow::thumbPressed, self, [self] { self->combo1_->setFocus(); });
+    connect(window_, &DropDownWindow::thumbPressed, self, [self] { self->listKeyTarget()->setFocus(); });
     placeScrollBar();
   }
   return window_;
@@ -217,8 +217,8 @@ void SComboBox::PicMoveUp() {
 void SComboBox::rowHovered(int row) {
   hoverRow_ = row;
   dropDownWindow()->drawList(row);
-  if (!combo1_->hasFocus())
-    combo1_->setFocus(Qt::OtherFocusReason);
+  if (QWidget *keys = listKeyTarget(); !keys->hasFocus())
+    keys->setFocus(Qt::OtherFocusReason);
 }
 
 void SComboBox::listKeyDown(QKeyEvent *e) {

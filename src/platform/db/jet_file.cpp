@@ -1,9 +1,8 @@
 #include "platform/db/jet_file.h"
 
 #include "platform/db/jet_wire.h"
+#include "platform/ui/program_folder.h"
 
-#include <QCoreApplication>
-#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
@@ -367,17 +366,7 @@ QString JetFile::tooLargeMessage() {
 }
 
 QString JetFile::readerPath() {
-  const QString name = QStringLiteral("tq_jet_reader");
-  const QString dir =
-      QCoreApplication::instance() ? QCoreApplication::applicationDirPath() : QDir::currentPath();
-  const QString beside = QDir(dir).filePath(name);
-  if (QFileInfo(beside).isExecutable())
-    return beside;
-  // Test and tool programs live in sibling folders of the program folder.
-  const QString sibling = QDir(dir).filePath(QStringLiteral("../bin/") + name);
-  if (QFileInfo(sibling).isExecutable())
-    return QFileInfo(sibling).canonicalFilePath();
-  return beside;
+  return ProgramFolder::companionFile(QStringLiteral("tq_jet_reader"));
 }
 
 JetFile::JetFile() = default;

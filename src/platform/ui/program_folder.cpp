@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QFont>
+#include <QFontDatabase>
 
 namespace tq {
 
@@ -64,6 +65,18 @@ QString ProgramFolder::resolveIn(const QString &base, const QString &relativePat
   return current;
 }
 
+QString ProgramFolder::companionFile(const QString &relativePath) {
+  const QString dir =
+      QCoreApplication::instance() ? QCoreApplication::applicationDirPath() : QDir::currentPath();
+  const QString beside = QDir(dir).filePath(relativePath);
+  if (QFileInfo::exists(beside))
+    return beside;
+  const QString sibling = QDir(dir).filePath(QStringLiteral("../bin/") + relativePath);
+  if (QFileInfo::exists(sibling))
+    return QFileInfo(sibling).canonicalFilePath();
+  return beside;
+}
+
 void installFontSubstitutions() {
   // Packaged faces whose text stays text in the PDFs the program writes: the
   // Noto CJK faces share one glyph between many characters and their Kangxi
@@ -94,6 +107,16 @@ void installFontSubstitutions() {
     QFont::removeSubstitutions(QString::fromLatin1(from));
     QFont::insertSubstitution(QString::fromLatin1(from), QString::fromLatin1(to));
   }
+}
+
+QString installedFamily(const QString &family) {
+  const QStringList installed = QFontDatabase::families();
+  if (installed.contains(family, Qt::CaseInsensitive))
+    return family;
+  for (const QString &substitute : QFont::substitutes(family))
+    if (installed.contains(substitute, Qt::CaseInsensitive))
+      return substitute;
+  return family;
 }
 
 } // namespace tq

@@ -19,6 +19,11 @@ public:
   static QString resolve(const QString &relativePath);
   // resolve() against any base folder.
   static QString resolveIn(const QString &base, const QString &relativePath);
+  // A file the program ships beside its executable (a helper program, a
+  // module): there, or in the program folder of the build when the running
+  // program is a test or tool in a sibling folder of it. The path beside the
+  // executable when neither exists.
+  static QString companionFile(const QString &relativePath);
 };
 
 // Installs the font substitutions for the names templates use, Chinese and
@@ -26,5 +31,12 @@ public:
 // → WenQuanYi Zen Hei, 楷体 → AR PL UKai CN, Arial, Times New Roman and
 // Courier New → Liberation.
 void installFontSubstitutions();
+
+// The installed family that draws text asked for in `family`: the family
+// itself when it is installed, else its first installed substitute, else
+// `family` as it is. Asked for by the name that draws, a font is found at
+// once; asked for by a missing name, every font face is searched and
+// sorted (twice) before the substitute is taken.
+QString installedFamily(const QString &family);
 
 } // namespace tq

@@ -1,38 +1,84 @@
 #include "platform/ui/window_routines.h"
 
 #include "platform/ui/program_folder.h"
+#include "platform/ui/quick_ico.h"
 #include "platform/ui/quick_png.h"
 
 #include <QApplication>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QIcon>
 #include <QImageReader>
 #include <QKeyEvent>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QMutex>
 #include <QPixmap>
 #include <QPointer>
 #include <QScreen>
 #include <QWidget>
 
+#include <future>
+#include <optional>
+
 #include <sys/stat.h>
 
 namespace tq {
 
-QPixmap readPictureAs(const QString &path, const char *format) {
+namespace {
+
+// readPictureAs's reading, which is safe on any thread (images, no pixmaps).
+QImage readImageAs(const QString &path, const QByteArray &format) {
   // A PNG of the common forms is read by our own decoder, which gives Qt's
   // pixels in a fraction of the time (the login window's artwork is read
   // before its first paint); any other is left to Qt's reader.
-  if (qstrcmp(format, "png") == 0) {
+  // So is an icon of our own forms (the program's icon, read as the login
+  // window is made): Qt's icon reader is a plugin, looked for and loaded first.
+  const bool png = format == "png", ico = format == "ico";
+  if (png || ico) {
     QFile file(path);
-    if (file.open(QIODevice::ReadOnly) && file.size() <= (qint64(64) << 20))
-      if (std::optional<QImage> image = decodePng(file.readAll()))
-        return QPixmap::fromImage(*std::move(image));
+    if (file.open(QIODevice::ReadOnly) && file.size() <= (qint64(64) << 20)) {
+      const QByteArray bytes = file.readAll();
+      if (std::optional<QImage> image = png ? decodePng(bytes) : decodeIco(bytes))
+        return *std::move(image);
+    }
   }
   QImageReader reader(path, format);
   reader.setAutoDetectImageFormat(false);
-  return QPixmap::fromImage(reader.read());
+  return reader.read();
+}
+
+// Pictures being read ahead, by path and format; each is taken once.
+struct Prefetched {
+  QMutex mutex;
+  QHash<QString, std::shared_future<QImage>> pictures;
+};
+Prefetched &prefetched() {
+  static Prefetched p;
+  return p;
+}
+QString prefetchKey(const QString &path, const char *format) {
+  return QString::fromLatin1(format) + QLatin1Char(':') + path;
+}
+
+} // namespace
+
+QPixmap readPictureAs(const QString &path, const char *format) {
+  std::shared_future<QImage> ahead;
+  {
+    QMutexLocker lock(&prefetched().mutex);
+    ahead = prefetched().pictures.take(prefetchKey(path, format));
+  }
+  return QPixmap::fromImage(ahead.valid() ? ahead.get() : readImageAs(path, format));
+}
+
+void prefetchPicture(const QString &path, const char *format) {
+  const QByteArray f(format);
+  QMutexLocker lock(&prefetched().mutex);
+  prefetched().pictures.insert(prefetchKey(path, format), std::async(std::launch::async, [path, f] {
+                                                            return readImageAs(path, f);
+                                                          }).share());
 }
 
 namespace {
@@ -60,24 +106,50 @@ FileMark markOf(const QString &path) {
   return m;
 }
 
-QIcon readProgramIcon(const QString &smallPath, const QString &largePath) {
-  QIcon icon;
-  const QPixmap small = readPictureAs(smallPath, "ico");
-  const QPixmap large = readPictureAs(largePath, "png");
+// The icon's pictures: the small one as it is, then the large one in each
+// size desktops draw. Desktops pick the size nearest to
+// what they draw; scaled once here, the small sizes stay sharp instead of
+// being shrunk from 256 pixels each time.
+QList<QImage> programIconImages(const QString &smallPath, const QString &largePath) {
+  QList<QImage> images;
+  const QImage small = readImageAs(smallPath, "ico");
+  const QImage large = readImageAs(largePath, "png");
   if (!small.isNull())
-    icon.addPixmap(small);
-  // Desktops pick the size nearest to what they draw; scaled once here, the
-  // small sizes stay sharp instead of being shrunk from 256 pixels each time.
+    images << small;
   if (!large.isNull())
     for (int side : {16, 24, 32, 48, 64, 128, 256})
       if (small.isNull() || side != small.width())
-        icon.addPixmap(side == large.width()
-                           ? large
-                           : large.scaled(side, side, Qt::KeepAspectRatio, Qt::SmoothTransformation));
-  return icon;
+        images << (side == large.width()
+                       ? large
+                       : large.scaled(side, side, Qt::KeepAspectRatio, Qt::SmoothTransformation));
+  return images;
+}
+
+struct IconAhead {
+  FileMark small, large;
+  std::shared_future<QList<QImage>> images;
+};
+std::optional<IconAhead> &iconAhead() {
+  static std::optional<IconAhead> ahead;
+  return ahead;
+}
+
+FileMark smallIconMark() {
+  return markOf(ProgramFolder::resolve(QStringLiteral("Bin\\MyIcon.ico")));
+}
+FileMark largeIconMark() {
+  return markOf(ProgramFolder::resolve(QStringLiteral("Bin\\MyIcon.png")));
 }
 
 } // namespace
+
+void prefetchProgramIcon() {
+  IconAhead ahead{smallIconMark(), largeIconMark(), {}};
+  ahead.images = std::async(std::launch::async, [small = ahead.small.path, large = ahead.large.path] {
+                   return programIconImages(small, large);
+                 }).share();
+  iconAhead() = std::move(ahead);
+}
 
 QIcon programIcon() {
   // Every window opened takes the icon: the pictures are read and scaled
@@ -85,10 +157,15 @@ QIcon programIcon() {
   static FileMark keptSmall, keptLarge;
   static QIcon kept;
   static bool read = false;
-  const FileMark small = markOf(ProgramFolder::resolve(QStringLiteral("Bin\\MyIcon.ico")));
-  const FileMark large = markOf(ProgramFolder::resolve(QStringLiteral("Bin\\MyIcon.png")));
+  const FileMark small = smallIconMark();
+  const FileMark large = largeIconMark();
   if (!read || small != keptSmall || large != keptLarge) {
-    kept = readProgramIcon(small.path, large.path);
+    std::optional<IconAhead> ahead = std::move(iconAhead());
+    iconAhead().reset();
+    const bool aheadFits = ahead && ahead->small == small && ahead->large == large;
+    kept = QIcon();
+    for (const QImage &image : aheadFits ? ahead->images.get() : programIconImages(small.path, large.path))
+      kept.addPixmap(QPixmap::fromImage(image));
     keptSmall = small;
     keptLarge = large;
     read = true;

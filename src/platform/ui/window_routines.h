@@ -17,6 +17,13 @@ QIcon programIcon();
 // to ask each whether it reads the file. Null when it cannot be read.
 QPixmap readPictureAs(const QString &path, const char *format);
 
+// Start-up: reads the program icon, and the picture of `path` in `format`,
+// on threads of their own, so that they are ready when the first window asks
+// for them. The next programIcon() and readPictureAs() of that picture take
+// what was read (the files as they were then).
+void prefetchProgramIcon();
+void prefetchPicture(const QString &path, const char *format);
+
 // Gives a window the program icon. A missing or unreadable icon file leaves
 // the window's icon as it was.
 void SetFormIcon(QWidget *form);
