@@ -13,6 +13,7 @@
 #include <QHash>
 #include <QMetaProperty>
 #include <QObject>
+#include <QSet>
 
 #include <cmath>
 #include <limits>
@@ -180,9 +181,18 @@ const Found &findProperty(const QMetaObject *mo, const char *property) {
   const QPair<const QMetaObject *, const char *> key(mo, property);
   if (const auto it = known.constFind(key); it != known.cend() && qstrcmp(it->name, property) == 0)
     return *it;
-  const int index = mo->indexOfProperty(property);
-  if (index < 0)
+  // A name the class does not declare is asked for on every element built
+  // (it is kept as a dynamic property), so that answer is kept too.
+  static QSet<QPair<const QMetaObject *, QByteArray>> undeclared;
+  if (undeclared.contains({mo, QByteArray::fromRawData(property, qstrlen(property))}))
     return none;
+  const int index = mo->indexOfProperty(property);
+  if (index < 0) {
+    if (undeclared.size() >= 4096)
+      undeclared.clear();
+    undeclared.insert({mo, QByteArray(property)});
+    return none;
+  }
   if (known.size() >= 4096)
     known.clear();
   const QMetaProperty p = mo->property(index);

@@ -153,7 +153,17 @@ TEST(LoginListPlace, TheUserListDropsUnderItsBoxOnEveryStartUnderAWindowManager)
   manager.setProcessEnvironment(env);
   manager.start(QStringLiteral("openbox"), {});
   ASSERT_TRUE(manager.waitForStarted(10000));
+  // openbox can give up on a display that is slow to answer (a loaded
+  // machine); start it again rather than wait on a manager that is gone.
+  int managerStarts = 1;
+  QByteArray managerErrors;
   const auto managing = [&] {
+    if (manager.state() == QProcess::NotRunning && managerStarts < 4) {
+      managerErrors += manager.readAllStandardError();
+      manager.start(QStringLiteral("openbox"), {});
+      manager.waitForStarted(10000);
+      ++managerStarts;
+    }
     QProcess prop;
     prop.setProcessEnvironment(env);
     prop.start(QStringLiteral("xprop"),
@@ -162,7 +172,9 @@ TEST(LoginListPlace, TheUserListDropsUnderItsBoxOnEveryStartUnderAWindowManager)
     return prop.readAllStandardOutput().contains("window id");
   };
   // A loaded machine may take a while to start the window manager.
-  ASSERT_TRUE(QTest::qWaitFor(managing, 60000)) << "openbox did not take the display";
+  ASSERT_TRUE(QTest::qWaitFor(managing, 60000))
+      << "openbox did not take the display after " << managerStarts
+      << " starts: " << (managerErrors + manager.readAllStandardError()).toStdString();
 
   // Each start a program of its own, on one home as a clerk's computer has.
   env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));

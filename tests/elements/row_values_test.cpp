@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 using namespace tq;
 
 namespace {
@@ -96,6 +98,25 @@ TEST(RowValues, WritesReachTheKindsOwnSetter) {
   }
   EXPECT_EQ(label.PrtFontColor(), Element(nullptr).PrtFontColor());
   EXPECT_EQ(grid.Element::BackColor(), Element(nullptr).BackColor());
+}
+
+TEST(RowValues, ASettingOneKindLacksStillReachesEveryObjectAsked) {
+  // The same name buffer asked of a kind without the setting and then of
+  // one with it, and an undeclared name asked again: each answer is the
+  // class's own, and the undeclared one lands as a dynamic property each time.
+  SGrid grid;
+  SLabel label, other;
+  char name[] = "ProFix";
+  EXPECT_EQ(rowvalue::write(&grid, name, QStringLiteral("￥")), rowvalue::Write::NoSuchSetting);
+  EXPECT_EQ(rowvalue::write(&label, name, QStringLiteral("￥")), rowvalue::Write::Done);
+  EXPECT_EQ(label.property("ProFix").toString(), QStringLiteral("￥"));
+  for (SLabel *l : {&label, &other}) {
+    EXPECT_FALSE(rowvalue::set(l, "NotAnElementSetting", 7)); // dynamic: setProperty says false
+    EXPECT_EQ(l->property("NotAnElementSetting").toInt(), 7);
+  }
+  std::strcpy(name, "Text");
+  EXPECT_EQ(rowvalue::write(&label, name, QStringLiteral("甲")), rowvalue::Write::Done);
+  EXPECT_EQ(label.property("Text").toString(), QStringLiteral("甲"));
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "bill_page_fixture.h"
 #include "pdf_words.h"
 
+#include "elements/picture_code/module_stretch.h"
 #include "platform/printing/paper_numbers.h"
 #include "print/preview/current_printer.h"
 #include "print/preview/document_printer.h"
@@ -12,12 +13,14 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QPainter>
 #include <QRandomGenerator>
 #include <gtest/gtest.h>
 
 #include <bit>
 #include <cmath>
 #include <limits>
+#include <set>
 
 namespace tq {
 namespace {
@@ -237,6 +240,123 @@ TEST(PageStore, PicturesComeBackPixelForPixelWhateverTheirColours) {
   ASSERT_EQ(back.size(), kPages);
   for (int p = 0; p < kPages; ++p)
     EXPECT_TRUE(sameImage(back[p].Image, images[p])) << "page " << p;
+}
+
+// A code's picture that is its modules stretched, as the code element draws
+// it, comes back pixel for pixel and with its resolution, however unevenly
+// stretched; one that differs from the stretch in a pixel (even one changed
+// after it was stretched) or in its shape comes back as itself. Codes stretched alike take little of the
+// file.
+TEST(PageStore, CodePicturesMadeFromTheirModulesComeBackPixelForPixel) {
+  struct Case {
+    QSize symbol, size;
+    enum { Stretched, Made, MadeThenChanged, OnePixelOff, Resolution, Offset, Ratio } kind = Stretched;
+  };
+  const Case cases[] = {{{25, 25}, {100, 100}},
+                        {{25, 25}, {97, 131}},
+                        {{29, 29}, {20, 23}}, // under a pixel a module
+                        {{61, 1}, {300, 40}}, // a barcode's one row
+                        {{25, 25}, {90, 90}, Case::Made},
+                        {{25, 25}, {90, 90}, Case::MadeThenChanged},
+                        {{25, 25}, {90, 90}, Case::OnePixelOff},
+                        {{25, 25}, {90, 90}, Case::Resolution},
+                        {{25, 25}, {90, 90}, Case::Offset},
+                        {{25, 25}, {90, 90}, Case::Ratio}};
+  constexpr int kPages = 48;
+  QList<QImage> images, symbols;
+  for (int p = 0; p < kPages; ++p) {
+    const Case &c = cases[p % std::size(cases)];
+    QImage symbol(c.symbol, QImage::Format_RGB32);
+    symbol.fill(Qt::white);
+    for (int y = 0; y < symbol.height(); ++y)
+      for (int x = 0; x < symbol.width(); ++x)
+        if (((unsigned(x) * 73856093u) ^ (unsigned(y) * 19349663u) ^ (unsigned(p) * 83492791u)) % 3 == 0)
+          symbol.setPixel(x, y, qRgb(0, 0, 0));
+    QImage image(c.size, QImage::Format_ARGB32_Premultiplied);
+    QPainter painter(&image);
+    painter.drawImage(QRect(QPoint(0, 0), c.size), symbol);
+    painter.end();
+    image = image.convertToFormat(QImage::Format_RGB32);
+    if (c.kind == Case::Made || c.kind == Case::MadeThenChanged)
+      image = stretchModules(symbol, c.size);
+    if (c.kind == Case::MadeThenChanged)
+      image.setPixel(0, 0, qRgb(255, 255, 255) ^ image.pixel(0, 0));
+    if (c.kind == Case::OnePixelOff)
+      image.setPixel(c.size.width() - 1, c.size.height() / 2, qRgb(0, 0, 1));
+    if (c.kind == Case::Resolution)
+      image.setDotsPerMeterX(11811);
+    if (c.kind == Case::Offset)
+      image.setOffset({1, 0});
+    if (c.kind == Case::Ratio)
+      image.setDevicePixelRatio(2);
+    images << image;
+    symbols << symbol;
+  }
+  test::TempFolder folder;
+  PreviewEngine engine;
+  engine.setSpillBounds(4, 2, folder.path());
+  for (int p = 0; p < kPages; ++p)
+    engine.DrawPicture(images[p], 10, 10, 20, 20, 0, 0, QStringLiteral("二维码"), p, symbols[p]);
+  ASSERT_TRUE(engine.hasSpilledPages());
+  const auto expectBack = [&](const char *when) {
+    const QList<PictureRecord> back = engine.pictures();
+    ASSERT_EQ(back.size(), kPages) << when;
+    for (int p = 0; p < kPages; ++p) {
+      EXPECT_TRUE(sameImage(back[p].Image, images[p])) << when << " page " << p;
+      EXPECT_TRUE(sameImage(back[p].Modules, symbols[p])) << when << " page " << p;
+    }
+  };
+  expectBack("written");
+  // A page shifted in adjust mode is written again when it leaves the
+  // cache, its code with it.
+  engine.shiftPicture(1, 0.5, 0.25);
+  expectBack("shifted");
+  expectBack("written again");
+  EXPECT_EQ(engine.pictureAt(1).MoveX, 0.5);
+  EXPECT_TRUE(engine.pagesReadable());
+
+  // Sixty codes of 200 by 200 pixels in two colours would take 5 kB each
+  // as bits; as modules they take a few hundred bytes.
+  PreviewEngine codes;
+  codes.setSpillBounds(4, 2, folder.path());
+  for (int p = 0; p < 60; ++p)
+    codes.DrawPicture(stretchModules(symbols[p % kPages], {200, 200}), 10, 10, 20, 20, 0, 0, QString(), p,
+                      symbols[p % kPages]);
+  ASSERT_TRUE(codes.hasSpilledPages());
+  EXPECT_LT(QFileInfo(codes.pageFileName()).size(), 60 * 1024);
+}
+
+// A large photograph drawn anew with the same pixels is the picture kept
+// before, whether it was kept in memory or written compressed once memory
+// was full; one that differs in its last pixel is a picture of its own.
+TEST(PageStore, ALargePictureDrawnAnewIsThePictureKeptBefore) {
+  test::TempFolder folder;
+  const auto photo = [](int seed) {
+    QImage image(400, 200, QImage::Format_RGB32); // 320 kB
+    for (int y = 0; y < image.height(); ++y)
+      for (int x = 0; x < image.width(); ++x)
+        image.setPixel(x, y, qRgb(x * seed % 251, y * 7 % 253, (x + y + seed) % 255));
+    return image;
+  };
+  const qint64 onePhoto = photo(1).sizeInBytes();
+  PageFile f(folder.path(), onePhoto); // room for one kept in memory
+  QByteArray batch;
+  std::vector<std::int32_t> fresh;
+  std::vector<std::array<qint64, 2>> at;
+  const auto id = [&](const QImage &image) { return f.imageId(image, batch, fresh, at); };
+  const std::int32_t kept = id(photo(1));
+  const std::int32_t written = id(photo(2)); // no room left: compressed
+  EXPECT_TRUE(f.held.contains(kept));
+  EXPECT_FALSE(f.held.contains(written));
+  QImage lastPixelOff = photo(1);
+  lastPixelOff.setPixel(399, 199, qRgb(1, 2, 3));
+  const std::int32_t own = id(lastPixelOff);
+  const std::int32_t ids[] = {kept, written, own};
+  EXPECT_EQ(std::set<std::int32_t>(std::begin(ids), std::end(ids)).size(), 3u);
+  EXPECT_EQ(id(photo(1)), kept);
+  EXPECT_EQ(id(photo(2)), written);
+  EXPECT_EQ(id(lastPixelOff.copy()), own);
+  EXPECT_EQ(f.images.size(), 3u);
 }
 
 // Only the program reads its page file back: the file has no name in its

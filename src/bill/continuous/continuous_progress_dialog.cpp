@@ -1,9 +1,11 @@
 #include "bill/continuous/continuous_progress_dialog.h"
 
 #include "bill/continuous/continuous_print_job.h"
+#include "bill/continuous/continuous_progress_bar.h"
 #include "platform/ui/program_folder.h"
 
 #include <QElapsedTimer>
+#include <QEvent>
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QIcon>
@@ -15,6 +17,50 @@
 #include <QVBoxLayout>
 
 namespace tq::bill {
+
+namespace {
+
+// The run's text, one line as high as its longest text needs. The text
+// changes with every percentage; outside the dialog's layout a new text
+// repaints the line and lays nothing out again.
+class TextLine : public QWidget {
+public:
+  explicit TextLine(QWidget *parent) : QWidget(parent), label_(new QLabel(QStringLiteral(" "), this)) {
+    label_->setTextFormat(Qt::PlainText);
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+  }
+  QLabel *label() const { return label_; }
+  QSize sizeHint() const override {
+    if (!hint_.isValid()) {
+      // Measured as the label shows it once polished, for the widest text
+      // a run shows.
+      label_->ensurePolished();
+      const QString shown = label_->text();
+      label_->setText(QStringLiteral("正在设置纸张... 100%"));
+      hint_ = label_->sizeHint();
+      label_->setText(shown);
+      hint_ = hint_.expandedTo(label_->sizeHint());
+    }
+    return hint_;
+  }
+  QSize minimumSizeHint() const override { return sizeHint(); }
+
+protected:
+  void resizeEvent(QResizeEvent *) override { label_->setGeometry(rect()); }
+  void changeEvent(QEvent *event) override {
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange) {
+      hint_ = QSize();
+      updateGeometry();
+    }
+  }
+
+private:
+  QLabel *label_;
+  mutable QSize hint_;
+};
+
+} // namespace
 
 ContinuousProgressDialog::ContinuousProgressDialog(ContinuousPrintJob &job, QWidget *parent)
     : QDialog(parent), job_(job) {
@@ -29,9 +75,9 @@ ContinuousProgressDialog::ContinuousProgressDialog(ContinuousPrintJob &job, QWid
                             ? QIcon(iconFile)
                             : style()->standardIcon(QStyle::SP_FileDialogContentsView);
   icon->setPixmap(picture.pixmap(32, 32));
-  text_ = new QLabel(QStringLiteral(" "), this);
-  text_->setTextFormat(Qt::PlainText);
-  bar_ = new QProgressBar(this);
+  auto *line = new TextLine(this);
+  text_ = line->label();
+  bar_ = new ContinuousProgressBar(this);
   bar_->setRange(0, 100);
   bar_->setValue(0);
   // The text above says the percentage; the bar shows only how far.
@@ -42,7 +88,7 @@ ContinuousProgressDialog::ContinuousProgressDialog(ContinuousPrintJob &job, QWid
   auto *top = new QHBoxLayout;
   top->addWidget(icon, 0, Qt::AlignTop);
   auto *right = new QVBoxLayout;
-  right->addWidget(text_);
+  right->addWidget(line);
   right->addWidget(bar_);
   top->addLayout(right, 1);
   auto *buttons = new QHBoxLayout;

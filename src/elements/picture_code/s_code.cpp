@@ -2,46 +2,14 @@
 
 #include "elements/element_registry.h"
 #include "elements/picture_code/code_page.h"
+#include "elements/picture_code/module_stretch.h"
 #include "platform/ui/settings.h"
 #include "platform/ui/ui_service.h"
 #include "platform/ui/win_color.h"
 
 #include <QPainter>
 
-#include <cstring>
-#include <vector>
-
 namespace tq {
-
-namespace {
-
-// The symbol stretched over size pixel for pixel, each picking the module
-// under its centre in 16.16 fixed point, as QPainter draws an image unsmoothed:
-// the same pixels without a painter set up for every record's code.
-QImage wholeModules(const QImage &symbol, QSize size) {
-  QImage out(size, QImage::Format_RGB32);
-  const qint64 sw = symbol.width(), sh = symbol.height();
-  const qint64 stepX = (sw << 16) / size.width(), stepY = (sh << 16) / size.height();
-  std::vector<int> column(std::size_t(size.width()));
-  for (int x = 0; x < size.width(); ++x)
-    column[std::size_t(x)] = int(qMin(sw - 1, (x * stepX + stepX / 2) >> 16));
-  qint64 last = -1;
-  for (int y = 0; y < size.height(); ++y) {
-    const qint64 row = qMin(sh - 1, (y * stepY + stepY / 2) >> 16);
-    auto *to = reinterpret_cast<QRgb *>(out.scanLine(y));
-    if (row == last) { // the module row above, once more
-      std::memcpy(to, out.constScanLine(y - 1), std::size_t(size.width()) * sizeof(QRgb));
-      continue;
-    }
-    last = row;
-    const auto *from = reinterpret_cast<const QRgb *>(symbol.constScanLine(int(row)));
-    for (int x = 0; x < size.width(); ++x)
-      to[x] = from[column[std::size_t(x)]];
-  }
-  return out;
-}
-
-} // namespace
 
 SCode::SCode(QWidget *parent) : PictureElement(parent) {
   setForeColor(0);
@@ -184,7 +152,7 @@ void SCode::DrawCode() {
     // An opaque symbol covers the whole surface, in the colours Image hands
     // on.
     surface.picture = QImage();
-    surface.image = wholeModules(symbol, QSize(qMax(1, size.width()), qMax(1, size.height())));
+    surface.image = stretchModules(symbol, QSize(qMax(1, size.width()), qMax(1, size.height())));
     surface.update();
     return;
   }

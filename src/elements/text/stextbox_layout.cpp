@@ -145,7 +145,10 @@ void STextBox::textChanged() {
   if (!unshownText_)
     layOutText();
   markChanged("Text");
-  timerRefresh_.start();
+  // A field out of sight has nothing to repaint (a run sets its texts for
+  // every record); being shown paints it whole.
+  if (isVisible())
+    timerRefresh_.start();
   inTextChange_ = false;
   raiseEvent(&STextBox::Change, "Change");
 }

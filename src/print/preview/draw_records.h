@@ -56,6 +56,10 @@ struct PictureRecord {
   // Image. Paper gets it as filled rectangles on the modules' own edges
   // rather than the screen-sized Image, whose resampled bars do not read.
   QImage Modules{};
+  // Image is Modules stretched over Image's size pixel for pixel, as the
+  // code element draws it: the page file keeps the modules alone and makes
+  // Image again from them.
+  bool Stretched = false;
 };
 
 struct LineRecord {

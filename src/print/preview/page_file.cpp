@@ -1,5 +1,7 @@
 #include "print/preview/page_file.h"
 
+#include "elements/picture_code/module_stretch.h"
+
 #include <QColorSpace>
 #include <QDir>
 #include <QFile>
@@ -19,6 +21,9 @@ namespace {
 
 constexpr std::size_t kImagesKept = 32; // pictures read back (or just written)
 constexpr qint64 kImageBytesKept = 16 << 20;
+// Pictures kept in memory from this size on are told apart by comparing
+// them; few of them fit in memory.
+constexpr qint64 kComparedFrom = 256 << 10;
 constexpr qint64 kReadAhead = 256 << 10;    // printing reads the pages in order
 constexpr quint32 kPageMagic = 0x47505154;  // "TQPG"
 constexpr quint32 kImageMagic = 0x4d495154; // "TQIM"
@@ -33,7 +38,9 @@ struct TextFixed {
 struct PictureFixed {
   double MoveX, MoveY;
   float X, y, Width, Height;
-  std::int32_t PageNum, image, modules, unused;
+  std::int32_t PageNum, image, modules;
+  // The picture's shape, by which one made from its modules is made again.
+  std::int32_t width, height, dotsPerMeterX, dotsPerMeterY, unused;
 };
 struct LineFixed {
   double MoveX, MoveY;
@@ -45,7 +52,7 @@ struct CircleFixed {
   float X1, Y1, X2, Y2, FontSize;
   std::int32_t PenColor, PageNum, FontBold;
 };
-static_assert(sizeof(TextFixed) == 80 && sizeof(PictureFixed) == 48 && sizeof(LineFixed) == 56 &&
+static_assert(sizeof(TextFixed) == 80 && sizeof(PictureFixed) == 64 && sizeof(LineFixed) == 56 &&
               sizeof(CircleFixed) == 48);
 
 // The seal of a blob: only this program, in this run, writes and reads the
@@ -295,10 +302,27 @@ std::int32_t PageFile::imageId(const QImage &image, QByteArray &batch, std::vect
   QByteArray packedPixels =
       heldInMemory || image.depth() != 32 ? QByteArray() : packTwoColours(pixels, pixelBytes, image.width());
   // A picture drawn anew with the same pixels (a record's picture that is
-  // the same on every record) is the one written before.
-  const QByteArray content = heldInMemory             ? QByteArray()
-                             : packedPixels.isEmpty() ? pictureContentKey(image)
-                                                      : twoColourKey(image, packedPixels);
+  // the same on every record) is the one written before. One kept in
+  // memory is found by comparing it with those of its shape, which tells a
+  // different one within its first lines: no sum over every pixel of a
+  // large one (a form's background) that only its own QImage names again.
+  const bool compared = !heldInMemory && packedPixels.isEmpty() && image.sizeInBytes() >= kComparedFrom;
+  const QByteArray shape = compared ? shapeKey(image) : QByteArray();
+  if (!shape.isEmpty())
+    for (const std::int32_t kept : heldOfShape.value(shape))
+      if (sameContent(held.value(kept), image)) {
+        imageOfKey.insert(image.cacheKey(), kept);
+        keepShared(kept, image);
+        return kept;
+      }
+  // One to be written compressed, or of a shape written so, is told by its
+  // content key.
+  const bool fitsHeld = heldBytes + image.sizeInBytes() <= heldBytesAllowed;
+  QByteArray content;
+  if (!packedPixels.isEmpty())
+    content = twoColourKey(image, packedPixels);
+  else if (!heldInMemory && (!compared || !fitsHeld || writtenShapes.contains(shape)))
+    content = pictureContentKey(image);
   if (!content.isEmpty()) {
     const auto same = imageOfContent.constFind(content);
     if (same != imageOfContent.cend()) {
@@ -314,7 +338,7 @@ std::int32_t PageFile::imageId(const QImage &image, QByteArray &batch, std::vect
   // too.
   bool kept = false;
   if (!heldInMemory && packedPixels.isEmpty()) {
-    kept = heldBytes + image.sizeInBytes() <= heldBytesAllowed;
+    kept = fitsHeld;
     if (!kept)
       packedPixels = compressPixels(pixels, pixelBytes);
   }
@@ -325,13 +349,17 @@ std::int32_t PageFile::imageId(const QImage &image, QByteArray &batch, std::vect
   if (packedPixels.isEmpty()) {
     held.insert(id, image);
     heldBytes += image.sizeInBytes();
-    if (kept)
+    if (kept && compared)
+      heldOfShape[shape].push_back(id);
+    else if (kept)
       imageOfContent.insert(content, id);
     at.push_back({-1, 0});
     return id;
   }
   if (!content.isEmpty())
     imageOfContent.insert(content, id);
+  if (compared)
+    writtenShapes.insert(shape);
   const qsizetype from = batch.size();
   Writer w(batch, qsizetype(sizeof kImageMagic + sizeof head + sizeof(double) + sizeof(quint32)) +
                       tableBytes + packedPixels.size());
@@ -345,6 +373,18 @@ std::int32_t PageFile::imageId(const QImage &image, QByteArray &batch, std::vect
   at.push_back({from, batch.size() - from});
   keepImage(id, image); // the very picture, while it is recent
   return id;
+}
+
+std::array<std::int32_t, 2> PageFile::pictureIds(const PictureRecord &r, QByteArray &batch,
+                                                 std::vector<std::int32_t> &fresh,
+                                                 std::vector<std::array<qint64, 2>> &at) {
+  const std::int32_t modules = imageId(r.Modules, batch, fresh, at);
+  // A code's picture that is its modules stretched is written as its
+  // modules alone: a record's own code, the most of a page's bytes, is made
+  // again from them when it is read.
+  if (r.Stretched && modules >= 0)
+    return {kStretched, modules};
+  return {imageId(r.Image, batch, fresh, at), modules};
 }
 
 void PageFile::keepShared(std::int32_t id, const QImage &image) {
@@ -419,6 +459,10 @@ void PageFile::forgetImages(const std::vector<std::int32_t> &fresh) {
   const auto firstFresh = std::int32_t(images.size() - fresh.size());
   for (auto it = imageOfContent.begin(); it != imageOfContent.end();)
     it = *it >= firstFresh ? imageOfContent.erase(it) : std::next(it);
+  for (auto it = heldOfShape.begin(); it != heldOfShape.end();) {
+    std::erase_if(*it, [&](std::int32_t id) { return id >= firstFresh; });
+    it = it->empty() ? heldOfShape.erase(it) : std::next(it);
+  }
   for (const std::int32_t id : fresh) {
     if (const auto kept = held.constFind(id); kept != held.cend()) {
       heldBytes -= kept->sizeInBytes();
@@ -482,7 +526,9 @@ void encodeSegment(QByteArray &batch, Span<TextRecord> texts, Span<PictureRecord
   for (qsizetype i = 0; i < pictures.size(); ++i) {
     const PictureRecord &r = pictures[i];
     const std::array<std::int32_t, 2> id = ids(i);
-    w.put(PictureFixed{r.MoveX, r.MoveY, r.X, r.y, r.Width, r.Height, r.PageNum, id[0], id[1], 0});
+    w.put(PictureFixed{r.MoveX, r.MoveY, r.X, r.y, r.Width, r.Height, r.PageNum, id[0], id[1],
+                       r.Image.width(), r.Image.height(), r.Image.dotsPerMeterX(), r.Image.dotsPerMeterY(),
+                       0});
     w.str(r.CtlName);
   }
   for (const LineRecord &r : lines) {
@@ -497,6 +543,28 @@ void encodeSegment(QByteArray &batch, Span<TextRecord> texts, Span<PictureRecord
   }
   w.seal();
 }
+
+namespace {
+
+// A code's picture made again from its modules, as it was before it was
+// written.
+QImage stretched(const QImage &modules, const PictureFixed &x, bool *ok) {
+  // No larger than a picture can be: a shape that cannot be read back
+  // whole takes no memory.
+  constexpr std::int32_t kLargest = 32767;
+  QImage image;
+  if (x.width > 0 && x.height > 0 && x.width <= kLargest && x.height <= kLargest)
+    image = stretchModules(modules, QSize(x.width, x.height));
+  if (image.isNull()) {
+    *ok = false;
+    return {};
+  }
+  image.setDotsPerMeterX(x.dotsPerMeterX);
+  image.setDotsPerMeterY(x.dotsPerMeterY);
+  return image;
+}
+
+} // namespace
 
 std::shared_ptr<SpilledRecords> PageFile::decodeSegment(const char *data, qint64 length,
                                                         const std::array<qsizetype, 4> &want) {
@@ -541,8 +609,9 @@ std::shared_ptr<SpilledRecords> PageFile::decodeSegment(const char *data, qint64
       break;
     p.X = x.X, p.y = x.y, p.Width = x.Width, p.Height = x.Height, p.MoveX = x.MoveX, p.MoveY = x.MoveY,
     p.PageNum = x.PageNum;
-    p.Image = image(x.image, &ok);
     p.Modules = image(x.modules, &ok);
+    p.Stretched = x.image == kStretched;
+    p.Image = p.Stretched ? stretched(p.Modules, x, &ok) : image(x.image, &ok);
     records->imageIds[std::size_t(i)] = {x.image, x.modules};
   }
   records->lines.resize(counts[2]);

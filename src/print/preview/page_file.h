@@ -7,6 +7,7 @@
 #include <QHash>
 #include <QImage>
 #include <QList>
+#include <QSet>
 #include <QString>
 
 #include <array>
@@ -89,6 +90,10 @@ struct PageFile {
   // Pictures the file does not keep: their metadata it cannot hold, or kept
   // uncompressed in memory up to heldBytesAllowed.
   QHash<std::int32_t, QImage> held;
+  // The pictures kept in memory and compared by their pixels, by shape; the
+  // shapes of pictures written compressed, which are told by content key.
+  QHash<QByteArray, std::vector<std::int32_t>> heldOfShape;
+  QSet<QByteArray> writtenShapes;
   qint64 heldBytes = 0;
   qint64 heldBytesAllowed = 0;
   // Pictures that more than one page names (a logo, a background) stay in
@@ -116,6 +121,13 @@ struct PageFile {
   // the chunk is read into again.
   const char *readIn(Chunk &chunk, qint64 offset, qint64 length);
   void keepImage(std::int32_t id, const QImage &image);
+  // The ids of a picture record's Image and Modules in the batch being
+  // written, as imageId gives them; Image's is kStretched where the
+  // Modules stretched over its size give it back.
+  static constexpr std::int32_t kStretched = -2;
+  std::array<std::int32_t, 2> pictureIds(const PictureRecord &r, QByteArray &batch,
+                                         std::vector<std::int32_t> &fresh,
+                                         std::vector<std::array<qint64, 2>> &at);
   // The id of a picture in the batch being written, its bytes appended to
   // the batch the first time (fresh gets its id, at its place and length
   // in the batch).

@@ -52,6 +52,18 @@ constexpr quint32 kTwoColours = 0xFF324331u;
 
 } // namespace
 
+QByteArray shapeKey(const QImage &image) {
+  const std::int32_t shape[] = {
+      std::int32_t(image.format()), image.width(),      image.height(),    image.dotsPerMeterX(),
+      image.dotsPerMeterY(),        image.offset().x(), image.offset().y()};
+  const double ratio = image.devicePixelRatio();
+  QByteArray key;
+  key.reserve(qsizetype(sizeof shape + sizeof ratio + 3 * sizeof(quint64)));
+  key.append(reinterpret_cast<const char *>(shape), sizeof shape);
+  key.append(reinterpret_cast<const char *>(&ratio), sizeof ratio);
+  return key;
+}
+
 QByteArray pictureContentKey(const QImage &image) {
   if (image.isNull() || image.colorSpace().isValid() || !image.textKeys().isEmpty())
     return {};
@@ -71,13 +83,7 @@ QByteArray pictureContentKey(const QImage &image) {
   const QList<QRgb> colours = image.colorTable();
   sums[2] = checkOf(reinterpret_cast<const char *>(colours.constData()),
                     std::size_t(colours.size()) * sizeof(QRgb));
-  const std::int32_t shape[] = {
-      std::int32_t(image.format()), image.width(),      image.height(),    image.dotsPerMeterX(),
-      image.dotsPerMeterY(),        image.offset().x(), image.offset().y()};
-  const double ratio = image.devicePixelRatio();
-  QByteArray key;
-  key.append(reinterpret_cast<const char *>(shape), sizeof shape);
-  key.append(reinterpret_cast<const char *>(&ratio), sizeof ratio);
+  QByteArray key = shapeKey(image);
   key.append(reinterpret_cast<const char *>(sums), sizeof sums);
   return key;
 }
@@ -137,6 +143,11 @@ QByteArray packTwoColours(const char *data, qsizetype size, qsizetype width) {
         line[std::size_t(x / 8)] |= uchar((p != colour[0]) << (x % 8));
         third |= (p != colour[0]) & (p != colour[1]);
       }
+#if defined(__SSE2__)
+      third |= _mm_movemask_ps(_mm_castsi128_ps(both)) != 0xF;
+#endif
+      if (third) // a photograph's first lines tell: no need to read the rest
+        return {};
     }
     const qsizetype at = y * width;
     const int shift = int(at % 8);
@@ -212,15 +223,10 @@ QByteArray unpackPixels(const char *data, qsizetype size) {
 // The content key of a picture packed in two colours: its shape and two
 // sums of its packed bytes, apart from every key pictureContentKey makes.
 QByteArray twoColourKey(const QImage &image, const QByteArray &packed) {
-  const std::int32_t shape[] = {
-      std::int32_t(image.format()), image.width(),      image.height(),    image.dotsPerMeterX(),
-      image.dotsPerMeterY(),        image.offset().x(), image.offset().y()};
-  const double ratio = image.devicePixelRatio();
   const quint64 sums[2] = {checkOf(packed.constData(), std::size_t(packed.size())),
                            quint64(qHashBits(packed.constData(), std::size_t(packed.size()), 0x2545f491))};
   QByteArray key("2", 1);
-  key.append(reinterpret_cast<const char *>(shape), sizeof shape);
-  key.append(reinterpret_cast<const char *>(&ratio), sizeof ratio);
+  key.append(shapeKey(image));
   key.append(reinterpret_cast<const char *>(sums), sizeof sums);
   return key;
 }

@@ -12,6 +12,9 @@ namespace tq {
 // for two pictures drawn alike, whichever objects hold them; empty for a
 // picture that carries more than its pixels (a colour space, texts).
 QByteArray pictureContentKey(const QImage &image);
+// What tells a picture's shape apart (its format, size, resolution and
+// offset), with no look at its pixels.
+QByteArray shapeKey(const QImage &image);
 // The content key of a picture packed in two colours (packed by
 // packTwoColours): apart from every key pictureContentKey makes.
 QByteArray twoColourKey(const QImage &image, const QByteArray &packed);

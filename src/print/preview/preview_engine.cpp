@@ -1,5 +1,6 @@
 #include "print/preview/preview_engine.h"
 
+#include "elements/picture_code/module_stretch.h"
 #include "platform/ui/units.h"
 #include "print/preview/page_file.h"
 
@@ -278,8 +279,7 @@ void PreviewEngine::spillOldPages() {
     // Pictures first, each distinct one once; the records then name them.
     std::vector<std::array<std::int32_t, 2>> ids(std::size_t(pictures.size()));
     for (qsizetype i = 0; i < pictures.size(); ++i)
-      ids[std::size_t(i)] = {f.imageId(pictures[i].Image, batch, fresh, imageAt),
-                             f.imageId(pictures[i].Modules, batch, fresh, imageAt)};
+      ids[std::size_t(i)] = f.pictureIds(pictures[i], batch, fresh, imageAt);
     const qsizetype from = batch.size();
     encodeSegment(batch, span(texts_, 0), pictures, span(lines_, 2), span(circles_, 3),
                   [&](qsizetype i) { return ids[std::size_t(i)]; });
@@ -581,8 +581,9 @@ void PreviewEngine::DrawPicture(const QImage &Image, float X, float y, float Wid
                                 const QImage &Modules) {
   openSegment(PageNum);
   bool imageHeld = false, modulesHeld = false;
+  const bool stretched = !Modules.isNull() && stretchesModules(Image, Modules);
   pictures_.append({sharedPicture(Image, &imageHeld), X, y, Width, Height, MoveX, MoveY, CtlName, PageNum,
-                    sharedPicture(Modules, &modulesHeld)});
+                    sharedPicture(Modules, &modulesHeld), stretched});
   // A record weighs as much in memory as its pictures' bytes, but a picture
   // an earlier record holds (a logo on every page) takes no more of it.
   const PictureRecord &r = pictures_.back();

@@ -85,7 +85,7 @@ TEST_F(FrmContinuousPrintTest, ALongRunShowsEveryPercentageOnTheWay) {
   addRecords(payees);
   auto w = window();
   w->show();
-  QStringList shown;
+  QStringList shown, cut;
   // The bar, slow to paint, is painted a few times a second, not at every
   // percentage.
   struct PaintCount : QObject {
@@ -100,8 +100,19 @@ TEST_F(FrmContinuousPrintTest, ALongRunShowsEveryPercentageOnTheWay) {
     ContinuousProgressDialog dialog(job, w.get());
     dialog.bar()->installEventFilter(&bar);
     QObject::connect(dialog.timer(), &QTimer::timeout, &dialog, [&] {
-      if (shown.isEmpty() || shown.back() != dialog.textLabel()->text())
-        shown << dialog.textLabel()->text();
+      QLabel *text = dialog.textLabel();
+      if (shown.isEmpty() || shown.back() != text->text())
+        shown << text->text();
+      // A larger font while it is open still shows each text whole.
+      if (shown.size() == 2 && dialog.font().pointSizeF() < 20) {
+        QFont larger = dialog.font();
+        larger.setPointSizeF(24);
+        dialog.setFont(larger);
+        return;
+      }
+      // Each text shows whole.
+      if (text->width() < text->sizeHint().width() || text->height() < text->sizeHint().height())
+        cut << text->text();
     });
     run.start();
     dialog.exec();
@@ -114,6 +125,7 @@ TEST_F(FrmContinuousPrintTest, ALongRunShowsEveryPercentageOnTheWay) {
   ASSERT_GE(first, 0) << shown.join('|').toStdString();
   for (int p = 21; p <= 99; ++p)
     EXPECT_EQ(shown.value(first + p - 20), QStringLiteral("正在生成... %1%").arg(p));
+  EXPECT_TRUE(cut.isEmpty()) << cut.join('|').toStdString();
   EXPECT_LE(bar.paints, run.elapsed() / 40 + 4) << run.elapsed() << " ms";
 }
 

@@ -1,0 +1,105 @@
+#include "elements/picture_code/module_stretch.h"
+
+#include <QColorSpace>
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+#include <vector>
+
+namespace tq {
+
+namespace {
+
+// Which module each pixel of a line of `pixels` takes, of `modules`, in
+// 16.16 fixed point.
+class Steps {
+public:
+  Steps(qint64 modules, int pixels) : modules_(modules), step_((modules << 16) / pixels) {}
+  qint64 at(qint64 pixel) const { return qMin(modules_ - 1, (pixel * step_ + step_ / 2) >> 16); }
+
+private:
+  qint64 modules_;
+  qint64 step_;
+};
+
+std::vector<int> columnsOf(const QImage &symbol, int width) {
+  const Steps steps(symbol.width(), width);
+  std::vector<int> column(static_cast<std::size_t>(width));
+  for (int x = 0; x < width; ++x)
+    column[std::size_t(x)] = int(steps.at(x));
+  return column;
+}
+
+// The pictures stretchModules made last, by their cache keys and their
+// symbols': a picture's key changes with any change to its pixels, so one
+// found here is still the stretch, with no pixel to read. Each record's code
+// is handed on just after it is drawn; a few suffice.
+struct Made {
+  qint64 image = 0, symbol = 0;
+};
+constexpr std::size_t kMadeKept = 16;
+thread_local std::array<Made, kMadeKept> made{};
+thread_local std::size_t madeNext = 0;
+
+bool fits(const QImage &symbol, QSize size) {
+  return !symbol.isNull() && symbol.format() == QImage::Format_RGB32 && size.width() > 0 && size.height() > 0;
+}
+
+} // namespace
+
+QImage stretchModules(const QImage &symbol, QSize size) {
+  if (!fits(symbol, size))
+    return {};
+  QImage out(size, QImage::Format_RGB32);
+  if (out.isNull())
+    return {};
+  const std::vector<int> column = columnsOf(symbol, size.width());
+  const Steps rows(symbol.height(), size.height());
+  qint64 last = -1;
+  for (int y = 0; y < size.height(); ++y) {
+    const qint64 row = rows.at(y);
+    auto *to = reinterpret_cast<QRgb *>(out.scanLine(y));
+    if (row == last) { // the module row above, once more
+      std::memcpy(to, out.constScanLine(y - 1), std::size_t(size.width()) * sizeof(QRgb));
+      continue;
+    }
+    last = row;
+    const auto *from = reinterpret_cast<const QRgb *>(symbol.constScanLine(int(row)));
+    for (int x = 0; x < size.width(); ++x)
+      to[x] = from[column[std::size_t(x)]];
+  }
+  made[madeNext++ % kMadeKept] = {out.cacheKey(), symbol.cacheKey()};
+  return out;
+}
+
+bool stretchesModules(const QImage &image, const QImage &symbol) {
+  if (!fits(symbol, image.size()) || image.format() != QImage::Format_RGB32 || image.colorSpace().isValid() ||
+      !image.textKeys().isEmpty() || !image.offset().isNull() || image.devicePixelRatio() != 1.0)
+    return false;
+  const Made key{image.cacheKey(), symbol.cacheKey()};
+  if (std::any_of(made.begin(), made.end(),
+                  [&](const Made &m) { return m.image == key.image && m.symbol == key.symbol; }))
+    return true;
+  const int width = image.width();
+  const std::vector<int> column = columnsOf(symbol, width);
+  const Steps rows(symbol.height(), image.height());
+  qint64 last = -1;
+  for (int y = 0; y < image.height(); ++y) {
+    const qint64 row = rows.at(y);
+    const auto *line = reinterpret_cast<const QRgb *>(image.constScanLine(y));
+    if (row == last) {
+      if (std::memcmp(line, image.constScanLine(y - 1), std::size_t(width) * sizeof(QRgb)) != 0)
+        return false;
+      continue;
+    }
+    last = row;
+    const auto *from = reinterpret_cast<const QRgb *>(symbol.constScanLine(int(row)));
+    for (int x = 0; x < width; ++x)
+      if (line[x] != from[column[std::size_t(x)]])
+        return false;
+  }
+  return true;
+}
+
+} // namespace tq
