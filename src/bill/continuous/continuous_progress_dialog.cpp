@@ -123,19 +123,19 @@ void ContinuousProgressDialog::tick() {
   ContinuousPrintJob::Tick t;
   do
     t = job_.GenerateStep();
-  while (t == ContinuousPrintJob::Tick::Running && job_.barPosition() == bar_->value() &&
+  while (t == ContinuousPrintJob::Tick::Running && job_.barPosition() == position_ &&
          job_.text() == text_->text() && turn.elapsed() < kTurnMilliseconds);
   stepping_ = false;
   text_->setText(job_.text());
-  // Every percentage is told in the text; the bar, which takes far longer
-  // to paint, is painted again at most every kBarMilliseconds (a short run
-  // would otherwise spend a tenth of its time painting it), and never at
-  // once on its own as a progress bar repaints itself.
-  bar_->setUpdatesEnabled(false);
-  bar_->setValue(job_.barPosition());
+  position_ = job_.barPosition();
+  // Every percentage is told in the text; the bar, which repaints itself at
+  // once on each new value, moves at most every kBarMilliseconds (a short
+  // run would otherwise spend a tenth of its time painting it). Between
+  // moves it keeps showing where it last stood, also when the dialog is
+  // uncovered or grabbed.
   if (!barPainted_.isValid() || barPainted_.elapsed() >= kBarMilliseconds ||
       t != ContinuousPrintJob::Tick::Running) {
-    bar_->setUpdatesEnabled(true);
+    bar_->setValue(position_);
     barPainted_.start();
   }
   if (t == ContinuousPrintJob::Tick::Running) {

@@ -46,7 +46,8 @@ private:
   QTimer *timer_ = nullptr;
   bool incomplete_ = true;
   bool stepping_ = false;
-  QElapsedTimer barPainted_; // since the bar was last let paint
+  int position_ = 0;         // the run's bar position, shown or not yet
+  QElapsedTimer barPainted_; // since the bar last moved
 };
 
 } // namespace tq::bill

@@ -28,6 +28,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSet>
 #include <QTest>
 #include <QTimer>
 
@@ -143,8 +144,18 @@ TEST_F(FrmContinuousPrintTest, PreviewRunsTheJobInItsProgressDialogAndPrintsWher
     QObject::connect(dialog.timer(), &QTimer::timeout, &dialog, [&] {
       shown << dialog.textLabel()->text();
       maxBar = qMax(maxBar, dialog.bar()->value());
-      if (shown.size() == 3)
+      if (shown.size() == 3) {
         test::grabWidget(&dialog, QStringLiteral("continuous_print_progress"));
+        // Between its moves the bar is still drawn whenever the dialog is
+        // (uncovered, grabbed): not left out as a blank of one colour.
+        const QImage shot = dialog.grab().toImage();
+        const QRect at = dialog.bar()->geometry();
+        QSet<QRgb> colours;
+        for (int y = at.top(); y <= at.bottom(); ++y)
+          for (int x = at.left(); x <= at.right(); ++x)
+            colours.insert(shot.pixel(x, y));
+        EXPECT_GT(colours.size(), 1) << "the bar is missing from the dialog's picture";
+      }
     });
     dialog.exec();
     return dialog.JobIncomplete();
