@@ -5,6 +5,7 @@
 #include "app/mdi_frm.h"
 #include "app/single_instance.h"
 #include "data/session.h"
+#include "elements/element_registry.h"
 #include "platform/db/database.h"
 #include "platform/ui/program_folder.h"
 #include "support/account_set_fixture.h"
@@ -37,6 +38,12 @@ void AppTest::TearDown() {
   MainFrm::setProgramEnd([] {});
   SingleInstance::setProgramLockPath(folder_.file(QStringLiteral("unused.lock")));
   ProgramFolder::setPath(QString());
+}
+
+void AppTest::expectLoginElements() {
+  for (const char *cls : {"SComboBox", "STextBox", "SCheckBox"})
+    ASSERT_TRUE(ElementRegistry::instance().has(QString::fromLatin1(cls)))
+        << cls << " is missing from the element library";
 }
 
 void AppTest::execOn(const QString &path, const QString &sql, const QVariantList &params) {

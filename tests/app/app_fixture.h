@@ -26,6 +26,9 @@ protected:
   void execOn(const QString &path, const QString &sql, const QVariantList &params = {});
   QVariant scalarOn(const QString &path, const QString &sql, const QVariantList &params = {});
   void writeLoginIni(const QString &text);
+  // The login window's fields come from the element library: stops the
+  // test where one is missing.
+  static void expectLoginElements();
 
   TempFolder folder_;
   QString accountSet_;

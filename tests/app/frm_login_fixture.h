@@ -11,7 +11,6 @@
 #include "data/session.h"
 #include "data/user_password.h"
 #include "elements/element.h"
-#include "elements/element_registry.h"
 #include "elements/text/combo_box.h"
 #include "elements/text/combo_parts.h"
 #include "elements/text/dropdown_window.h"
@@ -52,9 +51,7 @@ class FrmLoginTest : public test::AppTest {
 protected:
   void SetUp() override {
     AppTest::SetUp();
-    for (const char *cls : {"SComboBox", "STextBox", "SCheckBox"})
-      ASSERT_TRUE(ElementRegistry::instance().has(QString::fromLatin1(cls)))
-          << cls << " is missing from the element library";
+    ASSERT_NO_FATAL_FAILURE(expectLoginElements());
     // A second user with a password, and the administrator as last user.
     execOn(accountSet(), QStringLiteral("INSERT INTO 系统登录表 (用户名称, 用户密码) VALUES (?, ?)"),
            {QStringLiteral("张三"), data::UserPassword::hash(QStringLiteral("abc123"))});

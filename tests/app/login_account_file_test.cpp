@@ -5,7 +5,6 @@
 #include "app/mdi_frm.h"
 #include "data/user_password.h"
 #include "elements/element.h"
-#include "elements/element_registry.h"
 
 #include <gtest/gtest.h>
 
@@ -16,9 +15,7 @@ class LoginAccountFileTest : public test::AppTest {
 protected:
   void SetUp() override {
     AppTest::SetUp();
-    for (const char *cls : {"SComboBox", "STextBox", "SCheckBox"})
-      ASSERT_TRUE(ElementRegistry::instance().has(QString::fromLatin1(cls)))
-          << cls << " is missing from the element library";
+    ASSERT_NO_FATAL_FAILURE(expectLoginElements());
   }
   // Logs the administrator in with a typed password.
   void logIn(const QString &typed) {

@@ -38,6 +38,19 @@ protected:
     }
     return bars;
   }
+  // Gives the template the code, then runs a job over records A, B and C
+  // to its end; the pages it composed.
+  int runWithCode(const QString &code) {
+    data::TemplateHeader h = *data::TemplateHeader::load(db(), T);
+    h.code = code;
+    EXPECT_TRUE(h.save(db()));
+    addRecords({"A", "B", "C"});
+    ContinuousPrintJob job(open(), engine(), settings());
+    ContinuousPrintJob::Tick end{};
+    run(job, &end);
+    EXPECT_EQ(end, ContinuousPrintJob::Tick::Done);
+    return job.composedPages();
+  }
   int schemeRows(const QString &printer) {
     return db()
         .scalar(QStringLiteral("SELECT COUNT(*) FROM \"打印方案表\" WHERE \"打印机名称\" = ?"), {printer})
@@ -261,17 +274,10 @@ TEST_F(ContinuousPrintJobTest, APrinterIsChosenFromTheTemplateThenTheSingleDefau
 }
 
 TEST_F(ContinuousPrintJobTest, ACancelInBeforePrintSkipsThatRecordAndThePagesStayNumberedWithoutGaps) {
-  data::TemplateHeader h = *data::TemplateHeader::load(db(), T);
-  h.code = QStringLiteral(
-      "Sub BeforePrint()\r\n  If My.Controls(\"收款人_Name\").Value = \"B\" Then My.CancelCode = "
-      "True\r\nEnd Sub\r\n");
-  ASSERT_TRUE(h.save(db()));
-  addRecords({"A", "B", "C"});
-  ContinuousPrintJob job(open(), engine(), settings());
-  ContinuousPrintJob::Tick end{};
-  run(job, &end);
-  EXPECT_EQ(end, ContinuousPrintJob::Tick::Done);
-  EXPECT_EQ(job.composedPages(), 2);
+  EXPECT_EQ(runWithCode(QStringLiteral(
+                "Sub BeforePrint()\r\n  If My.Controls(\"收款人_Name\").Value = \"B\" Then My.CancelCode = "
+                "True\r\nEnd Sub\r\n")),
+            2);
   EXPECT_EQ(engine().PageCount, 2);
   EXPECT_EQ(pageTexts(0), QStringList{"A"});
   EXPECT_EQ(pageTexts(1), QStringList{"C"});
@@ -279,16 +285,10 @@ TEST_F(ContinuousPrintJobTest, ACancelInBeforePrintSkipsThatRecordAndThePagesSta
 }
 
 TEST_F(ContinuousPrintJobTest, ElementsTheTemplateCodeBuildsAnewAreTheOnesLaidOut) {
-  data::TemplateHeader h = *data::TemplateHeader::load(db(), T);
   // The record's value goes into the element the code builds for it.
-  h.code = QStringLiteral("Sub BeforePrint()\r\n  v = My.Controls(\"收款人_Name\").Value\r\n  My.AddCtl\r\n"
-                          "  My.Controls(\"收款人_Name\").Value = \"新\" & v\r\nEnd Sub\r\n");
-  ASSERT_TRUE(h.save(db()));
-  addRecords({"A", "B", "C"});
-  ContinuousPrintJob job(open(), engine(), settings());
-  ContinuousPrintJob::Tick end{};
-  run(job, &end);
-  EXPECT_EQ(end, ContinuousPrintJob::Tick::Done);
+  runWithCode(
+      QStringLiteral("Sub BeforePrint()\r\n  v = My.Controls(\"收款人_Name\").Value\r\n  My.AddCtl\r\n"
+                     "  My.Controls(\"收款人_Name\").Value = \"新\" & v\r\nEnd Sub\r\n"));
   ASSERT_EQ(engine().PageCount, 3);
   const QStringList payees{"A", "B", "C"};
   for (int p = 0; p < 3; ++p)
