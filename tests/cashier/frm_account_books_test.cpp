@@ -36,6 +36,9 @@
 #include <QToolButton>
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <tuple>
+
 namespace tq::cashier {
 namespace {
 
@@ -88,6 +91,25 @@ BookParams basicAccountsBooks() {
   params.AccName = QStringLiteral("1002 - 基本户");
   params.c1 = params.C2 = params.C3 = params.C4 = QStringLiteral("TRUE");
   return params;
+}
+
+// The bank journal for May 2017 and the monthly report for that month,
+// each shown in the one books window in turn, handed to check.
+void showEachBook(FrmCashier_AccountBooks &w, BookParams &params, bool reportFirst,
+                  const std::function<void(const QString &book)> &check) {
+  QList<std::tuple<const char *, const char *, const char *>> books{
+      {"银行日记账", "2017-05-01", "2017-05-31"}, {"资金月报表", "2017年05月", "2017年05月"}};
+  if (reportFirst)
+    std::swap(books[0], books[1]);
+  for (const auto &[book, begin, end] : books) {
+    SCOPED_TRACE(book);
+    params.BeginDate = QString::fromUtf8(begin);
+    params.EndDate = QString::fromUtf8(end);
+    w.setWindowTitle(QString::fromUtf8(book));
+    w.show();
+    w.AddTable();
+    check(QString::fromUtf8(book));
+  }
 }
 
 TEST_F(FrmAccountBooksTest, ShowsEachBookWithItsCommandsAndHeaders) {
@@ -201,17 +223,10 @@ TEST_F(FrmAccountBooksTest, TheLargestAmountsShowWholeInTheBooksAndTheEntryGrid)
   BookParams params = basicAccountsBooks();
   FrmCashier_AccountBooks w(db(), &params);
   w.setAttribute(Qt::WA_DeleteOnClose, false);
-  for (const auto &[book, begin, end] : {std::tuple{"银行日记账", "2017-05-01", "2017-05-31"},
-                                         std::tuple{"资金月报表", "2017年05月", "2017年05月"}}) {
-    SCOPED_TRACE(book);
-    params.BeginDate = QString::fromUtf8(begin);
-    params.EndDate = QString::fromUtf8(end);
-    w.setWindowTitle(QString::fromUtf8(book));
-    w.show();
-    w.AddTable();
+  showEachBook(w, params, false, [&](const QString &book) {
     EXPECT_EQ(cutCells(w.grid()), QString());
-    test::grabWidget(&w, QStringLiteral("cashier_books_whole_amounts_") + QString::fromUtf8(book));
-  }
+    test::grabWidget(&w, QStringLiteral("cashier_books_whole_amounts_") + book);
+  });
 
   FrmCashier_JournalEntry entry(db());
   entry.openFor(id, QStringLiteral("银行日记账录入"), QStringLiteral("1002"), QStringLiteral("张三"));
@@ -269,18 +284,10 @@ TEST_F(FrmAccountBooksTest, TheLargestAmountsPrintWholeOnOneLineInTheirNormalFon
   BookParams params = basicAccountsBooks();
   FrmCashier_AccountBooks w(db(), &params);
   w.setAttribute(Qt::WA_DeleteOnClose, false);
-  for (const auto &[book, begin, end] : {std::tuple{"资金月报表", "2017年05月", "2017年05月"},
-                                         std::tuple{"银行日记账", "2017-05-01", "2017-05-31"}}) {
-    SCOPED_TRACE(book);
-    params.BeginDate = QString::fromUtf8(begin);
-    params.EndDate = QString::fromUtf8(end);
-    w.setWindowTitle(QString::fromUtf8(book));
-    w.show();
-    w.AddTable();
-    const QString amounts =
-        printed([&](PreviewEngine &e) { return w.books().drawGrid(e, printer); }, QString::fromUtf8(book));
+  showEachBook(w, params, true, [&](const QString &book) {
+    const QString amounts = printed([&](PreviewEngine &e) { return w.books().drawGrid(e, printer); }, book);
     EXPECT_TRUE(whole.match(amounts).hasMatch()) << amounts.toStdString();
-  }
+  });
   FrmCashier_JournalEntry entry(db());
   entry.openFor(id, QStringLiteral("银行日记账录入"), QStringLiteral("1002"), QStringLiteral("张三"));
   const QString amounts =
