@@ -329,9 +329,10 @@ TEST_F(BillScriptTest, GridCellsComputedAsZeroKeepTheirValue) {
 }
 
 TEST(TemplateFormulaNumbers, PlainDecimalsOnly) {
-  for (const char *yes : {"0", "-5", "5.50", ".5", "12."})
+  for (const char *yes : {"0", "-5", "5.50", ".5", "12.", "-.5"})
     EXPECT_TRUE(TemplateFormula::isPlainNumber(QString::fromLatin1(yes))) << yes;
-  for (const char *no : {"", "-", ".", "1.2.3", "1e5", " 1", "1,000", "&H10", "1:MsgBox 1"})
+  for (const char *no :
+       {"", "-", ".", "-.", "1.2.3", "1-2", "--1", "1e5", " 1", "1,000", "&H10", "1:MsgBox 1"})
     EXPECT_FALSE(TemplateFormula::isPlainNumber(QString::fromLatin1(no))) << no;
 }
 

@@ -109,6 +109,11 @@ TEST(VbAssignThenRun, AVariableKeptForReadingBackReadsAsItsBracketedName) {
     EXPECT_TRUE(ok);
   }
   EXPECT_EQ(e.globalText(len), u("5"));
+  ASSERT_FALSE(e.addCode(u("[值]=\"丙\"\nErr.Raise 5")));
+  EXPECT_EQ(e.globalText(v, &ok), u("丙"));
+  EXPECT_TRUE(ok);
+  EXPECT_EQ(e.error().number, 0) << "a text read back is a call that succeeded";
+  ASSERT_TRUE(e.addCode(u("[值]=#2024-05-01#")));
   for (Engine::Global *g : {&dict, &list}) {
     bool evalOk = true;
     const QString expected = e.evalText(u("[") + g->name() + u("]"), &evalOk);

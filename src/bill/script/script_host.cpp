@@ -22,7 +22,9 @@ bool ScriptHost::MyCode(const QString &F, const QString &s) {
   // A plain, case-sensitive search: any occurrence of the name lets the text run.
   if (F.isEmpty() || s.isEmpty() || !F.contains(s, Qt::CaseSensitive))
     return false;
-  if (!engine_.addCode(F) || !engine_.run(s)) {
+  if (!event_ || event_->name() != s)
+    event_.emplace(s);
+  if (!engine_.addCode(F) || !engine_.run(*event_)) {
     const vbscript::ScriptError &e = engine_.error();
     ui::warn(codeErrorText(F, e.line, e.description));
     return true;

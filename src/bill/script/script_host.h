@@ -4,6 +4,8 @@
 
 #include <QString>
 
+#include <optional>
+
 class QObject;
 
 namespace tq::bill {
@@ -44,6 +46,8 @@ public:
 private:
   vbscript::Engine engine_;
   bool *cancelCode_;
+  // The event MyCode ran last: the same one runs for every record of a run.
+  std::optional<vbscript::Engine::Procedure> event_;
 };
 
 } // namespace tq::bill

@@ -1,7 +1,9 @@
 #include "bill/script/template_formula.h"
 
+#include "bill/script/element_value.h"
 #include "bill/script/script_host.h"
 #include "elements/amount_date/date_value.h"
+#include "elements/amount_date/s_date_box.h"
 #include "elements/element_registry.h"
 #include "elements/grid/col_style.h"
 #include "elements/grid/sgrid.h"
@@ -9,7 +11,6 @@
 #include "platform/vbscript/engine.h"
 #include "platform/vbscript/script_literal.h"
 
-#include <QMetaProperty>
 #include <QObject>
 #include <QPointer>
 #include <QRegularExpression>
@@ -67,27 +68,48 @@ struct TemplateFormula::RowKinds::Part {
         variable(QLatin1Char('[') + name + QLatin1Char(']')),
         controlName(ElementRegistry::controlNameFor(name)), date(row.kind() == QStringLiteral("日期")),
         textField(isTextCategoryField(row)), markBreaks(row.kind() != QStringLiteral("间隔框")),
-        global(name) {}
+        breaksLine(name.contains(QLatin1Char('\n')) || name.contains(QLatin1Char('\r'))), global(name) {}
   As as;
   QString name, variable, controlName;
-  bool date, textField, markBreaks;
+  bool date, textField, markBreaks, breaksLine;
   QPointer<QObject> element;
-  const QMetaObject *meta = nullptr;
-  int valueIndex = -1;
+  quint64 pass = 0; // the evaluation that found element
+  ElementValue value;
   vbscript::Engine::Global global;
-  // A date element's last value and the date it showed: a run's bills
-  // often carry the same day.
+  // A date element's shown texts by its value, for the style and format
+  // they were worked out with: a run's bills often carry the same few days.
   struct Shown {
-    QString value, format, text;
     int style = 0;
+    QString format;
+    QHash<QString, QString> texts;
   };
   std::optional<Shown> shown;
+  // A grid's cell variables, row by row, for the rows and columns they were
+  // named for.
+  struct Cell {
+    explicit Cell(const QString &name)
+        : name(name), variable(QLatin1Char('[') + name + QLatin1Char(']')), global(name) {}
+    QString name, variable;
+    vbscript::Engine::Global global;
+  };
+  std::vector<Cell> cells;
+  int cellRows = 0, cellCols = 0;
 };
 
-TemplateFormula::RowKinds::RowKinds(const QList<ElementRow> &rows) {
+struct TemplateFormula::RowKinds::Kept {
+  QVector<QPair<QString, vbscript::Value>> values;
+  bool rewriteKnown = false;
+  QString rewrittenFrom;
+  std::vector<std::size_t> emptied;
+  QString rewritten;
+};
+
+TemplateFormula::RowKinds::RowKinds(const QList<ElementRow> &rows) : kept_(std::make_unique<Kept>()) {
   parts_.reserve(std::size_t(rows.size()));
-  for (const ElementRow &row : rows)
-    parts_.emplace_back(row);
+  for (const ElementRow &row : rows) {
+    const Part &part = parts_.emplace_back(row);
+    namesBreakLines_ |= part.as != As::None && part.breaksLine;
+  }
 }
 
 TemplateFormula::RowKinds::~RowKinds() = default;
@@ -97,10 +119,16 @@ TemplateFormula::RowKinds &TemplateFormula::RowKinds::operator=(RowKinds &&) noe
 namespace {
 
 using Part = TemplateFormula::RowKinds::Part;
+using Kept = TemplateFormula::RowKinds::Kept;
 
 // The row's element: the one found before while it lives under its control
-// name, else the lookup's.
-QObject *elementOf(Part &part, const TemplateFormula::ElementLookup &element) {
+// name, else the lookup's. Within one evaluation (pass) an element found
+// stays the row's while it lives: nothing renames a live element, and a
+// script that rebuilds the elements deletes the old ones.
+QObject *elementOf(Part &part, const TemplateFormula::ElementLookup &element, quint64 pass = 0) {
+  if (part.element && pass != 0 && part.pass == pass)
+    return part.element;
+  part.pass = pass;
   if (part.element && part.element->objectName() == part.controlName)
     return part.element;
   QObject *o = element(part.name);
@@ -108,36 +136,39 @@ QObject *elementOf(Part &part, const TemplateFormula::ElementLookup &element) {
   return o;
 }
 
-// The element's Value, its member found once for the element's class.
-QString currentValue(Part &part, const QObject *o) {
-  const QMetaObject *meta = o->metaObject();
-  if (meta != part.meta) {
-    part.meta = meta;
-    part.valueIndex = meta->indexOfProperty("Value");
-  }
-  return (part.valueIndex >= 0 ? meta->property(part.valueIndex).read(o) : o->property("Value")).toString();
-}
-
-void setValue(Part &part, QObject *o, const QString &value) {
-  const QMetaObject *meta = o->metaObject();
-  if (meta == part.meta && part.valueIndex >= 0)
-    meta->property(part.valueIndex).write(o, value);
-  else
-    o->setProperty("Value", value);
+// A new pass for each evaluation.
+quint64 nextPass() {
+  static quint64 passes = 0;
+  return ++passes;
 }
 
 // What an element's variable starts from: its value; for a date element
 // the date it shows (with the time of day only where it shows one), not
 // the running clock behind it.
 QString valueOf(Part &part, const QObject *o) {
-  const QString value = currentValue(part, o);
+  QString value = part.value.read(o);
   if (!part.date)
     return value;
-  const int style = o->property("DateStyle").toInt();
-  const QString format = o->property("FormatStr").toString();
-  if (!part.shown || part.shown->value != value || part.shown->style != style || part.shown->format != format)
-    part.shown = Part::Shown{value, format, datevalue::keptText(value, style, format).value_or(value), style};
-  return part.shown->text;
+  int style = 0;
+  QString format;
+  if (o->metaObject() == &SDateBox::staticMetaObject) {
+    const auto *box = static_cast<const SDateBox *>(o);
+    style = box->DateStyle();
+    format = box->FormatStr();
+  } else {
+    style = o->property("DateStyle").toInt();
+    format = o->property("FormatStr").toString();
+  }
+  if (!part.shown || part.shown->style != style || part.shown->format != format)
+    part.shown = Part::Shown{style, format, {}};
+  QHash<QString, QString> &texts = part.shown->texts;
+  if (const auto it = texts.constFind(value); it != texts.cend())
+    return *it;
+  constexpr qsizetype kShownTexts = 512;
+  if (texts.size() >= kShownTexts)
+    texts.clear();
+  const QString shown = datevalue::keptText(value, style, format).value_or(value);
+  return *texts.insert(value, shown);
 }
 
 QString valueOf(const ElementRow &row, const QObject *o) {
@@ -145,24 +176,50 @@ QString valueOf(const ElementRow &row, const QObject *o) {
   return valueOf(part, o);
 }
 
-QString variable(const QString &name) {
-  return QLatin1Char('[') + name + QLatin1Char(']');
-}
-
 QString cellName(const QString &name, int r, int c) {
   return QStringLiteral("%1.(%2,%3)").arg(name).arg(r).arg(c);
 }
 
-QString cellVariable(const QString &name, int r, int c) {
-  return variable(cellName(name, r, c));
+// The grid's cell variables, named once for its rows and columns.
+std::vector<Part::Cell> &cellsOf(Part &part, int rows, int cols) {
+  rows = qMax(rows, 0);
+  cols = qMax(cols, 0);
+  if (part.cellRows != rows || part.cellCols != cols) {
+    part.cells.clear();
+    part.cells.reserve(std::size_t(rows) * std::size_t(cols));
+    for (int r = 1; r <= rows; ++r)
+      for (int c = 1; c <= cols; ++c)
+        part.cells.emplace_back(cellName(part.name, r, c));
+    part.cellRows = rows;
+    part.cellCols = cols;
+  }
+  return part.cells;
 }
 
-// One assignment line of the text: a text value is written as a literal
-// of exactly that text, a number as it stands.
-void addLine(TemplateFormula::Text &out, const QString &name, const QString &value, bool number) {
-  out.assigned.append({name, value, number});
-  ++out.prefixLines;
-}
+// The assignment lines as text and what they assign, for the texts the
+// formula shows or runs as written.
+struct WrittenLines {
+  TemplateFormula::Text &out;
+  void text(const QString &name, const QString &value) {
+    out.assigned.append({name, value, false});
+    ++out.prefixLines;
+  }
+  void number(const QString &name, const QString &value) {
+    out.assigned.append({name, value, true});
+    ++out.prefixLines;
+  }
+};
+
+// The assignment lines as the values they give, handed to the engine
+// without being written out.
+struct ValueLines {
+  QVector<QPair<QString, vbscript::Value>> &values;
+  void text(const QString &name, const QString &value) { values.append({name, vbscript::Value(value)}); }
+  void number(const QString &name, const QString &value) {
+    static const vbscript::Value zero = vbscript::numberLiteral(u"0");
+    values.append({name, value.size() == 1 && value.at(0) == u'0' ? zero : vbscript::numberLiteral(value)});
+  }
+};
 
 QString prefixText(const TemplateFormula::Text &text) {
   QString out;
@@ -172,35 +229,51 @@ QString prefixText(const TemplateFormula::Text &text) {
   return out;
 }
 
-void textLine(TemplateFormula::Text &out, const QString &name, const QString &value, bool markLineBreaks) {
-  QString v = value;
+// One line of a text: a text value is taken as exactly that text, its line
+// break pairs as the marker.
+template <typename Lines>
+void textLine(Lines &out, const QString &name, const QString &value, bool markLineBreaks) {
   // Most values hold no line break; looking for one character is cheap.
-  if (markLineBreaks && v.contains(QLatin1Char('\r')))
-    v.replace(QStringLiteral("\r\n"), TemplateFormula::lineBreakMarker());
-  addLine(out, name, v, false);
+  if (!markLineBreaks || !value.contains(QLatin1Char('\r'))) {
+    out.text(name, value);
+    return;
+  }
+  QString v = value;
+  v.replace(QStringLiteral("\r\n"), TemplateFormula::lineBreakMarker());
+  out.text(name, v);
 }
 
-void numberLine(TemplateFormula::Text &out, const QString &name, const QString &value) {
+template <typename Lines> void numberLine(Lines &out, const QString &name, const QString &value) {
   if (value.isEmpty())
-    addLine(out, name, QStringLiteral("0"), true);
+    out.number(name, QStringLiteral("0"));
   else if (TemplateFormula::isPlainNumber(value))
-    addLine(out, name, value, true);
+    out.number(name, value);
   else
     textLine(out, name, value, true);
 }
 
-// How a grid cell of column c is written; None for a column of no class.
-As cellAs(const SGrid &grid, int c) {
-  const QString cls = grid.CellClass(c);
-  if (cls == grid::kTypeEditBox) {
-    const auto code = grid::ColStyle(grid.ColStyle()).find(c, QStringLiteral("15"));
-    return (code && *code == QStringLiteral("0")) ? As::Text : As::Number;
+// How the cells of one grid column are written; As::None for a column of
+// no class.
+struct ColumnAs {
+  As as = As::None;
+  bool amount = false;
+};
+std::vector<ColumnAs> columnsOf(const SGrid &grid) {
+  const int cols = qMax(grid.Cols(), 0);
+  std::vector<ColumnAs> out(std::size_t(cols) + 1);
+  const grid::ColStyle style(grid.ColStyle());
+  for (int c = 1; c <= cols; ++c) {
+    const QString cls = grid.CellClass(c);
+    if (cls == grid::kTypeEditBox) {
+      const auto code = style.find(c, QStringLiteral("15"));
+      out[std::size_t(c)].as = (code && *code == QStringLiteral("0")) ? As::Text : As::Number;
+    } else if (cls == grid::kTypeDropDown) {
+      out[std::size_t(c)].as = As::Text;
+    } else if (cls == grid::kTypeAmount) {
+      out[std::size_t(c)] = {As::Number, true};
+    }
   }
-  if (cls == grid::kTypeDropDown)
-    return As::Text;
-  if (cls == grid::kTypeAmount)
-    return As::Number;
-  return As::None;
+  return out;
 }
 
 QString amountCellValue(const QString &value) {
@@ -233,22 +306,105 @@ std::optional<CellRef> cellRef(const QString &variable) {
   return CellRef{m.captured(1), m.captured(2).toInt(), m.captured(3).toInt()};
 }
 
-// The assignment lines and the formula as one text. The values go in
-// without their lines being parsed, unless a name would break its line.
-bool runWhole(vbscript::Engine &engine, const TemplateFormula::Text &text) {
-  QVector<QPair<QString, vbscript::Value>> values;
-  values.reserve(text.assigned.size());
-  for (const TemplateFormula::Assigned &a : text.assigned) {
-    if (a.name.contains(QLatin1Char('\n')) || a.name.contains(QLatin1Char('\r')))
-      return engine.addCode(prefixText(text) + text.formula);
-    values.append({a.name, a.number ? vbscript::numberLiteral(a.value) : vbscript::Value(a.value)});
+// The formula as the empty text fields rewrite it, in the order they came:
+// each reads as 0 in expressions, while "[name]=" stays the variable, so
+// that assigning to it still reaches the element.
+QString rewrittenFor(const QString &formula, const std::vector<Part> &parts,
+                     const std::vector<std::size_t> &emptied) {
+  QString out = formula;
+  for (const std::size_t i : emptied) {
+    const Part &part = parts[i];
+    const QString marked = QLatin1Char('[') + part.name + QStringLiteral("~]");
+    out.replace(part.variable, marked);
+    out.replace(QStringLiteral("~]="), QStringLiteral("]="));
+    out.replace(marked, QStringLiteral("0"));
   }
-  return engine.assignThenAddCode(values, text.formula);
+  return out;
+}
+
+// Writes the lines of every taking-part element and returns the formula as
+// the empty text fields rewrite it (kept, when given, remembers the last
+// rewriting: the same fields stay empty record after record).
+template <typename Lines>
+QString collectInto(Lines &out, const QString &formula, std::vector<Part> &parts,
+                    const TemplateFormula::ElementLookup &element, Kept *kept, quint64 pass = 0) {
+  std::vector<std::size_t> emptied;
+  for (std::size_t i = 0; i < parts.size(); ++i) {
+    Part &part = parts[i];
+    if (part.as == As::None)
+      continue;
+    QObject *o = elementOf(part, element, pass);
+    if (!o)
+      continue;
+    if (part.as == As::Grid) {
+      const auto *grid = qobject_cast<const SGrid *>(o);
+      if (!grid)
+        continue;
+      const std::vector<ColumnAs> columns = columnsOf(*grid);
+      const int rows = grid->Rows(), cols = int(columns.size()) - 1;
+      const std::vector<Part::Cell> &cells = cellsOf(part, rows, cols);
+      for (int r = 1; r <= rows; ++r) {
+        for (int c = 1; c <= cols; ++c) {
+          const ColumnAs &column = columns[std::size_t(c)];
+          if (column.as == As::None)
+            continue;
+          const QString &name = cells[std::size_t(r - 1) * std::size_t(cols) + std::size_t(c - 1)].name;
+          const QString value = grid->CellValue(r, c);
+          if (column.as == As::Text)
+            textLine(out, name, value, true);
+          else
+            numberLine(out, name, column.amount ? amountCellValue(value) : value);
+        }
+      }
+      continue;
+    }
+    const QString value = valueOf(part, o);
+    if (part.as == As::Text)
+      textLine(out, part.name, value, part.markBreaks);
+    else
+      numberLine(out, part.name, value);
+    if (value.isEmpty() && part.textField)
+      emptied.push_back(i);
+  }
+  if (emptied.empty())
+    return formula;
+  if (!kept)
+    return rewrittenFor(formula, parts, emptied);
+  if (!kept->rewriteKnown || kept->emptied != emptied || kept->rewrittenFrom != formula) {
+    kept->rewritten = rewrittenFor(formula, parts, emptied);
+    kept->rewrittenFrom = formula;
+    kept->emptied = std::move(emptied);
+    kept->rewriteKnown = true;
+  }
+  return kept->rewritten;
+}
+
+TemplateFormula::Text collectAs(const QString &formula, std::vector<Part> &parts,
+                                const TemplateFormula::ElementLookup &element) {
+  TemplateFormula::Text out;
+  out.assigned.reserve(qsizetype(parts.size()));
+  WrittenLines lines{out};
+  out.formula = collectInto(lines, formula, parts, element, nullptr);
+  return out;
 }
 
 } // namespace
 
 bool TemplateFormula::isPlainNumber(const QString &value) {
+  // The pattern's own alphabet is read by hand; anything else (and a
+  // value ending in a line feed, which "$" lets through) by the pattern.
+  bool digits = false, point = false, plain = !value.isEmpty();
+  for (qsizetype i = 0; plain && i < value.size(); ++i) {
+    const char16_t c = value.at(i).unicode();
+    if (c >= u'0' && c <= u'9')
+      digits = true;
+    else if (c == u'.' && !point)
+      point = true;
+    else if (!(c == u'-' && i == 0))
+      plain = false;
+  }
+  if (plain)
+    return digits;
   static const QRegularExpression re(QStringLiteral("^-?(\\d+(\\.\\d*)?|\\.\\d+)$"));
   return re.match(value).hasMatch();
 }
@@ -259,61 +415,6 @@ TemplateFormula::Text TemplateFormula::build(const QString &formula, const QList
   out.prefix = prefixText(out);
   return out;
 }
-
-namespace {
-
-TemplateFormula::Text collectAs(const QString &formula, std::vector<Part> &parts,
-                                const TemplateFormula::ElementLookup &element) {
-  TemplateFormula::Text out;
-  out.formula = formula;
-  out.assigned.reserve(qsizetype(parts.size()));
-  for (Part &part : parts) {
-    if (part.as == As::None)
-      continue;
-    const QString &name = part.name;
-    QObject *o = elementOf(part, element);
-    if (!o)
-      continue;
-    if (part.as == As::Grid) {
-      const auto *grid = qobject_cast<const SGrid *>(o);
-      if (!grid)
-        continue;
-      for (int r = 1; r <= grid->Rows(); ++r) {
-        for (int c = 1; c <= grid->Cols(); ++c) {
-          const QString value = grid->CellValue(r, c);
-          switch (cellAs(*grid, c)) {
-          case As::Text:
-            textLine(out, cellName(name, r, c), value, true);
-            break;
-          case As::Number:
-            numberLine(out, cellName(name, r, c),
-                       grid->CellClass(c) == grid::kTypeAmount ? amountCellValue(value) : value);
-            break;
-          default:
-            continue;
-          }
-        }
-      }
-      continue;
-    }
-    const QString value = valueOf(part, o);
-    if (part.as == As::Text)
-      textLine(out, name, value, part.markBreaks);
-    else
-      numberLine(out, name, value);
-    if (value.isEmpty() && part.textField) {
-      // An empty text field reads as 0 in expressions; "[name]=" stays the
-      // variable, so that assigning to it still reaches the element.
-      const QString marked = QLatin1Char('[') + name + QStringLiteral("~]");
-      out.formula.replace(part.variable, marked);
-      out.formula.replace(QStringLiteral("~]="), QStringLiteral("]="));
-      out.formula.replace(marked, QStringLiteral("0"));
-    }
-  }
-  return out;
-}
-
-} // namespace
 
 TemplateFormula::Text TemplateFormula::collect(const QString &formula, const QList<ElementRow> &rows,
                                                const ElementLookup &element) {
@@ -338,11 +439,12 @@ QString TemplateFormula::evaluate(vbscript::Engine &engine, const QString &formu
   if (rowKinds.parts_.size() != std::size_t(rows.size()))
     rowKinds = RowKinds(rows);
   std::vector<Part> &parts = rowKinds.parts_;
-  const Text text = collectAs(formula, parts, element);
+  const quint64 pass = nextPass();
   // What each variable holds before the formula runs, to tell the values it
   // computed from those it only carried.
   QHash<QString, QString> before;
   if (writeBack == WriteBack::Computed) {
+    const Text text = collectAs(formula, parts, element);
     if (!engine.addCode(prefixText(text)))
       return errorText(engine, 0);
     const auto keep = [&](const QString &var) {
@@ -359,23 +461,37 @@ QString TemplateFormula::evaluate(vbscript::Engine &engine, const QString &formu
         keep(part.variable);
         continue;
       }
-      if (const auto *grid = qobject_cast<const SGrid *>(o))
-        for (int r = 1; r <= grid->Rows(); ++r)
-          for (int c = 1; c <= grid->Cols(); ++c)
-            if (cellAs(*grid, c) != As::None)
-              keep(cellVariable(part.name, r, c));
+      if (const auto *grid = qobject_cast<const SGrid *>(o)) {
+        const std::vector<ColumnAs> columns = columnsOf(*grid);
+        const int rows = grid->Rows(), cols = int(columns.size()) - 1;
+        const std::vector<Part::Cell> &cells = cellsOf(part, rows, cols);
+        for (int r = 1; r <= rows; ++r)
+          for (int c = 1; c <= cols; ++c)
+            if (columns[std::size_t(c)].as != As::None)
+              keep(cells[std::size_t(r - 1) * std::size_t(cols) + std::size_t(c - 1)].variable);
+      }
     }
     if (!engine.addCode(text.formula))
       return errorText(engine, 0);
-  } else if (!runWhole(engine, text)) {
-    return errorText(engine, lines == ErrorLines::InFormula ? text.prefixLines : 0);
+  } else if (rowKinds.namesBreakLines_) {
+    // A name that would break its line goes in written, as it always did.
+    const Text text = collectAs(formula, parts, element);
+    if (!engine.addCode(prefixText(text) + text.formula))
+      return errorText(engine, lines == ErrorLines::InFormula ? text.prefixLines : 0);
+  } else {
+    Kept &kept = *rowKinds.kept_;
+    kept.values.clear();
+    ValueLines values{kept.values};
+    const QString text = collectInto(values, formula, parts, element, &kept, pass);
+    if (!engine.assignThenAddCode(kept.values, text))
+      return errorText(engine, lines == ErrorLines::InFormula ? int(kept.values.size()) : 0);
   }
   // The text a variable comes back with; nullopt when the formula left it
   // as it went in (in Computed mode) or it cannot be read (error set).
   bool failed = false;
-  const auto result = [&](const QString &var, vbscript::Engine::Global *global) -> std::optional<QString> {
+  const auto result = [&](const QString &var, vbscript::Engine::Global &global) -> std::optional<QString> {
     bool ok = true;
-    const QString raw = global ? engine.globalText(*global, &ok) : engine.evalText(var, &ok);
+    const QString raw = engine.globalText(global, &ok);
     if (!ok) {
       failed = true;
       return std::nullopt;
@@ -390,18 +506,22 @@ QString TemplateFormula::evaluate(vbscript::Engine &engine, const QString &formu
   for (Part &part : parts) {
     if (part.as == As::None)
       continue;
-    QObject *o = elementOf(part, element);
+    QObject *o = elementOf(part, element, pass);
     if (!o)
       continue;
     if (part.as == As::Grid) {
       auto *grid = qobject_cast<SGrid *>(o);
       if (!grid)
         continue;
-      for (int r = 1; r <= grid->Rows(); ++r) {
-        for (int c = 1; c <= grid->Cols(); ++c) {
-          if (cellAs(*grid, c) == As::None)
+      const std::vector<ColumnAs> columns = columnsOf(*grid);
+      const int rows = grid->Rows(), cols = int(columns.size()) - 1;
+      std::vector<Part::Cell> &cells = cellsOf(part, rows, cols);
+      for (int r = 1; r <= rows; ++r) {
+        for (int c = 1; c <= cols; ++c) {
+          if (columns[std::size_t(c)].as == As::None)
             continue; // not written, so nothing to read back
-          const auto v = result(cellVariable(part.name, r, c), nullptr);
+          Part::Cell &cell = cells[std::size_t(r - 1) * std::size_t(cols) + std::size_t(c - 1)];
+          const auto v = result(cell.variable, cell.global);
           if (failed)
             return errorText(engine, 0);
           // A cell computed as 0 keeps what it holds.
@@ -412,11 +532,11 @@ QString TemplateFormula::evaluate(vbscript::Engine &engine, const QString &formu
       grid->Refresh();
       continue;
     }
-    const auto v = result(part.variable, &part.global);
+    const auto v = result(part.variable, part.global);
     if (failed)
       return errorText(engine, 0);
-    if (v && *v != currentValue(part, o))
-      setValue(part, o, *v);
+    if (v && *v != part.value.read(o))
+      part.value.write(o, *v);
   }
   return {};
 }

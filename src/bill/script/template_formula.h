@@ -7,6 +7,7 @@
 #include <QString>
 
 #include <functional>
+#include <memory>
 #include <vector>
 
 class QObject;
@@ -78,10 +79,18 @@ public:
     RowKinds &operator=(RowKinds &&) noexcept;
 
     struct Part;
+    // What one evaluation leaves for the next: the values it handed to the
+    // engine (their room reused) and the formula as the empty-text-field
+    // rule last rewrote it.
+    struct Kept;
 
   private:
     friend class TemplateFormula;
     std::vector<Part> parts_;
+    // Whether a name of the rows would break its assignment line: such
+    // rows go in as written lines.
+    bool namesBreakLines_ = false;
+    std::unique_ptr<Kept> kept_;
   };
 
   // One evaluation. Does nothing for an empty formula. On an error it stops

@@ -114,6 +114,13 @@ QString Engine::globalText(Global &g, bool *ok) {
   // Objects (their default value runs code) and arrays go the long way.
   if (!g.slot_ || g.slot_->isObject() || g.slot_->isArray())
     return evalText(QLatin1Char('[') + g.name_ + QLatin1Char(']'), ok);
+  // A text is itself: nothing to convert, nothing that can fail.
+  if (g.slot_->isString()) {
+    error_ = ScriptError();
+    if (ok)
+      *ok = true;
+    return g.slot_->rawString();
+  }
   QString text;
   const bool good = guarded([&] { text = g.slot_->text(); });
   if (ok)
@@ -132,6 +139,15 @@ bool Engine::run(const QString &name, QVector<Value> &args, Value *result) {
 bool Engine::run(const QString &name, Value *result) {
   QVector<Value> none;
   return run(name, none, result);
+}
+
+bool Engine::run(const Procedure &procedure, Value *result) {
+  QVector<Value> none;
+  Value r;
+  const bool ok = guarded([&] { r = in_->runLowercase(procedure.lower_, none); });
+  if (result)
+    *result = ok ? r : Value();
+  return ok;
 }
 
 bool Engine::hasProcedure(const QString &name) const {

@@ -70,6 +70,18 @@ public:
   // Runs a procedure; by-reference parameters write back into args.
   bool run(const QString &name, QVector<Value> &args, Value *result = nullptr);
   bool run(const QString &name, Value *result = nullptr);
+  // A procedure a host runs again and again (an event of template code),
+  // its name made ready for the lookup once.
+  class Procedure {
+  public:
+    explicit Procedure(const QString &name) : name_(name), lower_(name.toLower()) {}
+    const QString &name() const { return name_; }
+
+  private:
+    friend class Engine;
+    QString name_, lower_;
+  };
+  bool run(const Procedure &procedure, Value *result = nullptr);
   bool hasProcedure(const QString &name) const;
 
   // The error of the last call that failed; number 0 after a call that

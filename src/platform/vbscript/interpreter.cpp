@@ -285,7 +285,11 @@ void Interpreter::assignThenRun(const QVector<QPair<QString, Value>> &values, co
 }
 
 Value Interpreter::run(const QString &name, Args &args) {
-  const auto it = procs_.find(name.toLower());
+  return runLowercase(name.toLower(), args);
+}
+
+Value Interpreter::runLowercase(const QString &lowerName, Args &args) {
+  const auto it = procs_.find(lowerName);
   if (it == procs_.end())
     raise(kErrUndefinedProc);
   std::shared_ptr<Procedure> keep = it->second; // a redefinition while it runs must not free it

@@ -80,6 +80,8 @@ public:
   void addCode(const QString &text);
   Value eval(const QString &expression, Frame *scope = nullptr);
   Value run(const QString &name, Args &args);
+  // The same for a name already in lowercase.
+  Value runLowercase(const QString &lowerName, Args &args);
   // Execute / ExecuteGlobal: statements in the current or the global scope.
   void execute(const QString &text, bool global);
   // As addCode of the text "[name]=<value>" line by line, followed by text:

@@ -123,6 +123,18 @@ TEST_F(ContinuousPrintTest, AnEmptyTextFieldCountsAsZeroInTheFormulaAndCanStillB
   ASSERT_TRUE(p.readTemplateRow());
   p.RunFormula();
   EXPECT_EQ(value(QStringLiteral("A")), QStringLiteral("5"));
+  // From record to record each field reads as 0 exactly while it is empty.
+  setFormula(QStringLiteral("[C]=[A]*10+[D]"));
+  ASSERT_TRUE(p.readTemplateRow());
+  const struct {
+    const char *a, *d, *c;
+  } records[] = {{"", "2", "2"}, {"2", "", "20"}, {"", "", "0"}, {"2", "2", "22"}, {"", "2", "2"}};
+  for (const auto &r : records) {
+    p.element(QStringLiteral("A"))->setProperty("Value", QString::fromUtf8(r.a));
+    p.element(QStringLiteral("D"))->setProperty("Value", QString::fromUtf8(r.d));
+    p.RunFormula();
+    EXPECT_EQ(value(QStringLiteral("C")), QString::fromUtf8(r.c)) << r.a << "," << r.d;
+  }
   EXPECT_TRUE(ui.messageTexts().isEmpty());
 }
 
@@ -203,6 +215,56 @@ TEST_F(ContinuousPrintTest, EachRecordsDateEntersTheFormulaAsTheDayItShows) {
     p.RunFormula();
     EXPECT_EQ(value(QStringLiteral("备注")), shown[r]) << r;
   }
+  // A day shown with its time of day once the element's format shows one.
+  QObject *date = p.element(QStringLiteral("出票日期"));
+  date->setProperty("DateStyle", 20);
+  date->setProperty("FormatStr", QStringLiteral("yyyy-MM-dd hh:mm"));
+  p.records().move(2);
+  p.FillRowValues();
+  p.RunFormula();
+  EXPECT_EQ(value(QStringLiteral("备注")), QStringLiteral("2023-12-31 08:30:00|2023"));
+  EXPECT_TRUE(ui.messageTexts().isEmpty()) << ui.messageTexts().join('\n').toStdString();
+}
+
+TEST_F(ContinuousPrintTest, GridCellsEnterByTheirColumnsAndAreReadBackForTheRowsTheGridHasNow) {
+  addElement(T, QStringLiteral("明细"), QStringLiteral("表格"), {0, 0, 300, 90});
+  text(QStringLiteral("备注"), {20, 100, 300, 24}, {20, 30, 80, 8});
+  setFormula(
+      QStringLiteral("[明细.(1,1)]=[明细.(1,1)]+1\n[明细.(2,1)]=0\n[明细.(1,2)]=[明细.(1,2)]&\"!\"\n"
+                     "[明细.(3,2)]=[明细.(3,2)]&\"?\"\n"
+                     "[备注]=TypeName([明细.(1,3)]) & TypeName([明细.(2,3)]) & TypeName([明细.(1,2)])"));
+  addRecords({"甲", "乙"});
+  ContinuousPrint &p = built();
+  auto *grid = qobject_cast<SGrid *>(p.element(QStringLiteral("明细")));
+  ASSERT_TRUE(grid);
+  grid->setRows(2);
+  grid->setCols(3);
+  grid->setColStyle(QStringLiteral("3;15:1")); // column 3 of a number format
+  grid->setCellClass(1, QStringLiteral("金额明细"));
+  grid->setCellClass(2, QStringLiteral("下拉框"));
+  grid->setCellClass(3, QStringLiteral("编辑框"));
+  grid->setCellValue(2, 1, QStringLiteral("12.5"));
+  grid->setCellValue(1, 2, QStringLiteral("项"));
+  grid->setCellValue(1, 3, QStringLiteral("7"));
+  p.records().move(0);
+  p.FillRowValues();
+  p.RunFormula();
+  // An empty amount cell goes in as 0; a cell computed as 0 keeps its value.
+  EXPECT_EQ(grid->CellValue(1, 1), QStringLiteral("1"));
+  EXPECT_EQ(grid->CellValue(2, 1), QStringLiteral("12.5"));
+  EXPECT_EQ(grid->CellValue(1, 2), QStringLiteral("项!"));
+  EXPECT_EQ(value(QStringLiteral("备注")), QStringLiteral("IntegerIntegerString"))
+      << "an empty number cell is 0";
+
+  // A row more for the next record: its cells take part too.
+  grid->setRows(3);
+  grid->setCellValue(3, 2, QStringLiteral("新"));
+  p.records().move(1);
+  p.FillRowValues();
+  p.RunFormula();
+  EXPECT_EQ(grid->CellValue(1, 1), QStringLiteral("2"));
+  EXPECT_EQ(grid->CellValue(1, 2), QStringLiteral("项!!"));
+  EXPECT_EQ(grid->CellValue(3, 2), QStringLiteral("新?"));
   EXPECT_TRUE(ui.messageTexts().isEmpty()) << ui.messageTexts().join('\n').toStdString();
 }
 
