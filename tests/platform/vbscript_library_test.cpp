@@ -130,14 +130,19 @@ TEST(VbLibrary, NumbersBecomeTextOfFifteenDigitsTiesRoundingUp) {
       {"1000 + 37.25 * 3 & \"|\" & 999999999999999 & \"|\" & 9999999999999999",
        "1111.75|999999999999999|1E+16"},
   });
-  // Binary fractions hold exact ties at the sixteenth digit; random bits
-  // cover the rest.
+  // Binary fractions hold exact ties at the sixteenth digit; decimals of a
+  // few digits, large and small, are what bills carry; random bits cover
+  // the rest.
   std::mt19937_64 bits(17);
-  for (int i = 0; i < 20000; ++i) {
+  for (int i = 0; i < 30000; ++i) {
     double d = std::ldexp(double(bits() % 100000000), -int(bits() % 40));
-    if (i % 2) {
+    if (i % 3 == 1) {
       const quint64 b = bits();
       std::memcpy(&d, &b, sizeof d);
+    } else if (i % 3 == 2) {
+      const double digits = double(qint64(bits() % 2000000001) - 1000000000);
+      const double scale = std::pow(10.0, int(bits() % 23));
+      d = bits() % 2 ? digits / scale : digits * scale;
     }
     if (!std::isfinite(d) || d == 0)
       continue;

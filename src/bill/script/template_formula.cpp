@@ -211,14 +211,29 @@ struct WrittenLines {
 };
 
 // The assignment lines as the values they give, handed to the engine
-// without being written out.
+// without being written out; the room of the last evaluation's lines is
+// taken again, line by line.
 struct ValueLines {
   QVector<QPair<QString, vbscript::Value>> &values;
-  void text(const QString &name, const QString &value) { values.append({name, vbscript::Value(value)}); }
+  qsizetype lines = 0;
+  void text(const QString &name, const QString &value) { put(name, vbscript::Value(value)); }
   void number(const QString &name, const QString &value) {
     static const vbscript::Value zero = vbscript::numberLiteral(u"0");
-    values.append({name, value.size() == 1 && value.at(0) == u'0' ? zero : vbscript::numberLiteral(value)});
+    put(name, value.size() == 1 && value.at(0) == u'0' ? zero : vbscript::numberLiteral(value));
   }
+  void put(const QString &name, vbscript::Value value) {
+    if (lines < values.size()) {
+      QPair<QString, vbscript::Value> &line = values[lines];
+      if (!line.first.isSharedWith(name))
+        line.first = name;
+      line.second = std::move(value);
+    } else {
+      values.append({name, std::move(value)});
+    }
+    ++lines;
+  }
+  // Lets go of the lines the last evaluation had beyond these.
+  void end() { values.resize(lines); }
 };
 
 QString prefixText(const TemplateFormula::Text &text) {
@@ -480,9 +495,9 @@ QString TemplateFormula::evaluate(vbscript::Engine &engine, const QString &formu
       return errorText(engine, lines == ErrorLines::InFormula ? text.prefixLines : 0);
   } else {
     Kept &kept = *rowKinds.kept_;
-    kept.values.clear();
     ValueLines values{kept.values};
     const QString text = collectInto(values, formula, parts, element, &kept, pass);
+    values.end();
     if (!engine.assignThenAddCode(kept.values, text))
       return errorText(engine, lines == ErrorLines::InFormula ? int(kept.values.size()) : 0);
   }

@@ -66,7 +66,11 @@ template <typename F> bool Engine::guarded(F &&body) {
       ok = false;
     }
   }
-  error_ = ok ? ScriptError() : failure;
+  if (!ok)
+    error_ = failure;
+  else if (errorKept_)
+    error_ = ScriptError();
+  errorKept_ = !ok;
   return ok;
 }
 
@@ -116,7 +120,9 @@ QString Engine::globalText(Global &g, bool *ok) {
     return evalText(QLatin1Char('[') + g.name_ + QLatin1Char(']'), ok);
   // A text is itself: nothing to convert, nothing that can fail.
   if (g.slot_->isString()) {
-    error_ = ScriptError();
+    if (errorKept_)
+      error_ = ScriptError();
+    errorKept_ = false;
     if (ok)
       *ok = true;
     return g.slot_->rawString();

@@ -114,6 +114,8 @@ private:
 
   std::unique_ptr<Interpreter> in_;
   ScriptError error_;
+  // error_ holds a failure (whatever its number): a success clears it.
+  bool errorKept_ = false;
   // Never the same for two engines, even at the same address.
   const quint64 serial_;
 };

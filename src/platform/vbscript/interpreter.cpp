@@ -166,7 +166,8 @@ void Interpreter::defineProcedures(Program &prog) {
   }
 }
 
-void Interpreter::runTopLevel(Program &prog, const StmtList *before) {
+void Interpreter::runTopLevel(Program &prog, const StmtList *before,
+                              const QVector<QPair<QString, Value>> *values) {
   FrameSwitch sw(*this, &global_);
   const bool savedExplicit = global_.explicitNames;
   const bool savedResume = global_.resumeNext;
@@ -178,7 +179,9 @@ void Interpreter::runTopLevel(Program &prog, const StmtList *before) {
   if (declared)
     scopesChanged();
   try {
-    if (!before || execBlock(*before) == Flow::Normal)
+    if (values)
+      assignValues(*before, *values);
+    if (!before || values || execBlock(*before) == Flow::Normal)
       execBlock(prog.statements);
   } catch (...) {
     global_.explicitNames = savedExplicit;
@@ -270,10 +273,27 @@ std::shared_ptr<StmtList> Interpreter::assignments(const QVector<QPair<QString, 
       assignedNames_ << values[i].first;
     }
   }
-  for (qsizetype i = 0; i < values.size(); ++i)
-    static_cast<LiteralExpr *>(static_cast<AssignStmt *>((*assignments_)[std::size_t(i)].get())->value.get())
-        ->value = values[i].second;
   return assignments_;
+}
+
+void Interpreter::assignValues(const StmtList &statements, const QVector<QPair<QString, Value>> &values) {
+  // As execBlock runs these statements with the values as their literals:
+  // one step each, the line on an error, no On Error Resume Next yet.
+  for (qsizetype i = 0; i < values.size(); ++i) {
+    const auto *a = static_cast<const AssignStmt *>(statements[std::size_t(i)].get());
+    step(a->line);
+    const Value &v = values[i].second;
+    try {
+      if (!v.isObject() && !v.isArray() && writableVariable(a->target.get()))
+        *static_cast<const IdentExpr *>(a->target.get())->slot = v;
+      else
+        assign(a->target.get(), v, false);
+    } catch (ScriptError &e) {
+      if (e.line == 0)
+        e.line = a->line;
+      throw;
+    }
+  }
 }
 
 void Interpreter::assignThenRun(const QVector<QPair<QString, Value>> &values, const QString &text) {
@@ -281,7 +301,7 @@ void Interpreter::assignThenRun(const QVector<QPair<QString, Value>> &values, co
   const std::shared_ptr<Program> prog = keptProgram(text, int(values.size()) + 1);
   const std::shared_ptr<StmtList> before = assignments(values);
   defineProcedures(*prog);
-  runTopLevel(*prog, before.get());
+  runTopLevel(*prog, before.get(), &values);
 }
 
 Value Interpreter::run(const QString &name, Args &args) {

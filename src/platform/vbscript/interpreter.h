@@ -360,7 +360,11 @@ private:
     Interpreter &in;
   };
   // before runs first, under the declarations and options of prog.
-  void runTopLevel(ast::Program &prog, const ast::StmtList *before = nullptr);
+  void runTopLevel(ast::Program &prog, const ast::StmtList *before = nullptr,
+                   const QVector<QPair<QString, Value>> *values = nullptr);
+  // Runs the assignment statements of assignments() with the values as
+  // their literals, straight from where the values stand.
+  void assignValues(const ast::StmtList &statements, const QVector<QPair<QString, Value>> &values);
   std::shared_ptr<ast::Program> keptProgram(const QString &text, int firstLine);
   std::shared_ptr<ast::StmtList> assignments(const QVector<QPair<QString, Value>> &values);
 

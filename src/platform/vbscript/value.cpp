@@ -256,10 +256,110 @@ bool Value::toBool() const {
   }
 }
 
+namespace {
+
+// The fifteen-digit text of d when its shortest text that reads back as d
+// has at most fifteen digits: those are then its nearest fifteen digits
+// (a double's half step is far below half a step of the fifteenth digit),
+// so only the layout of "%.15g" is left to do. Empty otherwise.
+QString shortDoubleText(double d) {
+  char sci[40];
+  const auto written = std::to_chars(sci, sci + sizeof sci, d, std::chars_format::scientific);
+  if (written.ec != std::errc())
+    return QString();
+  const char *p = sci;
+  const char *end = written.ptr;
+  const bool minus = *p == '-';
+  if (minus)
+    ++p;
+  char digits[20];
+  int count = 0;
+  for (; p < end && *p != 'e'; ++p) {
+    if (*p == '.')
+      continue;
+    if (count == 15)
+      return QString();
+    digits[count++] = *p;
+  }
+  if (p == end)
+    return QString();
+  int exponent = 0;
+  if (std::from_chars(p + 1 + (p[1] == '+' ? 1 : 0), end, exponent).ec != std::errc())
+    return QString();
+  if (exponent < -4 || exponent >= 15) { // "%g" writes these as "%e" does
+    QString t = QString::fromLatin1(sci, end - sci);
+    t[p - sci] = u'E';
+    return t;
+  }
+  char out[40];
+  int n = 0;
+  if (minus)
+    out[n++] = '-';
+  if (exponent < 0) {
+    out[n++] = '0';
+    out[n++] = '.';
+    for (int z = 0; z < -exponent - 1; ++z)
+      out[n++] = '0';
+    for (int i = 0; i < count; ++i)
+      out[n++] = digits[i];
+  } else {
+    for (int i = 0; i <= exponent; ++i)
+      out[n++] = i < count ? digits[i] : '0';
+    if (count > exponent + 1) {
+      out[n++] = '.';
+      for (int i = exponent + 1; i < count; ++i)
+        out[n++] = digits[i];
+    }
+  }
+  return QString::fromLatin1(out, n);
+}
+
+// The text of a d that is a whole number of hundredths or ten-thousandths
+// (amounts, most of all), fewer than 10^15 of them: that decimal reads back
+// as d and has at most fifteen digits, so it is the text. Empty otherwise.
+QString decimalText(double d) {
+  const bool minus = d < 0;
+  const double a = minus ? -d : d;
+  for (const int places : {0, 2, 4}) {
+    const double scale = places == 0 ? 1 : places == 2 ? 100 : 10000;
+    const double r = a * scale;
+    if (!(r < 1e15) || r != std::floor(r) || r / scale != a)
+      continue;
+    const qint64 n = qint64(r);
+    char out[24];
+    char *end = std::to_chars(out + (minus ? 1 : 0), out + sizeof out, n / qint64(scale)).ptr;
+    if (minus)
+      out[0] = '-';
+    qint64 fraction = n % qint64(scale);
+    if (fraction != 0) {
+      int digits = places;
+      while (fraction % 10 == 0) {
+        fraction /= 10;
+        --digits;
+      }
+      *end++ = '.';
+      for (int i = digits - 1; i >= 0; --i, fraction /= 10)
+        end[i] = char('0' + fraction % 10);
+      end += digits;
+    }
+    return QString::fromLatin1(out, end - out);
+  }
+  return QString();
+}
+
+} // namespace
+
 QString Value::doubleText(double d) {
   if (d == 0)
     return QStringLiteral("0");
   chargeScriptWork(kNumberTextSteps);
+  if (std::isfinite(d)) {
+    if (const QString decimal = decimalText(d); !decimal.isEmpty())
+      return decimal;
+    const QString shortText = shortDoubleText(d);
+    if (!shortText.isEmpty())
+      return shortText;
+  }
   QString t;
   // Fifteen digits that read back as d are the nearest ones, which is what
   // Qt's much slower conversion gives; only a value needing more (a tie
