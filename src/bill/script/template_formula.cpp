@@ -16,6 +16,7 @@
 #include <QRegularExpression>
 
 #include <optional>
+#include <utility>
 
 namespace tq::bill {
 
@@ -74,6 +75,22 @@ struct TemplateFormula::RowKinds::Part {
   bool date, textField, markBreaks, breaksLine;
   QPointer<QObject> element;
   quint64 pass = 0; // the evaluation that found element
+  // Set once element takes another name (while it is watched).
+  struct NameWatch {
+    NameWatch() = default;
+    NameWatch(NameWatch &&o) noexcept
+        : connection(std::exchange(o.connection, {})), renamed(std::move(o.renamed)) {}
+    NameWatch &operator=(NameWatch &&) = delete;
+    ~NameWatch() { QObject::disconnect(connection); }
+    void watch(QObject *o) {
+      QObject::disconnect(connection);
+      renamed = std::make_shared<bool>(false);
+      connection = QObject::connect(o, &QObject::objectNameChanged, [flag = renamed] { *flag = true; });
+    }
+    bool holds() const { return connection && !*renamed; }
+    QMetaObject::Connection connection;
+    std::shared_ptr<bool> renamed;
+  } names;
   ElementValue value;
   vbscript::Engine::Global global;
   // A date element's shown texts by its value, for the style and format
@@ -104,7 +121,10 @@ struct TemplateFormula::RowKinds::Kept {
   QString rewritten;
 };
 
-TemplateFormula::RowKinds::RowKinds(const QList<ElementRow> &rows) : kept_(std::make_unique<Kept>()) {
+TemplateFormula::RowKinds::RowKinds(const QList<ElementRow> &rows) : RowKinds(rows, true) {}
+
+TemplateFormula::RowKinds::RowKinds(const QList<ElementRow> &rows, bool watched)
+    : watched_(watched), kept_(std::make_unique<Kept>()) {
   parts_.reserve(std::size_t(rows.size()));
   for (const ElementRow &row : rows) {
     const Part &part = parts_.emplace_back(row);
@@ -122,17 +142,24 @@ using Part = TemplateFormula::RowKinds::Part;
 using Kept = TemplateFormula::RowKinds::Kept;
 
 // The row's element: the one found before while it lives under its control
-// name, else the lookup's. Within one evaluation (pass) an element found
-// stays the row's while it lives: nothing renames a live element, and a
-// script that rebuilds the elements deletes the old ones.
-QObject *elementOf(Part &part, const TemplateFormula::ElementLookup &element, quint64 pass = 0) {
-  if (part.element && pass != 0 && part.pass == pass)
+// name, else the lookup's. A watched element tells when it takes another
+// name; within one evaluation (pass) an element found stays the row's while
+// it lives: nothing renames a live element, and a script that rebuilds the
+// elements deletes the old ones.
+QObject *elementOf(Part &part, const TemplateFormula::ElementLookup &element, bool watched,
+                   quint64 pass = 0) {
+  if (part.element && ((watched && part.names.holds()) || (pass != 0 && part.pass == pass)))
     return part.element;
   part.pass = pass;
-  if (part.element && part.element->objectName() == part.controlName)
+  if (part.element && part.element->objectName() == part.controlName) {
+    if (watched)
+      part.names.watch(part.element);
     return part.element;
+  }
   QObject *o = element(part.name);
   part.element = o;
+  if (watched && o)
+    part.names.watch(o);
   return o;
 }
 
@@ -342,13 +369,14 @@ QString rewrittenFor(const QString &formula, const std::vector<Part> &parts,
 // rewriting: the same fields stay empty record after record).
 template <typename Lines>
 QString collectInto(Lines &out, const QString &formula, std::vector<Part> &parts,
-                    const TemplateFormula::ElementLookup &element, Kept *kept, quint64 pass = 0) {
+                    const TemplateFormula::ElementLookup &element, Kept *kept, bool watched,
+                    quint64 pass = 0) {
   std::vector<std::size_t> emptied;
   for (std::size_t i = 0; i < parts.size(); ++i) {
     Part &part = parts[i];
     if (part.as == As::None)
       continue;
-    QObject *o = elementOf(part, element, pass);
+    QObject *o = elementOf(part, element, watched, pass);
     if (!o)
       continue;
     if (part.as == As::Grid) {
@@ -395,11 +423,11 @@ QString collectInto(Lines &out, const QString &formula, std::vector<Part> &parts
 }
 
 TemplateFormula::Text collectAs(const QString &formula, std::vector<Part> &parts,
-                                const TemplateFormula::ElementLookup &element) {
+                                const TemplateFormula::ElementLookup &element, bool watched) {
   TemplateFormula::Text out;
   out.assigned.reserve(qsizetype(parts.size()));
   WrittenLines lines{out};
-  out.formula = collectInto(lines, formula, parts, element, nullptr);
+  out.formula = collectInto(lines, formula, parts, element, nullptr, watched);
   return out;
 }
 
@@ -433,8 +461,8 @@ TemplateFormula::Text TemplateFormula::build(const QString &formula, const QList
 
 TemplateFormula::Text TemplateFormula::collect(const QString &formula, const QList<ElementRow> &rows,
                                                const ElementLookup &element) {
-  RowKinds kinds(rows);
-  return collectAs(formula, kinds.parts_, element);
+  RowKinds kinds(rows, false);
+  return collectAs(formula, kinds.parts_, element, false);
 }
 
 QString TemplateFormula::evaluate(vbscript::Engine &engine, const QString &formula,
@@ -442,7 +470,7 @@ QString TemplateFormula::evaluate(vbscript::Engine &engine, const QString &formu
                                   ErrorLines lines, WriteBack writeBack) {
   if (formula.isEmpty())
     return {};
-  RowKinds kinds(rows);
+  RowKinds kinds(rows, false);
   return evaluate(engine, formula, rows, kinds, element, lines, writeBack);
 }
 
@@ -452,14 +480,15 @@ QString TemplateFormula::evaluate(vbscript::Engine &engine, const QString &formu
   if (formula.isEmpty())
     return {};
   if (rowKinds.parts_.size() != std::size_t(rows.size()))
-    rowKinds = RowKinds(rows);
+    rowKinds = RowKinds(rows, rowKinds.watched_);
   std::vector<Part> &parts = rowKinds.parts_;
+  const bool watched = rowKinds.watched_;
   const quint64 pass = nextPass();
   // What each variable holds before the formula runs, to tell the values it
   // computed from those it only carried.
   QHash<QString, QString> before;
   if (writeBack == WriteBack::Computed) {
-    const Text text = collectAs(formula, parts, element);
+    const Text text = collectAs(formula, parts, element, watched);
     if (!engine.addCode(prefixText(text)))
       return errorText(engine, 0);
     const auto keep = [&](const QString &var) {
@@ -469,7 +498,7 @@ QString TemplateFormula::evaluate(vbscript::Engine &engine, const QString &formu
         before.insert(var, v);
     };
     for (Part &part : parts) {
-      QObject *o = part.as != As::None ? elementOf(part, element) : nullptr;
+      QObject *o = part.as != As::None ? elementOf(part, element, watched) : nullptr;
       if (!o)
         continue;
       if (part.as != As::Grid) {
@@ -490,13 +519,13 @@ QString TemplateFormula::evaluate(vbscript::Engine &engine, const QString &formu
       return errorText(engine, 0);
   } else if (rowKinds.namesBreakLines_) {
     // A name that would break its line goes in written, as it always did.
-    const Text text = collectAs(formula, parts, element);
+    const Text text = collectAs(formula, parts, element, watched);
     if (!engine.addCode(prefixText(text) + text.formula))
       return errorText(engine, lines == ErrorLines::InFormula ? text.prefixLines : 0);
   } else {
     Kept &kept = *rowKinds.kept_;
     ValueLines values{kept.values};
-    const QString text = collectInto(values, formula, parts, element, &kept, pass);
+    const QString text = collectInto(values, formula, parts, element, &kept, watched, pass);
     values.end();
     if (!engine.assignThenAddCode(kept.values, text))
       return errorText(engine, lines == ErrorLines::InFormula ? int(kept.values.size()) : 0);
@@ -521,7 +550,7 @@ QString TemplateFormula::evaluate(vbscript::Engine &engine, const QString &formu
   for (Part &part : parts) {
     if (part.as == As::None)
       continue;
-    QObject *o = elementOf(part, element, pass);
+    QObject *o = elementOf(part, element, watched, pass);
     if (!o)
       continue;
     if (part.as == As::Grid) {
@@ -558,7 +587,7 @@ QString TemplateFormula::evaluate(vbscript::Engine &engine, const QString &formu
 
 bool TemplateFormula::run(vbscript::Engine &engine, const QString &formula, const QList<ElementRow> &rows,
                           const ElementLookup &element, ErrorLines lines) {
-  RowKinds kinds(rows);
+  RowKinds kinds(rows, false);
   return run(engine, formula, rows, kinds, element, lines);
 }
 

@@ -73,6 +73,8 @@ public:
   // script variable it comes back in.
   class RowKinds {
   public:
+    // The elements found are kept with their rows, each watched for taking
+    // another name.
     explicit RowKinds(const QList<ElementRow> &rows);
     ~RowKinds();
     RowKinds(RowKinds &&) noexcept;
@@ -86,7 +88,11 @@ public:
 
   private:
     friend class TemplateFormula;
+    // For one evaluation: nothing is watched, each element's name is looked
+    // at where it is used.
+    RowKinds(const QList<ElementRow> &rows, bool watched);
     std::vector<Part> parts_;
+    bool watched_ = true;
     // Whether a name of the rows would break its assignment line: such
     // rows go in as written lines.
     bool namesBreakLines_ = false;

@@ -198,6 +198,24 @@ TEST_F(ContinuousPrintTest, ElementsRebuiltByTheScriptsMidRunAreTheOnesFilledAnd
   EXPECT_TRUE(ui.messageTexts().isEmpty()) << ui.messageTexts().join('\n').toStdString();
 }
 
+TEST_F(ContinuousPrintTest, AnElementThatTakesAnotherNameMidRunIsNoLongerItsRows) {
+  text(QStringLiteral("备注"), {20, 60, 300, 24}, {20, 30, 80, 8});
+  setFormula(QStringLiteral("[备注]=[收款人] & \"!\""));
+  addRecords({"甲", "乙"});
+  ContinuousPrint &p = built();
+  QObject *remark = p.element(QStringLiteral("备注"));
+  p.records().move(0);
+  p.FillRowValues();
+  p.RunFormula();
+  EXPECT_EQ(remark->property("Value").toString(), QStringLiteral("甲!"));
+  remark->setObjectName(QStringLiteral("别名_Name"));
+  p.records().move(1);
+  p.FillRowValues();
+  p.RunFormula();
+  EXPECT_EQ(remark->property("Value").toString(), QStringLiteral("甲!")) << "written under its old name";
+  EXPECT_TRUE(ui.messageTexts().isEmpty()) << ui.messageTexts().join('\n').toStdString();
+}
+
 TEST_F(ContinuousPrintTest, EachRecordsDateEntersTheFormulaAsTheDayItShows) {
   addElement(T, QStringLiteral("出票日期"), QStringLiteral("日期"), {20, 60, 200, 24});
   text(QStringLiteral("备注"), {20, 100, 300, 24}, {20, 30, 80, 8});
