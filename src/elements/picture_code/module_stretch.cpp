@@ -75,7 +75,17 @@ QImage stretchModules(const QImage &symbol, QSize size) {
     }
     last = row;
     const auto *const from = reinterpret_cast<const QRgb *>(modules + row * moduleStride);
-    for (int x = 0; x < width; ++x)
+    // Four pixels a step: the loop's own work counts as much as the copying.
+    int x = 0;
+    for (; x + 4 <= width; x += 4) {
+      const QRgb a = from[column[x]], b = from[column[x + 1]], c = from[column[x + 2]],
+                 d = from[column[x + 3]];
+      to[x] = a;
+      to[x + 1] = b;
+      to[x + 2] = c;
+      to[x + 3] = d;
+    }
+    for (; x < width; ++x)
       to[x] = from[column[x]];
   }
   made[madeNext++ % kMadeKept] = {out.cacheKey(), symbol.cacheKey()};
