@@ -255,28 +255,51 @@ bool set(QObject *target, const char *property, const QVariant &value) {
   return mo->property(f.index).write(target, value);
 }
 
-ValueSetter valueSetter(const QMetaObject *mo) {
+namespace {
+
+// The accessors of a class that declares Value itself; an object whose
+// Value is declared by C is a C.
+struct ValueAccessors {
+  const QMetaObject *declaring;
+  ValueGetter get;
+  ValueSetter set;
+};
+
+template <typename C> ValueAccessors accessorsOf() {
+  return {&C::staticMetaObject, [](const QObject *o) { return static_cast<const C *>(o)->Value(); },
+          [](QObject *o, const QString &v) { static_cast<C *>(o)->setValue(v); }};
+}
+
+const ValueAccessors *valueAccessors(const QMetaObject *mo) {
   const int index = mo ? mo->indexOfProperty("Value") : -1;
   if (index < 0)
     return nullptr;
   // The class that declares the Value found: a kind below it that declares
-  // its own has a setter the known ones do not call.
+  // its own has accessors the known ones do not call.
   const QMetaObject *declaring = mo;
   while (declaring->superClass() && index < declaring->propertyOffset())
     declaring = declaring->superClass();
-  if (declaring == &STextBox::staticMetaObject)
-    return [](QObject *o, const QString &v) { static_cast<STextBox *>(o)->setValue(v); };
-  if (declaring == &SLabel::staticMetaObject)
-    return [](QObject *o, const QString &v) { static_cast<SLabel *>(o)->setValue(v); };
-  if (declaring == &SComboBox::staticMetaObject)
-    return [](QObject *o, const QString &v) { static_cast<SComboBox *>(o)->setValue(v); };
-  if (declaring == &SCode::staticMetaObject)
-    return [](QObject *o, const QString &v) { static_cast<SCode *>(o)->setValue(v); };
-  // The amount, spacing-box, check-mark and date kinds: each its own
-  // override.
-  if (declaring == &ValueElement::staticMetaObject)
-    return [](QObject *o, const QString &v) { static_cast<ValueElement *>(o)->setValue(v); };
+  // The amount, spacing-box, check-mark and date kinds share ValueElement's,
+  // each setting through its own override.
+  static const ValueAccessors known[] = {accessorsOf<STextBox>(), accessorsOf<SLabel>(),
+                                         accessorsOf<SComboBox>(), accessorsOf<SCode>(),
+                                         accessorsOf<ValueElement>()};
+  for (const ValueAccessors &a : known)
+    if (a.declaring == declaring)
+      return &a;
   return nullptr;
+}
+
+} // namespace
+
+ValueSetter valueSetter(const QMetaObject *mo) {
+  const ValueAccessors *a = valueAccessors(mo);
+  return a ? a->set : nullptr;
+}
+
+ValueGetter valueGetter(const QMetaObject *mo) {
+  const ValueAccessors *a = valueAccessors(mo);
+  return a ? a->get : nullptr;
 }
 
 std::optional<QImage> picture(const QVariant &raw) {

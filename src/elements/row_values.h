@@ -42,6 +42,10 @@ bool set(QObject *target, const char *property, const QVariant &value);
 // included), which is written through its property.
 using ValueSetter = void (*)(QObject *, const QString &);
 ValueSetter valueSetter(const QMetaObject *mo);
+// The same for reading the Value: a run reads every element's Value into
+// the formula and back for every record.
+using ValueGetter = QString (*)(const QObject *);
+ValueGetter valueGetter(const QMetaObject *mo);
 
 // The picture held by a column's bytes: nullopt for Null, a null image for
 // bytes that hold no picture.

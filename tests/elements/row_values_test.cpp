@@ -154,9 +154,14 @@ TEST(RowValues, ValueSettersEndAsThePropertyWriteDoes) {
     written->setProperty("Value", value);
     EXPECT_EQ(direct->property("Value"), written->property("Value"));
     EXPECT_EQ(direct->property("Text"), written->property("Text"));
+    const rowvalue::ValueGetter getter = rowvalue::valueGetter(direct->metaObject());
+    ASSERT_NE(getter, nullptr);
+    EXPECT_EQ(getter(direct.get()), direct->property("Value").toString());
   }
-  EXPECT_EQ(rowvalue::valueSetter(&OwnValueBox::staticMetaObject), nullptr);
-  EXPECT_EQ(rowvalue::valueSetter(&SGrid::staticMetaObject), nullptr);
+  for (const QMetaObject *mo : {&OwnValueBox::staticMetaObject, &SGrid::staticMetaObject}) {
+    EXPECT_EQ(rowvalue::valueSetter(mo), nullptr);
+    EXPECT_EQ(rowvalue::valueGetter(mo), nullptr);
+  }
 }
 
 } // namespace

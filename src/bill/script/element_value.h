@@ -2,7 +2,7 @@
 
 #include <QString>
 
-class QMetaObject;
+struct QMetaObject;
 class QObject;
 
 namespace tq::bill {
