@@ -491,6 +491,14 @@ void Interpreter::assign(const Expr *target, Value value, bool isSet) {
 bool Interpreter::appendInPlace(const AssignStmt *a) {
   if (a->target->kind != Expr::Ident || a->value->kind != Expr::Binary)
     return false;
+  const QString &target = static_cast<const IdentExpr *>(a->target.get())->name;
+  // Most concatenations build a new text: only one that starts from the
+  // variable itself is worth taking apart.
+  const Expr *first = a->value.get();
+  while (first->kind == Expr::Binary && static_cast<const BinaryExpr *>(first)->op == BinOp::Concat)
+    first = static_cast<const BinaryExpr *>(first)->lhs.get();
+  if (first->kind != Expr::Ident || static_cast<const IdentExpr *>(first)->name != target)
+    return false;
   std::vector<const Expr *> parts; // the appended operands, last first
   const Expr *e = a->value.get();
   while (e->kind == Expr::Binary && static_cast<const BinaryExpr *>(e)->op == BinOp::Concat) {

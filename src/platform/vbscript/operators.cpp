@@ -282,17 +282,21 @@ Value binaryGeneral(BinOp op, const Value &av, const Value &bv) {
     return Value(x == y);
   }
   if (op == BinOp::Concat) {
-    const Value a = plainValue(av);
-    const Value b = plainValue(bv);
+    // Texts are read where they stand; only objects give a value of their own.
+    Value ta, tb;
+    const Value &a = av.isObject() ? (ta = plainValue(av)) : av;
+    const Value &b = bv.isObject() ? (tb = plainValue(bv)) : bv;
     if (a.isNull() && b.isNull())
       return a;
     if (a.isArray() || b.isArray())
       raise(kErrTypeMismatch);
-    const QString x = a.text();
-    const QString y = b.text();
-    if (x.size() + y.size() > kMaxStringLength)
+    const QString x = a.isString() ? QString() : a.text();
+    const QString y = b.isString() ? QString() : b.text();
+    const QString &left = a.isString() ? a.rawString() : x;
+    const QString &right = b.isString() ? b.rawString() : y;
+    if (left.size() + right.size() > kMaxStringLength)
       raise(kErrStringSpace);
-    return Value(x + y);
+    return Value(left + right);
   }
   Value ta, tb;
   const Value &a = operand(av, ta);
