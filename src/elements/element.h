@@ -269,6 +269,10 @@ protected:
     Q_UNUSED(y);
   }
   void paintHoverRing(QPainter &painter) const;
+  // The frame drawRect(r) draws with the painter's pen of one pixel: where
+  // the painter only shifts, the same pixels are filled edge by edge, which
+  // costs a fraction of stroking them.
+  static void outlineRect(QPainter &painter, const QRect &r);
 
   void resizeEvent(QResizeEvent *event) override;
   void paintEvent(QPaintEvent *event) override;
