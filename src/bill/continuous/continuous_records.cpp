@@ -140,6 +140,7 @@ void ContinuousRecords::clear() {
   others_ = {};
   packing_.clear();
   position_ = -1;
+  placesOf_ = -1;
 }
 
 void ContinuousRecords::pack(const QVariant &v) {
@@ -309,9 +310,19 @@ QVariant ContinuousRecords::value(qsizetype c) const {
   if (!atRecord() || c < 0 || c >= fields_.size())
     return QVariant();
   const quint64 start = starts_[std::size_t(position_)];
-  const char *at = pieces_[std::size_t(start >> 32)].constData() + (start & 0xffffffffu);
-  for (qsizetype i = 0; i < c; ++i)
-    skipValue(at);
+  const char *record = pieces_[std::size_t(start >> 32)].constData() + (start & 0xffffffffu);
+  // A record's values are read one after another: where each starts is
+  // found once for the record, not again for every value.
+  if (placesOf_ != position_) {
+    places_.resize(std::size_t(fields_.size()));
+    const char *at = record;
+    for (std::uint32_t &place : places_) {
+      place = std::uint32_t(at - record);
+      skipValue(at);
+    }
+    placesOf_ = position_;
+  }
+  const char *at = record + places_[std::size_t(c)];
   switch (*at++) {
   case Whole:
     return QVariant(takeRaw<qlonglong>(at));

@@ -74,6 +74,9 @@ private:
   std::string packing_;           // the record being packed
   std::vector<char16_t> decoded_; // a text of the row, decoded
   int position_ = -1;
+  // Where each value of one record starts, for value().
+  mutable std::vector<std::uint32_t> places_;
+  mutable int placesOf_ = -1;
 };
 
 } // namespace tq::bill
