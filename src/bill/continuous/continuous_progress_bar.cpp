@@ -16,7 +16,7 @@ ContinuousProgressBar::Look ContinuousProgressBar::currentLook() const {
   const QPalette::ColorGroup group = !isEnabled()       ? QPalette::Disabled
                                      : isActiveWindow() ? QPalette::Active
                                                         : QPalette::Inactive;
-  return {size(), devicePixelRatioF(), palette().cacheKey(), int(group), font(), isEnabled(), style()};
+  return {size(), devicePixelRatioF(), palette().cacheKey(), int(group), font().key(), isEnabled(), style()};
 }
 
 QPixmap ContinuousProgressBar::drawn(int value) const {

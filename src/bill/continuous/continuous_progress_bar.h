@@ -1,6 +1,5 @@
 #pragma once
 
-#include <QFont>
 #include <QPixmap>
 #include <QPointer>
 #include <QProgressBar>
@@ -28,7 +27,7 @@ private:
     qreal ratio = 0;
     qint64 palette = 0;
     int colourGroup = 0;
-    QFont font;
+    QString font; // the font's key: the drawing outlives every widget
     bool enabled = false;
     QPointer<QStyle> style;
     bool operator==(const Look &) const = default;

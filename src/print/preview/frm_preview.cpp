@@ -11,7 +11,6 @@
 #include <QAction>
 #include <QApplication>
 #include <QEvent>
-#include <QFont>
 #include <QFrame>
 #include <QHash>
 #include <QLabel>
@@ -128,13 +127,13 @@ QIcon keptIconOf(int id) {
   struct Kept {
     QPointer<QStyle> style;
     QString theme;
-    QFont font;
+    QString font; // the key: no font is kept past the program's end
     QHash<int, QIcon> icons;
   };
   static Kept kept;
   QStyle *style = QApplication::style();
   const QString theme = QIcon::themeName();
-  const QFont font = QApplication::font();
+  const QString font = QApplication::font().key();
   if (kept.style != style || kept.theme != theme || kept.font != font)
     kept = Kept{style, theme, font, {}};
   auto it = kept.icons.constFind(id);
