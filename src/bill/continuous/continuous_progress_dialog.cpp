@@ -65,6 +65,29 @@ private:
   mutable QSize hint_;
 };
 
+// Where PreView.ico is. Finding it without regard to case reads the whole
+// Bin folder when it is not there, as the program ships none; that is done
+// again only when the program folder or its Bin folder has changed since.
+QString pictureFile() {
+  struct Found {
+    QString folder;
+    QDateTime folderModified;
+    QString bin;
+    QDateTime binModified;
+    QString file;
+  };
+  static std::optional<Found> found;
+  const QString folder = ProgramFolder::path();
+  const QDateTime folderModified = QFileInfo(folder).lastModified();
+  if (found && found->folder == folder && found->folderModified == folderModified &&
+      QFileInfo(found->bin).lastModified() == found->binModified)
+    return found->file;
+  const QString bin = ProgramFolder::resolve(QStringLiteral("Bin"));
+  const QString file = ProgramFolder::resolveIn(bin, QStringLiteral("PreView.ico"));
+  found = Found{folder, folderModified, bin, QFileInfo(bin).lastModified(), file};
+  return file;
+}
+
 // The dialog's picture: PreView.ico of the program folder, or the style's
 // own without it. A dialog opens for every run; the picture is made again
 // only when the file (or, without it, the style) is no longer what it was.
@@ -80,7 +103,7 @@ QPixmap picture(QStyle *style) {
   };
   static std::optional<Made> made;
   static QPixmap kept;
-  const QString file = ProgramFolder::resolve(QStringLiteral("Bin/PreView.ico"));
+  const QString file = pictureFile();
   const QFileInfo info(file);
   const Made now = info.isFile() ? Made{file, info.lastModified(), info.size(), nullptr}
                                  : Made{QString(), QDateTime(), -1, style};

@@ -167,8 +167,9 @@ TEST_F(FrmContinuousPrintTest, EachRunsDialogShowsTheProgramsPictureOrTheStyles)
   const auto picture = [&](QColor colour, int side) {
     QImage image(side, side, QImage::Format_ARGB32);
     image.fill(colour);
-    ASSERT_TRUE(QDir().mkpath(folder.file(QStringLiteral("Bin"))));
-    ASSERT_TRUE(image.save(folder.file(QStringLiteral("Bin/PreView.ico")), "ICO"));
+    // Named as the system spells it at times: found without regard to case.
+    ASSERT_TRUE(QDir().mkpath(folder.file(QStringLiteral("bin"))));
+    ASSERT_TRUE(image.save(folder.file(QStringLiteral("bin/preview.ico")), "ICO"));
   };
   picture(Qt::red, 32);
   EXPECT_EQ(run().pixel(16, 16), QColor(Qt::red).rgb());
