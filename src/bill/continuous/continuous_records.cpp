@@ -281,6 +281,9 @@ bool ContinuousRecords::load(db::Database &db, const QString &sql, const QVarian
       packColumn(stmt, c);
     endRecord();
   }
+  // The scratch of the longest value goes with the read.
+  std::string().swap(packing_);
+  std::vector<char16_t>().swap(decoded_);
   const QString error = QString::fromUtf8(sqlite3_errmsg(db.handle()));
   sqlite3_finalize(stmt);
   if (rc != SQLITE_DONE) {
