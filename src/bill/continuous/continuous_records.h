@@ -51,6 +51,9 @@ public:
   QVariant value(const QString &field) const;
   // The same by the field's place in fields().
   QVariant value(qsizetype column) const;
+  // The current record's fields at n places in fields(), in ascending
+  // order, read in one walk along the record: out[k] for columns[k].
+  void values(const qsizetype *columns, qsizetype n, QVariant *out) const;
 
 private:
   void clear();
@@ -61,6 +64,8 @@ private:
   void pack(const QVariant &v);
   void packColumn(sqlite3_stmt *stmt, int column);
   void endRecord();
+  // The packed value at, stepped over.
+  QVariant take(const char *&at) const;
 
   QStringList fields_;
   // A long run's records are held as packed bytes, not as a value object
@@ -74,9 +79,6 @@ private:
   std::string packing_;           // the record being packed
   std::vector<char16_t> decoded_; // a text of the row, decoded
   int position_ = -1;
-  // Where each value of one record starts, for value().
-  mutable std::vector<std::uint32_t> places_;
-  mutable int placesOf_ = -1;
 };
 
 } // namespace tq::bill
