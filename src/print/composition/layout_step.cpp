@@ -200,28 +200,39 @@ bool holdsFocus(const QWidget &w) {
 
 QString LayoutStep::shownText() const {
   const QString shown = text();
-  if (members.edited == LiveMembers::Edited::Never)
+  // The element is of the class its members were found in.
+  switch (members.edited) {
+  case LiveMembers::Edited::Never:
     return shown;
-  if (const auto *box = qobject_cast<const STextBox *>(&element); box && box->isEditing()) {
+  case LiveMembers::Edited::TextBox: {
+    const auto &box = static_cast<const STextBox &>(element);
+    if (!box.isEditing())
+      return shown;
     FormatInput in;
-    in.Value = box->Value();
-    in.FormatType = box->FormatType();
-    in.FormatStr = box->FormatStr();
-    in.ProFix = box->ProFix();
-    in.ZeroStyle = box->ZeroStyle();
-    in.NumDecimal = box->NumDecimal();
-    in.Thousands = box->Thousands();
+    in.Value = box.Value();
+    in.FormatType = box.FormatType();
+    in.FormatStr = box.FormatStr();
+    in.ProFix = box.ProFix();
+    in.ZeroStyle = box.ZeroStyle();
+    in.NumDecimal = box.NumDecimal();
+    in.Thousands = box.Thousands();
     const FormatResult r = FormatValue(in, FormatRules::TextField);
     return r.outcome == FormatResult::Outcome::Text ? r.text : shown;
   }
-  if (const auto *money = qobject_cast<const SMoney *>(&element);
-      money && money->Quota() <= 0 && holdsFocus(*money)) {
-    const MoneyValueChange r = moneyValueChange(money->cellsInput(), money->Value());
+  case LiveMembers::Edited::Money: {
+    const auto &money = static_cast<const SMoney &>(element);
+    if (money.Quota() > 0 || !holdsFocus(money))
+      return shown;
+    const MoneyValueChange r = moneyValueChange(money.cellsInput(), money.Value());
     return r.applied ? r.text : shown;
   }
-  if (const auto *space = qobject_cast<const SSpace *>(&element); space && holdsFocus(*space)) {
-    const SpaceValueChange r = spaceValueChange(space->cellsInput(), space->Value());
+  case LiveMembers::Edited::Space: {
+    const auto &space = static_cast<const SSpace &>(element);
+    if (!holdsFocus(space))
+      return shown;
+    const SpaceValueChange r = spaceValueChange(space.cellsInput(), space.Value());
     return r.applied ? r.text : shown;
+  }
   }
   return shown;
 }
@@ -256,24 +267,22 @@ QString LayoutStep::character(QChar c) {
 }
 
 TextRecord LayoutStep::textRecord(const QString &t, double x, double y, double width, double height) const {
-  TextRecord r;
-  r.Text = t;
-  r.X = float(x);
-  r.y = float(y);
-  r.Width = float(width);
-  r.Height = float(height);
-  r.FontName = font.FontName;
-  r.FontSize = float(font.FontSize);
-  r.FontBold = font.FontBold;
-  r.FontItalic = font.FontItalic;
-  r.FontUnderline = font.FontUnderline;
-  r.FontStrikethru = font.FontStrikethru;
-  r.FontHeight = font.FontHeight;
-  r.FontWidth = font.FontWidth;
-  r.ForeColor = settings.foreColor;
-  r.CtlName = settings.name;
-  r.PageNum = pageNum;
-  return r;
+  return {.Text = t,
+          .X = float(x),
+          .y = float(y),
+          .Width = float(width),
+          .Height = float(height),
+          .FontName = font.FontName,
+          .FontSize = float(font.FontSize),
+          .FontBold = font.FontBold,
+          .FontItalic = font.FontItalic,
+          .FontUnderline = font.FontUnderline,
+          .FontStrikethru = font.FontStrikethru,
+          .FontHeight = font.FontHeight,
+          .FontWidth = font.FontWidth,
+          .ForeColor = settings.foreColor,
+          .CtlName = settings.name,
+          .PageNum = pageNum};
 }
 
 } // namespace tq
