@@ -46,8 +46,11 @@ void Element::markChanged(const char *name) {
 
 void Element::connectNotify(const QMetaMethod &signal) {
   static const QMetaMethod changed = QMetaMethod::fromSignal(&Element::PropertyChanged);
+  static const QMetaMethod event = QMetaMethod::fromSignal(&Element::ObjectEvent);
   if (signal == changed)
     changeHeard_ = true; // stays: a listener gone costs only the emit
+  else if (signal == event)
+    eventHeard_ = true;
   QWidget::connectNotify(signal);
 }
 

@@ -233,13 +233,20 @@ protected:
   // Raises an event by its typed signal and generically by name.
   template <typename C, typename... P, typename... A>
   void raiseEvent(void (C::*signal)(P...), const char *name, A &...args) {
-    QVariantList list{QVariant::fromValue(args)...};
-    emit ObjectEvent(QString::fromLatin1(name), list);
-    copyBack(list, 0, args...);
+    // A run sets a field's text for every record with no one listening:
+    // the name and the parameters are only made once someone has listened.
+    if (eventHeard_) {
+      QVariantList list{QVariant::fromValue(args)...};
+      emit ObjectEvent(QString::fromLatin1(name), list);
+      copyBack(list, 0, args...);
+    }
     (static_cast<C *>(this)->*signal)(args...);
   }
   // Raises an event generically only.
-  void raiseEvent(const char *name, QVariantList &args) { emit ObjectEvent(QString::fromLatin1(name), args); }
+  void raiseEvent(const char *name, QVariantList &args) {
+    if (eventHeard_)
+      emit ObjectEvent(QString::fromLatin1(name), args);
+  }
 
   // Raises MouseDown/MouseMove/MouseUp for a mouse event that `part` (this
   // element or one of its inner parts) received, in twips relative to part.
@@ -279,6 +286,7 @@ private:
 
   bool settingUp_ = false;
   bool changeHeard_ = false; // PropertyChanged has had a listener
+  bool eventHeard_ = false;  // and ObjectEvent
   int status_ = 0;
   double prtLeft_ = 0, prtTop_ = 0, prtWidth_ = 0, prtHeight_ = 0;
   QString prtFont_;

@@ -1,7 +1,12 @@
 #include "elements/row_values.h"
 
+#include "elements/amount_date/value_element.h"
 #include "elements/element.h"
 #include "elements/element_registry.h"
+#include "elements/picture_code/s_code.h"
+#include "elements/text/combo_box.h"
+#include "elements/text/slabel.h"
+#include "elements/text/stextbox.h"
 #include "platform/controls/line_shape.h"
 #include "platform/controls/push_button.h"
 #include "platform/controls/rectangle_shape.h"
@@ -248,6 +253,30 @@ bool set(QObject *target, const char *property, const QVariant &value) {
     return true;
   }
   return mo->property(f.index).write(target, value);
+}
+
+ValueSetter valueSetter(const QMetaObject *mo) {
+  const int index = mo ? mo->indexOfProperty("Value") : -1;
+  if (index < 0)
+    return nullptr;
+  // The class that declares the Value found: a kind below it that declares
+  // its own has a setter the known ones do not call.
+  const QMetaObject *declaring = mo;
+  while (declaring->superClass() && index < declaring->propertyOffset())
+    declaring = declaring->superClass();
+  if (declaring == &STextBox::staticMetaObject)
+    return [](QObject *o, const QString &v) { static_cast<STextBox *>(o)->setValue(v); };
+  if (declaring == &SLabel::staticMetaObject)
+    return [](QObject *o, const QString &v) { static_cast<SLabel *>(o)->setValue(v); };
+  if (declaring == &SComboBox::staticMetaObject)
+    return [](QObject *o, const QString &v) { static_cast<SComboBox *>(o)->setValue(v); };
+  if (declaring == &SCode::staticMetaObject)
+    return [](QObject *o, const QString &v) { static_cast<SCode *>(o)->setValue(v); };
+  // The amount, spacing-box, check-mark and date kinds: each its own
+  // override.
+  if (declaring == &ValueElement::staticMetaObject)
+    return [](QObject *o, const QString &v) { static_cast<ValueElement *>(o)->setValue(v); };
+  return nullptr;
 }
 
 std::optional<QImage> picture(const QVariant &raw) {

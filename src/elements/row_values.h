@@ -7,6 +7,7 @@
 #include <optional>
 
 class QObject;
+struct QMetaObject;
 class QWidget;
 
 namespace tq {
@@ -33,6 +34,14 @@ Write write(QObject *target, const char *property, const QVariant &raw);
 // QObject::setProperty, with the property found as write() finds it (each
 // class's once) instead of by a search of every name at every call.
 bool set(QObject *target, const char *property, const QVariant &value);
+
+// An element's own setter of its text Value, for a class whose Value is the
+// one a text, value, list or code element declares: a run sets every
+// record's values, and this skips the property system's lookup and call
+// chain. nullptr for any other class (one that declares Value anew
+// included), which is written through its property.
+using ValueSetter = void (*)(QObject *, const QString &);
+ValueSetter valueSetter(const QMetaObject *mo);
 
 // The picture held by a column's bytes: nullopt for Null, a null image for
 // bytes that hold no picture.

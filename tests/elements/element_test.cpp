@@ -86,6 +86,25 @@ TEST(Element, EventsGoByReferenceToTypedAndGenericHandlers) {
   EXPECT_EQ(seen, (QStringList{"KeyDown2", "Change0"}));
 }
 
+// With no generic listener the typed handlers still get the event and its
+// parameters by reference; one connected later hears the next.
+TEST(Element, TypedHandlersHearEventsWithoutAGenericListener) {
+  FakeElement e;
+  int changes = 0;
+  QObject::connect(&e, &FakeElement::KeyDown, [](short &key, short &) { key = 27; });
+  QObject::connect(&e, &FakeElement::Change, [&] { ++changes; });
+  short key = 13, shift = 0;
+  e.raiseKeyDown(key, shift);
+  EXPECT_EQ(key, 27);
+  e.raiseChange();
+  EXPECT_EQ(changes, 1);
+  QStringList seen;
+  QObject::connect(&e, &Element::ObjectEvent, [&](const QString &name, QVariantList &) { seen << name; });
+  e.raiseChange();
+  EXPECT_EQ(seen, QStringList{"Change"});
+  EXPECT_EQ(changes, 2);
+}
+
 TEST(Element, MouseActionsRaiseMouseEventsInTwipsInEitherMode) {
   FakeElement e;
   e.resize(100, 40);

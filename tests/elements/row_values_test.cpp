@@ -3,13 +3,30 @@
 #include "elements/grid/sgrid.h"
 #include "elements/text/slabel.h"
 
+#include "elements/text/stextbox.h"
+
+#include <QWidget>
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <memory>
 
 using namespace tq;
 
 namespace {
+
+// A kind below a text field that takes Value its own way.
+class OwnValueBox : public STextBox {
+  Q_OBJECT
+  Q_PROPERTY(QString Value READ ownValue WRITE setOwnValue)
+public:
+  using STextBox::STextBox;
+  QString ownValue() const { return own_; }
+  void setOwnValue(const QString &v) { own_ = QStringLiteral("own:") + v; }
+
+private:
+  QString own_;
+};
 
 TEST(RowValues, StoredValuesConvertToThePropertyTypeOrNotAtAll) {
   struct Case {
@@ -119,4 +136,29 @@ TEST(RowValues, ASettingOneKindLacksStillReachesEveryObjectAsked) {
   EXPECT_EQ(label.property("Text").toString(), QStringLiteral("甲"));
 }
 
+// A run sets each record's values through the kinds' own setters: each
+// kind ends as a write through its property leaves it, shown text too, and
+// a kind that declares Value anew is left to its property.
+TEST(RowValues, ValueSettersEndAsThePropertyWriteDoes) {
+  QWidget canvas;
+  const QString value = QStringLiteral("1234.5");
+  for (const char *kind : {"标签", "编辑框", "下拉框", "日期", "金额明细", "间隔框", "检查框", "二维码"}) {
+    SCOPED_TRACE(kind);
+    const QString k = QString::fromUtf8(kind);
+    std::unique_ptr<QWidget> direct(rowvalue::createControl(k, &canvas, QStringLiteral("a_Name")));
+    std::unique_ptr<QWidget> written(rowvalue::createControl(k, &canvas, QStringLiteral("b_Name")));
+    ASSERT_TRUE(direct && written);
+    const rowvalue::ValueSetter setter = rowvalue::valueSetter(direct->metaObject());
+    ASSERT_NE(setter, nullptr);
+    setter(direct.get(), value);
+    written->setProperty("Value", value);
+    EXPECT_EQ(direct->property("Value"), written->property("Value"));
+    EXPECT_EQ(direct->property("Text"), written->property("Text"));
+  }
+  EXPECT_EQ(rowvalue::valueSetter(&OwnValueBox::staticMetaObject), nullptr);
+  EXPECT_EQ(rowvalue::valueSetter(&SGrid::staticMetaObject), nullptr);
+}
+
 } // namespace
+
+#include "row_values_test.moc"

@@ -177,6 +177,7 @@ void ContinuousPrint::FillRowValues() {
   using As = FieldFill::As;
   if (!fillsKnown_ || fillsFor_ != records_.fields()) {
     fills_.clear();
+    fillColumns_.clear();
     const QStringList &fields = records_.fields();
     for (qsizetype c = 0; c < fields.size(); ++c) {
       const QString &field = fields[c];
@@ -187,7 +188,6 @@ void ContinuousPrint::FillRowValues() {
       FieldFill fill;
       fill.field = field;
       fill.kind = row->kind();
-      fill.column = c;
       fill.controlName = ElementRegistry::controlNameFor(field);
       if (fill.kind == QStringLiteral("图片"))
         fill.as = As::Picture;
@@ -196,18 +196,23 @@ void ContinuousPrint::FillRowValues() {
       else if (rowvalue::isKind(fill.kind) && !rowvalue::isLine(fill.kind) &&
                !rowvalue::isRectangle(fill.kind) && !rowvalue::isButton(fill.kind))
         fill.as = As::Value;
+      else
+        continue; // a line, a rectangle or a button takes no value
       fills_.append(fill);
+      fillColumns_.push_back(c);
     }
     fillsFor_ = fields;
     fillsKnown_ = true;
   }
-  for (FieldFill &fill : fills_) {
-    if (fill.as == As::Nothing)
-      continue;
+  // The record's values in one walk along it, in the order of the fields.
+  fillValues_.resize(fillColumns_.size());
+  records_.values(fillColumns_.data(), qsizetype(fillColumns_.size()), fillValues_.data());
+  for (qsizetype k = 0; k < fills_.size(); ++k) {
+    FieldFill &fill = fills_[k];
     QObject *e = fillElement(fill);
     if (!e)
       continue;
-    const QVariant v = records_.value(fill.column);
+    const QVariant &v = fillValues_[std::size_t(k)];
     switch (fill.as) {
     case As::Picture:
       fillPicture(e, fill.field, v);
@@ -225,9 +230,12 @@ void ContinuousPrint::FillRowValues() {
       const QMetaObject *meta = e->metaObject();
       if (meta != fill.meta) {
         fill.meta = meta;
+        fill.setter = rowvalue::valueSetter(meta);
         fill.valueIndex = meta->indexOfProperty("Value");
       }
-      if (fill.valueIndex >= 0)
+      if (fill.setter)
+        fill.setter(e, valueText(v));
+      else if (fill.valueIndex >= 0)
         meta->property(fill.valueIndex).write(e, valueText(v));
       else
         e->setProperty("Value", valueText(v));

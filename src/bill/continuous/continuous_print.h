@@ -4,6 +4,7 @@
 #include "bill/script/template_formula.h"
 #include "data/template_rows.h"
 #include "elements/element_row.h"
+#include "elements/row_values.h"
 
 #include <QHash>
 #include <QList>
@@ -14,6 +15,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 namespace tq {
 class CurrentPrinter;
@@ -124,13 +126,13 @@ private:
   struct FieldFill {
     QString field;
     QString kind;
-    qsizetype column = -1;
     enum class As { Picture, Grid, Value, Nothing } as = As::Nothing;
     // The element found last while it lives under its control name, and
-    // where its Value member stands.
+    // how its Value is set: its own setter where the class has a known one.
     QString controlName;
     QPointer<QObject> element;
     const QMetaObject *meta = nullptr;
+    rowvalue::ValueSetter setter = nullptr;
     int valueIndex = -1;
   };
   QObject *fillElement(FieldFill &fill) const;
@@ -142,6 +144,10 @@ private:
   };
   mutable QHash<QString, Found> found_;
   QList<FieldFill> fills_;
+  // Each fill's field's place in the records, and the current record's
+  // values there.
+  std::vector<qsizetype> fillColumns_;
+  std::vector<QVariant> fillValues_;
   QStringList fillsFor_;
   bool fillsKnown_ = false;
 };

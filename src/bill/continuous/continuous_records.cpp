@@ -220,12 +220,32 @@ QVariant ContinuousRecords::value(const QString &field) const {
 }
 
 QVariant ContinuousRecords::value(qsizetype c) const {
-  if (!atRecord() || c < 0 || c >= fields_.size())
-    return QVariant();
-  const quint64 start = starts_[std::size_t(position_)];
-  const char *at = pieces_[std::size_t(start >> 32)].constData() + (start & 0xffffffffu);
-  for (qsizetype i = 0; i < c; ++i)
-    skipValue(at);
+  QVariant v;
+  values(&c, 1, &v);
+  return v;
+}
+
+void ContinuousRecords::values(const qsizetype *columns, qsizetype n, QVariant *out) const {
+  const char *at = nullptr;
+  qsizetype next = 0; // the field at stands on
+  for (qsizetype k = 0; k < n; ++k) {
+    const qsizetype c = columns[k];
+    if (!atRecord() || c < next || c >= fields_.size()) {
+      out[k] = QVariant();
+      continue;
+    }
+    if (!at) {
+      const quint64 start = starts_[std::size_t(position_)];
+      at = pieces_[std::size_t(start >> 32)].constData() + (start & 0xffffffffu);
+    }
+    for (; next < c; ++next)
+      skipValue(at);
+    out[k] = take(at);
+    ++next;
+  }
+}
+
+QVariant ContinuousRecords::take(const char *&at) const {
   switch (*at++) {
   case Whole:
     return QVariant(takeRaw<qlonglong>(at));
@@ -233,17 +253,22 @@ QVariant ContinuousRecords::value(qsizetype c) const {
     return QVariant(takeRaw<double>(at));
   case OneByteText: {
     const auto n = qsizetype(takeLength(at));
-    return QVariant(QString::fromLatin1(at, n));
+    QString text = QString::fromLatin1(at, n);
+    at += n;
+    return QVariant(std::move(text));
   }
   case TwoByteText: {
     const auto n = qsizetype(takeLength(at));
     QString text(n, Qt::Uninitialized);
     std::memcpy(text.data(), at, std::size_t(2 * n));
-    return QVariant(text);
+    at += 2 * n;
+    return QVariant(std::move(text));
   }
   case Bytes: {
     const auto n = qsizetype(takeLength(at));
-    return QVariant(QByteArray(at, n));
+    QByteArray bytes(at, n);
+    at += n;
+    return QVariant(std::move(bytes));
   }
   case NullText:
     return QVariant(QString());

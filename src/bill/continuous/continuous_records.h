@@ -48,11 +48,16 @@ public:
   QVariant value(const QString &field) const;
   // The same by the field's place in fields().
   QVariant value(qsizetype column) const;
+  // The current record's fields at n places in fields(), in ascending
+  // order, read in one walk along the record: out[k] for columns[k].
+  void values(const qsizetype *columns, qsizetype n, QVariant *out) const;
 
 private:
   void clear();
   // Appends a record of n values (fields beyond n read Null).
   void append(const QVariant *values, qsizetype n);
+  // The packed value at, stepped over.
+  QVariant take(const char *&at) const;
 
   QStringList fields_;
   // A long run's records are held as packed bytes, not as a value object

@@ -44,9 +44,21 @@ std::optional<QTime> parseTime(const QString &text) {
 QString pad(int value, int width) {
   if (value < 0)
     return QStringLiteral("%1").arg(value, width, 10, QLatin1Char('0'));
-  QString s = QString::number(value);
-  if (s.size() < width)
-    s.prepend(QString(width - s.size(), QLatin1Char('0')));
+  // A date's parts are a few digits each, written straight rather than
+  // through the number formatting of a locale.
+  char16_t digits[10];
+  int n = 0;
+  do {
+    digits[n++] = char16_t(u'0' + value % 10);
+    value /= 10;
+  } while (value);
+  const int zeros = qMax(0, width - n);
+  QString s(zeros + n, Qt::Uninitialized);
+  QChar *at = s.data();
+  for (int k = 0; k < zeros; ++k)
+    *at++ = u'0';
+  while (n)
+    *at++ = digits[--n];
   return s;
 }
 
@@ -349,13 +361,13 @@ QString format(const QDateTime &dt, const QString &pattern) {
       out += len <= 2 ? pad(d.year() % 100, 2) : pad(d.year(), 4);
       break;
     case 'm':
-      out += len == 1   ? QString::number(d.month())
+      out += len == 1   ? pad(d.month(), 1)
              : len == 2 ? pad(d.month(), 2)
              : len == 3 ? c.monthName(d.month(), QLocale::ShortFormat)
                         : c.monthName(d.month(), QLocale::LongFormat);
       break;
     case 'd':
-      out += len == 1   ? QString::number(d.day())
+      out += len == 1   ? pad(d.day(), 1)
              : len == 2 ? pad(d.day(), 2)
              : len == 3 ? c.dayName(d.dayOfWeek(), QLocale::ShortFormat)
                         : c.dayName(d.dayOfWeek(), QLocale::LongFormat);
@@ -364,14 +376,14 @@ QString format(const QDateTime &dt, const QString &pattern) {
       int h = t.hour();
       if (twelveHour)
         h = h % 12 == 0 ? 12 : h % 12;
-      out += len == 1 ? QString::number(h) : pad(h, 2);
+      out += pad(h, len == 1 ? 1 : 2);
       break;
     }
     case 'n':
-      out += len == 1 ? QString::number(t.minute()) : pad(t.minute(), 2);
+      out += pad(t.minute(), len == 1 ? 1 : 2);
       break;
     case 's':
-      out += len == 1 ? QString::number(t.second()) : pad(t.second(), 2);
+      out += pad(t.second(), len == 1 ? 1 : 2);
       break;
     case 'a': {
       // The marker keeps the case it was written in: "AM/PM" gives "PM", "am/pm" gives "pm".

@@ -84,8 +84,11 @@ MoneyValueChange moneyValueChange(const MoneyCellsInput &in, const QString &s) {
   out.applied = true;
   out.value = amount->toFixed2();
   out.negative = out.value.startsWith(u'-');
-  QString digits = out.value;
-  digits.remove(u'-').remove(u'.');
+  QString digits;
+  digits.reserve(out.value.size());
+  for (const QChar c : out.value)
+    if (c != u'-' && c != u'.')
+      digits += c;
   if (!moneyDigitsFit(digits, in.max))
     out.text = QString(n, u'*');
   else

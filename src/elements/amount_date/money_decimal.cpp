@@ -42,6 +42,7 @@ std::optional<MoneyDecimal> MoneyDecimal::parse(const QString &text) {
     ++i;
   }
   QString mantissa;
+  mantissa.reserve(s.size()); // taken a digit at a time
   int fractionDigits = 0;
   bool seenPoint = false;
   bool seenDigit = false;
@@ -127,8 +128,16 @@ QString MoneyDecimal::toFixed2() const {
   const bool zero = hundredths.isEmpty();
   if (hundredths.size() < 3)
     hundredths = QString(3 - hundredths.size(), u'0') + hundredths;
-  hundredths.insert(hundredths.size() - 2, u'.');
-  return (negative && !zero ? QStringLiteral("-") : QString()) + hundredths;
+  // Sign, whole part, point and hundredths made in one text.
+  const QStringView all(hundredths);
+  QString out;
+  out.reserve(all.size() + 2);
+  if (negative && !zero)
+    out += u'-';
+  out += all.first(all.size() - 2);
+  out += u'.';
+  out += all.last(2);
+  return out;
 }
 
 QString MoneyDecimal::toPlain() const {

@@ -54,20 +54,39 @@ QImage stretchModules(const QImage &symbol, QSize size) {
   QImage out(size, QImage::Format_RGB32);
   if (out.isNull())
     return {};
-  const std::vector<int> column = columnsOf(symbol, size.width());
+  const int width = size.width();
+  const std::vector<int> columns = columnsOf(symbol, width);
+  const int *const column = columns.data();
   const Steps rows(symbol.height(), size.height());
+  // Lines by their addresses: asking the image for each line checks its
+  // sharing every time.
+  uchar *const bits = out.bits();
+  const qsizetype stride = out.bytesPerLine();
+  const uchar *const modules = symbol.constBits();
+  const qsizetype moduleStride = symbol.bytesPerLine();
+  const std::size_t lineBytes = std::size_t(width) * sizeof(QRgb);
   qint64 last = -1;
   for (int y = 0; y < size.height(); ++y) {
     const qint64 row = rows.at(y);
-    auto *to = reinterpret_cast<QRgb *>(out.scanLine(y));
+    auto *const to = reinterpret_cast<QRgb *>(bits + y * stride);
     if (row == last) { // the module row above, once more
-      std::memcpy(to, out.constScanLine(y - 1), std::size_t(size.width()) * sizeof(QRgb));
+      std::memcpy(to, bits + (y - 1) * stride, lineBytes);
       continue;
     }
     last = row;
-    const auto *from = reinterpret_cast<const QRgb *>(symbol.constScanLine(int(row)));
-    for (int x = 0; x < size.width(); ++x)
-      to[x] = from[column[std::size_t(x)]];
+    const auto *const from = reinterpret_cast<const QRgb *>(modules + row * moduleStride);
+    // Four pixels a step: the loop's own work counts as much as the copying.
+    int x = 0;
+    for (; x + 4 <= width; x += 4) {
+      const QRgb a = from[column[x]], b = from[column[x + 1]], c = from[column[x + 2]],
+                 d = from[column[x + 3]];
+      to[x] = a;
+      to[x + 1] = b;
+      to[x + 2] = c;
+      to[x + 3] = d;
+    }
+    for (; x < width; ++x)
+      to[x] = from[column[x]];
   }
   made[madeNext++ % kMadeKept] = {out.cacheKey(), symbol.cacheKey()};
   return out;

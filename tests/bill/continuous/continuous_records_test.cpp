@@ -9,6 +9,8 @@
 
 #include <cmath>
 #include <cstdint>
+#include <numeric>
+#include <vector>
 
 using namespace tq;
 using namespace tq::bill;
@@ -44,6 +46,13 @@ TEST(ContinuousRecords, EachValueComesBackOfItsOwnKind) {
         EXPECT_EQ(got.toString().isNull(), want.toString().isNull()) << r << " " << fields[c].toStdString();
       }
     }
+    // Read in one walk along the record, every kind steps over its own bytes.
+    std::vector<qsizetype> every(std::size_t(fields.size()));
+    std::iota(every.begin(), every.end(), 0);
+    std::vector<QVariant> walked(every.size());
+    records.values(every.data(), qsizetype(every.size()), walked.data());
+    for (qsizetype c = 0; c < fields.size(); ++c)
+      EXPECT_EQ(walked[std::size_t(c)], rows[r].value(c)) << r << " " << fields[c].toStdString();
   }
   records.move(1);
   EXPECT_TRUE(std::signbit(records.value(QStringLiteral("金额")).toDouble()));
