@@ -20,8 +20,8 @@
 #include <sys/resource.h>
 
 #include <bit>
-#include <csignal>
 #include <cmath>
+#include <csignal>
 #include <limits>
 #include <set>
 
