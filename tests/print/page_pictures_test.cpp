@@ -1,4 +1,5 @@
 #include "print/preview/page_pictures.h"
+#include "print/preview/preview_engine.h"
 
 #include <QColorSpace>
 #include <QImage>
@@ -111,6 +112,36 @@ TEST(PagePictures, PicturesCompareAsTheirContentKeys) {
   // One that carries more than its pixels is never taken for another.
   const QImage spaced = changed([](QImage &i) { i.setColorSpace(QColorSpace::SRgb); });
   EXPECT_FALSE(sameContent(code, spaced));
+}
+
+// A picture drawn anew on the next page is held as the one before only
+// when every pixel is the same, wherever the one that differs lies.
+TEST(PagePictures, APictureDrawnAnewIsHeldOnlyWithAllItsPixels) {
+  QImage code(81, 81, QImage::Format_RGB32);
+  code.fill(Qt::white);
+  for (int y = 0; y < code.height(); ++y)
+    for (int x = 0; x < code.width(); ++x)
+      if ((x / 3 * 7 + y / 3 * 3) % 5 == 0)
+        code.setPixel(x, y, qRgb(0, 0, 0));
+  const auto with = [&](QPoint at) {
+    QImage other = code.copy();
+    other.setPixel(at, other.pixel(at) == qRgb(0, 0, 0) ? qRgb(255, 255, 255) : qRgb(0, 0, 0));
+    return other;
+  };
+  const struct {
+    QImage image;
+    bool held;
+  } pages[] = {{code, false},          {code.copy(), true},     {with({4, 0}), false},
+               {with({0, 40}), false}, {with({80, 80}), false}, {code.copy(), true}};
+  PreviewEngine engine;
+  for (int p = 0; p < int(std::size(pages)); ++p)
+    engine.DrawPicture(pages[p].image, 10, 10, 20, 20, 0, 0, QStringLiteral("码"), p);
+  const QList<PictureRecord> drawn = engine.pictures();
+  ASSERT_EQ(drawn.size(), qsizetype(std::size(pages)));
+  for (int p = 0; p < int(std::size(pages)); ++p) {
+    EXPECT_EQ(drawn[p].Image.cacheKey() == drawn[0].Image.cacheKey(), p == 0 || pages[p].held) << p;
+    EXPECT_EQ(drawn[p].Image, pages[p].image) << p;
+  }
 }
 
 } // namespace

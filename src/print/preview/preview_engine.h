@@ -381,6 +381,7 @@ private:
     qint64 key;
     QSize size;
     QImage::Format format;
+    quint64 middle; // a sum of its middle line
   };
   std::vector<RecentPicture> recentPictures_; // most recent first
 };
