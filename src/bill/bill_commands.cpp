@@ -300,6 +300,7 @@ void BillCommands::BuildCommandBars() {
   bars_ = new CommandBars(&form_);
   QFont font = form_.font();
   font.setPointSize(9);
+  bars_->setBarFont(font);
 
   const auto item = [](const char *caption) {
     const QString c = QString::fromUtf8(caption);
@@ -315,7 +316,6 @@ void BillCommands::BuildCommandBars() {
   bars_->addMenu(
       CommandItem(kMenuId, QStringLiteral("智能生成(&R)"), QIcon(), {item("设置关联"), item("生成票据")}));
   menuBar_ = bars_->menuBar();
-  menuBar_->setFont(font);
 
   QList<CommandItem> system;
   for (const SystemButton &b : kSystem) {
@@ -329,7 +329,6 @@ void BillCommands::BuildCommandBars() {
   system_ = bars_->addToolBar(systemTitle(), system, true);
   system_->setParent(&form_);
   system_->setObjectName(QStringLiteral("系统"));
-  system_->setFont(font);
   system_->setIconSize(QSize(32, 32));
   system_->setMovable(false);
   system_->setFloatable(false);
@@ -369,7 +368,6 @@ void BillCommands::BuildCommandBars() {
   custom_ = bars_->addToolBar(customTitle(), custom, true);
   custom_->setParent(&form_);
   custom_->setObjectName(QStringLiteral("自定义工具栏"));
-  custom_->setFont(font);
   // 42 pixels leave a 32-pixel icon no room for its caption below it.
   custom_->setIconSize(QSize(24, 24));
   custom_->setMovable(false);

@@ -409,8 +409,30 @@ void Element::paintHoverRing(QPainter &painter) const {
   painter.save();
   painter.setPen(QPen(c, 1));
   painter.setBrush(Qt::NoBrush);
-  painter.drawRect(QRect(0, 0, width() - 1, height() - 1));
+  outlineRect(painter, QRect(0, 0, width() - 1, height() - 1));
   painter.restore();
+}
+
+void Element::outlineRect(QPainter &painter, const QRect &r) {
+  const QPen pen = painter.pen();
+  const QColor c = pen.color();
+  const bool plain = pen.style() == Qt::SolidLine && pen.widthF() <= 1 &&
+                     pen.brush().style() == Qt::SolidPattern && c.alpha() == 255 &&
+                     painter.brush().style() == Qt::NoBrush && painter.opacity() == 1 &&
+                     painter.compositionMode() == QPainter::CompositionMode_SourceOver &&
+                     !painter.testRenderHint(QPainter::Antialiasing) &&
+                     painter.deviceTransform().type() <= QTransform::TxTranslate;
+  if (!plain || r.width() < 1 || r.height() < 1) {
+    painter.drawRect(r);
+    return;
+  }
+  // The pen runs through the pixels from left to left + width and from top
+  // to top + height, both ends included.
+  const int x = r.left(), y = r.top(), w = r.width() + 1, h = r.height() + 1;
+  painter.fillRect(QRect(x, y, w, 1), c);
+  painter.fillRect(QRect(x, y + h - 1, w, 1), c);
+  painter.fillRect(QRect(x, y + 1, 1, h - 2), c);
+  painter.fillRect(QRect(x + w - 1, y + 1, 1, h - 2), c);
 }
 
 void Element::hoverTick() {

@@ -92,6 +92,10 @@ class Element : public QWidget {
   Q_PROPERTY(int Top READ Top WRITE setTop)
   Q_PROPERTY(int Width READ Width WRITE setWidth)
   Q_PROPERTY(int Height READ Height WRITE setHeight)
+  // The container's Tab settings as the element's row gives them, kept for
+  // scripts: the Tab key follows the order in which elements are made.
+  Q_PROPERTY(bool TabStop READ TabStop WRITE setTabStop)
+  Q_PROPERTY(int TabIndex READ TabIndex WRITE setTabIndex)
 
 public:
   // One persisted setting: its key (the property name) and its default.
@@ -147,6 +151,10 @@ public:
   void setWidth(int v) { Move(x(), y(), std::max(v, 0), height()); }
   int Height() const { return height(); }
   void setHeight(int v) { Move(x(), y(), width(), std::max(v, 0)); }
+  bool TabStop() const { return tabStop_; }
+  void setTabStop(bool v) { tabStop_ = v; }
+  int TabIndex() const { return tabIndex_; }
+  void setTabIndex(int v) { tabIndex_ = v; }
 
   // Members most kinds have. A kind that has one declares the Q_PROPERTY
   // itself with these accessors (see the class comment).
@@ -268,6 +276,10 @@ protected:
     Q_UNUSED(y);
   }
   void paintHoverRing(QPainter &painter) const;
+  // The frame drawRect(r) draws with the painter's pen of one pixel: where
+  // the painter only shifts, the same pixels are filled edge by edge, which
+  // costs a fraction of stroking them.
+  static void outlineRect(QPainter &painter, const QRect &r);
 
   void resizeEvent(QResizeEvent *event) override;
   void paintEvent(QPaintEvent *event) override;
@@ -302,6 +314,8 @@ private:
   bool required_ = false;
   double prtChrSpace_ = 0;
   int backStyle_ = 0;
+  bool tabStop_ = true;
+  int tabIndex_ = 0;
 
   QTimer hoverTimer_;
   QRect hoverRect_;

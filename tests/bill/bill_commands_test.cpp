@@ -10,6 +10,7 @@
 
 #include <QAction>
 
+#include <QApplication>
 #include <QBuffer>
 #include <QImage>
 #include <QMenu>
@@ -180,6 +181,31 @@ TEST_F(BillCommandsTest, WithoutMarkedButtonsNoCustomBarShows) {
   RecordingForm *f = openForm();
   EXPECT_TRUE(f->commands().customButtons().isEmpty());
   EXPECT_FALSE(f->commands().customBar()->isVisibleTo(f));
+}
+
+// The menus and both bars caption in 9 points in the window's own face,
+// whatever size the program's font has.
+TEST_F(BillCommandsTest, BarsCaptionInNinePoints) {
+  const QFont before = QApplication::font();
+  QFont large = before;
+  large.setPointSize(14);
+  QApplication::setFont(large);
+  addButton(QStringLiteral("按钮A"), QStringLiteral("取数"), QStringLiteral("1"), 1);
+  RecordingForm *f = openForm();
+  BillCommands &c = f->commands();
+  for (QWidget *bar : {static_cast<QWidget *>(f->findChild<QMenuBar *>()),
+                       static_cast<QWidget *>(c.systemBar()), static_cast<QWidget *>(c.customBar())}) {
+    ASSERT_TRUE(bar);
+    QList<QWidget *> parts = bar->findChildren<QWidget *>();
+    parts << bar;
+    for (QWidget *w : parts) {
+      if (w->isWindow() || w->window() != f)
+        continue; // the menus' pop-ups take the program's font
+      EXPECT_EQ(w->font().pointSize(), 9) << w->metaObject()->className();
+      EXPECT_EQ(w->font().family(), f->font().family()) << w->metaObject()->className();
+    }
+  }
+  QApplication::setFont(before);
 }
 
 // Each caption runs its steps in order; a refusal or a cancel ends it. A

@@ -7,6 +7,7 @@
 #include <QCursor>
 #include <QImage>
 #include <QMetaProperty>
+#include <QPainter>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -175,6 +176,48 @@ TEST(Element, HoverWithoutBorderPaintsNoRing) {
   EXPECT_TRUE(test::waitUntil([&] { return e.leaves >= 1; }));
   EXPECT_EQ(e.leaves, 1);
   EXPECT_FALSE(e.hoverRingColor().isValid());
+}
+
+} // namespace
+} // namespace tq
+
+namespace tq {
+namespace {
+
+struct Outliner : test::FakeElement {
+  using Element::outlineRect;
+};
+
+// An element's frame is the frame a one-pixel pen strokes, pixel for pixel:
+// thin and wide, shifted, and where the painter scales.
+TEST(Element, FramesArePixelForPixelWhatThePenStrokes) {
+  struct Case {
+    QRect r;
+    QPoint shift;
+    qreal scale;
+  };
+  const std::vector<Case> cases = {
+      {QRect(0, 0, 139, 23), {}, 1},  {QRect(1, 1, 137, 21), {}, 1}, {QRect(3, 2, 1, 1), {5, 7}, 1},
+      {QRect(2, 2, 0, 6), {}, 1},     {QRect(2, 2, 6, 0), {}, 1},    {QRect(4, 3, 20, 9), {1, 2}, 1},
+      {QRect(1, 1, 17, 9), {}, 1.25}, {QRect(0, 0, 19, 9), {}, 2},
+  };
+  for (const Case &c : cases) {
+    const auto drawn = [&](bool outlined) {
+      QImage image(160, 40, QImage::Format_ARGB32_Premultiplied);
+      image.fill(QColor(250, 240, 200));
+      QPainter p(&image);
+      p.translate(c.shift);
+      p.scale(c.scale, c.scale);
+      p.setPen(QColor(0x54, 0xA5, 0xD5));
+      if (outlined)
+        Outliner::outlineRect(p, c.r);
+      else
+        p.drawRect(c.r);
+      return image;
+    };
+    EXPECT_EQ(drawn(true), drawn(false))
+        << c.r.x() << "," << c.r.y() << " " << c.r.width() << "x" << c.r.height() << " at " << c.scale;
+  }
 }
 
 } // namespace

@@ -318,7 +318,13 @@ TEST_F(RowElementsTest, TabKeyFollowsTabAndSkipsMinusOne) {
   }
   EXPECT_EQ(visited, (QStringList{"乙", "丁", "甲", "乙"}));
   EXPECT_TRUE(live->control(QStringLiteral("隐"))->isHidden()); // built, but hidden
-  EXPECT_FALSE(live->control(QStringLiteral("丙"))->property("TabStop").toBool());
+  // The row's Tab settings stay readable, as scripts read them.
+  for (const auto &[name, tab] : fields) {
+    EXPECT_EQ(live->control(name)->property("TabStop").toBool(), tab != -1) << name.toStdString();
+    if (tab != -1) {
+      EXPECT_EQ(live->control(name)->property("TabIndex").toInt(), tab) << name.toStdString();
+    }
+  }
 }
 
 TEST_F(RowElementsTest, DesignCanvasGetsDesignModeAndNoRememberedValues) {

@@ -2,17 +2,24 @@
 #include "data/session.h"
 #include "platform/controls/status_bar.h"
 #include "platform/db/database.h"
+#include "platform/ui/command_icons.h"
+#include "platform/ui/program_folder.h"
 #include "print/preview/frm_preview.h"
 #include "print/preview/preview_controller.h"
 #include "support/account_set_fixture.h"
 #include "support/fake_opener.h"
 #include "support/grab.h"
 #include "support/scripted_ui.h"
+#include "support/temp_folder.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
+#include <QProxyStyle>
 #include <QScrollBar>
+#include <QStyleFactory>
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -520,6 +527,54 @@ TEST_F(PreviewWindow, SingleBillAdjustModeAndAReport) {
   EXPECT_TRUE(window.itemAction(Ctl::PageSetup)->isVisible());
   EXPECT_FALSE(window.itemAction(Ctl::Adjust)->isVisible());
   test::grabWidget(&window, QStringLiteral("preview_report"));
+}
+
+// A style with a picture of its own for skipping back, told apart from any
+// other style's by its colour.
+class MarkedStyle : public QProxyStyle {
+public:
+  MarkedStyle() : QProxyStyle(QStyleFactory::create(QStringLiteral("Fusion"))) {}
+  QIcon standardIcon(StandardPixmap picture, const QStyleOption *option,
+                     const QWidget *widget) const override {
+    if (picture != SP_MediaSkipBackward)
+      return QProxyStyle::standardIcon(picture, option, widget);
+    QPixmap red(32, 32);
+    red.fill(Qt::red);
+    return QIcon(red);
+  }
+};
+
+// Without the program folder's pictures the toolbar shows the style's: in
+// every window as the style gives them, and the new style's once the
+// program takes another.
+TEST_F(PreviewWindow, WithoutItsOwnPicturesTheToolbarShowsTheStylesInEveryWindow) {
+  test::TempFolder bare;
+  const QString style = QApplication::style()->name();
+  struct Restore {
+    QString style;
+    ~Restore() {
+      QApplication::setStyle(QStyleFactory::create(style));
+      ProgramFolder::setPath(QString());
+    }
+  } restore{style};
+  ProgramFolder::setPath(bare.path());
+  if (!commandIcon(QStringLiteral("首页")).isNull())
+    GTEST_SKIP() << "the program folder's pictures were read before";
+  engine.Caption = kContinuous;
+  const auto shown = [this] {
+    FrmPreview window(engine, set.db());
+    return window.itemAction(Ctl::First)->icon().pixmap(32, 32).toImage();
+  };
+  const auto styles = [] {
+    return QApplication::style()->standardIcon(QStyle::SP_MediaSkipBackward).pixmap(32, 32).toImage();
+  };
+  const QImage first = shown();
+  EXPECT_EQ(first, styles());
+  EXPECT_EQ(shown(), first);
+  QApplication::setStyle(new MarkedStyle);
+  const QImage marked = shown();
+  EXPECT_EQ(marked, styles());
+  EXPECT_EQ(marked.pixel(16, 16), QColor(Qt::red).rgb());
 }
 
 } // namespace

@@ -6,8 +6,17 @@
 
 namespace tq::bill {
 
+ContinuousProgressBar::Drawing &ContinuousProgressBar::kept() {
+  static Drawing drawing;
+  return drawing;
+}
+
 ContinuousProgressBar::Look ContinuousProgressBar::currentLook() const {
-  return {size(), devicePixelRatioF(), palette().cacheKey(), font(), isEnabled(), style()};
+  // The colours the style takes: those of the window's state.
+  const QPalette::ColorGroup group = !isEnabled()       ? QPalette::Disabled
+                                     : isActiveWindow() ? QPalette::Active
+                                                        : QPalette::Inactive;
+  return {size(), devicePixelRatioF(), palette().cacheKey(), int(group), font().key(), isEnabled(), style()};
 }
 
 QPixmap ContinuousProgressBar::drawn(int value) const {
@@ -41,30 +50,31 @@ void ContinuousProgressBar::paintEvent(QPaintEvent *event) {
     return;
   }
   const Look look = currentLook();
-  if (!(look == look_) || empty_.isNull()) {
-    look_ = look;
-    empty_ = drawn(minimum());
-    full_ = drawn(maximum());
+  Drawing &d = kept();
+  if (!(look == d.look) || d.empty.isNull()) {
+    d.look = look;
+    d.empty = drawn(minimum());
+    d.full = drawn(maximum());
     // The style measures the percentage text for these: worked out once.
     QStyleOptionProgressBar opt;
     initStyleOption(&opt);
-    labelRect_ = style()->subElementRect(QStyle::SE_ProgressBarLabel, &opt, this);
+    d.labelRect = style()->subElementRect(QStyle::SE_ProgressBarLabel, &opt, this);
     opt.textVisible = false;
-    contents_ = style()->subElementRect(QStyle::SE_ProgressBarContents, &opt, this);
+    d.contents = style()->subElementRect(QStyle::SE_ProgressBarContents, &opt, this);
   }
   QStyleOptionProgressBar opt;
   initStyleOption(&opt);
   QPainter p(this);
-  p.drawPixmap(0, 0, empty_);
-  const int right = filledRight(contents_);
+  p.drawPixmap(0, 0, d.empty);
+  const int right = filledRight(d.contents);
   if (value() > minimum() && right > 0) {
     p.save();
     p.setClipRect(QRect(0, 0, right, height()));
-    p.drawPixmap(0, 0, full_);
+    p.drawPixmap(0, 0, d.full);
     p.restore();
   }
   if (opt.textVisible) {
-    opt.rect = labelRect_;
+    opt.rect = d.labelRect;
     style()->drawControl(QStyle::CE_ProgressBarLabel, &opt, &p, this);
   }
 }

@@ -1,8 +1,9 @@
 #pragma once
 
-#include <QFont>
 #include <QPixmap>
+#include <QPointer>
 #include <QProgressBar>
+#include <QStyle>
 
 namespace tq::bill {
 
@@ -25,19 +26,24 @@ private:
     QSize size;
     qreal ratio = 0;
     qint64 palette = 0;
-    QFont font;
+    int colourGroup = 0;
+    QString font; // the font's key: the drawing outlives every widget
     bool enabled = false;
-    const QStyle *style = nullptr;
+    QPointer<QStyle> style;
     bool operator==(const Look &) const = default;
   };
+  // What the style drew for a look: a run's dialog, and its bar, is made
+  // anew for every run, so the last drawing is kept for the program.
+  struct Drawing {
+    Look look;
+    QPixmap empty, full;
+    QRect contents, labelRect;
+  };
+  static Drawing &kept();
   Look currentLook() const;
   QPixmap drawn(int value) const;
   // Where the filled part ends, as the style fills it.
   int filledRight(const QRect &contents) const;
-
-  Look look_;
-  QPixmap empty_, full_;
-  QRect contents_, labelRect_;
 };
 
 } // namespace tq::bill

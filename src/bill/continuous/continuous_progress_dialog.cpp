@@ -4,17 +4,22 @@
 #include "bill/continuous/continuous_progress_bar.h"
 #include "platform/ui/program_folder.h"
 
+#include <QDateTime>
 #include <QElapsedTimer>
 #include <QEvent>
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QIcon>
 #include <QLabel>
+#include <QPixmap>
+#include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QStyle>
 #include <QTimer>
 #include <QVBoxLayout>
+
+#include <optional>
 
 namespace tq::bill {
 
@@ -60,6 +65,56 @@ private:
   mutable QSize hint_;
 };
 
+// Where PreView.ico is. Finding it without regard to case reads the whole
+// Bin folder when it is not there, as the program ships none; that is done
+// again only when the program folder or its Bin folder has changed since.
+QString pictureFile() {
+  struct Found {
+    QString folder;
+    QDateTime folderModified;
+    QString bin;
+    QDateTime binModified;
+    QString file;
+  };
+  static std::optional<Found> found;
+  const QString folder = ProgramFolder::path();
+  const QDateTime folderModified = QFileInfo(folder).lastModified();
+  if (found && found->folder == folder && found->folderModified == folderModified &&
+      QFileInfo(found->bin).lastModified() == found->binModified)
+    return found->file;
+  const QString bin = ProgramFolder::resolve(QStringLiteral("Bin"));
+  const QString file = ProgramFolder::resolveIn(bin, QStringLiteral("PreView.ico"));
+  found = Found{folder, folderModified, bin, QFileInfo(bin).lastModified(), file};
+  return file;
+}
+
+// The dialog's picture: PreView.ico of the program folder, or the style's
+// own without it. A dialog opens for every run; the picture is made again
+// only when the file (or, without it, the style) is no longer what it was.
+QPixmap picture(QStyle *style) {
+  struct Made {
+    QString file;
+    QDateTime modified;
+    qint64 size = -1;
+    QPointer<QStyle> style;
+    bool operator==(const Made &o) const {
+      return file == o.file && modified == o.modified && size == o.size && style == o.style;
+    }
+  };
+  static std::optional<Made> made;
+  static QPixmap kept;
+  const QString file = pictureFile();
+  const QFileInfo info(file);
+  const Made now = info.isFile() ? Made{file, info.lastModified(), info.size(), nullptr}
+                                 : Made{QString(), QDateTime(), -1, style};
+  if (!made || !(*made == now)) {
+    const QIcon icon = info.isFile() ? QIcon(file) : style->standardIcon(QStyle::SP_FileDialogContentsView);
+    kept = icon.pixmap(32, 32);
+    made = now;
+  }
+  return kept;
+}
+
 } // namespace
 
 ContinuousProgressDialog::ContinuousProgressDialog(ContinuousPrintJob &job, QWidget *parent)
@@ -70,11 +125,7 @@ ContinuousProgressDialog::ContinuousProgressDialog(ContinuousPrintJob &job, QWid
   setMinimumWidth(380);
 
   auto *icon = new QLabel(this);
-  const QString iconFile = ProgramFolder::resolve(QStringLiteral("Bin/PreView.ico"));
-  const QIcon picture = QFileInfo(iconFile).isFile()
-                            ? QIcon(iconFile)
-                            : style()->standardIcon(QStyle::SP_FileDialogContentsView);
-  icon->setPixmap(picture.pixmap(32, 32));
+  icon->setPixmap(picture(style()));
   auto *line = new TextLine(this);
   text_ = line->label();
   bar_ = new ContinuousProgressBar(this);

@@ -34,12 +34,12 @@ enum Kind : char {
 
 constexpr qsizetype kPieceBytes = qsizetype(1) << 18;
 
-void putLength(QByteArray &out, quint64 n) {
+void putLength(std::string &out, quint64 n) {
   while (n >= 0x80) {
-    out.append(char(0x80 | (n & 0x7f)));
+    out.push_back(char(0x80 | (n & 0x7f)));
     n >>= 7;
   }
-  out.append(char(n));
+  out.push_back(char(n));
 }
 
 quint64 takeLength(const char *&at) {
@@ -52,8 +52,54 @@ quint64 takeLength(const char *&at) {
   }
 }
 
-template <class T> void putRaw(QByteArray &out, T v) {
+template <class T> void putRaw(std::string &out, T v) {
   out.append(reinterpret_cast<const char *>(&v), sizeof v);
+}
+
+// A text in one byte a character where every character is below 256, else
+// in UTF-16.
+void putText(std::string &out, const char16_t *text, qsizetype n) {
+  const bool oneByte = std::all_of(text, text + n, [](char16_t ch) { return ch < 0x100; });
+  out.push_back(char(oneByte ? OneByteText : TwoByteText));
+  putLength(out, quint64(n));
+  if (oneByte)
+    for (qsizetype i = 0; i < n; ++i)
+      out.push_back(char(text[i]));
+  else
+    out.append(reinterpret_cast<const char *>(text), std::size_t(2 * n));
+}
+
+// Well-formed UTF-8 (as decodesAlike() finds it) into UTF-16, as Qt
+// decodes it (a leading byte-order mark is dropped); returns the UTF-16
+// length.
+qsizetype decodeUtf8(const unsigned char *s, qsizetype n, char16_t *out) {
+  qsizetype k = 0;
+  qsizetype i = n >= 3 && s[0] == 0xEF && s[1] == 0xBB && s[2] == 0xBF ? 3 : 0;
+  while (i < n) {
+    const unsigned char c = s[i];
+    char32_t u;
+    if (c < 0x80) {
+      u = c;
+      i += 1;
+    } else if (c < 0xE0) {
+      u = char32_t(c & 0x1F) << 6 | (s[i + 1] & 0x3F);
+      i += 2;
+    } else if (c < 0xF0) {
+      u = char32_t(c & 0x0F) << 12 | char32_t(s[i + 1] & 0x3F) << 6 | (s[i + 2] & 0x3F);
+      i += 3;
+    } else {
+      u = char32_t(c & 0x07) << 18 | char32_t(s[i + 1] & 0x3F) << 12 | char32_t(s[i + 2] & 0x3F) << 6 |
+          (s[i + 3] & 0x3F);
+      i += 4;
+    }
+    if (u >= 0x10000) {
+      out[k++] = char16_t(0xD800 + ((u - 0x10000) >> 10));
+      out[k++] = char16_t(0xDC00 + ((u - 0x10000) & 0x3FF));
+    } else {
+      out[k++] = char16_t(u);
+    }
+  }
+  return k;
 }
 
 template <class T> T takeRaw(const char *&at) {
@@ -92,68 +138,108 @@ void ContinuousRecords::clear() {
   pieces_ = {};
   starts_ = {};
   others_ = {};
-  packing_ = {};
+  packing_.clear();
   position_ = -1;
 }
 
-void ContinuousRecords::append(const QVariant *values, qsizetype n) {
-  QByteArray &out = packing_;
-  out.clear();
-  for (qsizetype c = 0; c < fields_.size(); ++c) {
-    const QVariant &v = c < n ? values[c] : QVariant();
-    switch (v.typeId()) {
-    case QMetaType::UnknownType:
-      out.append(char(Null));
-      continue;
-    case QMetaType::LongLong:
-      out.append(char(Whole));
-      putRaw(out, v.toLongLong());
-      continue;
-    case QMetaType::Double:
-      out.append(char(Real));
-      putRaw(out, v.toDouble());
-      continue;
-    case QMetaType::QString: {
-      const QString text = v.toString();
-      if (text.isNull()) {
-        out.append(char(NullText));
-        continue;
-      }
-      const bool oneByte =
-          std::all_of(text.cbegin(), text.cend(), [](QChar ch) { return ch.unicode() < 0x100; });
-      out.append(char(oneByte ? OneByteText : TwoByteText));
-      putLength(out, quint64(text.size()));
-      if (oneByte)
-        out.append(text.toLatin1());
-      else
-        out.append(reinterpret_cast<const char *>(text.utf16()), 2 * text.size());
-      continue;
-    }
-    case QMetaType::QByteArray: {
-      const QByteArray bytes = v.toByteArray();
-      if (bytes.isNull()) {
-        out.append(char(NullBytes));
-        continue;
-      }
-      out.append(char(Bytes));
-      putLength(out, quint64(bytes.size()));
-      out.append(bytes);
-      continue;
-    }
-    default:
-      out.append(char(Other));
-      putLength(out, quint64(others_.size()));
-      others_.append(v);
-      continue;
-    }
+void ContinuousRecords::pack(const QVariant &v) {
+  std::string &out = packing_;
+  switch (v.typeId()) {
+  case QMetaType::UnknownType:
+    out.push_back(char(Null));
+    return;
+  case QMetaType::LongLong:
+    out.push_back(char(Whole));
+    putRaw(out, v.toLongLong());
+    return;
+  case QMetaType::Double:
+    out.push_back(char(Real));
+    putRaw(out, v.toDouble());
+    return;
+  case QMetaType::QString: {
+    const QString text = v.toString();
+    if (text.isNull())
+      out.push_back(char(NullText));
+    else
+      putText(out, reinterpret_cast<const char16_t *>(text.utf16()), text.size());
+    return;
   }
-  if (pieces_.empty() || pieces_.back().size() + out.size() > pieces_.back().capacity()) {
+  case QMetaType::QByteArray: {
+    const QByteArray bytes = v.toByteArray();
+    if (bytes.isNull()) {
+      out.push_back(char(NullBytes));
+      return;
+    }
+    out.push_back(char(Bytes));
+    putLength(out, quint64(bytes.size()));
+    out.append(bytes.constData(), std::size_t(bytes.size()));
+    return;
+  }
+  default:
+    out.push_back(char(Other));
+    putLength(out, quint64(others_.size()));
+    others_.append(v);
+    return;
+  }
+}
+
+void ContinuousRecords::packColumn(sqlite3_stmt *stmt, int c) {
+  // Read as db::columnValue() reads it, without a value object between.
+  std::string &out = packing_;
+  switch (sqlite3_column_type(stmt, c)) {
+  case SQLITE_INTEGER:
+    out.push_back(char(Whole));
+    putRaw(out, qlonglong(sqlite3_column_int64(stmt, c)));
+    return;
+  case SQLITE_FLOAT:
+    out.push_back(char(Real));
+    putRaw(out, sqlite3_column_double(stmt, c));
+    return;
+  case SQLITE_NULL:
+    out.push_back(char(Null));
+    return;
+  case SQLITE_TEXT: {
+    const auto *u8 = sqlite3_column_text(stmt, c);
+    const int n8 = sqlite3_column_bytes(stmt, c);
+    if (!u8)
+      break;
+    if (std::all_of(u8, u8 + n8, [](unsigned char b) { return b < 0x80; })) {
+      out.push_back(char(OneByteText));
+      putLength(out, quint64(n8));
+      out.append(reinterpret_cast<const char *>(u8), std::size_t(n8));
+      return;
+    }
+    if (!db::decodesAlike(u8, n8))
+      break;
+    // UTF-16 takes at most one unit for each byte of UTF-8.
+    decoded_.resize(std::size_t(n8));
+    putText(out, decoded_.data(), decodeUtf8(u8, n8, decoded_.data()));
+    return;
+  }
+  default:
+    break;
+  }
+  pack(db::columnValue(stmt, c));
+}
+
+void ContinuousRecords::endRecord() {
+  const std::string &out = packing_;
+  const auto size = qsizetype(out.size());
+  if (pieces_.empty() || pieces_.back().size() + size > pieces_.back().capacity()) {
     pieces_.emplace_back();
-    pieces_.back().reserve(std::max(kPieceBytes, out.size()));
+    pieces_.back().reserve(std::max(kPieceBytes, size));
   }
   QByteArray &piece = pieces_.back();
   starts_.push_back(quint64(pieces_.size() - 1) << 32 | quint64(piece.size()));
-  piece.append(out);
+  piece.append(out.data(), size);
+  packing_.clear();
+}
+
+void ContinuousRecords::append(const QVariant *values, qsizetype n) {
+  packing_.clear();
+  for (qsizetype c = 0; c < fields_.size(); ++c)
+    pack(c < n ? values[c] : QVariant());
+  endRecord();
 }
 
 bool ContinuousRecords::load(db::Database &db, const QString &sql, const QVariantList &bindings,
@@ -188,12 +274,15 @@ bool ContinuousRecords::load(db::Database &db, const QString &sql, const QVarian
   for (int c = 0; c < columns; ++c)
     fields_ << QString::fromUtf8(sqlite3_column_name(stmt, c));
   int rc = SQLITE_ROW;
-  QVariantList row(columns);
   while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
+    packing_.clear();
     for (int c = 0; c < columns; ++c)
-      row[c] = db::columnValue(stmt, c);
-    append(row.constData(), row.size());
+      packColumn(stmt, c);
+    endRecord();
   }
+  // The scratch of the longest value goes with the read.
+  std::string().swap(packing_);
+  std::vector<char16_t>().swap(decoded_);
   const QString error = QString::fromUtf8(sqlite3_errmsg(db.handle()));
   sqlite3_finalize(stmt);
   if (rc != SQLITE_DONE) {

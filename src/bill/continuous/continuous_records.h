@@ -6,7 +6,10 @@
 #include <QVariant>
 
 #include <cstdint>
+#include <string>
 #include <vector>
+
+struct sqlite3_stmt;
 
 namespace tq::db {
 class Database;
@@ -56,6 +59,11 @@ private:
   void clear();
   // Appends a record of n values (fields beyond n read Null).
   void append(const QVariant *values, qsizetype n);
+  // The record being packed: a value, a column of the statement's row as
+  // it stands, and the record's end, which stores it.
+  void pack(const QVariant &v);
+  void packColumn(sqlite3_stmt *stmt, int column);
+  void endRecord();
   // The packed value at, stepped over.
   QVariant take(const char *&at) const;
 
@@ -68,7 +76,8 @@ private:
   std::vector<QByteArray> pieces_;
   std::vector<std::uint64_t> starts_; // each record's piece (high half) and place in it
   QVariantList others_;
-  QByteArray packing_; // the record being packed
+  std::string packing_;           // the record being packed
+  std::vector<char16_t> decoded_; // a text of the row, decoded
   int position_ = -1;
 };
 

@@ -12,6 +12,7 @@
 #include <QPushButton>
 #include <QStyleOptionButton>
 #include <QStylePainter>
+#include <QTextLayout>
 
 #include <algorithm>
 #include <cmath>
@@ -205,6 +206,39 @@ const SMoney::HeaderLook &SMoney::headerLook(const QFont &cellFont, int fixHeigh
   return h;
 }
 
+void SMoney::drawCaption(QPainter &painter, const HeaderLook &header, int firstUnit, int k, int x) {
+  const QFont used = painter.font();
+  // Lines under or through the text are drawn as the text drawing draws them.
+  if (used.underline() || used.strikeOut() || used.overline()) {
+    painter.drawText(QPoint(x, header.baseline), moneyUnitHeader(firstUnit + k - 1));
+    return;
+  }
+  const int dpi = painter.device() ? painter.device()->logicalDpiY() : 0;
+  if (header.shapedDpi != dpi || header.shapedFont != used || header.shaped.size() != header.cells) {
+    header.shaped.clear();
+    for (int i = 1; i <= header.cells; ++i) {
+      QTextLayout layout(moneyUnitHeader(firstUnit + i - 1), used, painter.device());
+      layout.beginLayout();
+      QTextLine line = layout.createLine();
+      layout.endLayout();
+      HeaderLook::Shaped one;
+      if (line.isValid()) {
+        line.setPosition(QPointF(0, 0));
+        one.ascent = line.ascent();
+        one.runs = layout.glyphRuns();
+      }
+      header.shaped.append(one);
+    }
+    header.shapedFont = used;
+    header.shapedDpi = dpi;
+  }
+  const HeaderLook::Shaped &one = header.shaped.at(k - 1);
+  // The line's top lies an ascent above the baseline the text is drawn on.
+  const QPointF origin(x, header.baseline - one.ascent);
+  for (const QGlyphRun &run : one.runs)
+    painter.drawGlyphRun(origin, run);
+}
+
 void SMoney::paintSurface(QPainter &painter) {
   const int pw = surface_->width();
   const int ph = surface_->height();
@@ -245,8 +279,7 @@ void SMoney::paintSurface(QPainter &painter) {
     if (header) {
       painter.setFont(header->font);
       const int advance = header->advances.at(k - 1);
-      painter.drawText(QPoint(left + (right - left - advance) / 2, header->baseline),
-                       moneyUnitHeader(max_ + k - 1));
+      drawCaption(painter, *header, max_, k, left + (right - left - advance) / 2);
       painter.setFont(cellFont);
     }
     const QString c = text_.mid(k - 1, 1);

@@ -3,6 +3,8 @@
 #include "elements/amount_date/money_cells.h"
 #include "elements/amount_date/value_element.h"
 
+#include <QGlyphRun>
+
 class QMenu;
 class QPushButton;
 
@@ -84,7 +86,19 @@ private:
     QFont font;
     int baseline = 0;
     QList<int> advances;
+    // The captions shaped once in the font a painter draws them in: every
+    // amount of a form draws the same captions, and shaping a character
+    // costs many times drawing it.
+    struct Shaped {
+      QList<QGlyphRun> runs;
+      qreal ascent = 0;
+    };
+    mutable QList<Shaped> shaped;
+    mutable QFont shapedFont;
+    mutable int shapedDpi = 0;
   };
+  // Draws the caption of cell k (from 1) with its left end at x.
+  static void drawCaption(QPainter &painter, const HeaderLook &header, int firstUnit, int k, int x);
   static const HeaderLook &headerLook(const QFont &cellFont, int fixHeight, int firstUnit, int cells);
 
   mutable QPushButton *limitButton_ = nullptr;

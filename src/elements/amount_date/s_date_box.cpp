@@ -364,12 +364,12 @@ void SDateBox::paintEvent(QPaintEvent *) {
   p.setBrush(Qt::NoBrush);
   if (Enabled()) {
     p.setPen(outerRingColor());
-    p.drawRect(QRect(0, 0, width() - 1, height() - 1));
+    outlineRect(p, QRect(0, 0, width() - 1, height() - 1));
     p.setPen(win(BorderColor()));
   } else {
     p.setPen(win(kDisabledColor));
   }
-  p.drawRect(QRect(1, 1, width() - 3, height() - 3));
+  outlineRect(p, QRect(1, 1, width() - 3, height() - 3));
 }
 
 void SDateBox::paintSurface(QPainter &p, const QSize &size) const {

@@ -76,15 +76,15 @@ void CellElement::paintEvent(QPaintEvent *) {
   const bool inner = innerFrame();
   if (Enabled()) {
     painter.setPen(colorFromWin(kRestRingColor));
-    painter.drawRect(0, 0, width() - 1, height() - 1);
+    outlineRect(painter, QRect(0, 0, width() - 1, height() - 1));
     if (inner) {
       painter.setPen(colorFromWin(BorderColor()));
-      painter.drawRect(1, 1, width() - 3, height() - 3);
+      outlineRect(painter, QRect(1, 1, width() - 3, height() - 3));
     }
     paintHoverRing(painter);
   } else if (inner) {
     painter.setPen(cellGrey());
-    painter.drawRect(1, 1, width() - 3, height() - 3);
+    outlineRect(painter, QRect(1, 1, width() - 3, height() - 3));
   }
 }
 

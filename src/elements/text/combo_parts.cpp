@@ -208,23 +208,32 @@ void ComboIdleBox::setWrappedText(const QString &text) {
 }
 
 QColor ComboIdleBox::textColor() const {
-  return palette().color(QPalette::Text);
+  return drawingPalette().color(QPalette::Text);
 }
 
-// Each layout gives the colours again: a colour the stand-in already has
-// leaves its palette alone (setting a palette is dear).
+// The colours are kept, not put into the stand-in's palette: setting a
+// palette is dear, and only the stand-in's own drawing uses them.
 void ComboIdleBox::setTextColor(const QColor &c) {
   if (textColor_ == c)
     return;
   textColor_ = c;
-  setRoleColor(this, QPalette::Text, c);
+  update();
 }
 
 void ComboIdleBox::setBackColor(const QColor &c) {
   if (backColor_ == c)
     return;
   backColor_ = c;
-  setRoleColor(this, QPalette::Base, c);
+  update();
+}
+
+QPalette ComboIdleBox::drawingPalette() const {
+  QPalette pal = palette();
+  if (textColor_)
+    pal.setColor(QPalette::Text, *textColor_);
+  if (backColor_)
+    pal.setColor(QPalette::Base, *backColor_);
+  return pal;
 }
 
 void ComboIdleBox::setBoxFont(const QFont &f) {
@@ -268,7 +277,7 @@ void ComboIdleBox::paintEvent(QPaintEvent *e) {
   if (retired_ || view.isEmpty())
     return;
   QPainter p(this);
-  const QPalette pal = palette();
+  const QPalette pal = drawingPalette();
   p.fillRect(view, pal.brush(QPalette::Base));
   if (text_.isEmpty())
     return;

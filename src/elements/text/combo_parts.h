@@ -132,6 +132,8 @@ protected:
 
 private:
   QRect viewportRect() const;
+  // The palette with the colours given so far, as the box would have it.
+  QPalette drawingPalette() const;
   void forward(QWidget *box, QEvent *e);
   void hideWhenDone();
 

@@ -421,6 +421,12 @@ void SLabel::drawSurface() {
           line[x] = 0;
     }
   }
+  // On an opaque background every pixel is opaque or, once keyed out, zero:
+  // the same bytes in the format the window draws without converting each
+  // pixel (a plain copy where nothing is keyed out).
+  if (back.alpha() == 255)
+    surface_.reinterpretAsFormat(BackStyle() == 0 ? QImage::Format_ARGB32_Premultiplied
+                                                  : QImage::Format_RGB32);
   if (drawnKey) {
     QMutexLocker lock(&drawnLock());
     drawn().insert(*drawnKey, new Drawn{surface_, f}, qMax<qsizetype>(1, surface_.sizeInBytes()));

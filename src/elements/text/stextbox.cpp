@@ -367,8 +367,7 @@ void STextBox::setEnabledProp(bool v) {
     setFocusPolicy(Qt::FocusPolicy(focusPolicy() & ~Qt::TabFocus));
     tabStopDropped_ = true;
   } else if (v && std::exchange(tabStopDropped_, false)) {
-    const QVariant stop = property("TabStop");
-    if (!stop.isValid() || stop.toBool())
+    if (TabStop())
       setFocusPolicy(Qt::FocusPolicy(focusPolicy() | Qt::TabFocus));
   }
   if (text1_)

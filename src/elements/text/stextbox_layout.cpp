@@ -259,15 +259,15 @@ void STextBox::paintEvent(QPaintEvent *) {
   if (Enabled()) {
     if (b && focusColor_ == 0xFFFFFF) {
       p.setPen(winColor(kRestRingColor));
-      p.drawRect(0, 0, w - 1, h - 1);
+      outlineRect(p, QRect(0, 0, w - 1, h - 1));
     }
     if (b) {
       p.setPen(winColor(BorderColor()));
-      p.drawRect(1, 1, w - 3, h - 3);
+      outlineRect(p, QRect(1, 1, w - 3, h - 3));
     }
   } else if (b) {
     p.setPen(winColor(kDisabledBorder));
-    p.drawRect(1, 1, w - 3, h - 3);
+    outlineRect(p, QRect(1, 1, w - 3, h - 3));
   }
   if (!text1_ && boxShown_)
     paintIdleBox(p);

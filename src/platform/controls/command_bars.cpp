@@ -202,6 +202,8 @@ QMenuBar *CommandBars::menuBar() {
   if (!menuBar_) {
     menuBar_ = new QMenuBar(owner_);
     menuBar_->setObjectName(QStringLiteral("CommandBarsMenu"));
+    if (barFont_)
+      menuBar_->setFont(*barFont_);
   }
   return menuBar_;
 }
@@ -263,6 +265,8 @@ QMenu *CommandBars::makePopup(const QList<CommandItem> &items, QWidget *parent) 
 QToolBar *CommandBars::addToolBar(const QString &title, const QList<CommandItem> &items, bool textUnderIcon) {
   auto *bar = new QToolBar(title, owner_);
   bar->setObjectName(title);
+  if (barFont_)
+    bar->setFont(*barFont_);
   bar->setToolButtonStyle(textUnderIcon ? Qt::ToolButtonTextUnderIcon : Qt::ToolButtonIconOnly);
   bar->setMovable(false);
   for (const CommandItem &item : items) {

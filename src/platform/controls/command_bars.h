@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QFont>
 #include <QHash>
 #include <QIcon>
 #include <QList>
@@ -9,6 +10,7 @@
 #include <QVariant>
 
 #include <functional>
+#include <optional>
 
 class QAction;
 class QMenu;
@@ -90,6 +92,10 @@ public:
   // The menu bar (made on first use, owned by the owner widget). A host
   // that is a QMainWindow installs it with setMenuBar.
   QMenuBar *menuBar();
+  // The font of the bars made from now on (the menu bar too, when it is made
+  // after): given before their buttons, the buttons take it as they are made
+  // and no change of font goes through them afterwards.
+  void setBarFont(const QFont &font) { barFont_ = font; }
   // Adds a top-level popup with its children to the menu bar.
   QMenu *addMenu(const CommandItem &popup);
   // A toolbar from a table; the host places it (QMainWindow::addToolBar or a
@@ -139,6 +145,7 @@ private:
 
   QWidget *owner_;
   QMenuBar *menuBar_ = nullptr;
+  std::optional<QFont> barFont_;
   QMultiHash<int, QAction *> actions_;
 };
 

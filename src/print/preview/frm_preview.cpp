@@ -12,12 +12,14 @@
 #include <QApplication>
 #include <QEvent>
 #include <QFrame>
+#include <QHash>
 #include <QLabel>
 #include <QLayout>
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPixmap>
+#include <QPointer>
 #include <QScrollBar>
 #include <QStyle>
 #include <QToolBar>
@@ -117,6 +119,29 @@ QIcon iconOf(int id) {
   }
 }
 
+// Every preview shows the same toolbar pictures: they are read from the
+// style or drawn once for the program, not for each window (reading the
+// style's pictures was most of a preview's making). A new style, icon theme
+// or program font makes them afresh.
+QIcon keptIconOf(int id) {
+  struct Kept {
+    QPointer<QStyle> style;
+    QString theme;
+    QString font; // the key: no font is kept past the program's end
+    QHash<int, QIcon> icons;
+  };
+  static Kept kept;
+  QStyle *style = QApplication::style();
+  const QString theme = QIcon::themeName();
+  const QString font = QApplication::font().key();
+  if (kept.style != style || kept.theme != theme || kept.font != font)
+    kept = Kept{style, theme, font, {}};
+  auto it = kept.icons.constFind(id);
+  if (it == kept.icons.constEnd())
+    it = kept.icons.insert(id, iconOf(id));
+  return *it;
+}
+
 const std::optional<QCursor> &zoomCursor(bool in) {
   static const std::optional<QCursor> zoomIn =
       loadCursorFile(ProgramFolder::resolve(QStringLiteral("Bin/ZoomIn.cur")));
@@ -182,7 +207,7 @@ void FrmPreview::build() {
       continue;
     QIcon icon = tq::commandIcon(t.caption);
     if (icon.isNull())
-      icon = iconOf(t.id);
+      icon = keptIconOf(t.id);
     CommandItem item(p, t.caption, icon, t.kind == Ctl::ItemKind::SplitButton ? ratio : QList<CommandItem>{});
     if (t.kind == Ctl::ItemKind::SplitButton)
       item.split();

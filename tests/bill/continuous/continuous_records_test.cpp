@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <malloc.h>
+#include <sqlite3.h>
 
 #include <cmath>
 #include <cstdint>
@@ -59,6 +60,59 @@ TEST(ContinuousRecords, EachValueComesBackOfItsOwnKind) {
   EXPECT_FALSE(records.value(QStringLiteral("无字段")).isValid());
   records.move(2);
   EXPECT_FALSE(records.value(QStringLiteral("ID")).isValid());
+}
+
+// Records read from a table bring every value as the program reads any
+// other row: numbers, Nulls, texts of every script (and ones SQLite must
+// translate), blobs, empty or not.
+TEST(ContinuousRecords, ReadRowsComeBackAsTheDatabaseReadsThem) {
+  test::TempFolder folder;
+  db::Database db;
+  ASSERT_TRUE(db.create(folder.file(QStringLiteral("records.db")), QString()));
+  ASSERT_TRUE(db.exec(QStringLiteral("CREATE TABLE t (ID INTEGER PRIMARY KEY, v)")));
+  const QList<QByteArray> texts{
+      "",
+      "No.10000001",
+      "Caf\xc3\xa9 Payee",                       // Latin-1 range
+      "\xe6\x94\xb6\xe6\xac\xbe\xe4\xba\xba 12", // 收款人 12
+      "\xef\xbb\xbf\xe7\x94\xb2",                // a leading byte-order mark, then 甲
+      "\xef\xbb\xbf\xef\xbb\xbfx\xef\xbb\xbf",   // three marks
+      "a\xf0\x9f\x98\x80"
+      "b", // a character beyond 16 bits
+      QByteArray("nul\0inside", 10),
+      "bad \xff\xfe bytes",   // not UTF-8: SQLite's translation
+      "\xef\xbf\xbf",         // U+FFFF
+      "\xc3\xa9\xe4\xb8\x80", // é then 一
+  };
+  for (const QByteArray &t : texts)
+    ASSERT_TRUE(db.exec(QStringLiteral("INSERT INTO t (v) VALUES (CAST(? AS TEXT))"), {QVariant(t)}));
+  const QList<QVariant> others{QVariant(qlonglong(-7) << 40), QVariant(0.1), QVariant(),
+                               QVariant(QByteArray("\x89PNG\0", 5)), QVariant(QByteArray(""))};
+  for (const QVariant &v : others)
+    ASSERT_TRUE(db.exec(QStringLiteral("INSERT INTO t (v) VALUES (?)"), {v}));
+
+  const QString sql = QStringLiteral("SELECT v, ID FROM t ORDER BY ID");
+  ContinuousRecords records;
+  ASSERT_TRUE(records.load(db, sql, {}));
+  ASSERT_EQ(records.recordCount(), texts.size() + others.size());
+  sqlite3_stmt *stmt = nullptr;
+  ASSERT_EQ(sqlite3_prepare_v2(db.handle(), sql.toUtf8().constData(), -1, &stmt, nullptr), SQLITE_OK);
+  for (int r = 0; sqlite3_step(stmt) == SQLITE_ROW; ++r) {
+    records.move(r);
+    for (int c = 0; c < 2; ++c) {
+      const QVariant want = db::columnValue(stmt, c);
+      const QVariant got = records.value(c);
+      EXPECT_EQ(got.typeId(), want.typeId()) << r;
+      EXPECT_EQ(got, want) << r;
+      if (want.typeId() == QMetaType::QString) {
+        EXPECT_EQ(got.toString().isNull(), want.toString().isNull()) << r;
+      }
+      if (want.typeId() == QMetaType::QByteArray) {
+        EXPECT_EQ(got.toByteArray().isNull(), want.toByteArray().isNull()) << r;
+      }
+    }
+  }
+  sqlite3_finalize(stmt);
 }
 
 // A long run's records, read from the record table, are held in little

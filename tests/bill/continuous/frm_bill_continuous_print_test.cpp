@@ -11,17 +11,21 @@
 #include "platform/printing/paper_numbers.h"
 #include "platform/printing/pdf_printer.h"
 #include "platform/printing/printers.h"
+#include "platform/ui/program_folder.h"
 #include "print/preview/document_printer.h"
 #include "print/preview/frm_preview.h"
 #include "print/print_windows.h"
 #include "print/settings/printer_schemes.h"
 #include "support/grab.h"
+#include "support/temp_folder.h"
 
 #include <QApplication>
 #include <QComboBox>
+#include <QDir>
 #include <QDoubleSpinBox>
 #include <QElapsedTimer>
 #include <QGroupBox>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPrinter>
@@ -29,6 +33,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSet>
+#include <QStyle>
 #include <QTest>
 #include <QTimer>
 
@@ -128,6 +133,50 @@ TEST_F(FrmContinuousPrintTest, ALongRunShowsEveryPercentageOnTheWay) {
     EXPECT_EQ(shown.value(first + p - 20), QStringLiteral("正在生成... %1%").arg(p));
   EXPECT_TRUE(cut.isEmpty()) << cut.join('|').toStdString();
   EXPECT_LE(bar.paints, run.elapsed() / 40 + 4) << run.elapsed() << " ms";
+}
+
+// Every run's dialog shows the program folder's PreView.ico, the style's
+// picture without it, and the new picture once the file is replaced.
+TEST_F(FrmContinuousPrintTest, EachRunsDialogShowsTheProgramsPictureOrTheStyles) {
+  addRecords({"Northwind"});
+  test::TempFolder folder;
+  struct Restore {
+    ~Restore() { ProgramFolder::setPath(QString()); }
+  } restore;
+  ProgramFolder::setPath(folder.path());
+  auto w = window();
+  w->show();
+  QImage shown;
+  w->runProgress = [&](ContinuousPrintJob &job) {
+    ContinuousProgressDialog dialog(job, w.get());
+    for (const QLabel *label : dialog.findChildren<QLabel *>())
+      if (!label->pixmap().isNull())
+        shown = label->pixmap().toImage();
+    dialog.exec();
+    return dialog.JobIncomplete();
+  };
+  const auto run = [&] {
+    shown = QImage();
+    QTest::mouseClick(w->BtnPrint(), Qt::LeftButton);
+    return shown;
+  };
+  const QImage style =
+      QApplication::style()->standardIcon(QStyle::SP_FileDialogContentsView).pixmap(32, 32).toImage();
+  EXPECT_EQ(run(), style);
+  EXPECT_EQ(run(), style);
+  const auto picture = [&](QColor colour, int side) {
+    QImage image(side, side, QImage::Format_ARGB32);
+    image.fill(colour);
+    // Named as the system spells it at times: found without regard to case.
+    ASSERT_TRUE(QDir().mkpath(folder.file(QStringLiteral("bin"))));
+    ASSERT_TRUE(image.save(folder.file(QStringLiteral("bin/preview.ico")), "ICO"));
+  };
+  picture(Qt::red, 32);
+  EXPECT_EQ(run().pixel(16, 16), QColor(Qt::red).rgb());
+  picture(Qt::blue, 48);
+  EXPECT_EQ(run().pixel(16, 16), QColor(Qt::blue).rgb());
+  EXPECT_EQ(previews, 4);
+  w->reject();
 }
 
 TEST_F(FrmContinuousPrintTest, PreviewRunsTheJobInItsProgressDialogAndPrintsWhereTheTemplateSays) {
