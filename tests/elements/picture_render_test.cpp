@@ -109,6 +109,34 @@ TEST(PictureRenderer, RotationTurnsAboutTheTargetCorner) {
   EXPECT_EQ(painted(back), QRect(0, 0, 10, 20));
 }
 
+// A picture read before is drawn again only from the same bytes: pictures
+// of one shape whose bytes are as long (uncompressed ones) each draw their
+// own, whether the bytes are the ones given before or a copy of them.
+TEST(PictureRenderer, BytesDrawnAgainDrawTheirOwnPicture) {
+  const auto ppm = [](QColor colour) {
+    QByteArray bytes("P6 8 4 255\n");
+    const char pixel[] = {char(colour.red()), char(colour.green()), char(colour.blue())};
+    for (int i = 0; i < 8 * 4; ++i)
+      bytes.append(pixel, 3);
+    return bytes;
+  };
+  const QByteArray red = ppm(Qt::red), green = ppm(Qt::green);
+  ASSERT_EQ(red.size(), green.size());
+  const QByteArray redAgain(red.constData(), red.size());
+  const std::pair<const QByteArray *, QRgb> draws[] = {{&red, qRgb(255, 0, 0)},
+                                                       {&green, qRgb(0, 255, 0)},
+                                                       {&redAgain, qRgb(255, 0, 0)},
+                                                       {&green, qRgb(0, 255, 0)}};
+  for (const auto &[bytes, colour] : draws) {
+    QImage target = white(16, 8);
+    {
+      QPainter p(&target);
+      LoadImage::DrawImageStream(p, *bytes, 0, 0, 16, 8, 1, 0, 0, 0, 0, 0);
+    }
+    EXPECT_EQ(target.pixel(8, 4), colour);
+  }
+}
+
 TEST(PictureRenderer, UnreadablePicturesDrawNothing) {
   QImage target = white(30, 30);
   {

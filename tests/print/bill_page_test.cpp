@@ -499,6 +499,7 @@ TEST_F(BillPageTest, LinesAndRectanglesComeFromThePrintColumnsAndPicturesFromThe
   add(QStringLiteral("线"), QStringLiteral("直线"), {0, 0, 100, 50}, {5, 6, 95, 6}, pen("5"));
   add(QStringLiteral("框"), QStringLiteral("矩形"), {0, 0, 100, 50}, {5, 6, 95, 6}, pen("1"));
   add(QStringLiteral("码"), QStringLiteral("二维码"), {0, 60, 80, 80}, {15.4, 60.6, 20, 20});
+  add(QStringLiteral("图"), QStringLiteral("图片"), {100, 60, 40, 20}, {40, 60, 20, 10});
   build();
   element(QStringLiteral("码")).setProperty("Value", QStringLiteral("TQ-0001"));
 
@@ -516,10 +517,17 @@ TEST_F(BillPageTest, LinesAndRectanglesComeFromThePrintColumnsAndPicturesFromThe
   EXPECT_EQ(QRectF(r.X1, r.Y1, r.X2, r.Y2), QRectF(l.X1, l.Y1, l.X2, l.Y2));
   EXPECT_EQ(l.CtlName, QStringLiteral("线"));
 
-  ASSERT_EQ(engine.pictures().size(), 1);
+  ASSERT_EQ(engine.pictures().size(), 2);
   const PictureRecord &p = engine.pictures()[0];
   EXPECT_FALSE(p.Image.isNull());
+  // What the elements hand over as their members: a code its symbol too, a
+  // picture none.
   EXPECT_EQ(p.Image, element(QStringLiteral("码")).property("Image").value<QImage>());
+  EXPECT_FALSE(p.Modules.isNull());
+  EXPECT_EQ(p.Modules, element(QStringLiteral("码")).property("Symbol").value<QImage>());
+  const PictureRecord &picture = engine.pictures()[1];
+  EXPECT_EQ(picture.Image, element(QStringLiteral("图")).property("Image").value<QImage>());
+  EXPECT_TRUE(picture.Modules.isNull());
   // As stored, fractions and all.
   EXPECT_FLOAT_EQ(p.X, 15.4f);
   EXPECT_FLOAT_EQ(p.y, 60.6f);

@@ -17,8 +17,11 @@
 #include <QRandomGenerator>
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+
 #include <bit>
 #include <cmath>
+#include <csignal>
 #include <limits>
 #include <set>
 
@@ -606,6 +609,38 @@ TEST_F(PageStorePrinting, APageFileThatCannotBeMadeKeepsThePagesInMemory) {
   expectSameLists(engine.texts(), memory.texts(), "texts");
   expectSameLists(engine.pictures(), memory.pictures(), "pictures");
   for (int p = 0; p < SpillRun::kPages; p += 11) {
+    engine.PageNO = memory.PageNO = p;
+    EXPECT_EQ(renderPage(engine), renderPage(memory)) << p;
+  }
+}
+
+// The file system refuses the page file more part way through the run (a
+// full disk, here the process's file size limit): the pages written stay in
+// the file, the rest come back to memory, and every page draws as it was.
+TEST_F(PageStorePrinting, APageFileRefusedPartWayKeepsTheRestInMemory) {
+  const qint64 whole = QFileInfo(spilled.pageFileName()).size();
+  constexpr rlim_t kLimit = 4096;
+  ASSERT_GT(whole, qint64(kLimit)); // the run cannot all go to the file
+  PreviewEngine engine;
+  engine.setSpillBounds(40, 20);
+  rlimit was{};
+  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &was), 0);
+  const auto signal = std::signal(SIGXFSZ, SIG_IGN);
+  rlimit limited = was;
+  limited.rlim_cur = kLimit;
+  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limited), 0);
+  run.fill(engine);
+  engine.texts(); // every write done while the limit stands
+  setrlimit(RLIMIT_FSIZE, &was);
+  std::signal(SIGXFSZ, signal);
+  EXPECT_TRUE(engine.hasSpilledPages());
+  EXPECT_LE(QFileInfo(engine.pageFileName()).size(), qint64(kLimit));
+  expectSameLists(engine.texts(), memory.texts(), "texts");
+  expectSameLists(engine.pictures(), memory.pictures(), "pictures");
+  expectSameLists(engine.lines(), memory.lines(), "lines");
+  expectSameLists(engine.circles(), memory.circles(), "circles");
+  EXPECT_TRUE(engine.pagesReadable());
+  for (int p = 0; p < SpillRun::kPages; p += 7) {
     engine.PageNO = memory.PageNO = p;
     EXPECT_EQ(renderPage(engine), renderPage(memory)) << p;
   }

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <deque>
 
 namespace tq::LoadImage {
 
@@ -31,10 +32,9 @@ void randomPlace(int w, int h, int boxWidth, int boxHeight, int &x, int &y,
   y = h < boxHeight ? static_cast<int>(std::floor(next() * (boxHeight - h))) : 0;
 }
 
-void draw(QPainter &target, QImageReader &reader, bool streamEntry, int originX, int originY, int boxWidth,
+void draw(QPainter &target, const QImage &picture, bool streamEntry, int originX, int originY, int boxWidth,
           int boxHeight, int placeMode, int randomPlaceFlag, int zoomPercent, int rotation, int shiftX,
           int shiftY) {
-  const QImage picture = reader.read();
   if (picture.isNull())
     return;
   const QRect place = PlacePicture(picture.size(), originX, originY, boxWidth, boxHeight, placeMode,
@@ -47,6 +47,38 @@ void draw(QPainter &target, QImageReader &reader, bool streamEntry, int originX,
   target.setRenderHint(QPainter::SmoothPixmapTransform, true);
   target.drawImage(place, picture);
   target.restore();
+}
+
+// The pictures read last from bytes, most recent first: a template's
+// picture is drawn for the screen and again for paper, and by every run,
+// from the same bytes, so it is read once and drawn from memory. A few
+// pictures of a few megabytes at most are kept.
+struct ReadPicture {
+  QByteArray bytes;
+  QImage picture;
+};
+constexpr std::size_t kPicturesKept = 4;
+constexpr qint64 kKeptPictureBytes = 4 << 20;
+
+QImage readBytes(const QByteArray &bytes) {
+  thread_local std::deque<ReadPicture> kept;
+  for (auto it = kept.begin(); it != kept.end(); ++it) {
+    if (it->bytes.size() == bytes.size() && (it->bytes.isSharedWith(bytes) || it->bytes == bytes)) {
+      std::rotate(kept.begin(), it, it + 1);
+      return kept.front().picture;
+    }
+  }
+  QByteArray data = bytes; // shares the bytes, no copy
+  QBuffer buffer(&data);
+  buffer.open(QIODevice::ReadOnly);
+  QImageReader reader(&buffer);
+  const QImage picture = reader.read();
+  if (!picture.isNull() && picture.sizeInBytes() <= kKeptPictureBytes) {
+    kept.push_front({bytes, picture});
+    if (kept.size() > kPicturesKept)
+      kept.pop_back();
+  }
+  return picture;
 }
 
 } // namespace
@@ -101,8 +133,8 @@ void DrawImageFile(QPainter &target, const QString &path, int originX, int origi
   if (db::HeldFiles::isHeld(path))
     return; // a data file the program holds: opening it would drop its locks
   QImageReader reader(path);
-  draw(target, reader, false, originX, originY, boxWidth, boxHeight, placeMode, randomPlaceFlag, zoomPercent,
-       rotation, shiftX, shiftY);
+  draw(target, reader.read(), false, originX, originY, boxWidth, boxHeight, placeMode, randomPlaceFlag,
+       zoomPercent, rotation, shiftX, shiftY);
 }
 
 void DrawImageStream(QPainter &target, const QByteArray &bytes, int originX, int originY, int boxWidth,
@@ -110,12 +142,8 @@ void DrawImageStream(QPainter &target, const QByteArray &bytes, int originX, int
                      int shiftX, int shiftY) {
   if (bytes.isEmpty())
     return;
-  QByteArray data = bytes; // shares the bytes, no copy
-  QBuffer buffer(&data);
-  buffer.open(QIODevice::ReadOnly);
-  QImageReader reader(&buffer);
-  draw(target, reader, true, originX, originY, boxWidth, boxHeight, placeMode, randomPlaceFlag, zoomPercent,
-       rotation, shiftX, shiftY);
+  draw(target, readBytes(bytes), true, originX, originY, boxWidth, boxHeight, placeMode, randomPlaceFlag,
+       zoomPercent, rotation, shiftX, shiftY);
 }
 
 } // namespace tq::LoadImage

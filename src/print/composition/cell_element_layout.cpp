@@ -14,7 +14,7 @@ const QChar kYen(0xFFE5);
 const QChar kSeal(0x00D7);
 
 TextRecord cellRecord(const LayoutStep &step, QChar c, double x, double y, double width, double height) {
-  TextRecord r = step.textRecord(QString(c), x, y, width, height);
+  TextRecord r = step.textRecord(LayoutStep::character(c), x, y, width, height);
   r.AlignVertical = 2;
   r.AlignHorizontal = 2;
   r.TextStyle = 1;

@@ -64,7 +64,10 @@ void PagePlan::layOut(const Row &row, PreviewEngine &engine, std::int32_t pageNu
     return;
   const QString fontText = row.members.element ? static_cast<const Element *>(element)->PrtFont()
                                                : row.members.prtFont.read(*element).toString();
-  if (!row.fontRead || fontText != row.fontText) {
+  // The very text read last (mostly) needs no look at its characters.
+  const bool same = fontText.size() == row.fontText.size() &&
+                    (fontText.isSharedWith(row.fontText) || fontText == row.fontText);
+  if (!row.fontRead || !same) {
     row.font = PrtFontParts::parse(fontText);
     row.fontText = fontText;
     row.fontRead = true;

@@ -7,6 +7,8 @@
 #include "elements/amount_date/value_element.h"
 #include "elements/element.h"
 #include "elements/element_row.h"
+#include "elements/picture_code/s_code.h"
+#include "elements/picture_code/s_image.h"
 #include "elements/row_values.h"
 #include "elements/text/combo_box.h"
 #include "elements/text/slabel.h"
@@ -18,6 +20,8 @@
 #include <QMetaObject>
 #include <QObject>
 #include <QWidget>
+
+#include <array>
 
 namespace tq {
 
@@ -63,6 +67,36 @@ LiveMembers::TextOf directText(const QObject &element) {
   if (owner == &ValueElement::staticMetaObject)
     return &textOfClass<ValueElement>;
   return nullptr;
+}
+
+QImage imageOfCode(QObject &o) {
+  return static_cast<const SCode &>(o).Image();
+}
+QImage imageOfPicture(QObject &o) {
+  return static_cast<SImage &>(o).Image();
+}
+QImage symbolOfCode(QObject &o) {
+  return static_cast<const SCode &>(o).Symbol();
+}
+
+// The class that declares the member, or null when the class has none.
+const QMetaObject *ownerOf(const QObject &element, const char *name) {
+  const QMetaObject *meta = element.metaObject();
+  const int at = meta->indexOfProperty(name);
+  return at < 0 ? nullptr : meta->property(at).enclosingMetaObject();
+}
+
+LiveMembers::ImageOf directImage(const QObject &element) {
+  const QMetaObject *owner = ownerOf(element, "Image");
+  if (owner == &SCode::staticMetaObject)
+    return &imageOfCode;
+  if (owner == &SImage::staticMetaObject)
+    return &imageOfPicture;
+  return nullptr;
+}
+
+LiveMembers::ImageOf directSymbol(const QObject &element) {
+  return ownerOf(element, "Symbol") == &SCode::staticMetaObject ? &symbolOfCode : nullptr;
 }
 
 // Whether the element's print box and font are Element's own members.
@@ -119,14 +153,24 @@ QVariant MemberSlot::read(const QObject &element) const {
   if (property_.isValid())
     return property_.read(&element);
   // A member the class lacks (a picture's Symbol): only a dynamic property
-  // could hold it, and most elements have none to look through.
-  return element.dynamicPropertyNames().isEmpty() ? QVariant() : element.property(name_);
+  // could hold it, and the element's own few are looked through before its
+  // class's every member is.
+  return element.dynamicPropertyNames().contains(name_) ? element.property(name_) : QVariant();
 }
 
 LiveMembers::LiveMembers(const QObject &e)
     : textOf(directText(e)), textSlot(e, "Text"), prtFont(e, "PrtFont"), prtChrSpace(e, "PrtChrSpace"),
       showLabel(e, "ShowLabel"), image(e, "Image"), symbol(e, "Symbol"), rows(e, "Rows"), cols(e, "Cols"),
-      element(elementOwnsPrintBox(e)) {}
+      element(elementOwnsPrintBox(e)) {
+  imageOf = directImage(e);
+  symbolOf = directSymbol(e);
+  if (qobject_cast<const STextBox *>(&e))
+    edited = Edited::TextBox;
+  else if (qobject_cast<const SMoney *>(&e))
+    edited = Edited::Money;
+  else if (qobject_cast<const SSpace *>(&e))
+    edited = Edited::Space;
+}
 
 int LayoutStep::integer(int k, int otherwise) const {
   const std::optional<double> n = mt(k);
@@ -135,6 +179,14 @@ int LayoutStep::integer(int k, int otherwise) const {
 
 QString LayoutStep::text() const {
   return members.textOf ? members.textOf(element) : members.textSlot.read(element).toString();
+}
+
+QImage LayoutStep::image() const {
+  return members.imageOf ? members.imageOf(element) : members.image.read(element).value<QImage>();
+}
+
+QImage LayoutStep::symbol() const {
+  return members.symbolOf ? members.symbolOf(element) : members.symbol.read(element).value<QImage>();
 }
 
 namespace {
@@ -148,26 +200,39 @@ bool holdsFocus(const QWidget &w) {
 
 QString LayoutStep::shownText() const {
   const QString shown = text();
-  if (const auto *box = qobject_cast<const STextBox *>(&element); box && box->isEditing()) {
+  // The element is of the class its members were found in.
+  switch (members.edited) {
+  case LiveMembers::Edited::Never:
+    return shown;
+  case LiveMembers::Edited::TextBox: {
+    const auto &box = static_cast<const STextBox &>(element);
+    if (!box.isEditing())
+      return shown;
     FormatInput in;
-    in.Value = box->Value();
-    in.FormatType = box->FormatType();
-    in.FormatStr = box->FormatStr();
-    in.ProFix = box->ProFix();
-    in.ZeroStyle = box->ZeroStyle();
-    in.NumDecimal = box->NumDecimal();
-    in.Thousands = box->Thousands();
+    in.Value = box.Value();
+    in.FormatType = box.FormatType();
+    in.FormatStr = box.FormatStr();
+    in.ProFix = box.ProFix();
+    in.ZeroStyle = box.ZeroStyle();
+    in.NumDecimal = box.NumDecimal();
+    in.Thousands = box.Thousands();
     const FormatResult r = FormatValue(in, FormatRules::TextField);
     return r.outcome == FormatResult::Outcome::Text ? r.text : shown;
   }
-  if (const auto *money = qobject_cast<const SMoney *>(&element);
-      money && money->Quota() <= 0 && holdsFocus(*money)) {
-    const MoneyValueChange r = moneyValueChange(money->cellsInput(), money->Value());
+  case LiveMembers::Edited::Money: {
+    const auto &money = static_cast<const SMoney &>(element);
+    if (money.Quota() > 0 || !holdsFocus(money))
+      return shown;
+    const MoneyValueChange r = moneyValueChange(money.cellsInput(), money.Value());
     return r.applied ? r.text : shown;
   }
-  if (const auto *space = qobject_cast<const SSpace *>(&element); space && holdsFocus(*space)) {
-    const SpaceValueChange r = spaceValueChange(space->cellsInput(), space->Value());
+  case LiveMembers::Edited::Space: {
+    const auto &space = static_cast<const SSpace &>(element);
+    if (!holdsFocus(space))
+      return shown;
+    const SpaceValueChange r = spaceValueChange(space.cellsInput(), space.Value());
     return r.applied ? r.text : shown;
+  }
   }
   return shown;
 }
@@ -191,25 +256,33 @@ double LayoutStep::prtHeight() const {
                          : element.property("PrtHeight").toDouble();
 }
 
+QString LayoutStep::character(QChar c) {
+  // Direct-mapped by the character's low byte: digits, signs and the yen
+  // sign each keep a place of their own.
+  thread_local std::array<QString, 256> made;
+  QString &kept = made[c.unicode() & 0xff];
+  if (kept.size() != 1 || kept.at(0) != c)
+    kept = QString(c);
+  return kept;
+}
+
 TextRecord LayoutStep::textRecord(const QString &t, double x, double y, double width, double height) const {
-  TextRecord r;
-  r.Text = t;
-  r.X = float(x);
-  r.y = float(y);
-  r.Width = float(width);
-  r.Height = float(height);
-  r.FontName = font.FontName;
-  r.FontSize = float(font.FontSize);
-  r.FontBold = font.FontBold;
-  r.FontItalic = font.FontItalic;
-  r.FontUnderline = font.FontUnderline;
-  r.FontStrikethru = font.FontStrikethru;
-  r.FontHeight = font.FontHeight;
-  r.FontWidth = font.FontWidth;
-  r.ForeColor = settings.foreColor;
-  r.CtlName = settings.name;
-  r.PageNum = pageNum;
-  return r;
+  return {.Text = t,
+          .X = float(x),
+          .y = float(y),
+          .Width = float(width),
+          .Height = float(height),
+          .FontName = font.FontName,
+          .FontSize = float(font.FontSize),
+          .FontBold = font.FontBold,
+          .FontItalic = font.FontItalic,
+          .FontUnderline = font.FontUnderline,
+          .FontStrikethru = font.FontStrikethru,
+          .FontHeight = font.FontHeight,
+          .FontWidth = font.FontWidth,
+          .ForeColor = settings.foreColor,
+          .CtlName = settings.name,
+          .PageNum = pageNum};
 }
 
 } // namespace tq

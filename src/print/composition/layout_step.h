@@ -77,8 +77,16 @@ struct LiveMembers {
   // The element's Text straight from its class where the class declares it
   // (no variant in between); null: through textSlot.
   TextOf textOf = nullptr;
+  // A picture's Image and a code's Symbol the same way; null: through their
+  // slots.
+  using ImageOf = QImage (*)(QObject &);
+  ImageOf imageOf = nullptr, symbolOf = nullptr;
   MemberSlot textSlot, prtFont, prtChrSpace, showLabel, image, symbol, rows, cols;
   bool element = false; // an Element: its print box and font are read directly
+  // The kinds whose shown text may differ from their Text while they are
+  // edited, told from the class once.
+  enum class Edited { Never, TextBox, Money, Space };
+  Edited edited = Edited::Never;
 };
 
 // One element's turn in laying out a bill page: its row's settings, its
@@ -111,6 +119,14 @@ public:
   double prtWidth() const;
   double prtHeight() const;
   QVariant member(const MemberSlot &slot) const { return slot.read(element); }
+  // The picture printed (Image) and a code's symbol at one pixel per module
+  // (Symbol; null for other pictures).
+  QImage image() const;
+  QImage symbol() const;
+
+  // One character as a text, for a record of its own (a digit cell): the
+  // few characters such cells print are made once and shared.
+  static QString character(QChar c);
 
   // A text record carrying the element's print font, colour and name, the
   // step's page, no shift, no angle, top-left, wrapping, no spacing.

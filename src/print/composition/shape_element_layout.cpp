@@ -53,9 +53,9 @@ void ShapeElementLayout::line(const LayoutStep &step, bool rectangle) {
 }
 
 void ShapeElementLayout::picture(const LayoutStep &step) {
-  const QImage image = step.member(step.members.image).value<QImage>();
+  const QImage image = step.image();
   // A code element also hands over its symbol, module by module.
-  const QImage modules = step.member(step.members.symbol).value<QImage>();
+  const QImage modules = step.symbol();
   step.engine.DrawPicture(image, float(step.prtLeft()), float(step.prtTop()), float(step.prtWidth()),
                           float(step.prtHeight()), 0, 0, step.name(), step.pageNum, modules);
 }
@@ -92,7 +92,7 @@ void ShapeElementLayout::grid(const LayoutStep &step) {
         // vertical scale, while where they start follows the horizontal one.
         const double w = gridReal(g, "SpaceWidth", j) / kTwipsPerPixel * (step.gridDigitsByWidth ? sx : sy);
         for (qsizetype k = 0; k < text.size(); ++k) {
-          TextRecord rec = step.textRecord(QString(text.at(k)), x + double(k) * w, y, w, h);
+          TextRecord rec = step.textRecord(LayoutStep::character(text.at(k)), x + double(k) * w, y, w, h);
           rec.AlignVertical = 2;
           rec.AlignHorizontal = 2;
           rec.TextStyle = 1;

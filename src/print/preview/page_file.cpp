@@ -262,7 +262,7 @@ const char *PageFile::readIn(Chunk &chunk, qint64 offset, qint64 length) {
 }
 
 void PageFile::keepImage(std::int32_t id, const QImage &image) {
-  imageCache.insert(imageCache.begin(), {id, image});
+  imageCache.emplace_front(id, image);
   imageCacheBytes += image.sizeInBytes();
   while (imageCache.size() > kImagesKept || (imageCache.size() > 1 && imageCacheBytes > kImageBytesKept)) {
     imageCacheBytes -= imageCache.back().second.sizeInBytes();

@@ -12,6 +12,7 @@
 
 #include <array>
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <utility>
@@ -103,7 +104,7 @@ struct PageFile {
   QHash<std::int32_t, QImage> shared;
   qint64 sharedBytes = 0;
   void keepShared(std::int32_t id, const QImage &image);
-  std::vector<std::pair<std::int32_t, QImage>> imageCache; // most recent first
+  std::deque<std::pair<std::int32_t, QImage>> imageCache; // most recent first
   qint64 imageCacheBytes = 0;
   std::vector<std::pair<std::int32_t, std::shared_ptr<SpilledRecords>>> pageCache; // most recent first
   std::shared_ptr<SpilledRecords> spare;

@@ -88,82 +88,117 @@ QByteArray pictureContentKey(const QImage &image) {
   return key;
 }
 
+namespace {
+
+// The run of bits a packed picture keeps, bit i of it bit i % 8 of byte
+// i / 8, read and written eight bytes at a time: the buffer has room for a
+// word past its last bit.
+quint64 bitWord(const uchar *bits, qsizetype at) {
+  return qFromLittleEndian<quint64>(bits + at / 8) >> (at % 8);
+}
+
+// Copies count bits from bit from to bit to, where every bit from to on is
+// still clear and the two runs do not overlap (a line that repeats the one
+// above takes that line's bits).
+void copyBits(uchar *bits, qsizetype from, qsizetype to, qsizetype count) {
+  for (qsizetype k = 0; k < count; k += 56) {
+    const qsizetype m = std::min<qsizetype>(56, count - k);
+    const quint64 v = bitWord(bits, from + k) & ((quint64(1) << m) - 1);
+    uchar *word = bits + (to + k) / 8;
+    qToLittleEndian(qFromLittleEndian<quint64>(word) | (v << ((to + k) % 8)), word);
+  }
+}
+
+// Packs count pixels from data into the bits from bit at on (all clear),
+// a bit set for each pixel that is not colour[0]; false as soon as a pixel
+// of a third colour is seen, within a few hundred pixels of it.
+bool packRun(const char *data, qsizetype count, uchar *bits, qsizetype at, const quint32 colour[2]) {
+  const auto pixel = [data](qsizetype i) {
+    quint32 p;
+    std::memcpy(&p, data + 4 * i, 4);
+    return p;
+  };
+  bool third = false;
+  const auto one = [&](qsizetype i) {
+    const quint32 p = pixel(i);
+    bits[(at + i) / 8] |= uchar(unsigned(p != colour[0]) << ((at + i) % 8));
+    third |= (p != colour[0]) & (p != colour[1]);
+  };
+  qsizetype i = 0;
+  for (; i < count && (at + i) % 8 != 0; ++i)
+    one(i);
+#if defined(__SSE2__)
+  // Eight pixels to a byte of bits: each lane that is neither colour leaves
+  // a hole in `both`.
+  const __m128i first = _mm_set1_epi32(int(colour[0])), second = _mm_set1_epi32(int(colour[1]));
+  __m128i both = _mm_set1_epi32(-1);
+  for (qsizetype done = 0; i + 8 <= count; i += 8) {
+    const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i *>(data + 4 * i));
+    const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i *>(data + 4 * i + 16));
+    const __m128i a0 = _mm_cmpeq_epi32(a, first), b0 = _mm_cmpeq_epi32(b, first);
+    both = _mm_and_si128(both, _mm_or_si128(a0, _mm_cmpeq_epi32(a, second)));
+    both = _mm_and_si128(both, _mm_or_si128(b0, _mm_cmpeq_epi32(b, second)));
+    const int same = _mm_movemask_ps(_mm_castsi128_ps(a0)) | (_mm_movemask_ps(_mm_castsi128_ps(b0)) << 4);
+    bits[(at + i) / 8] = uchar(~same);
+    // A photograph's first pixels tell: no need to read the rest.
+    if (++done % 64 == 0 && _mm_movemask_ps(_mm_castsi128_ps(both)) != 0xF)
+      return false;
+  }
+  third |= _mm_movemask_ps(_mm_castsi128_ps(both)) != 0xF;
+#endif
+  for (; i < count && !third; ++i)
+    one(i);
+  return !third;
+}
+
+} // namespace
+
 // A picture's pixels of 32 bits in at most two colours (a code, a drawn
 // rule): a bit each, far quicker than compressing them and as small. The
-// bits run on from line to line (width pixels each); a line that repeats the
-// one above (a code's modules are several lines high) takes that line's bits
-// without a look at its pixels.
+// bits run on from line to line (width pixels each); lines unlike the one
+// above are packed as one run, and a line that repeats the one above (a
+// code's modules are several lines high) takes that line's bits without a
+// look at its pixels.
 QByteArray packTwoColours(const char *data, qsizetype size, qsizetype width) {
   if (size <= 0 || size % 4 != 0 || size / 4 > qsizetype(std::numeric_limits<quint32>::max()))
     return {};
   const qsizetype n = size / 4;
   if (width <= 0 || n % width != 0)
     width = n;
-  const auto pixel = [data](qsizetype i) {
+  quint32 colour[2];
+  std::memcpy(&colour[0], data, 4);
+  colour[1] = colour[0];
+  for (qsizetype i = 1; i < n; ++i) {
     quint32 p;
     std::memcpy(&p, data + 4 * i, 4);
-    return p;
-  };
-  quint32 colour[2] = {pixel(0), pixel(0)};
-  for (qsizetype i = 1; i < n; ++i)
-    if (const quint32 p = pixel(i); p != colour[0]) {
+    if (p != colour[0]) {
       colour[1] = p;
       break;
     }
-  QByteArray packed(qsizetype(16) + (n + 7) / 8 + 1, '\0'); // a byte to spare for the last line's carry
-  uchar *bits = reinterpret_cast<uchar *>(packed.data() + 16);
-  // One line's bits from its first pixel, then laid into the run of bits
-  // where the line starts.
-  std::vector<uchar> line(std::size_t((width + 7) / 8) + 1);
-  bool third = false;
-#if defined(__SSE2__)
-  // Four pixels to a compare: each lane that is neither colour leaves a
-  // hole in `both` for good.
-  const __m128i first = _mm_set1_epi32(int(colour[0])), second = _mm_set1_epi32(int(colour[1]));
-  __m128i both = _mm_set1_epi32(-1);
-#endif
-  for (qsizetype y = 0; y < n / width; ++y) {
-    const char *row = data + 4 * y * width;
-    if (y == 0 || std::memcmp(row, row - 4 * width, std::size_t(4 * width)) != 0) {
-      std::fill(line.begin(), line.end(), uchar(0));
-      qsizetype x = 0;
-#if defined(__SSE2__)
-      for (; x + 8 <= width; x += 8) {
-        const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i *>(row + 4 * x));
-        const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i *>(row + 4 * x + 16));
-        const __m128i a0 = _mm_cmpeq_epi32(a, first), b0 = _mm_cmpeq_epi32(b, first);
-        both = _mm_and_si128(both, _mm_or_si128(a0, _mm_cmpeq_epi32(a, second)));
-        both = _mm_and_si128(both, _mm_or_si128(b0, _mm_cmpeq_epi32(b, second)));
-        const int same = _mm_movemask_ps(_mm_castsi128_ps(a0)) | (_mm_movemask_ps(_mm_castsi128_ps(b0)) << 4);
-        line[std::size_t(x / 8)] = uchar(~same);
-      }
-#endif
-      for (; x < width; ++x) {
-        const quint32 p = pixel(y * width + x);
-        line[std::size_t(x / 8)] |= uchar((p != colour[0]) << (x % 8));
-        third |= (p != colour[0]) & (p != colour[1]);
-      }
-#if defined(__SSE2__)
-      third |= _mm_movemask_ps(_mm_castsi128_ps(both)) != 0xF;
-#endif
-      if (third) // a photograph's first lines tell: no need to read the rest
-        return {};
-    }
-    const qsizetype at = y * width;
-    const int shift = int(at % 8);
-    uchar *to = bits + at / 8;
-    for (std::size_t j = 0; j < std::size_t((width + 7) / 8); ++j) {
-      const unsigned v = unsigned(line[j]) << shift;
-      to[j] |= uchar(v);
-      to[j + 1] |= uchar(v >> 8);
-    }
   }
-#if defined(__SSE2__)
-  third |= _mm_movemask_ps(_mm_castsi128_ps(both)) != 0xF;
-#endif
-  if (third)
-    return {};
-  packed.chop(1);
+  constexpr qsizetype kSpare = 8; // a word's room past the last bit
+  QByteArray packed(qsizetype(16) + (n + 7) / 8 + kSpare, '\0');
+  uchar *bits = reinterpret_cast<uchar *>(packed.data() + 16);
+  const qsizetype lines = n / width;
+  const std::size_t lineBytes = std::size_t(4 * width);
+  const auto repeats = [&](qsizetype y) {
+    return y > 0 && std::memcmp(data + 4 * y * width, data + 4 * (y - 1) * width, lineBytes) == 0;
+  };
+  for (qsizetype y = 0; y < lines;) {
+    // Lines unlike the one above, as one run; then the lines that repeat it.
+    qsizetype end = y + 1;
+    bool again = false; // whether line `end` repeats the one above
+    while (end < lines && !(again = repeats(end)))
+      ++end;
+    if (!packRun(data + 4 * y * width, (end - y) * width, bits, y * width, colour))
+      return {};
+    for (; again; again = end < lines && repeats(end)) {
+      copyBits(bits, (end - 1) * width, end * width, width);
+      ++end;
+    }
+    y = end;
+  }
+  packed.chop(kSpare);
   char *out = packed.data();
   std::memcpy(out, &kTwoColours, 4);
   const quint32 count = quint32(n);
@@ -225,9 +260,12 @@ QByteArray unpackPixels(const char *data, qsizetype size) {
 QByteArray twoColourKey(const QImage &image, const QByteArray &packed) {
   const quint64 sums[2] = {checkOf(packed.constData(), std::size_t(packed.size())),
                            quint64(qHashBits(packed.constData(), std::size_t(packed.size()), 0x2545f491))};
-  QByteArray key("2", 1);
-  key.append(shapeKey(image));
-  key.append(reinterpret_cast<const char *>(sums), sizeof sums);
+  // "2", the shape, the sums: made in one piece, as a run makes one a page.
+  const QByteArray shape = shapeKey(image);
+  QByteArray key(1 + shape.size() + qsizetype(sizeof sums), Qt::Uninitialized);
+  key[0] = '2';
+  std::memcpy(key.data() + 1, shape.constData(), std::size_t(shape.size()));
+  std::memcpy(key.data() + 1 + shape.size(), sums, sizeof sums);
   return key;
 }
 
@@ -250,11 +288,17 @@ bool sameContent(const QImage &a, const QImage &b) {
       a.dotsPerMeterX() != b.dotsPerMeterX() || a.dotsPerMeterY() != b.dotsPerMeterY() ||
       a.offset() != b.offset() || a.devicePixelRatio() != b.devicePixelRatio())
     return false;
+  const std::size_t line = (std::size_t(a.width()) * std::size_t(a.depth()) + 7) / 8;
+  const auto sameLine = [&](int y) { return std::memcmp(a.constScanLine(y), b.constScanLine(y), line) == 0; };
+  // Then the middle line: codes are alike in their first lines (the quiet
+  // zone, the finder patterns) and differ in the middle.
+  const int middle = a.height() / 2;
+  if (!sameLine(middle))
+    return false;
   if (!plain(a) || !plain(b) || a.colorTable() != b.colorTable())
     return false;
-  const std::size_t line = (std::size_t(a.width()) * std::size_t(a.depth()) + 7) / 8;
   for (int y = 0; y < a.height(); ++y)
-    if (std::memcmp(a.constScanLine(y), b.constScanLine(y), line) != 0)
+    if (y != middle && !sameLine(y))
       return false;
   return true;
 }

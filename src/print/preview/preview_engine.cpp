@@ -595,30 +595,51 @@ void PreviewEngine::DrawPicture(const QImage &Image, float X, float y, float Wid
   residentWeight_ += weight;
 }
 
+namespace {
+
+// A sum of a picture's middle line: pictures of one size and format whose
+// sums differ differ in that line, where a record's own code differs from
+// the last one's.
+quint64 middleLineSum(const QImage &image) {
+  const std::size_t line = (std::size_t(image.width()) * std::size_t(image.depth()) + 7) / 8;
+  return quint64(qHashBits(image.constScanLine(image.height() / 2), line));
+}
+
+} // namespace
+
 QImage PreviewEngine::sharedPicture(const QImage &image, bool *held) {
   *held = false;
   if (image.isNull())
     return image;
   // The one found goes to the front: a picture of every page stays among
   // the recent ones however many pictures of their own the pages add.
-  const auto front = [&](std::vector<QImage>::iterator kept) {
+  const auto front = [&](std::vector<RecentPicture>::iterator kept) {
     std::rotate(recentPictures_.begin(), kept, kept + 1);
     *held = true;
-    return recentPictures_.front();
+    return recentPictures_.front().image;
   };
-  const auto key = std::find_if(recentPictures_.begin(), recentPictures_.end(),
-                                [&](const QImage &kept) { return kept.cacheKey() == image.cacheKey(); });
-  if (key != recentPictures_.end())
-    return front(key);
+  const qint64 key = image.cacheKey();
+  const auto known = std::find_if(recentPictures_.begin(), recentPictures_.end(),
+                                  [&](const RecentPicture &kept) { return kept.key == key; });
+  if (known != recentPictures_.end())
+    return front(known);
   if (image.colorSpace().isValid() || !image.textKeys().isEmpty())
     return image; // carries more than its pixels: never shared
-  // Compared, not hashed: a record's own picture (its code) differs from the
-  // last ones within its first lines, where a hash reads all of it.
-  const auto same = std::find_if(recentPictures_.begin(), recentPictures_.end(),
-                                 [&](const QImage &kept) { return sameContent(kept, image); });
+  // Compared, not hashed whole: a record's own picture (its code) differs
+  // from the last ones in its middle line, where a hash reads all of it.
+  // Only those of its size and format, and with its middle line, can hold
+  // its pixels.
+  const QSize size = image.size();
+  const QImage::Format format = image.format();
+  const quint64 middle = middleLineSum(image);
+  const auto same =
+      std::find_if(recentPictures_.begin(), recentPictures_.end(), [&](const RecentPicture &kept) {
+        return kept.size == size && kept.format == format && kept.middle == middle &&
+               sameContent(kept.image, image);
+      });
   if (same != recentPictures_.end())
     return front(same);
-  recentPictures_.insert(recentPictures_.begin(), image);
+  recentPictures_.insert(recentPictures_.begin(), {image, key, size, format, middle});
   if (recentPictures_.size() > kRecentPictures)
     recentPictures_.pop_back();
   return image;

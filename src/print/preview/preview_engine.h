@@ -374,7 +374,16 @@ private:
   mutable bool unreadable_ = false;
   std::unique_ptr<PageFile> spill_; // the page file, made at the first spill
   static constexpr std::size_t kRecentPictures = 8;
-  std::vector<QImage> recentPictures_; // most recent first
+  // A picture held for sharing, with what tells it apart at a glance (a
+  // held copy is never changed, so its key stays).
+  struct RecentPicture {
+    QImage image;
+    qint64 key;
+    QSize size;
+    QImage::Format format;
+    quint64 middle; // a sum of its middle line
+  };
+  std::vector<RecentPicture> recentPictures_; // most recent first
 };
 
 } // namespace tq

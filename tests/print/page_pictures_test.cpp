@@ -1,0 +1,148 @@
+#include "print/preview/page_pictures.h"
+#include "print/preview/preview_engine.h"
+
+#include <QColorSpace>
+#include <QImage>
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+namespace tq {
+namespace {
+
+// Two colours a bit each, as the page file keeps them, worked out pixel by
+// pixel: the first pixel's colour, the first other one (or the first again),
+// then bit i set where pixel i is not the first colour; empty with a third.
+QByteArray packedByHand(const QImage &image) {
+  const qsizetype n = qsizetype(image.width()) * image.height();
+  const auto at = [&](qsizetype i) {
+    return quint32(image.pixel(int(i % image.width()), int(i / image.width())));
+  };
+  quint32 colour[2] = {at(0), at(0)};
+  for (qsizetype i = 1; i < n && colour[1] == colour[0]; ++i)
+    colour[1] = at(i);
+  QByteArray packed(16 + (n + 7) / 8, '\0');
+  const quint32 mark = 0xFF324331u, count = quint32(n);
+  std::memcpy(packed.data(), &mark, 4);
+  std::memcpy(packed.data() + 4, &count, 4);
+  std::memcpy(packed.data() + 8, colour, 8);
+  for (qsizetype i = 0; i < n; ++i) {
+    if (at(i) != colour[0] && at(i) != colour[1])
+      return {};
+    if (at(i) != colour[0])
+      packed[16 + i / 8] = char(packed[16 + i / 8] | (1 << (i % 8)));
+  }
+  return packed;
+}
+
+QByteArray packed(const QImage &image) {
+  return packTwoColours(reinterpret_cast<const char *>(image.constBits()), image.sizeInBytes(),
+                        image.width());
+}
+
+// Widths on and off a byte's and a word's edge, lines that repeat the one
+// above in runs (as a stretched code's do) or never, and a third colour in
+// the first, a middle or the very last pixel.
+TEST(PagePictures, TwoColourPixelsPackBitForBitAsTheyAreCounted) {
+  struct Case {
+    int width, height, lines; // lines: how many lines each row of the pattern takes
+  };
+  const Case cases[] = {{1, 1, 1},   {1, 9, 3},    {3, 5, 1},   {7, 7, 2},   {8, 4, 1},
+                        {9, 9, 4},   {29, 29, 1},  {29, 87, 3}, {57, 13, 5}, {64, 3, 1},
+                        {65, 65, 7}, {130, 40, 2}, {80, 80, 3}, {200, 9, 9}, {333, 17, 16}};
+  for (const Case &c : cases)
+    for (int third = -1; third < 3; ++third) {
+      QImage image(c.width, c.height, QImage::Format_RGB32);
+      image.fill(Qt::white);
+      for (int y = 0; y < c.height; ++y)
+        for (int x = 0; x < c.width; ++x)
+          if (((unsigned(x) * 2654435761u) ^ (unsigned(y / c.lines) * 40503u)) % 3 == 0)
+            image.setPixel(x, y, qRgb(0, 0, 0));
+      const QPoint spots[] = {{0, 0}, {c.width / 2, c.height / 2}, {c.width - 1, c.height - 1}};
+      if (third >= 0)
+        image.setPixel(spots[third], qRgb(200, 10, 10));
+      const QByteArray want = packedByHand(image);
+      const QByteArray got = packed(image);
+      EXPECT_EQ(got, want) << c.width << "x" << c.height << " by " << c.lines << ", third " << third;
+      if (!want.isEmpty()) {
+        const QByteArray back = unpackPixels(got.constData(), got.size());
+        ASSERT_EQ(back.size(), image.sizeInBytes());
+        EXPECT_EQ(std::memcmp(back.constData(), image.constBits(), std::size_t(back.size())), 0);
+      }
+    }
+  // A photograph is told within its first pixels and left to compression.
+  QImage photo(500, 400, QImage::Format_RGB32);
+  for (int y = 0; y < photo.height(); ++y)
+    for (int x = 0; x < photo.width(); ++x)
+      photo.setPixel(x, y, qRgb(x % 256, y % 256, (x * y) % 256));
+  EXPECT_TRUE(packed(photo).isEmpty());
+}
+
+// Comparing two pictures tells what their content keys tell, wherever they
+// differ: in the first line, the middle one, the last pixel, their shape,
+// resolution or colour table.
+TEST(PagePictures, PicturesCompareAsTheirContentKeys) {
+  QImage code(81, 81, QImage::Format_RGB32);
+  code.fill(Qt::white);
+  for (int y = 0; y < code.height(); ++y)
+    for (int x = 0; x < code.width(); ++x)
+      if ((x / 3 + y / 3) % 2)
+        code.setPixel(x, y, qRgb(0, 0, 0));
+  const auto changed = [&](auto change) {
+    QImage other = code.copy();
+    change(other);
+    return other;
+  };
+  const QImage others[] = {
+      code.copy(),
+      changed([](QImage &i) { i.setPixel(5, 0, qRgb(1, 2, 3)); }),
+      changed([](QImage &i) { i.setPixel(40, 40, qRgb(255, 255, 255) ^ i.pixel(40, 40)); }),
+      changed([](QImage &i) { i.setPixel(80, 80, qRgb(9, 9, 9)); }),
+      changed([](QImage &i) { i.setPixel(0, 39, qRgb(9, 9, 9)); }),
+      changed([](QImage &i) { i.setDotsPerMeterX(i.dotsPerMeterX() + 1); }),
+      code.copy(0, 0, 81, 80),
+      code.convertToFormat(QImage::Format_ARGB32),
+      code.convertToFormat(QImage::Format_Indexed8),
+  };
+  for (std::size_t k = 0; k < std::size(others); ++k) {
+    EXPECT_EQ(sameContent(code, others[k]), pictureContentKey(code) == pictureContentKey(others[k])) << k;
+    EXPECT_EQ(sameContent(others[k], code), sameContent(code, others[k])) << k;
+  }
+  EXPECT_TRUE(sameContent(code, others[0]));
+  // One that carries more than its pixels is never taken for another.
+  const QImage spaced = changed([](QImage &i) { i.setColorSpace(QColorSpace::SRgb); });
+  EXPECT_FALSE(sameContent(code, spaced));
+}
+
+// A picture drawn anew on the next page is held as the one before only
+// when every pixel is the same, wherever the one that differs lies.
+TEST(PagePictures, APictureDrawnAnewIsHeldOnlyWithAllItsPixels) {
+  QImage code(81, 81, QImage::Format_RGB32);
+  code.fill(Qt::white);
+  for (int y = 0; y < code.height(); ++y)
+    for (int x = 0; x < code.width(); ++x)
+      if ((x / 3 * 7 + y / 3 * 3) % 5 == 0)
+        code.setPixel(x, y, qRgb(0, 0, 0));
+  const auto with = [&](QPoint at) {
+    QImage other = code.copy();
+    other.setPixel(at, other.pixel(at) == qRgb(0, 0, 0) ? qRgb(255, 255, 255) : qRgb(0, 0, 0));
+    return other;
+  };
+  const struct {
+    QImage image;
+    bool held;
+  } pages[] = {{code, false},          {code.copy(), true},     {with({4, 0}), false},
+               {with({0, 40}), false}, {with({80, 80}), false}, {code.copy(), true}};
+  PreviewEngine engine;
+  for (int p = 0; p < int(std::size(pages)); ++p)
+    engine.DrawPicture(pages[p].image, 10, 10, 20, 20, 0, 0, QStringLiteral("码"), p);
+  const QList<PictureRecord> drawn = engine.pictures();
+  ASSERT_EQ(drawn.size(), qsizetype(std::size(pages)));
+  for (int p = 0; p < int(std::size(pages)); ++p) {
+    EXPECT_EQ(drawn[p].Image.cacheKey() == drawn[0].Image.cacheKey(), p == 0 || pages[p].held) << p;
+    EXPECT_EQ(drawn[p].Image, pages[p].image) << p;
+  }
+}
+
+} // namespace
+} // namespace tq
