@@ -1,5 +1,6 @@
 #include "elements/element_registry.h"
 #include "elements/picture_code/code_page.h"
+#include "elements/picture_code/module_stretch.h"
 #include "elements/picture_code/s_code.h"
 #include "support/grab.h"
 #include "support/scripted_ui.h"
@@ -103,6 +104,38 @@ TEST(SCode, EachSymbologyStretchedReadsBack) {
     test::grabWidget(code.get(), QStringLiteral("scode_%1").arg(n++));
   }
   EXPECT_TRUE(ui.messageTexts().isEmpty());
+}
+
+// The stretch the element draws is the symbol as QPainter draws it
+// unsmoothed, for symbols and areas of every shape: modules many pixels
+// wide, under a pixel, a line one pixel wide, a barcode's one row, and one
+// symbol width at area widths in turn (what the stretch keeps between calls
+// must not carry over).
+TEST(SCode, ModulesStretchAsPainterDrawsThem) {
+  const struct {
+    QSize symbol, size;
+  } cases[] = {{{25, 25}, {90, 90}}, {{25, 25}, {91, 90}}, {{25, 25}, {300, 301}}, {{29, 29}, {20, 23}},
+               {{29, 29}, {1, 29}},  {{29, 29}, {29, 1}},  {{61, 1}, {300, 40}},   {{3, 2}, {17, 5}},
+               {{25, 25}, {100, 7}}, {{25, 25}, {98, 7}},  {{1, 1}, {9, 9}},       {{5, 5}, {2, 3}}};
+  unsigned seed = 7;
+  for (const auto &c : cases) {
+    QImage symbol(c.symbol, QImage::Format_RGB32);
+    for (int y = 0; y < symbol.height(); ++y)
+      for (int x = 0; x < symbol.width(); ++x) {
+        seed = seed * 1103515245u + 12345u;
+        symbol.setPixel(x, y, qRgb(int(seed >> 24), int(seed >> 16) & 0xff, int(seed >> 8) & 0xff));
+      }
+    QImage expected(c.size, QImage::Format_ARGB32_Premultiplied);
+    expected.fill(Qt::red);
+    QPainter painter(&expected);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
+    painter.drawImage(QRect(QPoint(0, 0), c.size), symbol);
+    painter.end();
+    const QImage image = stretchModules(symbol, c.size);
+    EXPECT_EQ(image, expected.convertToFormat(QImage::Format_RGB32))
+        << c.symbol.width() << " to " << c.size.width();
+    EXPECT_TRUE(stretchesModules(image, symbol));
+  }
 }
 
 TEST(SCode, QrTextEncodings) {

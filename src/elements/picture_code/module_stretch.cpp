@@ -46,6 +46,56 @@ bool fits(const QImage &symbol, QSize size) {
   return !symbol.isNull() && symbol.format() == QImage::Format_RGB32 && size.width() > 0 && size.height() > 0;
 }
 
+// The runs of a line's pixels that take one module each, left to right: a
+// module under no pixel's centre has none. Made once for each symbol width
+// and line width, as every record's code has the same.
+struct Run {
+  int module, from, length;
+};
+struct Runs {
+  std::vector<Run> runs;
+  bool allShort = true; // none over four pixels
+  int modules = -1, width = -1;
+};
+
+const Runs &runsOf(const QImage &symbol, int width) {
+  thread_local Runs made;
+  if (made.modules == symbol.width() && made.width == width)
+    return made;
+  std::vector<Run> &runs = made.runs;
+  runs.clear();
+  const std::vector<int> column = columnsOf(symbol, width);
+  for (int x = 0; x < width; ++x) {
+    if (!runs.empty() && runs.back().module == column[std::size_t(x)])
+      ++runs.back().length;
+    else
+      runs.push_back({column[std::size_t(x)], x, 1});
+  }
+  made.allShort = std::all_of(runs.begin(), runs.end(), [](const Run &run) { return run.length <= 4; });
+  made.modules = symbol.width();
+  made.width = width;
+  return made;
+}
+
+// Four pixels of one colour in one store: a run is filled four at a time,
+// its last store reaching past it into the pixels after it, which are
+// written after it.
+void fillFour(QRgb *to, QRgb colour) {
+  const QRgb four[4] = {colour, colour, colour, colour};
+  std::memcpy(to, four, sizeof four);
+}
+
+void fillLine(QRgb *to, const QRgb *from, const Runs &runs) {
+  if (runs.allShort) { // one store a run
+    for (const Run &run : runs.runs)
+      fillFour(to + run.from, from[run.module]);
+    return;
+  }
+  for (const Run &run : runs.runs)
+    for (int k = 0; k < run.length; k += 4)
+      fillFour(to + run.from + k, from[run.module]);
+}
+
 } // namespace
 
 QImage stretchModules(const QImage &symbol, QSize size) {
@@ -54,10 +104,9 @@ QImage stretchModules(const QImage &symbol, QSize size) {
   QImage out(size, QImage::Format_RGB32);
   if (out.isNull())
     return {};
-  const int width = size.width();
-  const std::vector<int> columns = columnsOf(symbol, width);
-  const int *const column = columns.data();
-  const Steps rows(symbol.height(), size.height());
+  const int width = size.width(), height = size.height();
+  const Runs &runs = runsOf(symbol, width);
+  const Steps rows(symbol.height(), height);
   // Lines by their addresses: asking the image for each line checks its
   // sharing every time.
   uchar *const bits = out.bits();
@@ -66,7 +115,7 @@ QImage stretchModules(const QImage &symbol, QSize size) {
   const qsizetype moduleStride = symbol.bytesPerLine();
   const std::size_t lineBytes = std::size_t(width) * sizeof(QRgb);
   qint64 last = -1;
-  for (int y = 0; y < size.height(); ++y) {
+  for (int y = 0; y < height; ++y) {
     const qint64 row = rows.at(y);
     auto *const to = reinterpret_cast<QRgb *>(bits + y * stride);
     if (row == last) { // the module row above, once more
@@ -75,18 +124,17 @@ QImage stretchModules(const QImage &symbol, QSize size) {
     }
     last = row;
     const auto *const from = reinterpret_cast<const QRgb *>(modules + row * moduleStride);
-    // Four pixels a step: the loop's own work counts as much as the copying.
-    int x = 0;
-    for (; x + 4 <= width; x += 4) {
-      const QRgb a = from[column[x]], b = from[column[x + 1]], c = from[column[x + 2]],
-                 d = from[column[x + 3]];
-      to[x] = a;
-      to[x + 1] = b;
-      to[x + 2] = c;
-      to[x + 3] = d;
+    if (qsizetype(height - 1 - y) * stride >= qsizetype(3 * sizeof(QRgb))) {
+      // The stores past the line's end (three pixels at most) reach into
+      // the lines below, made after this one.
+      fillLine(to, from, runs);
+    } else {
+      // Too near the image's end: the line is made with room to spare.
+      thread_local std::vector<QRgb> line;
+      line.resize(std::size_t(width) + 4);
+      fillLine(line.data(), from, runs);
+      std::memcpy(to, line.data(), lineBytes);
     }
-    for (; x < width; ++x)
-      to[x] = from[column[x]];
   }
   made[madeNext++ % kMadeKept] = {out.cacheKey(), symbol.cacheKey()};
   return out;
