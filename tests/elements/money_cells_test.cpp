@@ -42,6 +42,20 @@ TEST(MoneyDecimal, FormatsNumberTextsWithoutBinaryRounding) {
   }
 }
 
+// Amounts written plainly are taken as they stand, with exactly what
+// parsing them gives, down to the sign of a zero and leading zeros.
+TEST(MoneyDecimal, PlainAmountsFormatAsParsed) {
+  for (const char *in :
+       {"0",     "7",    "1037.25", "1018.5", "1018.", "-18.5", "-0",      "-0.0",  "-0.00",
+        "-0.01", "0.5",  "00",      "01.5",   "0.05",  "10",    "-100.00", "1.255", "12345678901234567890.1",
+        "1 ",    "+1.5", "1.5-",    "-",      ".",     "1.-"}) {
+    const QString text = QString::fromUtf8(in);
+    const auto parsed = MoneyDecimal::parse(text);
+    EXPECT_EQ(formatMoneyText(text), parsed ? std::optional<QString>(parsed->toFixed2()) : std::nullopt)
+        << in;
+  }
+}
+
 TEST(MoneyDecimal, ShiftsAndWritesPlainDigits) {
   EXPECT_EQ(MoneyDecimal::parse("0.29")->shifted(2).toPlain(), "29");
   EXPECT_EQ(MoneyDecimal::parse("123.45")->shifted(1).toPlain(), "1234.5");

@@ -77,12 +77,12 @@ MoneyValueChange moneyValueChange(const MoneyCellsInput &in, const QString &s) {
     }
     return out;
   }
-  const auto amount = MoneyDecimal::parse(s);
-  if (!amount || in.caretActive)
+  auto fixed = formatMoneyText(s);
+  if (!fixed || in.caretActive)
     return out;
 
   out.applied = true;
-  out.value = amount->toFixed2();
+  out.value = std::move(*fixed);
   out.negative = out.value.startsWith(u'-');
   QString digits;
   digits.reserve(out.value.size());

@@ -166,7 +166,51 @@ QString MoneyDecimal::toPlain() const {
   return out;
 }
 
+namespace {
+
+// The text of an amount already written plainly, with at most two decimals
+// ("1037.25", "-18.5", "0", "12"): the same digits with the decimals made
+// two, as parsing it and writing it "##0.00" gives. Nothing for any other
+// text (blanks, a sign of +, a leading zero before digits, separators, an
+// exponent, a bare point, a negative zero), which is parsed.
+std::optional<QString> plainFixed2(const QString &text) {
+  const qsizetype n = text.size();
+  const QChar *const c = text.constData();
+  qsizetype i = n > 0 && c[0] == u'-' ? 1 : 0;
+  const qsizetype wholeFrom = i;
+  bool nonZero = false;
+  for (; i < n && isAsciiDigit(c[i]); ++i)
+    nonZero = nonZero || c[i] != u'0';
+  const qsizetype whole = i - wholeFrom;
+  if (whole == 0 || (whole > 1 && c[wholeFrom] == u'0'))
+    return std::nullopt;
+  qsizetype decimals = 0;
+  if (i < n) {
+    if (c[i] != u'.')
+      return std::nullopt;
+    for (++i; i < n && isAsciiDigit(c[i]); ++i, ++decimals)
+      nonZero = nonZero || c[i] != u'0';
+    if (i != n || decimals == 0 || decimals > 2)
+      return std::nullopt;
+  }
+  if (wholeFrom == 1 && !nonZero)
+    return std::nullopt;
+  QString out;
+  out.reserve(n + 3);
+  out += text;
+  if (decimals == 0)
+    out += u'.';
+  for (; decimals < 2; ++decimals)
+    out += u'0';
+  return out;
+}
+
+} // namespace
+
 std::optional<QString> formatMoneyText(const QString &text) {
+  // Most amounts a run hands over come plainly written.
+  if (auto plain = plainFixed2(text))
+    return plain;
   const auto d = MoneyDecimal::parse(text);
   if (!d)
     return std::nullopt;
