@@ -41,9 +41,12 @@ std::optional<QTime> parseTime(const QString &text) {
   return QTime(h, n, s, ms);
 }
 
-QString pad(int value, int width) {
-  if (value < 0)
-    return QStringLiteral("%1").arg(value, width, 10, QLatin1Char('0'));
+// Appends value in at least width digits, zeros in front.
+void appendPadded(QString &out, int value, int width) {
+  if (value < 0) {
+    out += QStringLiteral("%1").arg(value, width, 10, QLatin1Char('0'));
+    return;
+  }
   // A date's parts are a few digits each, written straight rather than
   // through the number formatting of a locale.
   char16_t digits[10];
@@ -52,13 +55,16 @@ QString pad(int value, int width) {
     digits[n++] = char16_t(u'0' + value % 10);
     value /= 10;
   } while (value);
-  const int zeros = qMax(0, width - n);
-  QString s(zeros + n, Qt::Uninitialized);
-  QChar *at = s.data();
-  for (int k = 0; k < zeros; ++k)
-    *at++ = u'0';
+  for (int k = n; k < width; ++k)
+    out += u'0';
   while (n)
-    *at++ = digits[--n];
+    out += QChar(digits[--n]);
+}
+
+QString pad(int value, int width) {
+  QString s;
+  s.reserve(qMax(width, 10));
+  appendPadded(s, value, width);
   return s;
 }
 
@@ -350,7 +356,11 @@ QString format(const QDateTime &dt, const QString &pattern) {
   const QLocale c = QLocale::c();
   const QDate d = dt.date();
   const QTime t = dt.time();
+  // The date's parts worked out once, not once for each part asked.
+  int year = 0, month = 0, day = 0;
+  d.getDate(&year, &month, &day);
   QString out;
+  out.reserve(pattern.size() + 16);
   for (const Token &tok : tokens) {
     const int len = tok.length;
     switch (tok.code.unicode()) {
@@ -358,32 +368,35 @@ QString format(const QDateTime &dt, const QString &pattern) {
       out += tok.text;
       break;
     case 'y':
-      out += len <= 2 ? pad(d.year() % 100, 2) : pad(d.year(), 4);
+      if (len <= 2)
+        appendPadded(out, year % 100, 2);
+      else
+        appendPadded(out, year, 4);
       break;
     case 'm':
-      out += len == 1   ? pad(d.month(), 1)
-             : len == 2 ? pad(d.month(), 2)
-             : len == 3 ? c.monthName(d.month(), QLocale::ShortFormat)
-                        : c.monthName(d.month(), QLocale::LongFormat);
+      if (len <= 2)
+        appendPadded(out, month, len);
+      else
+        out += c.monthName(month, len == 3 ? QLocale::ShortFormat : QLocale::LongFormat);
       break;
     case 'd':
-      out += len == 1   ? pad(d.day(), 1)
-             : len == 2 ? pad(d.day(), 2)
-             : len == 3 ? c.dayName(d.dayOfWeek(), QLocale::ShortFormat)
-                        : c.dayName(d.dayOfWeek(), QLocale::LongFormat);
+      if (len <= 2)
+        appendPadded(out, day, len);
+      else
+        out += c.dayName(d.dayOfWeek(), len == 3 ? QLocale::ShortFormat : QLocale::LongFormat);
       break;
     case 'h': {
       int h = t.hour();
       if (twelveHour)
         h = h % 12 == 0 ? 12 : h % 12;
-      out += pad(h, len == 1 ? 1 : 2);
+      appendPadded(out, h, len == 1 ? 1 : 2);
       break;
     }
     case 'n':
-      out += pad(t.minute(), len == 1 ? 1 : 2);
+      appendPadded(out, t.minute(), len == 1 ? 1 : 2);
       break;
     case 's':
-      out += pad(t.second(), len == 1 ? 1 : 2);
+      appendPadded(out, t.second(), len == 1 ? 1 : 2);
       break;
     case 'a': {
       // The marker keeps the case it was written in: "AM/PM" gives "PM", "am/pm" gives "pm".
