@@ -42,8 +42,20 @@ QString moneyUnitHeader(int unit) {
 QString fitToMoneyCells(const QString &raw, int max, int min) {
   const int n = moneyCellCount(max, min);
   const int reach = kMoneyUnitCount - max; // cells from the highest one down to 分
-  const QString aligned = raw.size() <= reach ? blankCells(reach - raw.size()) + raw : raw.right(reach);
-  return aligned.left(n);
+  if (reach < 0) {
+    const QString aligned = raw.size() <= reach ? blankCells(reach - raw.size()) + raw : raw.right(reach);
+    return aligned.left(n);
+  }
+  // The text right aligned in reach cells, then its first n cells, made in
+  // one text.
+  const QStringView from = raw.size() <= reach ? QStringView(raw) : QStringView(raw).last(reach);
+  const qsizetype blanks = reach - from.size();
+  const qsizetype size = qMin<qsizetype>(n, reach);
+  QString out(size, Qt::Uninitialized);
+  QChar *const to = out.data();
+  for (qsizetype k = 0; k < size; ++k)
+    to[k] = k < blanks ? QChar(u' ') : from[k - blanks];
+  return out;
 }
 
 bool moneyDigitsFit(const QString &digits, int max) {
