@@ -41,8 +41,10 @@ QByteArray packed(const QImage &image) {
 }
 
 // Widths on and off a byte's and a word's edge, lines that repeat the one
-// above in runs (as a stretched code's do) or never, and a third colour in
-// the first, a middle or the very last pixel.
+// above in runs (as a stretched code's do) or never, a quiet zone round
+// the pattern (the second colour then first seen far into the pixels, as
+// in a code's symbol), and a third colour in the first, a middle or the
+// very last pixel.
 TEST(PagePictures, TwoColourPixelsPackBitForBitAsTheyAreCounted) {
   struct Case {
     int width, height, lines; // lines: how many lines each row of the pattern takes
@@ -51,25 +53,28 @@ TEST(PagePictures, TwoColourPixelsPackBitForBitAsTheyAreCounted) {
                         {9, 9, 4},   {29, 29, 1},  {29, 87, 3}, {57, 13, 5}, {64, 3, 1},
                         {65, 65, 7}, {130, 40, 2}, {80, 80, 3}, {200, 9, 9}, {333, 17, 16}};
   for (const Case &c : cases)
-    for (int third = -1; third < 3; ++third) {
-      QImage image(c.width, c.height, QImage::Format_RGB32);
-      image.fill(Qt::white);
-      for (int y = 0; y < c.height; ++y)
-        for (int x = 0; x < c.width; ++x)
-          if (((unsigned(x) * 2654435761u) ^ (unsigned(y / c.lines) * 40503u)) % 3 == 0)
-            image.setPixel(x, y, qRgb(0, 0, 0));
-      const QPoint spots[] = {{0, 0}, {c.width / 2, c.height / 2}, {c.width - 1, c.height - 1}};
-      if (third >= 0)
-        image.setPixel(spots[third], qRgb(200, 10, 10));
-      const QByteArray want = packedByHand(image);
-      const QByteArray got = packed(image);
-      EXPECT_EQ(got, want) << c.width << "x" << c.height << " by " << c.lines << ", third " << third;
-      if (!want.isEmpty()) {
-        const QByteArray back = unpackPixels(got.constData(), got.size());
-        ASSERT_EQ(back.size(), image.sizeInBytes());
-        EXPECT_EQ(std::memcmp(back.constData(), image.constBits(), std::size_t(back.size())), 0);
+    for (const int quiet : {0, 4})
+      for (int third = -1; third < 3; ++third) {
+        const int width = c.width + 2 * quiet, height = c.height + 2 * quiet;
+        QImage image(width, height, QImage::Format_RGB32);
+        image.fill(Qt::white);
+        for (int y = 0; y < c.height; ++y)
+          for (int x = 0; x < c.width; ++x)
+            if (((unsigned(x) * 2654435761u) ^ (unsigned(y / c.lines) * 40503u)) % 3 == 0)
+              image.setPixel(quiet + x, quiet + y, qRgb(0, 0, 0));
+        const QPoint spots[] = {{0, 0}, {width / 2, height / 2}, {width - 1, height - 1}};
+        if (third >= 0)
+          image.setPixel(spots[third], qRgb(200, 10, 10));
+        const QByteArray want = packedByHand(image);
+        const QByteArray got = packed(image);
+        EXPECT_EQ(got, want) << c.width << "x" << c.height << " by " << c.lines << ", quiet " << quiet
+                             << ", third " << third;
+        if (!want.isEmpty()) {
+          const QByteArray back = unpackPixels(got.constData(), got.size());
+          ASSERT_EQ(back.size(), image.sizeInBytes());
+          EXPECT_EQ(std::memcmp(back.constData(), image.constBits(), std::size_t(back.size())), 0);
+        }
       }
-    }
   // A photograph is told within its first pixels and left to compression.
   QImage photo(500, 400, QImage::Format_RGB32);
   for (int y = 0; y < photo.height(); ++y)
