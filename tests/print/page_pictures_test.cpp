@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <vector>
 
 namespace tq {
 namespace {
@@ -147,6 +148,46 @@ TEST(PagePictures, APictureDrawnAnewIsHeldOnlyWithAllItsPixels) {
     EXPECT_EQ(drawn[p].Image.cacheKey() == drawn[0].Image.cacheKey(), p == 0 || pages[p].held) << p;
     EXPECT_EQ(drawn[p].Image, pages[p].image) << p;
   }
+}
+
+// A logo on every page beside a code of each page's own, more codes than
+// are kept for sharing: the logo stays shared, each page keeps its own
+// pixels, and a code drawn again is shared only while it is among the
+// recent ones.
+TEST(PagePictures, ALogoStaysSharedWhileEveryPageAddsAPictureOfItsOwn) {
+  QImage logo(40, 20, QImage::Format_RGB32);
+  logo.fill(qRgb(10, 120, 200));
+  const auto codeOf = [](int page) {
+    QImage code(33, 33, QImage::Format_RGB32);
+    code.fill(Qt::white);
+    for (int y = 0; y < code.height(); ++y)
+      for (int x = 0; x < code.width(); ++x)
+        if (((unsigned(x) * 2654435761u) ^ (unsigned(y) * 40503u) ^ unsigned(page) * 97u) % 3 == 0)
+          code.setPixel(x, y, qRgb(0, 0, 0));
+    return code;
+  };
+  constexpr int kPages = 20;
+  std::vector<QImage> codes;
+  PreviewEngine engine;
+  for (int p = 0; p < kPages; ++p) {
+    codes.push_back(codeOf(p));
+    engine.DrawPicture(logo.copy(), 5, 2, 20, 10, 0, 0, QStringLiteral("标志"), p);
+    engine.DrawPicture(codes.back(), 180, 50, 20, 20, 0, 0, QStringLiteral("码"), p);
+  }
+  // Drawn again: one of the last few codes, and the first one, long gone.
+  engine.DrawPicture(codeOf(kPages - 3), 180, 50, 20, 20, 0, 0, QStringLiteral("码"), kPages);
+  engine.DrawPicture(codeOf(0), 180, 50, 20, 20, 0, 0, QStringLiteral("码"), kPages + 1);
+  const QList<PictureRecord> drawn = engine.pictures();
+  ASSERT_EQ(drawn.size(), 2 * kPages + 2);
+  for (int p = 0; p < kPages; ++p) {
+    EXPECT_EQ(drawn[2 * p].Image.cacheKey(), drawn[0].Image.cacheKey()) << p;
+    EXPECT_EQ(drawn[2 * p].Image, logo) << p;
+    EXPECT_EQ(drawn[2 * p + 1].Image.cacheKey(), codes[std::size_t(p)].cacheKey()) << p;
+    EXPECT_EQ(drawn[2 * p + 1].Image, codes[std::size_t(p)]) << p;
+  }
+  EXPECT_EQ(drawn[2 * kPages].Image.cacheKey(), codes[kPages - 3].cacheKey());
+  EXPECT_EQ(drawn[2 * kPages + 1].Image, codes[0]);
+  EXPECT_NE(drawn[2 * kPages + 1].Image.cacheKey(), codes[0].cacheKey());
 }
 
 } // namespace

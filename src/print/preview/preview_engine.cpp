@@ -71,6 +71,7 @@ void PreviewEngine::ClearDim() {
   unreadable_ = false;
   spill_.reset(); // the page file goes with it
   recentPictures_ = {};
+  recentCount_ = 0;
   Background = QImage();
   PageCount = 0;
   PageNO = 0;
@@ -622,16 +623,18 @@ QImage PreviewEngine::sharedPicture(const QImage &image, bool *held) {
     return image;
   // The one found goes to the front: a picture of every page stays among
   // the recent ones however many pictures of their own the pages add.
-  const auto front = [&](std::vector<RecentPicture>::iterator kept) {
-    std::rotate(recentPictures_.begin(), kept, kept + 1);
+  const auto front = [&](std::size_t at) {
+    const std::uint8_t slot = recentOrder_[at];
+    std::copy_backward(recentOrder_.begin(), recentOrder_.begin() + qsizetype(at),
+                       recentOrder_.begin() + qsizetype(at) + 1);
+    recentOrder_[0] = slot;
     *held = true;
-    return recentPictures_.front().image;
+    return recentPictures_[slot].image;
   };
   const qint64 key = image.cacheKey();
-  const auto known = std::find_if(recentPictures_.begin(), recentPictures_.end(),
-                                  [&](const RecentPicture &kept) { return kept.key == key; });
-  if (known != recentPictures_.end())
-    return front(known);
+  for (std::size_t i = 0; i < recentCount_; ++i)
+    if (recentPictures_[recentOrder_[i]].key == key)
+      return front(i);
   if (image.colorSpace().isValid() || !image.textKeys().isEmpty())
     return image; // carries more than its pixels: never shared
   // Compared, not hashed whole: a record's own picture (its code) differs
@@ -641,16 +644,19 @@ QImage PreviewEngine::sharedPicture(const QImage &image, bool *held) {
   const QSize size = image.size();
   const QImage::Format format = image.format();
   const quint64 middle = middleLineSum(image);
-  const auto same =
-      std::find_if(recentPictures_.begin(), recentPictures_.end(), [&](const RecentPicture &kept) {
-        return kept.size == size && kept.format == format && kept.middle == middle &&
-               sameContent(kept.image, image);
-      });
-  if (same != recentPictures_.end())
-    return front(same);
-  recentPictures_.insert(recentPictures_.begin(), {image, key, size, format, middle});
-  if (recentPictures_.size() > kRecentPictures)
-    recentPictures_.pop_back();
+  for (std::size_t i = 0; i < recentCount_; ++i) {
+    const RecentPicture &kept = recentPictures_[recentOrder_[i]];
+    if (kept.size == size && kept.format == format && kept.middle == middle && sameContent(kept.image, image))
+      return front(i);
+  }
+  // In front of the others; the least recent gives up its slot when all
+  // are taken.
+  const std::uint8_t slot =
+      recentCount_ < kRecentPictures ? std::uint8_t(recentCount_++) : recentOrder_[kRecentPictures - 1];
+  std::copy_backward(recentOrder_.begin(), recentOrder_.begin() + qsizetype(recentCount_) - 1,
+                     recentOrder_.begin() + qsizetype(recentCount_));
+  recentOrder_[0] = slot;
+  recentPictures_[slot] = {image, key, size, format, middle};
   return image;
 }
 
