@@ -8,6 +8,10 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
+#define TQ_WIDE_PACK 1
+#endif
 
 #include <algorithm>
 #include <cstring>
@@ -122,6 +126,50 @@ void copyBits(uchar *bits, qsizetype from, qsizetype to, qsizetype count) {
   }
 }
 
+#if defined(TQ_WIDE_PACK)
+// packRun's middle where the processor has AVX2: 32 pixels to four bytes of
+// bits, from pixel i (on a byte's edge) on. The pixel after the last it
+// packed, or -1 as soon as it has seen a third colour.
+__attribute__((target("avx2"))) qsizetype packWide(const char *data, qsizetype count, uchar *bits,
+                                                   qsizetype at, qsizetype i, quint32 colour[2],
+                                                   bool *known) {
+  const __m256i first = _mm256_set1_epi32(int(colour[0]));
+  __m256i second = _mm256_set1_epi32(int(colour[1]));
+  __m256i both = _mm256_set1_epi32(-1);
+  for (qsizetype done = 0; i + 32 <= count; i += 32) {
+    const auto *q = reinterpret_cast<const __m256i *>(data + 4 * i);
+    const __m256i a = _mm256_loadu_si256(q), b = _mm256_loadu_si256(q + 1), c = _mm256_loadu_si256(q + 2),
+                  d = _mm256_loadu_si256(q + 3);
+    const __m256i a0 = _mm256_cmpeq_epi32(a, first), b0 = _mm256_cmpeq_epi32(b, first),
+                  c0 = _mm256_cmpeq_epi32(c, first), d0 = _mm256_cmpeq_epi32(d, first);
+    const quint32 same = quint32(_mm256_movemask_ps(_mm256_castsi256_ps(a0))) |
+                         quint32(_mm256_movemask_ps(_mm256_castsi256_ps(b0))) << 8 |
+                         quint32(_mm256_movemask_ps(_mm256_castsi256_ps(c0))) << 16 |
+                         quint32(_mm256_movemask_ps(_mm256_castsi256_ps(d0))) << 24;
+    const quint32 other = ~same;
+    if (other != 0 && !*known) {
+      std::memcpy(&colour[1], data + 4 * (i + qsizetype(__builtin_ctz(other))), 4);
+      *known = true;
+      second = _mm256_set1_epi32(int(colour[1]));
+    }
+    both = _mm256_and_si256(both, _mm256_or_si256(a0, _mm256_cmpeq_epi32(a, second)));
+    both = _mm256_and_si256(both, _mm256_or_si256(b0, _mm256_cmpeq_epi32(b, second)));
+    both = _mm256_and_si256(both, _mm256_or_si256(c0, _mm256_cmpeq_epi32(c, second)));
+    both = _mm256_and_si256(both, _mm256_or_si256(d0, _mm256_cmpeq_epi32(d, second)));
+    std::memcpy(bits + (at + i) / 8, &other, 4); // little-endian: pixel i is bit 0
+    // A photograph's first pixels tell: no need to read the rest.
+    if (++done % 16 == 0 && _mm256_movemask_ps(_mm256_castsi256_ps(both)) != 0xFF)
+      return -1;
+  }
+  return _mm256_movemask_ps(_mm256_castsi256_ps(both)) != 0xFF ? -1 : i;
+}
+
+const bool kWide = [] {
+  __builtin_cpu_init(); // before the processor's features are asked, even this early
+  return __builtin_cpu_supports("avx2") != 0;
+}();
+#endif
+
 // Packs count pixels from data into the bits from bit at on (all clear),
 // a bit set for each pixel that is not colour[0]; false as soon as a pixel
 // of a third colour is seen, within a few hundred pixels of it. colour[1]
@@ -148,6 +196,13 @@ bool packRun(const char *data, qsizetype count, uchar *bits, qsizetype at, quint
   qsizetype i = 0;
   for (; i < count && (at + i) % 8 != 0; ++i)
     one(i);
+#if defined(TQ_WIDE_PACK)
+  if (kWide && !third && i + 32 <= count) {
+    i = packWide(data, count, bits, at, i, colour, known);
+    if (i < 0)
+      return false;
+  }
+#endif
 #if defined(__SSE2__)
   // Sixteen pixels to two bytes of bits: each lane that is neither colour
   // leaves a hole in `both`.
