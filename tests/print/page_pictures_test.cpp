@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <vector>
 
 namespace tq {
 namespace {
@@ -41,8 +42,10 @@ QByteArray packed(const QImage &image) {
 }
 
 // Widths on and off a byte's and a word's edge, lines that repeat the one
-// above in runs (as a stretched code's do) or never, and a third colour in
-// the first, a middle or the very last pixel.
+// above in runs (as a stretched code's do) or never, a quiet zone round
+// the pattern (the second colour then first seen far into the pixels, as
+// in a code's symbol), and a third colour in the first, a middle or the
+// very last pixel.
 TEST(PagePictures, TwoColourPixelsPackBitForBitAsTheyAreCounted) {
   struct Case {
     int width, height, lines; // lines: how many lines each row of the pattern takes
@@ -51,25 +54,28 @@ TEST(PagePictures, TwoColourPixelsPackBitForBitAsTheyAreCounted) {
                         {9, 9, 4},   {29, 29, 1},  {29, 87, 3}, {57, 13, 5}, {64, 3, 1},
                         {65, 65, 7}, {130, 40, 2}, {80, 80, 3}, {200, 9, 9}, {333, 17, 16}};
   for (const Case &c : cases)
-    for (int third = -1; third < 3; ++third) {
-      QImage image(c.width, c.height, QImage::Format_RGB32);
-      image.fill(Qt::white);
-      for (int y = 0; y < c.height; ++y)
-        for (int x = 0; x < c.width; ++x)
-          if (((unsigned(x) * 2654435761u) ^ (unsigned(y / c.lines) * 40503u)) % 3 == 0)
-            image.setPixel(x, y, qRgb(0, 0, 0));
-      const QPoint spots[] = {{0, 0}, {c.width / 2, c.height / 2}, {c.width - 1, c.height - 1}};
-      if (third >= 0)
-        image.setPixel(spots[third], qRgb(200, 10, 10));
-      const QByteArray want = packedByHand(image);
-      const QByteArray got = packed(image);
-      EXPECT_EQ(got, want) << c.width << "x" << c.height << " by " << c.lines << ", third " << third;
-      if (!want.isEmpty()) {
-        const QByteArray back = unpackPixels(got.constData(), got.size());
-        ASSERT_EQ(back.size(), image.sizeInBytes());
-        EXPECT_EQ(std::memcmp(back.constData(), image.constBits(), std::size_t(back.size())), 0);
+    for (const int quiet : {0, 4})
+      for (int third = -1; third < 3; ++third) {
+        const int width = c.width + 2 * quiet, height = c.height + 2 * quiet;
+        QImage image(width, height, QImage::Format_RGB32);
+        image.fill(Qt::white);
+        for (int y = 0; y < c.height; ++y)
+          for (int x = 0; x < c.width; ++x)
+            if (((unsigned(x) * 2654435761u) ^ (unsigned(y / c.lines) * 40503u)) % 3 == 0)
+              image.setPixel(quiet + x, quiet + y, qRgb(0, 0, 0));
+        const QPoint spots[] = {{0, 0}, {width / 2, height / 2}, {width - 1, height - 1}};
+        if (third >= 0)
+          image.setPixel(spots[third], qRgb(200, 10, 10));
+        const QByteArray want = packedByHand(image);
+        const QByteArray got = packed(image);
+        EXPECT_EQ(got, want) << c.width << "x" << c.height << " by " << c.lines << ", quiet " << quiet
+                             << ", third " << third;
+        if (!want.isEmpty()) {
+          const QByteArray back = unpackPixels(got.constData(), got.size());
+          ASSERT_EQ(back.size(), image.sizeInBytes());
+          EXPECT_EQ(std::memcmp(back.constData(), image.constBits(), std::size_t(back.size())), 0);
+        }
       }
-    }
   // A photograph is told within its first pixels and left to compression.
   QImage photo(500, 400, QImage::Format_RGB32);
   for (int y = 0; y < photo.height(); ++y)
@@ -142,6 +148,46 @@ TEST(PagePictures, APictureDrawnAnewIsHeldOnlyWithAllItsPixels) {
     EXPECT_EQ(drawn[p].Image.cacheKey() == drawn[0].Image.cacheKey(), p == 0 || pages[p].held) << p;
     EXPECT_EQ(drawn[p].Image, pages[p].image) << p;
   }
+}
+
+// A logo on every page beside a code of each page's own, more codes than
+// are kept for sharing: the logo stays shared, each page keeps its own
+// pixels, and a code drawn again is shared only while it is among the
+// recent ones.
+TEST(PagePictures, ALogoStaysSharedWhileEveryPageAddsAPictureOfItsOwn) {
+  QImage logo(40, 20, QImage::Format_RGB32);
+  logo.fill(qRgb(10, 120, 200));
+  const auto codeOf = [](int page) {
+    QImage code(33, 33, QImage::Format_RGB32);
+    code.fill(Qt::white);
+    for (int y = 0; y < code.height(); ++y)
+      for (int x = 0; x < code.width(); ++x)
+        if (((unsigned(x) * 2654435761u) ^ (unsigned(y) * 40503u) ^ unsigned(page) * 97u) % 3 == 0)
+          code.setPixel(x, y, qRgb(0, 0, 0));
+    return code;
+  };
+  constexpr int kPages = 20;
+  std::vector<QImage> codes;
+  PreviewEngine engine;
+  for (int p = 0; p < kPages; ++p) {
+    codes.push_back(codeOf(p));
+    engine.DrawPicture(logo.copy(), 5, 2, 20, 10, 0, 0, QStringLiteral("标志"), p);
+    engine.DrawPicture(codes.back(), 180, 50, 20, 20, 0, 0, QStringLiteral("码"), p);
+  }
+  // Drawn again: one of the last few codes, and the first one, long gone.
+  engine.DrawPicture(codeOf(kPages - 3), 180, 50, 20, 20, 0, 0, QStringLiteral("码"), kPages);
+  engine.DrawPicture(codeOf(0), 180, 50, 20, 20, 0, 0, QStringLiteral("码"), kPages + 1);
+  const QList<PictureRecord> drawn = engine.pictures();
+  ASSERT_EQ(drawn.size(), 2 * kPages + 2);
+  for (int p = 0; p < kPages; ++p) {
+    EXPECT_EQ(drawn[2 * p].Image.cacheKey(), drawn[0].Image.cacheKey()) << p;
+    EXPECT_EQ(drawn[2 * p].Image, logo) << p;
+    EXPECT_EQ(drawn[2 * p + 1].Image.cacheKey(), codes[std::size_t(p)].cacheKey()) << p;
+    EXPECT_EQ(drawn[2 * p + 1].Image, codes[std::size_t(p)]) << p;
+  }
+  EXPECT_EQ(drawn[2 * kPages].Image.cacheKey(), codes[kPages - 3].cacheKey());
+  EXPECT_EQ(drawn[2 * kPages + 1].Image, codes[0]);
+  EXPECT_NE(drawn[2 * kPages + 1].Image.cacheKey(), codes[0].cacheKey());
 }
 
 } // namespace

@@ -12,14 +12,18 @@ namespace tq {
 
 namespace {
 
+TextRecord boxRecord(const LayoutStep &step, const QString &text) {
+  return step.textRecord(text, step.prtLeft(), step.prtTop(), step.prtWidth(), step.prtHeight());
+}
 TextRecord boxRecord(const LayoutStep &step) {
-  return step.textRecord(step.text(), step.prtLeft(), step.prtTop(), step.prtWidth(), step.prtHeight());
+  return boxRecord(step, step.text());
 }
 
 // Settings-driven text: alignment and style from the row, spacing from the
 // print font.
-TextRecord settingsRecord(const LayoutStep &step, int vertical, int horizontal, int angle) {
-  TextRecord r = boxRecord(step);
+TextRecord settingsRecord(const LayoutStep &step, const QString &text, int vertical, int horizontal,
+                          int angle) {
+  TextRecord r = boxRecord(step, text);
   r.TextAngle = float(angle);
   r.AlignVertical = step.integer(vertical);
   r.AlignHorizontal = step.integer(horizontal);
@@ -42,13 +46,11 @@ TextRecord centredRecord(const LayoutStep &step, const QString &text, double x, 
 
 void TextElementLayout::label(const LayoutStep &step) {
   // A label's MT12 is its text direction in degrees.
-  step.engine.DrawText(settingsRecord(step, 4, 5, step.integer(12)));
+  step.engine.DrawText(settingsRecord(step, step.text(), 4, 5, step.integer(12)));
 }
 
 void TextElementLayout::editBox(const LayoutStep &step) {
-  TextRecord r = settingsRecord(step, 4, 5, 0);
-  r.Text = step.shownText();
-  step.engine.DrawText(std::move(r));
+  step.engine.DrawText(settingsRecord(step, step.shownText(), 4, 5, 0));
 }
 
 void TextElementLayout::dropDown(const LayoutStep &step) {

@@ -83,9 +83,19 @@ public:
     std::memcpy(at_, data, std::size_t(n));
     at_ += n;
   }
+  // Its length (0xffffffff for a null one) and its characters, the room
+  // for both made sure of at once.
   void str(const QString &s) {
-    put(s.isNull() ? quint32(0xffffffff) : quint32(s.size()));
-    raw(s.constData(), s.size() * qsizetype(sizeof(QChar)));
+    const quint32 length = s.isNull() ? quint32(0xffffffff) : quint32(s.size());
+    const qsizetype n = s.size() * qsizetype(sizeof(QChar));
+    if (qsizetype(sizeof length) + n > end_ - at_) {
+      short_ = true;
+      return;
+    }
+    std::memcpy(at_, &length, sizeof length);
+    if (n > 0)
+      std::memcpy(at_ + sizeof length, s.constData(), std::size_t(n));
+    at_ += qsizetype(sizeof length) + n;
   }
   static qsizetype strBytes(const QString &s) {
     return qsizetype(sizeof(quint32)) + s.size() * qsizetype(sizeof(QChar));
@@ -483,7 +493,8 @@ void PageFile::forgetImages(const std::vector<std::int32_t> &fresh) {
 }
 
 void encodeSegment(QByteArray &batch, Span<TextRecord> texts, Span<PictureRecord> pictures,
-                   Span<LineRecord> lines, Span<CircleRecord> circles, const PictureIds &ids) {
+                   Span<LineRecord> lines, Span<CircleRecord> circles,
+                   const std::array<std::int32_t, 2> *ids) {
   qsizetype bytes = qsizetype(sizeof kPageMagic + 4 * sizeof(quint32));
   for (const TextRecord &r : texts)
     bytes += qsizetype(sizeof(TextFixed)) + Writer::strBytes(r.Text) + Writer::strBytes(r.FontName) +
@@ -525,7 +536,7 @@ void encodeSegment(QByteArray &batch, Span<TextRecord> texts, Span<PictureRecord
   }
   for (qsizetype i = 0; i < pictures.size(); ++i) {
     const PictureRecord &r = pictures[i];
-    const std::array<std::int32_t, 2> id = ids(i);
+    const std::array<std::int32_t, 2> &id = ids[i];
     w.put(PictureFixed{r.MoveX, r.MoveY, r.X, r.y, r.Width, r.Height, r.PageNum, id[0], id[1],
                        r.Image.width(), r.Image.height(), r.Image.dotsPerMeterX(), r.Image.dotsPerMeterY(),
                        0});

@@ -44,13 +44,12 @@ template <class R> Span<R> spanOf(const QList<R> &list) {
   return {list.constData(), list.size()};
 }
 
-// Each picture's ids in the file (Image, Modules) by its place on the page.
-using PictureIds = std::function<std::array<std::int32_t, 2>(qsizetype)>;
-
 // Appends one page's records to the batch as one sealed blob; the pictures
-// are named by their ids in the file.
+// are named by their ids in the file, ids[i] (Image, Modules) for
+// pictures[i].
 void encodeSegment(QByteArray &batch, Span<TextRecord> texts, Span<PictureRecord> pictures,
-                   Span<LineRecord> lines, Span<CircleRecord> circles, const PictureIds &ids);
+                   Span<LineRecord> lines, Span<CircleRecord> circles,
+                   const std::array<std::int32_t, 2> *ids);
 
 // The temporary file a long run's finished pages go to, and what goes with
 // it: where each distinct picture was written, and small caches of the

@@ -8,6 +8,10 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
+#define TQ_WIDE_PACK 1
+#endif
 
 #include <algorithm>
 #include <cstring>
@@ -52,15 +56,28 @@ constexpr quint32 kTwoColours = 0xFF324331u;
 
 } // namespace
 
-QByteArray shapeKey(const QImage &image) {
+namespace {
+
+// A picture's shape as shapeKey gives it: its format, size, resolution,
+// offset and device pixel ratio.
+constexpr std::size_t kShapeBytes = 7 * sizeof(std::int32_t) + sizeof(double);
+
+void writeShape(const QImage &image, char *out) {
   const std::int32_t shape[] = {
       std::int32_t(image.format()), image.width(),      image.height(),    image.dotsPerMeterX(),
       image.dotsPerMeterY(),        image.offset().x(), image.offset().y()};
   const double ratio = image.devicePixelRatio();
+  std::memcpy(out, shape, sizeof shape);
+  std::memcpy(out + sizeof shape, &ratio, sizeof ratio);
+}
+
+} // namespace
+
+QByteArray shapeKey(const QImage &image) {
   QByteArray key;
-  key.reserve(qsizetype(sizeof shape + sizeof ratio + 3 * sizeof(quint64)));
-  key.append(reinterpret_cast<const char *>(shape), sizeof shape);
-  key.append(reinterpret_cast<const char *>(&ratio), sizeof ratio);
+  key.reserve(qsizetype(kShapeBytes + 3 * sizeof(quint64)));
+  key.resize(qsizetype(kShapeBytes));
+  writeShape(image, key.data());
   return key;
 }
 
@@ -109,10 +126,56 @@ void copyBits(uchar *bits, qsizetype from, qsizetype to, qsizetype count) {
   }
 }
 
+#if defined(TQ_WIDE_PACK)
+// packRun's middle where the processor has AVX2: 32 pixels to four bytes of
+// bits, from pixel i (on a byte's edge) on. The pixel after the last it
+// packed, or -1 as soon as it has seen a third colour.
+__attribute__((target("avx2"))) qsizetype packWide(const char *data, qsizetype count, uchar *bits,
+                                                   qsizetype at, qsizetype i, quint32 colour[2],
+                                                   bool *known) {
+  const __m256i first = _mm256_set1_epi32(int(colour[0]));
+  __m256i second = _mm256_set1_epi32(int(colour[1]));
+  __m256i both = _mm256_set1_epi32(-1);
+  for (qsizetype done = 0; i + 32 <= count; i += 32) {
+    const auto *q = reinterpret_cast<const __m256i *>(data + 4 * i);
+    const __m256i a = _mm256_loadu_si256(q), b = _mm256_loadu_si256(q + 1), c = _mm256_loadu_si256(q + 2),
+                  d = _mm256_loadu_si256(q + 3);
+    const __m256i a0 = _mm256_cmpeq_epi32(a, first), b0 = _mm256_cmpeq_epi32(b, first),
+                  c0 = _mm256_cmpeq_epi32(c, first), d0 = _mm256_cmpeq_epi32(d, first);
+    const quint32 same = quint32(_mm256_movemask_ps(_mm256_castsi256_ps(a0))) |
+                         quint32(_mm256_movemask_ps(_mm256_castsi256_ps(b0))) << 8 |
+                         quint32(_mm256_movemask_ps(_mm256_castsi256_ps(c0))) << 16 |
+                         quint32(_mm256_movemask_ps(_mm256_castsi256_ps(d0))) << 24;
+    const quint32 other = ~same;
+    if (other != 0 && !*known) {
+      std::memcpy(&colour[1], data + 4 * (i + qsizetype(__builtin_ctz(other))), 4);
+      *known = true;
+      second = _mm256_set1_epi32(int(colour[1]));
+    }
+    both = _mm256_and_si256(both, _mm256_or_si256(a0, _mm256_cmpeq_epi32(a, second)));
+    both = _mm256_and_si256(both, _mm256_or_si256(b0, _mm256_cmpeq_epi32(b, second)));
+    both = _mm256_and_si256(both, _mm256_or_si256(c0, _mm256_cmpeq_epi32(c, second)));
+    both = _mm256_and_si256(both, _mm256_or_si256(d0, _mm256_cmpeq_epi32(d, second)));
+    std::memcpy(bits + (at + i) / 8, &other, 4); // little-endian: pixel i is bit 0
+    // A photograph's first pixels tell: no need to read the rest.
+    if (++done % 16 == 0 && _mm256_movemask_ps(_mm256_castsi256_ps(both)) != 0xFF)
+      return -1;
+  }
+  return _mm256_movemask_ps(_mm256_castsi256_ps(both)) != 0xFF ? -1 : i;
+}
+
+const bool kWide = [] {
+  __builtin_cpu_init(); // before the processor's features are asked, even this early
+  return __builtin_cpu_supports("avx2") != 0;
+}();
+#endif
+
 // Packs count pixels from data into the bits from bit at on (all clear),
 // a bit set for each pixel that is not colour[0]; false as soon as a pixel
-// of a third colour is seen, within a few hundred pixels of it.
-bool packRun(const char *data, qsizetype count, uchar *bits, qsizetype at, const quint32 colour[2]) {
+// of a third colour is seen, within a few hundred pixels of it. colour[1]
+// is the first pixel that is not colour[0], taken here where it is first
+// seen (*known then true): the pixels are read once.
+bool packRun(const char *data, qsizetype count, uchar *bits, qsizetype at, quint32 colour[2], bool *known) {
   const auto pixel = [data](qsizetype i) {
     quint32 p;
     std::memcpy(&p, data + 4 * i, 4);
@@ -121,27 +184,52 @@ bool packRun(const char *data, qsizetype count, uchar *bits, qsizetype at, const
   bool third = false;
   const auto one = [&](qsizetype i) {
     const quint32 p = pixel(i);
-    bits[(at + i) / 8] |= uchar(unsigned(p != colour[0]) << ((at + i) % 8));
-    third |= (p != colour[0]) & (p != colour[1]);
+    if (p == colour[0])
+      return;
+    bits[(at + i) / 8] |= uchar(1u << ((at + i) % 8));
+    if (!*known) {
+      colour[1] = p;
+      *known = true;
+    }
+    third |= p != colour[1];
   };
   qsizetype i = 0;
   for (; i < count && (at + i) % 8 != 0; ++i)
     one(i);
+#if defined(TQ_WIDE_PACK)
+  if (kWide && !third && i + 32 <= count) {
+    i = packWide(data, count, bits, at, i, colour, known);
+    if (i < 0)
+      return false;
+  }
+#endif
 #if defined(__SSE2__)
-  // Eight pixels to a byte of bits: each lane that is neither colour leaves
-  // a hole in `both`.
-  const __m128i first = _mm_set1_epi32(int(colour[0])), second = _mm_set1_epi32(int(colour[1]));
+  // Sixteen pixels to two bytes of bits: each lane that is neither colour
+  // leaves a hole in `both`.
+  const __m128i first = _mm_set1_epi32(int(colour[0]));
+  __m128i second = _mm_set1_epi32(int(colour[1]));
   __m128i both = _mm_set1_epi32(-1);
-  for (qsizetype done = 0; i + 8 <= count; i += 8) {
-    const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i *>(data + 4 * i));
-    const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i *>(data + 4 * i + 16));
-    const __m128i a0 = _mm_cmpeq_epi32(a, first), b0 = _mm_cmpeq_epi32(b, first);
+  for (qsizetype done = 0; i + 16 <= count; i += 16) {
+    const auto *q = reinterpret_cast<const __m128i *>(data + 4 * i);
+    const __m128i a = _mm_loadu_si128(q), b = _mm_loadu_si128(q + 1), c = _mm_loadu_si128(q + 2),
+                  d = _mm_loadu_si128(q + 3);
+    const __m128i a0 = _mm_cmpeq_epi32(a, first), b0 = _mm_cmpeq_epi32(b, first),
+                  c0 = _mm_cmpeq_epi32(c, first), d0 = _mm_cmpeq_epi32(d, first);
+    const int other =
+        ~_mm_movemask_epi8(_mm_packs_epi16(_mm_packs_epi32(a0, b0), _mm_packs_epi32(c0, d0))) & 0xFFFF;
+    if (other != 0 && !*known) {
+      colour[1] = pixel(i + qsizetype(__builtin_ctz(unsigned(other))));
+      *known = true;
+      second = _mm_set1_epi32(int(colour[1]));
+    }
     both = _mm_and_si128(both, _mm_or_si128(a0, _mm_cmpeq_epi32(a, second)));
     both = _mm_and_si128(both, _mm_or_si128(b0, _mm_cmpeq_epi32(b, second)));
-    const int same = _mm_movemask_ps(_mm_castsi128_ps(a0)) | (_mm_movemask_ps(_mm_castsi128_ps(b0)) << 4);
-    bits[(at + i) / 8] = uchar(~same);
+    both = _mm_and_si128(both, _mm_or_si128(c0, _mm_cmpeq_epi32(c, second)));
+    both = _mm_and_si128(both, _mm_or_si128(d0, _mm_cmpeq_epi32(d, second)));
+    bits[(at + i) / 8] = uchar(other);
+    bits[(at + i) / 8 + 1] = uchar(other >> 8);
     // A photograph's first pixels tell: no need to read the rest.
-    if (++done % 64 == 0 && _mm_movemask_ps(_mm_castsi128_ps(both)) != 0xF)
+    if (++done % 32 == 0 && _mm_movemask_ps(_mm_castsi128_ps(both)) != 0xF)
       return false;
   }
   third |= _mm_movemask_ps(_mm_castsi128_ps(both)) != 0xF;
@@ -167,22 +255,28 @@ QByteArray packTwoColours(const char *data, qsizetype size, qsizetype width) {
     width = n;
   quint32 colour[2];
   std::memcpy(&colour[0], data, 4);
-  colour[1] = colour[0];
-  for (qsizetype i = 1; i < n; ++i) {
-    quint32 p;
-    std::memcpy(&p, data + 4 * i, 4);
-    if (p != colour[0]) {
-      colour[1] = p;
-      break;
-    }
-  }
+  colour[1] = colour[0]; // until another is seen
+  bool known = false;
   constexpr qsizetype kSpare = 8; // a word's room past the last bit
   QByteArray packed(qsizetype(16) + (n + 7) / 8 + kSpare, '\0');
   uchar *bits = reinterpret_cast<uchar *>(packed.data() + 16);
   const qsizetype lines = n / width;
   const std::size_t lineBytes = std::size_t(4 * width);
+  // Lines of a code differ mostly in their middle (their edges are the
+  // quiet zone): four pixels there tell most lines from the one above
+  // before all of it is compared.
+  const std::size_t middle = width >= 4 ? std::size_t(4 * (width / 2 - 2)) : 0;
   const auto repeats = [&](qsizetype y) {
-    return y > 0 && std::memcmp(data + 4 * y * width, data + 4 * (y - 1) * width, lineBytes) == 0;
+    const char *line = data + 4 * y * width;
+    const char *above = line - lineBytes;
+    if (width >= 4) {
+      quint64 s[2], t[2];
+      std::memcpy(s, line + middle, sizeof s);
+      std::memcpy(t, above + middle, sizeof t);
+      if (s[0] != t[0] || s[1] != t[1])
+        return false;
+    }
+    return std::memcmp(line, above, lineBytes) == 0;
   };
   for (qsizetype y = 0; y < lines;) {
     // Lines unlike the one above, as one run; then the lines that repeat it.
@@ -190,7 +284,7 @@ QByteArray packTwoColours(const char *data, qsizetype size, qsizetype width) {
     bool again = false; // whether line `end` repeats the one above
     while (end < lines && !(again = repeats(end)))
       ++end;
-    if (!packRun(data + 4 * y * width, (end - y) * width, bits, y * width, colour))
+    if (!packRun(data + 4 * y * width, (end - y) * width, bits, y * width, colour, &known))
       return {};
     for (; again; again = end < lines && repeats(end)) {
       copyBits(bits, (end - 1) * width, end * width, width);
@@ -261,11 +355,10 @@ QByteArray twoColourKey(const QImage &image, const QByteArray &packed) {
   const quint64 sums[2] = {checkOf(packed.constData(), std::size_t(packed.size())),
                            quint64(qHashBits(packed.constData(), std::size_t(packed.size()), 0x2545f491))};
   // "2", the shape, the sums: made in one piece, as a run makes one a page.
-  const QByteArray shape = shapeKey(image);
-  QByteArray key(1 + shape.size() + qsizetype(sizeof sums), Qt::Uninitialized);
+  QByteArray key(qsizetype(1 + kShapeBytes + sizeof sums), Qt::Uninitialized);
   key[0] = '2';
-  std::memcpy(key.data() + 1, shape.constData(), std::size_t(shape.size()));
-  std::memcpy(key.data() + 1 + shape.size(), sums, sizeof sums);
+  writeShape(image, key.data() + 1);
+  std::memcpy(key.data() + 1 + kShapeBytes, sums, sizeof sums);
   return key;
 }
 

@@ -71,6 +71,7 @@ void PreviewEngine::ClearDim() {
   unreadable_ = false;
   spill_.reset(); // the page file goes with it
   recentPictures_ = {};
+  recentCount_ = 0;
   Background = QImage();
   PageCount = 0;
   PageNO = 0;
@@ -242,11 +243,18 @@ void PreviewEngine::spillOldPages() {
   std::int32_t upto = spilled_;
   qsizetype weight = residentWeight_;
   std::array<qsizetype, 4> counts{};
+  // Where each segment's records start, and after them where the next
+  // one's do: each segment's place is looked up once.
+  std::vector<std::array<qsizetype, 4>> firsts;
+  if (upto < last)
+    firsts.push_back(firstsOf(std::size_t(upto)));
   while (upto < last && weight > spillDownTo_) {
-    const std::array<qsizetype, 4> first = firstsOf(std::size_t(upto));
-    for (int k = 0; k < 4; ++k) {
-      const qsizetype n = segmentEnd(std::size_t(upto), k) - first[std::size_t(k)];
-      counts[std::size_t(k)] += n;
+    // The next segment is there: the open one comes after this one.
+    const std::array<qsizetype, 4> first = firsts.back();
+    const std::array<qsizetype, 4> next = firstsOf(std::size_t(upto) + 1);
+    for (std::size_t k = 0; k < 4; ++k) {
+      const qsizetype n = next[k] - first[k];
+      counts[k] += n;
       if (k == 1) {
         for (qsizetype i = 0; i < n; ++i)
           weight -= pictureWeights_[first[1] - base_[1] + i];
@@ -254,6 +262,7 @@ void PreviewEngine::spillOldPages() {
         weight -= n;
       }
     }
+    firsts.push_back(next);
     ++upto;
   }
   if (upto == spilled_)
@@ -268,21 +277,22 @@ void PreviewEngine::spillOldPages() {
   std::vector<std::int32_t> fresh;
   std::vector<std::array<qint64, 2>> imageAt;          // place and length in the batch
   std::vector<std::pair<qsizetype, qsizetype>> placed; // each segment's place in the batch
+  placed.reserve(std::size_t(upto - spilled_));
+  std::vector<std::array<std::int32_t, 2>> ids; // of a segment's pictures
   for (std::int32_t s = spilled_; s < upto; ++s) {
-    const std::array<qsizetype, 4> first = firstsOf(std::size_t(s));
-    const auto span = [&](const auto &list, int k) {
+    const std::array<qsizetype, 4> &first = firsts[std::size_t(s - spilled_)];
+    const std::array<qsizetype, 4> &next = firsts[std::size_t(s - spilled_) + 1];
+    const auto span = [&](const auto &list, std::size_t k) {
       using R = std::remove_cvref_t<decltype(list[0])>;
-      return Span<R>{list.constData() + (first[std::size_t(k)] - base_[std::size_t(k)]),
-                     segmentEnd(std::size_t(s), k) - first[std::size_t(k)]};
+      return Span<R>{list.constData() + (first[k] - base_[k]), next[k] - first[k]};
     };
     const Span<PictureRecord> pictures = span(pictures_, 1);
     // Pictures first, each distinct one once; the records then name them.
-    std::vector<std::array<std::int32_t, 2>> ids(std::size_t(pictures.size()));
+    ids.resize(std::size_t(pictures.size()));
     for (qsizetype i = 0; i < pictures.size(); ++i)
       ids[std::size_t(i)] = f.pictureIds(pictures[i], batch, fresh, imageAt);
     const qsizetype from = batch.size();
-    encodeSegment(batch, span(texts_, 0), pictures, span(lines_, 2), span(circles_, 3),
-                  [&](qsizetype i) { return ids[std::size_t(i)]; });
+    encodeSegment(batch, span(texts_, 0), pictures, span(lines_, 2), span(circles_, 3), ids.data());
     placed.push_back({from, batch.size() - from});
   }
   qint64 at = 0;
@@ -390,7 +400,7 @@ std::shared_ptr<SpilledRecords> PreviewEngine::readBack(std::int32_t s) const {
     if (kept->dirty) {
       QByteArray bytes;
       encodeSegment(bytes, spanOf(kept->texts), spanOf(kept->pictures), spanOf(kept->lines),
-                    spanOf(kept->circles), [&](qsizetype j) { return kept->imageIds[std::size_t(j)]; });
+                    spanOf(kept->circles), kept->imageIds.data());
       qint64 at = 0;
       if (!f.writeOut(bytes, &at))
         continue;
@@ -613,16 +623,18 @@ QImage PreviewEngine::sharedPicture(const QImage &image, bool *held) {
     return image;
   // The one found goes to the front: a picture of every page stays among
   // the recent ones however many pictures of their own the pages add.
-  const auto front = [&](std::vector<RecentPicture>::iterator kept) {
-    std::rotate(recentPictures_.begin(), kept, kept + 1);
+  const auto front = [&](std::size_t at) {
+    const std::uint8_t slot = recentOrder_[at];
+    std::copy_backward(recentOrder_.begin(), recentOrder_.begin() + qsizetype(at),
+                       recentOrder_.begin() + qsizetype(at) + 1);
+    recentOrder_[0] = slot;
     *held = true;
-    return recentPictures_.front().image;
+    return recentPictures_[slot].image;
   };
   const qint64 key = image.cacheKey();
-  const auto known = std::find_if(recentPictures_.begin(), recentPictures_.end(),
-                                  [&](const RecentPicture &kept) { return kept.key == key; });
-  if (known != recentPictures_.end())
-    return front(known);
+  for (std::size_t i = 0; i < recentCount_; ++i)
+    if (recentPictures_[recentOrder_[i]].key == key)
+      return front(i);
   if (image.colorSpace().isValid() || !image.textKeys().isEmpty())
     return image; // carries more than its pixels: never shared
   // Compared, not hashed whole: a record's own picture (its code) differs
@@ -632,16 +644,19 @@ QImage PreviewEngine::sharedPicture(const QImage &image, bool *held) {
   const QSize size = image.size();
   const QImage::Format format = image.format();
   const quint64 middle = middleLineSum(image);
-  const auto same =
-      std::find_if(recentPictures_.begin(), recentPictures_.end(), [&](const RecentPicture &kept) {
-        return kept.size == size && kept.format == format && kept.middle == middle &&
-               sameContent(kept.image, image);
-      });
-  if (same != recentPictures_.end())
-    return front(same);
-  recentPictures_.insert(recentPictures_.begin(), {image, key, size, format, middle});
-  if (recentPictures_.size() > kRecentPictures)
-    recentPictures_.pop_back();
+  for (std::size_t i = 0; i < recentCount_; ++i) {
+    const RecentPicture &kept = recentPictures_[recentOrder_[i]];
+    if (kept.size == size && kept.format == format && kept.middle == middle && sameContent(kept.image, image))
+      return front(i);
+  }
+  // In front of the others; the least recent gives up its slot when all
+  // are taken.
+  const std::uint8_t slot =
+      recentCount_ < kRecentPictures ? std::uint8_t(recentCount_++) : recentOrder_[kRecentPictures - 1];
+  std::copy_backward(recentOrder_.begin(), recentOrder_.begin() + qsizetype(recentCount_) - 1,
+                     recentOrder_.begin() + qsizetype(recentCount_));
+  recentOrder_[0] = slot;
+  recentPictures_[slot] = {image, key, size, format, middle};
   return image;
 }
 

@@ -383,7 +383,11 @@ private:
     QImage::Format format;
     quint64 middle; // a sum of its middle line
   };
-  std::vector<RecentPicture> recentPictures_; // most recent first
+  // The recent pictures stay in their slots; only their order (most recent
+  // first) moves as they are found and added.
+  std::array<RecentPicture, kRecentPictures> recentPictures_{};
+  std::array<std::uint8_t, kRecentPictures> recentOrder_{};
+  std::size_t recentCount_ = 0;
 };
 
 } // namespace tq
