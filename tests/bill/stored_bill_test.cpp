@@ -260,7 +260,7 @@ TEST_F(StoredBillTest, ARecordWithoutAPictureShowsAndStoresNoneOnEveryRoad) {
     EXPECT_EQ(picture->FilePath(), QString());
     form->resize(form->width() + 10, form->height()); // laid out again
     QApplication::processEvents();
-    const QImage shown = picture->PicSource()->image;
+    const QImage shown = picture->PicSource()->image();
     for (int y = 0; y < shown.height(); ++y)
       for (int x = 0; x < shown.width(); ++x)
         ASSERT_NE(shown.pixel(x, y), QColor(Qt::red).rgb()) << x << "," << y;

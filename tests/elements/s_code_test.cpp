@@ -13,7 +13,10 @@
 #include <QPainter>
 #include <QTest>
 
+#include <cstring>
+#include <functional>
 #include <memory>
+#include <vector>
 
 namespace tq {
 namespace {
@@ -135,7 +138,64 @@ TEST(SCode, ModulesStretchAsPainterDrawsThem) {
     EXPECT_EQ(image, expected.convertToFormat(QImage::Format_RGB32))
         << c.symbol.width() << " to " << c.size.width();
     EXPECT_TRUE(stretchesModules(image, symbol));
+    // A line made alone is that line of the whole.
+    for (const int y : {0, c.size.height() / 2, c.size.height() - 1}) {
+      std::vector<QRgb> line(std::size_t(c.size.width()));
+      ASSERT_TRUE(stretchModulesLine(symbol, c.size, y, line.data()));
+      EXPECT_EQ(std::memcmp(line.data(), image.constScanLine(y), line.size() * sizeof(QRgb)), 0) << y;
+    }
+    // Two symbols stretch alike exactly when their stretches are equal,
+    // a changed module under no pixel's centre changing nothing.
+    for (const QPoint at : {QPoint(0, 0), QPoint(c.symbol.width() / 2, c.symbol.height() / 2),
+                            QPoint(c.symbol.width() - 1, c.symbol.height() - 1)}) {
+      QImage other = symbol.copy();
+      other.setPixel(at, ~other.pixel(at));
+      EXPECT_EQ(sameStretch(symbol, other, c.size), stretchModules(other, c.size) == image)
+          << c.symbol.width() << " to " << c.size.width();
+    }
+    EXPECT_TRUE(sameStretch(symbol, symbol.copy(), c.size));
   }
+}
+
+// A code's stretched picture is made only when something reads or paints
+// the surface, and then is exactly the symbol stretched; a value that
+// clears the surface drops a stretch not made.
+TEST(SCode, ItsStretchIsMadeWhenReadOrPaintedAsEverReadersSeeIt) {
+  test::ScriptedUi ui;
+  QWidget container;
+  container.resize(400, 300);
+  const QSize size(160, 131); // the surface inside the border: 156 x 127
+  const std::function<QImage(SCode &)> readers[] = {
+      [](SCode &c) { return c.Image(); },
+      [](SCode &c) { return c.PicSource()->image(); },
+      [](SCode &c) { return c.property("Image").value<QImage>(); },
+      [&container](SCode &c) {
+        container.show();
+        return c.PicSource()->grab().toImage();
+      },
+  };
+  int n = 0;
+  for (const auto &read : readers) {
+    auto code = makeCode(&container, size.width(), size.height());
+    code->setProperty("Value", QStringLiteral("NO%1").arg(n++));
+    QImage symbol;
+    QSize owed;
+    ASSERT_TRUE(code->owedStretch(&symbol, &owed)) << n;
+    EXPECT_EQ(owed, size - QSize(4, 4));
+    EXPECT_EQ(symbol.cacheKey(), code->Symbol().cacheKey());
+    const QImage want = stretchModules(code->Symbol(), owed);
+    EXPECT_EQ(read(*code).convertToFormat(QImage::Format_RGB32), want) << n;
+    EXPECT_FALSE(code->owedStretch(&symbol, &owed)) << n; // made once
+    EXPECT_EQ(code->Image(), want) << n;
+    // A new value owes a new stretch; no value leaves the surface blank.
+    code->setProperty("Value", QStringLiteral("AGAIN"));
+    EXPECT_TRUE(code->owedStretch(&symbol, &owed));
+    code->setProperty("Value", QString());
+    code->Refresh();
+    EXPECT_FALSE(code->owedStretch(&symbol, &owed));
+    EXPECT_TRUE(blank(read(*code))) << n;
+  }
+  EXPECT_TRUE(ui.messageTexts().isEmpty());
 }
 
 TEST(SCode, QrTextEncodings) {
@@ -206,7 +266,7 @@ TEST(SCode, AQrCodeWithoutAValueDrawsNothing) {
   EXPECT_FALSE(code->Symbol().isNull());
   code->setProperty("Value", QString());
   code->Refresh();
-  EXPECT_TRUE(blank(code->PicSource()->image));
+  EXPECT_TRUE(blank(code->PicSource()->image()));
   EXPECT_TRUE(blank(code->Image()));
   EXPECT_TRUE(code->Symbol().isNull()); // no modules go to paper
   EXPECT_TRUE(ui.messageTexts().isEmpty());

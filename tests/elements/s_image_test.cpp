@@ -70,7 +70,7 @@ TEST(SImage, PlacementModesOnScreenAndForPrinting) {
     image->setProperty("ScaleMethod", c.method);
     image->setProperty("ScaleRate", c.rate);
     image->Refresh();
-    EXPECT_EQ(redArea(image->PicSource()->image), c.screen) << c.method;
+    EXPECT_EQ(redArea(image->PicSource()->image()), c.screen) << c.method;
     const QImage print = image->Image();
     EXPECT_EQ(print.size(), c.print) << c.method;
     EXPECT_EQ(redArea(print), c.printed) << c.method;
@@ -80,7 +80,7 @@ TEST(SImage, PlacementModesOnScreenAndForPrinting) {
   image->setProperty("ScaleRate", 50);
   image->setProperty("SetX", 10);
   image->Refresh();
-  EXPECT_EQ(redArea(image->PicSource()->image), QRect(50, 45, 20, 10));
+  EXPECT_EQ(redArea(image->PicSource()->image()), QRect(50, 45, 20, 10));
   EXPECT_EQ(redArea(image->Image()), QRect(610, 675, 300, 150));
 }
 
@@ -136,7 +136,7 @@ TEST(SImage, WhereThePictureComesFrom) {
   test::TempFolder folder;
   QWidget container;
   auto image = makeImage(&container, 54, 54);
-  auto at = [&](int x, int y) { return image->PicSource()->image.pixelColor(x, y); };
+  auto at = [&](int x, int y) { return image->PicSource()->image().pixelColor(x, y); };
 
   // No path and no bytes: the back colour, even with the container showing through.
   image->setProperty("BackColor", 0x00FF00);
@@ -154,12 +154,12 @@ TEST(SImage, WhereThePictureComesFrom) {
   image->setProperty("ImageStream", pngOf({10, 10}, Qt::red));
   image->setProperty("ScaleMethod", 1);
   image->Refresh();
-  EXPECT_EQ(redArea(image->PicSource()->image), QRect(0, 0, 50, 50));
+  EXPECT_EQ(redArea(image->PicSource()->image()), QRect(0, 0, 50, 50));
   // A file.
   image->setProperty("FilePath", folder.write(QStringLiteral("stamp.png"), pngOf({10, 10}, Qt::red)));
   image->setProperty("ImageStream", QByteArray());
   image->Refresh();
-  EXPECT_EQ(redArea(image->PicSource()->image), QRect(0, 0, 50, 50));
+  EXPECT_EQ(redArea(image->PicSource()->image()), QRect(0, 0, 50, 50));
   EXPECT_TRUE(ui.messageTexts().isEmpty());
 }
 
@@ -192,8 +192,8 @@ TEST(SImage, AMissingFileShowsTheWarningInTheElement) {
   }
   image->Move(0, 0, 210, 90);
   EXPECT_TRUE(ui.messageTexts().isEmpty());
-  EXPECT_GT(darkPixels(image->PicSource()->image), 50);
-  EXPECT_TRUE(redArea(image->PicSource()->image).isNull());
+  EXPECT_GT(darkPixels(image->PicSource()->image()), 50);
+  EXPECT_TRUE(redArea(image->PicSource()->image()).isNull());
   EXPECT_TRUE(image->Image().isNull());
   EXPECT_TRUE(image->Image().isNull());
   EXPECT_EQ(ui.messageTexts(), QStringList{kBadPath});
@@ -201,14 +201,14 @@ TEST(SImage, AMissingFileShowsTheWarningInTheElement) {
   // A folder is no picture file either.
   image->setProperty("FilePath", folder.path());
   image->Refresh();
-  EXPECT_GT(darkPixels(image->PicSource()->image), 50);
+  EXPECT_GT(darkPixels(image->PicSource()->image()), 50);
   EXPECT_TRUE(image->Image().isNull());
   EXPECT_EQ(ui.messageTexts(), (QStringList{kBadPath, kBadPath}));
   // A file that exists again: its picture, no warning text.
   image->setProperty("FilePath", folder.write(QStringLiteral("stamp.png"), pngOf({10, 10}, Qt::red)));
   image->Refresh();
-  EXPECT_EQ(darkPixels(image->PicSource()->image), 0);
-  EXPECT_FALSE(redArea(image->PicSource()->image).isNull());
+  EXPECT_EQ(darkPixels(image->PicSource()->image()), 0);
+  EXPECT_FALSE(redArea(image->PicSource()->image()).isNull());
 }
 
 TEST(SImage, PrintPictureOfALargeElementIsCapped) {
@@ -290,7 +290,7 @@ TEST(SImage, LooksRightInEachPlacement) {
   }
   container.show();
   test::grabWidget(&container, QStringLiteral("simage_placements"));
-  EXPECT_EQ(images[1]->PicSource()->image.pixelColor(2, 2), QColor(30, 90, 170)); // stretched to the corner
+  EXPECT_EQ(images[1]->PicSource()->image().pixelColor(2, 2), QColor(30, 90, 170)); // stretched to the corner
 }
 
 } // namespace

@@ -1,5 +1,9 @@
+#include "bill_page_fixture.h"
+#include "elements/picture_code/module_stretch.h"
 #include "print/preview/page_pictures.h"
 #include "print/preview/preview_engine.h"
+
+#include <QTemporaryDir>
 
 #include <QColorSpace>
 #include <QImage>
@@ -188,6 +192,70 @@ TEST(PagePictures, ALogoStaysSharedWhileEveryPageAddsAPictureOfItsOwn) {
   EXPECT_EQ(drawn[2 * kPages].Image.cacheKey(), codes[kPages - 3].cacheKey());
   EXPECT_EQ(drawn[2 * kPages + 1].Image, codes[0]);
   EXPECT_NE(drawn[2 * kPages + 1].Image.cacheKey(), codes[0].cacheKey());
+}
+
+// A code handed on by its modules and size alone makes the document its
+// stretched picture makes: the same pictures, held alike, drawn the same on
+// screen and on paper, spilled to the page file and read back alike. Codes
+// repeat (held without being made), and a plain picture comes with a code's
+// pixels (held as the code, made then).
+TEST(PagePictures, ACodeByItsModulesAloneMakesWhatItsStretchMakes) {
+  const auto symbolOf = [](int n) {
+    QImage symbol(21, 21, QImage::Format_RGB32);
+    for (int y = 0; y < symbol.height(); ++y)
+      for (int x = 0; x < symbol.width(); ++x)
+        symbol.setPixel(x, y,
+                        ((unsigned(x) * 2654435761u) ^ (unsigned(y) * 40503u) ^ unsigned(n) * 97u) % 3
+                            ? qRgb(255, 255, 255)
+                            : qRgb(0, 0, 0));
+    return symbol;
+  };
+  QImage logo(40, 20, QImage::Format_RGB32);
+  logo.fill(qRgb(10, 120, 200));
+  const QSize size(130, 97);
+  constexpr int kPages = 14;
+  QTemporaryDir folder;
+  PreviewEngine stretched, byModules;
+  for (PreviewEngine *e : {&stretched, &byModules})
+    e->setSpillBounds(120, 60, folder.path());
+  for (int p = 0; p < kPages; ++p) {
+    // Each third page repeats the code before; page 7 also shows page 6's
+    // code as a plain picture.
+    const QImage symbol = symbolOf(p - (p % 3 == 2 ? 1 : 0));
+    for (PreviewEngine *e : {&stretched, &byModules})
+      e->DrawPicture(logo.copy(), 5, 2, 20, 10, 0, 0, QStringLiteral("标志"), p);
+    stretched.DrawPicture(stretchModules(symbol, size), 60, 30, 34, 25, 0, 0, QStringLiteral("码"), p,
+                          symbol.copy());
+    byModules.DrawStretchedPicture(symbol.copy(), size, 60, 30, 34, 25, 0, 0, QStringLiteral("码"), p);
+    if (p == 7)
+      for (PreviewEngine *e : {&stretched, &byModules})
+        e->DrawPicture(stretchModules(symbolOf(6), size), 5, 40, 34, 25, 0, 0, QString(), p);
+  }
+  EXPECT_TRUE(stretched.hasSpilledPages());
+  EXPECT_EQ(byModules.hasSpilledPages(), stretched.hasSpilledPages());
+  const QList<PictureRecord> want = stretched.pictures(), got = byModules.pictures();
+  ASSERT_EQ(got.size(), want.size());
+  for (qsizetype i = 0; i < want.size(); ++i) {
+    EXPECT_EQ(got[i].Image, want[i].Image) << i;
+    EXPECT_EQ(got[i].Image.dotsPerMeterX(), want[i].Image.dotsPerMeterX()) << i;
+    EXPECT_EQ(got[i].Modules, want[i].Modules) << i;
+    EXPECT_EQ(got[i].Stretched, want[i].Stretched) << i;
+    EXPECT_EQ(got[i].Modules.cacheKey() == got[0].Modules.cacheKey(),
+              want[i].Modules.cacheKey() == want[0].Modules.cacheKey())
+        << i;
+    if (i > 0) { // a repeated code shares its modules with the one before
+      EXPECT_EQ(got[i].Modules.cacheKey() == got[i - 1].Modules.cacheKey() && !got[i].Modules.isNull(),
+                want[i].Modules.cacheKey() == want[i - 1].Modules.cacheKey() && !want[i].Modules.isNull())
+          << i;
+    }
+  }
+  for (int p = 0; p < kPages; ++p) {
+    stretched.PageNO = byModules.PageNO = p;
+    for (const bool printing : {false, true})
+      EXPECT_EQ(test::renderPage(byModules, printing, 120, 80),
+                test::renderPage(stretched, printing, 120, 80))
+          << "page " << p << (printing ? " on paper" : " on screen");
+  }
 }
 
 } // namespace

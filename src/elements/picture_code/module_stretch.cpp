@@ -140,6 +140,35 @@ QImage stretchModules(const QImage &symbol, QSize size) {
   return out;
 }
 
+bool stretchModulesLine(const QImage &symbol, QSize size, int y, QRgb *line) {
+  if (!fits(symbol, size) || y < 0 || y >= size.height())
+    return false;
+  const Steps rows(symbol.height(), size.height());
+  const auto *const from = reinterpret_cast<const QRgb *>(symbol.constScanLine(int(rows.at(y))));
+  thread_local std::vector<QRgb> room;
+  room.resize(std::size_t(size.width()) + 4); // the last run's store reaches past the line
+  fillLine(room.data(), from, runsOf(symbol, size.width()));
+  std::memcpy(line, room.data(), std::size_t(size.width()) * sizeof(QRgb));
+  return true;
+}
+
+bool sameStretch(const QImage &a, const QImage &b, QSize size) {
+  if (!fits(a, size) || !fits(b, size))
+    return false;
+  if (a.cacheKey() == b.cacheKey())
+    return true;
+  const std::vector<int> columnA = columnsOf(a, size.width()), columnB = columnsOf(b, size.width());
+  const Steps rowsA(a.height(), size.height()), rowsB(b.height(), size.height());
+  for (int y = 0; y < size.height(); ++y) {
+    const auto *lineA = reinterpret_cast<const QRgb *>(a.constScanLine(int(rowsA.at(y))));
+    const auto *lineB = reinterpret_cast<const QRgb *>(b.constScanLine(int(rowsB.at(y))));
+    for (int x = 0; x < size.width(); ++x)
+      if (lineA[columnA[std::size_t(x)]] != lineB[columnB[std::size_t(x)]])
+        return false;
+  }
+  return true;
+}
+
 bool stretchesModules(const QImage &image, const QImage &symbol) {
   if (!fits(symbol, image.size()) || image.format() != QImage::Format_RGB32 || image.colorSpace().isValid() ||
       !image.textKeys().isEmpty() || !image.offset().isNull() || image.devicePixelRatio() != 1.0)

@@ -13,5 +13,10 @@ QImage stretchModules(const QImage &symbol, QSize size);
 // image's size (its resolution aside, which the caller keeps), so that the
 // symbol and the size alone give it back.
 bool stretchesModules(const QImage &image, const QImage &symbol);
+// Line y of what stretchModules makes of symbol over size, into line (size's
+// width pixels); false where stretchModules would make nothing.
+bool stretchModulesLine(const QImage &symbol, QSize size, int y, QRgb *line);
+// Whether stretchModules makes the same pixels of a and of b over size.
+bool sameStretch(const QImage &a, const QImage &b, QSize size);
 
 } // namespace tq

@@ -1,5 +1,6 @@
 #include "elements/picture_code/picture_element.h"
 
+#include "elements/picture_code/module_stretch.h"
 #include "platform/ui/win_color.h"
 
 #include <QMouseEvent>
@@ -11,12 +12,36 @@ PictureSurface::PictureSurface(PictureElement *owner) : QWidget(owner), owner_(o
   setMouseTracking(true);
 }
 
+const QImage &PictureSurface::image() const {
+  if (!owedSymbol_.isNull()) {
+    image_ = stretchModules(owedSymbol_, owedSize_);
+    owedSymbol_ = QImage();
+  }
+  return image_;
+}
+
+QImage &PictureSurface::drawing() {
+  image();
+  return image_;
+}
+
+void PictureSurface::setImage(const QImage &image) {
+  image_ = image;
+  owedSymbol_ = QImage();
+}
+
+void PictureSurface::stretchOver(const QImage &symbol, QSize size) {
+  image_ = QImage();
+  owedSymbol_ = symbol;
+  owedSize_ = size;
+}
+
 void PictureSurface::paintEvent(QPaintEvent *) {
   QPainter painter(this);
   if (!picture.isNull())
     painter.drawImage(0, 0, picture);
-  if (!image.isNull())
-    painter.drawImage(0, 0, image);
+  if (!image().isNull())
+    painter.drawImage(0, 0, image());
 }
 
 void PictureSurface::mousePressEvent(QMouseEvent *event) {
@@ -63,9 +88,9 @@ bool PictureElement::placeSurface() {
 
 void PictureElement::clearSurface(const QColor &colour) {
   const QSize size = surfaceSize();
-  surface_->image =
-      QImage(qMax(1, size.width()), qMax(1, size.height()), QImage::Format_ARGB32_Premultiplied);
-  surface_->image.fill(colour);
+  QImage image(qMax(1, size.width()), qMax(1, size.height()), QImage::Format_ARGB32_Premultiplied);
+  image.fill(colour);
+  surface_->setImage(image);
   surface_->update();
 }
 

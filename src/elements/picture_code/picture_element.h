@@ -14,7 +14,22 @@ class PictureSurface : public QWidget {
   Q_OBJECT
 public:
   explicit PictureSurface(PictureElement *owner);
-  QImage image;   // what has been drawn, at the surface's size
+  // What has been drawn, at the surface's size. Symbols stretched over the
+  // surface are made here, the first time they are read or painted.
+  const QImage &image() const;
+  // The image to draw on; a stretch owed is made first.
+  QImage &drawing();
+  // Replaces what has been drawn, dropping any stretch owed.
+  void setImage(const QImage &image);
+  // Shows symbol stretched over size (as stretchModules makes it), made only
+  // when it is read or painted: a continuous run hands each record's code on
+  // by its modules and seldom shows it.
+  void stretchOver(const QImage &symbol, QSize size);
+  // The symbol and size of a stretch not made yet; a null symbol when there
+  // is none.
+  const QImage &owedSymbol() const { return owedSymbol_; }
+  QSize owedSize() const { return owedSize_; }
+
   QImage picture; // the surface's picture, shown under the drawing
 
 protected:
@@ -26,6 +41,9 @@ protected:
 
 private:
   PictureElement *owner_;
+  mutable QImage image_;
+  mutable QImage owedSymbol_;
+  QSize owedSize_;
 };
 
 // What the picture element and the code element share: the two frames, the

@@ -63,7 +63,16 @@ void SCode::setQuietZone(int v) {
 }
 
 QImage SCode::Image() const {
-  return PicSource()->image.convertToFormat(QImage::Format_RGB32);
+  return PicSource()->image().convertToFormat(QImage::Format_RGB32);
+}
+
+bool SCode::owedStretch(QImage *symbol, QSize *size) const {
+  const PictureSurface &surface = *PicSource();
+  if (surface.owedSymbol().isNull() || surface.owedSymbol().cacheKey() != symbol_.cacheKey())
+    return false;
+  *symbol = symbol_;
+  *size = surface.owedSize();
+  return true;
 }
 
 void SCode::layOut() {
@@ -150,9 +159,9 @@ void SCode::DrawCode() {
   const QSize size = surfaceSize();
   if (symbol.format() == QImage::Format_RGB32) {
     // An opaque symbol covers the whole surface, in the colours Image hands
-    // on.
+    // on, stretched only when the surface is painted or read.
     surface.picture = QImage();
-    surface.image = stretchModules(symbol, QSize(qMax(1, size.width()), qMax(1, size.height())));
+    surface.stretchOver(symbol_, QSize(qMax(1, size.width()), qMax(1, size.height())));
     surface.update();
     return;
   }
@@ -162,12 +171,13 @@ void SCode::DrawCode() {
     // An opaque symbol covers the whole surface: drawn straight in the
     // colours Image hands on, with no clearing and no conversion.
     surface.picture = QImage();
-    surface.image = QImage(qMax(1, size.width()), qMax(1, size.height()), QImage::Format_RGB32);
+    surface.setImage(QImage(qMax(1, size.width()), qMax(1, size.height()), QImage::Format_RGB32));
   }
-  QPainter painter(&surface.image);
+  QImage &image = surface.drawing();
+  QPainter painter(&image);
   // Whole modules: no smoothing between dark and light.
   painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
-  painter.drawImage(QRect(QPoint(0, 0), surface.image.size()), symbol);
+  painter.drawImage(QRect(QPoint(0, 0), image.size()), symbol);
   painter.end();
   surface.update();
 }

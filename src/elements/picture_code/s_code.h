@@ -57,6 +57,10 @@ public:
   // The symbol last drawn, one pixel per module (null when there is none):
   // Image is this picture stretched over the surface.
   QImage Symbol() const { return symbol_; }
+  // Whether Image is still to be made, as stretchModules(*symbol, *size)
+  // (the symbol being Symbol): what hands the code on can then carry the
+  // modules and the size alone.
+  bool owedStretch(QImage *symbol, QSize *size) const;
 
   QList<PersistedProperty> persistedProperties() const override;
 

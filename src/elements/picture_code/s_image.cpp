@@ -109,8 +109,9 @@ void SImage::layOut() {
     return;
   PicSource()->picture = QImage();
   const QSize size = surfaceSize();
-  QImage &image = PicSource()->image;
-  image = QImage(qMax(1, size.width()), qMax(1, size.height()), QImage::Format_ARGB32_Premultiplied);
+  PicSource()->setImage(
+      QImage(qMax(1, size.width()), qMax(1, size.height()), QImage::Format_ARGB32_Premultiplied));
+  QImage &image = PicSource()->drawing();
   drawPicture(image, scaleRate_, true);
   PicSource()->update();
 }

@@ -189,6 +189,13 @@ QImage LayoutStep::symbol() const {
   return members.symbolOf ? members.symbolOf(element) : members.symbol.read(element).value<QImage>();
 }
 
+bool LayoutStep::owedStretch(QImage *modules, QSize *size) const {
+  // Only where both are the code element's own members.
+  if (members.imageOf != &imageOfCode || members.symbolOf != &symbolOfCode)
+    return false;
+  return static_cast<const SCode &>(element).owedStretch(modules, size);
+}
+
 namespace {
 
 bool holdsFocus(const QWidget &w) {

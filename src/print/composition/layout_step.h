@@ -123,6 +123,9 @@ public:
   // (Symbol; null for other pictures).
   QImage image() const;
   QImage symbol() const;
+  // A code element's picture not made yet: image() would be its symbol()
+  // stretched over *size by stretchModules (false for every other element).
+  bool owedStretch(QImage *modules, QSize *size) const;
 
   // One character as a text, for a record of its own (a digit cell): the
   // few characters such cells print are made once and shared.

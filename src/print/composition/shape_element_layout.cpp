@@ -53,6 +53,16 @@ void ShapeElementLayout::line(const LayoutStep &step, bool rectangle) {
 }
 
 void ShapeElementLayout::picture(const LayoutStep &step) {
+  QImage symbol;
+  QSize size;
+  if (step.owedStretch(&symbol, &size)) {
+    // A code whose picture is its modules stretched: the page carries the
+    // modules and the size, and makes the picture only to show it.
+    step.engine.DrawStretchedPicture(symbol, size, float(step.prtLeft()), float(step.prtTop()),
+                                     float(step.prtWidth()), float(step.prtHeight()), 0, 0, step.name(),
+                                     step.pageNum);
+    return;
+  }
   const QImage image = step.image();
   // A code element also hands over its symbol, module by module.
   const QImage modules = step.symbol();

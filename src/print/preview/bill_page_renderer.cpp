@@ -400,14 +400,15 @@ bool BillPageRenderer::RenderBillPage(const PreviewEngine &engine, QPainter &dc,
       drawModules(dc, pictureBox(r, z, lm, tm, exact), r.Modules);
       continue;
     }
-    if (r.Image.isNull())
+    const QImage image = pictureOf(r);
+    if (image.isNull())
       continue;
     // Drawn straight from the picture, scaled into its rectangle on the same
     // 1/96-inch grid on screen and paper.
     const PageBox box = pictureBox(r, z, lm, tm, exact);
     dc.save();
     dc.setRenderHint(QPainter::SmoothPixmapTransform, true);
-    dc.drawImage(QRectF(box.left, box.top, box.right - box.left, box.bottom - box.top), r.Image);
+    dc.drawImage(QRectF(box.left, box.top, box.right - box.left, box.bottom - box.top), image);
     dc.restore();
   }
   return true;

@@ -314,7 +314,7 @@ bool DocumentPrinter::fitsSheet(const PreviewEngine &engine, const QSizeF &sheet
       }
     }
     for (const auto &[i, r] : records.pictures)
-      if (!r.Image.isNull())
+      if (holdsPicture(r))
         reach(r.X + r.MoveX, r.y + r.MoveY, r.X + r.MoveX + r.Width, r.y + r.MoveY + r.Height);
     for (const auto &[i, r] : records.lines) {
       if (r.Rectangle)

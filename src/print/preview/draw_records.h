@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QImage>
+#include <QSize>
 #include <QString>
 
 #include <cstdint>
@@ -60,7 +61,16 @@ struct PictureRecord {
   // code element draws it: the page file keeps the modules alone and makes
   // Image again from them.
   bool Stretched = false;
+  // A stretched picture not made yet (Image null): Modules stretched over
+  // this size give it, as pictureOf makes it.
+  QSize StretchedSize{};
 };
+
+// A picture record's picture, made from its modules when the record carries
+// them alone.
+QImage pictureOf(const PictureRecord &r);
+// Whether the record has a picture, made or not.
+bool holdsPicture(const PictureRecord &r);
 
 struct LineRecord {
   float X1 = 0; // start, or the rectangle's left edge

@@ -394,7 +394,7 @@ std::array<std::int32_t, 2> PageFile::pictureIds(const PictureRecord &r, QByteAr
   // again from them when it is read.
   if (r.Stretched && modules >= 0)
     return {kStretched, modules};
-  return {imageId(r.Image, batch, fresh, at), modules};
+  return {imageId(pictureOf(r), batch, fresh, at), modules};
 }
 
 void PageFile::keepShared(std::int32_t id, const QImage &image) {
@@ -534,12 +534,18 @@ void encodeSegment(QByteArray &batch, Span<TextRecord> texts, Span<PictureRecord
     w.str(r.FontName);
     w.str(r.CtlName);
   }
+  // The resolution a picture is made at, for a code's stretch not made yet.
+  QImage made;
   for (qsizetype i = 0; i < pictures.size(); ++i) {
     const PictureRecord &r = pictures[i];
     const std::array<std::int32_t, 2> &id = ids[i];
-    w.put(PictureFixed{r.MoveX, r.MoveY, r.X, r.y, r.Width, r.Height, r.PageNum, id[0], id[1],
-                       r.Image.width(), r.Image.height(), r.Image.dotsPerMeterX(), r.Image.dotsPerMeterY(),
-                       0});
+    const bool unmade = r.Image.isNull() && holdsPicture(r);
+    if (unmade && made.isNull())
+      made = QImage(1, 1, QImage::Format_RGB32);
+    const QImage &shape = unmade ? made : r.Image;
+    const QSize size = unmade ? r.StretchedSize : r.Image.size();
+    w.put(PictureFixed{r.MoveX, r.MoveY, r.X, r.y, r.Width, r.Height, r.PageNum, id[0], id[1], size.width(),
+                       size.height(), shape.dotsPerMeterX(), shape.dotsPerMeterY(), 0});
     w.str(r.CtlName);
   }
   for (const LineRecord &r : lines) {

@@ -506,7 +506,12 @@ const QList<TextRecord> PreviewEngine::texts() const {
   return everyRecord(texts_, 0);
 }
 const QList<PictureRecord> PreviewEngine::pictures() const {
-  return everyRecord(pictures_, 1);
+  QList<PictureRecord> all = everyRecord(pictures_, 1);
+  const auto unmade = [](const PictureRecord &r) { return r.Image.isNull() && holdsPicture(r); };
+  if (std::any_of(all.cbegin(), all.cend(), unmade))
+    for (PictureRecord &r : all)
+      r.Image = pictureOf(r);
+  return all;
 }
 const QList<LineRecord> PreviewEngine::lines() const {
   return everyRecord(lines_, 2);
@@ -534,7 +539,9 @@ TextRecord PreviewEngine::textAt(qsizetype index) const {
 }
 
 PictureRecord PreviewEngine::pictureAt(qsizetype index) const {
-  return recordAt(pictures_, 1, &SpilledRecords::pictures, index);
+  PictureRecord r = recordAt(pictures_, 1, &SpilledRecords::pictures, index);
+  r.Image = pictureOf(r);
+  return r;
 }
 
 std::shared_ptr<SpilledRecords> PreviewEngine::changedSegmentOf(int list, qsizetype index, qsizetype *at) {
@@ -597,67 +604,14 @@ void PreviewEngine::DrawPicture(const QImage &Image, float X, float y, float Wid
   // A record weighs as much in memory as its pictures' bytes, but a picture
   // an earlier record holds (a logo on every page) takes no more of it.
   const PictureRecord &r = pictures_.back();
-  const qsizetype bytes =
-      (imageHeld ? 0 : r.Image.sizeInBytes()) + (modulesHeld ? 0 : r.Modules.sizeInBytes());
+  weighPicture((imageHeld ? 0 : r.Image.sizeInBytes()) + (modulesHeld ? 0 : r.Modules.sizeInBytes()));
+}
+
+void PreviewEngine::weighPicture(qsizetype bytes) {
   const auto weight =
       std::int32_t(std::min<qsizetype>(1 + bytes / 512, std::numeric_limits<std::int32_t>::max()));
   pictureWeights_.append(weight);
   residentWeight_ += weight;
-}
-
-namespace {
-
-// A sum of a picture's middle line: pictures of one size and format whose
-// sums differ differ in that line, where a record's own code differs from
-// the last one's.
-quint64 middleLineSum(const QImage &image) {
-  const std::size_t line = (std::size_t(image.width()) * std::size_t(image.depth()) + 7) / 8;
-  return quint64(qHashBits(image.constScanLine(image.height() / 2), line));
-}
-
-} // namespace
-
-QImage PreviewEngine::sharedPicture(const QImage &image, bool *held) {
-  *held = false;
-  if (image.isNull())
-    return image;
-  // The one found goes to the front: a picture of every page stays among
-  // the recent ones however many pictures of their own the pages add.
-  const auto front = [&](std::size_t at) {
-    const std::uint8_t slot = recentOrder_[at];
-    std::copy_backward(recentOrder_.begin(), recentOrder_.begin() + qsizetype(at),
-                       recentOrder_.begin() + qsizetype(at) + 1);
-    recentOrder_[0] = slot;
-    *held = true;
-    return recentPictures_[slot].image;
-  };
-  const qint64 key = image.cacheKey();
-  for (std::size_t i = 0; i < recentCount_; ++i)
-    if (recentPictures_[recentOrder_[i]].key == key)
-      return front(i);
-  if (image.colorSpace().isValid() || !image.textKeys().isEmpty())
-    return image; // carries more than its pixels: never shared
-  // Compared, not hashed whole: a record's own picture (its code) differs
-  // from the last ones in its middle line, where a hash reads all of it.
-  // Only those of its size and format, and with its middle line, can hold
-  // its pixels.
-  const QSize size = image.size();
-  const QImage::Format format = image.format();
-  const quint64 middle = middleLineSum(image);
-  for (std::size_t i = 0; i < recentCount_; ++i) {
-    const RecentPicture &kept = recentPictures_[recentOrder_[i]];
-    if (kept.size == size && kept.format == format && kept.middle == middle && sameContent(kept.image, image))
-      return front(i);
-  }
-  // In front of the others; the least recent gives up its slot when all
-  // are taken.
-  const std::uint8_t slot =
-      recentCount_ < kRecentPictures ? std::uint8_t(recentCount_++) : recentOrder_[kRecentPictures - 1];
-  std::copy_backward(recentOrder_.begin(), recentOrder_.begin() + qsizetype(recentCount_) - 1,
-                     recentOrder_.begin() + qsizetype(recentCount_));
-  recentOrder_[0] = slot;
-  recentPictures_[slot] = {image, key, size, format, middle};
-  return image;
 }
 
 void PreviewEngine::DrawCircle(float X1, float Y1, float X2, float Y2, float FontSize, bool FontBold,

@@ -141,6 +141,12 @@ public:
   // Modules: a code's symbol at one pixel per module (see PictureRecord).
   void DrawPicture(const QImage &Image, float X, float y, float Width, float Height, double MoveX,
                    double MoveY, const QString &CtlName, std::int32_t PageNum, const QImage &Modules = {});
+  // A code's picture that is Modules stretched over Size by stretchModules,
+  // given by its modules alone: the record is as DrawPicture makes of the
+  // stretched picture and Modules, the picture made only when it is read
+  // (pictureOf).
+  void DrawStretchedPicture(const QImage &Modules, QSize Size, float X, float y, float Width, float Height,
+                            double MoveX, double MoveY, const QString &CtlName, std::int32_t PageNum);
   void DrawCircle(float X1, float Y1, float X2, float Y2, float FontSize, bool FontBold,
                   std::int32_t PenColor, double MoveX, double MoveY, const QString &CtlName,
                   std::int32_t PageNum);
@@ -336,6 +342,18 @@ private:
   // The picture as one of the last few appended holds it when it has the
   // same pixels (*held then true), else the picture itself.
   QImage sharedPicture(const QImage &image, bool *held);
+  // The same for modules stretched over size, not made: the picture held
+  // when one of the last few has its pixels (null when that one is not made
+  // either), else null, the stretch taking its place among them.
+  QImage sharedStretch(const QImage &modules, QSize size, bool *held);
+  // The last picture record's share of residentWeight_, for bytes of
+  // pictures it does not share with earlier records.
+  void weighPicture(qsizetype bytes);
+  // A recent slot moved to the front, as found.
+  void bringToFront(std::size_t at);
+  struct RecentPicture;
+  // The slot a new recent picture takes, in front of the others.
+  RecentPicture &newestSlot();
 
   QList<TextRecord> texts_; // from base_[0] on; the ones before are in the file
   QList<PictureRecord> pictures_;
@@ -382,6 +400,9 @@ private:
     QSize size;
     QImage::Format format;
     quint64 middle; // a sum of its middle line
+    // Not null: the picture is these modules stretched over size, not made
+    // yet (image null).
+    QImage modules;
   };
   // The recent pictures stay in their slots; only their order (most recent
   // first) moves as they are found and added.
