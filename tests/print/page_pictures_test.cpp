@@ -197,8 +197,9 @@ TEST(PagePictures, ALogoStaysSharedWhileEveryPageAddsAPictureOfItsOwn) {
 // A code handed on by its modules and size alone makes the document its
 // stretched picture makes: the same pictures, held alike, drawn the same on
 // screen and on paper, spilled to the page file and read back alike. Codes
-// repeat (held without being made), and a plain picture comes with a code's
-// pixels (held as the code, made then).
+// repeat (held without being made), small ones take fewer pixels than
+// modules, and a plain picture comes with a code's pixels (held as the
+// code, made then).
 TEST(PagePictures, ACodeByItsModulesAloneMakesWhatItsStretchMakes) {
   const auto symbolOf = [](int n) {
     QImage symbol(21, 21, QImage::Format_RGB32);
@@ -227,6 +228,11 @@ TEST(PagePictures, ACodeByItsModulesAloneMakesWhatItsStretchMakes) {
     stretched.DrawPicture(stretchModules(symbol, size), 60, 30, 34, 25, 0, 0, QStringLiteral("码"), p,
                           symbol.copy());
     byModules.DrawStretchedPicture(symbol.copy(), size, 60, 30, 34, 25, 0, 0, QStringLiteral("码"), p);
+    // A small code: fewer pixels than modules, and one of another shape.
+    const QImage small = p % 4 == 3 ? symbolOf(p).copy(0, 0, 25, 17) : symbol;
+    stretched.DrawPicture(stretchModules(small, QSize(15, 12)), 100, 60, 8, 6, 0, 0, QString(), p,
+                          small.copy());
+    byModules.DrawStretchedPicture(small.copy(), QSize(15, 12), 100, 60, 8, 6, 0, 0, QString(), p);
     if (p == 7)
       for (PreviewEngine *e : {&stretched, &byModules})
         e->DrawPicture(stretchModules(symbolOf(6), size), 5, 40, 34, 25, 0, 0, QString(), p);

@@ -152,6 +152,10 @@ bool stretchModulesLine(const QImage &symbol, QSize size, int y, QRgb *line) {
   return true;
 }
 
+int moduleRowOf(const QImage &symbol, int height, int y) {
+  return int(Steps(symbol.height(), height).at(y));
+}
+
 bool sameStretch(const QImage &a, const QImage &b, QSize size) {
   if (!fits(a, size) || !fits(b, size))
     return false;

@@ -16,6 +16,8 @@ bool stretchesModules(const QImage &image, const QImage &symbol);
 // Line y of what stretchModules makes of symbol over size, into line (size's
 // width pixels); false where stretchModules would make nothing.
 bool stretchModulesLine(const QImage &symbol, QSize size, int y, QRgb *line);
+// The symbol's line that line y of its stretch over height lines takes.
+int moduleRowOf(const QImage &symbol, int height, int y);
 // Whether stretchModules makes the same pixels of a and of b over size.
 bool sameStretch(const QImage &a, const QImage &b, QSize size);
 

@@ -354,6 +354,9 @@ private:
   struct RecentPicture;
   // The slot a new recent picture takes, in front of the others.
   RecentPicture &newestSlot();
+  // The sum of a recent picture's middle line, worked out for a stretch
+  // not made the first time it is asked for.
+  static quint64 middleOf(RecentPicture &kept);
 
   QList<TextRecord> texts_; // from base_[0] on; the ones before are in the file
   QList<PictureRecord> pictures_;
@@ -401,8 +404,10 @@ private:
     QImage::Format format;
     quint64 middle; // a sum of its middle line
     // Not null: the picture is these modules stretched over size, not made
-    // yet (image null).
+    // yet (image null), its middle line's sum worked out only once asked
+    // for (middleKnown).
     QImage modules;
+    bool middleKnown = true;
   };
   // The recent pictures stay in their slots; only their order (most recent
   // first) moves as they are found and added.

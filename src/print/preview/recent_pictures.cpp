@@ -5,6 +5,7 @@
 #include <QColorSpace>
 
 #include <algorithm>
+#include <cstring>
 #include <vector>
 
 namespace tq {
@@ -17,6 +18,14 @@ namespace {
 quint64 middleLineSum(const QImage &image) {
   const std::size_t line = (std::size_t(image.width()) * std::size_t(image.depth()) + 7) / 8;
   return quint64(qHashBits(image.constScanLine(image.height() / 2), line));
+}
+
+// The sum of the middle line of modules stretched over size, made alone.
+quint64 stretchedMiddleSum(const QImage &modules, QSize size) {
+  thread_local std::vector<QRgb> line;
+  line.resize(std::size_t(size.width()));
+  stretchModulesLine(modules, size, size.height() / 2, line.data());
+  return quint64(qHashBits(line.data(), line.size() * sizeof(QRgb)));
 }
 
 } // namespace
@@ -78,7 +87,7 @@ QImage PreviewEngine::sharedPicture(const QImage &image, bool *held) {
   const quint64 middle = middleLineSum(image);
   for (std::size_t i = 0; i < recentCount_; ++i) {
     RecentPicture &kept = recentPictures_[recentOrder_[i]];
-    if (kept.size != size || kept.format != format || kept.middle != middle)
+    if (kept.size != size || kept.format != format || middleOf(kept) != middle)
       continue;
     if (!kept.modules.isNull()) {
       // A stretch not made yet, of this picture's size and middle line: it
@@ -90,34 +99,58 @@ QImage PreviewEngine::sharedPicture(const QImage &image, bool *held) {
     if (sameContent(kept.image, image))
       return front(i);
   }
-  newestSlot() = {image, key, size, format, middle, QImage()};
+  newestSlot() = {image, key, size, format, middle, QImage(), true};
   return image;
+}
+
+quint64 PreviewEngine::middleOf(RecentPicture &kept) {
+  if (!kept.middleKnown) {
+    kept.middle = stretchedMiddleSum(kept.modules, kept.size);
+    kept.middleKnown = true;
+  }
+  return kept.middle;
 }
 
 QImage PreviewEngine::sharedStretch(const QImage &modules, QSize size, bool *held) {
   *held = false;
-  // As sharedPicture takes the stretched picture (new, so of no key held,
-  // and plain): by its middle line, which is made alone.
-  thread_local std::vector<QRgb> line;
-  line.resize(std::size_t(size.width()));
-  stretchModulesLine(modules, size, size.height() / 2, line.data());
-  const quint64 middle = quint64(qHashBits(line.data(), line.size() * sizeof(QRgb)));
+  // Compared as sharedPicture compares the stretched picture (new, so of no
+  // key held, and plain), by its middle line, made alone only for a picture
+  // that is not a stretch of modules of its own shape. Where every module
+  // column shows in the stretch, two stretches of modules of one shape are
+  // alike only with the module lines under their middle lines alike: those
+  // lines are compared, with no line made.
+  const int row = moduleRowOf(modules, size.height(), size.height() / 2);
+  const std::size_t rowBytes = std::size_t(modules.width()) * sizeof(QRgb);
+  const bool everyColumn = size.width() >= modules.width();
+  quint64 middle = 0;
+  bool middleKnown = false;
+  const auto ownMiddle = [&] {
+    if (!middleKnown) {
+      middle = stretchedMiddleSum(modules, size);
+      middleKnown = true;
+    }
+    return middle;
+  };
   constexpr QImage::Format format = QImage::Format_RGB32;
   for (std::size_t i = 0; i < recentCount_; ++i) {
     RecentPicture &kept = recentPictures_[recentOrder_[i]];
-    if (kept.size != size || kept.format != format || kept.middle != middle)
+    if (kept.size != size || kept.format != format)
       continue;
     if (!kept.modules.isNull()) {
+      const bool byRow = everyColumn && kept.modules.size() == modules.size();
+      if (byRow ? std::memcmp(kept.modules.constScanLine(row), modules.constScanLine(row), rowBytes) != 0
+                : middleOf(kept) != ownMiddle())
+        continue;
       if (!sameStretch(kept.modules, modules, size))
         continue;
-    } else if (!sameContent(kept.image, stretchModules(modules, size))) {
+    } else if (kept.middle != ownMiddle() || !sameContent(kept.image, stretchModules(modules, size))) {
       continue;
     }
     bringToFront(i);
     *held = true;
     return kept.image;
   }
-  newestSlot() = {QImage(), 0, size, format, middle, modules};
+  newestSlot() = {QImage(), 0, size, format, middle, modules, middleKnown};
   return {};
 }
 
