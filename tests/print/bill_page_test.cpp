@@ -517,15 +517,16 @@ TEST_F(BillPageTest, LinesAndRectanglesComeFromThePrintColumnsAndPicturesFromThe
   EXPECT_EQ(QRectF(r.X1, r.Y1, r.X2, r.Y2), QRectF(l.X1, l.Y1, l.X2, l.Y2));
   EXPECT_EQ(l.CtlName, QStringLiteral("线"));
 
-  ASSERT_EQ(engine.pictures().size(), 2);
-  const PictureRecord &p = engine.pictures()[0];
+  const QList<PictureRecord> pictures = engine.pictures();
+  ASSERT_EQ(pictures.size(), 2);
+  const PictureRecord &p = pictures[0];
   EXPECT_FALSE(p.Image.isNull());
   // What the elements hand over as their members: a code its symbol too, a
   // picture none.
   EXPECT_EQ(p.Image, element(QStringLiteral("码")).property("Image").value<QImage>());
   EXPECT_FALSE(p.Modules.isNull());
   EXPECT_EQ(p.Modules, element(QStringLiteral("码")).property("Symbol").value<QImage>());
-  const PictureRecord &picture = engine.pictures()[1];
+  const PictureRecord &picture = pictures[1];
   EXPECT_EQ(picture.Image, element(QStringLiteral("图")).property("Image").value<QImage>());
   EXPECT_TRUE(picture.Modules.isNull());
   // As stored, fractions and all.

@@ -109,7 +109,8 @@ TEST(BillPictures, DrawnIntoTheirStoredBoxPlusShiftOverEverythingElse) {
   PreviewEngine engine;
   engine.DrawText(test::textRecord(QStringLiteral("HIDDEN"), 10, 12, 20, 10));
   engine.DrawPicture(red, 10.5f, 11.5f, 20, 10, 0.25, 0, QStringLiteral("图片"), 0);
-  const PictureRecord &r = engine.pictures().front();
+  const QList<PictureRecord> pictures = engine.pictures();
+  const PictureRecord &r = pictures.front();
   const PageBox box = BillPageRenderer::pictureBox(r, 1, 0, 0);
   EXPECT_EQ(box, (PageBox{41, 43, 117, 81})); // px(10.75), px(11.5), plus px(20) and px(10)
   const QImage page = renderPage(engine);

@@ -10,7 +10,8 @@ TEST(DrawRecords, PictureGeometryKeepsItsFractions) {
   const QImage picture(4, 4, QImage::Format_RGB32);
   engine.DrawPicture(picture, 10.5f, 11.5f, 12.4f, 196.4f, 0.25, -0.75, QStringLiteral("P"), 2);
   ASSERT_EQ(engine.pictures().size(), 1);
-  const PictureRecord &r = engine.pictures().front();
+  const QList<PictureRecord> pictures = engine.pictures();
+  const PictureRecord &r = pictures.front();
   EXPECT_EQ(r.X, 10.5f);
   EXPECT_EQ(r.y, 11.5f);
   EXPECT_EQ(r.Width, 12.4f);
