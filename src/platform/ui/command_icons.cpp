@@ -23,7 +23,13 @@ void addPictureFiles(QIcon &icon, const QString &path) {
 } // namespace
 
 QIcon commandIcon(const QString &caption) {
+  // Kept for the program folder they were read from.
   static QHash<QString, QIcon> loaded;
+  static QString folder;
+  if (const QString now = ProgramFolder::path(); now != folder) {
+    loaded.clear();
+    folder = now;
+  }
   if (const auto it = loaded.constFind(caption); it != loaded.constEnd())
     return *it;
   QIcon icon;

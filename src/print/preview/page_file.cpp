@@ -494,7 +494,7 @@ void PageFile::forgetImages(const std::vector<std::int32_t> &fresh) {
 
 void encodeSegment(QByteArray &batch, Span<TextRecord> texts, Span<PictureRecord> pictures,
                    Span<LineRecord> lines, Span<CircleRecord> circles,
-                   const std::array<std::int32_t, 2> *ids, const QImage &madeBefore) {
+                   const std::array<std::int32_t, 2> *ids) {
   qsizetype bytes = qsizetype(sizeof kPageMagic + 4 * sizeof(quint32));
   for (const TextRecord &r : texts)
     bytes += qsizetype(sizeof(TextFixed)) + Writer::strBytes(r.Text) + Writer::strBytes(r.FontName) +
@@ -534,7 +534,8 @@ void encodeSegment(QByteArray &batch, Span<TextRecord> texts, Span<PictureRecord
     w.str(r.FontName);
     w.str(r.CtlName);
   }
-  QImage made = madeBefore;
+  // The resolution a picture is made at, for codes' stretches not made yet.
+  QImage made;
   for (qsizetype i = 0; i < pictures.size(); ++i) {
     const PictureRecord &r = pictures[i];
     const std::array<std::int32_t, 2> &id = ids[i];

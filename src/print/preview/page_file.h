@@ -47,10 +47,10 @@ template <class R> Span<R> spanOf(const QList<R> &list) {
 // Appends one page's records to the batch as one sealed blob; the pictures
 // are named by their ids in the file, ids[i] (Image, Modules) for
 // pictures[i]. A code's stretch not made yet is written at the resolution
-// of made, a picture made just before (one is made here without it).
+// a picture is made at.
 void encodeSegment(QByteArray &batch, Span<TextRecord> texts, Span<PictureRecord> pictures,
                    Span<LineRecord> lines, Span<CircleRecord> circles,
-                   const std::array<std::int32_t, 2> *ids, const QImage &made = {});
+                   const std::array<std::int32_t, 2> *ids);
 
 // The temporary file a long run's finished pages go to, and what goes with
 // it: where each distinct picture was written, and small caches of the

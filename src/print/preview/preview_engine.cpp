@@ -279,9 +279,6 @@ void PreviewEngine::spillOldPages() {
   std::vector<std::pair<qsizetype, qsizetype>> placed; // each segment's place in the batch
   placed.reserve(std::size_t(upto - spilled_));
   std::vector<std::array<std::int32_t, 2>> ids; // of a segment's pictures
-  // The resolution pictures are made at, written for codes' stretches not
-  // made yet.
-  const QImage made(1, 1, QImage::Format_RGB32);
   for (std::int32_t s = spilled_; s < upto; ++s) {
     const std::array<qsizetype, 4> &first = firsts[std::size_t(s - spilled_)];
     const std::array<qsizetype, 4> &next = firsts[std::size_t(s - spilled_) + 1];
@@ -295,7 +292,7 @@ void PreviewEngine::spillOldPages() {
     for (qsizetype i = 0; i < pictures.size(); ++i)
       ids[std::size_t(i)] = f.pictureIds(pictures[i], batch, fresh, imageAt);
     const qsizetype from = batch.size();
-    encodeSegment(batch, span(texts_, 0), pictures, span(lines_, 2), span(circles_, 3), ids.data(), made);
+    encodeSegment(batch, span(texts_, 0), pictures, span(lines_, 2), span(circles_, 3), ids.data());
     placed.push_back({from, batch.size() - from});
   }
   qint64 at = 0;
