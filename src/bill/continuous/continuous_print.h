@@ -19,6 +19,7 @@
 
 namespace tq {
 class CurrentPrinter;
+class QrAhead;
 class PreviewEngine;
 class RowElements;
 namespace db {
@@ -84,6 +85,10 @@ public:
   // Fills the live elements from the current record: every field whose name
   // is an element's takes part.
   void FillRowValues();
+  // Offers the QR symbols the record at a position would draw, as its
+  // fields fill the code elements now set up, to be made ahead for page
+  // `tag`. Reads the fields FillRowValues found; the current record stays.
+  void offerCodes(int position, int tag, QrAhead &ahead);
   // Evaluates the template formula over the live elements; reports its own
   // failure, which counts lines over the whole script text.
   void RunFormula();
@@ -148,6 +153,11 @@ private:
   // values there.
   std::vector<qsizetype> fillColumns_;
   std::vector<QVariant> fillValues_;
+  // The code elements' fills, their places in the records and one
+  // record's values there, for offerCodes.
+  std::vector<qsizetype> codeFills_;
+  std::vector<qsizetype> codeColumns_;
+  std::vector<QVariant> codeValues_;
   QStringList fillsFor_;
   bool fillsKnown_ = false;
 };
