@@ -90,8 +90,9 @@ TEST(QrAhead, EveryTakeIsTheInlinePictureBeforeWhileAndAfterItIsMade) {
       ahead.offer(requests[k], k);
     for (int k = requests.size() - 1; k >= 0; --k) {
       const std::optional<QImage> got = ahead.take(requests[k]);
-      if (got)
+      if (got) {
         ASSERT_EQ(*got, expected[k]) << round << ' ' << k;
+      }
     }
     EXPECT_EQ(ahead.taken() + ahead.missed(), requests.size());
     EXPECT_EQ(ahead.held(), 0);

@@ -249,7 +249,7 @@ void ContinuousPrint::FillRowValues() {
   }
 }
 
-void ContinuousPrint::offerCodes(int position, int tag, QrAhead &ahead) {
+void ContinuousPrint::offerCodes(int position, int tag, std::vector<QrAhead::Offer> &offers) {
   using As = FieldFill::As;
   codeColumns_.clear();
   codeFills_.clear();
@@ -272,7 +272,7 @@ void ContinuousPrint::offerCodes(int position, int tag, QrAhead &ahead) {
   for (std::size_t j = 0; j < codeFills_.size(); ++j) {
     const auto *code = static_cast<const SCode *>(fills_[codeFills_[j]].element.data());
     if (const std::optional<QrRequest> request = code->qrRequest(valueText(codeValues_[j])))
-      ahead.offer(*request, tag);
+      offers.push_back({*request, tag});
   }
 }
 

@@ -4,6 +4,7 @@
 #include "bill/script/template_formula.h"
 #include "data/template_rows.h"
 #include "elements/element_row.h"
+#include "elements/picture_code/codes/qr_ahead.h"
 #include "elements/row_values.h"
 
 #include <QHash>
@@ -19,7 +20,6 @@
 
 namespace tq {
 class CurrentPrinter;
-class QrAhead;
 class PreviewEngine;
 class RowElements;
 namespace db {
@@ -85,10 +85,11 @@ public:
   // Fills the live elements from the current record: every field whose name
   // is an element's takes part.
   void FillRowValues();
-  // Offers the QR symbols the record at a position would draw, as its
-  // fields fill the code elements now set up, to be made ahead for page
-  // `tag`. Reads the fields FillRowValues found; the current record stays.
-  void offerCodes(int position, int tag, QrAhead &ahead);
+  // Adds the QR symbols the record at a position would draw, as its fields
+  // fill the code elements now set up, to what is to be made ahead, for
+  // page `tag`. Reads the fields FillRowValues found; the current record
+  // stays.
+  void offerCodes(int position, int tag, std::vector<QrAhead::Offer> &offers);
   // Evaluates the template formula over the live elements; reports its own
   // failure, which counts lines over the whole script text.
   void RunFormula();

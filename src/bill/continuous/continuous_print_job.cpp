@@ -190,11 +190,16 @@ std::unique_ptr<PagePlan> ContinuousPrintJob::makePlan() const {
 void ContinuousPrintJob::offerCodesAhead(int i) {
   if (!ahead_ || ahead_->workers() == 0)
     return;
-  // The records after this one, as far as the window reaches, each once.
+  // The records after this one, each once, a half window at a time: the
+  // workers are woken once for many symbols, not for every record.
   offeredTo_ = qMax(offeredTo_, i + 1);
+  if (offeredTo_ - i > kCodesAhead / 2 || offeredTo_ >= PageTotal())
+    return;
   const int end = qMin(PageTotal(), i + 1 + kCodesAhead);
+  std::vector<QrAhead::Offer> offers;
   for (; offeredTo_ < end; ++offeredTo_)
-    print_.offerCodes(positionOf(offeredTo_), offeredTo_, *ahead_);
+    print_.offerCodes(positionOf(offeredTo_), offeredTo_, offers);
+  ahead_->offer(offers);
 }
 
 void ContinuousPrintJob::endCodesAhead() {

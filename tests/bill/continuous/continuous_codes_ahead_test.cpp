@@ -87,8 +87,7 @@ TEST_F(ContinuousCodesAheadTest, CodesMadeAheadGiveThePagesOfCodesMadeInline) {
   EXPECT_EQ(page17.Modules, changed.convertToFormat(QImage::Format_RGB32));
   EXPECT_NE(ahead[16].Modules, page17.Modules);
   // Most symbols were made ahead (the first record's never is).
-  if (QrAhead::defaultWorkers() > 0)
-    EXPECT_GT(taken, kRecords / 2);
+  EXPECT_GT(taken, kRecords / 2);
 }
 
 // 取消 part-way: the job goes at once, and with it every worker and every

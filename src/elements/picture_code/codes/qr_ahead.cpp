@@ -39,25 +39,35 @@ void QrAhead::start() {
 }
 
 void QrAhead::offer(const QrRequest &request, int tag) {
-  if (workerCount_ == 0)
+  offer(std::vector<Offer>{{request, tag}});
+}
+
+void QrAhead::offer(const std::vector<Offer> &offers) {
+  if (workerCount_ == 0 || offers.empty())
     return;
+  bool queued = false;
   {
     std::lock_guard lock(mutex_);
-    const auto known = entries_.find(request);
-    if (known != entries_.end()) {
-      known->lastTag = qMax(known->lastTag, tag);
-      ++known->wanted;
-      return;
+    for (const Offer &o : offers) {
+      const auto known = entries_.find(o.request);
+      if (known != entries_.end()) {
+        known->lastTag = qMax(known->lastTag, o.tag);
+        ++known->wanted;
+        continue;
+      }
+      if (entries_.size() >= heldAllowed_)
+        break;
+      entries_[o.request].lastTag = o.tag;
+      queue_.push_back(o.request);
+      queued = true;
     }
-    if (entries_.size() >= heldAllowed_)
-      return;
-    Entry &entry = entries_[request];
-    entry.lastTag = tag;
-    queue_.push_back(request);
   }
+  if (!queued)
+    return;
   if (threads_.empty())
     start();
-  queued_.notify_one();
+  else
+    queued_.notify_all();
 }
 
 std::optional<QImage> QrAhead::take(const QrRequest &request) {

@@ -41,6 +41,12 @@ public:
   // (a record's page). Nothing is done without workers or when `held`
   // symbols are waiting already.
   void offer(const QrRequest &request, int tag);
+  // The same for many at once: one wake-up of the workers for them all.
+  struct Offer {
+    QrRequest request;
+    int tag = 0;
+  };
+  void offer(const std::vector<Offer> &offers);
   // The picture of the request when it was made ahead (null when the data
   // does not fit, as inline), waiting for it while a worker makes it.
   // nullopt when it was not asked for or no worker has started on it: the
