@@ -131,6 +131,32 @@ TEST(SImage, ThePrintPictureIsTheSameOneUntilWhatItIsDrawnFromChanges) {
   EXPECT_NE(image->Image().cacheKey(), image->Image().cacheKey());
 }
 
+// Each run builds its elements anew: an element drawn from what the one
+// before was drawn from prints that very picture; one drawn from anything
+// else gets its own.
+TEST(SImage, AnElementBuiltAnewPrintsThePictureTheOneBeforeDrewFromTheSame) {
+  QWidget container;
+  const auto made = [&](QColor colour, int rate) {
+    auto image = makeImage(&container, 104, 54);
+    image->setProperty("FilePath", SImage::embeddedPath());
+    image->setProperty("ImageStream", pngOf({40, 20}, colour));
+    image->setProperty("ScaleRate", rate);
+    return image;
+  };
+  const QImage first = made(Qt::red, 0)->Image();
+  ASSERT_FALSE(first.isNull());
+  const QImage again = made(Qt::red, 0)->Image();
+  EXPECT_EQ(again.cacheKey(), first.cacheKey());
+  const QImage blue = made(Qt::blue, 0)->Image();
+  EXPECT_NE(blue.cacheKey(), first.cacheKey());
+  EXPECT_NE(blue, first);
+  const QImage scaled = made(Qt::blue, 50)->Image();
+  EXPECT_NE(scaled.cacheKey(), blue.cacheKey());
+  EXPECT_NE(scaled, blue);
+  // What each drew stays as it was drawn.
+  EXPECT_EQ(made(Qt::red, 0)->Image(), first);
+}
+
 TEST(SImage, WhereThePictureComesFrom) {
   test::ScriptedUi ui;
   test::TempFolder folder;

@@ -65,27 +65,10 @@ private:
   mutable QSize hint_;
 };
 
-// Where PreView.ico is. Finding it without regard to case reads the whole
-// Bin folder when it is not there, as the program ships none; that is done
-// again only when the program folder or its Bin folder has changed since.
+// Where PreView.ico is, found without regard to case.
 QString pictureFile() {
-  struct Found {
-    QString folder;
-    QDateTime folderModified;
-    QString bin;
-    QDateTime binModified;
-    QString file;
-  };
-  static std::optional<Found> found;
-  const QString folder = ProgramFolder::path();
-  const QDateTime folderModified = QFileInfo(folder).lastModified();
-  if (found && found->folder == folder && found->folderModified == folderModified &&
-      QFileInfo(found->bin).lastModified() == found->binModified)
-    return found->file;
-  const QString bin = ProgramFolder::resolve(QStringLiteral("Bin"));
-  const QString file = ProgramFolder::resolveIn(bin, QStringLiteral("PreView.ico"));
-  found = Found{folder, folderModified, bin, QFileInfo(bin).lastModified(), file};
-  return file;
+  return ProgramFolder::resolveIn(ProgramFolder::resolve(QStringLiteral("Bin")),
+                                  QStringLiteral("PreView.ico"));
 }
 
 // The dialog's picture: PreView.ico of the program folder, or the style's

@@ -22,7 +22,68 @@ const QString kLeft = QStringLiteral("左边距");
 // The default flag is -1 wherever it is written and read.
 constexpr int kIsDefault = -1;
 
+// The row of a printer's rows (ID, 默认, 顶边距, 左边距) that a run updates:
+// the one already marked default, else the first.
+int defaultRow(const db::Rows &rows) {
+  for (int i = 0; i < rows.size(); ++i)
+    if (rows.value(i, 1).toInt() == kIsDefault)
+      return i;
+  return 0;
+}
+
+ContinuousScheme::Margins marginsOf(const QVariant &top, const QVariant &left) {
+  const ContinuousScheme::Margins standard;
+  return {top.isNull() ? standard.top : top.toDouble(), left.isNull() ? standard.left : left.toDouble()};
+}
+
 } // namespace
+
+std::optional<db::Rows> ContinuousScheme::printerRows(const QString &printer) {
+  return db_.select(
+      QStringLiteral("SELECT %1, %2, %3, %4 FROM %5 WHERE %6 = ? ORDER BY %1")
+          .arg(q(data::col::ID), q(kDefault), q(kTop), q(kLeft), q(data::tbl::PrinterSchemes), q(kPrinter)),
+      {printer});
+}
+
+std::optional<ContinuousScheme::Margins>
+ContinuousScheme::storedAlready(const QString &printer, const QString &templateName, double error) {
+  // Looked at in a read transaction of its own: one that takes the write
+  // lock moves the file's version on commit even when it wrote nothing, and
+  // the element rows kept for that version would be read again.
+  if (db_.inTransaction() || !db_.exec(QStringLiteral("BEGIN")))
+    return std::nullopt;
+  std::optional<Margins> margins;
+  if (const auto rows = printerRows(printer); rows && !rows->isEmpty()) {
+    const int r = defaultRow(*rows);
+    if (writesNothing(printer, templateName, error, rows->value(r, 0)))
+      margins = marginsOf(rows->value(r, 2), rows->value(r, 3));
+  }
+  if (!db_.exec(QStringLiteral("COMMIT"))) {
+    db_.exec(QStringLiteral("ROLLBACK"));
+    return std::nullopt;
+  }
+  return margins;
+}
+
+bool ContinuousScheme::writesNothing(const QString &printer, const QString &templateName, double error,
+                                     const QVariant &id) {
+  // Rows the writes below would change: the updated row unless it already
+  // holds the error and the default flag exactly (value and type, as SQLite
+  // would store them), and any other row they would reset. IS, not =, so
+  // that a Null counts as a change.
+  const QVariant changedSchemes = db_.scalar(
+      QStringLiteral("SELECT COUNT(*) FROM %1 WHERE CASE WHEN %2 = ? THEN NOT (%3 IS ? AND typeof(%3) = "
+                     "'integer' AND %4 IS ? AND typeof(%4) = typeof(?)) ELSE (%3 <> 0 OR %3 IS NULL) END")
+          .arg(q(data::tbl::PrinterSchemes), q(data::col::ID), q(kDefault), q(kError)),
+      {id, kIsDefault, error, error});
+  if (!changedSchemes.isValid() || changedSchemes.toLongLong() != 0)
+    return false;
+  const QVariant changedTemplates = db_.scalar(
+      QStringLiteral("SELECT COUNT(*) FROM %1 WHERE %2 = ? AND NOT (%3 IS ? AND typeof(%3) = typeof(?))")
+          .arg(q(data::tbl::TemplateHeaders), q(data::col::TemplateName), q(kPrinter)),
+      {templateName, printer, printer});
+  return changedTemplates.isValid() && changedTemplates.toLongLong() == 0;
+}
 
 QString ContinuousScheme::choosePrinter(const QString &templatePrinter, const QStringList &installed,
                                         const QString &currentPrinter) {
@@ -50,13 +111,13 @@ double ContinuousScheme::continuousError(const QString &printer) {
 
 std::optional<ContinuousScheme::Margins> ContinuousScheme::store(const QString &printer,
                                                                  const QString &templateName, double error) {
+  if (const std::optional<Margins> stored = storedAlready(printer, templateName, error))
+    return stored;
   const QString table = q(data::tbl::PrinterSchemes);
   db::Transaction tx(db_);
   if (!tx.isActive())
     return std::nullopt;
-  const auto rows = db_.select(QStringLiteral("SELECT %1, %2, %3, %4 FROM %5 WHERE %6 = ? ORDER BY %1")
-                                   .arg(q(data::col::ID), q(kDefault), q(kTop), q(kLeft), table, q(kPrinter)),
-                               {printer});
+  const auto rows = printerRows(printer);
   if (!rows)
     return std::nullopt;
   // Only one scheme is the default after a run.
@@ -79,16 +140,8 @@ std::optional<ContinuousScheme::Margins> ContinuousScheme::store(const QString &
     // A printer that has gathered several rows keeps them; the one already
     // marked default (else its first) is the one a run updates, so that
     // runs never add further rows.
-    int r = 0;
-    for (int i = 0; i < rows->size(); ++i)
-      if (rows->value(i, 1).toInt() == kIsDefault) {
-        r = i;
-        break;
-      }
-    const QVariant top = rows->value(r, 2);
-    const QVariant left = rows->value(r, 3);
-    margins =
-        Margins{top.isNull() ? margins.top : top.toDouble(), left.isNull() ? margins.left : left.toDouble()};
+    const int r = defaultRow(*rows);
+    margins = marginsOf(rows->value(r, 2), rows->value(r, 3));
     if (!db_.exec(QStringLiteral("UPDATE %1 SET %2 = ?, %3 = ? WHERE %4 = ?")
                       .arg(table, q(kError), q(kDefault), q(data::col::ID)),
                   {error, kIsDefault, rows->value(r, 0)}))

@@ -2,12 +2,14 @@
 
 #include <QString>
 #include <QStringList>
+#include <QVariant>
 
 #include <optional>
 
 namespace tq::db {
 class Database;
-}
+struct Rows;
+} // namespace tq::db
 
 namespace tq::bill {
 
@@ -47,6 +49,15 @@ public:
   QString lastError() const;
 
 private:
+  // The printer's rows: ID, 默认, 顶边距, 左边距, by ID.
+  std::optional<db::Rows> printerRows(const QString &printer);
+  // The margins of a scheme that store() would find stored already, its
+  // writes leaving every value as it is; nullopt when it would write.
+  std::optional<Margins> storedAlready(const QString &printer, const QString &templateName, double error);
+  // Whether the writes of store() would leave every value as it is, the
+  // printer's row to update being the one of that ID.
+  bool writesNothing(const QString &printer, const QString &templateName, double error, const QVariant &id);
+
   db::Database &db_;
 };
 

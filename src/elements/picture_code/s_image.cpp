@@ -7,6 +7,7 @@
 
 #include <QDateTime>
 #include <QFileInfo>
+#include <QMutex>
 #include <QPainter>
 
 #include <cmath>
@@ -155,11 +156,29 @@ QImage SImage::Image() {
   const bool sameAgain = scaleLocal_ == 0 && !printPicture_.isNull() && in == printInputs_;
   if (sameAgain)
     return printPicture_;
+  // The picture drawn last by any element: each run builds its elements
+  // anew, and the logo its first page asks for is the one the run before
+  // drew. Drawing it again would take a fresh picture of up to 15 times the
+  // element's pixels each run.
+  static QMutex lastLock;
+  static PrintInputs lastInputs;
+  static QImage lastPicture;
+  if (scaleLocal_ == 0) {
+    QMutexLocker locked(&lastLock);
+    if (!lastPicture.isNull() && in == lastInputs) {
+      printInputs_ = std::move(in);
+      printPicture_ = lastPicture;
+      return printPicture_;
+    }
+  }
   QImage result(size * scale, QImage::Format_RGB32);
   drawPicture(result, scaleRate_ * scale, false);
   if (scaleLocal_ == 0) {
     printInputs_ = std::move(in);
     printPicture_ = result;
+    QMutexLocker locked(&lastLock);
+    lastInputs = printInputs_;
+    lastPicture = result;
   }
   return result;
 }

@@ -2,9 +2,17 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QFont>
 #include <QFontDatabase>
+#include <QHash>
+#include <QMutex>
+
+#include <optional>
+
+#include <sys/stat.h>
+#include <time.h>
 
 namespace tq {
 
@@ -12,6 +20,83 @@ namespace {
 QString &overridePath() {
   static QString p;
   return p;
+}
+
+// A folder as stat tells it: which folder it is and when its entries last
+// changed. Adding, removing or renaming an entry moves the time; a folder
+// removed and made again is another inode.
+struct FolderMark {
+  dev_t device = 0;
+  ino_t inode = 0;
+  qint64 modifiedNs = 0;
+  bool operator==(const FolderMark &) const = default;
+};
+
+std::optional<FolderMark> folderMark(const QString &folder) {
+  struct stat st {};
+  if (::stat(QFile::encodeName(folder).constData(), &st) != 0 || !S_ISDIR(st.st_mode))
+    return std::nullopt;
+  return FolderMark{st.st_dev, st.st_ino, qint64(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec};
+}
+
+qint64 nowNs() {
+  timespec t{};
+  clock_gettime(CLOCK_REALTIME, &t);
+  return qint64(t.tv_sec) * 1000000000 + t.tv_nsec;
+}
+
+// A folder's entries, listed once and kept while its mark stands: every
+// icon, cursor and picture the windows load is looked up in the same few
+// folders, and listing one costs far more than asking for its mark.
+struct Listing {
+  FolderMark mark;
+  QStringList entries;              // as QDir lists them, sorted
+  QHash<QString, qsizetype> folded; // case-folded name -> first entry of it
+};
+
+// A folder's times come from a clock that ticks coarsely, so an entry made
+// within the same tick as the listing may leave the time as it was. A
+// listing made that close to the folder's last change is not kept.
+constexpr qint64 kSettledNs = 200'000'000;
+constexpr qsizetype kKeptFolders = 64;
+
+// The entry of `folder` named `part` without case (the first in QDir's
+// order); empty when there is none.
+QString entryWithoutCase(const QString &folder, const QString &part) {
+  static QMutex lock;
+  static QHash<QString, Listing> kept;
+  const std::optional<FolderMark> mark = folderMark(folder);
+  const auto pick = [&part](const Listing &l) {
+    if (const auto it = l.folded.constFind(part.toCaseFolded()); it != l.folded.cend()) {
+      const QString &e = l.entries.at(*it);
+      if (e.compare(part, Qt::CaseInsensitive) == 0)
+        return e;
+    }
+    for (const QString &e : l.entries)
+      if (e.compare(part, Qt::CaseInsensitive) == 0)
+        return e;
+    return QString();
+  };
+  if (mark) {
+    QMutexLocker locked(&lock);
+    if (const auto it = kept.constFind(folder); it != kept.cend() && it->mark == *mark)
+      return pick(*it);
+  }
+  Listing l;
+  l.entries = QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System);
+  for (qsizetype i = l.entries.size() - 1; i >= 0; --i) // the first of a name stays
+    l.folded[l.entries.at(i).toCaseFolded()] = i;
+  const QString found = pick(l);
+  // Kept only when the folder stood still while it was listed and has been
+  // still for longer than its clock's tick.
+  if (mark && folderMark(folder) == mark && nowNs() - mark->modifiedNs > kSettledNs) {
+    l.mark = *mark;
+    QMutexLocker locked(&lock);
+    if (kept.size() >= kKeptFolders)
+      kept.clear();
+    kept.insert(folder, std::move(l));
+  }
+  return found;
 }
 } // namespace
 
@@ -49,15 +134,7 @@ QString ProgramFolder::resolveIn(const QString &base, const QString &relativePat
       current = exact;
       continue;
     }
-    const QStringList entries =
-        QDir(current).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System);
-    QString found;
-    for (const QString &e : entries) {
-      if (e.compare(part, Qt::CaseInsensitive) == 0) {
-        found = e;
-        break;
-      }
-    }
+    const QString found = entryWithoutCase(current, part);
     if (found.isEmpty())
       return QDir(base).filePath(rel);
     current = QDir(current).filePath(found);

@@ -3,6 +3,7 @@
 #include "bill/continuous/continuous_print_job.h"
 #include "bill/continuous/continuous_scheme.h"
 #include "bill/continuous/template_paper.h"
+#include "platform/db/content_stamp.h"
 #include "platform/printing/paper_forms.h"
 
 #include <QFile>
@@ -257,6 +258,56 @@ TEST_F(ContinuousPrintJobTest, APrinterWithSchemeRowsIsUpdatedNeverAddedTo) {
   EXPECT_EQ(
       db().scalar(QStringLiteral("SELECT \"顶边距\" FROM \"打印方案表\" WHERE \"默认\" = -1")).toDouble(),
       12.0);
+}
+
+TEST_F(ContinuousPrintJobTest, ARunWithTheSchemeAlreadyStoredLeavesTheFileAsItIsAndAnyChangeIsStored) {
+  addScheme(QStringLiteral("Other"), 0, 5, 6, 0);
+  addScheme(QStringLiteral("Bills"), 0, 12, 20, 0);
+  ContinuousScheme scheme(db());
+  ASSERT_TRUE(scheme.store(QStringLiteral("Bills"), T, 1.5));
+  const auto state = [&] {
+    return db()
+        .select(QStringLiteral("SELECT \"打印机名称\", \"默认\", typeof(\"默认\"), \"连续纸误差\" FROM "
+                               "\"打印方案表\" ORDER BY ID"))
+        ->values;
+  };
+  const auto templatePrinter = [&] {
+    return db()
+        .scalar(QStringLiteral("SELECT \"打印机名称\" FROM \"票据模板表\" WHERE \"票据模板名称\" = ?"), {T})
+        .toString();
+  };
+  const QByteArray before = test::fileBytes(db().path());
+  ASSERT_FALSE(before.isEmpty());
+  const auto stamp = db::contentStamp(db());
+  ASSERT_TRUE(stamp);
+  const auto margins = scheme.store(QStringLiteral("Bills"), T, 1.5);
+  ASSERT_TRUE(margins);
+  EXPECT_EQ(margins->top, 12);
+  EXPECT_EQ(margins->left, 20);
+  EXPECT_TRUE(test::fileBytes(db().path()) == before) << "nothing changed, nothing written";
+  EXPECT_EQ(db::contentStamp(db()), stamp) << "what was read from the file stays current";
+
+  // Each thing the run stores, changed since by someone else, is stored again.
+  const struct {
+    const char *change;
+  } cases[] = {
+      {"UPDATE \"打印方案表\" SET \"连续纸误差\" = 2 WHERE \"打印机名称\" = 'Bills'"},
+      {"UPDATE \"打印方案表\" SET \"连续纸误差\" = NULL WHERE \"打印机名称\" = 'Bills'"},
+      {"UPDATE \"打印方案表\" SET \"默认\" = 0 WHERE \"打印机名称\" = 'Bills'"},
+      {"UPDATE \"打印方案表\" SET \"默认\" = -1 WHERE \"打印机名称\" = 'Other'"},
+      {"UPDATE \"打印方案表\" SET \"默认\" = NULL WHERE \"打印机名称\" = 'Other'"},
+      {"UPDATE \"票据模板表\" SET \"打印机名称\" = 'Other'"},
+      {"UPDATE \"票据模板表\" SET \"打印机名称\" = NULL"},
+  };
+  const auto stored = state();
+  for (const auto &c : cases) {
+    ASSERT_TRUE(db().exec(QString::fromUtf8(c.change))) << c.change;
+    ASSERT_TRUE(scheme.store(QStringLiteral("Bills"), T, 1.5)) << c.change;
+    EXPECT_EQ(state(), stored) << c.change;
+    EXPECT_EQ(templatePrinter(), QStringLiteral("Bills")) << c.change;
+  }
+  ASSERT_TRUE(scheme.store(QStringLiteral("Bills"), T, 2.25));
+  EXPECT_EQ(scheme.continuousError(QStringLiteral("Bills")), 2.25);
 }
 
 TEST_F(ContinuousPrintJobTest, APrinterIsChosenFromTheTemplateThenTheSingleDefaultThenTheCurrentPrinter) {
