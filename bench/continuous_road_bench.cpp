@@ -210,8 +210,8 @@ QString recordsSql(int records) {
 
 // The road: the records read, then, in the window opened on them, 预览
 // with its progress dialog and the preview shown with its first page
-// painted. The window's own opening comes before the clerk clicks 预览 and
-// is not counted.
+// painted. The window's own opening comes before the clerk clicks 预览,
+// and closing the preview after it, so neither is counted.
 Timed roadTime(int records, int *pages) {
   db::Database &db = data::Session::current().db();
   Timed t;
@@ -227,14 +227,14 @@ Timed roadTime(int records, int *pages) {
     FrmPreview preview(PreviewEngine::instance(), db, &window);
     preview.show();
     QApplication::processEvents();
-    preview.repaint(); // the first page shown, painted
+    preview.repaint(); // the first page shown, painted: the wait ends
+    t.wall += clocks.wallSeconds();
+    t.cpu += clocks.cpuSeconds();
     *pages = PreviewEngine::instance().PageCount;
     preview.close();
   };
   clocks = Clocks();
   window.BtnPrint_Click();
-  t.wall += clocks.wallSeconds();
-  t.cpu += clocks.cpuSeconds();
   window.reject();
   return t;
 }
