@@ -22,9 +22,10 @@
 // it. "ratio" is the median road over the median plain floor; "paired_ratio"
 // the median of each road over the plain floor measured beside it;
 // "work_ratio" and "interp_ratio" the same against the working and the
-// interpreting floor; "cpu_ratio" the road's processor time over all the
-// program's threads against the plain floor's; "ms/record" should not grow
-// with the run.
+// interpreting floor; "cpu_ratio" and "work_cpu_ratio" the road's
+// processor time over all the program's threads (the QR symbols are made
+// ahead on worker threads) against the plain and the working floor's;
+// "ms/record" should not grow with the run.
 #include "bench_support.h"
 #include "bill/continuous/continuous_print.h"
 #include "bill/continuous/frm_bill_continuous_print.h"
@@ -461,7 +462,7 @@ void BM_ContinuousPreviewRoad(benchmark::State &state) {
   const int records = int(state.range(0));
   QImage logo;
   logo.loadFromData(bench::logoPng());
-  std::vector<double> roads, floors, paired, working, interpreting, cpu;
+  std::vector<double> roads, floors, paired, working, interpreting, cpu, workCpu;
   int iteration = 0;
   for (auto _ : state) {
     const bool floorFirst = iteration++ % 2 == 1;
@@ -478,7 +479,9 @@ void BM_ContinuousPreviewRoad(benchmark::State &state) {
     floors.push_back(plain.wall);
     paired.push_back(run.wall / plain.wall);
     cpu.push_back(run.cpu / plain.cpu);
-    working.push_back(run.wall / floorTime(records, logo, Floor::Working).wall);
+    const Timed work = floorTime(records, logo, Floor::Working);
+    working.push_back(run.wall / work.wall);
+    workCpu.push_back(run.cpu / work.cpu);
     interpreting.push_back(run.wall / floorTime(records, logo, Floor::Interpreting).wall);
   }
   if (roads.empty())
@@ -496,6 +499,7 @@ void BM_ContinuousPreviewRoad(benchmark::State &state) {
   spread("work_ratio", working);
   spread("interp_ratio", interpreting);
   spread("cpu_ratio", cpu);
+  spread("work_cpu_ratio", workCpu);
 }
 
 BENCHMARK(BM_ContinuousPreviewRoad)
