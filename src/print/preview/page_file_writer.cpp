@@ -8,10 +8,9 @@
 namespace tq {
 
 PageFileWriter::PageFileWriter(int fd) : fd_(fd) {
-  thread_ = std::thread([this] {
-    ::pthread_setname_np(::pthread_self(), kThreadName);
-    run();
-  });
+  thread_ = std::thread([this] { run(); });
+  // Named from here, so that it goes by its name from the start.
+  ::pthread_setname_np(thread_.native_handle(), kThreadName);
 }
 
 PageFileWriter::~PageFileWriter() {
