@@ -122,9 +122,9 @@ struct PageFile {
   }
 
   // Queues the bytes to go at the file's end; *at is where they start. The
-  // writer's thread writes them; one it cannot write it keeps in memory
-  // and marks the file broken. False, nothing queued, once the file is
-  // broken or cannot be made.
+  // writer's thread writes them; one it cannot write it keeps in memory,
+  // where readIn finds it, and the file takes no more (refused). False,
+  // nothing queued, once the file is refused or cannot be made.
   bool writeOut(QByteArray bytes, qint64 *at);
   // The records of pages written out, destroyed after the writes queued.
   void letGo(std::unique_ptr<RecordsLetGo> records);

@@ -311,8 +311,8 @@ void PreviewEngine::spillOldPages() {
     seg.offset = at + placed[std::size_t(s - spilled_)].first;
     seg.length = std::int32_t(placed[std::size_t(s - spilled_)].second);
   }
-  // The written records are destroyed on the file's writer thread: their
-  // strings and pictures, cold by now, cost as much to free as to write.
+  // The written records are moved over to the file's writer thread, which
+  // frees their strings and pictures after their batch, off this thread.
   auto gone = std::make_unique<RecordsLetGo>();
   const auto handOver = [](auto &list, qsizetype n, auto &to) {
     to.assign(std::make_move_iterator(list.begin()), std::make_move_iterator(list.begin() + n));
