@@ -246,11 +246,6 @@ bool PageFile::writeOut(QByteArray bytes, qint64 *at) {
   return true;
 }
 
-void PageFile::letGo(std::unique_ptr<RecordsLetGo> records) {
-  if (writer)
-    writer->letGo(std::move(records));
-}
-
 void PageFile::waitForWrites() const {
   if (writer)
     writer->waitForWrites();

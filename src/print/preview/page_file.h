@@ -126,8 +126,6 @@ struct PageFile {
   // where readIn finds it, and the file takes no more (refused). False,
   // nothing queued, once the file is refused or cannot be made.
   bool writeOut(QByteArray bytes, qint64 *at);
-  // The records of pages written out, destroyed after the writes queued.
-  void letGo(std::unique_ptr<RecordsLetGo> records);
   // Returns once every write queued is done (or kept in memory).
   void waitForWrites() const;
   // The bytes [offset, offset + length) of the file, or null; good until

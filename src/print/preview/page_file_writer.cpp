@@ -23,11 +23,7 @@ PageFileWriter::~PageFileWriter() {
 }
 
 void PageFileWriter::write(qint64 at, QByteArray bytes) {
-  queue({at, std::move(bytes), nullptr});
-}
-
-void PageFileWriter::letGo(std::unique_ptr<RecordsLetGo> records) {
-  queue({-1, QByteArray(), std::move(records)});
+  queue({at, std::move(bytes)});
 }
 
 void PageFileWriter::queue(Job job) {
@@ -86,8 +82,7 @@ void PageFileWriter::run() {
     const bool refused = failedAt_.load(std::memory_order_relaxed) >= 0;
     const bool stopping = stop_; // the file goes unread: its writes are pointless
     lock.unlock();
-    const bool written = job.bytes.isEmpty() || stopping || (!refused && writeAll(job.bytes, job.at));
-    job.records.reset();
+    const bool written = stopping || (!refused && writeAll(job.bytes, job.at));
     if (written)
       job.bytes = QByteArray();
     lock.lock();

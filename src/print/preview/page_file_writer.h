@@ -1,7 +1,5 @@
 #pragma once
 
-#include "print/preview/draw_records.h"
-
 #include <QByteArray>
 
 #include <atomic>
@@ -9,22 +7,10 @@
 #include <cstdint>
 #include <deque>
 #include <map>
-#include <memory>
 #include <mutex>
 #include <thread>
-#include <vector>
 
 namespace tq {
-
-// Records whose pages went to the page file, let go of on the writer's
-// thread: freeing a long run's strings costs the clerk's thread as much as
-// writing them.
-struct RecordsLetGo {
-  std::vector<TextRecord> texts;
-  std::vector<PictureRecord> pictures;
-  std::vector<LineRecord> lines;
-  std::vector<CircleRecord> circles;
-};
 
 // The thread that writes a page file's batches, in the order they come, at
 // the places given when they were queued. A batch the file refuses (a full
@@ -39,14 +25,12 @@ public:
 
   // The name its thread goes by, for telling that it ended.
   static constexpr const char *kThreadName = "tq-page-file";
-  // Only so many jobs wait at once: the caller waits for room past that,
+  // Only so many batches wait at once: the caller waits for room past that,
   // so that a run's memory stays bounded while the disk is slow.
   static constexpr std::size_t kQueued = 6;
 
   // Queues bytes to go at offset at (the end the file had for them).
   void write(qint64 at, QByteArray bytes);
-  // Queues records to be destroyed after the writes before them.
-  void letGo(std::unique_ptr<RecordsLetGo> records);
   // Returns once every job queued is done; quick when none is waiting.
   void waitForWrites() const;
   // Where the first batch that could not be written starts; -1 while
@@ -60,7 +44,6 @@ private:
   struct Job {
     qint64 at = -1;
     QByteArray bytes;
-    std::unique_ptr<RecordsLetGo> records;
   };
   void queue(Job job);
   void run();

@@ -8,7 +8,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <iterator>
 #include <limits>
 
 namespace tq {
@@ -311,18 +310,10 @@ void PreviewEngine::spillOldPages() {
     seg.offset = at + placed[std::size_t(s - spilled_)].first;
     seg.length = std::int32_t(placed[std::size_t(s - spilled_)].second);
   }
-  // The written records are moved over to the file's writer thread, which
-  // frees their strings and pictures after their batch, off this thread.
-  auto gone = std::make_unique<RecordsLetGo>();
-  const auto handOver = [](auto &list, qsizetype n, auto &to) {
-    to.assign(std::make_move_iterator(list.begin()), std::make_move_iterator(list.begin() + n));
-    list.remove(0, n);
-  };
-  handOver(texts_, counts[0], gone->texts);
-  handOver(pictures_, counts[1], gone->pictures);
-  handOver(lines_, counts[2], gone->lines);
-  handOver(circles_, counts[3], gone->circles);
-  f.letGo(std::move(gone));
+  texts_.remove(0, counts[0]);
+  pictures_.remove(0, counts[1]);
+  lines_.remove(0, counts[2]);
+  circles_.remove(0, counts[3]);
   pictureWeights_.remove(0, counts[1]);
   for (int k = 0; k < 4; ++k)
     base_[std::size_t(k)] += counts[std::size_t(k)];
