@@ -192,11 +192,14 @@ PageFile::PageFile(const QString &in, qint64 heldBytesAllowed)
     : folder(in.isEmpty() ? QDir::tempPath() : in), heldBytesAllowed(heldBytesAllowed) {}
 
 PageFile::~PageFile() {
+  writer.reset(); // its thread ends before the file is closed
   if (fd >= 0)
     ::close(fd);
 }
 
 QString PageFile::openPath() const {
+  // Whoever opens it reads it: every batch queued is there first.
+  waitForWrites();
   return opened ? QStringLiteral("/proc/self/fd/%1").arg(fd) : QString();
 }
 
@@ -222,10 +225,12 @@ int unnamedFile(const QString &folder) {
 
 } // namespace
 
-bool PageFile::writeOut(const QByteArray &bytes, qint64 *at) {
-  if (broken)
+bool PageFile::writeOut(QByteArray bytes, qint64 *at) {
+  if (refused())
     return false;
   if (!opened) {
+    // Made here, not on the writer's thread: a file that cannot be made
+    // keeps the first pages in memory too.
     fd = unnamedFile(folder);
     opened = fd >= 0;
     if (!opened) {
@@ -233,29 +238,43 @@ bool PageFile::writeOut(const QByteArray &bytes, qint64 *at) {
       return false;
     }
   }
-  // Straight to the file, in one piece where the system takes it so.
-  for (qsizetype done = 0; done < bytes.size();) {
-    const ssize_t n =
-        ::pwrite(fd, bytes.constData() + done, std::size_t(bytes.size() - done), off_t(end + done));
-    if (n < 0 && errno == EINTR)
-      continue;
-    if (n <= 0) {
-      broken = true;
-      return false;
-    }
-    done += n;
-  }
+  if (!writer)
+    writer = std::make_unique<PageFileWriter>(fd);
   *at = end;
   end += bytes.size();
+  writer->write(*at, std::move(bytes));
   return true;
+}
+
+void PageFile::waitForWrites() const {
+  if (writer)
+    writer->waitForWrites();
 }
 
 const char *PageFile::readIn(Chunk &chunk, qint64 offset, qint64 length) {
   if (offset < 0 || length <= 0 || offset + length > end || !opened)
     return nullptr;
+  waitForWrites();
   if (offset >= chunk.at && offset + length <= chunk.at + chunk.bytes.size())
     return chunk.bytes.constData() + (offset - chunk.at);
-  const qint64 n = std::min(end - offset, std::max(length, kReadAhead));
+  // The file holds what came before the first batch it refused; that one
+  // and the ones after it are kept in memory.
+  const qint64 failedAt = writer ? writer->failedAt() : -1;
+  const qint64 good = failedAt >= 0 ? failedAt : end;
+  if (offset >= good) {
+    qint64 from = 0;
+    QByteArray kept = writer->keptAt(offset, length, &from);
+    if (kept.isNull())
+      return nullptr;
+    chunk.bytes = std::move(kept);
+    chunk.at = from;
+    return chunk.bytes.constData() + (offset - from);
+  }
+  if (offset + length > good)
+    return nullptr;
+  const qint64 n = std::min(good - offset, std::max(length, kReadAhead));
+  if (!chunk.bytes.isDetached()) // shares a kept batch's bytes, which stay as they are
+    chunk.bytes = QByteArray();
   chunk.bytes.resize(qsizetype(n));
   for (qint64 done = 0; done < n;) {
     const ssize_t got = ::pread(fd, chunk.bytes.data() + done, std::size_t(n - done), off_t(offset + done));

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "print/preview/draw_records.h"
+#include "print/preview/page_file_writer.h"
 #include "print/preview/page_pictures.h"
 
 #include <QByteArray>
@@ -63,8 +64,8 @@ struct PageFile {
   ~PageFile();
   PageFile(const PageFile &) = delete;
   PageFile &operator=(const PageFile &) = delete;
-  // A path that opens the file while it is open (through /proc); empty
-  // before.
+  // A path that opens the file while it is open (through /proc), every
+  // write queued done first; empty before.
   QString openPath() const;
 
   static constexpr std::size_t kPagesKept = 8; // pages read back, kept for the preview
@@ -72,8 +73,13 @@ struct PageFile {
   QString folder;
   int fd = -1;
   bool opened = false;
-  bool broken = false; // a write failed: this document's pages stay in memory
-  qint64 end = 0;      // bytes good in the file
+  bool broken = false; // a write could not be queued: this document's pages stay in memory
+  // Writes the batches queued, from the first one on.
+  std::unique_ptr<PageFileWriter> writer;
+  // Whether the file takes no more: broken, or a batch queued was refused
+  // (and is kept in memory).
+  bool refused() const { return broken || (writer && writer->failedAt() >= 0); }
+  qint64 end = 0; // bytes the file has, or will have once the writes queued are done
   struct Chunk {       // read ahead, from at
     QByteArray bytes;
     qint64 at = 0;
@@ -115,11 +121,15 @@ struct PageFile {
     return recent[(std::size_t(list) * 3 + std::size_t(field)) * kPlaces + std::size_t(place) % kPlaces];
   }
 
-  // Appends the bytes at the file's end; *at is where they start. False,
-  // and the file broken, when they cannot all be written.
-  bool writeOut(const QByteArray &bytes, qint64 *at);
+  // Queues the bytes to go at the file's end; *at is where they start. The
+  // writer's thread writes them; one it cannot write it keeps in memory,
+  // where readIn finds it, and the file takes no more (refused). False,
+  // nothing queued, once the file is refused or cannot be made.
+  bool writeOut(QByteArray bytes, qint64 *at);
+  // Returns once every write queued is done (or kept in memory).
+  void waitForWrites() const;
   // The bytes [offset, offset + length) of the file, or null; good until
-  // the chunk is read into again.
+  // the chunk is read into again. Waits for the writes queued.
   const char *readIn(Chunk &chunk, qint64 offset, qint64 length);
   void keepImage(std::int32_t id, const QImage &image);
   // The ids of a picture record's Image and Modules in the batch being

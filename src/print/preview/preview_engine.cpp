@@ -237,7 +237,7 @@ void PreviewEngine::openSegment(std::int32_t page) {
 }
 
 void PreviewEngine::spillOldPages() {
-  if (spill_ && spill_->broken)
+  if (spill_ && spill_->refused())
     return;
   const auto last = std::int32_t(segmentCount()) - 1; // the open one stays
   std::int32_t upto = spilled_;
@@ -296,7 +296,7 @@ void PreviewEngine::spillOldPages() {
     placed.push_back({from, batch.size() - from});
   }
   qint64 at = 0;
-  if (batch.size() > std::numeric_limits<std::int32_t>::max() / 2 || !f.writeOut(batch, &at)) {
+  if (batch.size() > std::numeric_limits<std::int32_t>::max() / 2 || !f.writeOut(std::move(batch), &at)) {
     // Kept in memory: the pictures named only by this batch are forgotten.
     f.forgetImages(fresh);
     f.broken = true;
@@ -312,9 +312,9 @@ void PreviewEngine::spillOldPages() {
   }
   texts_.remove(0, counts[0]);
   pictures_.remove(0, counts[1]);
-  pictureWeights_.remove(0, counts[1]);
   lines_.remove(0, counts[2]);
   circles_.remove(0, counts[3]);
+  pictureWeights_.remove(0, counts[1]);
   for (int k = 0; k < 4; ++k)
     base_[std::size_t(k)] += counts[std::size_t(k)];
   spilled_ = upto;
@@ -330,12 +330,13 @@ void PreviewEngine::writeOutBlocks() {
   while (blocksGone_ + 1 < blocks_.size() && blocks_[blocksGone_ + 1].firstSegment <= std::size_t(spilled_)) {
     Block &block = blocks_[blocksGone_];
     const std::size_t n = blockSize(blocksGone_);
-    const QByteArray bytes(reinterpret_cast<const char *>(segments_.data()), qsizetype(n * sizeof(Segment)));
+    QByteArray bytes(reinterpret_cast<const char *>(segments_.data()), qsizetype(n * sizeof(Segment)));
+    const std::size_t check = qHashBits(bytes.constData(), std::size_t(bytes.size()));
     qint64 at = 0;
-    if (!spill_->writeOut(bytes, &at))
+    if (!spill_->writeOut(std::move(bytes), &at))
       return; // it stays in memory
     block.at = at;
-    block.check = qHashBits(bytes.constData(), std::size_t(bytes.size()));
+    block.check = check;
     segments_.erase(segments_.begin(), segments_.begin() + qsizetype(n));
     segmentsGone_ += n;
     ++blocksGone_;
@@ -402,9 +403,10 @@ std::shared_ptr<SpilledRecords> PreviewEngine::readBack(std::int32_t s) const {
       encodeSegment(bytes, spanOf(kept->texts), spanOf(kept->pictures), spanOf(kept->lines),
                     spanOf(kept->circles), kept->imageIds.data());
       qint64 at = 0;
-      if (!f.writeOut(bytes, &at))
+      const auto length = std::int32_t(bytes.size());
+      if (!f.writeOut(std::move(bytes), &at))
         continue;
-      movePage(std::size_t(old), at, std::int32_t(bytes.size()));
+      movePage(std::size_t(old), at, length);
     }
     if (f.pageCache[i].second.use_count() == 1)
       f.spare = std::move(f.pageCache[i].second);
