@@ -249,8 +249,7 @@ void ContinuousPrint::FillRowValues() {
   }
 }
 
-void ContinuousPrint::offerCodes(const std::vector<std::pair<int, int>> &records,
-                                 std::vector<QrAhead::Offer> &offers) {
+void ContinuousPrint::offerCodes(int position, int tag, std::vector<QrAhead::Offer> &offers) {
   using As = FieldFill::As;
   codeColumns_.clear();
   codeFills_.clear();
@@ -269,13 +268,11 @@ void ContinuousPrint::offerCodes(const std::vector<std::pair<int, int>> &records
   if (codeFills_.empty())
     return;
   codeValues_.resize(codeColumns_.size());
-  for (const auto &[position, tag] : records) {
-    records_.valuesAt(position, codeColumns_.data(), qsizetype(codeColumns_.size()), codeValues_.data());
-    for (std::size_t j = 0; j < codeFills_.size(); ++j) {
-      const auto *code = static_cast<const SCode *>(fills_[codeFills_[j]].element.data());
-      if (const std::optional<QrRequest> request = code->qrRequest(valueText(codeValues_[j])))
-        offers.push_back({*request, tag});
-    }
+  records_.valuesAt(position, codeColumns_.data(), qsizetype(codeColumns_.size()), codeValues_.data());
+  for (std::size_t j = 0; j < codeFills_.size(); ++j) {
+    const auto *code = static_cast<const SCode *>(fills_[codeFills_[j]].element.data());
+    if (const std::optional<QrRequest> request = code->qrRequest(valueText(codeValues_[j])))
+      offers.push_back({*request, tag});
   }
 }
 

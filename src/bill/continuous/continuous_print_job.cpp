@@ -199,12 +199,9 @@ void ContinuousPrintJob::offerCodesAhead(int i) {
   // the formula gave another text) goes as the next symbols are asked for.
   ahead_->dropBefore(i);
   const int end = qMin(PageTotal(), i + 1 + kCodesAhead);
-  std::vector<std::pair<int, int>> records;
-  records.reserve(std::size_t(end - offeredTo_));
-  for (; offeredTo_ < end; ++offeredTo_)
-    records.push_back({positionOf(offeredTo_), offeredTo_});
   std::vector<QrAhead::Offer> offers;
-  print_.offerCodes(records, offers);
+  for (; offeredTo_ < end; ++offeredTo_)
+    print_.offerCodes(positionOf(offeredTo_), offeredTo_, offers);
   ahead_->offer(offers);
 }
 
