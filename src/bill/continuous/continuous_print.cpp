@@ -6,6 +6,8 @@
 #include "data/names.h"
 #include "elements/element_registry.h"
 #include "elements/grid/sgrid.h"
+#include "elements/picture_code/codes/qr_ahead.h"
+#include "elements/picture_code/s_code.h"
 #include "elements/row_elements.h"
 #include "elements/row_values.h"
 #include "platform/db/database.h"
@@ -244,6 +246,33 @@ void ContinuousPrint::FillRowValues() {
     case As::Nothing:
       break;
     }
+  }
+}
+
+void ContinuousPrint::offerCodes(int position, int tag, std::vector<QrAhead::Offer> &offers) {
+  using As = FieldFill::As;
+  codeColumns_.clear();
+  codeFills_.clear();
+  for (qsizetype k = 0; k < fills_.size(); ++k) {
+    FieldFill &fill = fills_[k];
+    if (fill.as != As::Value)
+      continue;
+    // Only the element the record fills: one the formula or the code fills
+    // simply finds no symbol made for it.
+    const auto *code = qobject_cast<const SCode *>(fillElement(fill));
+    if (code && code->CodeType() == 0) {
+      codeColumns_.push_back(fillColumns_[std::size_t(k)]);
+      codeFills_.push_back(k);
+    }
+  }
+  if (codeFills_.empty())
+    return;
+  codeValues_.resize(codeColumns_.size());
+  records_.valuesAt(position, codeColumns_.data(), qsizetype(codeColumns_.size()), codeValues_.data());
+  for (std::size_t j = 0; j < codeFills_.size(); ++j) {
+    const auto *code = static_cast<const SCode *>(fills_[codeFills_[j]].element.data());
+    if (const std::optional<QrRequest> request = code->qrRequest(valueText(codeValues_[j])))
+      offers.push_back({*request, tag});
   }
 }
 

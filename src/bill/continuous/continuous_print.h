@@ -4,6 +4,7 @@
 #include "bill/script/template_formula.h"
 #include "data/template_rows.h"
 #include "elements/element_row.h"
+#include "elements/picture_code/codes/qr_ahead.h"
 #include "elements/row_values.h"
 
 #include <QHash>
@@ -84,6 +85,11 @@ public:
   // Fills the live elements from the current record: every field whose name
   // is an element's takes part.
   void FillRowValues();
+  // Adds the QR symbols the record at a position would draw, as its fields
+  // fill the code elements now set up, to what is to be made ahead, for
+  // page `tag`. Reads the fields FillRowValues found; the current record
+  // stays.
+  void offerCodes(int position, int tag, std::vector<QrAhead::Offer> &offers);
   // Evaluates the template formula over the live elements; reports its own
   // failure, which counts lines over the whole script text.
   void RunFormula();
@@ -148,6 +154,11 @@ private:
   // values there.
   std::vector<qsizetype> fillColumns_;
   std::vector<QVariant> fillValues_;
+  // The code elements' fills, their places in the records and one
+  // record's values there, for offerCodes.
+  std::vector<qsizetype> codeFills_;
+  std::vector<qsizetype> codeColumns_;
+  std::vector<QVariant> codeValues_;
   QStringList fillsFor_;
   bool fillsKnown_ = false;
 };

@@ -3,6 +3,7 @@
 #include "bill/continuous/continuous_print.h"
 #include "bill/continuous/continuous_scheme.h"
 #include "bill/continuous/template_paper.h"
+#include "elements/picture_code/codes/qr_ahead.h"
 #include "platform/ui/numeric_text.h"
 #include "platform/ui/ui_service.h"
 #include "platform/ui/units.h"
@@ -75,7 +76,9 @@ ContinuousPrintJob::check(Range range, const QString &firstText, const QString &
 }
 
 ContinuousPrintJob::ContinuousPrintJob(ContinuousPrint &print, PreviewEngine &engine, Settings settings)
-    : print_(print), engine_(engine), settings_(std::move(settings)) {
+    : print_(print), engine_(engine), settings_(std::move(settings)),
+      ahead_(std::make_unique<QrAhead>(settings_.codeWorkers < 0 ? QrAhead::defaultWorkers()
+                                                                 : settings_.codeWorkers)) {
   const int count = print_.records().recordCount();
   switch (settings_.range) {
   case Range::All:
@@ -94,6 +97,7 @@ ContinuousPrintJob::ContinuousPrintJob(ContinuousPrint &print, PreviewEngine &en
 }
 
 ContinuousPrintJob::~ContinuousPrintJob() {
+  endCodesAhead();
   if (incomplete_ && step_ >= 0)
     engine_.ClearDim();
 }
@@ -132,6 +136,7 @@ ContinuousPrintJob::Tick ContinuousPrintJob::GenerateStep() {
   // left no page behind.
   engine_.PageCount = composed_;
   incomplete_ = false;
+  endCodesAhead();
   return Tick::Done;
 }
 
@@ -182,14 +187,53 @@ std::unique_ptr<PagePlan> ContinuousPrintJob::makePlan() const {
       print_.elementRows(), [this](const QString &name) { return print_.element(name); }, how);
 }
 
+void ContinuousPrintJob::offerCodesAhead(int i) {
+  if (!ahead_ || ahead_->workers() == 0)
+    return;
+  // The records after this one, each once, a half window at a time: the
+  // workers are woken once for many symbols, not for every record.
+  offeredTo_ = qMax(offeredTo_, i + 1);
+  if (offeredTo_ - i > kCodesAhead / 2 || offeredTo_ >= PageTotal())
+    return;
+  const int end = qMin(PageTotal(), i + 1 + kCodesAhead);
+  std::vector<QrAhead::Offer> offers;
+  for (; offeredTo_ < end; ++offeredTo_)
+    print_.offerCodes(positionOf(offeredTo_), offeredTo_, offers);
+  ahead_->offer(offers);
+}
+
+void ContinuousPrintJob::endCodesAhead() {
+  if (!ahead_)
+    return;
+  codesTaken_ = ahead_->taken();
+  codesMissed_ = ahead_->missed();
+  // What no record took goes with the run: symbols still queued are
+  // forgotten, only those being made are waited for.
+  ahead_.reset();
+}
+
+long long ContinuousPrintJob::codesTakenAhead() const {
+  return ahead_ ? ahead_->taken() : codesTaken_;
+}
+
+long long ContinuousPrintJob::codesMissedAhead() const {
+  return ahead_ ? ahead_->missed() : codesMissed_;
+}
+
 void ContinuousPrintJob::pageStep(int i) {
   // The text changes only with the percentage, a hundred times a run.
   const int bar = pagePercent(i, PageTotal());
   if (i == 0 || bar != bar_)
     text_ = QStringLiteral("正在生成... %1%").arg(bar);
   bar_ = bar;
+  // The code elements take the symbols made ahead for this record while
+  // it is filled and laid out; those of earlier records are let go.
+  const QrAhead::Scope codes(ahead_.get());
+  if (ahead_)
+    ahead_->dropBefore(i);
   print_.records().move(positionOf(i));
   print_.FillRowValues();
+  offerCodesAhead(i);
   print_.RunFormula();
   if (print_.MyCode(print_.TemplateRow().code, QStringLiteral("BeforePrint")))
     return; // no page for this record; the run goes on with the next

@@ -9,6 +9,7 @@
 
 namespace tq {
 class PagePlan;
+class QrAhead;
 class PreviewEngine;
 } // namespace tq
 
@@ -36,6 +37,9 @@ public:
     int first = 1; // 部分: first and last row, from 1
     int last = 0;
     QList<int> selectedRows; // 选定: positions in the record set, from 0
+    // Threads making the QR symbols of the records ahead; -1 as many as
+    // the machine spares, 0 makes every one as its record is laid out.
+    int codeWorkers = -1;
   };
 
   // The checks of 预览 over the texts the window holds; nullopt after the
@@ -77,12 +81,24 @@ public:
   static QString noPrinterText() { return QStringLiteral("系统上所有可用打印机检测不到当前设置的打印机！"); }
   static QString outsideRangeText(int recordCount);
 
+  // How many records ahead of the one being laid out have their QR
+  // symbols made on worker threads.
+  static constexpr int kCodesAhead = 128;
+  // The symbols being made ahead while the run goes; null once it ended.
+  const QrAhead *codesAhead() const { return ahead_.get(); }
+  // The code elements' symbols the run took made ahead, and those it made
+  // as their records were laid out (also the ones it was not asked for).
+  long long codesTakenAhead() const;
+  long long codesMissedAhead() const;
+
 private:
   bool schemeStep();
   bool paperStep();
   void documentStep();
   void pageStep(int i);
   std::unique_ptr<PagePlan> makePlan() const;
+  void offerCodesAhead(int i);
+  void endCodesAhead();
 
   ContinuousPrint &print_;
   PreviewEngine &engine_;
@@ -99,6 +115,10 @@ private:
   QString text_;
   int bar_ = 0;
   bool incomplete_ = true;
+  std::unique_ptr<QrAhead> ahead_;
+  int offeredTo_ = 0; // pages before this one had their codes offered
+  long long codesTaken_ = 0; // of the component the run ended
+  long long codesMissed_ = 0;
 };
 
 } // namespace tq::bill

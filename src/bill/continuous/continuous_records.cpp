@@ -314,17 +314,18 @@ QVariant ContinuousRecords::value(qsizetype c) const {
   return v;
 }
 
-void ContinuousRecords::values(const qsizetype *columns, qsizetype n, QVariant *out) const {
+void ContinuousRecords::valuesAt(int position, const qsizetype *columns, qsizetype n, QVariant *out) const {
+  const bool atRecord = position >= 0 && position < recordCount();
   const char *at = nullptr;
   qsizetype next = 0; // the field at stands on
   for (qsizetype k = 0; k < n; ++k) {
     const qsizetype c = columns[k];
-    if (!atRecord() || c < next || c >= fields_.size()) {
+    if (!atRecord || c < next || c >= fields_.size()) {
       out[k] = QVariant();
       continue;
     }
     if (!at) {
-      const quint64 start = starts_[std::size_t(position_)];
+      const quint64 start = starts_[std::size_t(position)];
       at = pieces_[std::size_t(start >> 32)].constData() + (start & 0xffffffffu);
     }
     for (; next < c; ++next)

@@ -53,7 +53,11 @@ public:
   QVariant value(qsizetype column) const;
   // The current record's fields at n places in fields(), in ascending
   // order, read in one walk along the record: out[k] for columns[k].
-  void values(const qsizetype *columns, qsizetype n, QVariant *out) const;
+  void values(const qsizetype *columns, qsizetype n, QVariant *out) const {
+    valuesAt(position_, columns, n, out);
+  }
+  // The same of the record at a position, the current record staying.
+  void valuesAt(int position, const qsizetype *columns, qsizetype n, QVariant *out) const;
 
 private:
   void clear();

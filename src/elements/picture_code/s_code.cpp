@@ -1,6 +1,7 @@
 #include "elements/picture_code/s_code.h"
 
 #include "elements/element_registry.h"
+#include "elements/picture_code/codes/qr_ahead.h"
 #include "elements/picture_code/code_page.h"
 #include "elements/picture_code/module_stretch.h"
 #include "platform/ui/settings.h"
@@ -94,6 +95,20 @@ QString SCode::symbolKey() const {
          value_;
 }
 
+std::optional<QrRequest> SCode::qrRequest(const QString &value) const {
+  if (codeType_ != 0 || value.isEmpty())
+    return std::nullopt;
+  QrRequest r;
+  r.data = code_ == 1 ? value.toUtf8() : toCodePage(value, Settings::current().barcodeEncoding);
+  r.length = static_cast<int>(r.data.size());
+  r.version = ver_;
+  r.level = ecLevel_ + 1;
+  r.mask = maskType_ - 1;
+  r.quietZone = quietZone_;
+  r.shiftJis = qrCode_ && qrCode_->shiftJisText();
+  return r;
+}
+
 void SCode::refuse(const QString &text) {
   // Every redraw (a resize, a scroll of the canvas) would repeat the message;
   // it is shown once until the text or the settings change.
@@ -137,12 +152,20 @@ void SCode::DrawCode() {
   } else if (!value_.isEmpty()) {
     // No value draws no symbol, as a barcode of no text draws none: a
     // symbol of the empty text would read as a code the bill never held.
-    const QByteArray bytes =
-        code_ == 1 ? value_.toUtf8() : toCodePage(value_, Settings::current().barcodeEncoding);
-    if (!qrCode_)
-      qrCode_ = std::make_unique<clsQRCode>();
-    symbol = qrCode_->EncodeToPicture(bytes, static_cast<int>(bytes.size()), ver_, ecLevel_ + 1,
-                                      maskType_ - 1, quietZone_);
+    const QrRequest request = *qrRequest(value_);
+    // A symbol made ahead (a continuous run's next records) is the one the
+    // encoder would make here; any other is made now.
+    std::optional<QImage> ahead;
+    if (QrAhead *made = QrAhead::current())
+      ahead = made->take(request);
+    if (ahead) {
+      symbol = std::move(*ahead);
+    } else {
+      if (!qrCode_)
+        qrCode_ = std::make_unique<clsQRCode>();
+      symbol = qrCode_->EncodeToPicture(request.data, request.length, request.version, request.level,
+                                        request.mask, request.quietZone);
+    }
     if (symbol.isNull()) {
       Cls();
       refuse(QStringLiteral("生成二维码错误，请检查版本等参数是否正确！"));

@@ -5,6 +5,7 @@
 #include "elements/picture_code/picture_element.h"
 
 #include <memory>
+#include <optional>
 
 namespace tq {
 
@@ -61,6 +62,10 @@ public:
   // (the symbol being Symbol): what hands the code on can then carry the
   // modules and the size alone.
   bool owedStretch(QImage *symbol, QSize *size) const;
+  // What the QR encoder is asked for a symbol of that value with the
+  // current settings, as DrawCode asks it; nullopt when the element draws
+  // no QR symbol (a barcode, an empty value).
+  std::optional<QrRequest> qrRequest(const QString &value) const;
 
   QList<PersistedProperty> persistedProperties() const override;
 

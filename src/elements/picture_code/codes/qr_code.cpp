@@ -2,6 +2,8 @@
 
 #include "elements/picture_code/codes/fake_barcode.h"
 
+#include <QHashFunctions>
+
 #include <algorithm>
 #include <cstring>
 
@@ -581,6 +583,15 @@ std::vector<std::uint8_t> clsQRCode::buildMatrix(const std::vector<std::uint8_t>
   }
   set(8, size - 8, 1);
   return fm;
+}
+
+QImage QrRequest::encode(clsQRCode &encoder) const {
+  encoder.setShiftJisText(shiftJis);
+  return encoder.EncodeToPicture(data, length, version, level, mask, quietZone);
+}
+
+size_t qHash(const QrRequest &r, size_t seed) {
+  return qHashMulti(seed, r.data, r.length, r.version, r.level, r.mask, r.quietZone, r.shiftJis);
 }
 
 } // namespace tq

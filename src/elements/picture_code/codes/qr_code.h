@@ -88,4 +88,23 @@ private:
   bool shiftJis_ = false;
 };
 
+// Everything the picture of clsQRCode::EncodeToPicture depends on: two
+// equal requests give the same picture, pixel for pixel.
+struct QrRequest {
+  QByteArray data;
+  int length = 0;
+  int version = 0;
+  int level = 0;
+  int mask = 0;
+  int quietZone = 0;
+  bool shiftJis = false; // the encoder's Kanji setting
+
+  bool operator==(const QrRequest &other) const = default;
+  // The picture, made with this encoder (its Kanji setting is set to the
+  // request's).
+  QImage encode(clsQRCode &encoder) const;
+};
+
+size_t qHash(const QrRequest &r, size_t seed = 0);
+
 } // namespace tq

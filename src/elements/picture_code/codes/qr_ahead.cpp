@@ -1,0 +1,180 @@
+#include "elements/picture_code/codes/qr_ahead.h"
+
+#include <QThread>
+
+#include <algorithm>
+
+namespace tq {
+
+namespace {
+
+std::atomic<int> liveWorkerCount{0};
+thread_local QrAhead *currentAhead = nullptr;
+
+} // namespace
+
+int QrAhead::defaultWorkers() {
+  return std::clamp(QThread::idealThreadCount() - 1, 0, 4);
+}
+
+QrAhead::QrAhead(int workers, int held) : workerCount_(qMax(0, workers)), heldAllowed_(qMax(0, held)) {}
+
+QrAhead::~QrAhead() {
+  {
+    std::lock_guard lock(mutex_);
+    stopping_ = true;
+    queue_.clear();
+  }
+  queued_.notify_all();
+  for (std::thread &t : threads_)
+    t.join();
+}
+
+void QrAhead::start() {
+  threads_.reserve(std::size_t(workerCount_));
+  for (int k = 0; k < workerCount_; ++k) {
+    ++liveWorkerCount; // counted from here, so that none is missed
+    threads_.emplace_back([this] { work(); });
+  }
+}
+
+void QrAhead::offer(const QrRequest &request, int tag) {
+  offer(std::vector<Offer>{{request, tag}});
+}
+
+void QrAhead::offer(const std::vector<Offer> &offers) {
+  if (workerCount_ == 0 || offers.empty())
+    return;
+  bool queued = false;
+  {
+    std::lock_guard lock(mutex_);
+    for (const Offer &o : offers) {
+      const auto known = entries_.find(o.request);
+      if (known != entries_.end()) {
+        known->lastTag = qMax(known->lastTag, o.tag);
+        ++known->wanted;
+        continue;
+      }
+      if (entries_.size() >= heldAllowed_)
+        break;
+      entries_[o.request].lastTag = o.tag;
+      queue_.push_back(o.request);
+      queued = true;
+    }
+  }
+  if (!queued)
+    return;
+  if (threads_.empty())
+    start();
+  else
+    queued_.notify_all();
+}
+
+std::optional<QImage> QrAhead::take(const QrRequest &request) {
+  QImage picture;
+  bool copy = false;
+  {
+    std::unique_lock lock(mutex_);
+    auto it = entries_.find(request);
+    if (it != entries_.end() && it->state == State::Making) {
+      made_.wait(lock, [&] {
+        it = entries_.find(request);
+        return it == entries_.end() || it->state != State::Making;
+      });
+    }
+    if (it == entries_.end() || it->state != State::Made) {
+      // Queued, not started: the caller makes it now, so no worker
+      // should, unless a later step wants it too.
+      if (it != entries_.end() && --it->wanted <= 0)
+        entries_.erase(it);
+      ++missed_;
+      return std::nullopt;
+    }
+    ++taken_;
+    if (--it->wanted > 0) {
+      // Another step wants it too: each take gets a picture of its own,
+      // as each inline encoding does.
+      picture = it->picture;
+      copy = true;
+    } else {
+      picture = std::move(it->picture);
+      entries_.erase(it);
+    }
+  }
+  return copy ? picture.copy() : picture;
+}
+
+void QrAhead::dropBefore(int tag) {
+  std::lock_guard lock(mutex_);
+  entries_.removeIf([tag](QHash<QrRequest, Entry>::iterator it) { return it->lastTag < tag; });
+}
+
+void QrAhead::clear() {
+  std::lock_guard lock(mutex_);
+  queue_.clear();
+  entries_.clear();
+}
+
+int QrAhead::held() const {
+  std::lock_guard lock(mutex_);
+  return int(entries_.size());
+}
+
+int QrAhead::made() const {
+  std::lock_guard lock(mutex_);
+  return int(std::count_if(entries_.cbegin(), entries_.cend(),
+                           [](const Entry &e) { return e.state == State::Made; }));
+}
+
+int QrAhead::busy() const {
+  std::lock_guard lock(mutex_);
+  return busy_;
+}
+
+int QrAhead::liveWorkers() {
+  return liveWorkerCount.load();
+}
+
+void QrAhead::work() {
+  clsQRCode encoder; // each worker its own: the encoder keeps working state
+  std::unique_lock lock(mutex_);
+  for (;;) {
+    queued_.wait(lock, [this] { return stopping_ || !queue_.empty(); });
+    if (stopping_)
+      break;
+    QrRequest request = std::move(queue_.front());
+    queue_.pop_front();
+    const auto it = entries_.find(request);
+    if (it == entries_.end() || it->state != State::Queued)
+      continue; // taken, dropped, or made already
+    it->state = State::Making;
+    ++busy_;
+    lock.unlock();
+    QImage picture = request.encode(encoder);
+    lock.lock();
+    --busy_;
+    // The entry may have been dropped meanwhile; nobody waits for it then.
+    const auto done = entries_.find(request);
+    if (done != entries_.end() && done->state != State::Made) {
+      done->picture = std::move(picture);
+      done->state = State::Made;
+    }
+    made_.notify_all();
+  }
+  lock.unlock();
+  --liveWorkerCount;
+}
+
+QrAhead *QrAhead::current() {
+  return currentAhead;
+}
+
+QrAhead::Scope::Scope(QrAhead *ahead) : previous_(currentAhead) {
+  currentAhead = ahead;
+}
+
+QrAhead::Scope::~Scope() {
+  currentAhead = previous_;
+}
+
+} // namespace tq
