@@ -195,6 +195,9 @@ void ContinuousPrintJob::offerCodesAhead(int i) {
   offeredTo_ = qMax(offeredTo_, i + 1);
   if (offeredTo_ - i > kCodesAhead / 2 || offeredTo_ >= PageTotal())
     return;
+  // What earlier records left untaken (a page BeforePrint skipped, a code
+  // the formula gave another text) goes as the next symbols are asked for.
+  ahead_->dropBefore(i);
   const int end = qMin(PageTotal(), i + 1 + kCodesAhead);
   std::vector<QrAhead::Offer> offers;
   for (; offeredTo_ < end; ++offeredTo_)
@@ -229,8 +232,6 @@ void ContinuousPrintJob::pageStep(int i) {
   // The code elements take the symbols made ahead for this record while
   // it is filled and laid out; those of earlier records are let go.
   const QrAhead::Scope codes(ahead_.get());
-  if (ahead_)
-    ahead_->dropBefore(i);
   print_.records().move(positionOf(i));
   print_.FillRowValues();
   offerCodesAhead(i);

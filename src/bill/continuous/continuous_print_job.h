@@ -82,8 +82,9 @@ public:
   static QString outsideRangeText(int recordCount);
 
   // How many records ahead of the one being laid out have their QR
-  // symbols made on worker threads.
-  static constexpr int kCodesAhead = 128;
+  // symbols made on worker threads; half of them are asked for at once, so
+  // that the workers wake seldom.
+  static constexpr int kCodesAhead = 512;
   // The symbols being made ahead while the run goes; null once it ended.
   const QrAhead *codesAhead() const { return ahead_.get(); }
   // The code elements' symbols the run took made ahead, and those it made

@@ -94,7 +94,9 @@ TEST_F(ContinuousCodesAheadTest, CodesMadeAheadGiveThePagesOfCodesMadeInline) {
 // symbol made for the records it did not reach. A run after it still gets
 // each record's own symbol.
 TEST_F(ContinuousCodesAheadTest, ARunGivenUpLeavesNoWorkerAndNothingHeld) {
-  addCodedRecords(400);
+  // More records than the run ever asks for ahead.
+  const int records = 2 * ContinuousPrintJob::kCodesAhead + 100;
+  addCodedRecords(records);
   const int before = QrAhead::liveWorkers();
   {
     ContinuousPrintJob job(open(), engine(), settings(3));
@@ -109,11 +111,12 @@ TEST_F(ContinuousCodesAheadTest, ARunGivenUpLeavesNoWorkerAndNothingHeld) {
   EXPECT_EQ(QrAhead::liveWorkers(), before);
 
   const QList<PictureRecord> again = run(3);
-  ASSERT_EQ(again.size(), 400);
+  ASSERT_EQ(again.size(), records);
   auto *code = qobject_cast<SCode *>(print->element(QStringLiteral("备注")));
   ASSERT_TRUE(code);
   clsQRCode encoder;
-  const QImage last = code->qrRequest(QStringLiteral("TQ-BILL-39"))->encode(encoder);
+  const QImage last =
+      code->qrRequest(QStringLiteral("TQ-BILL-%1").arg((records - 1) % 40))->encode(encoder);
   EXPECT_EQ(again.last().Modules, last.convertToFormat(QImage::Format_RGB32));
   EXPECT_EQ(QrAhead::liveWorkers(), before);
 }
