@@ -249,7 +249,8 @@ void ContinuousPrint::FillRowValues() {
   }
 }
 
-void ContinuousPrint::offerCodes(int position, int tag, std::vector<QrAhead::Offer> &offers) {
+void ContinuousPrint::offerCodes(const std::vector<std::pair<int, int>> &records,
+                                 std::vector<QrAhead::Offer> &offers) {
   using As = FieldFill::As;
   codeColumns_.clear();
   codeFills_.clear();
@@ -268,11 +269,13 @@ void ContinuousPrint::offerCodes(int position, int tag, std::vector<QrAhead::Off
   if (codeFills_.empty())
     return;
   codeValues_.resize(codeColumns_.size());
-  records_.valuesAt(position, codeColumns_.data(), qsizetype(codeColumns_.size()), codeValues_.data());
-  for (std::size_t j = 0; j < codeFills_.size(); ++j) {
-    const auto *code = static_cast<const SCode *>(fills_[codeFills_[j]].element.data());
-    if (const std::optional<QrRequest> request = code->qrRequest(valueText(codeValues_[j])))
-      offers.push_back({*request, tag});
+  for (const auto &[position, tag] : records) {
+    records_.valuesAt(position, codeColumns_.data(), qsizetype(codeColumns_.size()), codeValues_.data());
+    for (std::size_t j = 0; j < codeFills_.size(); ++j) {
+      const auto *code = static_cast<const SCode *>(fills_[codeFills_[j]].element.data());
+      if (const std::optional<QrRequest> request = code->qrRequest(valueText(codeValues_[j])))
+        offers.push_back({*request, tag});
+    }
   }
 }
 

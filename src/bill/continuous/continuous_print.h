@@ -85,11 +85,11 @@ public:
   // Fills the live elements from the current record: every field whose name
   // is an element's takes part.
   void FillRowValues();
-  // Adds the QR symbols the record at a position would draw, as its fields
-  // fill the code elements now set up, to what is to be made ahead, for
-  // page `tag`. Reads the fields FillRowValues found; the current record
-  // stays.
-  void offerCodes(int position, int tag, std::vector<QrAhead::Offer> &offers);
+  // Adds the QR symbols the records at the given positions would draw, as
+  // their fields fill the code elements now set up, to what is to be made
+  // ahead, each for its page (position, page). Reads the fields
+  // FillRowValues found; the current record stays.
+  void offerCodes(const std::vector<std::pair<int, int>> &records, std::vector<QrAhead::Offer> &offers);
   // Evaluates the template formula over the live elements; reports its own
   // failure, which counts lines over the whole script text.
   void RunFormula();

@@ -199,9 +199,12 @@ void ContinuousPrintJob::offerCodesAhead(int i) {
   // the formula gave another text) goes as the next symbols are asked for.
   ahead_->dropBefore(i);
   const int end = qMin(PageTotal(), i + 1 + kCodesAhead);
-  std::vector<QrAhead::Offer> offers;
+  std::vector<std::pair<int, int>> records;
+  records.reserve(std::size_t(end - offeredTo_));
   for (; offeredTo_ < end; ++offeredTo_)
-    print_.offerCodes(positionOf(offeredTo_), offeredTo_, offers);
+    records.push_back({positionOf(offeredTo_), offeredTo_});
+  std::vector<QrAhead::Offer> offers;
+  print_.offerCodes(records, offers);
   ahead_->offer(offers);
 }
 

@@ -137,27 +137,46 @@ int QrAhead::liveWorkers() {
 
 void QrAhead::work() {
   clsQRCode encoder; // each worker its own: the encoder keeps working state
+  // A few requests at a time, each way under one hold of the lock: the
+  // caller takes its symbols under the same lock, and would otherwise meet
+  // the workers there at every symbol.
+  std::vector<QrRequest> requests;
+  std::vector<QImage> pictures;
   std::unique_lock lock(mutex_);
   for (;;) {
     queued_.wait(lock, [this] { return stopping_ || !queue_.empty(); });
     if (stopping_)
       break;
-    QrRequest request = std::move(queue_.front());
-    queue_.pop_front();
-    const auto it = entries_.find(request);
-    if (it == entries_.end() || it->state != State::Queued)
-      continue; // taken, dropped, or made already
-    it->state = State::Making;
-    ++busy_;
+    // Small takings while little is queued, so that a symbol the caller
+    // soon waits for is not held up behind others.
+    const std::size_t most =
+        std::clamp<std::size_t>(queue_.size() / std::size_t(4 * workerCount_), 1, kTakenAtOnce);
+    requests.clear();
+    while (!queue_.empty() && requests.size() < most) {
+      QrRequest request = std::move(queue_.front());
+      queue_.pop_front();
+      const auto it = entries_.find(request);
+      if (it == entries_.end() || it->state != State::Queued)
+        continue; // taken, dropped, or made already
+      it->state = State::Making;
+      requests.push_back(std::move(request));
+    }
+    if (requests.empty())
+      continue;
+    busy_ += int(requests.size());
     lock.unlock();
-    QImage picture = request.encode(encoder);
+    pictures.clear();
+    for (const QrRequest &request : requests)
+      pictures.push_back(request.encode(encoder));
     lock.lock();
-    --busy_;
-    // The entry may have been dropped meanwhile; nobody waits for it then.
-    const auto done = entries_.find(request);
-    if (done != entries_.end() && done->state != State::Made) {
-      done->picture = std::move(picture);
-      done->state = State::Made;
+    busy_ -= int(requests.size());
+    for (std::size_t k = 0; k < requests.size(); ++k) {
+      // The entry may have been dropped meanwhile; nobody waits for it then.
+      const auto done = entries_.find(requests[k]);
+      if (done != entries_.end() && done->state != State::Made) {
+        done->picture = std::move(pictures[k]);
+        done->state = State::Made;
+      }
     }
     made_.notify_all();
   }

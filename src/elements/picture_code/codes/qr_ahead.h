@@ -85,6 +85,8 @@ public:
   };
 
 private:
+  // The most requests a worker takes from the queue at once.
+  static constexpr std::size_t kTakenAtOnce = 8;
   enum class State { Queued, Making, Made };
   struct Entry {
     State state = State::Queued;
