@@ -23,8 +23,9 @@
 // the median of each road over the plain floor measured beside it;
 // "work_ratio" and "interp_ratio" the same against the working and the
 // interpreting floor; "cpu_ratio" and "work_cpu_ratio" the road's
-// processor time over all the program's threads (the page file is written
-// on a thread of its own) against the plain and the working floor's;
+// processor time over all the program's threads (the QR symbols are made
+// ahead on worker threads, the page file written on a thread of its own)
+// against the plain and the working floor's;
 // "ms/record" should not grow with the run.
 #include "bench_support.h"
 #include "bill/continuous/continuous_print.h"

@@ -9,6 +9,14 @@ namespace tq {
 namespace {
 
 std::atomic<int> liveWorkerCount{0};
+
+constexpr int kSpins = 2000;
+
+inline void pause() {
+#if defined(__x86_64__) || defined(__i386__)
+  __builtin_ia32_pause();
+#endif
+}
 thread_local QrAhead *currentAhead = nullptr;
 
 } // namespace
@@ -74,9 +82,17 @@ std::optional<QImage> QrAhead::take(const QrRequest &request) {
   QImage picture;
   bool copy = false;
   {
-    std::unique_lock lock(mutex_);
+    // The workers hold the lock only for moments: waiting a moment for it
+    // costs less than sleeping until it is let go, which the caller would
+    // otherwise do at many symbols.
+    std::unique_lock lock(mutex_, std::defer_lock);
+    for (int spin = 0; spin < kSpins && !lock.try_lock(); ++spin)
+      pause();
+    if (!lock.owns_lock())
+      lock.lock();
     auto it = entries_.find(request);
     if (it != entries_.end() && it->state == State::Making) {
+      it->awaited = true;
       made_.wait(lock, [&] {
         it = entries_.find(request);
         return it == entries_.end() || it->state != State::Making;
@@ -170,15 +186,23 @@ void QrAhead::work() {
       pictures.push_back(request.encode(encoder));
     lock.lock();
     busy_ -= int(requests.size());
+    bool waited = false;
     for (std::size_t k = 0; k < requests.size(); ++k) {
       // The entry may have been dropped meanwhile; nobody waits for it then.
       const auto done = entries_.find(requests[k]);
       if (done != entries_.end() && done->state != State::Made) {
         done->picture = std::move(pictures[k]);
         done->state = State::Made;
+        waited = waited || done->awaited;
       }
     }
-    made_.notify_all();
+    if (waited) {
+      // Told outside the lock, so that the one waiting does not wake only
+      // to wait for it again.
+      lock.unlock();
+      made_.notify_all();
+      lock.lock();
+    }
   }
   lock.unlock();
   --liveWorkerCount;

@@ -93,6 +93,7 @@ private:
     QImage picture;
     int lastTag = 0;
     int wanted = 1; // offers not yet taken
+    bool awaited = false; // the caller waits for it while it is made
   };
   void work();
   void start();
