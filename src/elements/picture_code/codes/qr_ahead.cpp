@@ -12,11 +12,12 @@ std::atomic<int> liveWorkerCount{0};
 
 constexpr int kSpins = 2000;
 
-inline void pause() {
+inline void cpuRelax() {
 #if defined(__x86_64__) || defined(__i386__)
   __builtin_ia32_pause();
 #endif
 }
+
 thread_local QrAhead *currentAhead = nullptr;
 
 } // namespace
@@ -87,7 +88,7 @@ std::optional<QImage> QrAhead::take(const QrRequest &request) {
     // otherwise do at many symbols.
     std::unique_lock lock(mutex_, std::defer_lock);
     for (int spin = 0; spin < kSpins && !lock.try_lock(); ++spin)
-      pause();
+      cpuRelax();
     if (!lock.owns_lock())
       lock.lock();
     auto it = entries_.find(request);
