@@ -4,6 +4,9 @@
 #include "elements/picture_code/codes/qr_ahead.h"
 #include "elements/picture_code/s_code.h"
 
+#include <QElapsedTimer>
+#include <QThread>
+
 using namespace tq;
 using namespace tq::bill;
 
@@ -42,11 +45,21 @@ protected:
     return s;
   }
   // Runs a job to its end; the pages' pictures, and what it took ahead.
+  // With taken asked for, the run waits after its first page until the
+  // workers have made what it asked for, so that what it takes does not
+  // hang on how soon a loaded machine lets them run.
   QList<PictureRecord> run(int codeWorkers, long long *taken = nullptr) {
     ContinuousPrintJob job(open(), engine(), settings(codeWorkers));
     ContinuousPrintJob::Tick t = ContinuousPrintJob::Tick::Running;
-    while (t == ContinuousPrintJob::Tick::Running)
+    while (t == ContinuousPrintJob::Tick::Running) {
       t = job.GenerateStep();
+      if (taken && job.JobStep() == 1 && job.codesAhead()) {
+        QElapsedTimer waited;
+        waited.start();
+        while (job.codesAhead()->made() < job.codesAhead()->held() && waited.elapsed() < 30000)
+          QThread::msleep(5);
+      }
+    }
     EXPECT_EQ(t, ContinuousPrintJob::Tick::Done);
     EXPECT_EQ(job.codesAhead(), nullptr); // gone with the run
     if (taken)
