@@ -278,6 +278,31 @@ TEST_F(StoreTest, TransactionsRollBackUnlessCommittedAndNest) {
   EXPECT_EQ(db.scalar(QStringLiteral("SELECT group_concat(x) FROM t")).toString(), QStringLiteral("1"));
 }
 
+// A read transaction leaves writing to others while it stands, and is no
+// transaction inside another one.
+TEST_F(StoreTest, AReadTransactionTakesNoWriteLockAndNestsInNothing) {
+  ASSERT_TRUE(createTable(db, {QStringLiteral("t"), {{QStringLiteral("x"), columnType(JetType::Long)}}}));
+  sqlite3 *other = nullptr;
+  ASSERT_EQ(sqlite3_open(QFile::encodeName(path).constData(), &other), SQLITE_OK);
+  {
+    ReadTransaction read(db);
+    ASSERT_TRUE(read.isActive());
+    EXPECT_EQ(db.scalar(QStringLiteral("SELECT COUNT(*) FROM t")).toInt(), 0);
+    // Another connection still takes the write lock (its commit waits for
+    // the readers, in the rollback journal).
+    EXPECT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
+    EXPECT_TRUE(read.end());
+    EXPECT_FALSE(db.inTransaction());
+  }
+  sqlite3_close(other);
+  Transaction write(db);
+  ReadTransaction inside(db);
+  EXPECT_FALSE(inside.isActive());
+  EXPECT_FALSE(inside.end());
+  EXPECT_TRUE(write.commit());
+}
+
 // Every row of every table, for comparing two files.
 QStringList dump(Database &d) {
   QStringList out;

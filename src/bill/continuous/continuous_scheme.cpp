@@ -47,10 +47,11 @@ std::optional<db::Rows> ContinuousScheme::printerRows(const QString &printer) {
 
 std::optional<ContinuousScheme::Margins>
 ContinuousScheme::storedAlready(const QString &printer, const QString &templateName, double error) {
-  // Looked at in a read transaction of its own: one that takes the write
-  // lock moves the file's version on commit even when it wrote nothing, and
-  // the element rows kept for that version would be read again.
-  if (db_.inTransaction() || !db_.exec(QStringLiteral("BEGIN")))
+  // Looked at in a read transaction: one that takes the write lock moves
+  // the file's version on commit even when it wrote nothing, and the
+  // element rows kept for that version would be read again.
+  db::ReadTransaction read(db_);
+  if (!read.isActive())
     return std::nullopt;
   std::optional<Margins> margins;
   if (const auto rows = printerRows(printer); rows && !rows->isEmpty()) {
@@ -58,10 +59,8 @@ ContinuousScheme::storedAlready(const QString &printer, const QString &templateN
     if (writesNothing(printer, templateName, error, rows->value(r, 0)))
       margins = marginsOf(rows->value(r, 2), rows->value(r, 3));
   }
-  if (!db_.exec(QStringLiteral("COMMIT"))) {
-    db_.exec(QStringLiteral("ROLLBACK"));
+  if (!read.end())
     return std::nullopt;
-  }
   return margins;
 }
 

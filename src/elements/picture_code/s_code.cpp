@@ -163,8 +163,7 @@ void SCode::DrawCode() {
     } else {
       if (!qrCode_)
         qrCode_ = std::make_unique<clsQRCode>();
-      symbol = qrCode_->EncodeToPicture(request.data, request.length, request.version, request.level,
-                                        request.mask, request.quietZone);
+      symbol = request.encode(*qrCode_);
     }
     if (symbol.isNull()) {
       Cls();

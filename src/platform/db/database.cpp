@@ -727,6 +727,26 @@ std::optional<Rows> Statement::select(const QVariantList &params) {
   return rows;
 }
 
+// --- ReadTransaction ---------------------------------------------------------
+
+ReadTransaction::ReadTransaction(Database &db) : db_(db) {
+  active_ = !db.inTransaction() && db.exec(QStringLiteral("BEGIN"));
+}
+
+ReadTransaction::~ReadTransaction() {
+  end();
+}
+
+bool ReadTransaction::end() {
+  if (!active_)
+    return false;
+  active_ = false;
+  if (db_.exec(QStringLiteral("COMMIT")))
+    return true;
+  db_.exec(QStringLiteral("ROLLBACK"));
+  return false;
+}
+
 // --- Transaction -------------------------------------------------------------
 
 Transaction::Transaction(Database &db) : db_(db) {

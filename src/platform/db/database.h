@@ -221,6 +221,26 @@ private:
   bool active_ = false;
 };
 
+// A transaction that only reads: what is read inside it is one state of the
+// file, and it takes no write lock, so ending it moves the file's version
+// on no more than a plain read does (a write transaction's commit does,
+// even when it wrote nothing). Not active inside another transaction.
+class ReadTransaction {
+public:
+  explicit ReadTransaction(Database &db);
+  ~ReadTransaction();
+  ReadTransaction(const ReadTransaction &) = delete;
+  ReadTransaction &operator=(const ReadTransaction &) = delete;
+
+  bool isActive() const { return active_; }
+  // Ends it; false when it could not end cleanly (it is rolled back then).
+  bool end();
+
+private:
+  Database &db_;
+  bool active_ = false;
+};
+
 // Whether the first 100 bytes of a file are the header of a SQLite file of
 // this system: the SQLite mark and our application id.
 bool hasOurHeader(const QByteArray &head);

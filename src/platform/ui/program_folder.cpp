@@ -50,8 +50,7 @@ qint64 nowNs() {
 // folders, and listing one costs far more than asking for its mark.
 struct Listing {
   FolderMark mark;
-  QStringList entries;              // as QDir lists them, sorted
-  QHash<QString, qsizetype> folded; // case-folded name -> first entry of it
+  QStringList entries; // as QDir lists them, sorted
 };
 
 // A folder's times come from a clock that ticks coarsely, so an entry made
@@ -67,11 +66,6 @@ QString entryWithoutCase(const QString &folder, const QString &part) {
   static QHash<QString, Listing> kept;
   const std::optional<FolderMark> mark = folderMark(folder);
   const auto pick = [&part](const Listing &l) {
-    if (const auto it = l.folded.constFind(part.toCaseFolded()); it != l.folded.cend()) {
-      const QString &e = l.entries.at(*it);
-      if (e.compare(part, Qt::CaseInsensitive) == 0)
-        return e;
-    }
     for (const QString &e : l.entries)
       if (e.compare(part, Qt::CaseInsensitive) == 0)
         return e;
@@ -84,8 +78,6 @@ QString entryWithoutCase(const QString &folder, const QString &part) {
   }
   Listing l;
   l.entries = QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System);
-  for (qsizetype i = l.entries.size() - 1; i >= 0; --i) // the first of a name stays
-    l.folded[l.entries.at(i).toCaseFolded()] = i;
   const QString found = pick(l);
   // Kept only when the folder stood still while it was listed and has been
   // still for longer than its clock's tick.
