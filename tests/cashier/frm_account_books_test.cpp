@@ -30,9 +30,9 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenuBar>
+#include <QPushButton>
 #include <QRegularExpression>
 #include <QScrollBar>
-#include <QPushButton>
 #include <QTest>
 #include <QTimer>
 #include <QToolBar>
@@ -419,10 +419,8 @@ TEST_F(FrmAccountBooksTest, LongAccountNamesAreShortenedInTheFilterListsAndWhole
     EXPECT_EQ(list->itemData(list->currentIndex(), Qt::ToolTipRole).toString(), item);
   };
   const std::pair<BookFilter::Kind, const char *> dialogs[] = {
-      {BookFilter::Kind::Journal, "银行日记账"},
-      {BookFilter::Kind::Journal, "银行对账单"},
-      {BookFilter::Kind::Monthly, "资金月报表"},
-      {BookFilter::Kind::Adjustment, ""},
+      {BookFilter::Kind::Journal, "银行日记账"}, {BookFilter::Kind::Journal, "银行对账单"},
+      {BookFilter::Kind::Monthly, "资金月报表"}, {BookFilter::Kind::Adjustment, ""},
       {BookFilter::Kind::LongOutstanding, ""},
   };
   for (const auto &[kind, caption] : dialogs) {

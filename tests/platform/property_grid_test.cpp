@@ -193,11 +193,11 @@ TEST_F(PropertyGridView, TypedNumbersAreTakenToTheirBounds) {
     const char *typed;
     double stored;
   } cases[] = {
-      {left, "700", 650},         {left, "99999", 650}, {left, "650", 650},
-      {left, "123", 123},         {left, "-20", -20},   {left, "99999999999", 650},
-      {left, "", 100},            {gap, "0", 1},        {gap, "150", 100},
-      {gap, "42", 42},            {mm, "75.5", 50},     {mm, "12.346", 12.35},
-      {mm, "7.5", 7.5},           {mm, "-3", 0},        {open, "99999999999", double(INT_MAX)},
+      {left, "700", 650}, {left, "99999", 650}, {left, "650", 650},
+      {left, "123", 123}, {left, "-20", -20},   {left, "99999999999", 650},
+      {left, "", 100},    {gap, "0", 1},        {gap, "150", 100},
+      {gap, "42", 42},    {mm, "75.5", 50},     {mm, "12.346", 12.35},
+      {mm, "7.5", 7.5},   {mm, "-3", 0},        {open, "99999999999", double(INT_MAX)},
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.item->caption.toStdString() + " typed " + c.typed);
