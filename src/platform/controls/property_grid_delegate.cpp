@@ -54,6 +54,11 @@ const QRegularExpression &wholeNumberForm() {
   return form;
 }
 
+// Nothing typed yet, or only the sign.
+bool unfinished(const QString &t) {
+  return t.isEmpty() || t == QLatin1String("-") || t == QLatin1String("+");
+}
+
 class WholeNumberSpin : public QSpinBox {
 public:
   using QSpinBox::QSpinBox;
@@ -61,7 +66,7 @@ public:
 protected:
   QValidator::State validate(QString &text, int &) const override {
     const QString t = text.trimmed();
-    if (t.isEmpty() || t == QLatin1String("-") || t == QLatin1String("+"))
+    if (unfinished(t))
       return QValidator::Intermediate;
     if (!wholeNumberForm().match(t).hasMatch())
       return QValidator::Invalid;
@@ -94,7 +99,7 @@ public:
 protected:
   QValidator::State validate(QString &text, int &) const override {
     const QString t = text.trimmed();
-    if (t.isEmpty() || t == QLatin1String("-") || t == QLatin1String("+"))
+    if (unfinished(t))
       return QValidator::Intermediate;
     const QRegularExpressionMatch m = form().match(t);
     if (!m.hasMatch())
