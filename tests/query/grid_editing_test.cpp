@@ -60,5 +60,35 @@ TEST_F(GridEditing, ATextANumberOrDateColumnCannotHoldIsRefusedAndToldAndNothing
   EXPECT_EQ(row(2), QStringLiteral("12.5|") + second.section(u'|', 1));
 }
 
+// A number column shows thousands separators; a number typed with them is
+// that number. Separators out of their groups are no number and are told.
+TEST_F(GridEditing, ThousandsSeparatorsArePartOfANumber) {
+  FrmBill_Query window(QStringLiteral("票据查询 - 支票"), db());
+  window.setAttribute(Qt::WA_DeleteOnClose, false);
+  window.show();
+  window.addTable();
+  QApplication::processEvents();
+  QueryGridModel *m = window.gridModel();
+  const QModelIndex cell = m->index(0, m->columnOf(QStringLiteral("金额")));
+  struct Case {
+    const char *typed;
+    double stored; // 0: refused
+  } cases[] = {{"1,234.5", 1234.5}, {"-1,234,000.56", -1234000.56}, {"1,23", 0}, {"1,2345.6", 0}};
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.typed);
+    const size_t told = ui.messages().size();
+    if (c.stored == 0)
+      ui.answer(MsgAnswer::Ok);
+    EXPECT_EQ(m->setData(cell, QString::fromUtf8(c.typed)), c.stored != 0);
+    EXPECT_EQ(ui.messages().size(), told + (c.stored == 0 ? 1 : 0));
+    if (c.stored != 0)
+      EXPECT_EQ(m->data(cell, Qt::EditRole).toDouble(), c.stored);
+  }
+  ui.answer(MsgAnswer::Ok);
+  window.execute(QStringLiteral("保存"));
+  EXPECT_EQ(db().scalar(QStringLiteral("SELECT 金额 FROM [票据查询_支票] WHERE ID = 1")).toDouble(),
+            -1234000.56);
+}
+
 } // namespace
 } // namespace tq::query
