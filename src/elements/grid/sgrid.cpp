@@ -247,9 +247,12 @@ QString SGrid::CellValue(int Row, int Col) const {
 void SGrid::setCellValue(int Row, int Col, const QString &v) {
   if (!scriptCellIndex(Row, Col))
     return;
+  // A "|" would split the cell values string and the cells after it would
+  // read back as other cells.
+  const QString kept = grid::storableCellValue(v);
   QString &value = tables_.cellRef(Row, Col).value;
-  if (value != v) {
-    value = v;
+  if (value != kept) {
+    value = kept;
     markValuesChanged();
   }
 }
