@@ -480,7 +480,9 @@ void SGrid::drawCellText(QPainter &p, const GridColumn &column, int row, int row
   QTextLayout layout(layoutText(text), font, &surface_);
   layOutText(layout, place.width(), align);
   p.save();
-  p.setClipRect(place);
+  // A text taller than its row stays inside its own cell: centred or set at
+  // the bottom it would start above the row and paint over the one before.
+  p.setClipRect(place.intersected(box));
   p.setPen(palette().color(QPalette::WindowText));
   layout.draw(&p, place.topLeft());
   p.restore();
