@@ -473,8 +473,18 @@ void FrmBill_BillForm::formulaAfterInput() {
       TemplateFormula::inputs(header_.formula, rows_,
                               [this](const QString &name) -> QObject * { return element(name); }) !=
           formulaInputs_ ||
-      (isModified() && !header_.formula.isEmpty() && vbscript::syntaxError(header_.formula)))
+      (!formulaParses() && isModified()))
     RunFormula();
+}
+
+bool FrmBill_BillForm::formulaParses() const {
+  if (header_.formula.isEmpty())
+    return true;
+  if (parsedFormula_ != header_.formula) {
+    parsedFormula_ = header_.formula;
+    formulaParses_ = !vbscript::syntaxError(header_.formula);
+  }
+  return formulaParses_;
 }
 
 void FrmBill_BillForm::forgetFormulaError() {

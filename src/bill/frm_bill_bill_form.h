@@ -272,6 +272,10 @@ private:
   QString formulaError_;
   // A fresh bill in view: its formula error is told anew.
   void forgetFormulaError();
+  // Whether the template formula parses, worked out once for each text.
+  bool formulaParses() const;
+  mutable QString parsedFormula_;
+  mutable bool formulaParses_ = true;
 };
 
 } // namespace tq::bill

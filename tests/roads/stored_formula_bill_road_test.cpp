@@ -97,11 +97,20 @@ INSTANTIATE_TEST_SUITE_P(Records, RoadFormulaBill,
 namespace tq::test {
 namespace {
 
-// A stored bill of a template whose formula does not parse, opened from
-// 票据查询 by a double-click: the clerk's edit of a quantity is told the
-// formula's error, and 覆盖 of the total the formula could not compute tells
-// it again before it stores the bill as shown.
-class RoadBrokenFormulaBill : public RoadStoredBill {
+// A stored bill of a template whose formula cannot run, opened from 票据查询
+// or 票据管理 by a double-click: the clerk's edit of a quantity is told the
+// formula's error, and the cover of the total the formula could not compute
+// tells it again before it stores the bill as shown.
+struct BrokenFormulaCase {
+  const char *name;
+  StoredRoad road;
+  const char *formula;
+};
+inline void PrintTo(const BrokenFormulaCase &c, std::ostream *os) {
+  *os << c.name;
+}
+
+class RoadBrokenFormulaBill : public RoadStoredBill, public ::testing::WithParamInterface<BrokenFormulaCase> {
 protected:
   RoadBrokenFormulaBill() {
     templateName_ = kTemplate;
@@ -109,11 +118,13 @@ protected:
   }
 };
 
-TEST_F(RoadBrokenFormulaBill, AnEditIsToldAndACoverTellsTheTotalWasNotComputed) {
+TEST_P(RoadBrokenFormulaBill, AnEditIsToldAndACoverTellsTheTotalWasNotComputed) {
+  const BrokenFormulaCase &c = GetParam();
+  const bool management = c.road == StoredRoad::Management;
   {
     db::Database db;
     ASSERT_TRUE(db.open(accountSet(), accountSetPassword()));
-    saveBlankTemplate(db, 210, 99, QStringLiteral("[总额]=[单价]*[数量"));
+    saveBlankTemplate(db, 210, 99, QString::fromUtf8(c.formula));
     const QVariant number = 11;
     placeElements(db, {{"单价", "编辑框", QRect(20, 20, 200, 26), {{"MT1", number}}},
                        {"数量", "编辑框", QRect(20, 60, 200, 26), {{"MT1", number}}},
@@ -123,8 +134,10 @@ TEST_F(RoadBrokenFormulaBill, AnEditIsToldAndACoverTellsTheTotalWasNotComputed) 
   }
   ASSERT_TRUE(exec(
       QStringLiteral("INSERT INTO %1 (单价, 数量, 总额) VALUES (12.5, 4, 50)").arg(db::quoteName(kTable))));
+  if (management)
+    keepAsBillAccount();
   ASSERT_TRUE(logIn());
-  query::FrmBill_Query *list = openQuery();
+  query::FrmBill_Query *list = management ? openManagement() : openQuery();
   ASSERT_NE(list, nullptr);
   ui_->clearRecords();
   openRow(list, 0);
@@ -148,7 +161,7 @@ TEST_F(RoadBrokenFormulaBill, AnEditIsToldAndACoverTellsTheTotalWasNotComputed) 
   step(QStringLiteral("保存 → 覆盖: told again that the total is not computed"));
   ui_->clearRecords();
   ui_->answer(MsgAnswer::Ok);
-  coverUntouched(bill, false);
+  coverUntouched(bill, management);
   const QStringList said = ui_->messageTexts();
   ASSERT_EQ(said.size(), 2) << said.join(u'|').toStdString();
   EXPECT_TRUE(said.first().startsWith(error)) << said.first().toStdString();
@@ -158,6 +171,16 @@ TEST_F(RoadBrokenFormulaBill, AnEditIsToldAndACoverTellsTheTotalWasNotComputed) 
       QStringLiteral("7.0/50.0"));
   quit(bill);
 }
+
+// An unclosed name hides the quantity from the inputs the formula is run
+// for; a trailing operator does not.
+INSTANTIATE_TEST_SUITE_P(
+    Roads, RoadBrokenFormulaBill,
+    ::testing::Values(
+        BrokenFormulaCase{"UnclosedNameFromQuery", StoredRoad::Query, "[总额]=[单价]*[数量"},
+        BrokenFormulaCase{"UnclosedNameFromManagement", StoredRoad::Management, "[总额]=[单价]*[数量"},
+        BrokenFormulaCase{"TrailingOperatorFromQuery", StoredRoad::Query, "[总额]=[单价]*[数量]+"}),
+    [](const ::testing::TestParamInfo<BrokenFormulaCase> &info) { return std::string(info.param.name); });
 
 } // namespace
 } // namespace tq::test
