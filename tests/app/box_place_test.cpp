@@ -8,7 +8,6 @@
 #include "support/temp_folder.h"
 
 #include <QApplication>
-#include <QDir>
 #include <QFile>
 #include <QMessageBox>
 #include <QTest>
@@ -104,11 +103,9 @@ TEST(BoxPlace, BoxesOpenCentredOnTheirWindowAndTheLoginOnTheScreenUnderAWindowMa
   if (const QString tool = test::WmDisplay::missingTool(); !tool.isEmpty())
     GTEST_SKIP() << tool.toStdString() << " is not installed (scripts/setup --tests installs it)";
   test::TempFolder folder;
-  const QString home = folder.file(QStringLiteral("home"));
-  ASSERT_TRUE(QDir().mkpath(home));
   test::WmDisplay display;
   std::string why;
-  ASSERT_TRUE(display.start(home, &why)) << why;
+  ASSERT_TRUE(display.start(folder.file(QStringLiteral("home")), &why)) << why;
   QProcessEnvironment env = display.environment();
   const QString out = folder.file(QStringLiteral("places.txt"));
   env.insert(QString::fromLatin1(kOut), out);

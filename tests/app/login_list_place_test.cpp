@@ -12,7 +12,6 @@
 #include "support/temp_folder.h"
 
 #include <QApplication>
-#include <QDir>
 #include <QFile>
 #include <QRegularExpression>
 #include <QTest>
@@ -85,11 +84,9 @@ TEST(LoginListPlace, TheUserListDropsUnderItsBoxOnEveryStartUnderAWindowManager)
   if (const QString tool = test::WmDisplay::missingTool(); !tool.isEmpty())
     GTEST_SKIP() << tool.toStdString() << " is not installed (scripts/setup --tests installs it)";
   test::TempFolder folder;
-  const QString home = folder.file(QStringLiteral("home"));
-  ASSERT_TRUE(QDir().mkpath(home));
   test::WmDisplay display;
   std::string why;
-  ASSERT_TRUE(display.start(home, &why)) << why;
+  ASSERT_TRUE(display.start(folder.file(QStringLiteral("home")), &why)) << why;
   QProcessEnvironment env = display.environment();
 
   // Each start a program of its own, on one home as a clerk's computer has.

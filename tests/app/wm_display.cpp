@@ -1,6 +1,7 @@
 #include "app/wm_display.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTest>
@@ -42,6 +43,10 @@ QString WmDisplay::missingTool() {
 }
 
 bool WmDisplay::start(const QString &home, std::string *why) {
+  if (!QDir().mkpath(home)) {
+    *why = "no home folder";
+    return false;
+  }
   // The server picks a free display and writes its number to its output;
   // no lock file and no socket file, so a killed server leaves nothing.
   dieWithTheTest(server_);

@@ -25,7 +25,8 @@ public:
   // The tool that is missing, or empty when all are installed.
   static QString missingTool();
   // Starts the server (1280 x 1024) and openbox with HOME and the XDG
-  // folders in `home`; false with the reason when they do not come up.
+  // folders in `home` (made here); false with the reason when they do not
+  // come up.
   bool start(const QString &home, std::string *why);
   // The environment of a program on the display (xcb, the same home).
   QProcessEnvironment environment() const { return env_; }

@@ -23,8 +23,6 @@
 namespace tq::test {
 namespace {
 
-using RoadCashier = RoadTest;
-
 // The field a label names in a dialog's grid of labels and fields.
 QWidget *fieldOf(QWidget *dialog, const QString &label) {
   for (QLabel *l : dialog->findChildren<QLabel *>()) {
@@ -45,6 +43,29 @@ QWidget *fieldOf(QWidget *dialog, const QString &label) {
   }
   return nullptr;
 }
+
+class RoadCashier : public RoadTest {
+protected:
+  // 新增 in the account list: the editor's name, code and journal opening
+  // balance typed, 确  定 clicked; true when no dialog is left waiting.
+  bool newAccount(cashier::FrmCashier_AccountBooks *accounts, const QString &name, const QString &code,
+                  const QString &opening) {
+    atNextModal([&](QWidget *dialog) {
+      typeInto(fieldOf(dialog, QStringLiteral("账户名称：")), name);
+      typeInto(fieldOf(dialog, QStringLiteral("账户代码：")), code);
+      QWidget *field = nullptr;
+      for (QLabel *l : dialog->findChildren<QLabel *>())
+        if (l->text() == QStringLiteral("启用期初余额：") && !field)
+          field = fieldOf(l->parentWidget(), l->text());
+      ASSERT_NE(field, nullptr);
+      typeInto(field, opening);
+      QTest::mouseClick(buttonIn(dialog, QStringLiteral("确  定")), Qt::LeftButton);
+    });
+    QTest::mouseClick(buttonIn(accounts, QStringLiteral("新增")), Qt::LeftButton);
+    EXPECT_TRUE(settle([&] { return dialogsAnswered(); }));
+    return pendingModalActs() == 0;
+  }
+};
 
 int columnNamed(cashier::FrmCashier_JournalEntry *entry, const QString &name) {
   for (int c = 0; c < entry->entry().gridColumns().size(); ++c)
@@ -157,20 +178,7 @@ TEST_F(RoadCashier, AJournalEntryReachesTheCashBookAndThePeriodCloses) {
   clickTask(QStringLiteral("账户管理"), [&] { return inFront<cashier::FrmCashier_AccountBooks>(); });
   auto *accounts = qobject_cast<cashier::FrmCashier_AccountBooks *>(frontWindow());
   ASSERT_NE(accounts, nullptr);
-  atNextModal([&](QWidget *dialog) {
-    typeInto(fieldOf(dialog, QStringLiteral("账户名称：")), QStringLiteral("备用金"));
-    typeInto(fieldOf(dialog, QStringLiteral("账户代码：")), QStringLiteral("1001"));
-    QWidget *opening = nullptr;
-    for (QLabel *l : dialog->findChildren<QLabel *>())
-      if (l->text() == QStringLiteral("启用期初余额：") && !opening)
-        opening = fieldOf(l->parentWidget(), l->text());
-    ASSERT_NE(opening, nullptr);
-    typeInto(opening, QStringLiteral("1000"));
-    QTest::mouseClick(buttonIn(dialog, QStringLiteral("确  定")), Qt::LeftButton);
-  });
-  QTest::mouseClick(buttonIn(accounts, QStringLiteral("新增")), Qt::LeftButton);
-  EXPECT_TRUE(settle([&] { return dialogsAnswered(); }));
-  EXPECT_EQ(pendingModalActs(), 0);
+  EXPECT_TRUE(newAccount(accounts, QStringLiteral("备用金"), QStringLiteral("1001"), QStringLiteral("1000")));
   EXPECT_EQ(
       scalar(QStringLiteral("SELECT 账户名称 || '|' || 账户类别 || '|' || 日记账启用期初余额 FROM 账户管理 "
                             "WHERE 账户代码 = '1001'"))
@@ -397,20 +405,8 @@ TEST_F(RoadCashier, AfterAClosingANewAccountAndAnAccountNumberAreSavedAndNoClose
   auto *accounts = qobject_cast<cashier::FrmCashier_AccountBooks *>(frontWindow());
   ASSERT_NE(accounts, nullptr);
   ui_->clearRecords();
-  atNextModal([&](QWidget *dialog) {
-    typeInto(fieldOf(dialog, QStringLiteral("账户名称：")), QStringLiteral("零用金"));
-    typeInto(fieldOf(dialog, QStringLiteral("账户代码：")), QStringLiteral("1003"));
-    QWidget *opening = nullptr;
-    for (QLabel *l : dialog->findChildren<QLabel *>())
-      if (l->text() == QStringLiteral("启用期初余额：") && !opening)
-        opening = fieldOf(l->parentWidget(), l->text());
-    ASSERT_NE(opening, nullptr);
-    typeInto(opening, QStringLiteral("800"));
-    QTest::mouseClick(buttonIn(dialog, QStringLiteral("确  定")), Qt::LeftButton);
-  });
-  QTest::mouseClick(buttonIn(accounts, QStringLiteral("新增")), Qt::LeftButton);
-  EXPECT_TRUE(settle([&] { return dialogsAnswered(); }));
-  ASSERT_EQ(pendingModalActs(), 0); // a dialog refused stops the road here
+  // A dialog refused stops the road here.
+  ASSERT_TRUE(newAccount(accounts, QStringLiteral("零用金"), QStringLiteral("1003"), QStringLiteral("800")));
   EXPECT_TRUE(ui_->messageTexts().isEmpty()) << ui_->messageTexts().join('|').toStdString();
   EXPECT_EQ(scalar(QStringLiteral("SELECT 账户名称 || '|' || 日记账启用期初余额 || '|' || 启用日期 FROM 账户管理 "
                                   "WHERE 账户代码 = '1003'"))
