@@ -102,11 +102,12 @@ QString AccountEditor::closedRefusal(double journalOpening, double statementOpen
   const auto dayOf = [](const QVariant &v) { return QDate::fromString(v.toString().left(10), Qt::ISODate); };
   const QDate start = dayOf(StartDate);
   if (ID.isEmpty())
-    return cents(journalOpening) == 0 && cents(statementOpening) == 0 ? QString() : closed.openingRefusal(start);
-  const auto rows =
-      db_.select(QStringLiteral("SELECT 账户代码, 账户类别, 日记账启用期初余额, 对账单启用期初余额, 启用日期, "
-                                "IFNULL(启用,'')='√' FROM 账户管理 WHERE ID=?"),
-                 {ID.toLongLong()});
+    return cents(journalOpening) == 0 && cents(statementOpening) == 0 ? QString()
+                                                                      : closed.openingRefusal(start);
+  const auto rows = db_.select(
+      QStringLiteral("SELECT 账户代码, 账户类别, 日记账启用期初余额, 对账单启用期初余额, 启用日期, "
+                     "IFNULL(启用,'')='√' FROM 账户管理 WHERE ID=?"),
+      {ID.toLongLong()});
   if (!rows || rows->isEmpty())
     return {};
   const QString storedCode = rows->value(0, 0).toString();

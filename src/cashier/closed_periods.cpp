@@ -62,10 +62,10 @@ QString ClosedPeriods::carriedRefusal(db::Database &db, qint64 accountId, bool o
     return {}; // no month closed yet
   // Unreadable: nothing can be vouched for.
   const QString unsure = message(start_.toString(QStringLiteral("yyyy年MM月")));
-  const auto account = db.select(
-      QStringLiteral("SELECT 账户代码, 启用日期, (ROUND(IFNULL(日记账启用期初余额,0),2)<>0 OR "
-                     "ROUND(IFNULL(对账单启用期初余额,0),2)<>0) FROM 账户管理 WHERE ID=?"),
-      {accountId});
+  const auto account =
+      db.select(QStringLiteral("SELECT 账户代码, 启用日期, (ROUND(IFNULL(日记账启用期初余额,0),2)<>0 OR "
+                               "ROUND(IFNULL(对账单启用期初余额,0),2)<>0) FROM 账户管理 WHERE ID=?"),
+                {accountId});
   if (!account)
     return unsure;
   if (account->isEmpty())
@@ -75,10 +75,10 @@ QString ClosedPeriods::carriedRefusal(db::Database &db, qint64 accountId, bool o
     if (const QString why = openingRefusal(start); !why.isEmpty())
       return why;
   }
-  const auto first = db.select(QStringLiteral("SELECT MIN(substr(日期,1,10)) FROM 出纳凭证 WHERE 账户代码=? "
-                                              "AND substr(日期,1,10)>=? AND substr(日期,1,10)<?"),
-                               {account->value(0, 0).toString(), start_.toString(Qt::ISODate),
-                                current_.toString(Qt::ISODate)});
+  const auto first = db.select(
+      QStringLiteral("SELECT MIN(substr(日期,1,10)) FROM 出纳凭证 WHERE 账户代码=? "
+                     "AND substr(日期,1,10)>=? AND substr(日期,1,10)<?"),
+      {account->value(0, 0).toString(), start_.toString(Qt::ISODate), current_.toString(Qt::ISODate)});
   if (!first || first->isEmpty())
     return unsure;
   return refusal(first->value(0, 0));

@@ -297,7 +297,8 @@ TEST_F(UsersTest, TheListIsReadAgainAfterTheRightsRefuseARenamedUser) {
     if (!rights)
       return;
     ui.answer(MsgAnswer::Ok).answer(MsgAnswer::Ok);
-    EXPECT_TRUE(UserAdmin(other).ok(Mode::Rename, QStringLiteral("出纳甲"), QStringLiteral("出纳丙"), {}, {}));
+    EXPECT_TRUE(
+        UserAdmin(other).ok(Mode::Rename, QStringLiteral("出纳甲"), QStringLiteral("出纳丙"), {}, {}));
     rights->BtnOK_Click();
     refused = rights->result() == QDialog::Rejected;
     rights->close();

@@ -95,8 +95,8 @@ TEST(LoginListPlace, TheUserListDropsUnderItsBoxOnEveryStartUnderAWindowManager)
     const QString out = folder.file(QStringLiteral("start%1.txt").arg(start));
     env.insert(QString::fromLatin1(kOut), out);
     QString log;
-    ASSERT_TRUE(test::runChild(env, QStringLiteral("LoginListPlaceChild.OpensTheUserListAndTellsWhereItLies"),
-                               &log))
+    ASSERT_TRUE(
+        test::runChild(env, QStringLiteral("LoginListPlaceChild.OpensTheUserListAndTellsWhereItLies"), &log))
         << log.toStdString();
     QFile file(out);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << log.toStdString();

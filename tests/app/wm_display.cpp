@@ -95,7 +95,8 @@ bool WmDisplay::start(const QString &home, std::string *why) {
     }
     QProcess prop;
     prop.setProcessEnvironment(env_);
-    prop.start(QStringLiteral("xprop"), {QStringLiteral("-root"), QStringLiteral("_NET_SUPPORTING_WM_CHECK")});
+    prop.start(QStringLiteral("xprop"),
+               {QStringLiteral("-root"), QStringLiteral("_NET_SUPPORTING_WM_CHECK")});
     prop.waitForFinished(5000);
     return prop.readAllStandardOutput().contains("window id");
   };
@@ -131,10 +132,12 @@ QString xwininfo(const QStringList &args) {
 QRect placeOnScreen(WId window) {
   const QString out = xwininfo({QStringLiteral("-id"), QString::number(window)});
   const auto number = [&out](const char *label) {
-    const auto m = QRegularExpression(QString::fromLatin1(label) + QStringLiteral(":\\s+(-?\\d+)")).match(out);
+    const auto m =
+        QRegularExpression(QString::fromLatin1(label) + QStringLiteral(":\\s+(-?\\d+)")).match(out);
     return m.hasMatch() ? m.captured(1).toInt() : -10000;
   };
-  return {number("Absolute upper-left X"), number("Absolute upper-left Y"), number("Width"), number("Height")};
+  return {number("Absolute upper-left X"), number("Absolute upper-left Y"), number("Width"),
+          number("Height")};
 }
 
 } // namespace tq::test

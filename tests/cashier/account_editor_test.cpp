@@ -160,7 +160,8 @@ TEST_F(AccountEditorTest, OpeningBalancesCodeAndCategoryStayWhileTheirMonthsAreC
   };
   // What the books count of an account: code, category, opening balances,
   // start date and 启用, as stored.
-  const QString figureColumns = QStringLiteral("账户代码, 账户类别, 日记账启用期初余额, 对账单启用期初余额, 启用日期, 启用");
+  const QString figureColumns =
+      QStringLiteral("账户代码, 账户类别, 日记账启用期初余额, 对账单启用期初余额, 启用日期, 启用");
   const auto figures = [&](qint64 id) {
     return db().select(QStringLiteral("SELECT %1 FROM 账户管理 WHERE ID=?").arg(figureColumns), {id})->values;
   };

@@ -349,32 +349,37 @@ TEST_F(RoadCashier, AfterAClosingANewAccountAndAnAccountNumberAreSavedAndNoClose
   ASSERT_TRUE(exec(QStringLiteral("UPDATE 账套设置 SET 结账前备份 = 0")));
   for (const auto &[kind, code, name, opening] :
        {std::tuple{"现金", "1001", "备用金", 1000.0}, std::tuple{"银行存款", "1002", "基本户", 5000.0}})
-    ASSERT_TRUE(exec(QStringLiteral("INSERT INTO 账户管理 (账户类别, 账户代码, 账户名称, 币别, 开户银行, 银行账号, "
-                                    "日记账启用期初余额, 对账单启用期初余额, 日记账调整后余额, 对账单调整后余额, "
-                                    "启用日期, 启用) VALUES (?, ?, ?, '人民币', ?, ?, ?, ?, ?, ?, ?, '√')"),
-                     {QString::fromUtf8(kind), QString::fromUtf8(code), QString::fromUtf8(name),
-                      code[3] == '2' ? QVariant(QStringLiteral("工商银行")) : QVariant(),
-                      code[3] == '2' ? QVariant(QStringLiteral("6222 0200 0001")) : QVariant(), opening,
-                      code[3] == '2' ? opening : 0.0, opening, code[3] == '2' ? opening : 0.0,
-                      month.toString(Qt::ISODate)}));
+    ASSERT_TRUE(
+        exec(QStringLiteral("INSERT INTO 账户管理 (账户类别, 账户代码, 账户名称, 币别, 开户银行, 银行账号, "
+                            "日记账启用期初余额, 对账单启用期初余额, 日记账调整后余额, 对账单调整后余额, "
+                            "启用日期, 启用) VALUES (?, ?, ?, '人民币', ?, ?, ?, ?, ?, ?, ?, '√')"),
+             {QString::fromUtf8(kind), QString::fromUtf8(code), QString::fromUtf8(name),
+              code[3] == '2' ? QVariant(QStringLiteral("工商银行")) : QVariant(),
+              code[3] == '2' ? QVariant(QStringLiteral("6222 0200 0001")) : QVariant(), opening,
+              code[3] == '2' ? opening : 0.0, opening, code[3] == '2' ? opening : 0.0,
+              month.toString(Qt::ISODate)}));
   for (const auto &[window, code, day, debit, credit] :
        {std::tuple{"现金日记账", "1001", 4, QVariant(500.0), QVariant()},
         std::tuple{"银行日记账", "1002", 6, QVariant(), QVariant(200.0)}})
-    ASSERT_TRUE(exec(QStringLiteral("INSERT INTO 出纳凭证 (所属窗体, 账户代码, 会计期间, 序号, 日期, 摘要, 借方金额, "
-                                    "贷方金额, 审核, 过账) VALUES (?, ?, ?, 1, ?, '摘', ?, ?, '√', '√')"),
-                     {QString::fromUtf8(window), QString::fromUtf8(code),
-                      month.toString(QStringLiteral("yyyy.MM")).toDouble(),
-                      month.addDays(day).toString(Qt::ISODate), debit, credit}));
+    ASSERT_TRUE(
+        exec(QStringLiteral("INSERT INTO 出纳凭证 (所属窗体, 账户代码, 会计期间, 序号, 日期, 摘要, 借方金额, "
+                            "贷方金额, 审核, 过账) VALUES (?, ?, ?, 1, ?, '摘', ?, ?, '√', '√')"),
+             {QString::fromUtf8(window), QString::fromUtf8(code),
+              month.toString(QStringLiteral("yyyy.MM")).toDouble(), month.addDays(day).toString(Qt::ISODate),
+              debit, credit}));
   // What the books of the closed month count.
   const auto figures = [&] {
-    return scalar(QStringLiteral(
-                      "SELECT (SELECT group_concat(x, '|') FROM (SELECT 账户代码 || ':' || 账户类别 || ':' || "
-                      "quote(日记账启用期初余额) || ':' || quote(对账单启用期初余额) || ':' || "
-                      "quote(日记账调整后余额) || ':' || quote(对账单调整后余额) || ':' || 启用日期 || ':' || 启用 "
-                      "AS x FROM 账户管理 WHERE 账户代码 IN ('1001', '1002') ORDER BY ID)) || '#' || "
-                      "(SELECT group_concat(y, '|') FROM (SELECT ID || ':' || 所属窗体 || ':' || 账户代码 || ':' "
-                      "|| 会计期间 || ':' || 日期 || ':' || quote(借方金额) || ':' || quote(贷方金额) || ':' || "
-                      "审核 || ':' || 过账 || ':' || quote(勾对) AS y FROM 出纳凭证 ORDER BY ID))"))
+    return scalar(
+               QStringLiteral(
+                   "SELECT (SELECT group_concat(x, '|') FROM (SELECT 账户代码 || ':' || 账户类别 || ':' || "
+                   "quote(日记账启用期初余额) || ':' || quote(对账单启用期初余额) || ':' || "
+                   "quote(日记账调整后余额) || ':' || quote(对账单调整后余额) || ':' || 启用日期 || ':' || "
+                   "启用 "
+                   "AS x FROM 账户管理 WHERE 账户代码 IN ('1001', '1002') ORDER BY ID)) || '#' || "
+                   "(SELECT group_concat(y, '|') FROM (SELECT ID || ':' || 所属窗体 || ':' || 账户代码 || "
+                   "':' "
+                   "|| 会计期间 || ':' || 日期 || ':' || quote(借方金额) || ':' || quote(贷方金额) || ':' || "
+                   "审核 || ':' || 过账 || ':' || quote(勾对) AS y FROM 出纳凭证 ORDER BY ID))"))
         .toString();
   };
   const auto closeOrReverse = [&](bool reverse, const QString &message) {
@@ -408,18 +413,21 @@ TEST_F(RoadCashier, AfterAClosingANewAccountAndAnAccountNumberAreSavedAndNoClose
   // A dialog refused stops the road here.
   ASSERT_TRUE(newAccount(accounts, QStringLiteral("零用金"), QStringLiteral("1003"), QStringLiteral("800")));
   EXPECT_TRUE(ui_->messageTexts().isEmpty()) << ui_->messageTexts().join('|').toStdString();
-  EXPECT_EQ(scalar(QStringLiteral("SELECT 账户名称 || '|' || 日记账启用期初余额 || '|' || 启用日期 FROM 账户管理 "
-                                  "WHERE 账户代码 = '1003'"))
-                .toString(),
-            QStringLiteral("零用金|800.0|") + next.toString(Qt::ISODate));
+  EXPECT_EQ(
+      scalar(QStringLiteral("SELECT 账户名称 || '|' || 日记账启用期初余额 || '|' || 启用日期 FROM 账户管理 "
+                            "WHERE 账户代码 = '1003'"))
+          .toString(),
+      QStringLiteral("零用金|800.0|") + next.toString(Qt::ISODate));
 
-  step(QStringLiteral("银行存款: 修改 of 1002, enabled and counted in the closed month: its 银行账号 corrected"));
+  step(QStringLiteral(
+      "银行存款: 修改 of 1002, enabled and counted in the closed month: its 银行账号 corrected"));
   auto *category = accounts->findChild<QComboBox *>();
   ASSERT_NE(category, nullptr);
   category->setCurrentText(QStringLiteral("银行存款"));
   SheetView *grid = accounts->grid();
   ASSERT_TRUE(settle([&] { return grid->model()->rowCount() == 1; }));
-  QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(grid->model()->index(0, 1)).center());
+  QTest::mouseClick(grid->viewport(), Qt::LeftButton, {},
+                    grid->visualRect(grid->model()->index(0, 1)).center());
   ui_->clearRecords();
   atNextModal([&](QWidget *dialog) {
     QWidget *number = fieldOf(dialog, QStringLiteral("银行账号："));
