@@ -27,6 +27,8 @@
 #include <optional>
 #include <sqlite3.h>
 #include <string_view>
+#include <csignal>
+#include <sys/prctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -387,6 +389,8 @@ struct SharedAccountSetTest : ::testing::TestWithParam<Row> {
       e.insert(it.key(), it.value());
     child.setProcessEnvironment(e);
     child.setProcessChannelMode(QProcess::MergedChannels);
+    // A holder waits for a file that a killed test never writes: it goes with the test.
+    child.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGKILL); });
     child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=") + test});
     ASSERT_TRUE(child.waitForStarted());
   }
