@@ -95,7 +95,8 @@ void BM_JournalOwnerCheck(benchmark::State &state) {
       if (const pid_t pid = ::fork(); pid == 0) {
         sqlite3 *h = nullptr;
         sqlite3_open(file.constData(), &h);
-        sqlite3_exec(h, "PRAGMA cache_size = 2; BEGIN; CREATE TABLE x (a); UPDATE 票据查询_支票 SET 备注 = 'x';",
+        sqlite3_exec(h,
+                     "PRAGMA cache_size = 2; BEGIN; CREATE TABLE x (a); UPDATE 票据查询_支票 SET 备注 = 'x';",
                      nullptr, nullptr, nullptr);
         ::_exit(0);
       } else {

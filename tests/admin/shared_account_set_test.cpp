@@ -22,12 +22,12 @@
 #include <QThread>
 
 #include <cerrno>
+#include <csignal>
 #include <functional>
 #include <grp.h>
 #include <optional>
 #include <sqlite3.h>
 #include <string_view>
-#include <csignal>
 #include <sys/prctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -333,8 +333,8 @@ const Row kRows[] = {
      otherName, done, kSet, nullptr, false, kSet, false, true},
     {"OverlayMergedNameHeldThenRestoreThroughTheUpperName", "restore", false, kSet, nullptr, nullptr, nullptr,
      inUse, done, kSet, nullptr, false, kMerged, false, true},
-    {"OverlayUpperNameHeldThenRestoreThroughTheMergedName", "restore", false, kMerged, nullptr, nullptr, nullptr,
-     inUse, done, kSet, nullptr, false, kSet, false, true},
+    {"OverlayUpperNameHeldThenRestoreThroughTheMergedName", "restore", false, kMerged, nullptr, nullptr,
+     nullptr, inUse, done, kSet, nullptr, false, kSet, false, true},
 };
 
 // A bind mount of a file, undone when the test ends.

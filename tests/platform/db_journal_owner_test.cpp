@@ -54,7 +54,8 @@ void makeSet(const QString &path, int rows) {
   ASSERT_TRUE(d.create(path, kPassword)) << d.lastError().toStdString();
   ASSERT_TRUE(d.exec(QStringLiteral("CREATE TABLE t (id INTEGER PRIMARY KEY, v TEXT)")));
   for (int i = 0; i < rows; ++i)
-    ASSERT_TRUE(d.exec(QStringLiteral("INSERT INTO t (v) VALUES (?)"), {QString(200, QLatin1Char('a' + i % 26))}));
+    ASSERT_TRUE(
+        d.exec(QStringLiteral("INSERT INTO t (v) VALUES (?)"), {QString(200, QLatin1Char('a' + i % 26))}));
 }
 
 // A save that changes the schema first (so journals page 1), then many pages.
@@ -81,17 +82,19 @@ void PrintTo(const Case &c, std::ostream *os) {
 }
 
 const Case kCases[] = {
-    {"ItsOwnJournalOfASaveStoppedMidwayIsRolledBack", false, kBigSave, true, false, false, false, true, false},
-    {"ItsOwnJournalOfASetWithoutIdentityIsRolledBackWhereItChangesNothing", true, kBigSave, true, false, false,
-     true, true, false},
+    {"ItsOwnJournalOfASaveStoppedMidwayIsRolledBack", false, kBigSave, true, false, false, false, true,
+     false},
+    {"ItsOwnJournalOfASetWithoutIdentityIsRolledBackWhereItChangesNothing", true, kBigSave, true, false,
+     false, true, true, false},
     // Nothing in it says whose it is, and playing it would change the file.
-    {"ItsOwnJournalOfASetWithoutIdentityIsRefusedWhereItWouldChangeTheFile", true, kBigSave, true, false, false,
-     false, false, false},
+    {"ItsOwnJournalOfASetWithoutIdentityIsRefusedWhereItWouldChangeTheFile", true, kBigSave, true, false,
+     false, false, false, false},
     {"AnotherSetsJournalIsRefused", false, kBigSave, true, true, false, false, false, true},
-    {"AnotherSetsJournalFromBeforeIdentitiesIsRefused", true, kBigSave, true, true, false, false, false, false},
+    {"AnotherSetsJournalFromBeforeIdentitiesIsRefused", true, kBigSave, true, true, false, false, false,
+     false},
     {"AnotherSetsJournalWithoutPageOneIsRefused", false, kUpdate, true, true, false, false, false, false},
-    {"AnotherSetsWalIsRefused", false, "PRAGMA wal_autocheckpoint = 0; CREATE TABLE extra (x);", false, true, true,
-     false, false, true},
+    {"AnotherSetsWalIsRefused", false, "PRAGMA wal_autocheckpoint = 0; CREATE TABLE extra (x);", false, true,
+     true, false, false, true},
 };
 
 struct JournalOwnerTest : ::testing::TestWithParam<Case> {
@@ -114,7 +117,8 @@ TEST_P(JournalOwnerTest, AJournalIsPlayedOnlyIntoItsOwnFile) {
   stopMidSave(a, c.save, c.spill);
   if (c.unwritten) {
     QFile f(a);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(beforeSave) == beforeSave.size());
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate) &&
+                f.write(beforeSave) == beforeSave.size());
   }
   const char *suffix = c.wal ? "-wal" : "-journal";
   ASSERT_GT(QFileInfo(a + QLatin1String(suffix)).size(), 0);
@@ -150,6 +154,8 @@ TEST_P(JournalOwnerTest, AJournalIsPlayedOnlyIntoItsOwnFile) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, JournalOwnerTest, ::testing::ValuesIn(kCases),
-                         [](const ::testing::TestParamInfo<Case> &info) { return std::string(info.param.name); });
+                         [](const ::testing::TestParamInfo<Case> &info) {
+                           return std::string(info.param.name);
+                         });
 
 } // namespace

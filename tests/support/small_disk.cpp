@@ -103,8 +103,8 @@ FuseMount::~FuseMount() {
 OverlayMount::OverlayMount(const QString &upper, const QString &at) {
   // The lower and work folders must lie on the upper folder's disk.
   const QString lower = at + QStringLiteral(".lower"), work = at + QStringLiteral(".work");
-  const QByteArray options = "lowerdir=" + QFile::encodeName(lower) + ",upperdir=" + QFile::encodeName(upper) +
-                             ",workdir=" + QFile::encodeName(work);
+  const QByteArray options = "lowerdir=" + QFile::encodeName(lower) +
+                             ",upperdir=" + QFile::encodeName(upper) + ",workdir=" + QFile::encodeName(work);
   if (!privateMounts())
     why_ = QStringLiteral("no mount namespace of its own may be made here");
   else if (!QDir().mkpath(at) || !QDir().mkpath(lower) || !QDir().mkpath(work) ||

@@ -324,7 +324,8 @@ QString Database::handleError() const {
   // A full or read-only disk, or another failure of the disk: the cause and
   // the file, never SQLite's own English.
   if (const QString why = sqliteWriteErrorText(rc, sqlite3_system_errno(d->handle), d->path); !why.isEmpty())
-    return rc == SQLITE_IOERR_DELETE_NOENT ? why + QStringLiteral("。") : QStringLiteral("无法写入：%1。").arg(why);
+    return rc == SQLITE_IOERR_DELETE_NOENT ? why + QStringLiteral("。")
+                                           : QStringLiteral("无法写入：%1。").arg(why);
   return sqliteError(d->handle);
 }
 QString Database::path() const {

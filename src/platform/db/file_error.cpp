@@ -92,8 +92,9 @@ QString sqliteWriteErrorText(int sqliteCode, int err, const QString &path) {
   case SQLITE_IOERR_DELETE_NOENT:
     // SQLite removes the journal last, once the save is written into the
     // file and flushed to the disk: only the removal failed.
-    return QStringLiteral("这次保存已写进“%1”，不必再保存一次；但保存时它旁边 SQLite 的日志文件被别的程序删除了，"
-                          "请查明是哪个程序：没有这个日志，保存到一半时断电或程序被中止就无法复原")
+    return QStringLiteral(
+               "这次保存已写进“%1”，不必再保存一次；但保存时它旁边 SQLite 的日志文件被别的程序删除了，"
+               "请查明是哪个程序：没有这个日志，保存到一半时断电或程序被中止就无法复原")
         .arg(where);
   default:
     break;

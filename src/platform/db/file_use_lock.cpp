@@ -166,9 +166,10 @@ QString FileUseLock::walOfAnotherMessage(const QString &file) {
 }
 
 QString FileUseLock::overlayMessage(const QString &file) {
-  return QStringLiteral("“%1”位于 overlay 挂载（例如容器的文件夹）中，程序找不到它在上层文件夹中的真实文件，"
-                        "无法锁住经由另一个名字（例如宿主机上的上层文件夹）使用它的程序；两边同时保存会丢失数据，"
-                        "因此不能打开或替换它。请把账套放在普通磁盘或共享文件夹中。")
+  return QStringLiteral(
+             "“%1”位于 overlay 挂载（例如容器的文件夹）中，程序找不到它在上层文件夹中的真实文件，"
+             "无法锁住经由另一个名字（例如宿主机上的上层文件夹）使用它的程序；两边同时保存会丢失数据，"
+             "因此不能打开或替换它。请把账套放在普通磁盘或共享文件夹中。")
       .arg(QDir::toNativeSeparators(file));
 }
 
@@ -281,7 +282,8 @@ bool FileUseLock::lockUpper(const QString &file, Mode mode) {
     // Only in a lower layer yet: opened for writing through the overlay it
     // is copied up (its bytes unchanged), and every name that writes it
     // then reaches the upper file.
-    const int w = ::open(QFile::encodeName(file).constData(), O_WRONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY);
+    const int w = ::open(QFile::encodeName(file).constData(),
+                         O_WRONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY);
     if (w >= 0)
       HeldFiles::closeWhenFree(w);
   }

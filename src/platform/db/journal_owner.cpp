@@ -190,7 +190,8 @@ Rollback readRollback(int journal, qint64 size, int file, qint64 fileSize) {
 // whose page 1 now begins with `f`: the same identity and mark, and a
 // change counter the journal's transaction left as it was or moved on once.
 bool ownPage1(const Header &j, const Header &f) {
-  return j.identity == f.identity && j.appId == f.appId && (f.counter == j.counter || f.counter == j.counter + 1);
+  return j.identity == f.identity && j.appId == f.appId &&
+         (f.counter == j.counter || f.counter == j.counter + 1);
 }
 
 QString rollbackTrouble(const QString &file, int fd, const unsigned char *head, qint64 fileSize) {
@@ -286,8 +287,9 @@ int giveIdentityIfNone(sqlite3 *h) {
     return rc;
   rc = userVersion(h, &id);
   if (rc == SQLITE_OK && id == 0)
-    rc = sqlite3_exec(h, QByteArray("PRAGMA user_version = " + QByteArray::number(newFileIdentity())).constData(),
-                      nullptr, nullptr, nullptr);
+    rc = sqlite3_exec(
+        h, QByteArray("PRAGMA user_version = " + QByteArray::number(newFileIdentity())).constData(), nullptr,
+        nullptr, nullptr);
   if (rc == SQLITE_OK)
     rc = sqlite3_exec(h, "COMMIT", nullptr, nullptr, nullptr);
   if (rc != SQLITE_OK && !sqlite3_get_autocommit(h))
@@ -305,17 +307,18 @@ int newFileIdentity() {
 QString strangeJournalMessage(const QString &journal, bool known) {
   const QString j = QDir::toNativeSeparators(journal);
   const QString fileName = QFileInfo(journal).fileName();
-  const QString file = QDir::toNativeSeparators(
-      QFileInfo(journal).absolutePath() + QLatin1Char('/') + fileName.left(fileName.lastIndexOf(QLatin1Char('-'))));
+  const QString file = QDir::toNativeSeparators(QFileInfo(journal).absolutePath() + QLatin1Char('/') +
+                                                fileName.left(fileName.lastIndexOf(QLatin1Char('-'))));
   if (known)
     return QStringLiteral("“%1”旁的日志文件“%2”是另一个文件留下的（其中记下的文件标识与此文件不同）。"
                           "打开时 SQLite 会把它写进此文件而损坏数据，因此没有打开，两个文件都保持原样。"
                           "请把“%2”移到别处后再打开。")
         .arg(file, j);
-  return QStringLiteral("“%1”旁有上次保存到一半时留下的日志文件“%2”，但无法确认它是此文件自己的"
-                        "（可能是原来在这个名字下的另一个文件留下的）。打开时 SQLite 会把它写进此文件而改动数据，"
-                        "因此没有打开，两个文件都保持原样。请不要删除这两个文件，先把它们一起复制一份，"
-                        "再请管理员查明这个日志属于哪个文件。")
+  return QStringLiteral(
+             "“%1”旁有上次保存到一半时留下的日志文件“%2”，但无法确认它是此文件自己的"
+             "（可能是原来在这个名字下的另一个文件留下的）。打开时 SQLite 会把它写进此文件而改动数据，"
+             "因此没有打开，两个文件都保持原样。请不要删除这两个文件，先把它们一起复制一份，"
+             "再请管理员查明这个日志属于哪个文件。")
       .arg(file, j);
 }
 
@@ -324,7 +327,8 @@ QString strangeJournalTrouble(const QString &path) {
   if (file.isEmpty())
     return {};
   // SQLite finds its journals beside the file the name leads to.
-  if (!QFileInfo::exists(file + QStringLiteral("-journal")) && !QFileInfo::exists(file + QStringLiteral("-wal")))
+  if (!QFileInfo::exists(file + QStringLiteral("-journal")) &&
+      !QFileInfo::exists(file + QStringLiteral("-wal")))
     return {};
   FileDescriptor fd{openForReading(file)};
   if (fd.fd < 0)
