@@ -1,13 +1,26 @@
 // What the rollback journal every account set keeps costs against WAL: a
 // bill's save (one transaction of one row, synced to the disk) and a 票据查询
 // listing of 20,000 records. Arg 0 is the rollback journal, 1 the WAL.
+// Also what the checks before an open cost: whether a journal beside the
+// set is its own, and the use lock on a local disk and through an overlay.
 #include "bench_support.h"
 #include "platform/db/database.h"
+#include "platform/db/file_use_lock.h"
+#include "platform/db/journal_owner.h"
 #include "platform/db/schema.h"
+#include "support/small_disk.h"
 #include "support/temp_folder.h"
 
 #include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <benchmark/benchmark.h>
+
+#include <optional>
+#include <sqlite3.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 using namespace tq::db;
 
@@ -69,6 +82,60 @@ void BM_Listing20k(benchmark::State &state) {
   }
 }
 BENCHMARK(BM_Listing20k)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+// Arg 0: no journal beside the set; 1: its own hot journal of a save of
+// every row stopped midway (read whole by the check).
+void BM_JournalOwnerCheck(benchmark::State &state) {
+  static tq::test::TempFolder folder;
+  const QString path = folder.file(QStringLiteral("own%1.P17").arg(state.range(0)));
+  if (!QFile::exists(path)) {
+    QFile::copy(fixture().db[0].path(), path);
+    if (state.range(0) == 1) {
+      const QByteArray file = QFile::encodeName(path);
+      if (const pid_t pid = ::fork(); pid == 0) {
+        sqlite3 *h = nullptr;
+        sqlite3_open(file.constData(), &h);
+        sqlite3_exec(h,
+                     "PRAGMA cache_size = 2; BEGIN; CREATE TABLE x (a); UPDATE 票据查询_支票 SET 备注 = 'x';",
+                     nullptr, nullptr, nullptr);
+        ::_exit(0);
+      } else {
+        ::waitpid(pid, nullptr, 0);
+      }
+    }
+  }
+  state.counters["journal_KiB"] = double(QFileInfo(path + QStringLiteral("-journal")).size()) / 1024;
+  for (auto _ : state)
+    if (!tq::db::strangeJournalTrouble(path).isEmpty())
+      state.SkipWithError("own journal refused");
+}
+BENCHMARK(BM_JournalOwnerCheck)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+
+// Arg 0: a set on the local disk; 1: the same through an overlay's merged
+// folder (root only: the upper file is found and locked too).
+void BM_UseLockShared(benchmark::State &state) {
+  static tq::test::TempFolder folder;
+  static std::optional<tq::test::OverlayMount> overlay;
+  const QString upper = folder.file(QStringLiteral("upper")), merged = folder.file(QStringLiteral("merged"));
+  if (!QFile::exists(upper + QStringLiteral("/set.P17"))) {
+    QDir().mkpath(upper);
+    QFile::copy(fixture().db[0].path(), upper + QStringLiteral("/set.P17"));
+  }
+  if (state.range(0) == 1 && !overlay) {
+    overlay.emplace(upper, merged);
+    if (!overlay->why().isEmpty()) {
+      state.SkipWithError(overlay->why().toStdString().c_str());
+      return;
+    }
+  }
+  const QString path = (state.range(0) == 1 ? merged : upper) + QStringLiteral("/set.P17");
+  for (auto _ : state) {
+    tq::db::FileUseLock lock;
+    if (!lock.lock(path, tq::db::FileUseLock::Shared))
+      state.SkipWithError(lock.error().toStdString().c_str());
+  }
+}
+BENCHMARK(BM_UseLockShared)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
 } // namespace
 
