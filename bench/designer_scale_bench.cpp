@@ -1,10 +1,12 @@
 // The designer with many elements: 取消 (every element built again from its
-// row), selecting all of them and a drag of all of them, at 50, 200, 500 and
-// 1000 elements, the whole page in sight and the pointer over the canvas as
-// when a clerk clicks. Printed at the end: each gesture's curve, the cost of
-// each element added from one size to the next (the same at every step when
-// the gesture is linear), its time at 1000 over its time at 50, and the
-// exponent of the growth from 50 to 1000 (1 is linear, 2 quadratic).
+// row), selecting all of them, a drag of all of them and each arrange
+// command on all of them, at 50, 100, 200, 500 and 1000 elements, the whole
+// page in sight and the pointer over the canvas as when a clerk clicks.
+// Printed at the end: each gesture's curve, the cost of each element added
+// from one size to the next (the same at every step when the gesture is
+// linear), its time at 1000 over its time at 50, the exponent of the growth
+// from 50 to 1000 (1 is linear, 2 quadratic), and its time at 1000 over ten
+// times its time at 100.
 #include "bench_support.h"
 #include "data/session.h"
 #include "data/template_rows.h"
@@ -98,7 +100,7 @@ struct OpenDesigner {
 // Both gestures at each size, as many rounds at every size: a first,
 // colder round then weighs the same in each figure.
 void sizes(benchmark::internal::Benchmark *b) {
-  for (int n : {50, 200, 500, 1000})
+  for (int n : {50, 100, 200, 500, 1000})
     b->Arg(n);
   b->Iterations(10)->UseManualTime()->Unit(benchmark::kMillisecond);
 }
@@ -179,6 +181,77 @@ void BM_DesignerSelectAll(benchmark::State &state) {
 }
 BENCHMARK(BM_DesignerSelectAll)->Apply(sizes);
 
+// A long page: 3 m.
+constexpr double kLongPage = 3000;
+
+// 取消 and selecting all again on the long page, where every mark the
+// selection draws lies on a drawing the page's size.
+void BM_DesignerCancelOnALongPage(benchmark::State &state) {
+  OpenDesigner open(int(state.range(0)), kLongPage);
+  for (auto _ : state) {
+    tq::bench::CpuTimer t;
+    open.designer->commands()->CommandBars_Execute(QStringLiteral("取消"));
+    QCoreApplication::processEvents();
+    state.SetIterationTime(double(t.nsecsElapsed()) / 1e9);
+  }
+}
+BENCHMARK(BM_DesignerCancelOnALongPage)->Apply(sizes);
+
+void BM_DesignerSelectAllOnALongPage(benchmark::State &state) {
+  OpenDesigner open(int(state.range(0)), kLongPage);
+  tq::designer::FrmBill_Designer &d = *open.designer;
+  for (auto _ : state) {
+    d.ClearSelection();
+    QCoreApplication::processEvents();
+    tq::bench::CpuTimer t;
+    for (int i = 0; i < d.CtlCount; ++i)
+      d.CtlList[i].SelState = i == 0 ? 0 : 1;
+    d.RefreshSelection();
+    QCoreApplication::processEvents();
+    state.SetIterationTime(double(t.nsecsElapsed()) / 1e9);
+  }
+}
+BENCHMARK(BM_DesignerSelectAllOnALongPage)->Apply(sizes);
+
+// One arrange command on all the elements of the long page, element 0 the
+// reference: before each round 取消 puts them back and all are selected
+// again, untimed; the command is timed until its frames are painted.
+// With a first command, untimed, the elements stand where it put them.
+void arrange(benchmark::State &state, const QString &caption, const QString &first = {}) {
+  OpenDesigner open(int(state.range(0)), kLongPage);
+  tq::designer::FrmBill_Designer &d = *open.designer;
+  for (auto _ : state) {
+    d.commands()->CommandBars_Execute(QStringLiteral("取消"));
+    for (int i = 0; i < d.CtlCount; ++i)
+      d.CtlList[i].SelState = i == 0 ? 0 : 1;
+    d.RefreshSelection();
+    if (!first.isEmpty())
+      d.commands()->CommandBars_Execute(first);
+    QCoreApplication::processEvents();
+    tq::bench::CpuTimer t;
+    d.commands()->CommandBars_Execute(caption);
+    QCoreApplication::processEvents();
+    state.SetIterationTime(double(t.nsecsElapsed()) / 1e9);
+  }
+}
+
+const bool kArrangeRows = [] {
+  for (const char16_t *caption :
+       {u"左对齐", u"居中对齐", u"右对齐", u"顶端对齐", u"中间对齐", u"底部对齐", u"宽度", u"高度", u"两者",
+        u"水平间距", u"垂直间距", u"水平对齐", u"垂直对齐", u"锁定控件"}) {
+    const QString c = QString::fromUtf16(caption);
+    benchmark::RegisterBenchmark(("BM_Arrange " + c.toStdString()).c_str(), [c](benchmark::State &state) {
+      arrange(state, c);
+    })->Apply(sizes);
+  }
+  // After 左对齐, 顶端对齐 stacks every element in one place: all their
+  // frames fall in the same few spots of the drawing.
+  benchmark::RegisterBenchmark("BM_Arrange 顶端对齐 after 左对齐", [](benchmark::State &state) {
+    arrange(state, QStringLiteral("顶端对齐"), QStringLiteral("左对齐"));
+  })->Apply(sizes);
+  return true;
+}();
+
 // Prints as the console does, then each gesture's curve.
 class CurveReporter : public benchmark::ConsoleReporter {
 public:
@@ -215,8 +288,11 @@ public:
       }
       const auto &[n0, t0] = *curve.begin();
       const auto &[n1, t1] = *curve.rbegin();
-      std::printf(" x%.1f from %d to %d (linear: x%.0f at most), exponent %.2f\n", t1 / t0, n0, n1,
+      std::printf(" x%.1f from %d to %d (linear: x%.0f at most), exponent %.2f", t1 / t0, n0, n1,
                   double(n1) / n0, std::log(t1 / t0) / std::log(double(n1) / n0));
+      if (curve.count(100) && curve.count(1000) && curve.at(100) > 0)
+        std::printf(", 1000 over ten times 100: x%.2f", curve.at(1000) / (10 * curve.at(100)));
+      std::printf("\n");
     }
   }
 
