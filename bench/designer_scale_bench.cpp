@@ -97,6 +97,14 @@ struct OpenDesigner {
   }
 };
 
+// Every element selected, element 0 the current one, as a lasso round them
+// all leaves them; the frames not painted yet.
+void selectAll(tq::designer::FrmBill_Designer &d) {
+  for (int i = 0; i < d.CtlCount; ++i)
+    d.CtlList[i].SelState = i == 0 ? 0 : 1;
+  d.RefreshSelection();
+}
+
 // Both gestures at each size, as many rounds at every size: a first,
 // colder round then weighs the same in each figure.
 void sizes(benchmark::internal::Benchmark *b) {
@@ -105,8 +113,11 @@ void sizes(benchmark::internal::Benchmark *b) {
   b->Iterations(10)->UseManualTime()->Unit(benchmark::kMillisecond);
 }
 
-void BM_DesignerCancel(benchmark::State &state) {
-  OpenDesigner open(int(state.range(0)));
+// A long page: 3 m.
+constexpr double kLongPage = 3000;
+
+void cancel(benchmark::State &state, double pageHeightMm) {
+  OpenDesigner open(int(state.range(0)), pageHeightMm);
   for (auto _ : state) {
     tq::bench::CpuTimer t;
     open.designer->commands()->CommandBars_Execute(QStringLiteral("取消"));
@@ -116,15 +127,24 @@ void BM_DesignerCancel(benchmark::State &state) {
   if (open.designer->CtlCount != state.range(0))
     state.SkipWithError("the elements did not come back");
 }
+
+void BM_DesignerCancel(benchmark::State &state) {
+  cancel(state, 400);
+}
 BENCHMARK(BM_DesignerCancel)->Apply(sizes);
+
+// 取消 on the long page, where every mark the selection draws lies on a
+// drawing the page's size.
+void BM_DesignerCancelOnALongPage(benchmark::State &state) {
+  cancel(state, kLongPage);
+}
+BENCHMARK(BM_DesignerCancelOnALongPage)->Apply(sizes);
 
 // All elements selected, then a drag of them all: hover, press, there and
 // back in four steps, release; the seconds of the drag.
 double moveAll(tq::designer::FrmBill_Designer &d, int &step) {
   const QPoint grip(10 + 25, 10 + 12); // inside element 0
-  for (int i = 0; i < d.CtlCount; ++i)
-    d.CtlList[i].SelState = i == 0 ? 0 : 1;
-  d.RefreshSelection();
+  selectAll(d);
   QCoreApplication::processEvents();
   tq::bench::CpuTimer t;
   const int dx = step++ % 2 == 0 ? 1 : -1;
@@ -165,51 +185,26 @@ BENCHMARK(BM_DesignerMoveAllOnAPageOf)
 
 // Selecting all the elements, as a lasso round them does; timed from none
 // selected to all, the frames painted.
-void BM_DesignerSelectAll(benchmark::State &state) {
-  OpenDesigner open(int(state.range(0)));
+void selectAllTimed(benchmark::State &state, double pageHeightMm) {
+  OpenDesigner open(int(state.range(0)), pageHeightMm);
   tq::designer::FrmBill_Designer &d = *open.designer;
   for (auto _ : state) {
     d.ClearSelection();
     QCoreApplication::processEvents();
     tq::bench::CpuTimer t;
-    for (int i = 0; i < d.CtlCount; ++i)
-      d.CtlList[i].SelState = i == 0 ? 0 : 1;
-    d.RefreshSelection();
+    selectAll(d);
     QCoreApplication::processEvents();
     state.SetIterationTime(double(t.nsecsElapsed()) / 1e9);
   }
+}
+
+void BM_DesignerSelectAll(benchmark::State &state) {
+  selectAllTimed(state, 400);
 }
 BENCHMARK(BM_DesignerSelectAll)->Apply(sizes);
 
-// A long page: 3 m.
-constexpr double kLongPage = 3000;
-
-// 取消 and selecting all again on the long page, where every mark the
-// selection draws lies on a drawing the page's size.
-void BM_DesignerCancelOnALongPage(benchmark::State &state) {
-  OpenDesigner open(int(state.range(0)), kLongPage);
-  for (auto _ : state) {
-    tq::bench::CpuTimer t;
-    open.designer->commands()->CommandBars_Execute(QStringLiteral("取消"));
-    QCoreApplication::processEvents();
-    state.SetIterationTime(double(t.nsecsElapsed()) / 1e9);
-  }
-}
-BENCHMARK(BM_DesignerCancelOnALongPage)->Apply(sizes);
-
 void BM_DesignerSelectAllOnALongPage(benchmark::State &state) {
-  OpenDesigner open(int(state.range(0)), kLongPage);
-  tq::designer::FrmBill_Designer &d = *open.designer;
-  for (auto _ : state) {
-    d.ClearSelection();
-    QCoreApplication::processEvents();
-    tq::bench::CpuTimer t;
-    for (int i = 0; i < d.CtlCount; ++i)
-      d.CtlList[i].SelState = i == 0 ? 0 : 1;
-    d.RefreshSelection();
-    QCoreApplication::processEvents();
-    state.SetIterationTime(double(t.nsecsElapsed()) / 1e9);
-  }
+  selectAllTimed(state, kLongPage);
 }
 BENCHMARK(BM_DesignerSelectAllOnALongPage)->Apply(sizes);
 
@@ -222,9 +217,7 @@ void arrange(benchmark::State &state, const QString &caption, const QString &fir
   tq::designer::FrmBill_Designer &d = *open.designer;
   for (auto _ : state) {
     d.commands()->CommandBars_Execute(QStringLiteral("取消"));
-    for (int i = 0; i < d.CtlCount; ++i)
-      d.CtlList[i].SelState = i == 0 ? 0 : 1;
-    d.RefreshSelection();
+    selectAll(d);
     if (!first.isEmpty())
       d.commands()->CommandBars_Execute(first);
     QCoreApplication::processEvents();

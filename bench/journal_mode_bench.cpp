@@ -7,8 +7,7 @@
 // form writes it (the record table's columns read, one transaction of one
 // row of 30 values, committed and synced), alone and 1,000 in a row, and a
 // 票据查询 listing of 20,000 records. Arg: 0 DELETE, 1 TRUNCATE, 2 PERSIST,
-// 3 WAL. Counters: wall_ms and cpu_ms a save, and both over WAL's in the
-// same run (wall_over_wal_ms, cpu_over_wal_ms; WAL's own rows run first).
+// 3 WAL (the listing); the saves take turns in all four.
 // The files lie in the temporary folder, on the disk the bench runs on.
 #include "bench_support.h"
 #include "platform/db/database.h"
@@ -19,8 +18,6 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <benchmark/benchmark.h>
-
-#include <map>
 
 using namespace tq::db;
 
@@ -98,64 +95,52 @@ bool saveBill(Database &d, const QString &insertSql, int n) {
   return t.isActive() && d.exec(insertSql, billValues(n)) && t.commit();
 }
 
-// Per save, wall and processor time, by mode; WAL's rows run first.
-std::map<std::pair<std::string, int>, std::pair<double, double>> perSave;
-
-void report(benchmark::State &state, const std::string &name, double wallMs, double cpuMs) {
-  const int mode = int(state.range(0));
-  perSave[{name, mode}] = {wallMs, cpuMs};
-  state.SetLabel(kModes[mode]);
-  state.counters["wall_ms"] = wallMs;
-  state.counters["cpu_ms"] = cpuMs;
-  if (const auto wal = perSave.find({name, kWal}); wal != perSave.end() && mode != kWal) {
-    state.counters["wall_over_wal_ms"] = wallMs - wal->second.first;
-    state.counters["cpu_over_wal_ms"] = cpuMs - wal->second.second;
-    state.counters["wall_x_wal"] = wallMs / wal->second.first;
-  }
-}
-
-void BM_SaveOneBill(benchmark::State &state) {
+// One save in each journal in turn, the first journal of each round the
+// next one along, so that a disk that others keep busy weighs on all four
+// alike: `rounds` rounds. Counters: each journal's wall and processor
+// milliseconds a save, and both over WAL's.
+void savesInEachJournal(benchmark::State &state, int rounds) {
   Fixture &f = fixture();
-  Database &d = f.db[state.range(0)];
-  double wall = 0, cpu = 0;
-  int n = 0;
-  for (auto _ : state) {
-    tq::bench::CpuTimer c;
-    QElapsedTimer w;
-    w.start();
-    if (!saveBill(d, f.insertSql, n++))
-      state.SkipWithError("save failed");
-    wall += w.nsecsElapsed() / 1e6;
-    cpu += c.nsecsElapsed() / 1e6;
-  }
-  report(state, "one", wall / n, cpu / n);
-}
-BENCHMARK(BM_SaveOneBill)->Arg(3)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
-
-// 1,000 saves one after the other, as a clerk entering a day's bills;
-// counters per save.
-void BM_ThousandSaves(benchmark::State &state) {
-  Fixture &f = fixture();
-  Database &d = f.db[state.range(0)];
-  double wall = 0, cpu = 0;
-  int runs = 0;
-  for (auto _ : state) {
-    tq::bench::CpuTimer c;
-    QElapsedTimer w;
-    w.start();
-    for (int i = 0; i < 1000; ++i)
-      if (!saveBill(d, f.insertSql, i)) {
-        state.SkipWithError("save failed");
-        return;
+  double wall[4] = {}, cpu[4] = {};
+  int n = 0, saves = 0;
+  for (auto _ : state)
+    for (int r = 0; r < rounds; ++r, ++saves)
+      for (int k = 0; k < 4; ++k) {
+        const int mode = (r + k) % 4;
+        tq::bench::CpuTimer c;
+        QElapsedTimer w;
+        w.start();
+        if (!saveBill(f.db[mode], f.insertSql, n++)) {
+          state.SkipWithError("save failed");
+          return;
+        }
+        wall[mode] += w.nsecsElapsed() / 1e6;
+        cpu[mode] += c.nsecsElapsed() / 1e6;
       }
-    wall += w.nsecsElapsed() / 1e6;
-    cpu += c.nsecsElapsed() / 1e6;
-    ++runs;
+  for (int mode = 0; mode < 4; ++mode) {
+    const std::string m = kModes[mode];
+    state.counters[m + "_wall_ms"] = wall[mode] / saves;
+    state.counters[m + "_cpu_ms"] = cpu[mode] / saves;
+    if (mode != kWal) {
+      state.counters[m + "_wall_over_wal_ms"] = (wall[mode] - wall[kWal]) / saves;
+      state.counters[m + "_cpu_over_wal_ms"] = (cpu[mode] - cpu[kWal]) / saves;
+    }
   }
-  state.counters["wall_s_all"] = wall / runs / 1000;
-  report(state, "thousand", wall / runs / 1000, cpu / runs / 1000);
 }
-BENCHMARK(BM_ThousandSaves)->Arg(3)->Arg(0)->Arg(1)->Arg(2)->Iterations(1)->Unit(benchmark::kSecond);
+
+// One save at a time, as many rounds as the bench takes.
+void BM_SaveOneBill(benchmark::State &state) {
+  savesInEachJournal(state, 1);
+}
+BENCHMARK(BM_SaveOneBill)->Unit(benchmark::kMillisecond);
+
+// 1,000 saves one after the other in each journal, as a clerk entering a
+// day's bills (the four journals' saves taking turns): a save's figures are
+// also the seconds of all 1,000.
+void BM_ThousandSaves(benchmark::State &state) {
+  savesInEachJournal(state, 1000);
+}
+BENCHMARK(BM_ThousandSaves)->Iterations(1)->Unit(benchmark::kSecond);
 
 void BM_Listing20k(benchmark::State &state) {
   Database &d = fixture().db[state.range(0)];
