@@ -32,6 +32,8 @@ TEST(MoneyDecimal, FormatsNumberTextsWithoutBinaryRounding) {
       {".5", "0.50"},        {"+3", "3.00"},         {"abc", nullptr},
       {"", nullptr},         {"1.2.3", nullptr},     {"12-", nullptr},
       {"1E", nullptr},       {"1E99999", nullptr},   {"-", nullptr},
+      // beyond what a double holds: no number, as the script runtime reads it
+      {"1e400", nullptr},    {"-1.8E308", nullptr},  {"1e-400", "0.00"},
   };
   for (const auto &c : cases) {
     const auto got = formatMoneyText(QString::fromUtf8(c.in));
