@@ -238,6 +238,24 @@ TEST_F(BillScriptTest, FormulaWritesBackWhatItComputedOnly) {
   EXPECT_EQ(value(w, QStringLiteral("备注")), QStringLiteral("说\"明\"!"));
 }
 
+// A number typed in full-width digits is the number the field shows, and
+// stays as it was typed where the formula did not compute it.
+TEST_F(BillScriptTest, FullWidthDigitsAreTheNumberTheyShow) {
+  addScriptedTemplate(QString(), QStringLiteral("[合计]=[数量]*2+[单价]"));
+  addField(QStringLiteral("数量"), 11);
+  addField(QStringLiteral("单价"), 11);
+  addField(QStringLiteral("合计"), 11);
+  FrmBill_BillForm *w = openBill();
+  ASSERT_TRUE(w);
+  setValue(w, QStringLiteral("数量"), QStringLiteral("１２"));
+  setValue(w, QStringLiteral("单价"), QStringLiteral("－０．５"));
+  w->RunFormula();
+  EXPECT_TRUE(ui.shown().empty()) << ui.lastMessage().text.toStdString();
+  EXPECT_EQ(value(w, QStringLiteral("合计")), QStringLiteral("23.5"));
+  EXPECT_EQ(value(w, QStringLiteral("数量")), QStringLiteral("１２"));
+  EXPECT_EQ(w->element(QStringLiteral("数量"))->property("Text").toString(), QStringLiteral("12"));
+}
+
 TEST_F(BillScriptTest, EmptyTextFieldReadsAsZeroButCanBeAssigned) {
   addScriptedTemplate(QString(), QStringLiteral("[结果]=[空]+1\nIf [编号]=\"\" Then [编号]=\"A1\""));
   addField(QStringLiteral("空"));
