@@ -415,6 +415,32 @@ TEST_F(BillEventsTest, PicturesAreClearedOrKeptOnDoubleClickAndTheMouseNamesTheE
   delete w;
 }
 
+// What the program told (a bill printed to a file) holds against the name
+// a focus raises with its mouse move, until the clerk presses a key.
+TEST_F(BillEventsTest, AToldMessageOutlastsTheNameAFocusRaises) {
+  addBill();
+  add(QStringLiteral("日期"), QStringLiteral("日期"));
+  QMainWindow main;
+  auto *bar = new StatusBar(&main);
+  bar->addPane(1, QStringLiteral("就绪"), 0, true);
+  main.setStatusBar(bar);
+  main.setCentralWidget(new QMdiArea);
+  main.show();
+  FrmBill_BillForm *w = FrmBill_BillForm::open(name, false, &main);
+  ASSERT_TRUE(w);
+  QWidget *date = w->element(QStringLiteral("日期"));
+  StatusBar::tell(QStringLiteral("已打印到文件：/tmp/b.pdf"));
+  short b = 0, s = 0, u = 0;
+  float x = 0, y = 0;
+  emit w->CtrlItems()->MouseMove(itemOf(w, date), b, s, x, y, u);
+  EXPECT_EQ(bar->paneText(0), QStringLiteral("已打印到文件：/tmp/b.pdf"));
+  QTest::keyClick(date, Qt::Key_Shift);
+  emit w->CtrlItems()->MouseMove(itemOf(w, date), b, s, x, y, u);
+  EXPECT_EQ(bar->paneText(0), QStringLiteral("日期"));
+  ASSERT_TRUE(w->close());
+  delete w;
+}
+
 } // namespace
 
 // A grid cell edited in the bill: the strip above bottom-aligned text is the
