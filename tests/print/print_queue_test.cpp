@@ -35,7 +35,7 @@ protected:
     if (!cups.started())
       GTEST_SKIP() << "no print system of the test's own could start: " << cups.why().toStdString();
     // An office printer with an unprintable border of 28 points, the
-    // default one, and one without (Qt still starts 10 points in).
+    // default one, and one without.
     ASSERT_TRUE(cups.addQueue(QStringLiteral("Office"), QMarginsF(kBorder, kBorder, kBorder, kBorder)))
         << cups.why().toStdString();
     ASSERT_TRUE(cups.addQueue(QStringLiteral("Borderless"), QMarginsF(), false)) << cups.why().toStdString();
@@ -207,8 +207,8 @@ TEST_F(QueuePrinting, ALongRunShowsItsProgressAndACancelPrintsNothing) {
 // sheet, and the clerk is asked; the ink lands where the check said.
 TEST_F(QueuePrinting, SideFeedOnAPrinterWithABorderIsCheckedFromThePrintableArea) {
   bill.Orientation = 2;
-  // Its foot 4 mm above the bill's: on the sheet with Qt's 10 points, not
-  // with the office printer's 28.
+  // Its foot 4 mm above the bill's: on the sheet of a printer without a
+  // border, not with the office printer's 28 points.
   bill.DrawText(test::textRecord(QStringLiteral("Logo"), 20, 92, 40, 5.6f));
   {
     bill.DeviceName = QStringLiteral("Borderless");
@@ -231,13 +231,14 @@ TEST_F(QueuePrinting, SideFeedOnAPrinterWithABorderIsCheckedFromThePrintableArea
   EXPECT_NEAR(words[0].left, kBorder + 50, 0.05);
 }
 
-// Side feed on a printer whose border is wider at head and foot than at the
-// sides: the turned sheet's printable corner is the portrait border turned
-// with it, and every feed places the bill from there, not from the portrait
-// margins Qt keeps.
+// Side feed on a printer whose border differs on every edge, narrower than
+// Qt's 10 points on the left: the turned sheet's printable corner is the
+// portrait border turned with it (the portrait foot becomes the left edge,
+// the portrait left edge the top), and every feed places the bill from
+// there, not from the portrait margins Qt keeps.
 TEST_F(QueuePrinting, SideFeedPlacesFromTheTurnedSheetsPrintableCorner) {
-  constexpr double kSide = 6.35, kHead = 12.70;
-  ASSERT_TRUE(cups.addQueue(QStringLiteral("Uneven"), QMarginsF(kSide, kHead, kSide, kHead), false))
+  constexpr double kLeft = 3, kTop = 5, kRight = 7, kFoot = 12;
+  ASSERT_TRUE(cups.addQueue(QStringLiteral("Uneven"), QMarginsF(kLeft, kTop, kRight, kFoot), false))
       << cups.why().toStdString();
   bill.DeviceName = QStringLiteral("Uneven");
   bill.Orientation = 2;
@@ -261,8 +262,8 @@ TEST_F(QueuePrinting, SideFeedPlacesFromTheTurnedSheetsPrintableCorner) {
     EXPECT_NEAR(sheets[0].height(), 210, 0.1);
     const QList<PdfWord> words = test::pdfWords(job);
     ASSERT_EQ(words.size(), 1);
-    EXPECT_NEAR(words[0].left, kHead + 1.5 + 50, 0.05);
-    EXPECT_NEAR(words[0].top, kSide + 2 + feed.offset + 30, 0.05);
+    EXPECT_NEAR(words[0].left, kFoot + 1.5 + 50, 0.05);
+    EXPECT_NEAR(words[0].top, kLeft + 2 + feed.offset + 30, 0.05);
     QFile::remove(job);
   }
 }

@@ -93,7 +93,9 @@ private:
   // on a turned sheet: the painter moves to where the sheet's border ends.
   void startAtSheetBorder() {
     const QMarginsF border = printing::sheetBorderMm(setup_);
-    const QPointF start = printer_->pageLayout().paintRect(QPageLayout::Millimeter).topLeft();
+    // Qt's PDF and print engines start at the paint rectangle in whole
+    // points, not at the margins as given.
+    const QPointF start = QPointF(printer_->pageLayout().paintRectPoints().topLeft()) * kMmPerInch / 72.0;
     const QPointF shift = QPointF(border.left(), border.top()) - start;
     if (shift.isNull())
       return;
