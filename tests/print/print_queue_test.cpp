@@ -172,6 +172,46 @@ TEST_F(QueuePrinting, ARunThePrintSystemDidNotTakeIsToldWhyAndWhatToDo) {
   }
 }
 
+// A print system that went down while the bill was on screen is told as
+// such, not as a printer that is not installed.
+TEST_F(QueuePrinting, APrintSystemDownIsToldAsSuch) {
+  cups.stop();
+  DocumentPrinter out(bill, *printer);
+  ui.answer(MsgAnswer::Ok);
+  EXPECT_FALSE(out.PrintDoc());
+  EXPECT_EQ(ui.lastMessage().text.toStdString(),
+            "打印机“Office”打印失败：连接不上打印服务（CUPS），它可能没有运行，请启动打印服务或请系统管理员检查后"
+            "重新打印。");
+}
+
+// A job the scheduler will not take for its size (its limit, or no room on
+// its spool disk: both answer HTTP 413) is told with both causes.
+TEST(QueuePrintingLimits, AJobTheSchedulerHasNoRoomForIsToldAsTooLargeOrADiskFull) {
+  test::CupsScheduler small("MaxRequestSize 2k");
+  if (!small.started())
+    GTEST_SKIP() << small.why().toStdString();
+  ASSERT_TRUE(small.addQueue(QStringLiteral("Office"))) << small.why().toStdString();
+  test::ScriptedUi ui;
+  ui.useInstalledPrinters();
+  CurrentPrinter current;
+  PreviewEngine bill;
+  bill.Caption = PreviewEngine::kSingleBillPrefix + QStringLiteral("支票");
+  bill.PageCount = 1;
+  bill.PageWidth = 210;
+  bill.PageHeight = 101.6f;
+  bill.DeviceName = QStringLiteral("Office");
+  bill.PaperSize = printing::kPaperA4;
+  bill.Orientation = 1;
+  bill.Copies = 1;
+  bill.DrawText(test::textRecord(QStringLiteral("Payee"), 50, 30, 80, 10));
+  DocumentPrinter out(bill, current);
+  ui.answer(MsgAnswer::Ok);
+  EXPECT_FALSE(out.PrintDoc());
+  EXPECT_EQ(ui.lastMessage().text.toStdString(),
+            "打印机“Office”打印失败：打印服务拒收了这个作业：作业超过了打印服务允许的大小，或打印服务所在的磁盘"
+            "已满，请分几次打印或腾出磁盘空间后重新打印。");
+}
+
 // A long run shows the pages written of all and may be cancelled: told,
 // nothing handed to the queue, and the PDF printer's old file stays whole.
 TEST_F(QueuePrinting, ALongRunShowsItsProgressAndACancelPrintsNothing) {

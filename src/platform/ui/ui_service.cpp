@@ -454,6 +454,7 @@ public:
   }
 
   QList<printing::PrinterInfo> printers() override { return printing::installedPrinters(); }
+  QString printSystemProblem() override { return printing::printSystemProblem(); }
 
   std::unique_ptr<QPrinter> startPrintJob(const printing::PrintSetup &setup,
                                           const QString &documentName) override {

@@ -250,7 +250,10 @@ bool DocumentPrinter::PrintDoc() {
     return false;
   }
   if (!engine_.DeviceName.isEmpty() && !printing::findPrinter(printers, engine_.DeviceName)) {
-    ui::warn(unknownPrinter(engine_.DeviceName));
+    // A printer is missing from the list when the print system went down.
+    const QString problem = UiService::instance().printSystemProblem();
+    ui::warn(problem.isEmpty() ? unknownPrinter(engine_.DeviceName)
+                               : printing::failedPrintMessage(engine_.DeviceName, problem));
     return false;
   }
   std::int32_t orientation = engine_.Orientation;
