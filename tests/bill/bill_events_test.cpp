@@ -39,6 +39,15 @@ protected:
              const std::function<void(data::TemplateElement &)> &adjust = {}) {
     return addElement(name, element, kind, QRect(10, 10 + 40 * count++, 150, 30), adjust);
   }
+  // The main window shown with a status bar of one pane, "就绪".
+  static StatusBar *showMainWindow(QMainWindow &main) {
+    auto *bar = new StatusBar(&main);
+    bar->addPane(1, QStringLiteral("就绪"), 0, true);
+    main.setStatusBar(bar);
+    main.setCentralWidget(new QMdiArea);
+    main.show();
+    return bar;
+  }
   FrmBill_BillForm *openBill() {
     FrmBill_BillForm *w = FrmBill_BillForm::open(name);
     if (w) {
@@ -375,11 +384,7 @@ TEST_F(BillEventsTest, PicturesAreClearedOrKeptOnDoubleClickAndTheMouseNamesTheE
   add(QStringLiteral("印章"), QStringLiteral("图片"));
   add(QStringLiteral("备注"), QStringLiteral("编辑框"));
   QMainWindow main;
-  auto *bar = new StatusBar(&main);
-  bar->addPane(1, QStringLiteral("就绪"), 0, true);
-  main.setStatusBar(bar);
-  main.setCentralWidget(new QMdiArea);
-  main.show();
+  StatusBar *bar = showMainWindow(main);
   FrmBill_BillForm *w = FrmBill_BillForm::open(name, false, &main);
   ASSERT_TRUE(w);
   test::FakeOpener opener;
@@ -421,11 +426,7 @@ TEST_F(BillEventsTest, AToldMessageOutlastsTheNameAFocusRaises) {
   addBill();
   add(QStringLiteral("日期"), QStringLiteral("日期"));
   QMainWindow main;
-  auto *bar = new StatusBar(&main);
-  bar->addPane(1, QStringLiteral("就绪"), 0, true);
-  main.setStatusBar(bar);
-  main.setCentralWidget(new QMdiArea);
-  main.show();
+  StatusBar *bar = showMainWindow(main);
   FrmBill_BillForm *w = FrmBill_BillForm::open(name, false, &main);
   ASSERT_TRUE(w);
   QWidget *date = w->element(QStringLiteral("日期"));

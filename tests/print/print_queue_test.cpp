@@ -186,25 +186,12 @@ TEST_F(QueuePrinting, APrintSystemDownIsToldAsSuch) {
 
 // A job the scheduler will not take for its size (its limit, or no room on
 // its spool disk: both answer HTTP 413) is told with both causes.
-TEST(QueuePrintingLimits, AJobTheSchedulerHasNoRoomForIsToldAsTooLargeOrADiskFull) {
+TEST_F(QueuePrinting, AJobTheSchedulerHasNoRoomForIsToldAsTooLargeOrADiskFull) {
+  // A scheduler of its own takes the office queue's place for this job.
   test::CupsScheduler small("MaxRequestSize 2k");
-  if (!small.started())
-    GTEST_SKIP() << small.why().toStdString();
+  ASSERT_TRUE(small.started()) << small.why().toStdString();
   ASSERT_TRUE(small.addQueue(QStringLiteral("Office"))) << small.why().toStdString();
-  test::ScriptedUi ui;
-  ui.useInstalledPrinters();
-  CurrentPrinter current;
-  PreviewEngine bill;
-  bill.Caption = PreviewEngine::kSingleBillPrefix + QStringLiteral("支票");
-  bill.PageCount = 1;
-  bill.PageWidth = 210;
-  bill.PageHeight = 101.6f;
-  bill.DeviceName = QStringLiteral("Office");
-  bill.PaperSize = printing::kPaperA4;
-  bill.Orientation = 1;
-  bill.Copies = 1;
-  bill.DrawText(test::textRecord(QStringLiteral("Payee"), 50, 30, 80, 10));
-  DocumentPrinter out(bill, current);
+  DocumentPrinter out(bill, *printer);
   ui.answer(MsgAnswer::Ok);
   EXPECT_FALSE(out.PrintDoc());
   EXPECT_EQ(ui.lastMessage().text.toStdString(),
