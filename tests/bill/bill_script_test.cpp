@@ -324,6 +324,25 @@ TEST_F(BillScriptTest, FormulaErrorCountsLinesWithinTheFormula) {
   EXPECT_EQ(value(w, QStringLiteral("合计")), QString()); // nothing read back
 }
 
+// A number cell an older row keeps with the Enter that ended it is that
+// number to the formula, as the cell shows it.
+TEST_F(BillScriptTest, ANumberCellWithALineBreakAroundItIsTheNumber) {
+  addScriptedTemplate(QString(), QStringLiteral("[合计]=[明细.(1,1)]+[明细.(2,1)]"));
+  addElement(name, QStringLiteral("明细"), QStringLiteral("表格"), QRect(10, 10, 300, 90));
+  addField(QStringLiteral("合计"), 11);
+  FrmBill_BillForm *w = openBill();
+  ASSERT_TRUE(w);
+  auto *grid = qobject_cast<SGrid *>(w->element(QStringLiteral("明细")));
+  ASSERT_TRUE(grid);
+  grid->setCellClass(1, QStringLiteral("编辑框"));
+  grid->setCellValue(1, 1, QStringLiteral("4\r\n"));
+  grid->setCellValue(2, 1, QStringLiteral(" 2.5"));
+  w->RunFormula();
+  EXPECT_TRUE(ui.shown().empty()) << ui.lastMessage().text.toStdString();
+  EXPECT_EQ(value(w, QStringLiteral("合计")), QStringLiteral("6.5"));
+  EXPECT_EQ(grid->CellValue(1, 1), QStringLiteral("4\r\n")); // not computed: kept as it is
+}
+
 TEST_F(BillScriptTest, GridCellsComputedAsZeroKeepTheirValue) {
   addScriptedTemplate(QString(), QStringLiteral("[明细.(1,1)]=[明细.(1,1)]+1\n[明细.(2,1)]=0\n"
                                                 "[明细.(1,2)]=[明细.(1,2)]&\"!\""));

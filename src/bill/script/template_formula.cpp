@@ -291,8 +291,9 @@ template <typename Lines> void numberLine(Lines &out, const QString &name, const
     out.number(name, QStringLiteral("0"));
     return;
   }
-  // Full-width digits are the number the field shows.
-  if (const QString number = halfWidthNumber(value); TemplateFormula::isPlainNumber(number))
+  // Full-width digits are the number the field shows, and so is a number
+  // with blanks or line breaks around it (an older row's "4" and Enter).
+  if (const QString number = halfWidthNumber(value).trimmed(); TemplateFormula::isPlainNumber(number))
     out.number(name, number);
   else
     textLine(out, name, value, true);
