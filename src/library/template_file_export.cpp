@@ -103,7 +103,8 @@ bool exportTemplateFile(db::Database &accountSet, const QString &templateName, c
     return false;
   }
   if (const db::WriteFailure problem = db::targetProblem(path)) {
-    *error = QStringLiteral("无法写入文件：") + db::fileErrorText(problem.err, problem.where) + QStringLiteral("。");
+    *error = QStringLiteral("无法写入文件：") + db::fileErrorText(problem.err, problem.where) +
+             QStringLiteral("。");
     return false;
   }
   db::removeLeftTemporaries(target.absolutePath());

@@ -83,7 +83,8 @@ TEST(LeftFiles, EveryWriterTakesTheConfirmedNameAsItStands) {
 
     const QString dir = folder.file(QStringLiteral("目录.pdf"));
     ASSERT_TRUE(QDir().mkpath(dir));
-    EXPECT_TRUE(w.write(dir).startsWith(QStringLiteral("“%1”是一个文件夹").arg(dir))) << w.write(dir).toStdString();
+    EXPECT_TRUE(w.write(dir).startsWith(QStringLiteral("“%1”是一个文件夹").arg(dir)))
+        << w.write(dir).toStdString();
 
     const QString tooLong = folder.file(QString(252, u'a') + QStringLiteral(".pdf")); // 256 bytes
     EXPECT_TRUE(w.write(tooLong).startsWith(QStringLiteral("“%1”的名字太长").arg(tooLong)))

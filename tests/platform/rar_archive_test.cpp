@@ -97,7 +97,8 @@ TEST(RarArchive, BrokenMissingAndOversizeArchives) {
 void withoutTheLibraries(const QString &archive, const QString &dest) {
   const bool rarNamed = RarArchive::extractEntry(archive, QStringLiteral(".T16"), dest) == Status::NoLibrary;
   QByteArray file;
-  const workbook::Error e = workbook::CompoundFile::build(QByteArray(600, 'x'), QStringLiteral("Workbook"), file);
+  const workbook::Error e =
+      workbook::CompoundFile::build(QByteArray(600, 'x'), QStringLiteral("Workbook"), file);
   const bool gsfNamed =
       e.message == QStringLiteral("生成 Excel 文件的程序库 libgsf-1.so.114 无法载入，请安装 libgsf-1-114。");
   std::exit(rarNamed && gsfNamed ? 0 : 1);
@@ -108,10 +109,12 @@ TEST(RarArchiveDeathTest, AMissingLibraryIsNamed) {
   test::TempFolder dir;
   dir.write(QStringLiteral("lib/libarchive.so.13"), QByteArray());
   dir.write(QStringLiteral("lib/libgsf-1.so.114"), QByteArray());
-  const QString archive = dir.write(QStringLiteral("t.rar"), Rar4Writer().addFile(QStringLiteral("t.T16"), "x").bytes());
+  const QString archive =
+      dir.write(QStringLiteral("t.rar"), Rar4Writer().addFile(QStringLiteral("t.T16"), "x").bytes());
   const QByteArray before = qgetenv("LD_LIBRARY_PATH");
   qputenv("LD_LIBRARY_PATH", QFile::encodeName(dir.file(QStringLiteral("lib"))));
-  EXPECT_EXIT(withoutTheLibraries(archive, dir.file(QStringLiteral("out.T16"))), ::testing::ExitedWithCode(0), "");
+  EXPECT_EXIT(withoutTheLibraries(archive, dir.file(QStringLiteral("out.T16"))), ::testing::ExitedWithCode(0),
+              "");
   if (before.isNull())
     qunsetenv("LD_LIBRARY_PATH");
   else

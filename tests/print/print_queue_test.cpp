@@ -179,9 +179,10 @@ TEST_F(QueuePrinting, APrintSystemDownIsToldAsSuch) {
   DocumentPrinter out(bill, *printer);
   ui.answer(MsgAnswer::Ok);
   EXPECT_FALSE(out.PrintDoc());
-  EXPECT_EQ(ui.lastMessage().text.toStdString(),
-            "打印机“Office”打印失败：连接不上打印服务（CUPS），它可能没有运行，请启动打印服务或请系统管理员检查后"
-            "重新打印。");
+  EXPECT_EQ(
+      ui.lastMessage().text.toStdString(),
+      "打印机“Office”打印失败：连接不上打印服务（CUPS），它可能没有运行，请启动打印服务或请系统管理员检查后"
+      "重新打印。");
 }
 
 // A job the scheduler will not take for its size (its limit, or no room on
@@ -194,9 +195,10 @@ TEST_F(QueuePrinting, AJobTheSchedulerHasNoRoomForIsToldAsTooLargeOrADiskFull) {
   DocumentPrinter out(bill, *printer);
   ui.answer(MsgAnswer::Ok);
   EXPECT_FALSE(out.PrintDoc());
-  EXPECT_EQ(ui.lastMessage().text.toStdString(),
-            "打印机“Office”打印失败：打印服务拒收了这个作业：作业超过了打印服务允许的大小，或打印服务所在的磁盘"
-            "已满，请分几次打印或腾出磁盘空间后重新打印。");
+  EXPECT_EQ(
+      ui.lastMessage().text.toStdString(),
+      "打印机“Office”打印失败：打印服务拒收了这个作业：作业超过了打印服务允许的大小，或打印服务所在的磁盘"
+      "已满，请分几次打印或腾出磁盘空间后重新打印。");
 }
 
 // A long run shows the pages written of all and may be cancelled: told,

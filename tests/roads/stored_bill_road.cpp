@@ -168,7 +168,8 @@ void RoadStoredBill::expectShowsRecord(bill::FrmBill_BillForm *bill, qint64 id, 
     } else if (kind.contains(QLatin1String("SDateBox"))) {
       EXPECT_EQ(datevalue::parse(e->property("Value").toString()), datevalue::parse(v.toString()))
           << e->property("Value").toString().toStdString() << " / " << v.toString().toStdString();
-    } else if (auto *field = qobject_cast<STextBox *>(e); field && !field->TipText().isEmpty() && promptsShown) {
+    } else if (auto *field = qobject_cast<STextBox *>(e);
+               field && !field->TipText().isEmpty() && promptsShown) {
       // The stored text in view, the grey prompt only for an empty one.
       EXPECT_EQ(field->Value().toStdString(), v.toString().toStdString());
       EXPECT_EQ(field->editBox()->toPlainText().toStdString(),

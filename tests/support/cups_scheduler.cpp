@@ -95,7 +95,8 @@ void useNoPrintSystem(const QString &folder) {
   pointAt(QFile::encodeName(QDir(folder).filePath(QStringLiteral("no-print-system.sock"))));
 }
 
-CupsScheduler::CupsScheduler(const QByteArray &moreConfiguration) : dir_(QDir::tempPath() + QStringLiteral("/tq-cups-XXXXXX")) {
+CupsScheduler::CupsScheduler(const QByteArray &moreConfiguration)
+    : dir_(QDir::tempPath() + QStringLiteral("/tq-cups-XXXXXX")) {
   const QString cupsd = QStringLiteral("/usr/sbin/cupsd");
   if (!QFileInfo(cupsd).isExecutable()) {
     why_ = QStringLiteral("cupsd is not installed (scripts/setup --tests installs cups)");

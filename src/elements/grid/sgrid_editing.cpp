@@ -332,7 +332,8 @@ void SGrid::fitEditor() {
   }
   text1_->setFormatTop(top);
   const QString typed = text1_->storedText();
-  setCellValue(currentRow_, currentCol_, storable(column.formatType != 0 ? withoutOuterLineBreaks(typed) : typed));
+  setCellValue(currentRow_, currentCol_,
+               storable(column.formatType != 0 ? withoutOuterLineBreaks(typed) : typed));
   fitting_ = false;
   timerRefresh_.start();
 }

@@ -97,7 +97,8 @@ QString temporaryPathBeside(const QString &target) {
   // of the name, never the mark that tells it as ours, and leaves room for
   // the suffix a save file of Qt's adds to it.
   constexpr long kSaveFileSuffix = 8;
-  const long room = longestName(info.absolutePath()) - long(QFile::encodeName(tail).size()) - 1 - kSaveFileSuffix;
+  const long room =
+      longestName(info.absolutePath()) - long(QFile::encodeName(tail).size()) - 1 - kSaveFileSuffix;
   QString name = info.fileName();
   while (!name.isEmpty() && long(QFile::encodeName(name).size()) > room)
     name.chop(name.size() > 1 && name.back().isLowSurrogate() ? 2 : 1);

@@ -116,7 +116,8 @@ QString PdfFilePrinter::finish() {
   // too long is told as such, and a link there is replaced, as a file would
   // be, never written through.
   if (const db::WriteFailure problem = db::targetProblem(target_))
-    return db::fileErrorText(problem.err, problem.where) + QStringLiteral("，原有的文件没有改动，请另选文件名后重新打印");
+    return db::fileErrorText(problem.err, problem.where) +
+           QStringLiteral("，原有的文件没有改动，请另选文件名后重新打印");
   const QPageLayout layout = pageLayout();
   QSizeF mm = layout.pageSize().size(QPageSize::Millimeter);
   if (layout.orientation() == QPageLayout::Landscape)
@@ -134,7 +135,8 @@ QString PdfFilePrinter::finish() {
     QFile::remove(exact);
     return err == ENOSPC || err == EDQUOT || err == EIO
                ? notWhole
-               : db::fileErrorText(err, target_) + QStringLiteral("，原有的文件没有改动，请另选文件名后重新打印");
+               : db::fileErrorText(err, target_) +
+                     QStringLiteral("，原有的文件没有改动，请另选文件名后重新打印");
   }
   // The clerk chose the file in a dialog long gone: say where it went.
   StatusBar::tell(QStringLiteral("已打印到文件：") + QDir::toNativeSeparators(target_));

@@ -516,7 +516,8 @@ QString UiService::saveFilePath(const QString &title, const QString &filter, con
     path += QLatin1Char('.') + extension;
     // A link there is a name taken too, even one that points nowhere: the
     // file replaces it.
-    if (const QFileInfo taken(path); !(taken.exists() || taken.isSymLink()) ||
+    if (const QFileInfo taken(path);
+        !(taken.exists() || taken.isSymLink()) ||
         messageBox(QStringLiteral("“%1”已存在。\n要替换它吗？").arg(QDir::toNativeSeparators(path)),
                    MsgButtons::YesNo, MsgIcon::Exclamation, title) == MsgAnswer::Yes)
       return path;

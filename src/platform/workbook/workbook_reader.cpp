@@ -39,9 +39,11 @@ Error openError(int rc, const QString &path) {
   case FREEXL_CRAFTED_FILE:
     // freexl refuses so a code page it does not know as well as a file
     // whose records contradict one another.
-    return fail(Error::Code::Damaged,
-                QStringLiteral("%1 无法读取：它声明的字符编码（代码页）不被支持，或文件的结构自相矛盾（严重损坏或被篡改）。")
-                    .arg(name));
+    return fail(
+        Error::Code::Damaged,
+        QStringLiteral(
+            "%1 无法读取：它声明的字符编码（代码页）不被支持，或文件的结构自相矛盾（严重损坏或被篡改）。")
+            .arg(name));
   default:
     return fail(Error::Code::Damaged,
                 QStringLiteral("%1 已损坏或不完整（freexl 错误 %2）。").arg(name).arg(rc));
