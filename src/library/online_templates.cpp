@@ -39,6 +39,10 @@ void reportArchive(RarArchive::Status status, const QString &archive) {
   case RarArchive::Status::OutOfMemory:
     stop(QStringLiteral("内存不足"));
     break;
+  case RarArchive::Status::NoLibrary:
+    stop(QStringLiteral("解压模板的程序库 %1 无法载入，请安装 libarchive13")
+             .arg(QLatin1String(RarArchive::kLibrary)));
+    break;
   case RarArchive::Status::HeaderMissing:
     stop(archive + QStringLiteral(": 压缩文件头信息丢失"));
     break;

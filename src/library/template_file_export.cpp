@@ -2,6 +2,7 @@
 
 #include "data/names.h"
 #include "platform/db/database.h"
+#include "platform/db/file_error.h"
 #include "platform/db/held_files.h"
 #include "platform/db/left_files.h"
 #include "platform/db/schema.h"
@@ -97,8 +98,13 @@ bool exportTemplateFile(db::Database &accountSet, const QString &templateName, c
   const QFileInfo target(path);
   // Renaming over a file a connection holds would pull it away under that
   // connection (the account set itself, picked by mistake).
-  if (db::HeldFiles::isHeld(path) || target.isDir()) {
+  if (db::HeldFiles::isHeld(path)) {
     *error = QStringLiteral("不能覆盖正在使用的文件。");
+    return false;
+  }
+  if (const db::WriteFailure problem = db::targetProblem(path)) {
+    *error = QStringLiteral("无法写入文件：") + db::fileErrorText(problem.err, problem.where) +
+             QStringLiteral("。");
     return false;
   }
   db::removeLeftTemporaries(target.absolutePath());

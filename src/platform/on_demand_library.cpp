@@ -11,4 +11,8 @@ void *onDemandSymbol(const char *soname, const char *symbol) {
   return handle ? dlsym(handle, symbol) : nullptr;
 }
 
+bool onDemandLoadable(const char *soname) {
+  return dlopen(soname, RTLD_NOW | RTLD_LOCAL) != nullptr;
+}
+
 } // namespace tq::platform

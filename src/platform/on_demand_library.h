@@ -14,6 +14,9 @@ namespace tq::platform {
 // missing. The library stays loaded once opened.
 void *onDemandSymbol(const char *soname, const char *symbol);
 
+// Whether the library `soname` can be opened.
+bool onDemandLoadable(const char *soname);
+
 } // namespace tq::platform
 
 #define TQ_ON_DEMAND_FORWARD(soname, name, fallback, ...)                                                    \

@@ -39,6 +39,15 @@ protected:
              const std::function<void(data::TemplateElement &)> &adjust = {}) {
     return addElement(name, element, kind, QRect(10, 10 + 40 * count++, 150, 30), adjust);
   }
+  // The main window shown with a status bar of one pane, "就绪".
+  static StatusBar *showMainWindow(QMainWindow &main) {
+    auto *bar = new StatusBar(&main);
+    bar->addPane(1, QStringLiteral("就绪"), 0, true);
+    main.setStatusBar(bar);
+    main.setCentralWidget(new QMdiArea);
+    main.show();
+    return bar;
+  }
   FrmBill_BillForm *openBill() {
     FrmBill_BillForm *w = FrmBill_BillForm::open(name);
     if (w) {
@@ -375,11 +384,7 @@ TEST_F(BillEventsTest, PicturesAreClearedOrKeptOnDoubleClickAndTheMouseNamesTheE
   add(QStringLiteral("印章"), QStringLiteral("图片"));
   add(QStringLiteral("备注"), QStringLiteral("编辑框"));
   QMainWindow main;
-  auto *bar = new StatusBar(&main);
-  bar->addPane(1, QStringLiteral("就绪"), 0, true);
-  main.setStatusBar(bar);
-  main.setCentralWidget(new QMdiArea);
-  main.show();
+  StatusBar *bar = showMainWindow(main);
   FrmBill_BillForm *w = FrmBill_BillForm::open(name, false, &main);
   ASSERT_TRUE(w);
   test::FakeOpener opener;
@@ -412,6 +417,28 @@ TEST_F(BillEventsTest, PicturesAreClearedOrKeptOnDoubleClickAndTheMouseNamesTheE
   // Closed, the bill leaves the main window's status text as it found it.
   ASSERT_TRUE(w->close());
   EXPECT_EQ(bar->paneText(0), QStringLiteral("就绪"));
+  delete w;
+}
+
+// What the program told (a bill printed to a file) holds against the name
+// a focus raises with its mouse move, until the clerk presses a key.
+TEST_F(BillEventsTest, AToldMessageOutlastsTheNameAFocusRaises) {
+  addBill();
+  add(QStringLiteral("日期"), QStringLiteral("日期"));
+  QMainWindow main;
+  StatusBar *bar = showMainWindow(main);
+  FrmBill_BillForm *w = FrmBill_BillForm::open(name, false, &main);
+  ASSERT_TRUE(w);
+  QWidget *date = w->element(QStringLiteral("日期"));
+  StatusBar::tell(QStringLiteral("已打印到文件：/tmp/b.pdf"));
+  short b = 0, s = 0, u = 0;
+  float x = 0, y = 0;
+  emit w->CtrlItems()->MouseMove(itemOf(w, date), b, s, x, y, u);
+  EXPECT_EQ(bar->paneText(0), QStringLiteral("已打印到文件：/tmp/b.pdf"));
+  QTest::keyClick(date, Qt::Key_Shift);
+  emit w->CtrlItems()->MouseMove(itemOf(w, date), b, s, x, y, u);
+  EXPECT_EQ(bar->paneText(0), QStringLiteral("日期"));
+  ASSERT_TRUE(w->close());
   delete w;
 }
 

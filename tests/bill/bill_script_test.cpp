@@ -238,6 +238,24 @@ TEST_F(BillScriptTest, FormulaWritesBackWhatItComputedOnly) {
   EXPECT_EQ(value(w, QStringLiteral("备注")), QStringLiteral("说\"明\"!"));
 }
 
+// A number typed in full-width digits is the number the field shows, and
+// stays as it was typed where the formula did not compute it.
+TEST_F(BillScriptTest, FullWidthDigitsAreTheNumberTheyShow) {
+  addScriptedTemplate(QString(), QStringLiteral("[合计]=[数量]*2+[单价]"));
+  addField(QStringLiteral("数量"), 11);
+  addField(QStringLiteral("单价"), 11);
+  addField(QStringLiteral("合计"), 11);
+  FrmBill_BillForm *w = openBill();
+  ASSERT_TRUE(w);
+  setValue(w, QStringLiteral("数量"), QStringLiteral("１２"));
+  setValue(w, QStringLiteral("单价"), QStringLiteral("－０．５"));
+  w->RunFormula();
+  EXPECT_TRUE(ui.shown().empty()) << ui.lastMessage().text.toStdString();
+  EXPECT_EQ(value(w, QStringLiteral("合计")), QStringLiteral("23.5"));
+  EXPECT_EQ(value(w, QStringLiteral("数量")), QStringLiteral("１２"));
+  EXPECT_EQ(w->element(QStringLiteral("数量"))->property("Text").toString(), QStringLiteral("12"));
+}
+
 TEST_F(BillScriptTest, EmptyTextFieldReadsAsZeroButCanBeAssigned) {
   addScriptedTemplate(QString(), QStringLiteral("[结果]=[空]+1\nIf [编号]=\"\" Then [编号]=\"A1\""));
   addField(QStringLiteral("空"));
@@ -304,6 +322,25 @@ TEST_F(BillScriptTest, FormulaErrorCountsLinesWithinTheFormula) {
       << shown.text.toStdString();
   EXPECT_TRUE(shown.text.endsWith(QStringLiteral(",请检查！")));
   EXPECT_EQ(value(w, QStringLiteral("合计")), QString()); // nothing read back
+}
+
+// A number cell an older row keeps with the Enter that ended it is that
+// number to the formula, as the cell shows it.
+TEST_F(BillScriptTest, ANumberCellWithALineBreakAroundItIsTheNumber) {
+  addScriptedTemplate(QString(), QStringLiteral("[合计]=[明细.(1,1)]+[明细.(2,1)]"));
+  addElement(name, QStringLiteral("明细"), QStringLiteral("表格"), QRect(10, 10, 300, 90));
+  addField(QStringLiteral("合计"), 11);
+  FrmBill_BillForm *w = openBill();
+  ASSERT_TRUE(w);
+  auto *grid = qobject_cast<SGrid *>(w->element(QStringLiteral("明细")));
+  ASSERT_TRUE(grid);
+  grid->setCellClass(1, QStringLiteral("编辑框"));
+  grid->setCellValue(1, 1, QStringLiteral("4\r\n"));
+  grid->setCellValue(2, 1, QStringLiteral(" 2.5"));
+  w->RunFormula();
+  EXPECT_TRUE(ui.shown().empty()) << ui.lastMessage().text.toStdString();
+  EXPECT_EQ(value(w, QStringLiteral("合计")), QStringLiteral("6.5"));
+  EXPECT_EQ(grid->CellValue(1, 1), QStringLiteral("4\r\n")); // not computed: kept as it is
 }
 
 TEST_F(BillScriptTest, GridCellsComputedAsZeroKeepTheirValue) {

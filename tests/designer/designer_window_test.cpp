@@ -16,6 +16,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QImage>
 #include <QMainWindow>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -57,6 +58,11 @@ TEST_F(DesignerWindowTest, BlankPageOpensWithItsCanvasRulersAndElementList) {
   EXPECT_EQ(designer->RulerUnit, 4);
   EXPECT_EQ(designer->MouseMode, QStringLiteral("Arrow"));
   EXPECT_EQ(designer->backPic()->backColor(), QColor(0xFF, 0xFF, 0xF0));
+  // Only the page is paper: its margin is drawn as the desk around it.
+  const QImage surface = designer->resizer1()->widget()->grab().toImage();
+  EXPECT_EQ(QColor(surface.pixel(5, 5)), QColor(128, 128, 128));
+  EXPECT_EQ(QColor(surface.pixel(19 + 839, 19 + 1187 + 5)), QColor(128, 128, 128));
+  EXPECT_EQ(QColor(surface.pixel(19 + 2, 19 + 2)), QColor(0xFF, 0xFF, 0xF0));
   // Panes: the element list over the right end of the top ruler, the grid below it.
   const int w = designer->mainPic()->width();
   EXPECT_EQ(designer->comboBox1()->geometry(), QRect(w - 251, 0, 251, 24));

@@ -241,6 +241,9 @@ TEST_F(TemplatePropertiesTest, WindowShowsTheKindAndKeepsARefusedSaveOpen) {
   EXPECT_EQ(w.windowTitle(), QStringLiteral("模板属性 - 支票"));
   EXPECT_FALSE(w.groupBox5()->isEnabled());
   EXPECT_TRUE(w.checkBox1()->isChecked());
+  // The greyed buttons wear no default frame.
+  for (const QPushButton *b : w.findChildren<QPushButton *>())
+    EXPECT_FALSE(b->isDefault()) << b->objectName().toStdString();
   test::grabWidget(&w, QStringLiteral("template_properties_picture"));
 
   w.radioButton1(1)->click();

@@ -39,6 +39,25 @@ protected:
   ColStyle style;
 };
 
+// A number typed and ended with Enter is the number: the line break would
+// make the cell no number to the formula and the totals.
+TEST_F(GridEditor, ANumberColumnTakesNoLineBreakAroundTheNumber) {
+  style.setValue(2, "15", "1");
+  style.setValue(2, "16", "#,##0.00");
+  restyle();
+  press(150, 30);
+  QTest::keyClick(editor(), Qt::Key_Return);
+  QTest::keyClicks(editor(), "4");
+  QTest::keyClick(editor(), Qt::Key_Return);
+  EXPECT_EQ(grid->CellValue(1, 2), "4");
+  QTest::keyClicks(editor(), "5");
+  EXPECT_EQ(grid->CellValue(1, 2), "4\r\n5"); // a break between digits is the clerk's text
+  press(50, 30);
+  QTest::keyClicks(editor(), "4");
+  QTest::keyClick(editor(), Qt::Key_Return);
+  EXPECT_EQ(grid->CellValue(1, 1), "4\r\n"); // a text column keeps its lines
+}
+
 TEST_F(GridEditor, TheCellValueFollowsEveryChangeAndTakesNoSeparator) {
   press(50, 30);
   QTest::keyClicks(editor(), "12");

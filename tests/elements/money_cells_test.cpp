@@ -22,16 +22,38 @@ TEST(MoneyDecimal, FormatsNumberTextsWithoutBinaryRounding) {
     const char *in;
     const char *out; // nullptr: not a number
   } cases[] = {
-      {"1234.5", "1234.50"}, {"-12", "-12.00"},      {"0.00", "0.00"},
-      {"  7 ", "7.00"},      {"2.675", "2.68"},      {"1.005", "1.01"},
-      {"-0.004", "0.00"},    {"-0.005", "-0.01"},    {"0.995", "1.00"},
-      {"99.995", "100.00"},  {"1,234.5", "1234.50"}, {"12,345,678", "12345678.00"},
+      {"1234.5", "1234.50"},
+      {"-12", "-12.00"},
+      {"0.00", "0.00"},
+      {"  7 ", "7.00"},
+      {"2.675", "2.68"},
+      {"1.005", "1.01"},
+      {"-0.004", "0.00"},
+      {"-0.005", "-0.01"},
+      {"0.995", "1.00"},
+      {"99.995", "100.00"},
+      {"1,234.5", "1234.50"},
+      {"12,345,678", "12345678.00"},
       {"1,00", nullptr}, // a decimal comma, not a thousands separator
-      {"1,2345", nullptr},   {"1,,000", nullptr},    {"1,23.5", nullptr},
-      {"1234,567", nullptr}, {"1.5E3", "1500.00"},   {"12345678901234567890.125", "12345678901234567890.13"},
-      {".5", "0.50"},        {"+3", "3.00"},         {"abc", nullptr},
-      {"", nullptr},         {"1.2.3", nullptr},     {"12-", nullptr},
-      {"1E", nullptr},       {"1E99999", nullptr},   {"-", nullptr},
+      {"1,2345", nullptr},
+      {"1,,000", nullptr},
+      {"1,23.5", nullptr},
+      {"1234,567", nullptr},
+      {"1.5E3", "1500.00"},
+      {"12345678901234567890.125", "12345678901234567890.13"},
+      {".5", "0.50"},
+      {"+3", "3.00"},
+      {"abc", nullptr},
+      {"", nullptr},
+      {"1.2.3", nullptr},
+      {"12-", nullptr},
+      {"1E", nullptr},
+      {"1E99999", nullptr},
+      {"-", nullptr},
+      // beyond what a double holds: no number, as the script runtime reads it
+      {"1e400", nullptr},
+      {"-1.8E308", nullptr},
+      {"1e-400", "0.00"},
   };
   for (const auto &c : cases) {
     const auto got = formatMoneyText(QString::fromUtf8(c.in));

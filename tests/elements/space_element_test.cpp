@@ -175,6 +175,39 @@ TEST(SSpace, CodeKinds) {
   EXPECT_EQ(custom.box->Text(), "AB    ");
 }
 
+// A code longer than the box (an older row, a script's or an import's)
+// shows its first characters; passing through the box keeps every one of
+// them, and only cells the clerk typed into are committed.
+TEST(SSpace, ACodeLongerThanTheCellsIsKeptUntilTypedOver) {
+  const struct {
+    int kind;
+    const char *stored, *shown, *typed, *committed;
+  } cases[] = {
+      {SpaceCustomCode, "ABCDEFGH", "ABCDEF", "Z", "ZBCDEF"},
+      {SpacePostalCode, "12345678", "123456", "9", "923456"},
+      {SpaceIdNumber, "12345678", "123456", "9", "912345"},
+  };
+  for (const auto &k : cases) {
+    SCOPED_TRACE(k.kind);
+    SpaceCanvas c(k.kind);
+    c.box->setProperty("NumberCount", 6);
+    c.box->setProperty("Value", QString::fromLatin1(k.stored));
+    c.box->Refresh();
+    EXPECT_EQ(c.box->Text(), QString::fromLatin1(k.shown));
+    for (int pass = 0; pass < 2; ++pass) {
+      c.focusIn();
+      c.focusOut();
+      EXPECT_EQ(c.box->Value(), QString::fromLatin1(k.stored));
+      EXPECT_EQ(c.box->Text(), QString::fromLatin1(k.shown));
+    }
+    c.focusIn();
+    QTest::mouseClick(c.box->drawingSurface(), Qt::LeftButton, {}, QPoint(2, 5));
+    c.type(QString::fromLatin1(k.typed));
+    c.focusOut();
+    EXPECT_EQ(c.box->Value(), QString::fromLatin1(k.committed));
+  }
+}
+
 // Each square of a code box is closed: its outline runs from its left corner
 // to its right one and its bottom line is the surface's last row.
 TEST(SSpace, CodeSquaresAreClosed) {

@@ -213,6 +213,14 @@ TEST(ValueFormatter, NumbersCustomFormatsAndPlainCodes) {
   EXPECT_EQ(FormatValue(c).outcome, FormatResult::Outcome::Text);
   EXPECT_EQ(FormatValue(c).text, "");
 
+  // Full-width digits are the number they show; a text keeps them.
+  c.Value = "－１２３４．５";
+  c.FormatStr = "#,##0.00";
+  EXPECT_EQ(FormatValue(c).text, "-1,234.50");
+  EXPECT_EQ(fmt("１２", 11), "12.00");
+  EXPECT_EQ(fmt("１２", 1), "壹拾贰元整");
+  for (int code : {0, 10, 13})
+    EXPECT_EQ(fmt("１２", code), "１２") << code;
   for (int code : {0, 10, 13})
     EXPECT_EQ(fmt("No.0012 abc", code), "No.0012 abc") << code;
   for (int code : {6, 7, 8, 14, -1})

@@ -1,10 +1,12 @@
 // The downloaded template archive: one regular template entry copied to a
 // fixed place, hostile archives refused whole.
 #include "platform/archive/rar_archive.h"
+#include "platform/workbook/compound_file.h"
 #include "support/rar4_writer.h"
 #include "support/temp_folder.h"
 
 #include <QFile>
+#include <cstdlib>
 #include <gtest/gtest.h>
 
 namespace tq {
@@ -87,6 +89,36 @@ TEST(RarArchive, BrokenMissingAndOversizeArchives) {
   EXPECT_FALSE(QFile::exists(dest));
   EXPECT_EQ(RarArchive::extractEntry(archive, QStringLiteral(".T16"), dest, 100), Status::Ok);
   EXPECT_EQ(test::fileBytes(dest).size(), 100);
+}
+
+// Run in a process of its own whose loader finds broken copies of the
+// archive and compound-file libraries first: each part that needs one
+// names the library it is missing.
+void withoutTheLibraries(const QString &archive, const QString &dest) {
+  const bool rarNamed = RarArchive::extractEntry(archive, QStringLiteral(".T16"), dest) == Status::NoLibrary;
+  QByteArray file;
+  const workbook::Error e =
+      workbook::CompoundFile::build(QByteArray(600, 'x'), QStringLiteral("Workbook"), file);
+  const bool gsfNamed =
+      e.message == QStringLiteral("生成 Excel 文件的程序库 libgsf-1.so.114 无法载入，请安装 libgsf-1-114。");
+  std::exit(rarNamed && gsfNamed ? 0 : 1);
+}
+
+TEST(RarArchiveDeathTest, AMissingLibraryIsNamed) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  test::TempFolder dir;
+  dir.write(QStringLiteral("lib/libarchive.so.13"), QByteArray());
+  dir.write(QStringLiteral("lib/libgsf-1.so.114"), QByteArray());
+  const QString archive =
+      dir.write(QStringLiteral("t.rar"), Rar4Writer().addFile(QStringLiteral("t.T16"), "x").bytes());
+  const QByteArray before = qgetenv("LD_LIBRARY_PATH");
+  qputenv("LD_LIBRARY_PATH", QFile::encodeName(dir.file(QStringLiteral("lib"))));
+  EXPECT_EXIT(withoutTheLibraries(archive, dir.file(QStringLiteral("out.T16"))), ::testing::ExitedWithCode(0),
+              "");
+  if (before.isNull())
+    qunsetenv("LD_LIBRARY_PATH");
+  else
+    qputenv("LD_LIBRARY_PATH", before);
 }
 
 } // namespace

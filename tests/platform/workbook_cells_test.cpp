@@ -197,6 +197,21 @@ TEST(WorkbookCellsTest, Excel5TextsReadInEveryCodePageTheReaderTakes) {
   EXPECT_TRUE(unknown.workbook.sheets.empty());
 }
 
+// A BIFF8 workbook whose code page freexl refuses is told what that
+// means, not by freexl's number.
+TEST(WorkbookCellsTest, ABiff8CodePageTheReaderRefusesIsExplained) {
+  tq::test::TempFolder folder;
+  const std::vector<Rec> globals{{0x0809, kBof8},
+                                 {0x0042, le({4242})},
+                                 {0x0085, le32(0) + QByteArray("\x00\x00\x01\x00S", 5)},
+                                 {0x000A, {}}};
+  const auto refused = readRecords(folder, globals, {{0x0809, kSheetBof8}, {0x000A, {}}}, "Book");
+  EXPECT_EQ(
+      refused.error.message.toStdString(),
+      "records.xls 无法读取：它声明的字符编码（代码页）不被支持，或文件的结构自相矛盾（严重损坏或被篡改）。");
+  EXPECT_TRUE(refused.workbook.sheets.empty());
+}
+
 TEST(WorkbookCellsTest, EmptySharedStringsAreRead) {
   // Excel keeps an empty string in the table for a cell it cleared.
   const std::vector<Rec> globals{{0x0809, kBof8},

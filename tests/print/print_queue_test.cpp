@@ -35,7 +35,7 @@ protected:
     if (!cups.started())
       GTEST_SKIP() << "no print system of the test's own could start: " << cups.why().toStdString();
     // An office printer with an unprintable border of 28 points, the
-    // default one, and one without (Qt still starts 10 points in).
+    // default one, and one without.
     ASSERT_TRUE(cups.addQueue(QStringLiteral("Office"), QMarginsF(kBorder, kBorder, kBorder, kBorder)))
         << cups.why().toStdString();
     ASSERT_TRUE(cups.addQueue(QStringLiteral("Borderless"), QMarginsF(), false)) << cups.why().toStdString();
@@ -172,6 +172,35 @@ TEST_F(QueuePrinting, ARunThePrintSystemDidNotTakeIsToldWhyAndWhatToDo) {
   }
 }
 
+// A print system that went down while the bill was on screen is told as
+// such, not as a printer that is not installed.
+TEST_F(QueuePrinting, APrintSystemDownIsToldAsSuch) {
+  cups.stop();
+  DocumentPrinter out(bill, *printer);
+  ui.answer(MsgAnswer::Ok);
+  EXPECT_FALSE(out.PrintDoc());
+  EXPECT_EQ(
+      ui.lastMessage().text.toStdString(),
+      "打印机“Office”打印失败：连接不上打印服务（CUPS），它可能没有运行，请启动打印服务或请系统管理员检查后"
+      "重新打印。");
+}
+
+// A job the scheduler will not take for its size (its limit, or no room on
+// its spool disk: both answer HTTP 413) is told with both causes.
+TEST_F(QueuePrinting, AJobTheSchedulerHasNoRoomForIsToldAsTooLargeOrADiskFull) {
+  // A scheduler of its own takes the office queue's place for this job.
+  test::CupsScheduler small("MaxRequestSize 2k");
+  ASSERT_TRUE(small.started()) << small.why().toStdString();
+  ASSERT_TRUE(small.addQueue(QStringLiteral("Office"))) << small.why().toStdString();
+  DocumentPrinter out(bill, *printer);
+  ui.answer(MsgAnswer::Ok);
+  EXPECT_FALSE(out.PrintDoc());
+  EXPECT_EQ(
+      ui.lastMessage().text.toStdString(),
+      "打印机“Office”打印失败：打印服务拒收了这个作业：作业超过了打印服务允许的大小，或打印服务所在的磁盘"
+      "已满，请分几次打印或腾出磁盘空间后重新打印。");
+}
+
 // A long run shows the pages written of all and may be cancelled: told,
 // nothing handed to the queue, and the PDF printer's old file stays whole.
 TEST_F(QueuePrinting, ALongRunShowsItsProgressAndACancelPrintsNothing) {
@@ -207,8 +236,8 @@ TEST_F(QueuePrinting, ALongRunShowsItsProgressAndACancelPrintsNothing) {
 // sheet, and the clerk is asked; the ink lands where the check said.
 TEST_F(QueuePrinting, SideFeedOnAPrinterWithABorderIsCheckedFromThePrintableArea) {
   bill.Orientation = 2;
-  // Its foot 4 mm above the bill's: on the sheet with Qt's 10 points, not
-  // with the office printer's 28.
+  // Its foot 4 mm above the bill's: on the sheet of a printer without a
+  // border, not with the office printer's 28 points.
   bill.DrawText(test::textRecord(QStringLiteral("Logo"), 20, 92, 40, 5.6f));
   {
     bill.DeviceName = QStringLiteral("Borderless");
@@ -231,13 +260,14 @@ TEST_F(QueuePrinting, SideFeedOnAPrinterWithABorderIsCheckedFromThePrintableArea
   EXPECT_NEAR(words[0].left, kBorder + 50, 0.05);
 }
 
-// Side feed on a printer whose border is wider at head and foot than at the
-// sides: the turned sheet's printable corner is the portrait border turned
-// with it, and every feed places the bill from there, not from the portrait
-// margins Qt keeps.
+// Side feed on a printer whose border differs on every edge, narrower than
+// Qt's 10 points on the left: the turned sheet's printable corner is the
+// portrait border turned with it (the portrait foot becomes the left edge,
+// the portrait left edge the top), and every feed places the bill from
+// there, not from the portrait margins Qt keeps.
 TEST_F(QueuePrinting, SideFeedPlacesFromTheTurnedSheetsPrintableCorner) {
-  constexpr double kSide = 6.35, kHead = 12.70;
-  ASSERT_TRUE(cups.addQueue(QStringLiteral("Uneven"), QMarginsF(kSide, kHead, kSide, kHead), false))
+  constexpr double kLeft = 3, kTop = 5, kRight = 7, kFoot = 12;
+  ASSERT_TRUE(cups.addQueue(QStringLiteral("Uneven"), QMarginsF(kLeft, kTop, kRight, kFoot), false))
       << cups.why().toStdString();
   bill.DeviceName = QStringLiteral("Uneven");
   bill.Orientation = 2;
@@ -261,8 +291,8 @@ TEST_F(QueuePrinting, SideFeedPlacesFromTheTurnedSheetsPrintableCorner) {
     EXPECT_NEAR(sheets[0].height(), 210, 0.1);
     const QList<PdfWord> words = test::pdfWords(job);
     ASSERT_EQ(words.size(), 1);
-    EXPECT_NEAR(words[0].left, kHead + 1.5 + 50, 0.05);
-    EXPECT_NEAR(words[0].top, kSide + 2 + feed.offset + 30, 0.05);
+    EXPECT_NEAR(words[0].left, kFoot + 1.5 + 50, 0.05);
+    EXPECT_NEAR(words[0].top, kLeft + 2 + feed.offset + 30, 0.05);
     QFile::remove(job);
   }
 }

@@ -8,6 +8,7 @@
 #include "print/settings/calibration_sheet.h"
 #include "print/settings/print_settings.h"
 #include "support/account_set_fixture.h"
+#include "support/cups_scheduler.h"
 #include "support/scripted_ui.h"
 #include "support/temp_folder.h"
 
@@ -110,6 +111,28 @@ TEST_F(PrintSettingsTest, APrinterUsedTheFirstTimeShowsTheStandardSchemeAndPrint
 
 // Beside another printer, the PDF printer chosen the first time shows and
 // stores its own standard calibration, not another printer's.
+// With the print system down only the PDF printer is left, and the clerk
+// is told why before choosing.
+TEST(PrintSettingsWithoutPrintSystem, OnlyThePdfPrinterLeftIsExplained) {
+  test::CupsScheduler cups;
+  if (!cups.started())
+    GTEST_SKIP() << cups.why().toStdString();
+  ASSERT_TRUE(cups.addQueue(QStringLiteral("Office"))) << cups.why().toStdString();
+  cups.stop();
+  test::ScriptedUi ui;
+  ui.useInstalledPrinters();
+  test::AccountSetFixture set;
+  CurrentPrinter printer;
+  PrintSettings settings{set.db(), printer};
+  settings.Caption = PrintSettings::kCaptionPrefix + QStringLiteral("支票");
+  settings.Load();
+  ASSERT_EQ(settings.printers, QStringList{printing::kPdfPrinterName});
+  ui.answer(MsgAnswer::Ok);
+  settings.Activate();
+  EXPECT_EQ(ui.messageTexts().join(u'|').toStdString(),
+            "连接不上打印服务（CUPS），它可能没有运行，请启动打印服务或请系统管理员检查后重新打印。");
+}
+
 TEST_F(PrintSettingsTest, ThePdfPrinterChosenTheFirstTimeShowsAndStoresItsOwnCalibration) {
   ui.addPdfFilePrinter();
   settings.Load();

@@ -6,6 +6,7 @@
 #include "designer/store/new_element.h"
 #include "designer/store/query_tables.h"
 #include "elements/amount_date/date_value.h"
+#include "elements/amount_date/money_decimal.h"
 #include "elements/grid/sgrid.h"
 #include "elements/text/stextbox.h"
 #include "library/gallery_canvas.h"
@@ -18,6 +19,7 @@
 #include "support/account_set_fixture.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QMap>
 #include <QPointer>
 #include <QTest>
@@ -137,7 +139,7 @@ qint64 RoadStoredBill::idOfRow(int row) const {
       .toLongLong();
 }
 
-void RoadStoredBill::expectShowsRecord(bill::FrmBill_BillForm *bill, qint64 id) {
+void RoadStoredBill::expectShowsRecord(bill::FrmBill_BillForm *bill, qint64 id, bool promptsShown) {
   // One connection for the whole record: each opening checks the account
   // set's password hash, which is slow by design.
   db::Database db;
@@ -166,17 +168,53 @@ void RoadStoredBill::expectShowsRecord(bill::FrmBill_BillForm *bill, qint64 id) 
     } else if (kind.contains(QLatin1String("SDateBox"))) {
       EXPECT_EQ(datevalue::parse(e->property("Value").toString()), datevalue::parse(v.toString()))
           << e->property("Value").toString().toStdString() << " / " << v.toString().toStdString();
-    } else if (auto *field = qobject_cast<STextBox *>(e); field && !field->TipText().isEmpty()) {
+    } else if (auto *field = qobject_cast<STextBox *>(e);
+               field && !field->TipText().isEmpty() && promptsShown) {
       // The stored text in view, the grey prompt only for an empty one.
       EXPECT_EQ(field->Value().toStdString(), v.toString().toStdString());
       EXPECT_EQ(field->editBox()->toPlainText().toStdString(),
                 (v.toString().isEmpty() ? field->TipText() : v.toString()).toStdString());
+    } else if (kind.contains(QLatin1String("SMoney")) ||
+               (kind.contains(QLatin1String("SSpace")) && e->property("CtlStyle").toInt() == 0)) {
+      // An amount shows two decimals, whatever the row holds; a zero may
+      // show as no amount.
+      const auto amount = [](const QString &text) {
+        const QString fixed = formatMoneyText(text).value_or(QString());
+        return (fixed == QLatin1String("0.00") ? QString() : fixed).toStdString();
+      };
+      EXPECT_EQ(amount(e->property("Value").toString()), amount(v.toString()));
     } else if (v.typeId() == QMetaType::Double || v.typeId() == QMetaType::LongLong) {
       EXPECT_EQ(e->property("Value").toString().toDouble(), v.toDouble());
     } else {
       EXPECT_EQ(e->property("Value").toString().toStdString(), v.toString().toStdString());
     }
   }
+}
+
+QStringList RoadStoredBill::tabThrough(bill::FrmBill_BillForm *bill) {
+  QStringList reached;
+  if (columns_.isEmpty())
+    return reached;
+  typeInto(bill->element(columns_.first()), QString());
+  const auto elementWithFocus = [&]() -> QString {
+    for (QWidget *w = QApplication::focusWidget(); w; w = w->parentWidget())
+      for (const QString &c : columns_)
+        if (w == bill->element(c))
+          return c;
+    return QString();
+  };
+  // Some elements take two strokes (a field and its box); twice the count
+  // goes round at least once.
+  for (qsizetype i = 0; i < 2 * columns_.size(); ++i) {
+    if (const QString c = elementWithFocus(); !c.isEmpty() && !reached.contains(c))
+      reached << c;
+    QWidget *focus = QApplication::focusWidget();
+    if (!focus)
+      break;
+    QTest::keyClick(focus, Qt::Key_Tab);
+    QApplication::processEvents();
+  }
+  return reached;
 }
 
 void RoadStoredBill::keepAsBillAccount() {
@@ -246,10 +284,16 @@ void RoadStoredBill::walk(StoredRoad road, int r, int records) {
     expectShowsRecord(bill, idOfRow(neighbour));
     turn(bill, neighbour > r ? QStringLiteral("上一") : QStringLiteral("下一"), idOfRow(r));
   }
-  step(QStringLiteral("the bill compared with its row, 保存 → 覆盖 untouched"));
+  step(QStringLiteral("the bill compared with its row, the focus passed through it by Tab"));
   expectShowsRecord(bill, idOfRow(r));
+  const QStringList reached = tabThrough(bill);
+  EXPECT_TRUE(reached.contains(QStringLiteral("代码")) || !columns_.contains(QStringLiteral("代码")))
+      << reached.join(u',').toStdString();
+  // A prompt, once the focus passed, gives way to the field's value.
+  expectShowsRecord(bill, idOfRow(r), false);
+  step(QStringLiteral("保存 → 覆盖 untouched"));
   coverUntouched(bill, road == StoredRoad::Management);
-  expectShowsRecord(bill, idOfRow(r)); // the number and the dates as they were
+  expectShowsRecord(bill, idOfRow(r), false); // the number and the dates as they were
   EXPECT_EQ(allRows().toStdString(), before.toStdString());
   if (road == StoredRoad::Turning) {
     step(QStringLiteral("turned back to the neighbour: nothing asked"));

@@ -77,8 +77,13 @@ protected:
 
   // Each element with a column shows what the record holds: the text, the
   // number, the date, the picture's bytes, the grid's cells (those the
-  // record does not name empty).
-  void expectShowsRecord(bill::FrmBill_BillForm *bill, qint64 id);
+  // record does not name empty); a field's prompt where its text is empty,
+  // unless the focus has passed through it.
+  void expectShowsRecord(bill::FrmBill_BillForm *bill, qint64 id, bool promptsShown = true);
+
+  // A click into the first element with a column, then Tab until the focus
+  // has passed through every element: returns those it reached.
+  QStringList tabThrough(bill::FrmBill_BillForm *bill);
 
   // The template's records as a bill account, with the management columns.
   void keepAsBillAccount();

@@ -104,6 +104,7 @@ protected:
         {"银行", "下拉框", QRect(20, 240, 220, 26), {{"MT8", "工商银行,建设银行"}, {"MT12", "请选择银行"}}},
         {"小写", "金额明细", QRect(20, 280, 300, 50), {}},
         {"间隔", "间隔框", QRect(20, 340, 300, 40), {}},
+        {"代码", "间隔框", QRect(20, 570, 300, 40), {{"MT1", 3}, {"MT2", 6}}},
         {"选中", "检查框", QRect(20, 390, 24, 24), {{"MT3", 1}}},
         {"码", "二维码", QRect(260, 20, 80, 80), {}},
         {"图",
@@ -228,16 +229,19 @@ protected:
 
   // Older rows written directly: Null numbers, marks and dates, a bank not in
   // the list, a grid naming one cell, picture bytes of their own, a leap day,
-  // texts whose lines end in CR LF as imports wrote them.
+  // texts whose lines end in CR LF as imports wrote them, a code longer than
+  // its spacing box, amounts finer than their cells or beyond them.
   void addOlderRows() {
     step(QStringLiteral("older rows written directly"));
-    ASSERT_TRUE(
-        exec(QStringLiteral(
-                 "INSERT INTO %1 (收款人, 编号, 银行, 客户, 明细, 图, 日期4, 日期5, 自定时间, 日期2, 备注) "
-                 "VALUES ('旧票', 'A-7', '农业银行', '丁号', '1;1:88.50', ?, '2020-02-29', "
-                 "'2019-07-01 23:59:59', '2019-07-01 08:00:00', '2019-07-01', '旧' || char(13,10) || '注')")
-                 .arg(db::quoteName(kTable)),
-             {png(Qt::red)}));
+    ASSERT_TRUE(exec(
+        QStringLiteral(
+            "INSERT INTO %1 (收款人, 编号, 银行, 客户, 明细, 图, 日期4, 日期5, 自定时间, 日期2, 备注, 代码, "
+            "小写, 间隔) "
+            "VALUES ('旧票', 'A-7', '农业银行', '丁号', '1;1:88.50', ?, '2020-02-29', "
+            "'2019-07-01 23:59:59', '2019-07-01 08:00:00', '2019-07-01', '旧' || char(13,10) || '注', "
+            "'ABCDEFGH', '12.345', 123456789.125)")
+            .arg(db::quoteName(kTable)),
+        {png(Qt::red)}));
     ASSERT_TRUE(exec(QStringLiteral("INSERT INTO %1 (收款人, 金额, 小写, 选中, 明细, 备注) VALUES "
                                     "('零' || char(13,10) || '号', 0, 0, '', '2;3:末格|1;2:中', "
                                     "'零' || char(13,10) || '注')")

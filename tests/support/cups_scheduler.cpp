@@ -95,7 +95,8 @@ void useNoPrintSystem(const QString &folder) {
   pointAt(QFile::encodeName(QDir(folder).filePath(QStringLiteral("no-print-system.sock"))));
 }
 
-CupsScheduler::CupsScheduler() : dir_(QDir::tempPath() + QStringLiteral("/tq-cups-XXXXXX")) {
+CupsScheduler::CupsScheduler(const QByteArray &moreConfiguration)
+    : dir_(QDir::tempPath() + QStringLiteral("/tq-cups-XXXXXX")) {
   const QString cupsd = QStringLiteral("/usr/sbin/cupsd");
   if (!QFileInfo(cupsd).isExecutable()) {
     why_ = QStringLiteral("cupsd is not installed (scripts/setup --tests installs cups)");
@@ -133,7 +134,8 @@ CupsScheduler::CupsScheduler() : dir_(QDir::tempPath() + QStringLiteral("/tq-cup
                           "<Location />\n  Order allow,deny\n  Allow all\n</Location>\n"
                           "<Policy default>\n  JobPrivateAccess all\n  JobPrivateValues none\n"
                           "  SubscriptionPrivateAccess all\n  SubscriptionPrivateValues none\n"
-                          "  <Limit All>\n    Order deny,allow\n    Allow all\n  </Limit>\n</Policy>\n";
+                          "  <Limit All>\n    Order deny,allow\n    Allow all\n  </Limit>\n</Policy>\n" +
+                          moreConfiguration + '\n';
   const QString confPath = d.filePath(QStringLiteral("conf/cupsd.conf"));
   const QString filesPath = d.filePath(QStringLiteral("conf/cups-files.conf"));
   if (!writeFile(confPath, conf) || !writeFile(filesPath, files)) {

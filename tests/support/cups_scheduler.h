@@ -17,7 +17,8 @@ namespace tq::test {
 // sent it, to a file in the folder.
 class CupsScheduler {
 public:
-  CupsScheduler();
+  // moreConfiguration: lines added to cupsd.conf ("MaxRequestSize 4k").
+  explicit CupsScheduler(const QByteArray &moreConfiguration = {});
   ~CupsScheduler();
   CupsScheduler(const CupsScheduler &) = delete;
   CupsScheduler &operator=(const CupsScheduler &) = delete;

@@ -408,6 +408,10 @@ std::optional<printing::PrintSetup> ScriptedUi::pageSetupDialog(const printing::
   return printAnswer(Kind::PageSetup, initial);
 }
 
+QString ScriptedUi::printSystemProblem() {
+  return installed_ ? printing::printSystemProblem() : QString();
+}
+
 QList<printing::PrinterInfo> ScriptedUi::printers() {
   if (installed_)
     return printing::installedPrinters();

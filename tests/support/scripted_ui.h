@@ -149,6 +149,8 @@ public:
   std::optional<printing::PrintSetup> printDialog(const printing::PrintSetup &initial) override;
   std::optional<printing::PrintSetup> pageSetupDialog(const printing::PrintSetup &initial) override;
   QList<printing::PrinterInfo> printers() override;
+  // The print system's own answer with installed printers; none otherwise.
+  QString printSystemProblem() override;
   std::unique_ptr<QPrinter> startPrintJob(const printing::PrintSetup &setup,
                                           const QString &documentName) override;
 

@@ -150,7 +150,7 @@ void ElementEvents::MouseMove(ControlItem *item, short &, short &, float &, floa
     return;
   const QString n = control->objectName();
   if (auto *main = qobject_cast<QMainWindow *>(window_->window()))
-    if (auto *bar = main->findChild<StatusBar *>()) {
+    if (auto *bar = main->findChild<StatusBar *>(); bar && !bar->showsTold()) {
       // What the main page showed there comes back when the bill closes.
       if (bar != statusBar_ || bar->paneText(0) != statusShown_)
         statusBefore_ = bar->paneText(0);

@@ -7,6 +7,7 @@
 #include "elements/element_registry.h"
 #include "elements/grid/col_style.h"
 #include "elements/grid/sgrid.h"
+#include "platform/ui/numeric_text.h"
 #include "platform/ui/ui_service.h"
 #include "platform/vbscript/engine.h"
 #include "platform/vbscript/script_literal.h"
@@ -286,10 +287,14 @@ void textLine(Lines &out, const QString &name, const QString &value, bool markLi
 }
 
 template <typename Lines> void numberLine(Lines &out, const QString &name, const QString &value) {
-  if (value.isEmpty())
+  if (value.isEmpty()) {
     out.number(name, QStringLiteral("0"));
-  else if (TemplateFormula::isPlainNumber(value))
-    out.number(name, value);
+    return;
+  }
+  // Full-width digits are the number the field shows, and so is a number
+  // with blanks or line breaks around it (an older row's "4" and Enter).
+  if (const QString number = halfWidthNumber(value).trimmed(); TemplateFormula::isPlainNumber(number))
+    out.number(name, number);
   else
     textLine(out, name, value, true);
 }

@@ -46,6 +46,9 @@ namespace tq::designer {
 
 namespace {
 
+// Around the page, as around the page of the template properties' preview.
+const QColor kDeskColour(128, 128, 128);
+
 FrmBill_Designer *&instancePtr() {
   static FrmBill_Designer *p = nullptr;
   return p;
@@ -140,10 +143,17 @@ void FrmBill_Designer::buildControls() {
   resizer1_->setWidgetResizable(false);
   scrollSurface_ = new QWidget;
   scrollSurface_->setAutoFillBackground(true);
-  scrollSurface_->setPalette(pal);
+  // Only the page is drawn as paper: the margin around it, and what lies
+  // beyond, is the desk it lies on, so that nothing reaching past the
+  // page's edge seems to be on paper.
+  QPalette desk = pal;
+  desk.setColor(QPalette::Window, kDeskColour);
+  scrollSurface_->setPalette(desk);
+  resizer1_->viewport()->setAutoFillBackground(true);
+  resizer1_->viewport()->setPalette(desk);
   resizer1_->setWidget(scrollSurface_);
-  // The margin around the canvas shows as part of the white page: a gesture
-  // started there (a lasso from the page's corner) acts on the canvas.
+  // A gesture started in the margin (a lasso from the page's corner) acts on
+  // the canvas.
   scrollSurface_->setMouseTracking(true);
   scrollSurface_->installEventFilter(this);
   backPic_ = new PageCanvas(scrollSurface_);

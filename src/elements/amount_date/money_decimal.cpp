@@ -1,5 +1,9 @@
 #include "elements/amount_date/money_decimal.h"
 
+#include <cmath>
+#include <cstdlib>
+#include <limits>
+
 namespace tq {
 
 namespace {
@@ -22,6 +26,19 @@ QString incremented(QString digits) {
     digits[i] = u'0';
   }
   return u'1' + digits;
+}
+
+// An amount a double cannot hold ("1E400") is no number to the script
+// runtime, the formula or a spreadsheet: the cells treat it as one too.
+bool beyondDouble(const MoneyDecimal &d) {
+  const qsizetype wholeDigits = d.digits.size() + d.exponent;
+  constexpr int kDoubleDigits = std::numeric_limits<double>::max_exponent10 + 1;
+  if (d.digits.isEmpty() || wholeDigits < kDoubleDigits)
+    return false;
+  if (wholeDigits > kDoubleDigits)
+    return true;
+  const QByteArray text = (d.digits + u'e' + QString::number(d.exponent)).toLatin1();
+  return std::isinf(std::strtod(text.constData(), nullptr));
 }
 
 QString stripLeadingZeros(const QString &digits) {
@@ -100,6 +117,8 @@ std::optional<MoneyDecimal> MoneyDecimal::parse(const QString &text) {
     d.negative = false;
     d.exponent = 0;
   }
+  if (beyondDouble(d))
+    return std::nullopt;
   return d;
 }
 

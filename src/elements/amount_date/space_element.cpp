@@ -8,6 +8,7 @@
 #include <QPainter>
 
 #include <cmath>
+#include <utility>
 
 namespace tq {
 
@@ -251,6 +252,10 @@ void SSpace::focusIn() {
     text_ = edit;
     redraw();
   }
+  // What the cells showed on entry: leaving them so keeps the value whole,
+  // even one the cells could not show (a code longer than the box).
+  entryText_ = text_;
+  entered_ = true;
   if ((ctlStyle_ == SpaceAmount || ctlStyle_ == SpaceIdNumber) && !cursorTimer_.isActive()) {
     float x = 1;
     if (ctlStyle_ == SpaceAmount) {
@@ -272,7 +277,8 @@ void SSpace::focusOut() {
     return;
   // Cells that give no amount keep the value, and show it again, so that
   // what prints never differs from what is kept.
-  setValue(spaceCommitValue(cellsInput(), text_).value_or(value_));
+  const bool untouched = std::exchange(entered_, false) && text_ == entryText_;
+  setValue(untouched ? value_ : spaceCommitValue(cellsInput(), text_).value_or(value_));
   stopHoverWatch();
   resetHoverRing();
   caretShown_ = false;

@@ -67,6 +67,8 @@ private:
   void focusOut() override;
   void moveCaretTo(int position);
 
+  QString entryText_; // the cells as focus in left them
+  bool entered_ = false;
   bool caretPlaced_ = false;
   int caretPos_ = 0;
   double caretLeft_ = 0; // twips inside the drawing surface

@@ -47,6 +47,18 @@ int px(double twips) {
   return nearestInt(twips / kTwipsPerPixel);
 }
 
+// A number column holds a number on one line: the Enter that ended it (or
+// one before it) is no part of the value.
+QString withoutOuterLineBreaks(const QString &text) {
+  const auto lineBreak = [](QChar c) { return c == u'\n' || c == u'\r'; };
+  qsizetype from = 0, to = text.size();
+  while (from < to && lineBreak(text[from]))
+    ++from;
+  while (to > from && lineBreak(text[to - 1]))
+    --to;
+  return text.mid(from, to - from);
+}
+
 } // namespace
 
 void SGrid::buildEditingParts() {
@@ -313,7 +325,9 @@ void SGrid::fitEditor() {
     top = (editorHeight - fit * lineHeight) / 2;
   }
   text1_->setFormatTop(top);
-  setCellValue(currentRow_, currentCol_, text1_->storedText());
+  const QString typed = text1_->storedText();
+  setCellValue(currentRow_, currentCol_,
+               column.formatType != 0 ? withoutOuterLineBreaks(typed) : typed);
   fitting_ = false;
   timerRefresh_.start();
 }

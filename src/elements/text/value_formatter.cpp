@@ -285,8 +285,13 @@ QString NumToHundred(double s) {
   return hundredWords(int(std::fmod(std::floor(s), 1000.0)));
 }
 
-FormatResult FormatValue(const FormatInput &in, FormatRules rules) {
-  const int code = in.FormatType;
+FormatResult FormatValue(const FormatInput &given, FormatRules rules) {
+  const int code = given.FormatType;
+  // A number typed in full-width digits is that number to every number
+  // form, as to the formula; texts show what they hold.
+  FormatInput in = given;
+  if (code != kFormatText && code != kFormatRemark && code != kFormatSerial)
+    in.Value = halfWidthNumber(given.Value);
   if (rules == FormatRules::TextField) {
     // A number that reads as zero shows as an empty field, under every code.
     if (in.ZeroStyle && isNumericText(in.Value) && isZeroNumber(in.Value))

@@ -4,10 +4,11 @@
 #include <archive.h>
 #include <archive_entry.h>
 
+#include "platform/archive/rar_archive.h"
 #include "platform/on_demand_library.h"
 
 namespace {
-constexpr char kArchive[] = "libarchive.so.13";
+constexpr const char *kArchive = tq::RarArchive::kLibrary;
 } // namespace
 
 extern "C" {

@@ -1,5 +1,7 @@
 #include "platform/archive/rar_archive.h"
 
+#include "platform/on_demand_library.h"
+
 #include <QFile>
 #include <QFileInfo>
 
@@ -74,7 +76,7 @@ RarArchive::Status RarArchive::extractEntry(const QString &archivePath, const QS
 
   std::unique_ptr<archive, ArchiveCloser> a(archive_read_new());
   if (!a)
-    return Status::OutOfMemory;
+    return platform::onDemandLoadable(kLibrary) ? Status::OutOfMemory : Status::NoLibrary;
   // RAR only: anything else is not what the service sends.
   archive_read_support_format_rar(a.get());
   archive_read_support_format_rar5(a.get());

@@ -25,7 +25,11 @@ public:
     UnsafeName,    // an entry's name is absolute or holds ".."
     TooLarge,      // the entry is larger than the cap
     WriteFailed,   // the destination cannot be written
+    NoLibrary,     // the archive library cannot be loaded
   };
+
+  // The archive library, opened on the first archive.
+  static constexpr char kLibrary[] = "libarchive.so.13";
 
   // The largest template file taken from an archive.
   static constexpr qint64 kDefaultSizeCap = 64 * 1024 * 1024;

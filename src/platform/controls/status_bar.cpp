@@ -14,6 +14,40 @@ StatusBar::StatusBar(QWidget *parent) : QStatusBar(parent) {
   setSizeGripEnabled(true);
 }
 
+namespace {
+
+// Counts the clerk's keys, buttons and wheel turns from the first message
+// told on: a told message holds until the count moves on.
+class InputCount : public QObject {
+public:
+  static quint64 now() { return count_; }
+  static void watch() {
+    static InputCount *watcher = nullptr;
+    if (!watcher) {
+      watcher = new InputCount(qApp);
+      qApp->installEventFilter(watcher);
+    }
+  }
+
+protected:
+  bool eventFilter(QObject *watched, QEvent *event) override {
+    const QEvent::Type t = event->type();
+    if (t == QEvent::KeyPress || t == QEvent::MouseButtonPress || t == QEvent::Wheel)
+      ++count_;
+    return QObject::eventFilter(watched, event);
+  }
+
+private:
+  using QObject::QObject;
+  static inline quint64 count_ = 0;
+};
+
+} // namespace
+
+bool StatusBar::showsTold() const {
+  return !told_.isEmpty() && toldAt_ == InputCount::now() && paneText(0) == told_;
+}
+
 void StatusBar::tell(const QString &text) {
   bool mainTold = false;
   for (QWidget *top : QApplication::topLevelWidgets()) {
@@ -26,9 +60,13 @@ void StatusBar::tell(const QString &text) {
     } else if (top->isVisible()) {
       bar = top->findChild<StatusBar *>(QString(), Qt::FindDirectChildrenOnly);
     }
-    if (bar && bar->paneCount() > 0)
+    if (bar && bar->paneCount() > 0) {
       bar->setPaneText(0, text);
+      bar->told_ = text;
+      bar->toldAt_ = InputCount::now();
+    }
   }
+  InputCount::watch();
 }
 
 int StatusBar::addPane(int id, const QString &text, int width, bool stretch) {

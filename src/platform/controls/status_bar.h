@@ -48,6 +48,10 @@ public:
   // with a status bar of panes of its own (the preview, modal over the main
   // window): where a clerk reads what just happened.
   static void tell(const QString &text);
+  // Whether the first pane still shows what tell() wrote and the clerk has
+  // not pressed a key or a button since: a hint (an element's name under
+  // the pointer, or raised by a focus) does not write over it.
+  bool showsTold() const;
 
 signals:
   // A pane was clicked with the left button.
@@ -66,6 +70,8 @@ private:
   };
   int append(Pane pane, int width, bool stretch);
   QList<Pane> panes_;
+  QString told_;
+  quint64 toldAt_ = 0; // the clerk's input count when it was told
 };
 
 } // namespace tq

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <unistd.h>
@@ -80,10 +81,37 @@ void removeLeftFiles(const QString &folder, const QRegularExpression &names) {
   }
 }
 
+namespace {
+
+long longestName(const QString &folder) {
+  const long max = ::pathconf(QFile::encodeName(folder).constData(), _PC_NAME_MAX);
+  return max > 0 ? max : NAME_MAX;
+}
+
+} // namespace
+
 QString temporaryPathBeside(const QString &target) {
   const QFileInfo info(target);
-  return info.absoluteDir().filePath(
-      QStringLiteral(".%1.%2.tmp").arg(info.fileName(), QUuid::createUuid().toString(QUuid::Id128)));
+  const QString tail = QLatin1Char('.') + QUuid::createUuid().toString(QUuid::Id128) + QStringLiteral(".tmp");
+  // A name near the limit stays writable: the hidden name gives up the end
+  // of the name, never the mark that tells it as ours, and leaves room for
+  // the suffix a save file of Qt's adds to it.
+  constexpr long kSaveFileSuffix = 8;
+  const long room =
+      longestName(info.absolutePath()) - long(QFile::encodeName(tail).size()) - 1 - kSaveFileSuffix;
+  QString name = info.fileName();
+  while (!name.isEmpty() && long(QFile::encodeName(name).size()) > room)
+    name.chop(name.size() > 1 && name.back().isLowSurrogate() ? 2 : 1);
+  return info.absoluteDir().filePath(QLatin1Char('.') + name + tail);
+}
+
+WriteFailure targetProblem(const QString &target) {
+  const QFileInfo info(target);
+  if (info.isDir())
+    return {EISDIR, target};
+  if (long(QFile::encodeName(info.fileName()).size()) > longestName(info.absolutePath()))
+    return {ENAMETOOLONG, target};
+  return {};
 }
 
 void removeLeftTemporaries(const QString &folder) {
@@ -106,10 +134,9 @@ int writeAll(int fd, const char *data, qint64 size) {
 }
 
 WriteFailure writeWholeFile(const QString &target, const char *data, qint64 size) {
-  const QFileInfo info(target);
-  const QString folder = info.absolutePath();
-  if (info.isDir())
-    return {EISDIR, target};
+  const QString folder = QFileInfo(target).absolutePath();
+  if (const WriteFailure problem = targetProblem(target))
+    return problem;
   removeLeftTemporaries(folder);
   const QString temp = temporaryPathBeside(target);
   const QByteArray name = QFile::encodeName(temp);

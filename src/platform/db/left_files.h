@@ -34,7 +34,8 @@ void removeSqliteFiles(const QString &path);
 // of this process holds: what writers killed midway left.
 void removeLeftFiles(const QString &folder, const QRegularExpression &names);
 
-// A hidden name beside `target` for writing it: ".NAME.<32 hex digits>.tmp".
+// A hidden name beside `target` for writing it: ".NAME.<32 hex digits>.tmp",
+// NAME shortened where the whole would pass the folder's longest name.
 QString temporaryPathBeside(const QString &target);
 // Removes what writers using temporaryPathBeside() left in `folder`.
 void removeLeftTemporaries(const QString &folder);
@@ -49,10 +50,17 @@ struct WriteFailure {
   explicit operator bool() const { return err != 0; }
 };
 
+// Why a file cannot be written under the name the user confirmed: the name
+// is a folder, or longer than the folder's file system allows. A name that
+// is a link is no problem: the new file takes the link's place, as a new
+// file takes a file's, and what the link pointed at stays as it was.
+WriteFailure targetProblem(const QString &target);
+
 // Writes `size` bytes to a new hidden file beside `target` (marked as being
 // written), checks every write, the flush to disk and the close, renames it
-// over the target and flushes the folder; what writers killed midway left
-// in the folder is removed first. On failure the target is as it was and
+// over the target (a link named so is replaced, never written through) and
+// flushes the folder; what writers killed midway left in the folder is
+// removed first. On failure the target is as it was and
 // the new file gone.
 WriteFailure writeWholeFile(const QString &target, const char *data, qint64 size);
 

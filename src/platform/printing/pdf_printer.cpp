@@ -1,6 +1,7 @@
 #include "platform/printing/pdf_printer.h"
 
 #include "platform/controls/status_bar.h"
+#include "platform/db/file_error.h"
 #include "platform/db/left_files.h"
 #include "platform/printing/printers.h"
 
@@ -11,6 +12,7 @@
 #include <QStandardPaths>
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <unistd.h>
@@ -110,15 +112,32 @@ QString PdfFilePrinter::finish() {
     if (!written.open(QIODevice::ReadWrite) || ::fsync(written.handle()) != 0)
       return notWhole;
   }
+  // The name the clerk confirmed is what the file takes: a folder or a name
+  // too long is told as such, and a link there is replaced, as a file would
+  // be, never written through.
+  if (const db::WriteFailure problem = db::targetProblem(target_))
+    return db::fileErrorText(problem.err, problem.where) +
+           QStringLiteral("，原有的文件没有改动，请另选文件名后重新打印");
   const QPageLayout layout = pageLayout();
   QSizeF mm = layout.pageSize().size(QPageSize::Millimeter);
   if (layout.orientation() == QPageLayout::Landscape)
     mm.transpose();
   bool failed = false;
-  if (!writeExactPageSize(temp_, target_, mm * 72.0 / 25.4, qint64(1) << 20, &failed) &&
-      (failed ||
-       std::rename(QFile::encodeName(temp_).constData(), QFile::encodeName(target_).constData()) != 0))
+  const QString exact = db::temporaryPathBeside(target_);
+  const bool mended = writeExactPageSize(temp_, exact, mm * 72.0 / 25.4, qint64(1) << 20, &failed);
+  if (!mended && failed) {
+    QFile::remove(exact);
     return notWhole;
+  }
+  const QString written = mended ? exact : temp_;
+  if (std::rename(QFile::encodeName(written).constData(), QFile::encodeName(target_).constData()) != 0) {
+    const int err = errno;
+    QFile::remove(exact);
+    return err == ENOSPC || err == EDQUOT || err == EIO
+               ? notWhole
+               : db::fileErrorText(err, target_) +
+                     QStringLiteral("，原有的文件没有改动，请另选文件名后重新打印");
+  }
   // The clerk chose the file in a dialog long gone: say where it went.
   StatusBar::tell(QStringLiteral("已打印到文件：") + QDir::toNativeSeparators(target_));
   return {};

@@ -32,8 +32,7 @@ QString lastError() {
   case IPP_STATUS_OK_CONFLICTING:
     return {};
   case IPP_STATUS_ERROR_SERVICE_UNAVAILABLE:
-    return QStringLiteral(
-        "连接不上打印服务（CUPS），它可能没有运行，请启动打印服务或请系统管理员检查后重新打印");
+    return kNoPrintService;
   case IPP_STATUS_ERROR_TIMEOUT:
   case IPP_STATUS_ERROR_BUSY:
   case IPP_STATUS_ERROR_TOO_MANY_JOBS:
@@ -57,7 +56,11 @@ QString lastError() {
   case IPP_STATUS_ERROR_ACCOUNT_AUTHORIZATION_FAILED:
     return QStringLiteral("没有在这台打印机上打印的权限，请系统管理员允许后重新打印");
   case IPP_STATUS_ERROR_REQUEST_ENTITY:
-    return QStringLiteral("打印作业太大，打印服务拒收，请分几次打印");
+  case IPP_STATUS_ERROR_REQUEST_VALUE: // how libcups gives the scheduler's HTTP 413
+    // The scheduler answers so both to a job over its size limit and to a
+    // job its spool disk has no room for.
+    return QStringLiteral("打印服务拒收了这个作业：作业超过了打印服务允许的大小，或打印服务所在的磁盘已满，"
+                          "请分几次打印或腾出磁盘空间后重新打印");
   case IPP_STATUS_ERROR_DOCUMENT_FORMAT_NOT_SUPPORTED:
   case IPP_STATUS_ERROR_DOCUMENT_FORMAT_ERROR:
     return QStringLiteral("打印机的驱动不接受这种打印文件，请系统管理员检查打印机驱动后重新打印");
@@ -112,6 +115,18 @@ QString queueRefusal(const QByteArray &queue) {
 }
 
 } // namespace
+
+QString printSystemProblem() {
+  // The smallest question the scheduler answers: a "no default printer" is
+  // an answer too.
+  ipp_t *response = cupsDoRequest(CUPS_HTTP_DEFAULT, ippNewRequest(IPP_OP_CUPS_GET_DEFAULT), "/");
+  const bool answered = response != nullptr;
+  ippDelete(response);
+  if (answered)
+    return {};
+  const QString why = lastError();
+  return why == kNoPrintService ? why : QString();
+}
 
 QueueJobPrinter::QueueJobPrinter(const QPrinterInfo &info, const PrintSetup &setup)
     : QPrinter(info, QPrinter::HighResolution),

@@ -40,6 +40,10 @@ private:
   int jobId_ = 0;
 };
 
+// Why the print system cannot be reached (its scheduler not running), in
+// the clerk's words; empty when it answers.
+QString printSystemProblem();
+
 // A job on the named installed printer (the default one when the name is
 // empty) with the set-up applied; nullptr when there is no such printer.
 std::unique_ptr<QueueJobPrinter> openQueueJob(const PrintSetup &setup, const QString &documentName);

@@ -32,6 +32,10 @@ void applySetup(QPrinter &printer, const PrintSetup &setup) {
   printer.setPageOrientation(setup.orientation);
   if (!setup.marginsMm.isNull())
     printer.setPageMargins(setup.marginsMm, QPageLayout::Millimeter);
+  else if (printer.outputFormat() == QPrinter::NativeFormat)
+    // A printer's drawing starts where its own border ends: Qt's default of
+    // 10 points would move everything in where the border is narrower.
+    printer.setPageMargins(printer.pageLayout().minimumMargins(), printer.pageLayout().units());
   switch (setup.duplex) {
   case Duplex::None:
     printer.setDuplex(QPrinter::DuplexNone);

@@ -2,6 +2,8 @@
 
 #include <QLocale>
 
+#include <algorithm>
+
 namespace tq {
 
 namespace {
@@ -59,6 +61,21 @@ bool isNumericText(QStringView text) {
       return false;
   }
   return i == n;
+}
+
+QString halfWidthNumber(const QString &text) {
+  const auto folds = [](QChar c) {
+    const char16_t u = c.unicode();
+    return (u >= 0xFF10 && u <= 0xFF19) || u == 0xFF0E || u == 0xFF0D || u == 0xFF0B || u == 0xFF0C ||
+           u == 0xFF25 || u == 0xFF45;
+  };
+  if (std::none_of(text.cbegin(), text.cend(), folds))
+    return text;
+  QString out = text;
+  for (QChar &c : out)
+    if (folds(c))
+      c = QChar(c.unicode() - 0xFEE0); // the full-width forms sit 0xFEE0 above ASCII
+  return out;
 }
 
 std::optional<double> numericValue(QStringView text) {

@@ -14,6 +14,11 @@ namespace tq {
 // numeric.
 bool isNumericText(QStringView text);
 
+// The text with full-width digits, point, signs, comma and exponent letter
+// written as their ASCII forms ("１２．５" -> "12.5"), so that a number an
+// input method typed reads as the number it shows; other characters stay.
+QString halfWidthNumber(const QString &text);
+
 // The number of a numeric text, or nullopt.
 std::optional<double> numericValue(QStringView text);
 

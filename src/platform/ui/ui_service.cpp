@@ -470,6 +470,7 @@ public:
   }
 
   QList<printing::PrinterInfo> printers() override { return printing::installedPrinters(); }
+  QString printSystemProblem() override { return printing::printSystemProblem(); }
 
   std::unique_ptr<QPrinter> startPrintJob(const printing::PrintSetup &setup,
                                           const QString &documentName) override {
@@ -529,7 +530,10 @@ QString UiService::saveFilePath(const QString &title, const QString &filter, con
         path.endsWith(QLatin1Char('.') + extension, Qt::CaseInsensitive))
       return path;
     path += QLatin1Char('.') + extension;
-    if (!QFileInfo::exists(path) ||
+    // A link there is a name taken too, even one that points nowhere: the
+    // file replaces it.
+    if (const QFileInfo taken(path);
+        !(taken.exists() || taken.isSymLink()) ||
         messageBox(QStringLiteral("“%1”已存在。\n要替换它吗？").arg(QDir::toNativeSeparators(path)),
                    MsgButtons::YesNo, MsgIcon::Exclamation, title) == MsgAnswer::Yes)
       return path;

@@ -82,6 +82,9 @@ public:
   virtual std::optional<printing::PrintSetup> pageSetupDialog(const printing::PrintSetup &initial) = 0;
   // The installed printers, each with its paper sizes; one says it is the default.
   virtual QList<printing::PrinterInfo> printers() = 0;
+  // Why the print system behind printers() cannot be reached; empty when it
+  // answers (its printers, if any, are then the ones listed).
+  virtual QString printSystemProblem() = 0;
   // Starts a print job on the printer setup names (the default one when the
   // name is empty) with the set-up applied. Paint on the result with a
   // QPainter; the job ends when the painter ends. nullptr when there is no

@@ -1,5 +1,7 @@
 #include "platform/workbook/compound_file.h"
 
+#include "platform/on_demand_library.h"
+
 #include <gsf/gsf-outfile-msole.h>
 #include <gsf/gsf-outfile.h>
 #include <gsf/gsf-output-memory.h>
@@ -249,6 +251,16 @@ Error CompoundFile::readStream(QFile &file, const QStringList &names, QByteArray
 
 namespace {
 
+// A workbook not made, and why where it can be told: the writer's library
+// missing is named, with the package that brings it.
+Error notBuilt() {
+  if (!platform::onDemandLoadable(CompoundFile::kLibrary))
+    return Error{Error::Code::WriteFailed,
+                 QStringLiteral("生成 Excel 文件的程序库 %1 无法载入，请安装 libgsf-1-114。")
+                     .arg(QLatin1String(CompoundFile::kLibrary))};
+  return Error{Error::Code::WriteFailed, QStringLiteral("无法生成复合文档。")};
+}
+
 // Writes the compound file of one stream into out (which it closes).
 bool writeCompound(const QByteArray &stream, const QString &name, GsfOutput *out) {
   static std::once_flag once;
@@ -280,12 +292,12 @@ Error CompoundFile::build(const QByteArray &stream, const QString &name, QByteAr
   }
   g_object_unref(memory);
   if (file.isEmpty())
-    return Error{Error::Code::WriteFailed, QStringLiteral("无法生成复合文档。")};
+    return notBuilt();
   return {};
 }
 
 Error CompoundFile::build(const QByteArray &stream, const QString &name, int fd) {
-  const Error failed{Error::Code::WriteFailed, QStringLiteral("无法生成复合文档。")};
+  const Error failed = notBuilt();
   const int own = ::dup(fd);
   if (own < 0)
     return failed;

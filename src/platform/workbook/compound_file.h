@@ -24,6 +24,9 @@ public:
   // memory or written into an open file from its start.
   static Error build(const QByteArray &stream, const QString &name, QByteArray &file);
   static Error build(const QByteArray &stream, const QString &name, int fd);
+
+  // The OLE2 writer's library, opened on the first workbook written.
+  static constexpr char kLibrary[] = "libgsf-1.so.114";
 };
 
 } // namespace tq::workbook

@@ -9,10 +9,11 @@
 #include <gsf/gsf-utils.h>
 
 #include "platform/on_demand_library.h"
+#include "platform/workbook/compound_file.h"
 
 namespace {
 // GObject's calls are found through the library, which links it.
-constexpr char kGsf[] = "libgsf-1.so.114";
+constexpr const char *kGsf = tq::workbook::CompoundFile::kLibrary;
 } // namespace
 
 extern "C" {

@@ -36,6 +36,14 @@ Error openError(int rc, const QString &path) {
     return fail(Error::Code::OutOfMemory, QStringLiteral("内存不足，无法读取 %1。").arg(name));
   case FREEXL_UNSUPPORTED_CHARSET:
     return fail(Error::Code::Unsupported, QStringLiteral("%1 使用的字符集无法读取。").arg(name));
+  case FREEXL_CRAFTED_FILE:
+    // freexl refuses so a code page it does not know as well as a file
+    // whose records contradict one another.
+    return fail(
+        Error::Code::Damaged,
+        QStringLiteral(
+            "%1 无法读取：它声明的字符编码（代码页）不被支持，或文件的结构自相矛盾（严重损坏或被篡改）。")
+            .arg(name));
   default:
     return fail(Error::Code::Damaged,
                 QStringLiteral("%1 已损坏或不完整（freexl 错误 %2）。").arg(name).arg(rc));

@@ -93,7 +93,9 @@ private:
   // on a turned sheet: the painter moves to where the sheet's border ends.
   void startAtSheetBorder() {
     const QMarginsF border = printing::sheetBorderMm(setup_);
-    const QPointF start = printer_->pageLayout().paintRect(QPageLayout::Millimeter).topLeft();
+    // Qt's PDF and print engines start at the paint rectangle in whole
+    // points, not at the margins as given.
+    const QPointF start = QPointF(printer_->pageLayout().paintRectPoints().topLeft()) * kMmPerInch / 72.0;
     const QPointF shift = QPointF(border.left(), border.top()) - start;
     if (shift.isNull())
       return;
@@ -248,7 +250,10 @@ bool DocumentPrinter::PrintDoc() {
     return false;
   }
   if (!engine_.DeviceName.isEmpty() && !printing::findPrinter(printers, engine_.DeviceName)) {
-    ui::warn(unknownPrinter(engine_.DeviceName));
+    // A printer is missing from the list when the print system went down.
+    const QString problem = UiService::instance().printSystemProblem();
+    ui::warn(problem.isEmpty() ? unknownPrinter(engine_.DeviceName)
+                               : printing::failedPrintMessage(engine_.DeviceName, problem));
     return false;
   }
   std::int32_t orientation = engine_.Orientation;

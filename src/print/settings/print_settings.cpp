@@ -3,11 +3,13 @@
 #include "data/session.h"
 #include "platform/db/database.h"
 #include "platform/printing/paper_forms.h"
+#include "platform/printing/pdf_printer.h"
 #include "platform/ui/numeric_text.h"
 #include "platform/ui/ui_service.h"
 #include "print/preview/current_printer.h"
 #include "print/settings/calibration_sheet.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace tq {
@@ -56,6 +58,11 @@ void PrintSettings::Activate() {
     ui::warn(kNoPrinter);
     return;
   }
+  // Only the PDF printer because the print system is down: the clerk is
+  // told so, not left to wonder where the printers went.
+  if (std::all_of(printers.cbegin(), printers.cend(), printing::isPdfPrinter))
+    if (const QString problem = UiService::instance().printSystemProblem(); !problem.isEmpty())
+      ui::warn(problem + QStringLiteral("。"));
   PrinterSchemes schemes(db_);
   template_ = schemes.templateColumns(templateName());
   if (template_) {

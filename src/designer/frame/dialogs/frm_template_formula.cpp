@@ -1,6 +1,8 @@
 #include "designer/frame/dialogs/frm_template_formula.h"
 
 #include "designer/frame/dialogs/rtf_text.h"
+#include "platform/db/file_error.h"
+#include "platform/db/left_files.h"
 #include "platform/ui/small_file.h"
 #include "platform/ui/ui_service.h"
 #include "platform/ui/window_routines.h"
@@ -16,7 +18,6 @@
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QSaveFile>
 #include <QTextCursor>
 #include <QVBoxLayout>
 
@@ -199,10 +200,9 @@ void FrmTemplateFormula::popupCommand(const QString &caption) {
         QStringLiteral("导出"), QStringLiteral("RTF 格式(*.rtf)|*.rtf"), fileNameFor(windowTitle()));
     if (path.isEmpty())
       return;
-    QSaveFile out(path);
     const QByteArray rtf = textToRtf(text_->toPlainText());
-    if (!out.open(QIODevice::WriteOnly) || out.write(rtf) != rtf.size() || !out.commit()) {
-      ui::error(QStringLiteral("导出失败：%1").arg(out.errorString()));
+    if (const db::WriteFailure failed = db::writeWholeFile(path, rtf.constData(), rtf.size())) {
+      ui::error(QStringLiteral("导出失败：%1").arg(db::fileErrorText(failed.err, failed.where)));
       return;
     }
     ui::info(QStringLiteral("导出\"%1\"成功！").arg(path));

@@ -106,6 +106,11 @@ FrmTemplateProperties::FrmTemplateProperties(QWidget *parent) : QDialog(parent) 
   addIcon_->setObjectName(QStringLiteral("BtnAddIcon"));
   delIcon_ = new QPushButton(QStringLiteral("删  除"), iconGroup_);
   delIcon_->setObjectName(QStringLiteral("BtnDelIcon"));
+  // No button of the window is the default one: the dialog would otherwise
+  // give the first, greyed with its box, the default frame, and it would
+  // look as if Enter pressed it.
+  addIcon_->setAutoDefault(false);
+  delIcon_->setAutoDefault(false);
   auto *iconButtons = new QVBoxLayout;
   iconButtons->addWidget(addIcon_);
   iconButtons->addWidget(delIcon_);

@@ -4,6 +4,8 @@
 #include "data/session.h"
 #include "platform/db/column_type.h"
 #include "platform/db/database.h"
+#include "platform/db/file_error.h"
+#include "platform/db/left_files.h"
 #include "platform/db/record_table_name.h"
 #include "platform/db/schema.h"
 #include "platform/db/sql_name.h"
@@ -14,7 +16,6 @@
 
 #include <QFileInfo>
 #include <QImageReader>
-#include <QSaveFile>
 
 namespace tq::designer {
 
@@ -197,10 +198,9 @@ void TemplateProperties::exportPicture() {
     return;
   if (row_.backgroundPicture.isEmpty())
     return;
-  QSaveFile out(path);
-  if (!out.open(QIODevice::WriteOnly) || out.write(row_.backgroundPicture) != row_.backgroundPicture.size() ||
-      !out.commit()) {
-    ui::error(QStringLiteral("导出图片失败：%1").arg(out.errorString()));
+  if (const db::WriteFailure failed =
+          db::writeWholeFile(path, row_.backgroundPicture.constData(), row_.backgroundPicture.size())) {
+    ui::error(QStringLiteral("导出图片失败：%1").arg(db::fileErrorText(failed.err, failed.where)));
     return;
   }
   ui::info(QStringLiteral("导出图片成功！"));
