@@ -16,6 +16,7 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <chrono>
@@ -185,7 +186,7 @@ struct Database::Impl {
   bool held = false;  // path is in HeldFiles
   bool moved = false; // the last commit was refused: the file is no longer at its name
 
-  StatementGuard guard{kDefaultStatementLimitMs};
+  StatementGuard guard{kDefaultStatementLimitMs, kDefaultStatementMemoryBytes};
 
   // The password check open() left pending: the stored hash and the
   // password to try, and the outcome once it runs on its own thread.
@@ -274,6 +275,16 @@ void Database::setStatementTimeLimit(int ms) {
 int Database::statementTimeLimit() const {
   return d->guard.limit();
 }
+void Database::setStatementMemoryLimit(qint64 bytes) {
+  d->guard.setMemoryLimit(bytes);
+  // No single value larger than a statement may take in all: the guard
+  // looks at the memory between steps, and one step may make a whole value.
+  if (d->handle && bytes > 0)
+    sqlite3_limit(d->handle, SQLITE_LIMIT_LENGTH, int(std::min<qint64>(bytes, 1000000000)));
+}
+qint64 Database::statementMemoryLimit() const {
+  return d->guard.memoryLimit();
+}
 int Database::prepare(const char *sql, int bytes, sqlite3_stmt **stmt, const char **tail) {
   return d->guard.prepare(d->handle, sql, bytes, stmt, tail);
 }
@@ -300,17 +311,25 @@ QString Database::handleError() const {
     if (d->guard.timedOut())
       return QStringLiteral("语句运行超过 %1 秒，已被中止（数据文件中的视图或触发器可能有误）。")
           .arg(d->guard.limit() / 1000.0);
+    if (d->guard.outOfMemory())
+      return QStringLiteral("语句占用的内存超过 %1 MB，已被中止（数据文件可能已被其他程序改动）。")
+          .arg(d->guard.memoryLimit() >> 20);
     break;
   case SQLITE_BUSY:
   case SQLITE_LOCKED:
     return describe(OpenFailure::Locked);
   case SQLITE_CORRUPT:
   case SQLITE_NOTADB:
-    return QStringLiteral("数据文件已损坏：") + sqliteError(d->handle);
+    return damagedText(d->path);
+  case SQLITE_TOOBIG:
+    return QStringLiteral("数据超过 %1 MB，本系统不能读写，操作没有完成（数据文件可能已被其他程序改动）。")
+        .arg(d->guard.memoryLimit() >> 20);
+  case SQLITE_NOMEM:
+    return QStringLiteral("内存不足，操作没有完成，修改没有保存。请关闭其他程序后再试。");
   case SQLITE_CONSTRAINT:
     if (rc == SQLITE_CONSTRAINT_COMMITHOOK && d->moved)
       return d->movedMessage();
-    break;
+    return constraintText(rc, sqliteError(d->handle));
   case SQLITE_READONLY:
     if (rc == SQLITE_READONLY_DBMOVED)
       return d->movedMessage();
@@ -386,6 +405,7 @@ bool Database::connect(const QString &path, int busyTimeoutMs, bool readOnly) {
   // with side effects, and no statement runs without end.
   sqlite3_db_config(d->handle, SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0, nullptr);
   d->guard.install(d->handle, busyTimeoutMs);
+  setStatementMemoryLimit(d->guard.memoryLimit());
   sqlite3_commit_hook(d->handle, &Impl::onCommit, d.get());
   d->readOnly = sqlite3_db_readonly(d->handle, "main") == 1;
   return true;
@@ -632,9 +652,12 @@ bool Database::compact() {
   }
   // Rewriting a large file may take long; it runs our own SQL only.
   const int limit = d->guard.limit();
+  const qint64 memory = d->guard.memoryLimit();
   d->guard.setLimit(0);
+  d->guard.setMemoryLimit(0);
   const bool ok = exec(QStringLiteral("VACUUM")) && exec(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));
   d->guard.setLimit(limit);
+  d->guard.setMemoryLimit(memory);
   // VACUUM builds the new file in SQLite's temporary folder first.
   if (!ok && (sqlite3_extended_errcode(d->handle) & 0xff) == SQLITE_FULL)
     d->error = QStringLiteral("无法写入：%1。").arg(vacuumFullText(d->path));
