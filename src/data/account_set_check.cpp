@@ -80,16 +80,20 @@ bool fitsOwnFamily(const QString &declared, bool recordTable) {
     return false;
   if (!recordTable)
     return true;
-  switch (read.type) {
-  case db::JetType::Double:
-  case db::JetType::DateTime:
-  case db::JetType::Text:
-  case db::JetType::Memo:
-  case db::JetType::Binary:
+  // What an element gets: a real number, a date, a text or bytes. In a
+  // whole-number or Yes/No column the save's rule stores NULL for a text.
+  switch (read.kind()) {
+  case db::ColumnKind::Number:
+    return affinityOf(declared) == Affinity::Real;
+  case db::ColumnKind::Date:
+  case db::ColumnKind::Text:
+  case db::ColumnKind::LongText:
+  case db::ColumnKind::Binary:
     return true;
-  default:
+  case db::ColumnKind::YesNo:
     return false;
   }
+  return false;
 }
 
 struct Column {
@@ -215,6 +219,10 @@ AccountSetTrouble checkAccountSet(db::Database &db, AccountSetCheck depth, const
 
 QString accountSetTrouble(db::Database &db, AccountSetCheck depth, const QString &whose) {
   return checkAccountSet(db, depth, whose).text;
+}
+
+bool isRecordColumnType(const QString &declaredType) {
+  return fitsOwnFamily(declaredType, true);
 }
 
 QString refusedAtOpenText(const AccountSetTrouble &trouble) {

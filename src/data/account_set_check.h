@@ -51,6 +51,11 @@ QString accountSetTrouble(db::Database &db, AccountSetCheck depth,
 // one thing to do about it.
 QString refusedAtOpenText(const AccountSetTrouble &trouble);
 
+// Whether a column of a bill record table (票据查询_<template>,
+// 批量套打_<template>) other than its key is of a type the program gives an
+// element there, kept by SQLite as the program reads it.
+bool isRecordColumnType(const QString &declaredType);
+
 // How long an open waits for another running copy that compacts, restores
 // or replaces the set.
 constexpr int kReplacingWaitMs = 10000;
