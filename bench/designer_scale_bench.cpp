@@ -1,10 +1,12 @@
 // The designer with many elements: 取消 (every element built again from its
-// row), selecting all of them and a drag of all of them, at 50, 200, 500 and
-// 1000 elements, the whole page in sight and the pointer over the canvas as
-// when a clerk clicks. Printed at the end: each gesture's curve, the cost of
-// each element added from one size to the next (the same at every step when
-// the gesture is linear), its time at 1000 over its time at 50, and the
-// exponent of the growth from 50 to 1000 (1 is linear, 2 quadratic).
+// row), selecting all of them, a drag of all of them and each arrange
+// command on all of them, at 50, 100, 200, 500 and 1000 elements, the whole
+// page in sight and the pointer over the canvas as when a clerk clicks.
+// Printed at the end: each gesture's curve, the cost of each element added
+// from one size to the next (the same at every step when the gesture is
+// linear), its time at 1000 over its time at 50, the exponent of the growth
+// from 50 to 1000 (1 is linear, 2 quadratic), and its time at 1000 over ten
+// times its time at 100.
 #include "bench_support.h"
 #include "data/session.h"
 #include "data/template_rows.h"
@@ -95,16 +97,27 @@ struct OpenDesigner {
   }
 };
 
+// Every element selected, element 0 the current one, as a lasso round them
+// all leaves them; the frames not painted yet.
+void selectAll(tq::designer::FrmBill_Designer &d) {
+  for (int i = 0; i < d.CtlCount; ++i)
+    d.CtlList[i].SelState = i == 0 ? 0 : 1;
+  d.RefreshSelection();
+}
+
 // Both gestures at each size, as many rounds at every size: a first,
 // colder round then weighs the same in each figure.
 void sizes(benchmark::internal::Benchmark *b) {
-  for (int n : {50, 200, 500, 1000})
+  for (int n : {50, 100, 200, 500, 1000})
     b->Arg(n);
   b->Iterations(10)->UseManualTime()->Unit(benchmark::kMillisecond);
 }
 
-void BM_DesignerCancel(benchmark::State &state) {
-  OpenDesigner open(int(state.range(0)));
+// A long page: 3 m.
+constexpr double kLongPage = 3000;
+
+void cancel(benchmark::State &state, double pageHeightMm) {
+  OpenDesigner open(int(state.range(0)), pageHeightMm);
   for (auto _ : state) {
     tq::bench::CpuTimer t;
     open.designer->commands()->CommandBars_Execute(QStringLiteral("取消"));
@@ -114,15 +127,24 @@ void BM_DesignerCancel(benchmark::State &state) {
   if (open.designer->CtlCount != state.range(0))
     state.SkipWithError("the elements did not come back");
 }
+
+void BM_DesignerCancel(benchmark::State &state) {
+  cancel(state, 400);
+}
 BENCHMARK(BM_DesignerCancel)->Apply(sizes);
+
+// 取消 on the long page, where every mark the selection draws lies on a
+// drawing the page's size.
+void BM_DesignerCancelOnALongPage(benchmark::State &state) {
+  cancel(state, kLongPage);
+}
+BENCHMARK(BM_DesignerCancelOnALongPage)->Apply(sizes);
 
 // All elements selected, then a drag of them all: hover, press, there and
 // back in four steps, release; the seconds of the drag.
 double moveAll(tq::designer::FrmBill_Designer &d, int &step) {
   const QPoint grip(10 + 25, 10 + 12); // inside element 0
-  for (int i = 0; i < d.CtlCount; ++i)
-    d.CtlList[i].SelState = i == 0 ? 0 : 1;
-  d.RefreshSelection();
+  selectAll(d);
   QCoreApplication::processEvents();
   tq::bench::CpuTimer t;
   const int dx = step++ % 2 == 0 ? 1 : -1;
@@ -163,21 +185,65 @@ BENCHMARK(BM_DesignerMoveAllOnAPageOf)
 
 // Selecting all the elements, as a lasso round them does; timed from none
 // selected to all, the frames painted.
-void BM_DesignerSelectAll(benchmark::State &state) {
-  OpenDesigner open(int(state.range(0)));
+void selectAllTimed(benchmark::State &state, double pageHeightMm) {
+  OpenDesigner open(int(state.range(0)), pageHeightMm);
   tq::designer::FrmBill_Designer &d = *open.designer;
   for (auto _ : state) {
     d.ClearSelection();
     QCoreApplication::processEvents();
     tq::bench::CpuTimer t;
-    for (int i = 0; i < d.CtlCount; ++i)
-      d.CtlList[i].SelState = i == 0 ? 0 : 1;
-    d.RefreshSelection();
+    selectAll(d);
     QCoreApplication::processEvents();
     state.SetIterationTime(double(t.nsecsElapsed()) / 1e9);
   }
 }
+
+void BM_DesignerSelectAll(benchmark::State &state) {
+  selectAllTimed(state, 400);
+}
 BENCHMARK(BM_DesignerSelectAll)->Apply(sizes);
+
+void BM_DesignerSelectAllOnALongPage(benchmark::State &state) {
+  selectAllTimed(state, kLongPage);
+}
+BENCHMARK(BM_DesignerSelectAllOnALongPage)->Apply(sizes);
+
+// One arrange command on all the elements of the long page, element 0 the
+// reference: before each round 取消 puts them back and all are selected
+// again, untimed; the command is timed until its frames are painted.
+// With a first command, untimed, the elements stand where it put them.
+void arrange(benchmark::State &state, const QString &caption, const QString &first = {}) {
+  OpenDesigner open(int(state.range(0)), kLongPage);
+  tq::designer::FrmBill_Designer &d = *open.designer;
+  for (auto _ : state) {
+    d.commands()->CommandBars_Execute(QStringLiteral("取消"));
+    selectAll(d);
+    if (!first.isEmpty())
+      d.commands()->CommandBars_Execute(first);
+    QCoreApplication::processEvents();
+    tq::bench::CpuTimer t;
+    d.commands()->CommandBars_Execute(caption);
+    QCoreApplication::processEvents();
+    state.SetIterationTime(double(t.nsecsElapsed()) / 1e9);
+  }
+}
+
+const bool kArrangeRows = [] {
+  for (const char16_t *caption :
+       {u"左对齐", u"居中对齐", u"右对齐", u"顶端对齐", u"中间对齐", u"底部对齐", u"宽度", u"高度", u"两者",
+        u"水平间距", u"垂直间距", u"水平对齐", u"垂直对齐", u"锁定控件"}) {
+    const QString c = QString::fromUtf16(caption);
+    benchmark::RegisterBenchmark(("BM_Arrange " + c.toStdString()).c_str(), [c](benchmark::State &state) {
+      arrange(state, c);
+    })->Apply(sizes);
+  }
+  // After 左对齐, 顶端对齐 stacks every element in one place: all their
+  // frames fall in the same few spots of the drawing.
+  benchmark::RegisterBenchmark("BM_Arrange 顶端对齐 after 左对齐", [](benchmark::State &state) {
+    arrange(state, QStringLiteral("顶端对齐"), QStringLiteral("左对齐"));
+  })->Apply(sizes);
+  return true;
+}();
 
 // Prints as the console does, then each gesture's curve.
 class CurveReporter : public benchmark::ConsoleReporter {
@@ -215,8 +281,11 @@ public:
       }
       const auto &[n0, t0] = *curve.begin();
       const auto &[n1, t1] = *curve.rbegin();
-      std::printf(" x%.1f from %d to %d (linear: x%.0f at most), exponent %.2f\n", t1 / t0, n0, n1,
+      std::printf(" x%.1f from %d to %d (linear: x%.0f at most), exponent %.2f", t1 / t0, n0, n1,
                   double(n1) / n0, std::log(t1 / t0) / std::log(double(n1) / n0));
+      if (curve.count(100) && curve.count(1000) && curve.at(100) > 0)
+        std::printf(", 1000 over ten times 100: x%.2f", curve.at(1000) / (10 * curve.at(100)));
+      std::printf("\n");
     }
   }
 

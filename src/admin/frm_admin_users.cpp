@@ -223,7 +223,9 @@ void FrmAdmin_Users::BtnSet_Click() {
   FrmAdmin_UserRights rights(selectedUserId(), selectedUser(), this);
   if (rights.isLoaded())
     rights.exec();
-  else
+  // Renamed or deleted meanwhile (the editor said so): the list shows it.
+  if (!rights.isLoaded() ||
+      !UserAdmin(data::Session::current().db()).rowRefusal(selectedUserId(), selectedUser()).isEmpty())
     LoadList();
 }
 

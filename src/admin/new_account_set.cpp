@@ -4,6 +4,7 @@
 #include "platform/db/database.h"
 #include "platform/db/file_use_lock.h"
 #include "platform/db/held_files.h"
+#include "platform/db/journal_owner.h"
 #include "platform/db/schema.h"
 #include "platform/db/sql_name.h"
 
@@ -167,7 +168,9 @@ bool NewAccountSet::create(const QString &path, const QString &company, const QS
   if (ok) {
     db::Transaction tx(copy);
     const int root = 0;
-    ok = tx.isActive() && (tree_.picture(root) == P::Unticked ? clearAll(copy) : clearByNode(copy)) &&
+    // A set of its own: a journal the source left is never taken for its.
+    ok = tx.isActive() && copy.exec(QStringLiteral("PRAGMA user_version = %1").arg(db::newFileIdentity())) &&
+         (tree_.picture(root) == P::Unticked ? clearAll(copy) : clearByNode(copy)) &&
          copy.exec(QStringLiteral("UPDATE %1 SET %2 = ?, %3 = ?, %4 = ?")
                        .arg(q(data::tbl::Settings), q(data::col::Company), q(data::col::StartPeriod),
                             q(data::col::CurrentPeriod)),

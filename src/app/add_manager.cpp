@@ -1,6 +1,7 @@
 #include "app/add_manager.h"
 
 #include "data/names.h"
+#include "elements/amount_date/date_value.h"
 #include "platform/controls/sheet_view.h"
 #include "platform/db/database.h"
 #include "platform/db/schema.h"
@@ -47,14 +48,19 @@ void countOverdue(db::Database &db, const QString &table, const QVariant &elemen
   if (!element.isValid() || element.toString().isEmpty())
     return;
   const QDate limit = today.addDays(-reminderDays.toLongLong());
-  // Dates are kept as "YYYY-MM-DD" with an optional time; the day decides.
-  const QString sql = QStringLiteral("SELECT COUNT(*) FROM %1 WHERE (%2 IS NULL OR %2 = '') AND %3 = ? "
-                                     "AND date(%4) < date(?)")
+  // The day decides, read as the program reads a date anywhere: older rows
+  // hold "2026/11/01" or "2026-11-1", which SQLite's date() does not read.
+  const QString sql = QStringLiteral("SELECT %4 FROM %1 WHERE (%2 IS NULL OR %2 = '') AND %3 = ?")
                           .arg(db::quoteName(table), db::quoteName(QStringLiteral("作废")),
                                db::quoteName(QStringLiteral("出票")), db::quoteName(element.toString()));
-  const std::optional<db::Rows> rows = db.select(sql, {kSet, limit.toString(Qt::ISODate)});
-  if (rows && !rows->isEmpty())
-    line.overdue = rows->value(0, 0).toLongLong();
+  const std::optional<db::Rows> rows = db.select(sql, {kSet});
+  if (!rows)
+    return;
+  qint64 overdue = 0;
+  for (int r = 0; r < rows->size(); ++r)
+    if (const auto d = datevalue::parse(rows->value(r, 0).toString()); d && d->date() < limit)
+      ++overdue;
+  line.overdue = overdue;
 }
 
 } // namespace

@@ -18,6 +18,7 @@
 #include "platform/ui/program_folder.h"
 #include "platform/ui/ui_service.h"
 #include "platform/ui/win_color.h"
+#include "platform/ui/window_place.h"
 #include "platform/ui/window_routines.h"
 
 #include <QApplication>
@@ -725,6 +726,10 @@ bool FrmLogin::eventFilter(QObject *watched, QEvent *event) {
 
 void FrmLogin::showEvent(QShowEvent *event) {
   QDialog::showEvent(event);
+  // On the screen's middle, also when opened again over the main window
+  // (Qt would centre it on its owner).
+  if (!event->spontaneous())
+    centreOnScreen(this);
   loginLbl_->hide();
   // The account-set box is read-only and the last user is already chosen:
   // the clerk starts in the password box, so that Enter logs in at once.

@@ -203,6 +203,10 @@ void BillCommands::print() {
     return;
   if (!seams_.drawPrt())
     return;
+  // Read again as the job starts: the right may have gone while the
+  // settings dialog was open.
+  if (form_.CheckLimit(QStringLiteral("票据打印")))
+    return;
   // A job that did not print (no printer, a failed job) has been told; the
   // bill is not taken as printed, so nothing is saved after it.
   if (!seams_.printDoc())

@@ -31,6 +31,7 @@
 #include "platform/ui/units.h"
 #include "platform/ui/win_color.h"
 #include "platform/ui/window_routines.h"
+#include "platform/vbscript/parser.h"
 #include "print/preview/current_printer.h"
 #include "print/settings/paper_form_helpers.h"
 
@@ -238,6 +239,10 @@ bool FrmBill_BillForm::Save() {
   data::Session &session = data::Session::current();
   if (!session.isOpen() || CheckLimit(QStringLiteral("票据打印")))
     return false;
+  // The values the formula should have computed are stored as shown; the
+  // clerk hears once more that they were not computed.
+  if (!formulaError_.isEmpty())
+    ui::warn(formulaError_);
   return RecordSave::Save(*this, session.db(), data::QueryWindowState::current());
 }
 
@@ -246,6 +251,7 @@ void FrmBill_BillForm::LoadNote() {
   if (!session.isOpen())
     return;
   RecordLoad::LoadNote(*this, session.db(), data::QueryWindowState::current());
+  forgetFormulaError();
   // What the stored bill holds is no input to compute from.
   formulaInputs_ = TemplateFormula::inputs(
       header_.formula, rows_, [this](const QString &name) -> QObject * { return element(name); });
@@ -268,6 +274,7 @@ void FrmBill_BillForm::SetNavButtons() {
 
 void FrmBill_BillForm::NewNote() {
   data::Session &session = data::Session::current();
+  forgetFormulaError();
   if (session.isOpen())
     NewBill::NewNote(*this, session.db());
   setModified(false);
@@ -451,8 +458,7 @@ void FrmBill_BillForm::RunFormula() {
   const QString error =
       TemplateFormula::evaluate(host_->engine(), header_.formula, rows_, lookup,
                                 TemplateFormula::ErrorLines::InFormula, TemplateFormula::WriteBack::Computed);
-  // Told once: the formula runs again at every focus change, and a message
-  // each time would keep the clerk from saving or closing the bill.
+  formulaError_ = error;
   if (!error.isEmpty() && !formulaErrorTold_) {
     formulaErrorTold_ = true;
     ui::warn(error);
@@ -464,10 +470,26 @@ void FrmBill_BillForm::RunFormula() {
 
 void FrmBill_BillForm::formulaAfterInput() {
   if (recordId_ == 0 ||
-      TemplateFormula::inputs(header_.formula, rows_, [this](const QString &name) -> QObject * {
-        return element(name);
-      }) != formulaInputs_)
+      TemplateFormula::inputs(header_.formula, rows_,
+                              [this](const QString &name) -> QObject * { return element(name); }) !=
+          formulaInputs_ ||
+      (!formulaParses() && isModified()))
     RunFormula();
+}
+
+bool FrmBill_BillForm::formulaParses() const {
+  if (header_.formula.isEmpty())
+    return true;
+  if (parsedFormula_ != header_.formula) {
+    parsedFormula_ = header_.formula;
+    formulaParses_ = !vbscript::syntaxError(header_.formula);
+  }
+  return formulaParses_;
+}
+
+void FrmBill_BillForm::forgetFormulaError() {
+  formulaError_.clear();
+  formulaErrorTold_ = false;
 }
 
 bool FrmBill_BillForm::CheckDate() {

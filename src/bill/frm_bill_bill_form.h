@@ -169,13 +169,18 @@ public:
 
   // Evaluates the template formula over the elements' current values. It
   // writes back only what it computed, and its writes are no edit of the
-  // bill. A broken formula is told once per window and stops nothing.
+  // bill. A broken formula is told once per bill shown (a message at each
+  // focus change would keep the clerk from saving or closing it), and a save
+  // after it tells it again: what the formula did not compute is stored as
+  // the clerk sees it, never as if computed.
   virtual void RunFormula();
   // The formula at the moments the clerk's input may call for it (an
   // element left, a grid cell changed, a bill saved): on a new bill each
   // time, on a stored one only when a value the formula reads has changed
   // since the bill was loaded or the formula last ran, so that opening,
-  // turning to and saving a stored bill leave it as it is stored.
+  // turning to and saving a stored bill leave it as it is stored. A formula
+  // that does not parse names its inputs unreliably: any edit of a stored
+  // bill runs it, so that its error is told.
   void formulaAfterInput();
   // Runs the procedure of a script text in the window's engine; true when
   // the script cancelled (My.CancelCode) or failed (the error has been
@@ -262,6 +267,15 @@ private:
   // The values the formula read when it last ran or the bill was loaded.
   QHash<QString, QString> formulaInputs_;
   bool formulaErrorTold_ = false;
+  // The error of the formula's last run on this bill; empty when it ran
+  // through or has not run since the bill was loaded or reset.
+  QString formulaError_;
+  // A fresh bill in view: its formula error is told anew.
+  void forgetFormulaError();
+  // Whether the template formula parses, worked out once for each text.
+  bool formulaParses() const;
+  mutable QString parsedFormula_;
+  mutable bool formulaParses_ = true;
 };
 
 } // namespace tq::bill

@@ -113,6 +113,8 @@ public:
   // the UI service; true when the command changed data.
   // The guard of 修改 and 删除: false (after the message) when the row is
   // an enabled account or an audited (or, in the statement, ticked) row.
+  // An enabled account with figures in a closed month may still be changed
+  // (not deleted): the editor keeps its figures as they are.
   bool mayChange(int row, bool forDelete);
   // Asks, then deletes the account or the cashier row of the row.
   bool deleteRow(int row);

@@ -95,27 +95,40 @@ void AccountEditor::statementLeft() {
   recalc(D1, D2, D3, D4, false);
 }
 
-QString AccountEditor::closedRefusal(double journalOpening, double statementOpening) {
+QString AccountEditor::closedRefusal(double journalOpening, double statementOpening, bool &figuresClosed) {
+  figuresClosed = false;
   const ClosedPeriods closed(db_);
   const auto cents = [](const QVariant &v) { return std::llround(v.toDouble() * 100); };
+  const auto dayOf = [](const QVariant &v) { return QDate::fromString(v.toString().left(10), Qt::ISODate); };
+  const QDate start = dayOf(StartDate);
   if (ID.isEmpty())
-    return cents(journalOpening) == 0 && cents(statementOpening) == 0 ? QString() : closed.openingRefusal();
-  const auto rows =
-      db_.select(QStringLiteral("SELECT 账户代码, 账户类别, 日记账启用期初余额, 对账单启用期初余额 "
-                                "FROM 账户管理 WHERE ID=?"),
-                 {ID.toLongLong()});
+    return cents(journalOpening) == 0 && cents(statementOpening) == 0 ? QString()
+                                                                      : closed.openingRefusal(start);
+  const auto rows = db_.select(
+      QStringLiteral("SELECT 账户代码, 账户类别, 日记账启用期初余额, 对账单启用期初余额, 启用日期, "
+                     "IFNULL(启用,'')='√' FROM 账户管理 WHERE ID=?"),
+      {ID.toLongLong()});
   if (!rows || rows->isEmpty())
     return {};
   const QString storedCode = rows->value(0, 0).toString();
   const QString storedCategory = rows->value(0, 1).toString();
   // A cash account has no statement; what its statement column holds counts nowhere.
   const bool statementCounts = isBank() || storedCategory == QStringLiteral("银行存款");
-  if (cents(journalOpening) != cents(rows->value(0, 2)) ||
-      (statementCounts && cents(statementOpening) != cents(rows->value(0, 3))))
-    return closed.openingRefusal();
-  if (AccNo != storedCode || AccItem != storedCategory)
-    return closed.accountRefusal(db_, storedCode);
-  return {};
+  const bool balancesMoved = cents(journalOpening) != cents(rows->value(0, 2)) ||
+                             (statementCounts && cents(statementOpening) != cents(rows->value(0, 3)));
+  const bool startMoved = start != dayOf(rows->value(0, 4));
+  // The books count an account's opening balance only while it is enabled.
+  const QString stored = rows->value(0, 5).toBool() ? closed.accountRefusal(db_, ID.toLongLong())
+                                                    : closed.rowsRefusal(db_, ID.toLongLong());
+  figuresClosed = !stored.isEmpty();
+  if (!balancesMoved && !startMoved && AccNo == storedCode && AccItem == storedCategory)
+    return {};
+  // The stored figures stay in their closed months, and balances entered
+  // do not go into one.
+  if (figuresClosed)
+    return stored;
+  const bool hasBalance = cents(journalOpening) != 0 || (statementCounts && cents(statementOpening) != 0);
+  return (balancesMoved || startMoved) && hasBalance ? closed.openingRefusal(start) : QString();
 }
 
 bool AccountEditor::save() {
@@ -146,7 +159,8 @@ bool AccountEditor::save() {
     statementOpening = parseNumber(D1);
   }
 
-  if (const QString why = closedRefusal(*journalOpening, *statementOpening); !why.isEmpty())
+  bool figuresClosed = false;
+  if (const QString why = closedRefusal(*journalOpening, *statementOpening, figuresClosed); !why.isEmpty())
     return refuse(why);
 
   QString countSql = QStringLiteral("SELECT COUNT(*) FROM 账户管理 WHERE 账户代码=?");
@@ -179,6 +193,12 @@ bool AccountEditor::save() {
                        "日记账启用期初余额, 对账单启用期初余额, 日记账调整后余额, 对账单调整后余额, "
                        "启用日期) VALUES (?,?,?,?,?,?,?,?,?,?,?)"),
         values);
+  } else if (figuresClosed) {
+    // Its opening balances, code, category and start date are as stored
+    // (checked above) and stay byte for byte as the closed months had them.
+    ok = db_.exec(QStringLiteral("UPDATE 账户管理 SET 账户名称=?, 币别=?, 开户银行=?, 银行账号=?, "
+                                 "日记账调整后余额=?, 对账单调整后余额=? WHERE ID=?"),
+                  {AccName, Currency, K1, K2, values.at(8), values.at(9), ID.toLongLong()});
   } else {
     QVariantList params = values;
     params << ID.toLongLong();

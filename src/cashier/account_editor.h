@@ -54,9 +54,11 @@ public:
 
 private:
   void recalc(QString &opening, QString &plus, QString &minus, QString &adjusted, bool journal);
-  // Why the balances, code or category entered may not be saved while the
-  // months they count in are closed; empty when they may.
-  QString closedRefusal(double journalOpening, double statementOpening);
+  // Why the balances, code, category or start date entered may not be saved
+  // while the months they count in are closed; empty when they may.
+  // `figuresClosed` tells that the stored account carries closed figures:
+  // then only the fields that move no figure are written.
+  QString closedRefusal(double journalOpening, double statementOpening, bool &figuresClosed);
 
   db::Database &db_;
 };

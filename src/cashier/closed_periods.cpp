@@ -36,29 +36,51 @@ QString ClosedPeriods::unreadable() const {
   return QStringLiteral("出纳管理当前期间“") + currentText_ + QStringLiteral("”不是有效的期间！");
 }
 
-QString ClosedPeriods::openingRefusal() const {
+QString ClosedPeriods::openingRefusal(const QDate &accountStart) const {
+  if (!current_.isValid())
+    return unreadable();
+  QDate first = accountStart.isValid() ? QDate(accountStart.year(), accountStart.month(), 1) : start_;
+  if (start_.isValid() && (!first.isValid() || first < start_))
+    first = start_;
+  if (!first.isValid() || first >= current_)
+    return {};
+  return message(first.toString(QStringLiteral("yyyy年MM月")));
+}
+
+QString ClosedPeriods::accountRefusal(db::Database &db, qint64 accountId) const {
+  return carriedRefusal(db, accountId, true);
+}
+
+QString ClosedPeriods::rowsRefusal(db::Database &db, qint64 accountId) const {
+  return carriedRefusal(db, accountId, false);
+}
+
+QString ClosedPeriods::carriedRefusal(db::Database &db, qint64 accountId, bool openingCounts) const {
   if (!current_.isValid())
     return unreadable();
   if (!start_.isValid() || start_ >= current_)
+    return {}; // no month closed yet
+  // Unreadable: nothing can be vouched for.
+  const QString unsure = message(start_.toString(QStringLiteral("yyyy年MM月")));
+  const auto account =
+      db.select(QStringLiteral("SELECT 账户代码, 启用日期, (ROUND(IFNULL(日记账启用期初余额,0),2)<>0 OR "
+                               "ROUND(IFNULL(对账单启用期初余额,0),2)<>0) FROM 账户管理 WHERE ID=?"),
+                {accountId});
+  if (!account)
+    return unsure;
+  if (account->isEmpty())
     return {};
-  return message(start_.toString(QStringLiteral("yyyy年MM月")));
-}
-
-QString ClosedPeriods::accountRefusal(db::Database &db, const QString &accountCode) const {
-  if (const QString why = openingRefusal(); why.isEmpty() || !current_.isValid())
-    return why;
-  const auto opening =
-      db.select(QStringLiteral(
-                    "SELECT COUNT(*) FROM 账户管理 WHERE 账户代码=? AND "
-                    "(ROUND(IFNULL(日记账启用期初余额,0),2)<>0 OR ROUND(IFNULL(对账单启用期初余额,0),2)<>0)"),
-                {accountCode});
-  if (!opening || opening->isEmpty() || opening->value(0, 0).toLongLong() > 0)
-    return openingRefusal();
-  const auto first = db.select(QStringLiteral("SELECT MIN(substr(日期,1,10)) FROM 出纳凭证 WHERE 账户代码=? "
-                                              "AND substr(日期,1,10)>=? AND substr(日期,1,10)<?"),
-                               {accountCode, start_.toString(Qt::ISODate), current_.toString(Qt::ISODate)});
+  if (openingCounts && account->value(0, 2).toBool()) {
+    const QDate start = QDate::fromString(account->value(0, 1).toString().left(10), Qt::ISODate);
+    if (const QString why = openingRefusal(start); !why.isEmpty())
+      return why;
+  }
+  const auto first = db.select(
+      QStringLiteral("SELECT MIN(substr(日期,1,10)) FROM 出纳凭证 WHERE 账户代码=? "
+                     "AND substr(日期,1,10)>=? AND substr(日期,1,10)<?"),
+      {account->value(0, 0).toString(), start_.toString(Qt::ISODate), current_.toString(Qt::ISODate)});
   if (!first || first->isEmpty())
-    return openingRefusal(); // unreadable: nothing can be vouched for
+    return unsure;
   return refusal(first->value(0, 0));
 }
 

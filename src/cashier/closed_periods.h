@@ -27,20 +27,29 @@ public:
   QString refusal(const QDate &date) const;
   QString refusal(const QVariant &dateValue) const;
 
-  // Why the opening balances may not be set: they are the start period's
-  // figures, so they stay once that month is closed. Empty when it is open.
-  QString openingRefusal() const;
+  // Why an opening balance of an account starting on that day may not be
+  // set: it counts from the account's first month (the start period at the
+  // earliest) and stays once that month is closed. Empty while it is open.
+  QString openingRefusal(const QDate &accountStart) const;
 
-  // Why an account may not be enabled, disabled or deleted: the first
-  // closed month whose figures it carries, through a non-zero opening
-  // balance or a row dated in it. Empty when it carries none.
-  QString accountRefusal(db::Database &db, const QString &accountCode) const;
+  // Why the account of that ID may not be enabled or disabled, nor its
+  // balances, code, category or start date changed while it is enabled: the
+  // first closed month whose figures it carries once enabled, through a
+  // non-zero opening balance counted from a closed month or a row dated in
+  // one. Empty when it carries none, as an account that starts in an open
+  // month and has no row in a closed one.
+  QString accountRefusal(db::Database &db, qint64 accountId) const;
+  // The same for an account that is not enabled: the books count its rows
+  // (under its code) but not its opening balance. So it may be deleted, or
+  // its code or category changed, unless a closed month has a row of it.
+  QString rowsRefusal(db::Database &db, qint64 accountId) const;
 
   // The message for a row of a closed period ("yyyy年MM月").
   static QString message(const QString &period);
 
 private:
   QString unreadable() const;
+  QString carriedRefusal(db::Database &db, qint64 accountId, bool openingCounts) const;
 
   QDate start_;
   QDate current_;

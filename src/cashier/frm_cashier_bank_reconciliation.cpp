@@ -1,6 +1,7 @@
 #include "cashier/frm_cashier_bank_reconciliation.h"
 
 #include "cashier/frm_cashier_reconcile_dialogs.h"
+#include "cashier/whole_amounts.h"
 #include "platform/controls/sheet_view.h"
 #include "platform/db/database.h"
 #include "platform/ui/command_icons.h"
@@ -9,13 +10,37 @@
 #include <QEvent>
 #include <QGroupBox>
 #include <QHeaderView>
+#include <QStyle>
 #include <QToolBar>
+
+#include <algorithm>
 
 namespace tq::cashier {
 
 namespace {
 int px(int twips) {
   return twips / 15;
+}
+
+// Takes `need` pixels from the columns that can give, each in proportion to
+// what it has above its floor; never more than they have together.
+void shrink(QList<int> &widths, const QList<int> &floors, const QList<bool> &gives, int need) {
+  qint64 spare = 0;
+  for (int c = 0; c < widths.size(); ++c)
+    if (gives[c])
+      spare += std::max(0, widths[c] - floors[c]);
+  const qint64 cut = std::min<qint64>(need, spare);
+  if (cut <= 0)
+    return;
+  qint64 before = 0, taken = 0;
+  for (int c = 0; c < widths.size(); ++c) {
+    if (!gives[c])
+      continue;
+    before += std::max(0, widths[c] - floors[c]);
+    const qint64 upTo = before * cut / spare; // rounding gathered, not lost
+    widths[c] -= int(upTo - taken);
+    taken = upTo;
+  }
 }
 } // namespace
 
@@ -95,8 +120,63 @@ void FrmCashier_BankReconciliation::fillGrid(Reconciliation::GridKind kind) {
   for (int r = 0; r < g.rows.size(); ++r)
     for (int c = 0; c < g.rows.at(r).size(); ++c)
       m->setValue(r, c, g.rows.at(r).at(c));
+  fitColumns(kind);
   view->show();
   filling_ = false;
+}
+
+// The amounts are what matching compares: they show whole, and where a grid
+// is too narrow for its columns up to the last amount, the text columns
+// before it give up width on screen, never below their header, so that the
+// amounts stand without scrolling. The stored widths stay; a width the clerk
+// drags is stored.
+void FrmCashier_BankReconciliation::fitColumns(Reconciliation::GridKind kind) {
+  SheetView *view = grids_[kind];
+  const Reconciliation::Grid &g = logic_.grid(kind);
+  const int n = int(g.columns.size());
+  int last = -1;
+  for (int c = 1; c < n; ++c)
+    if (g.columns.at(c).shown && g.columns.at(c).type == QStringLiteral("实数"))
+      last = c;
+  if (last < 0)
+    return;
+  const bool wasFilling = filling_;
+  filling_ = true;
+  const QFontMetrics header = view->horizontalHeader()->fontMetrics();
+  const int margin = 2 * view->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, view) + 4;
+  QList<int> amounts;
+  for (int c = 1; c < n; ++c) {
+    const auto &col = g.columns.at(c);
+    if (col.shown)
+      view->setColumnWidthTwips(c, int(col.widthTwips));
+    if (col.type == QStringLiteral("实数"))
+      amounts << c;
+  }
+  showAmountsWhole(view, amounts);
+  QList<int> widths, floors;
+  QList<bool> gives;
+  int used = 0;
+  for (int c = 0; c < n; ++c) {
+    const auto &col = g.columns.at(c);
+    const bool shown = c > 0 && col.shown;
+    const int w = shown ? view->columnWidth(c) : 0;
+    widths << w;
+    floors << std::min(w, header.horizontalAdvance(col.name) + margin);
+    gives << (shown && c < last && col.type == QStringLiteral("文本"));
+    if (shown && c <= last)
+      used += w;
+  }
+  // Room as if the rows needed the vertical scroll bar.
+  const int room = view->width() - 2 * view->frameWidth() -
+                   view->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, view) -
+                   (view->verticalHeader()->isVisible() ? view->verticalHeader()->width() : 0);
+  if (used > room) {
+    shrink(widths, floors, gives, used - room);
+    for (int c = 0; c < n; ++c)
+      if (gives[c])
+        view->setColumnWidth(c, widths[c]);
+  }
+  filling_ = wasFilling;
 }
 
 void FrmCashier_BankReconciliation::toggleMark(Reconciliation::GridKind kind, int row) {
@@ -120,6 +200,7 @@ void FrmCashier_BankReconciliation::arrange() {
     boxes_[k]->setGeometry(px(b.x()), px(b.y()) - shift, px(b.width()), px(b.height()));
     const QRect g = r->at(2 + k);
     grids_[k]->setGeometry(px(g.x()), px(g.y()), px(g.width()), px(g.height()));
+    fitColumns(Reconciliation::GridKind(k));
   }
 }
 

@@ -45,6 +45,7 @@ protected:
 
 private:
   void fillGrid(Reconciliation::GridKind kind);
+  void fitColumns(Reconciliation::GridKind kind);
 
   db::Database &db_;
   Reconciliation logic_;

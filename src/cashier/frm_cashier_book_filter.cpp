@@ -1,5 +1,7 @@
 #include "cashier/frm_cashier_book_filter.h"
 
+#include "platform/controls/elided_combo_box.h"
+
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
@@ -8,9 +10,10 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QSpinBox>
+#include <QRegularExpression>
 #include <QVBoxLayout>
 
 namespace tq::cashier {
@@ -36,6 +39,30 @@ QWidget *pair(QWidget *a, QWidget *b, QWidget *parent) {
 
 } // namespace
 
+// 未达天数: whole numbers, typed or stepped with the spin button. The text
+// goes to the filter as it stands, so that an emptied field is refused by
+// the filter's check; a number spin box would put its last value back.
+class DaysField : public QAbstractSpinBox {
+public:
+  explicit DaysField(QWidget *parent) : QAbstractSpinBox(parent) {}
+  void setText(const QString &text) { lineEdit()->setText(text); }
+  void stepBy(int steps) override {
+    const QString t = text().trimmed();
+    bool ok = false;
+    const qlonglong n = t.toLongLong(&ok);
+    if (!ok && !t.isEmpty())
+      return;
+    lineEdit()->setText(QString::number(n + steps));
+  }
+
+protected:
+  QValidator::State validate(QString &input, int &) const override {
+    static const QRegularExpression form(QStringLiteral("^\\s*[+-]?\\d*\\s*$"));
+    return form.match(input).hasMatch() ? QValidator::Acceptable : QValidator::Invalid;
+  }
+  StepEnabled stepEnabled() const override { return StepUpEnabled | StepDownEnabled; }
+};
+
 FrmCashier_BookFilter::FrmCashier_BookFilter(db::Database &db, BookFilter::Kind kind, const QString &caption,
                                              QWidget *parent)
     : QDialog(parent), filter_(db, kind, caption) {
@@ -48,10 +75,11 @@ FrmCashier_BookFilter::FrmCashier_BookFilter(db::Database &db, BookFilter::Kind 
   date1_ = dateField(this, month);
   if (kind == K::Journal || kind == K::Monthly)
     date2_ = dateField(this, month);
+  // Account names can be long; the lists show them shortened, whole in a tip.
   if (filter_.hasAccounts())
-    combo1_ = new QComboBox(this);
+    combo1_ = new ElidedComboBox(this);
   if (month)
-    combo2_ = new QComboBox(this);
+    combo2_ = new ElidedComboBox(this);
   switch (kind) {
   case K::Journal:
     form->addRow(QStringLiteral("账户："), combo1_);
@@ -82,8 +110,7 @@ FrmCashier_BookFilter::FrmCashier_BookFilter(db::Database &db, BookFilter::Kind 
     outer->addWidget(box);
   }
   if (kind == K::LongOutstanding) {
-    days_ = new QSpinBox(this);
-    days_->setRange(-99999, 99999);
+    days_ = new DaysField(this);
     form->addRow(QStringLiteral("未达天数："), days_);
     auto *frame = new QGroupBox(QStringLiteral("报表类型"), this);
     auto *l = new QHBoxLayout(frame);
@@ -103,6 +130,10 @@ FrmCashier_BookFilter::FrmCashier_BookFilter(db::Database &db, BookFilter::Kind 
   });
   outer->addWidget(buttons);
   setMinimumWidth(420);
+}
+
+QAbstractSpinBox *FrmCashier_BookFilter::daysField() const {
+  return days_;
 }
 
 bool FrmCashier_BookFilter::start(const QString &currentPeriod) {
@@ -129,7 +160,7 @@ bool FrmCashier_BookFilter::start(const QString &currentPeriod) {
     if (c)
       c->setChecked(true);
   if (days_)
-    days_->setValue(0);
+    days_->setText(QStringLiteral("0"));
   if (bank_)
     bank_->setChecked(true);
   return true;

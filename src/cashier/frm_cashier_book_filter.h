@@ -4,13 +4,15 @@
 
 #include <QDialog>
 
+class QAbstractSpinBox;
 class QCheckBox;
 class QComboBox;
 class QDateEdit;
 class QRadioButton;
-class QSpinBox;
 
 namespace tq::cashier {
+
+class DaysField;
 
 // One of the five book filter dialogs; its fields and checks are the
 // BookFilter's, the dialog shows them.
@@ -31,6 +33,11 @@ public:
   // OK: the fields into the filter, its checks; closes when they pass.
   void ok();
 
+  QComboBox *accountBox() const { return combo1_; }
+  QComboBox *lastAccountBox() const { return combo2_; }
+  // 未达天数 of the long-outstanding items.
+  QAbstractSpinBox *daysField() const;
+
 private:
   void toFilter();
 
@@ -40,7 +47,7 @@ private:
   QDateEdit *date1_ = nullptr;
   QDateEdit *date2_ = nullptr;
   QCheckBox *checks_[4] = {};
-  QSpinBox *days_ = nullptr;
+  DaysField *days_ = nullptr;
   QRadioButton *bank_ = nullptr;
   QRadioButton *enterprise_ = nullptr;
 };

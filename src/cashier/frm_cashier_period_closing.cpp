@@ -64,7 +64,11 @@ void FrmCashier_PeriodClosing::start() {
     period_->setText(QStringLiteral("出纳管理当前期间：") + result.newPeriod);
   }
   if (!result.done) {
-    ui::warn(result.message);
+    // The ledger's own refusals are information; faults are warnings.
+    if (result.refused)
+      ui::info(result.message);
+    else
+      ui::warn(result.message);
     return;
   }
   ui::info(result.message);

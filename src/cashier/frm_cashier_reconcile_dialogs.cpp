@@ -1,5 +1,6 @@
 #include "cashier/frm_cashier_reconcile_dialogs.h"
 
+#include "platform/controls/elided_combo_box.h"
 #include "platform/db/database.h"
 #include "platform/ui/ui_service.h"
 
@@ -40,7 +41,7 @@ FrmCashier_ReconcileFilter::FrmCashier_ReconcileFilter(db::Database &db, QWidget
   setModal(true);
   auto *layout = new QGridLayout(this);
   layout->addWidget(new QLabel(QStringLiteral("账户："), this), 0, 0);
-  account_ = new QComboBox(this);
+  account_ = new ElidedComboBox(this); // a long account name is shown shortened
   layout->addWidget(account_, 0, 1, 1, 3);
   layout->addWidget(new QLabel(QStringLiteral("日期："), this), 1, 0);
   begin_ = new QDateEdit(this);

@@ -74,6 +74,7 @@ PeriodClosing::Result PeriodClosing::run(Operation operation, const QString &exp
     }
     if (unposted.toLongLong() > 0) {
       result.message = QStringLiteral("本期有未过账凭证，不能结账！");
+      result.refused = true;
       return result;
     }
     next = current.addMonths(1);
@@ -89,6 +90,7 @@ PeriodClosing::Result PeriodClosing::run(Operation operation, const QString &exp
     next = current.addMonths(-1);
     if (next < start) {
       result.message = QStringLiteral("出纳管理当前期间不能小于启用期间！");
+      result.refused = true;
       return result;
     }
     message = QStringLiteral("反结账成功！");

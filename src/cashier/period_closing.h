@@ -18,6 +18,9 @@ public:
   enum class Operation { Close, Reverse };
   struct Result {
     bool done = false;
+    // Stopped by a rule of the ledger (unposted rows, the start period)
+    // rather than by a fault: the clerk is informed, not warned.
+    bool refused = false;
     QString message;   // what the user is told
     QString newPeriod; // "yyyy年MM月" when done
   };

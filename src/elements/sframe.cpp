@@ -75,25 +75,34 @@ public:
     return false;
   }
 
-  // The part of `area` that is being drawn again.
+  // The part of `area` that is being drawn again. Elements stacked in one
+  // place put hundreds of boxes in the same cells: each box is taken once
+  // by its mark of this call, and the pieces are joined in pairs, so that
+  // no piece is added to a region as large as all the others.
   QRegion within(const Box &area) const {
-    QRegion region;
     const QRect a = rectOf(area);
-    std::vector<int> seen;
+    if (seenIn_.size() < boxes_.size())
+      seenIn_.resize(boxes_.size(), 0);
+    ++call_;
+    std::vector<QRegion> parts;
     for (int cy = std::max(area.t, 0) / kCell; cy <= std::max(area.b - 1, 0) / kCell; ++cy)
       for (int cx = std::max(area.l, 0) / kCell; cx <= std::max(area.r - 1, 0) / kCell; ++cx) {
         const auto it = cells_.find(key(cx, cy));
         if (it == cells_.end())
           continue;
-        for (int i : it->second)
-          if (std::find(seen.begin(), seen.end(), i) == seen.end()) {
-            seen.push_back(i);
-            const QRect part = rectOf(boxes_[size_t(i)]) & a;
-            if (!part.isEmpty())
-              region += part;
-          }
+        for (int i : it->second) {
+          if (seenIn_[size_t(i)] == call_)
+            continue;
+          seenIn_[size_t(i)] = call_;
+          const QRect part = rectOf(boxes_[size_t(i)]) & a;
+          if (!part.isEmpty())
+            parts.emplace_back(part);
+        }
       }
-    return region;
+    for (size_t step = 1; step < parts.size(); step *= 2)
+      for (size_t k = 0; k + step < parts.size(); k += 2 * step)
+        parts[k] += parts[k + step];
+    return parts.empty() ? QRegion() : parts.front();
   }
 
   QRect bounds() const {
@@ -109,6 +118,8 @@ private:
   QSize size_;
   std::vector<Box> boxes_;
   std::unordered_map<quint64, std::vector<int>> cells_;
+  mutable std::vector<quint64> seenIn_; // the within() call that last took each box
+  mutable quint64 call_ = 0;
 };
 
 Qt::CursorShape SFrame::cursorFor(int pointer) {

@@ -443,18 +443,23 @@ void TemplateLibrary::renameFolder() {
 // ---- templates -----------------------------------------------------------------
 
 void TemplateLibrary::newTemplate() {
-  const QString name = UiService::instance()
-                           .inputBox(QStringLiteral("票据名称："), QStringLiteral("新建票据"), QString())
-                           .value_or(QString());
-  if (name.isEmpty())
-    return;
   db::Database &db = accountSet();
-  if (templateExists(db, name)) {
-    ui::warn(quoted(QStringLiteral("票据名称"), name, QStringLiteral("已存在！")));
-    return;
+  QString name;
+  // A name refused for a character it may not hold is asked again, with the
+  // name as typed, so that the clerk corrects it rather than types it anew.
+  for (;;) {
+    name = UiService::instance()
+               .inputBox(QStringLiteral("票据名称："), QStringLiteral("新建票据"), name)
+               .value_or(QString());
+    if (name.isEmpty())
+      return;
+    if (templateExists(db, name)) {
+      ui::warn(quoted(QStringLiteral("票据名称"), name, QStringLiteral("已存在！")));
+      return;
+    }
+    if (acceptableName(name))
+      break;
   }
-  if (!acceptableName(name))
-    return;
   data::OpenRequest r = data::OpenRequest::forTemplate(QStringLiteral("Frm票据打印_模板属性"),
                                                        QStringLiteral("新建票据"), name);
   r.setsLoadCaption = false;

@@ -495,13 +495,17 @@ void FrmBill_Query::bind(const SqlText &sql) {
   model_ = nullptr;
   // Freeing a listing of a hundred thousand rows took longer than reading
   // the few the next one keeps: the old rows (plain values, no Qt objects)
-  // go on a worker while the new listing is read and shown.
-  if (rs_.recordCount() > kFreeAsideRows) {
-    auto *old = new db::Recordset(std::move(rs_));
-    QThreadPool::globalInstance()->start([old] { delete old; });
-  }
+  // go on a worker once the new listing is read. Freed while it was read,
+  // the worker and the reading took turns at the allocator, and the read
+  // of a few thousand rows after a million took twice its time.
+  std::unique_ptr<db::Recordset> old;
+  if (rs_.recordCount() > kFreeAsideRows)
+    old = std::make_unique<db::Recordset>(std::move(rs_));
   rs_.close();
-  if (!rs_.open(db_, sql.sql, sql.params)) {
+  const bool opened = rs_.open(db_, sql.sql, sql.params);
+  if (old)
+    QThreadPool::globalInstance()->start([rows = old.release()] { delete rows; });
+  if (!opened) {
     error_ = rs_.lastError();
     ui::warn(QStringLiteral("记录未能列出：") + error_); // an empty grid would say there are none
     return;

@@ -1,7 +1,11 @@
 #include "query/query_grid_model.h"
 
+#include <QRegularExpression>
+
 #include "platform/db/recordset.h"
 #include "platform/ui/ui_service.h"
+
+#include <QRegularExpression>
 
 namespace tq::query {
 
@@ -117,14 +121,26 @@ bool sameValue(const QVariant &before, const QVariant &after) {
   return a && b && x == y;
 }
 
+// A number typed as a number cell shows it: thousands separators in the
+// whole part ("1,234.5", "-1,234,000.56") are part of the number and go in
+// without them. Any other text is handed on as typed.
+QVariant withoutThousands(const QVariant &typed) {
+  static const QRegularExpression grouped(QStringLiteral("^\\s*[-+]?\\d{1,3}(?:,\\d{3})+(?:\\.\\d*)?\\s*$"));
+  const QString text = typed.toString();
+  if (typed.typeId() != QMetaType::QString || !grouped.match(text).hasMatch())
+    return typed;
+  return QString(text).remove(QLatin1Char(',')).trimmed();
+}
+
 } // namespace
 
-bool QueryGridModel::setData(const QModelIndex &index, const QVariant &value, int role) {
+bool QueryGridModel::setData(const QModelIndex &index, const QVariant &typed, int role) {
   if (!index.isValid() || role != Qt::EditRole || locked_.contains(index.column()))
     return false;
   const int f = fieldIndex_.value(index.column(), -1);
   if (f < 0)
     return false;
+  const QVariant value = rs_->fieldKind(f) == db::ColumnKind::Number ? withoutThousands(typed) : typed;
   // An editor closed on the value it opened with changes nothing.
   if (sameValue(rs_->value(index.row(), f), value))
     return true;

@@ -22,11 +22,13 @@
 #include <QThread>
 
 #include <cerrno>
+#include <csignal>
 #include <functional>
 #include <grp.h>
 #include <optional>
 #include <sqlite3.h>
 #include <string_view>
+#include <sys/prctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -174,6 +176,9 @@ struct Row {
   // The shared folder is mounted twice through FUSE (bindfs), at
   // ../挂载一 and ../挂载二, before the holder starts.
   bool fuseMounts = false;
+  // The shared folder is the upper folder of an overlay mounted at ../叠加
+  // (a container's view of a host folder) before the holder starts.
+  bool overlay = false;
 };
 
 void PrintTo(const Row &row, std::ostream *os) {
@@ -186,6 +191,7 @@ const QString kLink = QStringLiteral("别处/链接.P17");
 const QString kRenamed = QStringLiteral("改名.P17");
 const QString kMoved = QStringLiteral("别处/账套.P17");
 const QString kMounted = QStringLiteral("别处/挂载.P17");
+const QString kMerged = QStringLiteral("../叠加/账套.P17");
 
 QString inUse(const QString &) {
   return refused(db::FileUseLock::inUseMessage());
@@ -320,6 +326,15 @@ const Row kRows[] = {
     {"AFuseMountOfTheFolderThenSavedThroughItWhileHeldHere", "save", false,
      QStringLiteral("../挂载二/账套.P17"), nullptr, nullptr, nullptr, fuseForTheReplacer, fuseForTheReplacer,
      kSet, nullptr, false, kSet, true},
+    // The merged and the upper name of one file meet one lock, both ways round.
+    {"OverlayMergedNameHeldThenSavedThroughTheUpperName", "save", false, kSet, nullptr, nullptr, nullptr,
+     otherName, done, kSet, nullptr, false, kMerged, false, true},
+    {"OverlayUpperNameHeldThenSavedThroughTheMergedName", "save", false, kMerged, nullptr, nullptr, nullptr,
+     otherName, done, kSet, nullptr, false, kSet, false, true},
+    {"OverlayMergedNameHeldThenRestoreThroughTheUpperName", "restore", false, kSet, nullptr, nullptr, nullptr,
+     inUse, done, kSet, nullptr, false, kMerged, false, true},
+    {"OverlayUpperNameHeldThenRestoreThroughTheMergedName", "restore", false, kMerged, nullptr, nullptr,
+     nullptr, inUse, done, kSet, nullptr, false, kSet, false, true},
 };
 
 // A bind mount of a file, undone when the test ends.
@@ -374,6 +389,8 @@ struct SharedAccountSetTest : ::testing::TestWithParam<Row> {
       e.insert(it.key(), it.value());
     child.setProcessEnvironment(e);
     child.setProcessChannelMode(QProcess::MergedChannels);
+    // A holder waits for a file that a killed test never writes: it goes with the test.
+    child.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGKILL); });
     child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=") + test});
     ASSERT_TRUE(child.waitForStarted());
   }
@@ -410,7 +427,7 @@ struct SharedAccountSetTest : ::testing::TestWithParam<Row> {
 
 TEST_P(SharedAccountSetTest, TheReplacementIsRefusedOrNoSaveToldSuccessIsLost) {
   const Row &row = GetParam();
-  if ((row.otherUsers || row.bindMount) && ::geteuid() != 0)
+  if ((row.otherUsers || row.bindMount || row.overlay) && ::geteuid() != 0)
     GTEST_SKIP() << "acting as other users and mounting need root";
   if (row.before)
     row.before(shared);
@@ -428,6 +445,12 @@ TEST_P(SharedAccountSetTest, TheReplacementIsRefusedOrNoSaveToldSuccessIsLost) {
     second.emplace(shared, folder.file(QStringLiteral("挂载二")));
     if (!first->why().isEmpty() || !second->why().isEmpty())
       GTEST_SKIP() << (first->why() + second->why()).toStdString();
+  }
+  std::optional<test::OverlayMount> overlay;
+  if (row.overlay) {
+    overlay.emplace(shared, folder.file(QStringLiteral("叠加")));
+    if (!overlay->why().isEmpty())
+      GTEST_SKIP() << overlay->why().toStdString();
   }
   const QString holderPath = shared + QLatin1Char('/') + row.holderName;
   const QString ready = shared + QStringLiteral("/ready");

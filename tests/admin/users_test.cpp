@@ -280,6 +280,37 @@ TEST_F(UsersTest, TheListAndTheRightsActOnTheRowsTheyReadOnly) {
   }
 }
 
+// The user renamed in another copy while 权限设置 is open: its 确定 refuses,
+// and the list behind it shows the name the row has now.
+TEST_F(UsersTest, TheListIsReadAgainAfterTheRightsRefuseARenamedUser) {
+  ui.answer(MsgAnswer::Ok);
+  ASSERT_TRUE(UserAdmin(db()).ok(Mode::NewUser, {}, QStringLiteral("出纳甲"), {}, {}));
+  db::Database other;
+  ASSERT_TRUE(other.open(path, test::accountSetPassword()));
+  FrmAdmin_Users list;
+  QTreeWidget *tree = list.TreeView1();
+  tree->setCurrentItem(tree->findItems(QStringLiteral("出纳甲"), Qt::MatchExactly).value(0));
+  ASSERT_EQ(list.selectedUser(), QStringLiteral("出纳甲"));
+  bool refused = false;
+  QTimer::singleShot(0, [&] {
+    auto *rights = qobject_cast<FrmAdmin_UserRights *>(QApplication::activeModalWidget());
+    if (!rights)
+      return;
+    ui.answer(MsgAnswer::Ok).answer(MsgAnswer::Ok);
+    EXPECT_TRUE(
+        UserAdmin(other).ok(Mode::Rename, QStringLiteral("出纳甲"), QStringLiteral("出纳丙"), {}, {}));
+    rights->BtnOK_Click();
+    refused = rights->result() == QDialog::Rejected;
+    rights->close();
+  });
+  ui.clearRecords();
+  QTest::mouseClick(list.BtnSet(), Qt::LeftButton);
+  ASSERT_TRUE(refused);
+  EXPECT_EQ(ui.messageTexts().last(), QStringLiteral("用户\"出纳甲\"已被改名为\"出纳丙\"！"));
+  EXPECT_TRUE(tree->findItems(QStringLiteral("出纳甲"), Qt::MatchExactly).isEmpty());
+  EXPECT_EQ(tree->findItems(QStringLiteral("出纳丙"), Qt::MatchExactly).size(), 1);
+}
+
 // 权限设置 opens over the list, which goes on showing its users' names
 // behind it exactly as before.
 TEST_F(UsersTest, TheListShowsItsNamesWhileTheRightsAreOpen) {

@@ -78,6 +78,20 @@ TEST_F(AddManagerTest, CountsByStatusAndOverdueAtTheReminderBoundary) {
   EXPECT_EQ(l.overdue, 2);
 }
 
+// Older rows keep their dates in the forms the program reads elsewhere: each
+// counts by its day, and what is no date counts as no overdue bill.
+TEST_F(AddManagerTest, OverdueReadsEveryDateFormTheProgramReads) {
+  const QString a = QStringLiteral("转账支票");
+  addAccount(a, 10);
+  for (const char *date :
+       {"2024/05/09", "2024-5-9", "2024/5/9 08:00:00", "2024年5月9日", "2024/05/10", "不是日期", ""})
+    exec(QStringLiteral("INSERT INTO \"票据查询_转账支票\" (开票日期, 出票) VALUES (?, '√')"),
+         {QString::fromUtf8(date)});
+  const QList<BillAccountLine> lines = billAccountLines(db(), kToday);
+  ASSERT_EQ(lines.size(), 1);
+  EXPECT_EQ(lines[0].overdue, 4); // the 9th is past the ten days, the 10th on the boundary
+}
+
 TEST_F(AddManagerTest, MissingRecordTableOrDateLinkLeavesOnlyThoseCountsEmpty) {
   addAccount(QStringLiteral("无记录表"), 10, true, false);
   addAccount(QStringLiteral("无日期"), 10, false);

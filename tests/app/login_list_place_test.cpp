@@ -5,51 +5,29 @@
 // die with the test even when it is killed.
 #include "app/app_fixture.h"
 #include "app/frm_login.h"
+#include "app/wm_display.h"
 #include "elements/text/combo_box.h"
 #include "elements/text/combo_parts.h"
 #include "elements/text/dropdown_window.h"
 #include "support/temp_folder.h"
 
 #include <QApplication>
-#include <QDir>
 #include <QFile>
-#include <QProcess>
 #include <QRegularExpression>
-#include <QStandardPaths>
 #include <QTest>
 #include <QWindow>
 #include <gtest/gtest.h>
-
-#include <csignal>
-#include <sys/prctl.h>
 
 namespace tq {
 namespace {
 
 const char *const kOut = "TQ_LOGIN_LIST_PLACE_OUT";
 
-// Where the display has a window, by its own account: Qt's idea of it is
-// what is in question. The login by its id; the list, a window of the root
-// that no manager frames, by its size among the root's windows.
-QString xwininfo(const QStringList &args) {
-  QProcess info;
-  info.start(QStringLiteral("xwininfo"), args);
-  info.waitForFinished(10000);
-  return QString::fromLocal8Bit(info.readAllStandardOutput());
-}
-
-QPoint placeOnScreen(WId window) {
-  const QString out = xwininfo({QStringLiteral("-id"), QString::number(window)});
-  const auto x = QRegularExpression(QStringLiteral("Absolute upper-left X:\\s+(-?\\d+)")).match(out);
-  const auto y = QRegularExpression(QStringLiteral("Absolute upper-left Y:\\s+(-?\\d+)")).match(out);
-  if (!x.hasMatch() || !y.hasMatch())
-    return {-10000, -10000};
-  return {x.captured(1).toInt(), y.captured(1).toInt()};
-}
-
+// The list, a window of the root that no manager frames, by its size among
+// the root's windows.
 QPoint rootWindowOfSize(QSize size) {
   const QRegularExpression place(QStringLiteral("\\s(\\d+)x(\\d+)\\+(-?\\d+)\\+(-?\\d+)\\s"));
-  const QString tree = xwininfo({QStringLiteral("-root"), QStringLiteral("-children")});
+  const QString tree = test::xwininfo({QStringLiteral("-root"), QStringLiteral("-children")});
   for (const QString &l : tree.split(QLatin1Char('\n')))
     if (const auto m = place.match(l + QLatin1Char(' '));
         m.hasMatch() && QSize(m.captured(1).toInt(), m.captured(2).toInt()) == size)
@@ -81,7 +59,7 @@ TEST_F(LoginListPlaceChild, OpensTheUserListAndTellsWhereItLies) {
   DropDownWindow *list = users->dropDownWindow();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(list));
   QApplication::processEvents();
-  const QPoint window = placeOnScreen(login.winId());
+  const QPoint window = test::placeOnScreen(login.winId()).topLeft();
   const QPoint shown = rootWindowOfSize(list->size());
   const QPoint boxAt = users->mapTo(&login, QPoint(0, 0));
   QFile file(out);
@@ -102,95 +80,24 @@ TEST_F(LoginListPlaceChild, OpensTheUserListAndTellsWhereItLies) {
 
 // ---- the starts
 
-// A process that dies with this one, however this one ends.
-void dieWithTheTest(QProcess &p) {
-  p.setChildProcessModifier([] { prctl(PR_SET_PDEATHSIG, SIGKILL); });
-}
-
-void stop(QProcess &p) {
-  if (p.state() == QProcess::NotRunning)
-    return;
-  p.terminate();
-  if (!p.waitForFinished(5000)) {
-    p.kill();
-    p.waitForFinished(5000);
-  }
-}
-
 TEST(LoginListPlace, TheUserListDropsUnderItsBoxOnEveryStartUnderAWindowManager) {
-  for (const char *tool : {"Xvfb", "openbox", "xwininfo", "xprop"})
-    if (QStandardPaths::findExecutable(QString::fromLatin1(tool)).isEmpty())
-      GTEST_SKIP() << tool << " is not installed (scripts/setup --tests installs it)";
+  if (const QString tool = test::WmDisplay::missingTool(); !tool.isEmpty())
+    GTEST_SKIP() << tool.toStdString() << " is not installed (scripts/setup --tests installs it)";
   test::TempFolder folder;
-  const QString home = folder.file(QStringLiteral("home"));
-  ASSERT_TRUE(QDir().mkpath(home));
-
-  // The server picks a free display and writes its number to its output;
-  // no lock file and no socket file, so a killed server leaves nothing.
-  QProcess server;
-  dieWithTheTest(server);
-  server.start(QStringLiteral("Xvfb"),
-               {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-nolock"),
-                QStringLiteral("-nolisten"), QStringLiteral("unix"), QStringLiteral("-nolisten"),
-                QStringLiteral("tcp"), QStringLiteral("-screen"), QStringLiteral("0"),
-                QStringLiteral("1280x1024x24")});
-  ASSERT_TRUE(server.waitForStarted(10000));
-  QString display;
-  for (int i = 0; i < 100 && display.isEmpty(); ++i) {
-    server.waitForReadyRead(100);
-    display = QString::fromLatin1(server.readAllStandardOutput()).trimmed();
-  }
-  ASSERT_FALSE(display.isEmpty()) << server.readAllStandardError().toStdString();
-  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-  env.insert(QStringLiteral("DISPLAY"), QLatin1Char(':') + display);
-  env.insert(QStringLiteral("HOME"), home);
-  env.insert(QStringLiteral("XDG_CONFIG_HOME"), home + QStringLiteral("/.config"));
-  env.insert(QStringLiteral("XDG_CACHE_HOME"), home + QStringLiteral("/.cache"));
-  env.remove(QStringLiteral("SESSION_MANAGER"));
-
-  QProcess manager;
-  dieWithTheTest(manager);
-  manager.setProcessEnvironment(env);
-  manager.start(QStringLiteral("openbox"), {});
-  ASSERT_TRUE(manager.waitForStarted(10000));
-  // openbox can give up on a display that is slow to answer (a loaded
-  // machine); start it again rather than wait on a manager that is gone.
-  int managerStarts = 1;
-  QByteArray managerErrors;
-  const auto managing = [&] {
-    if (manager.state() == QProcess::NotRunning && managerStarts < 4) {
-      managerErrors += manager.readAllStandardError();
-      manager.start(QStringLiteral("openbox"), {});
-      manager.waitForStarted(10000);
-      ++managerStarts;
-    }
-    QProcess prop;
-    prop.setProcessEnvironment(env);
-    prop.start(QStringLiteral("xprop"),
-               {QStringLiteral("-root"), QStringLiteral("_NET_SUPPORTING_WM_CHECK")});
-    prop.waitForFinished(5000);
-    return prop.readAllStandardOutput().contains("window id");
-  };
-  // A loaded machine may take a while to start the window manager.
-  ASSERT_TRUE(QTest::qWaitFor(managing, 60000))
-      << "openbox did not take the display after " << managerStarts
-      << " starts: " << (managerErrors + manager.readAllStandardError()).toStdString();
+  test::WmDisplay display;
+  std::string why;
+  ASSERT_TRUE(display.start(folder.file(QStringLiteral("home")), &why)) << why;
+  QProcessEnvironment env = display.environment();
 
   // Each start a program of its own, on one home as a clerk's computer has.
-  env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
-  env.insert(QStringLiteral("TQ_TEST_HOME"), home);
   for (int start = 1; start <= 6; ++start) {
     SCOPED_TRACE(start);
     const QString out = folder.file(QStringLiteral("start%1.txt").arg(start));
     env.insert(QString::fromLatin1(kOut), out);
-    QProcess child;
-    dieWithTheTest(child);
-    child.setProcessEnvironment(env);
-    child.setProcessChannelMode(QProcess::MergedChannels);
-    child.start(QCoreApplication::applicationFilePath(),
-                {QStringLiteral("--gtest_filter=LoginListPlaceChild.OpensTheUserListAndTellsWhereItLies")});
-    ASSERT_TRUE(child.waitForFinished(60000));
-    const QString log = QString::fromLocal8Bit(child.readAll());
+    QString log;
+    ASSERT_TRUE(
+        test::runChild(env, QStringLiteral("LoginListPlaceChild.OpensTheUserListAndTellsWhereItLies"), &log))
+        << log.toStdString();
     QFile file(out);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << log.toStdString();
     const QStringList v = QString::fromUtf8(file.readAll()).split(QLatin1Char(' '));
@@ -202,8 +109,6 @@ TEST(LoginListPlace, TheUserListDropsUnderItsBoxOnEveryStartUnderAWindowManager)
         << "," << shown.y() << "\n"
         << log.toStdString();
   }
-  stop(manager);
-  stop(server);
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 #include "bill/links/association_scheme.h"
 #include "data/check_limit.h"
 #include "platform/ui/settings.h"
+#include "support/account_set_fixture.h"
 #include "support/fake_opener.h"
 #include "support/grab.h"
 #include "support/template_rows_fixture.h"
@@ -254,6 +255,25 @@ TEST_F(BillCommandsTest, CaptionsRunTheirStepsInOrder) {
     f->commands().CommandBars_Execute(0, caption);
     EXPECT_EQ(f->log, c.expected) << caption.toStdString() << " " << c.cancel.join(',').toStdString();
   }
+}
+
+// 票据打印 taken away in another copy while the settings dialog is open: the
+// right is read again as the job starts, and no bill goes to the printer.
+TEST_F(BillCommandsTest, PrintReadsTheRightAgainAfterTheSettingsDialog) {
+  RecordingForm *f = openForm();
+  fake(f, Answers{});
+  f->commands().seams().printSettings = [this, f](const QString &) {
+    f->log << QStringLiteral("settings");
+    db::Database other;
+    EXPECT_TRUE(other.open(db().path(), test::accountSetPassword()));
+    EXPECT_TRUE(other.exec(QStringLiteral("UPDATE 系统登录表 SET 票据打印 = 0 WHERE ID = 1")));
+    return true;
+  };
+  ui.answer(MsgAnswer::Ok);
+  f->log.clear();
+  f->commands().CommandBars_Execute(0, QStringLiteral("打印"));
+  EXPECT_EQ(f->log, (QStringList{"settings", "BeforePrint", "draw"}));
+  EXPECT_EQ(ui.messageTexts(), QStringList{QStringLiteral("用户\"系统管理员\"没有\"票据打印\"权限！")});
 }
 
 // An associated template named like a command opens its bill rather than

@@ -325,3 +325,26 @@ TEST_F(MoneyBillTest, AmountsPrintAsShownAtRestAtTheirPlacesAndAreSavedToTheCent
     EXPECT_DOUBLE_EQ(rows.value(i, 3).toDouble(), 765.43) << i;
   }
 }
+
+// After 保存 and 新开票 an emptied field shows its grey prompt again, as the
+// window showed it when it opened.
+TEST_F(BillEndToEndTest, NewBillShowsThePromptOfAnEmptiedField) {
+  ASSERT_TRUE(
+      db().exec(QStringLiteral("UPDATE 模板明细表 SET MT12 = '请输入收款人' WHERE 控件名称 = '收款人'")));
+  FrmBill_BillForm *f = openFromGallery();
+  ASSERT_TRUE(f);
+  f->show();
+  auto *payee = qobject_cast<STextBox *>(f->element(QStringLiteral("收款人")));
+  ASSERT_TRUE(payee);
+  EXPECT_EQ(payee->editBox()->toPlainText(), QStringLiteral("请输入收款人"));
+  payee->setProperty("Value", QStringLiteral("Northwind"));
+  // The clerk in 编号: 保存 and 新开票 each move on by one field, and
+  // 新开票 leaves the focus in 编号.
+  qobject_cast<STextBox *>(f->element(QStringLiteral("编号")))->editBox()->setFocus();
+  ui.answer(MsgAnswer::Ok);
+  f->commands().CommandBars_Execute(0, QStringLiteral("保存"));
+  f->commands().CommandBars_Execute(0, QStringLiteral("新开票"));
+  ASSERT_FALSE(payee->isEditing());
+  EXPECT_EQ(payee->Value(), QString());
+  EXPECT_EQ(payee->editBox()->toPlainText(), QStringLiteral("请输入收款人"));
+}

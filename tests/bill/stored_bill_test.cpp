@@ -156,8 +156,9 @@ TEST_F(StoredBillTest, AFailedSaveOnTurningKeepsTheBillAndItsValues) {
 }
 
 // A formula that cannot run is told once per bill form, however often the
-// focus moves; the bill still saves and closes. Another bill form tells it
-// once again.
+// focus moves, and once more by the save, which stores what the formula
+// could not compute as shown; the bill still saves and closes. Another bill
+// form tells it once again.
 TEST_F(StoredBillTest, ABrokenFormulaIsToldOncePerBillAndStopsNothing) {
   addBill(QStringLiteral("[总额]=(2"), {{QStringLiteral("单价"), db::columnType(db::JetType::Double)},
                                         {QStringLiteral("总额"), db::columnType(db::JetType::Double)}});
@@ -172,12 +173,13 @@ TEST_F(StoredBillTest, ABrokenFormulaIsToldOncePerBillAndStopsNothing) {
       type(QStringLiteral("单价"), QString::number(i + 1), QStringLiteral("总额"));
       focus(QStringLiteral("单价"));
     }
-    ui.answer(MsgAnswer::Ok);
+    ui.answer(MsgAnswer::Ok).answer(MsgAnswer::Ok);
     form->saveCommand();
     QStringList told = ui.messageTexts();
-    ASSERT_EQ(told.size(), 2) << told.join(u'|').toStdString();
+    ASSERT_EQ(told.size(), 3) << told.join(u'|').toStdString();
     EXPECT_TRUE(told.first().startsWith(QStringLiteral("模板公式第1行语法错误，错误类型为：")))
         << told.first().toStdString();
+    EXPECT_EQ(told.at(1), told.first());
     EXPECT_EQ(told.last(), QStringLiteral("保存成功！"));
     const QPointer<FrmBill_BillForm> closing = form;
     EXPECT_TRUE(form->close());

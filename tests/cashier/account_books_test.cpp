@@ -551,6 +551,50 @@ TEST_F(AccountBooksTest, AnAccountWithFiguresInAClosedMonthIsNeitherEnabledDisab
   EXPECT_EQ(ui.messageTexts(), QStringList{march});
 }
 
+// March and April closed (current period May). The books count an enabled
+// account's opening balance from its first month on, and every row: an
+// account starting in May is enabled with its balance, one never enabled and
+// without rows is deleted whatever its balance, and an enabled account with
+// figures in March opens for a change (the editor keeps its figures) though
+// it is neither deleted nor, for a change, disabled. One enabled without
+// closed figures still asks to be disabled first.
+TEST_F(AccountBooksTest, OnlyAccountsWithClosedFiguresStayAsTheyAre) {
+  account(QStringLiteral("现金"), QStringLiteral("1005"), QStringLiteral("未用户"), 800, 0, QString());
+  account(QStringLiteral("现金"), QStringLiteral("1006"), QStringLiteral("五月户"), 800, 0, QString(),
+          QStringLiteral("2017-05-01"));
+  AccountBooks b(db());
+  b.caption = QStringLiteral("出纳初始数据");
+  b.category = QStringLiteral("现金");
+  ASSERT_TRUE(b.AddTable());
+  ASSERT_EQ(col(b, QStringLiteral("账户代码")), QStringLiteral("1001|1005|1006"));
+  const QString march = QStringLiteral("2017年03月已结账，不能再新增、修改或删除该期间的数据！");
+
+  ui.answer(MsgAnswer::Ok);
+  EXPECT_FALSE(b.enableAccount(1)); // its 800 would count from March
+  EXPECT_EQ(ui.messageTexts(), QStringList{march});
+  ui.clearRecords();
+  ui.answer(MsgAnswer::Ok);
+  EXPECT_TRUE(b.enableAccount(2));
+  EXPECT_EQ(ui.messageTexts(), QStringList{QStringLiteral("启用成功！")});
+
+  ui.clearRecords();
+  EXPECT_TRUE(b.mayChange(0, false)); // 1001: its 100 in March, enabled
+  EXPECT_TRUE(ui.messageTexts().isEmpty());
+  for (const auto &[r, forDelete, message] :
+       {std::tuple{0, true, "账户已启用，不能删除！"}, std::tuple{2, false, "账户已启用，不能修改！"}}) {
+    ui.clearRecords();
+    ui.answer(MsgAnswer::Ok);
+    EXPECT_FALSE(b.mayChange(r, forDelete)) << r;
+    EXPECT_EQ(ui.messageTexts(), QStringList{QString::fromUtf8(message)});
+  }
+
+  ui.clearRecords();
+  ui.answer(MsgAnswer::Ok);
+  EXPECT_TRUE(b.deleteRow(1));
+  EXPECT_EQ(ui.messageTexts(), QStringList{QStringLiteral("确定删除账户代码为\"1005\"的账户吗？")});
+  EXPECT_EQ(db().scalar(QStringLiteral("SELECT COUNT(*) FROM 账户管理 WHERE 账户代码='1005'")).toInt(), 0);
+}
+
 TEST_F(AccountBooksTest, MarkCommandsChangeTheRowsShown) {
   const QString bank = QStringLiteral("银行日记账");
   row(bank, QStringLiteral("1002"), QStringLiteral("2017-05-02"), 10, 0, QStringLiteral("a"));

@@ -138,14 +138,18 @@ TEST_F(AccountEditorTest, RefusalsInOrderWriteNothing) {
   EXPECT_EQ(db().scalar(QStringLiteral("SELECT COUNT(*) FROM 账户管理")).toInt(), 1);
 }
 
-// With March and April closed, the opening balances are March's figures and
-// the code and category say whose rows April's books count: an edit of them
-// is refused and writes nothing; other fields, a new account without a
-// balance, and everything after 反结账 to the start are saved.
+// With March and April closed, the opening balances of the enabled bank
+// account starting in March are March's figures and the code and category
+// say whose rows April's books count: an edit of them, or of the start date,
+// is refused and writes nothing, as is a balance of a new account starting
+// in a closed month. The fields that move no figure, a new account starting
+// in the open May with its balance, and everything after 反结账 to the start
+// are saved.
 TEST_F(AccountEditorTest, OpeningBalancesCodeAndCategoryStayWhileTheirMonthsAreClosed) {
   db().exec(QStringLiteral("UPDATE 账套设置 SET 当前期间='2017年05月'"));
   const qint64 bank = addAccount(QStringLiteral("1002"));
   const qint64 cash = addAccount(QStringLiteral("1001"), QStringLiteral("现金"));
+  db().exec(QStringLiteral("UPDATE 账户管理 SET 启用='√' WHERE ID=?"), {bank});
   db().exec(QStringLiteral("UPDATE 账户管理 SET 日记账启用期初余额=0, 对账单启用期初余额=0 WHERE ID=?"),
             {cash});
   addRow(QStringLiteral("现金日记账"), QStringLiteral("2017-04-10"), 5.0, QVariant(), QStringLiteral("1001"));
@@ -153,6 +157,13 @@ TEST_F(AccountEditorTest, OpeningBalancesCodeAndCategoryStayWhileTheirMonthsAreC
   const QString april = QStringLiteral("2017年04月已结账，不能再新增、修改或删除该期间的数据！");
   const auto table = [this] {
     return db().select(QStringLiteral("SELECT * FROM 账户管理 ORDER BY ID"))->values;
+  };
+  // What the books count of an account: code, category, opening balances,
+  // start date and 启用, as stored.
+  const QString figureColumns =
+      QStringLiteral("账户代码, 账户类别, 日记账启用期初余额, 对账单启用期初余额, 启用日期, 启用");
+  const auto figures = [&](qint64 id) {
+    return db().select(QStringLiteral("SELECT %1 FROM 账户管理 WHERE ID=?").arg(figureColumns), {id})->values;
   };
   struct Case {
     const char *what;
@@ -168,13 +179,34 @@ TEST_F(AccountEditorTest, OpeningBalancesCodeAndCategoryStayWhileTheirMonthsAreC
        [](AccountEditor &e) { e.AccNo = QStringLiteral("1009"); }, april},
       {"the category of an account with an April row", cash,
        [](AccountEditor &e) { e.AccItem = QStringLiteral("银行存款"); }, april},
-      {"a new account with an opening balance", 0, [](AccountEditor &e) { e.R1 = QStringLiteral("5,000"); },
+      {"the start date of an account with a balance", bank,
+       [](AccountEditor &e) { e.StartDate = QStringLiteral("2017-05-01"); }, march},
+      {"a new account with a balance, starting in the open month", 0,
+       [](AccountEditor &e) { e.R1 = QStringLiteral("5,000"); }, QString()},
+      {"a new account with a balance, starting in April", 0,
+       [](AccountEditor &e) {
+         e.R1 = QStringLiteral("5,000");
+         e.StartDate = QStringLiteral("2017-04-01");
+       },
+       april},
+      {"a new account with a balance, starting before the cashier", 0,
+       [](AccountEditor &e) {
+         e.R1 = QStringLiteral("5,000");
+         e.StartDate = QStringLiteral("2016-12-01");
+       },
        march},
       {"the bank's name", bank, [](AccountEditor &e) { e.K1 = QStringLiteral("建行"); }, QString()},
+      {"the name and number of an account with an April row", cash,
+       [](AccountEditor &e) {
+         e.AccName = QStringLiteral("备用金");
+         e.K2 = QStringLiteral("6222 0001");
+       },
+       QString()},
       {"the same balance written otherwise", bank,
        [](AccountEditor &e) { e.R1 = QStringLiteral("1000.001"); }, QString()},
       {"a new account without a balance", 0, [](AccountEditor &e) { e.R1 = QStringLiteral("0"); }, QString()},
   };
+  int made = 0;
   for (const Case &c : cases) {
     SCOPED_TRACE(c.what);
     AccountEditor e(db());
@@ -184,12 +216,13 @@ TEST_F(AccountEditorTest, OpeningBalancesCodeAndCategoryStayWhileTheirMonthsAreC
     } else {
       e.caption = QStringLiteral("新增账户");
       e.AccName = QStringLiteral("新户");
-      e.AccNo = QStringLiteral("1005");
+      e.AccNo = QString::number(2000 + ++made);
       e.AccItem = QStringLiteral("现金");
     }
     e.activate(QStringLiteral("2017年05月"));
     c.edit(e);
     const auto before = table();
+    const auto figuresThen = c.id ? figures(c.id) : decltype(figures(0)){};
     ui.clearRecords();
     if (!c.refusal.isEmpty())
       ui.answer(MsgAnswer::Ok);
@@ -197,6 +230,8 @@ TEST_F(AccountEditorTest, OpeningBalancesCodeAndCategoryStayWhileTheirMonthsAreC
     if (!c.refusal.isEmpty()) {
       EXPECT_EQ(ui.messageTexts(), QStringList{c.refusal});
       EXPECT_EQ(table(), before);
+    } else if (c.id) {
+      EXPECT_EQ(figures(c.id), figuresThen) << "a saved change moved a figure";
     }
   }
 

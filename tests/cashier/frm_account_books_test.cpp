@@ -3,9 +3,11 @@
 #include "cashier/frm_cashier_account_books.h"
 #include "cashier/frm_cashier_book_filter.h"
 #include "cashier/frm_cashier_journal_entry.h"
+#include "cashier/frm_cashier_reconcile_dialogs.h"
 
 #include "data/opener.h"
 #include "data/session.h"
+#include "platform/controls/elided_combo_box.h"
 #include "platform/controls/sheet_view.h"
 #include "platform/printing/pdf_printer.h"
 #include "platform/ui/print_dialog.h"
@@ -28,9 +30,10 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenuBar>
+#include <QPushButton>
 #include <QRegularExpression>
 #include <QScrollBar>
-#include <QSpinBox>
+#include <QTest>
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
@@ -328,12 +331,15 @@ TEST_F(FrmAccountBooksTest, FilterDialogsHandOverTheirFields) {
   ASSERT_TRUE(f.start(QStringLiteral("2017年05月")));
   f.show();
   test::grabWidget(&f, QStringLiteral("cashier_filter_长期未达账"));
-  f.findChild<QSpinBox *>()->setValue(-1);
+  QAbstractSpinBox *days = f.daysField();
+  ASSERT_TRUE(days);
+  EXPECT_EQ(days->text(), QStringLiteral("0"));
+  days->stepBy(-1);
   ui.answer(MsgAnswer::Ok);
   f.ok();
   EXPECT_FALSE(f.ResultDlg);
   EXPECT_EQ(ui.lastMessage().text, QStringLiteral("未达天数不能小于零！"));
-  f.findChild<QSpinBox *>()->setValue(30);
+  days->stepBy(31);
   f.ok();
   EXPECT_TRUE(f.ResultDlg);
   BookParams p;
@@ -356,6 +362,75 @@ TEST_F(FrmAccountBooksTest, FilterDialogsHandOverTheirFields) {
     EXPECT_EQ(q.BeginDate, kind == BookFilter::Kind::Journal ? QStringLiteral("2017-05-01")
                                                              : QStringLiteral("2017年05月"));
   }
+}
+
+// An emptied days field stays empty when the focus leaves it, so OK tells
+// the clerk instead of taking back the last number.
+TEST_F(FrmAccountBooksTest, AnEmptiedDaysFieldIsToldItMustBeANumber) {
+  FrmCashier_BookFilter f(db(), BookFilter::Kind::LongOutstanding, QString());
+  ASSERT_TRUE(f.start(QStringLiteral("2017年05月")));
+  f.show();
+  f.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&f));
+  QAbstractSpinBox *days = f.daysField();
+  days->setFocus();
+  QTest::keyClicks(days, QStringLiteral("45"));
+  days->selectAll();
+  QTest::keyClick(days, Qt::Key_Backspace);
+  QTest::keyClicks(days, QStringLiteral("a")); // no letters in a field of numbers
+  ui.answer(MsgAnswer::Ok);
+  auto *ok = f.findChild<QPushButton *>();
+  ASSERT_TRUE(ok);
+  ASSERT_EQ(ok->text(), QStringLiteral("确  定"));
+  ok->setFocus(); // as a click on OK takes the focus from the field
+  QTest::mouseClick(ok, Qt::LeftButton);
+  EXPECT_EQ(days->text(), QString());
+  EXPECT_FALSE(f.ResultDlg);
+  EXPECT_TRUE(f.isVisible());
+  EXPECT_EQ(ui.lastMessage().text, QStringLiteral("未达天数必须为数字！"));
+  EXPECT_EQ(ui.lastMessage().icon, MsgIcon::Exclamation);
+  // The spin button starts again from nothing.
+  days->stepBy(7);
+  EXPECT_EQ(days->text(), QStringLiteral("7"));
+}
+
+// An account with a long full-width name leaves every filter dialog that
+// lists accounts at its own width; the list shows the name shortened and
+// whole in its tip.
+TEST_F(FrmAccountBooksTest, LongAccountNamesAreShortenedInTheFilterListsAndWholeInTheirTips) {
+  const QString name = QString(60, QChar(0x5DE5)); // 工 sixty times
+  ASSERT_TRUE(db().exec(QStringLiteral("UPDATE 账户管理 SET 账户名称=? WHERE 账户代码='1002'"), {name}));
+  const QString item = QStringLiteral("1002 - ") + name;
+  auto check = [&](QDialog &dialog, QComboBox *list) {
+    SCOPED_TRACE(dialog.windowTitle().toStdString());
+    list->setCurrentIndex(list->findText(item));
+    ASSERT_EQ(list->currentText(), item);
+    dialog.show();
+    QApplication::processEvents();
+    test::grabWidget(&dialog, QStringLiteral("cashier_filter_long_name_") + dialog.windowTitle());
+    EXPECT_LE(dialog.width(), 520);
+    EXPECT_LT(list->sizeHint().width(), list->fontMetrics().horizontalAdvance(item) / 2);
+    auto *shown = qobject_cast<ElidedComboBox *>(list);
+    ASSERT_TRUE(shown);
+    EXPECT_TRUE(shown->shownText().endsWith(QChar(0x2026))) << shown->shownText().toStdString();
+    EXPECT_TRUE(shown->shownText().startsWith(QStringLiteral("1002 - 工")));
+    EXPECT_LE(list->fontMetrics().horizontalAdvance(shown->shownText()), list->width());
+    EXPECT_EQ(list->toolTip(), item);
+    EXPECT_EQ(list->itemData(list->currentIndex(), Qt::ToolTipRole).toString(), item);
+  };
+  const std::pair<BookFilter::Kind, const char *> dialogs[] = {
+      {BookFilter::Kind::Journal, "银行日记账"}, {BookFilter::Kind::Journal, "银行对账单"},
+      {BookFilter::Kind::Monthly, "资金月报表"}, {BookFilter::Kind::Adjustment, ""},
+      {BookFilter::Kind::LongOutstanding, ""},
+  };
+  for (const auto &[kind, caption] : dialogs) {
+    FrmCashier_BookFilter f(db(), kind, QString::fromUtf8(caption));
+    ASSERT_TRUE(f.start(QStringLiteral("2017年05月")));
+    check(f, kind == BookFilter::Kind::Monthly ? f.lastAccountBox() : f.accountBox());
+  }
+  FrmCashier_ReconcileFilter reconcile(db());
+  ASSERT_TRUE(reconcile.start());
+  check(reconcile, reconcile.accountBox());
 }
 
 TEST_F(FrmAccountBooksTest, ReportFilterOpensTheSharedBookWindow) {

@@ -119,7 +119,7 @@ TEST_F(PeriodClosingTest, BacksUpFirstWhenAskedAndRefusesAMalformedPeriod) {
   }
 }
 
-TEST_F(PeriodClosingTest, DialogNamesThePeriodWarnsOfARefusalAndClosesWithTheMessage) {
+TEST_F(PeriodClosingTest, DialogNamesThePeriodTellsARefusalAndClosesWithTheMessage) {
   test::ScriptedUi ui;
   ASSERT_TRUE(data::Session::current().openAccountSet(fx.path()));
   row(QStringLiteral("现金日记账"), QStringLiteral("2017-12-05"), QString());
@@ -132,8 +132,19 @@ TEST_F(PeriodClosingTest, DialogNamesThePeriodWarnsOfARefusalAndClosesWithTheMes
   ui.answer(MsgAnswer::Ok);
   dialog.start();
   EXPECT_EQ(ui.lastMessage().text, QStringLiteral("本期有未过账凭证，不能结账！"));
-  EXPECT_EQ(ui.lastMessage().icon, MsgIcon::Exclamation);
+  EXPECT_EQ(ui.lastMessage().icon, MsgIcon::Information);
   EXPECT_TRUE(dialog.isVisible());
+
+  // Reverse closing at the start period is refused in the same way.
+  periods(QStringLiteral("2017年12月"), QStringLiteral("2017年12月"));
+  dialog.reverseOption()->setChecked(true);
+  ui.answer(MsgAnswer::Ok);
+  dialog.start();
+  EXPECT_EQ(ui.lastMessage().text, QStringLiteral("出纳管理当前期间不能小于启用期间！"));
+  EXPECT_EQ(ui.lastMessage().icon, MsgIcon::Information);
+  EXPECT_TRUE(dialog.isVisible());
+  periods(QStringLiteral("2017年10月"), QStringLiteral("2017年12月"));
+  dialog.closingOption()->setChecked(true);
 
   ASSERT_TRUE(db().exec(QStringLiteral("UPDATE 出纳凭证 SET 过账 = '√'")));
   ui.answer(MsgAnswer::Ok);

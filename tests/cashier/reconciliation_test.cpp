@@ -3,6 +3,7 @@
 #include "cashier/reconciliation.h"
 
 #include "platform/controls/sheet_view.h"
+#include "platform/ui/window_routines.h"
 #include "support/account_set_fixture.h"
 #include "support/grab.h"
 #include "support/scripted_ui.h"
@@ -12,7 +13,13 @@
 #include <QDateEdit>
 #include <QGroupBox>
 #include <QLineEdit>
+#include <QMainWindow>
+#include <QMdiArea>
+#include <QMenuBar>
 #include <QRadioButton>
+#include <QScrollBar>
+#include <QStatusBar>
+#include <QStyle>
 
 #include <gtest/gtest.h>
 
@@ -307,6 +314,63 @@ TEST_F(ReconciliationTest, WindowMarksMatchesAndIsGrabbedInBothArrangements) {
   w.arrange();
   EXPECT_LT(w.box(G::Statement)->geometry().bottom(), w.box(G::Journal)->geometry().top());
   test::grabWidget(&w, QStringLiteral("cashier_reconciliation_stacked"));
+}
+
+// The amounts that matching compares stand whole in both grids of the
+// window maximised in a main window of 1280 x 800, in both arrangements,
+// with the shipped column widths.
+TEST_F(ReconciliationTest, BothGridsShowTheirAmountsWithoutScrollingAt1280By800) {
+  test::ScriptedUi ui;
+  // Rows enough for the vertical scroll bar.
+  for (int i = 0; i < 20; ++i)
+    for (const auto &[debit, credit] : {std::pair{123456789.12, 0.0}, std::pair{0.0, 123456789.12}}) {
+      journal(QStringLiteral("2017-06-05"), debit, credit);
+      statement(QStringLiteral("2017-06-06"), debit, credit);
+    }
+  const auto storedWidths = [this] {
+    return db().select(QStringLiteral("SELECT 所属窗体, 列名, 列宽 FROM 列属性 ORDER BY ID"))->values;
+  };
+  const auto before = storedWidths();
+  QMainWindow main;
+  auto *area = new QMdiArea;
+  main.setCentralWidget(area);
+  main.menuBar()->addMenu(QStringLiteral("文件"));
+  main.statusBar()->showMessage(QStringLiteral("就绪"));
+  main.resize(1280, 800);
+  main.show();
+  auto *w = new FrmCashier_BankReconciliation(db());
+  w->params() = r.params;
+  w->loadGrids();
+  showInWorkspace(w, &main);
+  QApplication::processEvents();
+  for (int side : {-1, 0}) {
+    SCOPED_TRACE(side ? "side by side" : "stacked");
+    ASSERT_TRUE(
+        db().exec(QStringLiteral("UPDATE 对账设置 SET 左右排列=?, 上下排列=?"), {side, side ? 0 : -1}));
+    w->arrange();
+    QApplication::processEvents();
+    test::grabWidget(&main, side ? QStringLiteral("cashier_reconciliation_1280_side_by_side")
+                                 : QStringLiteral("cashier_reconciliation_1280_stacked"));
+    for (G kind : {G::Statement, G::Journal}) {
+      SheetView *g = w->grid(kind);
+      SCOPED_TRACE(kind == G::Statement ? "statement" : "journal");
+      EXPECT_EQ(g->horizontalScrollBar()->value(), 0);
+      for (const QString &name : {QStringLiteral("借方金额"), QStringLiteral("贷方金额")}) {
+        int c = 0;
+        while (c < g->sheet()->columnCount() && g->sheet()->headerText(c) != name)
+          ++c;
+        ASSERT_LT(c, g->sheet()->columnCount()) << name.toStdString();
+        const int right = g->columnViewportPosition(c) + g->columnWidth(c);
+        EXPECT_LE(right, g->viewport()->width()) << name.toStdString() << " width " << g->viewport()->width();
+        // Whole inside the item view's text margins.
+        const int margins = 2 * (g->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, g) + 1);
+        EXPECT_GE(g->columnWidth(c),
+                  g->fontMetrics().horizontalAdvance(QStringLiteral("123,456,789.12")) + margins);
+      }
+    }
+  }
+  EXPECT_EQ(storedWidths(), before); // what the screen gave up is not stored
+  delete w->parentWidget();
 }
 
 TEST_F(ReconciliationTest, FilterAndSettingsDialogs) {

@@ -363,6 +363,33 @@ TEST_F(DesignerCommandsTest, AStraightLineSnapsAOnePixelStray) {
   EXPECT_EQ(row(QStringLiteral("直线1"), QStringLiteral("TAB")).toInt(), -1);
 }
 
+// A click with a tool that draws nothing places the element at its kind's
+// own size, so that it shows and can be picked; a line runs across.
+TEST_F(DesignerCommandsTest, AClickPlacesTheElementAtItsKindsSize) {
+  addBlankTemplate(kT);
+  open(kT);
+  const auto click = [&](const QString &tool, int x, int y) {
+    run(tool);
+    draw(x, y, x, y);
+  };
+  click(QStringLiteral("编辑框"), 40, 50);
+  EXPECT_EQ(row(QStringLiteral("编辑框0"), QStringLiteral("M左边距")).toInt(), 40);
+  EXPECT_EQ(row(QStringLiteral("编辑框0"), QStringLiteral("M宽度")).toInt(), 150);
+  EXPECT_EQ(row(QStringLiteral("编辑框0"), QStringLiteral("M高度")).toInt(), 25);
+  EXPECT_GT(row(QStringLiteral("编辑框0"), QStringLiteral("p宽度")).toDouble(), 0);
+  QWidget *shown = designer->control(QStringLiteral("编辑框0_Name"));
+  ASSERT_NE(shown, nullptr);
+  EXPECT_EQ(shown->size(), QSize(150, 25));
+  click(QStringLiteral("表格"), 40, 100);
+  EXPECT_TRUE(
+      row(QStringLiteral("表格0"), QStringLiteral("Mmemo")).toString().contains(QStringLiteral("1;1:100|")));
+  click(QStringLiteral("直线"), 40, 200);
+  EXPECT_EQ(row(QStringLiteral("直线0"), QStringLiteral("M宽度")).toInt(), 140); // X2
+  EXPECT_EQ(row(QStringLiteral("直线0"), QStringLiteral("M高度")).toInt(), 200); // Y2
+  designer->resize(900, 500);
+  grabWidget(designer, QStringLiteral("designer_click_placed"));
+}
+
 // The template's own dialogs open through the opener on this template.
 TEST_F(DesignerCommandsTest, TemplateDialogsOpenOnTheTemplateThroughTheOpener) {
   addBlankTemplate(kT);

@@ -24,6 +24,9 @@ TEST(DesignerPageTest, CanvasSizeMarginAndScrollAreaFollowTheHeader) {
       {false, 1000, 600, 0, 1000, 600, 5, 24, 1048, 648},
       {true, 100.5, 50.25, 100, 402, 201, 4, 19, 440, 239},
       {false, 5, 3, 50, 2, 2, 5, 24, 50, 50}, // 2.5 -> 2, 1.5 -> 2
+      // Above the up-down's bound of 300 the page shows at 300.
+      {true, 210, 297, 99999, 2520, 3564, 4, 19, 2558, 3602},
+      {false, 1000, 600, 99999, 3000, 1800, 5, 24, 3048, 1848},
   };
   for (const Case &c : cases) {
     data::TemplateHeader h;
@@ -57,6 +60,7 @@ TEST(RulerTest, LabelsTellThePagePositionOfTheirMark) {
       {4, 100, {19, 59, 99}, {0, 10, 20}}, {5, 100, {24, 74, 124}, {0, 50, 100}},
       {4, 200, {19, 59, 99}, {0, 5, 10}},  {4, 150, {59}, {6}}, // 40 / 6 = 6.67, rounded down
       {5, 50, {24, 74}, {0, 100}},         {4, 0, {59}, {10}},  // zoom 0 reads as 100
+      {4, 99999, {59, 99}, {3, 6}},                             // read at 300
   };
   for (const Case &c : cases) {
     QList<int> labelled, labels;

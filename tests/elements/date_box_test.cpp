@@ -368,6 +368,21 @@ TEST_F(DateFixture, CalendarGridOfTheShownMonth) {
   box->MoveDateCap(2024, 4, 0);
   EXPECT_FALSE(cal->dayCell(31)->isEnabled());
   EXPECT_TRUE(cal->dayCell(30)->isEnabled());
+  // "30" is drawn in the weekday colour (a dark blue), the disabled "31"
+  // greyed: none of its pixels is blue.
+  const auto inWeekdayColour = [](QWidget *cell) {
+    const QImage shot = cell->grab().toImage();
+    int n = 0;
+    for (int y = 0; y < shot.height(); ++y)
+      for (int x = 0; x < shot.width(); ++x) {
+        const QColor c = shot.pixelColor(x, y);
+        n += c.blue() - std::max(c.red(), c.green()) > 40;
+      }
+    return n;
+  };
+  EXPECT_GT(inWeekdayColour(cal->dayCell(30)), 0);
+  EXPECT_EQ(inWeekdayColour(cal->dayCell(31)), 0);
+  test::grabWidget(cal, "calendar_april");
   EXPECT_EQ(cal->markedDay(), 0);
   EXPECT_EQ(box->MoveDateCap(2024, 3, 5), QDate(2024, 3, 5));
   EXPECT_TRUE(cal->todayMark()->isVisible());

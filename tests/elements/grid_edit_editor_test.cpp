@@ -2,6 +2,7 @@
 // text placement follow the column's settings.
 #include "grid_edit_fixture.h"
 #include "support/grab.h"
+#include "support/scripted_ui.h"
 
 #include <QClipboard>
 #include <QFontMetrics>
@@ -47,9 +48,14 @@ TEST_F(GridEditor, TheCellValueFollowsEveryChangeAndTakesNoSeparator) {
   QTest::keyClick(editor(), Qt::Key_Return);
   QTest::keyClicks(editor(), "x");
   EXPECT_EQ(grid->CellValue(1, 1), "12ab\r\nx"); // line breaks as the system stores them
+  // A pasted "|" is taken out with a word.
+  test::ScriptedUi ui;
+  ui.answer(MsgAnswer::Ok);
   QApplication::clipboard()->setText("p|q");
   editor()->paste();
   EXPECT_EQ(editor()->toPlainText(), "12ab\nxpq");
+  EXPECT_EQ(ui.messageTexts(),
+            QStringList{QStringLiteral("表格单元格的值不能含有\"|\"，\"p|q\"已存为\"pq\"。")});
   // The value shows in the cell when the editor goes; a new activation
   // shows the stored text.
   press(150, 30);

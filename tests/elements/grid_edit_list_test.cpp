@@ -2,6 +2,7 @@
 #include "elements/text/dropdown_window.h"
 #include "grid_edit_fixture.h"
 #include "support/fake_opener.h"
+#include "support/scripted_ui.h"
 
 #include <QDir>
 #include <QMouseEvent>
@@ -103,6 +104,34 @@ TEST_F(GridList, ListsTheLinkedColumnAndAChoiceFillsEveryColumnOfTheGroup) {
   EXPECT_EQ(grid->CellValue(2, 3), "北京路1号");
   EXPECT_EQ(grid->CellValue(2, 1), "row2");
   EXPECT_EQ(grid->CellValue(2, 2), "row2");
+}
+
+// A "|" cannot stand in a cell: on every road (a data-table pick, a script)
+// it is taken out with a word, and the cell values string then
+// reads back the same cells.
+TEST_F(GridList, ASeparatorIsTakenOutWithAWordOnEveryRoad) {
+  test::ScriptedUi ui;
+  const QString told = QStringLiteral("表格单元格的值不能含有\"|\"，\"%1\"已存为\"%2\"。");
+  addCustomer("HB|2B", "北京路1号");
+  press(40, 15);
+  pressButton();
+  ASSERT_TRUE(grid->listOpen());
+  ui.answer(MsgAnswer::Ok);
+  pressRow(0);
+  EXPECT_EQ(grid->CellValue(1, 1), "HB2B");
+  EXPECT_EQ(ui.messageTexts(), QStringList{told.arg("HB|2B", "HB2B")});
+
+  ui.clearRecords();
+  ui.answer(MsgAnswer::Ok);
+  grid->setCellValue(2, 1, "规格|2;2:注入"); // as a script sets it
+  EXPECT_EQ(ui.messageTexts(), QStringList{told.arg("规格|2;2:注入", "规格2;2:注入")});
+  SGrid copy;
+  copy.setRows(3);
+  copy.setCols(4);
+  copy.setGridValue(grid->GridValue());
+  EXPECT_EQ(copy.CellValue(2, 1), "规格2;2:注入");
+  EXPECT_EQ(copy.CellValue(2, 2), "");
+  EXPECT_EQ(copy.CellValue(1, 1), "HB2B");
 }
 
 TEST_F(GridList, EightRowsShowWithoutScrollBarAndLongerListsScrollByKeysAndPointer) {

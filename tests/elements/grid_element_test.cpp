@@ -318,6 +318,34 @@ TEST_F(GridFixture, TextControlWrapsOrShrinksToOneLine) {
   EXPECT_EQ(grid->CellText(1, 1), "ABCDEFGHIJKLMNOP");
 }
 
+// A long value of row 2 in a centred, wrapping column stays in its own cell:
+// row 1 shows its own value and nothing of row 2's.
+TEST_F(GridFixture, ATallTextStaysInItsOwnCell) {
+  for (const int alignV : {1, 2}) {
+    SCOPED_TRACE(alignV);
+    ColStyle s(ColStyle::forColumns(121, 1));
+    s.setValue(1, "12", "2");
+    s.setValue(1, "13", QString::number(alignV));
+    s.setValue(1, "14", "0");
+    grid->setCellValue(1, 1, "");
+    grid->setCellValue(2, 1, QString(200, u'W'));
+    show(s.text(), 121, 61, 2, 1);
+    grid->setStatus(1);
+    grid->Refresh();
+    int inkInRowOne = 0;
+    for (int y = 2; y < 28; ++y)
+      for (int x = 3; x < 118; ++x)
+        inkInRowOne += pixel(x, y).red() < 128;
+    EXPECT_EQ(inkInRowOne, 0);
+    int inkInRowTwo = 0;
+    for (int y = 32; y < 59; ++y)
+      for (int x = 3; x < 118; ++x)
+        inkInRowTwo += pixel(x, y).red() < 128;
+    EXPECT_GT(inkInRowTwo, 0);
+  }
+  test::grabWidget(canvas.get(), "grid_tall_text");
+}
+
 TEST_F(GridFixture, StoredStateKeepsOnlyWhatDiffersFromTheDefaults) {
   PropertyBag bag;
   grid->WriteProperties(bag);

@@ -90,7 +90,7 @@ TEST(GuardedPaste, EmptyClipboardPastesNothing) {
   expectEmptyClipboardPastesNothing();
 }
 
-TEST(GuardedPaste, PastedTextIsTypedUnderTheEditorsRules) {
+TEST(GuardedPaste, PastedTextMeetsTheEditorsRules) {
   struct Case {
     const char *name;
     QString clipboard;
@@ -104,9 +104,13 @@ TEST(GuardedPaste, PastedTextIsTypedUnderTheEditorsRules) {
   const QList<Case> cases{
       {"plain text field", QStringLiteral("甲公司 A&B"), [](PasteWindow &) {}, field,
        QStringLiteral("甲公司 A&B")},
+      // The field takes a paste whole: its check when the focus leaves judges it.
       {"amount pattern", QStringLiteral("12a.345"), [](PasteWindow &w) { w.field->setFormatType(1); }, field,
-       QStringLiteral("12.34")},
+       QStringLiteral("12a.345")},
+      // Cut short it would be another text: refused whole.
       {"length limit", QStringLiteral("abcdef"), [](PasteWindow &w) { w.field->setMaxLength(3); }, field,
+       QString()},
+      {"within the length", QStringLiteral("abc"), [](PasteWindow &w) { w.field->setMaxLength(3); }, field,
        QStringLiteral("abc")},
       {"read-only field", QStringLiteral("abc"), [](PasteWindow &w) { w.field->setReadOnlyProp(true); },
        field, QString()},

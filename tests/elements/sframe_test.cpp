@@ -83,6 +83,14 @@ TEST(SFrame, ADrawAfterAChangeEqualsAFreshDrawing) {
   reselected[0].FrameStyle = 1;
   reselected[1].FrameStyle = -1;
   reselected[4].FrameStyle = 0;
+  // Elements stacked in one place: the unchanged ones are drawn again
+  // through the frames of all the others that changed round them.
+  QList<Item> stacked;
+  for (int k = 0; k < 6; ++k)
+    stacked << Item{short(k % 2), k == 3, 50, 40, short(40 + k), 30, false};
+  QList<Item> restacked = stacked;
+  for (int k = 0; k < 6; k += 2)
+    restacked[k].FrameStyle = k == 2 ? -1 : 1;
   const struct {
     const char *step;
     QList<Item> items;
@@ -93,7 +101,9 @@ TEST(SFrame, ADrawAfterAChangeEqualsAFreshDrawing) {
                {"one more", reselected + QList<Item>{{1, false, 22, 22, 40, 40, false}}},
                {"fewer", a.mid(0, 2)},
                {"none", {}},
-               {"again", a}};
+               {"again", a},
+               {"stacked", stacked},
+               {"stacked, some changed", restacked}};
   SFrame changed;
   changed.resize(200, 120);
   for (const auto &s : steps) {

@@ -4,8 +4,10 @@
 #include "support/scripted_ui.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMimeData>
 #include <QTest>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -134,6 +136,50 @@ TEST(STextBox, RefusedValueIsReportedAndKept) {
   EXPECT_EQ(ui.lastMessage().text, QString::fromUtf8("必须输入数字类型！"));
   EXPECT_EQ(ui.lastMessage().icon, MsgIcon::Information);
   EXPECT_EQ(w.field->Value(), "abc");
+}
+
+// A paste goes in as pasted, never through the keystroke filter: an amount
+// is not changed without a word. What is no number is told when Tab leaves,
+// and the field keeps the focus with the text to correct.
+TEST(STextBox, PasteGoesInWholeAndMeetsTheCheckOnLeaving) {
+  struct Case {
+    const char *pasted;
+    const char *refusal; // empty: the value is taken
+    const char *shown;   // after leaving
+  } cases[] = {
+      {"-1,005.30", "必须输入数字类型！", "-1,005.30"},
+      {"12a.345", "必须输入数字类型！", "12a.345"},
+      {"1005.3", "", "壹仟零伍元叁角整"},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.pasted);
+    test::ScriptedUi ui;
+    if (*c.refusal)
+      ui.answer(MsgAnswer::Ok);
+    FieldWindow w;
+    w.field->setFormatType(1);
+    auto *data = new QMimeData;
+    data->setText(QString::fromUtf8(c.pasted));
+    QGuiApplication::clipboard()->setMimeData(data);
+    w.field->editBox()->setFocus();
+    QApplication::processEvents();
+    QTest::keyClick(w.field->editBox(), Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(w.field->Text(), QString::fromUtf8(c.pasted));
+    QTest::keyClick(w.field->editBox(), Qt::Key_Tab);
+    QApplication::processEvents();
+    EXPECT_EQ(ui.messageTexts().join(u'|'), QString::fromUtf8(c.refusal));
+    EXPECT_EQ(w.field->Text(), QString::fromUtf8(c.shown));
+    EXPECT_EQ(w.field->editBox()->hasFocus(), *c.refusal != 0);
+  }
+  // Full-width digits are put in as they are, not dropped.
+  FieldWindow w;
+  w.field->setFormatType(1);
+  auto *data = new QMimeData;
+  data->setText(QString::fromUtf8("１２３"));
+  QGuiApplication::clipboard()->setMimeData(data);
+  w.field->editBox()->setFocus();
+  QTest::keyClick(w.field->editBox(), Qt::Key_V, Qt::ControlModifier);
+  EXPECT_EQ(w.field->Text(), QString::fromUtf8("１２３"));
 }
 
 TEST(STextBox, MaxLengthFromFormatStr) {

@@ -302,6 +302,23 @@ TEST_F(TemplateLibraryTest, NewTemplateOpensPropertiesThenTheDesigner) {
   EXPECT_EQ(page.draws.last(), QStringLiteral("常用票据|N"));
 }
 
+// A name with a character a template's name may not hold is refused, and
+// the name dialog comes back holding it, to be corrected there.
+TEST_F(TemplateLibraryTest, ARefusedNewNameIsAskedAgainWithTheName) {
+  ui->answerInput(QStringLiteral("甲\"乙")).answer(MsgAnswer::Ok);
+  ui->answerInput(QStringLiteral("甲]乙")).answer(MsgAnswer::Ok);
+  ui->answerInput(QStringLiteral("甲乙"));
+  page.answer = false;
+  lib.newTemplate();
+  QStringList defaults;
+  for (const auto &shown : ui->shown())
+    if (shown.kind == test::ScriptedUi::Kind::Input)
+      defaults << shown.defaultText;
+  EXPECT_EQ(defaults, (QStringList{QString(), QStringLiteral("甲\"乙"), QStringLiteral("甲]乙")}));
+  ASSERT_EQ(page.opened.size(), 1);
+  EXPECT_EQ(page.opened[0].name, QStringLiteral("甲乙"));
+}
+
 TEST_F(TemplateLibraryTest, DeleteAsksOnceAndRemovesEverything) {
   makeTemplate(QStringLiteral("A"));
   lib.select(0, 0, QStringLiteral("A"));

@@ -323,6 +323,13 @@ TEST_F(HostileFileTest, AJournalDeletedWhileASaveWritesItIsNamedInChinese) {
   EXPECT_FALSE(d.exec(QStringLiteral("COMMIT")));
   EXPECT_TRUE(d.lastError().contains(QStringLiteral("日志文件"))) << d.lastError().toStdString();
   EXPECT_FALSE(d.lastError().contains(QStringLiteral("disk I/O error"))) << d.lastError().toStdString();
+  // SQLite removes the journal last: the save is in the file, and the
+  // clerk is told so instead of being sent to save it again.
+  EXPECT_TRUE(d.lastError().startsWith(QStringLiteral("这次保存已写进"))) << d.lastError().toStdString();
+  d.close();
+  ASSERT_TRUE(d.open(path, kPassword)) << d.lastError().toStdString();
+  EXPECT_EQ(d.scalar(QStringLiteral("SELECT count(*) FROM t WHERE v <> 'y'")).toInt(), 0);
+  EXPECT_GT(d.scalar(QStringLiteral("SELECT count(*) FROM t")).toInt(), 0);
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 // guard; a connection whose file left its name saves nothing.
 #include "platform/db/database.h"
 #include "platform/db/file_use_lock.h"
+#include "support/small_disk.h"
 #include "support/temp_folder.h"
 
 #include <QDir>
@@ -13,6 +14,7 @@
 
 #include <fcntl.h>
 #include <functional>
+#include <optional>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -203,6 +205,50 @@ TEST(UseLock, WhatCannotBeGuardedIsRefusedAndNothingOfAnotherUserIsChanged) {
   EXPECT_EQ(after.st_gid, before.st_gid);
   lock.unlock();
   d.close();
+}
+
+// An overlay shows a file of its upper folder under a second name, and the
+// kernel keeps locks taken through the one apart from the other's: a copy
+// using either name meets the lock of a copy using the other. A file only
+// in a lower layer is copied up first; one whose upper file is out of reach
+// is refused.
+TEST(UseLock, AnOverlaysMergedAndUpperNamesOfOneFileMeetOneLock) {
+  if (::geteuid() != 0)
+    GTEST_SKIP() << "mounting needs root";
+  test::TempFolder folder;
+  const QString upper = folder.file(QStringLiteral("上层")), merged = folder.file(QStringLiteral("叠加"));
+  ASSERT_TRUE(QDir().mkpath(upper) && QDir().mkpath(merged + QStringLiteral(".lower")));
+  for (const QString &set : {upper + QStringLiteral("/甲.P17"), merged + QStringLiteral(".lower/乙.P17")}) {
+    db::Database d;
+    ASSERT_TRUE(d.create(set, kPassword)) << d.lastError().toStdString();
+  }
+  const QByteArray lowerBytes = test::fileBytes(merged + QStringLiteral(".lower/乙.P17"));
+  std::optional<test::OverlayMount> mount(std::in_place, upper, merged);
+  if (!mount->why().isEmpty())
+    GTEST_SKIP() << mount->why().toStdString();
+
+  // 乙 lies only in the lower layer until a copy uses it.
+  for (const QString &name : {QStringLiteral("/甲.P17"), QStringLiteral("/乙.P17")}) {
+    SCOPED_TRACE(name.toStdString());
+    const QString names[2] = {merged + name, upper + name};
+    for (int first = 0; first < 2; ++first) {
+      FileUseLock holder, same, other, replacer;
+      ASSERT_TRUE(holder.lock(names[first], FileUseLock::Shared)) << holder.error().toStdString();
+      EXPECT_TRUE(same.lock(names[first], FileUseLock::Shared)) << same.error().toStdString();
+      EXPECT_FALSE(other.lock(names[1 - first], FileUseLock::Shared));
+      EXPECT_EQ(other.error(), FileUseLock::otherNameMessage());
+      EXPECT_FALSE(replacer.lock(names[1 - first], FileUseLock::Exclusive));
+      EXPECT_EQ(replacer.error(), FileUseLock::inUseMessage());
+    }
+  }
+  EXPECT_TRUE(test::fileBytes(upper + QStringLiteral("/乙.P17")) == lowerBytes);
+
+  // The upper folder moved away: the name the mount gave it leads nowhere.
+  ASSERT_TRUE(QDir().rename(upper, upper + QStringLiteral("二")));
+  FileUseLock lock;
+  EXPECT_FALSE(lock.lock(merged + QStringLiteral("/甲.P17"), FileUseLock::Shared));
+  EXPECT_EQ(lock.error(), FileUseLock::overlayMessage(merged + QStringLiteral("/甲.P17")));
+  mount.reset();
 }
 
 } // namespace

@@ -9,7 +9,9 @@
 
 #include <QAbstractItemView>
 #include <QComboBox>
+#include <QDoubleSpinBox>
 #include <QSignalSpy>
+#include <QSpinBox>
 #include <QTest>
 #include <QTreeView>
 #include <gtest/gtest.h>
@@ -170,6 +172,51 @@ TEST_F(PropertyGridView, ChoiceEditorWritesTheStoredValue) {
   combo->setCurrentIndex(1);
   grid.view()->itemDelegate()->setModelData(combo, grid.view()->model(), at);
   EXPECT_EQ(type->value.toInt(), 2);
+}
+
+// A number typed into a spin item is the number stored, or the bound it
+// passes: never the digits typed before the keystroke that passed it.
+TEST_F(PropertyGridView, TypedNumbersAreTakenToTheirBounds) {
+  PropCategory *place = grid.model().addCategory(QStringLiteral("位置"));
+  place->expanded = true;
+  PropItem *left = place->addItem(PropKind::Number, QStringLiteral("  左边距"), 100);
+  left->setSpin(std::nullopt, 650); // an 800 px canvas, a 150 px field
+  PropItem *gap = place->addItem(PropKind::Number, QStringLiteral("  间隔"), 5);
+  gap->setSpin(1, 100);
+  PropItem *mm = place->addItem(PropKind::Double, QStringLiteral("  打印左边距"), 10.0);
+  mm->setSpin(0, 50);
+  PropItem *open = place->addItem(PropKind::Number, QStringLiteral("  TAB"), 3);
+  grid.model().notifyChanged();
+
+  struct Case {
+    PropItem *item;
+    const char *typed;
+    double stored;
+  } cases[] = {
+      {left, "700", 650}, {left, "99999", 650}, {left, "650", 650},
+      {left, "123", 123}, {left, "-20", -20},   {left, "99999999999", 650},
+      {left, "", 100},    {gap, "0", 1},        {gap, "150", 100},
+      {gap, "42", 42},    {mm, "75.5", 50},     {mm, "12.346", 12.35},
+      {mm, "7.5", 7.5},   {mm, "-3", 0},        {open, "99999999999", double(INT_MAX)},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.item->caption.toStdString() + " typed " + c.typed);
+    const QVariant before = c.item->value;
+    grid.selectItem(c.item);
+    const QModelIndex at = grid.view()->currentIndex().siblingAtColumn(1);
+    grid.view()->edit(at);
+    auto *spin = grid.view()->findChild<QAbstractSpinBox *>();
+    ASSERT_TRUE(spin);
+    spin->selectAll();
+    QTest::keyClick(spin, Qt::Key_Backspace);
+    QTest::keyClicks(spin, QString::fromLatin1(c.typed));
+    QTest::keyClick(spin, Qt::Key_Return);
+    QCoreApplication::processEvents(); // Enter commits and closes the editor queued
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(grid.view()->findChild<QAbstractSpinBox *>());
+    EXPECT_DOUBLE_EQ(c.item->value.toDouble(), c.stored);
+    c.item->value = before;
+  }
 }
 
 // Whether the view's rows are the model's items, row for row, and nothing else.

@@ -8,7 +8,9 @@
 #include "print/composition/bill_page_source.h"
 #include "print/composition/element_layout.h"
 #include "print/composition/print_font_parts.h"
+#include "print/preview/bill_page_renderer.h"
 #include "print/preview/current_printer.h"
+#include "print/preview/measuring_surface.h"
 #include "print/preview/preview_engine.h"
 #include "print/settings/printer_schemes.h"
 #include "support/template_rows_fixture.h"
@@ -602,6 +604,48 @@ TEST_F(BillPageTest, GridCellsAreScaledFromTheirScreenGeometryToThePrintBox) {
   }
   // A grid without a screen width has no scale and prints nothing.
   EXPECT_TRUE(textsOf(QStringLiteral("无宽")).isEmpty());
+}
+
+// A long value in a centred or bottom-aligned wrapping column prints only
+// the lines that lie in its own cell, never over the row above; a value
+// that fits prints whole.
+TEST_F(BillPageTest, AGridCellPrintsOnlyTheLinesInsideItsCell) {
+  setScheme(QStringLiteral("正向"));
+  add(QStringLiteral("明细"), QStringLiteral("表格"), {0, 0, 200, 100}, {20, 50, 50, 20},
+      [](data::TemplateElement &e) {
+        e.mt[0] = QStringLiteral("2");
+        e.mt[1] = QStringLiteral("1");
+      });
+  build();
+  auto &g = static_cast<SGrid &>(element(QStringLiteral("明细")));
+  g.setCellClass(1, QStringLiteral("编辑框"));
+  g.setTextStyle(1, 0);
+  const QString tall = QString(200, u'W');
+  for (const int alignV : {1, 2}) {
+    SCOPED_TRACE(alignV);
+    g.setAlignV(1, alignV);
+    for (int r = 1; r <= 2; ++r) {
+      g.setCellLeft(r, 1, 0);
+      g.setCellTop(r, 1, 750 * (r - 1)); // 50 pixels = 10 mm a row
+      g.setCellWidth(r, 1, 3000);
+      g.setCellHeight(r, 1, 750);
+    }
+    g.setCellText(1, 1, QStringLiteral("甲"));
+    g.setCellText(2, 1, tall);
+    ASSERT_EQ(draw(), BillPage::Result::Drawn);
+    const QList<TextRecord> cells = textsOf(QStringLiteral("明细"));
+    ASSERT_EQ(cells.size(), 2);
+    EXPECT_EQ(cells[0].Text, QStringLiteral("甲"));
+    const TextRecord &second = cells[1];
+    EXPECT_FALSE(second.Text.isEmpty());
+    EXPECT_LT(QString(second.Text).remove(QStringLiteral("\r\n")).size(), tall.size());
+    MeasuringSurface surface;
+    const TextRecordLayout laid = BillPageRenderer::layoutText(second, surface, 1, 0, 0, true);
+    for (const TextPiece &p : laid.pieces) {
+      EXPECT_GE(p.box.top, BillPageRenderer::px(second.y) - 0.01);
+      EXPECT_LE(p.box.bottom, BillPageRenderer::px(second.y + second.Height) + 0.01);
+    }
+  }
 }
 
 TEST_F(BillPageTest, PaperHelpersWorkOnTheBillsTemplateAndTheCurrentPrinter) {

@@ -409,6 +409,24 @@ TEST_F(AdjustMode, ABillPrintsNothingWithoutAUsableSchemeOrWhenTheSettingsAreCan
   EXPECT_FALSE(engine.PrintDlg);
 }
 
+// Taken away in another copy while the settings dialog is open: the right
+// is read again as the job starts, and nothing prints.
+TEST_F(AdjustMode, ABillPrintsNothingWhenTheRightGoesWhileTheSettingsAreOpen) {
+  exec(QStringLiteral("INSERT INTO 打印方案表 (打印机名称, 默认, 进纸方向) VALUES ('LQ', -1, '正向')"));
+  Ctl &c = open(kBill, Ctl::Hooks{.printSettings =
+                                      [this](const QString &) {
+                                        // The fixture's connection stands for the other copy.
+                                        return exec(QStringLiteral("UPDATE 系统登录表 SET 票据打印 = 0"));
+                                      },
+                                  .printDoc = {},
+                                  .pageSet = {}});
+  ui.answer(MsgAnswer::Ok);
+  c.execute(QStringLiteral("打印"));
+  EXPECT_EQ(ui.messageTexts(), QStringList{QStringLiteral("用户\"系统管理员\"没有\"票据打印\"权限！")});
+  EXPECT_EQ(printed, 0);
+  EXPECT_FALSE(engine.PrintDlg);
+}
+
 TEST_F(AdjustMode, ThePrintSettingsDialogIsAskedForThroughTheOpener) {
   test::FakeOpener opener; // answers nothing: the dialog was cancelled
   engine.Caption = kBill;

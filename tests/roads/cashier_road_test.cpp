@@ -16,13 +16,12 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QRadioButton>
 #include <QRegularExpression>
 #include <QTest>
 
 namespace tq::test {
 namespace {
-
-using RoadCashier = RoadTest;
 
 // The field a label names in a dialog's grid of labels and fields.
 QWidget *fieldOf(QWidget *dialog, const QString &label) {
@@ -44,6 +43,29 @@ QWidget *fieldOf(QWidget *dialog, const QString &label) {
   }
   return nullptr;
 }
+
+class RoadCashier : public RoadTest {
+protected:
+  // 新增 in the account list: the editor's name, code and journal opening
+  // balance typed, 确  定 clicked; true when no dialog is left waiting.
+  bool newAccount(cashier::FrmCashier_AccountBooks *accounts, const QString &name, const QString &code,
+                  const QString &opening) {
+    atNextModal([&](QWidget *dialog) {
+      typeInto(fieldOf(dialog, QStringLiteral("账户名称：")), name);
+      typeInto(fieldOf(dialog, QStringLiteral("账户代码：")), code);
+      QWidget *field = nullptr;
+      for (QLabel *l : dialog->findChildren<QLabel *>())
+        if (l->text() == QStringLiteral("启用期初余额：") && !field)
+          field = fieldOf(l->parentWidget(), l->text());
+      ASSERT_NE(field, nullptr);
+      typeInto(field, opening);
+      QTest::mouseClick(buttonIn(dialog, QStringLiteral("确  定")), Qt::LeftButton);
+    });
+    QTest::mouseClick(buttonIn(accounts, QStringLiteral("新增")), Qt::LeftButton);
+    EXPECT_TRUE(settle([&] { return dialogsAnswered(); }));
+    return pendingModalActs() == 0;
+  }
+};
 
 int columnNamed(cashier::FrmCashier_JournalEntry *entry, const QString &name) {
   for (int c = 0; c < entry->entry().gridColumns().size(); ++c)
@@ -156,20 +178,7 @@ TEST_F(RoadCashier, AJournalEntryReachesTheCashBookAndThePeriodCloses) {
   clickTask(QStringLiteral("账户管理"), [&] { return inFront<cashier::FrmCashier_AccountBooks>(); });
   auto *accounts = qobject_cast<cashier::FrmCashier_AccountBooks *>(frontWindow());
   ASSERT_NE(accounts, nullptr);
-  atNextModal([&](QWidget *dialog) {
-    typeInto(fieldOf(dialog, QStringLiteral("账户名称：")), QStringLiteral("备用金"));
-    typeInto(fieldOf(dialog, QStringLiteral("账户代码：")), QStringLiteral("1001"));
-    QWidget *opening = nullptr;
-    for (QLabel *l : dialog->findChildren<QLabel *>())
-      if (l->text() == QStringLiteral("启用期初余额：") && !opening)
-        opening = fieldOf(l->parentWidget(), l->text());
-    ASSERT_NE(opening, nullptr);
-    typeInto(opening, QStringLiteral("1000"));
-    QTest::mouseClick(buttonIn(dialog, QStringLiteral("确  定")), Qt::LeftButton);
-  });
-  QTest::mouseClick(buttonIn(accounts, QStringLiteral("新增")), Qt::LeftButton);
-  EXPECT_TRUE(settle([&] { return dialogsAnswered(); }));
-  EXPECT_EQ(pendingModalActs(), 0);
+  EXPECT_TRUE(newAccount(accounts, QStringLiteral("备用金"), QStringLiteral("1001"), QStringLiteral("1000")));
   EXPECT_EQ(
       scalar(QStringLiteral("SELECT 账户名称 || '|' || 账户类别 || '|' || 日记账启用期初余额 FROM 账户管理 "
                             "WHERE 账户代码 = '1001'"))
@@ -325,6 +334,122 @@ TEST_F(RoadCashier, AJournalEntryReachesTheCashBookAndThePeriodCloses) {
                 .arg(period, scalar(QStringLiteral("SELECT 当前期间 FROM 账套设置")).toString()));
   EXPECT_TRUE(QFile::exists(folder_.file(QStringLiteral("结账前.B17"))));
   EXPECT_NE(scalar(QStringLiteral("SELECT 当前期间 FROM 账套设置")).toString(), period);
+}
+
+// A month closed, then the clerk goes on: a new account starting in the next
+// month with its opening balance, the wrong account number of an account
+// with figures in the closed month corrected, 反结账; nothing the closed month
+// counted has moved.
+TEST_F(RoadCashier, AfterAClosingANewAccountAndAnAccountNumberAreSavedAndNoClosedFigureMoves) {
+  const QString period = scalar(QStringLiteral("SELECT 当前期间 FROM 账套设置")).toString();
+  const QDate month = currentMonth(period);
+  ASSERT_TRUE(month.isValid()) << period.toStdString();
+  const QDate next = month.addMonths(1);
+  ui_->setToday(next.addDays(2));
+  ASSERT_TRUE(exec(QStringLiteral("UPDATE 账套设置 SET 结账前备份 = 0")));
+  for (const auto &[kind, code, name, opening] :
+       {std::tuple{"现金", "1001", "备用金", 1000.0}, std::tuple{"银行存款", "1002", "基本户", 5000.0}})
+    ASSERT_TRUE(
+        exec(QStringLiteral("INSERT INTO 账户管理 (账户类别, 账户代码, 账户名称, 币别, 开户银行, 银行账号, "
+                            "日记账启用期初余额, 对账单启用期初余额, 日记账调整后余额, 对账单调整后余额, "
+                            "启用日期, 启用) VALUES (?, ?, ?, '人民币', ?, ?, ?, ?, ?, ?, ?, '√')"),
+             {QString::fromUtf8(kind), QString::fromUtf8(code), QString::fromUtf8(name),
+              code[3] == '2' ? QVariant(QStringLiteral("工商银行")) : QVariant(),
+              code[3] == '2' ? QVariant(QStringLiteral("6222 0200 0001")) : QVariant(), opening,
+              code[3] == '2' ? opening : 0.0, opening, code[3] == '2' ? opening : 0.0,
+              month.toString(Qt::ISODate)}));
+  for (const auto &[window, code, day, debit, credit] :
+       {std::tuple{"现金日记账", "1001", 4, QVariant(500.0), QVariant()},
+        std::tuple{"银行日记账", "1002", 6, QVariant(), QVariant(200.0)}})
+    ASSERT_TRUE(
+        exec(QStringLiteral("INSERT INTO 出纳凭证 (所属窗体, 账户代码, 会计期间, 序号, 日期, 摘要, 借方金额, "
+                            "贷方金额, 审核, 过账) VALUES (?, ?, ?, 1, ?, '摘', ?, ?, '√', '√')"),
+             {QString::fromUtf8(window), QString::fromUtf8(code),
+              month.toString(QStringLiteral("yyyy.MM")).toDouble(), month.addDays(day).toString(Qt::ISODate),
+              debit, credit}));
+  // What the books of the closed month count.
+  const auto figures = [&] {
+    return scalar(
+               QStringLiteral(
+                   "SELECT (SELECT group_concat(x, '|') FROM (SELECT 账户代码 || ':' || 账户类别 || ':' || "
+                   "quote(日记账启用期初余额) || ':' || quote(对账单启用期初余额) || ':' || "
+                   "quote(日记账调整后余额) || ':' || quote(对账单调整后余额) || ':' || 启用日期 || ':' || "
+                   "启用 "
+                   "AS x FROM 账户管理 WHERE 账户代码 IN ('1001', '1002') ORDER BY ID)) || '#' || "
+                   "(SELECT group_concat(y, '|') FROM (SELECT ID || ':' || 所属窗体 || ':' || 账户代码 || "
+                   "':' "
+                   "|| 会计期间 || ':' || 日期 || ':' || quote(借方金额) || ':' || quote(贷方金额) || ':' || "
+                   "审核 || ':' || 过账 || ':' || quote(勾对) AS y FROM 出纳凭证 ORDER BY ID))"))
+        .toString();
+  };
+  const auto closeOrReverse = [&](bool reverse, const QString &message) {
+    ui_->clearRecords();
+    atNextModal([&](QWidget *closing) {
+      if (reverse)
+        for (QRadioButton *option : closing->findChildren<QRadioButton *>())
+          if (option->text() == QStringLiteral("反结账"))
+            option->setChecked(true);
+      QTest::mouseClick(buttonIn(closing, QStringLiteral("开  始")), Qt::LeftButton);
+    });
+    ui_->answer(MsgAnswer::Ok);
+    showPage(2);
+    clickPageIcon(QStringLiteral("出纳结账"), [&] { return dialogsAnswered() && told(1); });
+    EXPECT_EQ(pendingModalActs(), 0);
+    EXPECT_EQ(ui_->messageTexts(), QStringList{message});
+  };
+
+  step(QStringLiteral("log in, 出纳结账 closes the month"));
+  ASSERT_TRUE(logIn());
+  const QString nextPeriod = next.toString(QStringLiteral("yyyy年MM月"));
+  closeOrReverse(false, QStringLiteral("结账成功！\n%1已结账，当前期间为%2。").arg(period, nextPeriod));
+  ASSERT_EQ(scalar(QStringLiteral("SELECT 当前期间 FROM 账套设置")).toString(), nextPeriod);
+  const QString closed = figures();
+
+  step(QStringLiteral("账户管理: 新增 a cash account 1003 with 800.00, starting as proposed"));
+  clickTask(QStringLiteral("账户管理"), [&] { return inFront<cashier::FrmCashier_AccountBooks>(); });
+  auto *accounts = qobject_cast<cashier::FrmCashier_AccountBooks *>(frontWindow());
+  ASSERT_NE(accounts, nullptr);
+  ui_->clearRecords();
+  // A dialog refused stops the road here.
+  ASSERT_TRUE(newAccount(accounts, QStringLiteral("零用金"), QStringLiteral("1003"), QStringLiteral("800")));
+  EXPECT_TRUE(ui_->messageTexts().isEmpty()) << ui_->messageTexts().join('|').toStdString();
+  EXPECT_EQ(
+      scalar(QStringLiteral("SELECT 账户名称 || '|' || 日记账启用期初余额 || '|' || 启用日期 FROM 账户管理 "
+                            "WHERE 账户代码 = '1003'"))
+          .toString(),
+      QStringLiteral("零用金|800.0|") + next.toString(Qt::ISODate));
+
+  step(QStringLiteral(
+      "银行存款: 修改 of 1002, enabled and counted in the closed month: its 银行账号 corrected"));
+  auto *category = accounts->findChild<QComboBox *>();
+  ASSERT_NE(category, nullptr);
+  category->setCurrentText(QStringLiteral("银行存款"));
+  SheetView *grid = accounts->grid();
+  ASSERT_TRUE(settle([&] { return grid->model()->rowCount() == 1; }));
+  QTest::mouseClick(grid->viewport(), Qt::LeftButton, {},
+                    grid->visualRect(grid->model()->index(0, 1)).center());
+  ui_->clearRecords();
+  atNextModal([&](QWidget *dialog) {
+    QWidget *number = fieldOf(dialog, QStringLiteral("银行账号："));
+    ASSERT_NE(number, nullptr);
+    typeInto(number, QString());
+    QTest::keyClick(number, Qt::Key_A, Qt::ControlModifier);
+    typeKeys(QStringLiteral("6222 0200 0009"));
+    QTest::mouseClick(buttonIn(dialog, QStringLiteral("确  定")), Qt::LeftButton);
+  });
+  QTest::mouseClick(buttonIn(accounts, QStringLiteral("修改")), Qt::LeftButton);
+  EXPECT_TRUE(settle([&] { return dialogsAnswered(); }));
+  ASSERT_EQ(pendingModalActs(), 0); // a dialog refused stops the road here
+  EXPECT_TRUE(ui_->messageTexts().isEmpty()) << ui_->messageTexts().join('|').toStdString();
+  EXPECT_EQ(scalar(QStringLiteral("SELECT 银行账号 FROM 账户管理 WHERE 账户代码 = '1002'")).toString(),
+            QStringLiteral("6222 0200 0009"));
+  EXPECT_EQ(figures(), closed);
+
+  step(QStringLiteral("反结账: the month is open again, and holds what it held"));
+  closeOrReverse(true, QStringLiteral("反结账成功！"));
+  EXPECT_EQ(scalar(QStringLiteral("SELECT 当前期间 FROM 账套设置")).toString(), period);
+  EXPECT_EQ(figures(), closed);
+  EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM 账户管理")).toInt(), 3);
 }
 
 } // namespace

@@ -5,9 +5,16 @@
 #include <QFileInfo>
 #include <QProcess>
 
+#include <QElapsedTimer>
+#include <QThread>
+
 #include <csignal>
 #include <sched.h>
 #include <sys/mount.h>
+#include <sys/prctl.h>
+#include <sys/vfs.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace tq::test {
 
@@ -21,23 +28,95 @@ bool privateMounts() {
   return entered;
 }
 
+namespace {
+
+bool isFuse(const QString &at) {
+  struct statfs fs {};
+  return ::statfs(QFile::encodeName(at).constData(), &fs) == 0 && (fs.f_type & 0xFFFFFFFF) == 0x65735546;
+}
+
+// Ends a child: asks first, then kills it.
+void endChild(pid_t pid) {
+  for (int i = 0; i < 100; ++i) {
+    if (::waitpid(pid, nullptr, WNOHANG) == pid)
+      return;
+    if (i == 0)
+      ::kill(pid, SIGTERM);
+    QThread::msleep(50);
+  }
+  ::kill(pid, SIGKILL);
+  ::waitpid(pid, nullptr, 0);
+}
+
+} // namespace
+
 FuseMount::FuseMount(const QString &folder, const QString &at) {
-  if (!QFileInfo::exists(QStringLiteral("/dev/fuse")))
+  if (!QFileInfo::exists(QStringLiteral("/dev/fuse"))) {
     why_ = QStringLiteral("there is no /dev/fuse");
-  else if (!privateMounts())
+    return;
+  }
+  if (!privateMounts()) {
     why_ = QStringLiteral("no mount namespace of its own may be made here");
-  else if (!QDir().mkpath(at) ||
-           QProcess::execute(QStringLiteral("bindfs"),
-                             {QStringLiteral("--multithreaded"), QStringLiteral("--enable-lock-forwarding"),
-                              folder, at}) != 0)
-    why_ = QStringLiteral("bindfs cannot mount here (is it installed?)");
+    return;
+  }
+  const QByteArray from = QFile::encodeName(folder), onto = QFile::encodeName(at);
+  const pid_t parent = ::getpid();
+  if (QDir().mkpath(at))
+    pid_ = ::fork();
+  if (pid_ == 0) {
+    // The daemon stays in the foreground as this thread's child and dies
+    // with it: a killed test leaves nobody serving the mount, and its mount
+    // namespace (with the mount) goes with its last process.
+    ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+    if (::getppid() != parent)
+      ::_exit(1);
+    ::execlp("bindfs", "bindfs", "-f", "--multithreaded", "--enable-lock-forwarding", from.constData(),
+             onto.constData(), static_cast<char *>(nullptr));
+    ::_exit(127);
+  }
+  QElapsedTimer waited;
+  waited.start();
+  while (pid_ > 0 && !isFuse(at) && waited.elapsed() < 10000) {
+    if (::waitpid(pid_, nullptr, WNOHANG) == pid_)
+      pid_ = -1;
+    else
+      QThread::msleep(20);
+  }
+  if (pid_ > 0 && isFuse(at)) {
+    at_ = at;
+    return;
+  }
+  if (pid_ > 0)
+    endChild(pid_);
+  pid_ = -1;
+  why_ = QStringLiteral("bindfs cannot mount here (is it installed?)");
+}
+
+FuseMount::~FuseMount() {
+  if (at_.isEmpty())
+    return;
+  // Unmounted, the daemon ends of itself.
+  QProcess::execute(QStringLiteral("umount"), {at_});
+  endChild(pid_);
+}
+
+OverlayMount::OverlayMount(const QString &upper, const QString &at) {
+  // The lower and work folders must lie on the upper folder's disk.
+  const QString lower = at + QStringLiteral(".lower"), work = at + QStringLiteral(".work");
+  const QByteArray options = "lowerdir=" + QFile::encodeName(lower) +
+                             ",upperdir=" + QFile::encodeName(upper) + ",workdir=" + QFile::encodeName(work);
+  if (!privateMounts())
+    why_ = QStringLiteral("no mount namespace of its own may be made here");
+  else if (!QDir().mkpath(at) || !QDir().mkpath(lower) || !QDir().mkpath(work) ||
+           ::mount("overlay", QFile::encodeName(at).constData(), "overlay", 0, options.constData()) != 0)
+    why_ = QStringLiteral("an overlay cannot be mounted here");
   else
     at_ = at;
 }
 
-FuseMount::~FuseMount() {
+OverlayMount::~OverlayMount() {
   if (!at_.isEmpty())
-    QProcess::execute(QStringLiteral("umount"), {at_});
+    ::umount2(QFile::encodeName(at_).constData(), MNT_DETACH);
 }
 
 SmallDisk::SmallDisk(qint64 bytes)

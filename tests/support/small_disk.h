@@ -15,13 +15,36 @@ bool privateMounts();
 
 // A FUSE mount of a folder (bindfs, locks passed on), as a desktop reaches a
 // share through sshfs or the like, in this process's private mount
-// namespace; undone when it ends. why() says why there is none.
+// namespace; undone when it ends. why() says why there is none. The bindfs
+// daemon is this thread's child and is killed when the thread ends, also
+// when the test is killed, so that nothing keeps serving the mount.
 class FuseMount {
 public:
   FuseMount(const QString &folder, const QString &at);
   ~FuseMount();
   FuseMount(const FuseMount &) = delete;
   FuseMount &operator=(const FuseMount &) = delete;
+
+  QString why() const { return why_; }
+  // The daemon serving the mount; -1 when there is none.
+  pid_t daemon() const { return pid_; }
+
+private:
+  QString at_;
+  QString why_;
+  pid_t pid_ = -1;
+};
+
+// An overlay mount at `at` whose upper folder is `upper` (over an empty
+// lower folder made beside `at`), in this process's private mount
+// namespace, as a container shows a folder of the host; undone when it
+// ends. No daemon serves it. why() says why there is none.
+class OverlayMount {
+public:
+  OverlayMount(const QString &upper, const QString &at);
+  ~OverlayMount();
+  OverlayMount(const OverlayMount &) = delete;
+  OverlayMount &operator=(const OverlayMount &) = delete;
 
   QString why() const { return why_; }
 

@@ -1,6 +1,7 @@
 #include "bill/records/new_bill.h"
 
 #include "bill/records/bill_host.h"
+#include "bill/records/record_load.h"
 #include "bill/records/record_save.h"
 #include "bill/records/serial_numbers.h"
 #include "data/names.h"
@@ -73,6 +74,8 @@ void NewBill::NewNote(BillHost &host, db::Database &db) {
                kind == QStringLiteral("金额明细") || kind == QStringLiteral("间隔框") ||
                kind == QStringLiteral("二维码")) {
       e->setProperty("Value", preset);
+      // An emptied field shows its prompt, as in a window just opened.
+      RecordLoad::showPromptWhenEmpty(e);
     } else if (kind == QStringLiteral("日期")) {
       const QString systemTime = r.value(QStringLiteral("MT8")).toString().trimmed();
       if (systemTime == QStringLiteral("0"))

@@ -122,17 +122,21 @@ void RecordLoad::LoadNote(BillHost &host, db::Database &db, data::QueryWindowSta
           e->setProperty("TipText", prompt);
           QMetaObject::invokeMethod(e, "Refresh");
         }
-      } else if (auto *field = qobject_cast<STextBox *>(e);
-                 field && !field->TipText().isEmpty() && field->Value().isEmpty() && !field->isEditing()) {
-        // An empty text shows the field's prompt, as when the bill opens
-        // on this record; the next record's empty text, as the last one's.
-        field->Refresh();
+      } else {
+        // The next record's empty text shows the prompt, as the last one's.
+        showPromptWhenEmpty(e);
       }
     }
   }
   for (const ElementRow &r : host.hostRows())
     if (QObject *e = host.hostElement(r.name()))
       host.loadedShown.insert(r.name(), shownValue(r, e));
+}
+
+void RecordLoad::showPromptWhenEmpty(QObject *e) {
+  if (auto *field = qobject_cast<STextBox *>(e);
+      field && !field->TipText().isEmpty() && field->Value().isEmpty() && !field->isEditing())
+    field->Refresh();
 }
 
 namespace {

@@ -52,6 +52,9 @@ public:
   // What an element shows of its record's value (its value, grid value, or
   // picture path and bytes), to tell an edited element from an untouched one.
   static QVariant shownValue(const ElementRow &row, QObject *e);
+  // A text field left empty, and not being edited, shows its grey prompt
+  // again, as a bill just opened shows it.
+  static void showPromptWhenEmpty(QObject *e);
 
   // The status a stamp shows: the first of 出票, 报销, 核销, 作废 that holds
   // a value, else "空白票".

@@ -42,18 +42,18 @@ std::optional<std::pair<QString, QString>> markOf(const QString &command) {
   return std::nullopt;
 }
 
-// Why the account of that ID may not be enabled, disabled or deleted: the
-// closed month whose figures it carries. Its stored code decides, not the one
-// the grid was read with.
-QString closedAccountRefusal(db::Database &db, qint64 id) {
-  const QVariant code = db.scalar(QStringLiteral("SELECT 账户代码 FROM 账户管理 WHERE ID=?"), {id});
-  if (code.isNull())
-    return {};
-  return ClosedPeriods(db).accountRefusal(db, code.toString());
+// Why the account of that ID may not be enabled or disabled (or, when
+// `deleting`, deleted): the closed month whose figures it carries. Its stored
+// code decides, not the one the grid was read with.
+QString closedAccountRefusal(db::Database &db, qint64 id, bool deleting = false) {
+  const ClosedPeriods closed(db);
+  // Only an account that is not enabled is deleted: its opening balance
+  // counts in no book, its rows would stay without an account.
+  return deleting ? closed.rowsRefusal(db, id) : closed.accountRefusal(db, id);
 }
 
-bool refusedInAClosedPeriod(db::Database &db, qint64 id) {
-  const QString why = closedAccountRefusal(db, id);
+bool refusedInAClosedPeriod(db::Database &db, qint64 id, bool deleting = false) {
+  const QString why = closedAccountRefusal(db, id, deleting);
   if (!why.isEmpty())
     ui::warn(why);
   return !why.isEmpty();
@@ -70,6 +70,10 @@ bool AccountBooks::mayChange(int row, bool forDelete) {
     return false;
   if (caption == kAccounts) {
     if (text(row, columnOf(QStringLiteral("启用"))) == kTick) {
+      // An account with figures in a closed month cannot be disabled to be
+      // changed; its editor takes what moves no figure (name, bank, number).
+      if (!forDelete && !closedAccountRefusal(db_, rowId(row)).isEmpty())
+        return true;
       ui::warn(forDelete ? QStringLiteral("账户已启用，不能删除！")
                          : QStringLiteral("账户已启用，不能修改！"));
       return false;
@@ -97,9 +101,7 @@ bool AccountBooks::deleteRow(int row) {
     return false;
   const qint64 id = rowId(row);
   if (caption == kAccounts) {
-    // Its rows would stay without an account, and its balances go from the
-    // closed months' books.
-    if (refusedInAClosedPeriod(db_, id))
+    if (refusedInAClosedPeriod(db_, id, true))
       return false;
     if (!askOk(QStringLiteral("确定删除账户代码为") + quoted(accountCode(row)) +
                QStringLiteral("的账户吗？")))

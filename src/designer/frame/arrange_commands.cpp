@@ -8,6 +8,8 @@
 #include "platform/ui/ui_service.h"
 #include "platform/ui/units.h"
 
+#include <QHash>
+
 #include <algorithm>
 
 namespace tq::designer {
@@ -96,6 +98,30 @@ void apply(const Rule &rule, bool targetLine, ElementGeometry &e, bool reference
   }
 }
 
+// The records' indices under each control name, in the records' order: a
+// row finds its record at once, where a search of all the records for each
+// row grew as the square of the elements.
+class RecordsByName {
+public:
+  RecordsByName(const QList<CtlInfo> &list, int count) : list_(list) {
+    for (int i = 0; i < count; ++i)
+      indices_[list.at(i).Name].push_back(i);
+  }
+  // The first record of the name that the test takes, -1 when none.
+  template <class Test> int first(const QString &name, Test test) const {
+    const auto it = indices_.constFind(name);
+    if (it != indices_.cend())
+      for (int i : *it)
+        if (test(i, list_.at(i)))
+          return i;
+    return -1;
+  }
+
+private:
+  const QList<CtlInfo> &list_;
+  QHash<QString, QList<int>> indices_;
+};
+
 } // namespace
 
 int divTwo(double v) {
@@ -164,6 +190,16 @@ QPoint centringShift(const QList<CtlInfo> &list, int count, int pageWidth, int p
 
 void ArrangeCommands::ArrangeCtls(const QString &caption) {
   w_.sFrame1()->hide();
+  if (!arrange(caption)) {
+    w_.DrawSelFrames();
+    return;
+  }
+  w_.Modified = -1;
+  w_.DrawSelFrames();
+}
+
+bool ArrangeCommands::arrange(const QString &caption) {
+  const FrmBill_Designer::ManyMoves moves(w_);
   if (caption == u"锁定控件") {
     toggleLock();
   } else if (isAlignOrSize(caption)) {
@@ -171,15 +207,11 @@ void ArrangeCommands::ArrangeCtls(const QString &caption) {
     if (!w_.taskPanel1()->isHidden())
       alignOrSize(caption);
   } else if (caption == u"垂直间距" || caption == u"水平间距") {
-    if (!space(caption == u"垂直间距")) {
-      w_.DrawSelFrames();
-      return;
-    }
+    return space(caption == u"垂直间距");
   } else if (caption == u"垂直对齐" || caption == u"水平对齐") {
     centre(caption == u"水平对齐");
   }
-  w_.Modified = -1;
-  w_.DrawSelFrames();
+  return true;
 }
 
 void ArrangeCommands::toggleLock() {
@@ -191,16 +223,14 @@ void ArrangeCommands::toggleLock() {
   db::Recordset &rs = w_.RsCtl;
   const int nameField = rs.fieldIndex(QStringLiteral("控件名称"));
   const int lockField = rs.fieldIndex(QStringLiteral("M加锁"));
+  const RecordsByName records(w_.CtlList, w_.CtlCount);
   for (int row = 0; row < rs.recordCount(); ++row) {
     const QString name = rs.value(row, nameField).toString() + QStringLiteral("_Name");
-    for (int i = 0; i < w_.CtlCount; ++i) {
-      CtlInfo &c = w_.CtlList[i];
-      if (c.Name != name || c.SelState == -1)
-        continue;
-      rs.setValue(row, lockField, lock ? 1 : 0);
-      c.Locked = lock ? -1 : 0;
-      break;
-    }
+    const int i = records.first(name, [](int, const CtlInfo &c) { return c.SelState != -1; });
+    if (i < 0)
+      continue;
+    rs.setValue(row, lockField, lock ? 1 : 0);
+    w_.CtlList[i].Locked = lock ? -1 : 0;
   }
   rs.setPosition(rs.recordCount());
 }
@@ -220,14 +250,11 @@ void ArrangeCommands::alignOrSize(const QString &caption) {
   db::Recordset &rs = w_.RsCtl;
   const int nameField = rs.fieldIndex(QStringLiteral("控件名称"));
   const int kindField = rs.fieldIndex(QStringLiteral("M控件类型"));
+  const RecordsByName records(w_.CtlList, w_.CtlCount);
   for (int row = 0; row < rs.recordCount(); ++row) {
     const QString name = rs.value(row, nameField).toString() + QStringLiteral("_Name");
-    int target = -1;
-    for (int i = 0; i < w_.CtlCount && target < 0; ++i) {
-      const CtlInfo &c = w_.CtlList.at(i);
-      if (c.Name == name && c.Locked == 0 && c.SelState == 1 && i != ref)
-        target = i;
-    }
+    const int target = records.first(
+        name, [ref](int i, const CtlInfo &c) { return c.Locked == 0 && c.SelState == 1 && i != ref; });
     if (target < 0)
       continue;
     const bool targetLine = isLineKind(rs.value(row, kindField).toString());
@@ -265,6 +292,7 @@ bool ArrangeCommands::space(bool vertical) {
     return false;
   const QList<double> positions = evenSpacing(entries);
   db::Recordset &rs = w_.RsCtl;
+  const QHash<QString, int> rowOf = rowsOfElements(rs);
   for (qsizetype k = 0; k < entries.size(); ++k) {
     const SpacingEntry &entry = entries.at(k);
     CtlInfo &c = w_.CtlList[entry.Index];
@@ -280,7 +308,7 @@ bool ArrangeCommands::space(bool vertical) {
     placeControl(ctl, line, g);
     if (ctl)
       g = controlGeometry(ctl, line, c);
-    const int row = rowOfElement(rs, elementNameOf(entry.Name));
+    const int row = rowOf.value(elementNameOf(entry.Name), -1);
     if (row >= 0) {
       rs.setPosition(row);
       rs.setValue(row, rs.fieldIndex(vertical ? QStringLiteral("M顶边距") : QStringLiteral("M左边距")),
@@ -300,14 +328,11 @@ void ArrangeCommands::centre(bool across) {
   const QPoint shift = centringShift(w_.CtlList, w_.CtlCount, w_.backPic()->width(), w_.backPic()->height());
   db::Recordset &rs = w_.RsCtl;
   const int nameField = rs.fieldIndex(QStringLiteral("控件名称"));
+  const RecordsByName records(w_.CtlList, w_.CtlCount);
   for (int row = 0; row < rs.recordCount(); ++row) {
     const QString name = rs.value(row, nameField).toString() + QStringLiteral("_Name");
-    int index = -1;
-    for (int i = 0; i < w_.CtlCount && index < 0; ++i) {
-      const CtlInfo &c = w_.CtlList.at(i);
-      if (c.Name == name && c.Locked == 0 && c.SelState != -1)
-        index = i;
-    }
+    const int index =
+        records.first(name, [](int, const CtlInfo &c) { return c.Locked == 0 && c.SelState != -1; });
     if (index < 0)
       continue;
     CtlInfo &c = w_.CtlList[index];

@@ -58,6 +58,8 @@ public:
   void ArrangeCtls(const QString &caption);
 
 private:
+  // The command's changes; false when it changed nothing and marks nothing.
+  bool arrange(const QString &caption);
   void toggleLock();
   void alignOrSize(const QString &caption);
   // False when fewer than three elements are selected (nothing happens).

@@ -32,6 +32,8 @@
 #include <QPainterPath>
 #include <QToolBar>
 
+#include <limits>
+
 namespace tq::designer {
 
 namespace {
@@ -619,6 +621,13 @@ void DesignerCommands::AddNewCtl() {
   e.templateName = w.TemplateName;
   e.name = name;
   e.kind = w.ToolType;
+  // A click that drew nothing would make an element of no size, which no
+  // one sees or can pick: it takes its kind's own size from the click.
+  if (w.CurX == w.DownX && w.CurY == w.DownY) {
+    const QSize size = newElementSize(e.kind);
+    w.CurX = std::min(w.DownX + size.width(), int(std::numeric_limits<short>::max()));
+    w.CurY = std::min(w.DownY + size.height(), int(std::numeric_limits<short>::max()));
+  }
   if (e.kind == u"直线") {
     // A line drawn straight across or down snaps a one-pixel stray.
     if (w.sLine1()->property("BorderColor").toInt() == 0x0000FF) {

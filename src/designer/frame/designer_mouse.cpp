@@ -43,6 +43,8 @@
 #include <QScrollBar>
 #include <QTreeView>
 
+#include <optional>
+
 namespace tq::designer {
 
 namespace {
@@ -327,12 +329,7 @@ void FrmBill_Designer::BackPic_MouseUp(int Button, int Shift, float X, float y) 
 void FrmBill_Designer::commitDrag() {
   FocusShown = 0;
   dragOverlay_->clearRects();
-  // Each box moved alone would add itself to the canvas's region to paint,
-  // every addition costing as many boxes as the region holds: the canvas
-  // is painted once, whole, when all have moved, with the page in one piece
-  // so that no box is painted on its own.
-  dragOverlay_->repaintPage();
-  backPic_->setUpdatesEnabled(false);
+  std::optional<ManyMoves> moves(std::in_place, *this);
   for (int i = 0; i < CtlCount; ++i) {
     CtlInfo &c = CtlList[i];
     if (c.SelState == -1 || c.Locked != 0 || c.Kind == kLineKind)
@@ -392,7 +389,7 @@ void FrmBill_Designer::commitDrag() {
     if (kind != kLineKind && kind != QStringLiteral("按钮"))
       refreshControl(ctl);
   }
-  backPic_->setUpdatesEnabled(true);
+  moves.reset();
   RsCtl.setPosition(RsCtl.recordCount());
   RefreshSelection();
 }

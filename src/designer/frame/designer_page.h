@@ -1,5 +1,7 @@
 #pragma once
 
+#include <algorithm>
+
 namespace tq::data {
 struct TemplateHeader;
 }
@@ -17,9 +19,13 @@ struct DesignerPage {
   double zoom = 100;  // 缩放背景, percent (never 0)
   bool blank = false; // 空白背景
 
+  // The highest zoom, the bound of the template properties' up-down.
+  static constexpr double kMaxZoom = 300;
   // A zoom of 0 (also a Null one) would make the page vanish and the ruler
-  // labels divide by zero: it counts as 100.
-  static double effectiveZoom(double zoom) { return zoom > 0 ? zoom : 100; }
+  // labels divide by zero: it counts as 100. A zoom typed above the up-down's
+  // bound shows at that bound: thousands of percent would make a canvas of
+  // gigabytes and rulers that read 0 everywhere.
+  static double effectiveZoom(double zoom) { return zoom > 0 ? std::min(zoom, kMaxZoom) : 100; }
   static DesignerPage fromHeader(const data::TemplateHeader &header);
 
   // The canvas lies this many pixels from every edge of the scroll area:

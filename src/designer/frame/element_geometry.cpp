@@ -60,6 +60,15 @@ int rowOfElement(const db::Recordset &rs, const QString &name) {
   return -1;
 }
 
+QHash<QString, int> rowsOfElements(const db::Recordset &rs) {
+  QHash<QString, int> rows;
+  const int f = rs.fieldIndex(QStringLiteral("控件名称"));
+  for (int r = 0; f >= 0 && r < rs.recordCount(); ++r)
+    if (const QString name = rs.value(r, f).toString(); !rows.contains(name))
+      rows.insert(name, r);
+  return rows;
+}
+
 void writeRowGeometry(db::Recordset &rs, int row, const ElementGeometry &g) {
   rs.setValue(row, rs.fieldIndex(QStringLiteral("M左边距")), g.a);
   rs.setValue(row, rs.fieldIndex(QStringLiteral("M顶边距")), g.b);

@@ -2,6 +2,7 @@
 
 #include "designer/frame/element_records.h"
 
+#include <QHash>
 #include <QString>
 
 class QWidget;
@@ -36,6 +37,8 @@ void placeControl(QWidget *control, bool line, const ElementGeometry &g);
 
 // The first row whose 控件名称 is the name, -1 when none.
 int rowOfElement(const db::Recordset &rs, const QString &name);
+// The first row of every 控件名称, for callers that look up many names.
+QHash<QString, int> rowsOfElements(const db::Recordset &rs);
 // M左边距, M顶边距, M宽度, M高度 of a row.
 void writeRowGeometry(db::Recordset &rs, int row, const ElementGeometry &g);
 // The record's four geometry fields, rounded.

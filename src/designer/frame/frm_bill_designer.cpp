@@ -236,6 +236,18 @@ QWidget *FrmBill_Designer::control(const QString &name) const {
   return w;
 }
 
+FrmBill_Designer::ManyMoves::ManyMoves(FrmBill_Designer &w)
+    : w_(w), wasEnabled_(w.backPic_->updatesEnabled()) {
+  // The page in one piece first, so that no box is painted on its own.
+  w_.dragOverlay_->repaintPage();
+  w_.backPic_->setUpdatesEnabled(false);
+}
+
+FrmBill_Designer::ManyMoves::~ManyMoves() {
+  if (wasEnabled_)
+    w_.backPic_->setUpdatesEnabled(true);
+}
+
 // ---- load ------------------------------------------------------------------
 
 bool FrmBill_Designer::Load(const QString &templateName) {

@@ -162,6 +162,23 @@ public:
   QWidget *control(const QString &name) const;
   // The focus rectangles and rubber band of a gesture in progress.
   DragOverlay *dragOverlay() const { return dragOverlay_; }
+
+  // While one lives, elements moved or resized on the canvas ask for no
+  // painting of their own; the page is painted once, whole, when it goes.
+  // Each box moved alone would add itself to the canvas's region to paint,
+  // every addition costing as many boxes as the region holds, so that
+  // moving all of a page's elements grew as their square.
+  class ManyMoves {
+  public:
+    explicit ManyMoves(FrmBill_Designer &w);
+    ~ManyMoves();
+    ManyMoves(const ManyMoves &) = delete;
+    ManyMoves &operator=(const ManyMoves &) = delete;
+
+  private:
+    FrmBill_Designer &w_;
+    bool wasEnabled_;
+  };
   QWidget *sLine1() const { return sLine1_; }
 
 protected:

@@ -2,6 +2,7 @@
 
 #include "platform/db/recordset.h"
 
+#include <QHash>
 #include <QSet>
 #include <QVariant>
 
@@ -26,6 +27,19 @@ QString newDateSplit(int width) {
   const int a = x >= 0 ? x / 3 : -((-x + 2) / 3);
   const int year = x - 2 * a;
   return QStringLiteral("%1,%2,%3").arg(std::max(year, 1)).arg(std::max(a, 1)).arg(std::max(a, 1));
+}
+
+QSize newElementSize(const QString &kind) {
+  static const QHash<QString, QSize> sizes{
+      {QStringLiteral("直线"), {100, 0}},    {QStringLiteral("矩形"), {100, 60}},
+      {QStringLiteral("按钮"), {75, 25}},    {QStringLiteral("标签"), {100, 20}},
+      {QStringLiteral("编辑框"), {150, 25}}, {QStringLiteral("日期"), {205, 25}},
+      {QStringLiteral("下拉框"), {150, 25}}, {QStringLiteral("金额明细"), {220, 50}},
+      {QStringLiteral("间隔框"), {180, 30}}, {QStringLiteral("检查框"), {20, 20}},
+      {QStringLiteral("二维码"), {80, 80}},  {QStringLiteral("图片"), {100, 100}},
+      {QStringLiteral("表格"), {301, 60}},
+  };
+  return sizes.value(kind, QSize(100, 25));
 }
 
 QString newGridColumns(int width) {

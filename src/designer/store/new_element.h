@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QSize>
 #include <QString>
 #include <QStringList>
 
@@ -17,6 +18,11 @@ QString newDateSplit(int width);
 // The column text of a new grid: three edit columns sharing the width, the
 // last one pixel less; every column at least 1 wide.
 QString newGridColumns(int width);
+
+// The size, in canvas pixels, an element of the kind takes when it is placed
+// with a click that draws nothing: one the clerk sees and can pick, in the
+// proportions of its kind. A line gets its length across.
+QSize newElementSize(const QString &kind);
 
 // What a placement is given: the gesture already normalised.
 struct NewElement {

@@ -34,10 +34,17 @@ QFont captionFont() {
   return f;
 }
 
+// The text colour of an enabled label. The disabled group keeps its grey: a
+// day past the month's end is drawn greyed, as it takes no click.
+void setTextColour(QPalette &p, const QColor &text) {
+  for (const QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive})
+    p.setColor(group, QPalette::WindowText, text);
+}
+
 // A label whose text colour and opaque fill follow the calendar's look.
 void styleLabel(QLabel *label, WinColor text) {
   QPalette p = label->palette();
-  p.setColor(QPalette::WindowText, fromWinColor(text));
+  setTextColour(p, fromWinColor(text));
   p.setColor(QPalette::Window, fromWinColor(kChosen));
   label->setPalette(p);
   label->setFont(captionFont());
@@ -294,9 +301,8 @@ void DateCalendar::showCell(int day, bool chosen) {
   QLabel *cell = cells_[day - 1];
   const bool weekend = weekend_[day - 1];
   QPalette p = cell->palette();
-  p.setColor(QPalette::WindowText, fromWinColor(!weekend ? kWeekdayText
-                                                : chosen ? kWeekendOnChosen
-                                                         : kWeekendText));
+  const QColor text = fromWinColor(!weekend ? kWeekdayText : chosen ? kWeekendOnChosen : kWeekendText);
+  setTextColour(p, text);
   cell->setPalette(p);
   setOpaque(cell, chosen);
 }

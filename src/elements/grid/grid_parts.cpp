@@ -116,9 +116,7 @@ void GridEditor::keyPressEvent(QKeyEvent *e) {
 
 void GridEditor::insertFromMimeData(const QMimeData *source) {
   if (source && source->hasText() && !canStoreInGridValue(source->text())) {
-    QString text = source->text();
-    text.remove(kGridValueSeparator);
-    insertPlainText(text);
+    insertPlainText(storableCellValue(source->text()));
     return;
   }
   QPlainTextEdit::insertFromMimeData(source);

@@ -1,5 +1,7 @@
 #include "elements/grid/grid_value.h"
 
+#include "platform/ui/ui_service.h"
+
 namespace tq::grid {
 
 QString buildGridValue(int rows, int cols, const std::function<QString(int, int)> &valueAt) {
@@ -50,6 +52,15 @@ QList<GridValueEntry> parseGridValue(const QString &text) {
     out.append(e);
   }
   return out;
+}
+
+QString storableCellValue(const QString &text) {
+  if (canStoreInGridValue(text))
+    return text;
+  QString kept = text;
+  kept.remove(kGridValueSeparator);
+  ui::warn(QStringLiteral("表格单元格的值不能含有\"|\"，\"%1\"已存为\"%2\"。").arg(text, kept));
+  return kept;
 }
 
 } // namespace tq::grid

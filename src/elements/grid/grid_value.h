@@ -8,7 +8,8 @@ namespace tq::grid {
 
 // The cell values string: one entry "row;col:value" per cell, row by row,
 // joined by "|". Values are written unquoted, so a "|" cannot travel in a
-// value; the editors refuse it (canStoreInGridValue).
+// value: a typed one is refused, and every other road to a cell (a paste, a
+// script, a data-table pick) goes through storableCellValue.
 inline constexpr QChar kGridValueSeparator = u'|';
 
 struct GridValueEntry {
@@ -29,5 +30,9 @@ QList<GridValueEntry> parseGridValue(const QString &text);
 inline bool canStoreInGridValue(const QString &text) {
   return !text.contains(kGridValueSeparator);
 }
+
+// The text as a cell holds it: without "|". When that changes the text the
+// clerk is told what is stored instead, once for each such value.
+QString storableCellValue(const QString &text);
 
 } // namespace tq::grid

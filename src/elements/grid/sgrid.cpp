@@ -247,9 +247,12 @@ QString SGrid::CellValue(int Row, int Col) const {
 void SGrid::setCellValue(int Row, int Col, const QString &v) {
   if (!scriptCellIndex(Row, Col))
     return;
+  // A "|" would split the cell values string and the cells after it would
+  // read back as other cells.
+  const QString kept = grid::storableCellValue(v);
   QString &value = tables_.cellRef(Row, Col).value;
-  if (value != v) {
-    value = v;
+  if (value != kept) {
+    value = kept;
     markValuesChanged();
   }
 }
@@ -477,7 +480,9 @@ void SGrid::drawCellText(QPainter &p, const GridColumn &column, int row, int row
   QTextLayout layout(layoutText(text), font, &surface_);
   layOutText(layout, place.width(), align);
   p.save();
-  p.setClipRect(place);
+  // A text taller than its row stays inside its own cell: centred or set at
+  // the bottom it would start above the row and paint over the one before.
+  p.setClipRect(place.intersected(box));
   p.setPen(palette().color(QPalette::WindowText));
   layout.draw(&p, place.topLeft());
   p.restore();

@@ -47,12 +47,6 @@ int px(double twips) {
   return nearestInt(twips / kTwipsPerPixel);
 }
 
-// A value as a cell can hold it: a "|" would split the cell values string.
-QString storable(QString text) {
-  text.remove(kGridValueSeparator);
-  return text;
-}
-
 } // namespace
 
 void SGrid::buildEditingParts() {
@@ -319,7 +313,7 @@ void SGrid::fitEditor() {
     top = (editorHeight - fit * lineHeight) / 2;
   }
   text1_->setFormatTop(top);
-  setCellValue(currentRow_, currentCol_, storable(text1_->storedText()));
+  setCellValue(currentRow_, currentCol_, text1_->storedText());
   fitting_ = false;
   timerRefresh_.start();
 }
@@ -524,7 +518,7 @@ void SGrid::fillLinkedCells(const grid::ColStyle &style, int row, int col, qint6
     // A column the catalogue does not describe, or a row that is gone,
     // leaves the cell as it was.
     if (const auto value = reader.rowValue(table, style.value(n, QStringLiteral("2A")), id))
-      setCellValue(row, n, storable(*value));
+      setCellValue(row, n, *value);
   }
 }
 
@@ -626,7 +620,7 @@ void SGrid::listRowPressed(int row) {
   const grid::ColStyle style(colStyle_);
   if (fixedList_) {
     setCellID(r, c, 0);
-    setCellValue(r, c, storable(items_.text(index)));
+    setCellValue(r, c, items_.text(index));
   } else {
     const QString table = style.value(c, QStringLiteral("29"));
     const QString column = style.value(c, QStringLiteral("2A"));

@@ -200,6 +200,8 @@ private:
   bool canTakeInput() const;
   void maybeStartHover();
   void editKeyPress(QKeyEvent *event);
+  // Ctrl+V: the clipboard's text put in whole where the caret stands.
+  void pasteWhole();
   void editFocusIn();
   void editFocusOut(QWidget *newFocus);
   void leaveElement();

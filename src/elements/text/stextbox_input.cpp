@@ -201,6 +201,29 @@ bool STextBox::acceptsKey(QChar c, const QString &text, int selStart, int selLen
   return bTest(candidate, pattern);
 }
 
+void STextBox::pasteWhole() {
+  // The text goes in as pasted, not through the keystroke filter: a filter
+  // would drop signs and separators without a word and change an amount.
+  // What is no number meets the field's own check when the focus leaves.
+  std::optional<QString> pasted = pastedText(text1_);
+  if (!pasted)
+    return;
+  if (textStyle_ != 0)
+    pasted->replace(QLatin1Char('\n'), QLatin1Char(' ')); // one line, as Enter is refused
+  QTextCursor cur = text1_->textCursor();
+  const int selected = cur.selectionEnd() - cur.selectionStart();
+  // A paste that does not fit the length is refused whole, as a typed key
+  // is: cutting it short would change the text pasted.
+  if (maxLength_ > 0 && Text().size() - selected + pasted->size() > maxLength_)
+    return;
+  // One step of undo of its own: Ctrl+Z takes the paste back whole and keeps
+  // what was typed before it.
+  cur.beginEditBlock();
+  cur.insertText(*pasted);
+  cur.endEditBlock();
+  text1_->setTextCursor(cur);
+}
+
 void STextBox::editKeyPress(QKeyEvent *event) {
   const short pressed = keyCode(event);
   short code = pressed;
@@ -213,7 +236,7 @@ void STextBox::editKeyPress(QKeyEvent *event) {
   if (event->matches(QKeySequence::Paste)) {
     // A masked box is edited by typing only.
     if (passwordChar_.isEmpty())
-      pasteAsTyped(text1_);
+      pasteWhole();
     return;
   }
   QString typed = event->text();

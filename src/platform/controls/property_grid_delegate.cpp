@@ -12,11 +12,14 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPlainTextEdit>
+#include <QRegularExpression>
 #include <QSpinBox>
 #include <QStyleOptionButton>
 #include <QToolButton>
 
+#include <algorithm>
 #include <climits>
+#include <cmath>
 
 namespace tq {
 
@@ -40,6 +43,95 @@ public:
     QObject::connect(button, &QToolButton::clicked, this, [&model, item] { model.clickButton(item, 0); });
   }
   QLineEdit *edit;
+};
+
+// The spin boxes of whole-number and decimal items. The stock spin box drops
+// the keystroke that passes its highest value and keeps the digits before it
+// (700 typed under 650 became 70); these keep every number as typed and take
+// it to the nearest bound when the edit is accepted.
+const QRegularExpression &wholeNumberForm() {
+  static const QRegularExpression form(QStringLiteral("^[+-]?\\d+$"));
+  return form;
+}
+
+// Nothing typed yet, or only the sign.
+bool unfinished(const QString &t) {
+  return t.isEmpty() || t == QLatin1String("-") || t == QLatin1String("+");
+}
+
+class WholeNumberSpin : public QSpinBox {
+public:
+  using QSpinBox::QSpinBox;
+
+protected:
+  QValidator::State validate(QString &text, int &) const override {
+    const QString t = text.trimmed();
+    if (unfinished(t))
+      return QValidator::Intermediate;
+    if (!wholeNumberForm().match(t).hasMatch())
+      return QValidator::Invalid;
+    bool ok = false;
+    const qlonglong v = t.toLongLong(&ok);
+    return ok && v >= minimum() && v <= maximum() ? QValidator::Acceptable : QValidator::Intermediate;
+  }
+  void fixup(QString &text) const override {
+    const QString t = text.trimmed();
+    if (wholeNumberForm().match(t).hasMatch())
+      text = QString::number(bounded(t));
+  }
+  int valueFromText(const QString &text) const override { return bounded(text.trimmed()); }
+  QString textFromValue(int value) const override { return QString::number(value); }
+
+private:
+  int bounded(const QString &t) const {
+    bool ok = false;
+    qlonglong v = t.toLongLong(&ok);
+    if (!ok) // more digits than any bound
+      v = t.startsWith(QLatin1Char('-')) ? LLONG_MIN : LLONG_MAX;
+    return int(std::clamp<qlonglong>(v, minimum(), maximum()));
+  }
+};
+
+class DecimalSpin : public QDoubleSpinBox {
+public:
+  using QDoubleSpinBox::QDoubleSpinBox;
+
+protected:
+  QValidator::State validate(QString &text, int &) const override {
+    const QString t = text.trimmed();
+    if (unfinished(t))
+      return QValidator::Intermediate;
+    const QRegularExpressionMatch m = form().match(t);
+    if (!m.hasMatch())
+      return QValidator::Invalid;
+    bool ok = false;
+    const double v = t.toDouble(&ok);
+    if (!ok)
+      return QValidator::Intermediate;
+    const bool fits = m.captured(1).size() <= decimals() && v >= minimum() && v <= maximum();
+    return fits ? QValidator::Acceptable : QValidator::Intermediate;
+  }
+  void fixup(QString &text) const override {
+    const QString t = text.trimmed();
+    if (form().match(t).hasMatch() && t.contains(QRegularExpression(QStringLiteral("\\d"))))
+      text = textFromValue(bounded(t));
+  }
+  double valueFromText(const QString &text) const override { return bounded(text.trimmed()); }
+  QString textFromValue(double value) const override { return QString::number(value, 'f', decimals()); }
+
+private:
+  static const QRegularExpression &form() {
+    static const QRegularExpression f(QStringLiteral("^[+-]?\\d*(?:\\.(\\d*))?$"));
+    return f;
+  }
+  double bounded(const QString &t) const {
+    bool ok = false;
+    double v = t.toDouble(&ok);
+    if (!ok || !std::isfinite(v))
+      v = t.startsWith(QLatin1Char('-')) ? minimum() : maximum();
+    const double scale = std::pow(10.0, decimals());
+    return std::clamp(std::round(v * scale) / scale, minimum(), maximum());
+  }
 };
 
 QRect dialogButtonRect(const QRect &cell) {
@@ -191,7 +283,7 @@ QWidget *PropertyGridDelegate::createEditor(QWidget *parent, const QStyleOptionV
   if (item->kind == PropKind::MultiLine)
     return new QPlainTextEdit(parent);
   if (item->kind == PropKind::Number) {
-    auto *spin = new QSpinBox(parent);
+    auto *spin = new WholeNumberSpin(parent);
     spin->setRange(INT_MIN, INT_MAX);
     if (item->spin) {
       if (item->spin->lowest)
@@ -202,7 +294,7 @@ QWidget *PropertyGridDelegate::createEditor(QWidget *parent, const QStyleOptionV
     return spin;
   }
   if (item->kind == PropKind::Double) {
-    auto *spin = new QDoubleSpinBox(parent);
+    auto *spin = new DecimalSpin(parent);
     spin->setDecimals(2);
     spin->setRange(-1e9, 1e9);
     if (item->spin) {
@@ -255,8 +347,11 @@ void PropertyGridDelegate::setModelData(QWidget *editor, QAbstractItemModel *,
     else
       value = combo->currentText();
   } else if (auto *spin = qobject_cast<QSpinBox *>(editor)) {
+    // The text may still hold a number past a bound: take it to the bound.
+    spin->interpretText();
     value = spin->value();
   } else if (auto *dspin = qobject_cast<QDoubleSpinBox *>(editor)) {
+    dspin->interpretText();
     value = dspin->value();
   } else if (auto *text = qobject_cast<QPlainTextEdit *>(editor)) {
     value = text->toPlainText();

@@ -3,6 +3,7 @@
 #include "platform/db/file_error.h"
 #include "platform/db/held_files.h"
 #include "platform/db/journal_mode.h"
+#include "platform/db/journal_owner.h"
 #include "platform/db/password_hash.h"
 #include "platform/db/statement_guard.h"
 
@@ -218,7 +219,8 @@ QString Database::handleError() const {
   // A full or read-only disk, or another failure of the disk: the cause and
   // the file, never SQLite's own English.
   if (const QString why = sqliteWriteErrorText(rc, sqlite3_system_errno(d->handle), d->path); !why.isEmpty())
-    return QStringLiteral("无法写入：%1。").arg(why);
+    return rc == SQLITE_IOERR_DELETE_NOENT ? why + QStringLiteral("。")
+                                           : QStringLiteral("无法写入：%1。").arg(why);
   return sqliteError(d->handle);
 }
 QString Database::path() const {
@@ -335,6 +337,12 @@ bool Database::openFile(const QString &path, const QString &password, int busyTi
     return fail(OpenFailure::FolderNotWritable);
   if (!readOnly && !writableFileSystem(path))
     return false;
+  // SQLite would play a journal beside the file into it, whoever left it.
+  if (const QString why = strangeJournalTrouble(path); !why.isEmpty()) {
+    fail(OpenFailure::Other);
+    d->error = why;
+    return false;
+  }
   if (!connect(path, busyTimeoutMs, readOnly))
     return false;
 
@@ -405,6 +413,8 @@ bool Database::finishOpen() {
       return failRead(rc, OpenFailure::Other);
     if (mode != "delete")
       return fail(OpenFailure::Locked);
+    if (const int rc2 = giveIdentityIfNone(d->handle); rc2 != SQLITE_OK)
+      return failRead(rc2, OpenFailure::Other);
   }
   d->failure = OpenFailure::None;
   d->error.clear();
@@ -420,6 +430,7 @@ bool Database::create(const QString &path, const QString &password) {
   if (!connect(path, kDefaultBusyTimeoutMs))
     return false;
   const QString sql = QStringLiteral("PRAGMA application_id = %1;"
+                                     "PRAGMA user_version = %4;"
                                      "%3;"
                                      "PRAGMA foreign_keys = ON;"
                                      "PRAGMA trusted_schema = OFF;"
@@ -427,7 +438,8 @@ bool Database::create(const QString &path, const QString &password) {
                                      "CREATE TABLE %2 (key TEXT PRIMARY KEY, value TEXT);")
                           .arg(kApplicationId)
                           .arg(QLatin1String(kMetaTable))
-                          .arg(QLatin1String(kJournalModePragma));
+                          .arg(QLatin1String(kJournalModePragma))
+                          .arg(newFileIdentity());
   if (!exec(sql) || !exec(QStringLiteral("INSERT INTO tq_meta (key, value) VALUES ('password', ?)"),
                           {hashPassword(password)})) {
     const QString why = d->error;

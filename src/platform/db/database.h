@@ -60,7 +60,9 @@ struct Rows {
 // our marker and the hash of its database password). Owned by whoever
 // opened it; foreign keys on, a rollback journal, a busy timeout. A file on
 // a file system that may not pass locks on to every copy (FUSE, unknown
-// ones) is not written: open() and create() refuse it, openReadOnly() reads.
+// ones) is not written: open() and create() refuse it. openReadOnly() would
+// read it, but the program opens no account set that way: a set there is
+// not opened at all.
 //
 // Other programs (the sqlite3 shell, this program on another desktop) may
 // use the same file at the same time: SQLite's locks keep them apart, and a

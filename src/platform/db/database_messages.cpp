@@ -32,7 +32,7 @@ QString describe(OpenFailure failure) {
   case OpenFailure::UnsafeHash:
     return QStringLiteral("文件中的密码参数超出本系统允许的范围，文件可能已被改动，拒绝打开。");
   case OpenFailure::FileSystemRefused:
-    return QStringLiteral("文件所在的文件系统不能保证几台电脑同时使用时数据不丢失，不能在那里保存。");
+    return QStringLiteral("文件所在的文件系统不能保证几台电脑同时使用时数据不丢失，不能在那里打开或保存。");
   case OpenFailure::Other:
     return QStringLiteral("无法打开文件。");
   }

@@ -90,7 +90,12 @@ QString sqliteWriteErrorText(int sqliteCode, int err, const QString &path) {
     return QStringLiteral("“%1”上次保存到一半（旁边留有日志文件），须先在能写入的地方打开一次，才能恢复完整")
         .arg(where);
   case SQLITE_IOERR_DELETE_NOENT:
-    return QStringLiteral("保存时“%1”旁 SQLite 的日志文件被别的程序删除了，请检查这次保存的内容").arg(where);
+    // SQLite removes the journal last, once the save is written into the
+    // file and flushed to the disk: only the removal failed.
+    return QStringLiteral(
+               "这次保存已写进“%1”，不必再保存一次；但保存时它旁边 SQLite 的日志文件被别的程序删除了，"
+               "请查明是哪个程序：没有这个日志，保存到一半时断电或程序被中止就无法复原")
+        .arg(where);
   default:
     break;
   }

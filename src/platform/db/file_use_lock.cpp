@@ -4,6 +4,7 @@
 #include "platform/db/file_error.h"
 #include "platform/db/held_files.h"
 #include "platform/db/journal_mode.h"
+#include "platform/db/overlay_upper.h"
 
 #include <QDir>
 #include <QFile>
@@ -39,7 +40,9 @@ constexpr off_t kNameSpan = off_t(1) << 32;
 // inode number and its own name. Two copies using one entry (one folder,
 // also when reached by another path or mounted on another machine) share
 // the byte; a bind mount of the file, or a hard link, is another entry.
-off_t nameByte(const QString &file) {
+// An overlay's merged folder shows the upper folder's inode number, so the
+// upper file's byte for a copy using the merged name is salted.
+off_t nameByte(const QString &file, quint64 salt) {
   const QFileInfo info(file);
   struct stat folder {};
   quint64 h = 14695981039346656037ULL; // FNV-1a
@@ -53,6 +56,8 @@ off_t nameByte(const QString &file) {
   }
   const QByteArray name = QFile::encodeName(info.fileName());
   add(name.constData(), size_t(name.size()));
+  if (salt != 0)
+    add(reinterpret_cast<const char *>(&salt), sizeof salt);
   return kNameBytes + off_t(h % quint64(kNameSpan));
 }
 
@@ -160,6 +165,14 @@ QString FileUseLock::walOfAnotherMessage(const QString &file) {
       .arg(wal);
 }
 
+QString FileUseLock::overlayMessage(const QString &file) {
+  return QStringLiteral(
+             "“%1”位于 overlay 挂载（例如容器的文件夹）中，程序找不到它在上层文件夹中的真实文件，"
+             "无法锁住经由另一个名字（例如宿主机上的上层文件夹）使用它的程序；两边同时保存会丢失数据，"
+             "因此不能打开或替换它。请把账套放在普通磁盘或共享文件夹中。")
+      .arg(QDir::toNativeSeparators(file));
+}
+
 QString FileUseLock::replacingMessage() {
   return QStringLiteral("账套文件正在被另一个运行中的程序恢复或替换，请稍后再试。");
 }
@@ -175,7 +188,8 @@ FileUseLock::~FileUseLock() {
 
 FileUseLock::FileUseLock(FileUseLock &&other) noexcept
     : fd_(std::exchange(other.fd_, -1)), folderFd_(std::exchange(other.folderFd_, -1)),
-      absent_(std::exchange(other.absent_, false)), error_(std::move(other.error_)) {}
+      absent_(std::exchange(other.absent_, false)), error_(std::move(other.error_)),
+      nameSalt_(other.nameSalt_), upper_(std::move(other.upper_)), upperPath_(std::move(other.upperPath_)) {}
 
 FileUseLock &FileUseLock::operator=(FileUseLock &&other) noexcept {
   if (this != &other) {
@@ -184,6 +198,9 @@ FileUseLock &FileUseLock::operator=(FileUseLock &&other) noexcept {
     folderFd_ = std::exchange(other.folderFd_, -1);
     absent_ = std::exchange(other.absent_, false);
     error_ = std::move(other.error_);
+    nameSalt_ = other.nameSalt_;
+    upper_ = std::move(other.upper_);
+    upperPath_ = std::move(other.upperPath_);
   }
   return *this;
 }
@@ -212,7 +229,8 @@ bool FileUseLock::lock(const QString &path, Mode mode) {
   const QString file = realPath(path);
   // Where locks may hold on one mount only, two copies could each think
   // themselves alone.
-  if (const FileSystem fs = fileSystemOf(file); fs.use == FileSystemUse::Refused)
+  const FileSystem fs = fileSystemOf(file);
+  if (fs.use == FileSystemUse::Refused)
     return refuse(refusedFileSystemMessage(fs, file));
   // Read-only suffices for every lock taken here, so whoever may read the
   // file may claim it; non-blocking, so that a pipe in its place cannot
@@ -252,11 +270,46 @@ bool FileUseLock::lock(const QString &path, Mode mode) {
     return refuse(mode == Shared ? replacingMessage() : inUseMessage());
   if (now.st_nlink > 1)
     return refuse(hardLinksMessage());
+  return !isOverlay(fs.type) || lockUpper(file, mode);
+}
+
+bool FileUseLock::lockUpper(const QString &file, Mode mode) {
+  const QString upper = overlayUpperPath(file);
+  const QByteArray at = QFile::encodeName(upper);
+  struct stat up {};
+  if (!upper.isEmpty() && ::stat(at.constData(), &up) != 0 && errno == ENOENT &&
+      QFileInfo(QFileInfo(upper).absolutePath()).isDir()) {
+    // Only in a lower layer yet: opened for writing through the overlay it
+    // is copied up (its bytes unchanged), and every name that writes it
+    // then reaches the upper file.
+    const int w = ::open(QFile::encodeName(file).constData(),
+                         O_WRONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY);
+    if (w >= 0)
+      HeldFiles::closeWhenFree(w);
+  }
+  // The upper file is the one the merged name shows: the overlay shows its
+  // inode number, or (once copied up) its size and times.
+  struct stat merged {};
+  const bool same = !upper.isEmpty() && ::stat(at.constData(), &up) == 0 && S_ISREG(up.st_mode) &&
+                    ::fstat(fd_, &merged) == 0 &&
+                    (up.st_ino == merged.st_ino ||
+                     (up.st_size == merged.st_size && up.st_mtim.tv_sec == merged.st_mtim.tv_sec &&
+                      up.st_mtim.tv_nsec == merged.st_mtim.tv_nsec && up.st_mode == merged.st_mode));
+  if (!same)
+    return refuse(overlayMessage(file));
+  auto lock = std::make_unique<FileUseLock>();
+  // Copies using this overlay's merged name share the tag; the upper name,
+  // or another overlay over the same folder, has another.
+  lock->nameSalt_ = quint64(merged.st_dev) | (quint64(1) << 63);
+  if (!lock->lock(upper, mode))
+    return refuse(lock->error());
+  upper_ = std::move(lock);
+  upperPath_ = upper;
   return true;
 }
 
 bool FileUseLock::lockShared(int fd, const QString &file) {
-  const off_t own = nameByte(file);
+  const off_t own = nameByte(file, nameSalt_);
   if (const int err = setLock(fd, F_RDLCK, kUseByte, 1); err != 0)
     return refuse(cannotLockMessage(file, err));
   if (const int err = setLock(fd, F_RDLCK, own, 1); err != 0)
@@ -367,6 +420,8 @@ bool FileUseLock::claimWhole(const QString &path) {
     return false;
   }
   error_ = claimReplacing(fd_, realPath(path));
+  if (error_.isEmpty() && upper_ && !upper_->claimWhole(upperPath_))
+    error_ = upper_->error();
   if (error_.isEmpty())
     return true;
   releaseWhole();
@@ -374,6 +429,8 @@ bool FileUseLock::claimWhole(const QString &path) {
 }
 
 void FileUseLock::releaseWhole() {
+  if (upper_)
+    upper_->releaseWhole();
   if (fd_ >= 0)
     setLock(fd_, F_UNLCK, kReplaceByte, 1);
 }
@@ -384,10 +441,13 @@ bool FileUseLock::guards(const QString &path) const {
   if (absent_)
     return !there;
   struct stat st {};
-  return fd_ >= 0 && there && ::fstat(fd_, &st) == 0 && sameFile(st, now);
+  return fd_ >= 0 && there && ::fstat(fd_, &st) == 0 && sameFile(st, now) &&
+         (!upper_ || upper_->guards(upperPath_));
 }
 
 void FileUseLock::unlock() {
+  upper_.reset();
+  upperPath_.clear();
   if (folderFd_ >= 0) {
     ::close(folderFd_);
     folderFd_ = -1;

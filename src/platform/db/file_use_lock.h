@@ -4,6 +4,8 @@
 
 #include <sys/types.h>
 
+#include <memory>
+
 namespace tq::db {
 
 // Tells a whole-file replacement (a restore, a new account set over an old
@@ -30,6 +32,14 @@ namespace tq::db {
 // A file on a file system whose locks may hold on one mount only (FUSE,
 // unknown ones) is refused, so that the claim engages wherever a file is
 // written.
+//
+// On an overlay mount the file has a second name, in the overlay's upper
+// folder (a container's folder and the host's), and locks taken through
+// the one are not seen through the other: a copy using the merged name
+// also locks the upper file, tagged as used through the overlay, so that
+// a copy using either name meets it. A file found only in a lower layer is
+// copied up first, so that every name that writes it reaches that one
+// file; where the upper file is out of reach, the file is refused.
 //
 // A file with more than one hard link, or one used by another copy
 // through another folder entry (a bind mount of the file), is refused:
@@ -85,6 +95,8 @@ public:
   static QString otherFileMessage();
   // Why a file is not opened beside a WAL another file left at its name.
   static QString walOfAnotherMessage(const QString &file);
+  // Why a file on an overlay whose upper file cannot be reached is refused.
+  static QString overlayMessage(const QString &file);
   // Why the lock could not be taken at all (errno `err` on `file`).
   static QString cannotLockMessage(const QString &file, int err);
 
@@ -108,11 +120,17 @@ private:
   bool noOtherFilesWal(const QString &file) const;
   // False when a WAL another file left lies beside the name.
   bool noWalLeftByAnother(const QString &file) const;
+  // Locks the upper file of `file`, which lies on an overlay, too.
+  bool lockUpper(const QString &file, Mode mode);
 
   int fd_ = -1;
   int folderFd_ = -1;
   bool absent_ = false;
   QString error_;
+  // Mixed into the name bytes: set for the upper file of an overlay's file.
+  quint64 nameSalt_ = 0;
+  std::unique_ptr<FileUseLock> upper_;
+  QString upperPath_;
 };
 
 } // namespace tq::db

@@ -24,6 +24,7 @@ constexpr Known kKnown[] = {
     {0x01021994UL, "tmpfs", FileSystemUse::Local},
     {0x858458F6UL, "ramfs", FileSystemUse::Local},
     {0xF2F52010UL, "f2fs", FileSystemUse::Local},
+    // Written only with the file in its upper folder locked too (file_use_lock.h).
     {0x794C7630UL, "overlayfs", FileSystemUse::Local},
     {0x2FC12FC1UL, "zfs", FileSystemUse::Local},
     {0xCA451A4EUL, "bcachefs", FileSystemUse::Local},
@@ -79,8 +80,8 @@ FileSystem fileSystemOf(const QString &path) {
 QString refusedFileSystemMessage(const FileSystem &fs, const QString &path) {
   const QString where = QDir::toNativeSeparators(path);
   if (fs.type == 0)
-    return QStringLiteral("无法得知“%1”所在的文件系统，为免丢失数据，不能在那里保存账套。").arg(where);
-  return QStringLiteral("“%1”所在的文件系统（%2）不能保证几台电脑同时使用时数据不丢失，不能在那里保存。"
+    return QStringLiteral("无法得知“%1”所在的文件系统，为免丢失数据，账套不能在那里打开或保存。").arg(where);
+  return QStringLiteral("“%1”所在的文件系统（%2）不能保证几台电脑同时使用时数据不丢失，账套不能在那里打开或保存。"
                         "账套放在服务器上时，请用系统自带的 NFS 或 SMB（CIFS）客户端挂载共享文件夹，"
                         "不要经由 sshfs 等 FUSE 挂载。")
       .arg(where, fs.name);

@@ -108,7 +108,6 @@ bool Recordset::open(Database &db, const QString &sql, const QVariantList &param
     for (int i = 0; i < n; ++i)
       row.values << columnValue(stmt, i);
     row.original = row.values;
-    row.changed = QBitArray(n);
     row.order = nextOrder_++;
     rows_.push_back(std::move(row));
   }
@@ -137,6 +136,8 @@ bool Recordset::setValue(int row, int field, const QVariant &value) {
   }
   Row &r = rows_[size_t(row)];
   r.values[field] = stored;
+  if (r.changed.size() < fieldCount())
+    r.changed.resize(fieldCount());
   r.changed.setBit(field);
   if (r.state == RowState::Unchanged)
     r.state = RowState::Modified;

@@ -90,6 +90,8 @@ private:
   struct Row {
     QVariantList values;
     QVariantList original;
+    // The fields set since the row was read; a row read and never changed
+    // holds none, so that a listing costs no more than its values.
     QBitArray changed;
     RowState state = RowState::Unchanged;
     bool conflict = false;

@@ -168,21 +168,28 @@ bool isPasteEditor(const QWidget *w) {
   return false;
 }
 
-bool pasteAsTyped(QWidget *editor, QClipboard::Mode mode) {
+std::optional<QString> pastedText(const QWidget *editor, QClipboard::Mode mode) {
   if (!editor || isReadOnlyEditor(editor))
-    return false;
+    return std::nullopt;
   QClipboard *clipboard = QGuiApplication::clipboard();
   const QMimeData *data = clipboard ? clipboard->mimeData(mode) : nullptr;
   if (!data || !data->hasText())
-    return false;
+    return std::nullopt;
   QString text = data->text();
   text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
   text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
   if (text.isEmpty())
-    return false;
-  const bool multiLine = isMultiLine(editor);
-  if (!multiLine)
+    return std::nullopt;
+  if (!isMultiLine(editor))
     text.replace(QLatin1Char('\n'), QLatin1Char(' '));
+  return text;
+}
+
+bool pasteAsTyped(QWidget *editor, QClipboard::Mode mode) {
+  const std::optional<QString> pasted = pastedText(editor, mode);
+  if (!pasted)
+    return false;
+  const QString &text = *pasted;
   // Each character is a key press and release of its own, so that whatever
   // an editor or its owner does with a typed character happens here too. An
   // editor that goes away or loses the focus meanwhile (a handler moved on)

@@ -1,6 +1,9 @@
 #pragma once
 
 #include <QClipboard>
+#include <QString>
+
+#include <optional>
 
 class QWidget;
 
@@ -16,6 +19,12 @@ namespace tq {
 // exactly as to typing. A single-line editor gets line breaks as blanks.
 // Returns whether any text was handed over.
 bool pasteAsTyped(QWidget *editor, QClipboard::Mode mode = QClipboard::Clipboard);
+
+// The same guard for an editor that takes a paste whole: the plain text the
+// clipboard holds for the editor (line breaks as "\n", as blanks for a
+// single-line editor), or nothing when the editor is read-only or the
+// clipboard holds no text. The caller puts it in as it stands.
+std::optional<QString> pastedText(const QWidget *editor, QClipboard::Mode mode = QClipboard::Clipboard);
 
 // The editors pasteAsTyped serves: line edits, text edits, spin boxes and
 // editable combo boxes (not their inner parts).

@@ -8,6 +8,7 @@
 #include "platform/ui/page_setup_dialog.h"
 #include "platform/ui/plain_text.h"
 #include "platform/ui/print_dialog.h"
+#include "platform/ui/window_place.h"
 
 #include <QApplication>
 #include <QColorDialog>
@@ -30,6 +31,7 @@
 #include <QPrinter>
 #include <QProcess>
 #include <QPushButton>
+#include <QShowEvent>
 #include <QSpacerItem>
 #include <QStyle>
 #include <QTimer>
@@ -252,11 +254,25 @@ private:
   QMessageBox &box_;
 };
 
+// A box or dialog of the service centred on the window that raised it,
+// wherever that lies, as it is shown.
+template <class Dialog> class Centred final : public Dialog {
+public:
+  using Dialog::Dialog;
+
+protected:
+  void showEvent(QShowEvent *event) override {
+    Dialog::showEvent(event);
+    if (!event->spontaneous())
+      centreOn(this, this->parentWidget());
+  }
+};
+
 class QtUiService final : public UiService {
 public:
   MsgAnswer messageBox(const QString &text, MsgButtons buttons, MsgIcon icon, const QString &title) override {
     const RaiserKeeper keeper;
-    QMessageBox box(dialogParent());
+    Centred<QMessageBox> box(dialogParent());
     box.setWindowTitle(titleOr(title));
     // Texts come from data and scripts: never rendered as HTML.
     box.setTextFormat(Qt::PlainText);
@@ -347,7 +363,7 @@ public:
 
   std::optional<QString> inputBox(const QString &prompt, const QString &title, const QString &defaultText,
                                   bool masked) override {
-    QInputDialog dialog(dialogParent());
+    Centred<QInputDialog> dialog(dialogParent());
     dialog.setWindowTitle(titleOr(title));
     dialog.setLabelText(prompt);
     makeLabelsPlain(&dialog);

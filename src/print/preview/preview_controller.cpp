@@ -393,6 +393,10 @@ void PreviewController::printBill() {
     engine_.MoveDown = float(t->moveDown);
     engine_.MoveRight = float(t->moveRight);
   }
+  // Read again as the job starts: the right may have gone while the
+  // settings dialog was open.
+  if (data::CheckLimit(QStringLiteral("票据打印")))
+    return;
   if (hooks_.printDoc())
     engine_.PrintDlg = true;
 }

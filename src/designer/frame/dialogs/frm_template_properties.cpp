@@ -1,5 +1,6 @@
 #include "designer/frame/dialogs/frm_template_properties.h"
 
+#include "designer/frame/designer_page.h"
 #include "designer/frame/dialogs/picture_box.h"
 #include "platform/ui/numeric_text.h"
 #include "platform/ui/ui_service.h"
@@ -75,7 +76,7 @@ FrmTemplateProperties::FrmTemplateProperties(QWidget *parent) : QDialog(parent) 
   auto *ratioRow = new QHBoxLayout;
   ratioRow->addWidget(new QLabel(QStringLiteral("缩放："), back));
   ratioRow->addWidget(ratioEdit_);
-  ratioRow->addWidget(upDown(ratioEdit_, 5, 5, 300));
+  ratioRow->addWidget(upDown(ratioEdit_, 5, 5, int(DesignerPage::kMaxZoom)));
   ratioRow->addWidget(new QLabel(QStringLiteral("%"), back));
   auto *backBox = new QVBoxLayout(back);
   backBox->addWidget(printBack_);

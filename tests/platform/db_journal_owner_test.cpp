@@ -1,0 +1,161 @@
+// A journal SQLite finds beside a file is played into it only when it is
+// that file's own: one another set left (the set moved onto the name, the
+// journal copied beside it) is refused, and both files keep every byte.
+#include "platform/db/database.h"
+#include "platform/db/journal_owner.h"
+#include "support/temp_folder.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <gtest/gtest.h>
+
+#include <sqlite3.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+using namespace tq;
+
+namespace {
+
+const QString kPassword = QStringLiteral("46093827c");
+
+// Runs `sql` on `path` in a child process that then ends without
+// committing or closing, as a copy killed in the middle of a save does.
+// `spill` keeps SQLite's cache small, so that pages of the save are
+// written into the file (and the journal synced) before the end.
+void stopMidSave(const QString &path, const char *sql, bool spill) {
+  const QByteArray file = QFile::encodeName(path);
+  const pid_t pid = ::fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    sqlite3 *h = nullptr;
+    int rc = sqlite3_open(file.constData(), &h);
+    if (rc == SQLITE_OK && spill)
+      rc = sqlite3_exec(h, "PRAGMA cache_size = 2", nullptr, nullptr, nullptr);
+    if (rc == SQLITE_OK)
+      rc = sqlite3_exec(h, sql, nullptr, nullptr, nullptr);
+    ::_exit(rc == SQLITE_OK ? 0 : 1);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+}
+
+void rawExec(const QString &path, const char *sql) {
+  sqlite3 *h = nullptr;
+  ASSERT_EQ(sqlite3_open(QFile::encodeName(path).constData(), &h), SQLITE_OK);
+  EXPECT_EQ(sqlite3_exec(h, sql, nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(h);
+  sqlite3_close(h);
+}
+
+// A set of ours with a table of `rows` rows.
+void makeSet(const QString &path, int rows) {
+  db::Database d;
+  ASSERT_TRUE(d.create(path, kPassword)) << d.lastError().toStdString();
+  ASSERT_TRUE(d.exec(QStringLiteral("CREATE TABLE t (id INTEGER PRIMARY KEY, v TEXT)")));
+  for (int i = 0; i < rows; ++i)
+    ASSERT_TRUE(
+        d.exec(QStringLiteral("INSERT INTO t (v) VALUES (?)"), {QString(200, QLatin1Char('a' + i % 26))}));
+}
+
+// A save that changes the schema first (so journals page 1), then many pages.
+const char *const kBigSave = "BEGIN; CREATE TABLE extra (x); "
+                             "INSERT INTO t (v) SELECT printf('%.500c', 'z') FROM t; "
+                             "UPDATE t SET v = 'changed';";
+// A save whose pages reach the file before page 1 is journaled.
+const char *const kUpdate = "BEGIN; UPDATE t SET v = 'changed';";
+
+struct Case {
+  const char *name;
+  bool noIdentity; // the set that left the journal was made by an older version
+  const char *save;
+  bool spill;
+  bool besideAnother; // the journal is put beside another set
+  bool wal;           // both sets in WAL (the sqlite3 shell set them so); the WAL is left
+  bool unwritten;     // stopped after the journal was synced, before the file was written
+  bool opens;
+  bool known; // refused as another file's, not as one that cannot be told
+};
+
+void PrintTo(const Case &c, std::ostream *os) {
+  *os << c.name;
+}
+
+const Case kCases[] = {
+    {"ItsOwnJournalOfASaveStoppedMidwayIsRolledBack", false, kBigSave, true, false, false, false, true,
+     false},
+    {"ItsOwnJournalOfASetWithoutIdentityIsRolledBackWhereItChangesNothing", true, kBigSave, true, false,
+     false, true, true, false},
+    // Nothing in it says whose it is, and playing it would change the file.
+    {"ItsOwnJournalOfASetWithoutIdentityIsRefusedWhereItWouldChangeTheFile", true, kBigSave, true, false,
+     false, false, false, false},
+    {"AnotherSetsJournalIsRefused", false, kBigSave, true, true, false, false, false, true},
+    {"AnotherSetsJournalFromBeforeIdentitiesIsRefused", true, kBigSave, true, true, false, false, false,
+     false},
+    {"AnotherSetsJournalWithoutPageOneIsRefused", false, kUpdate, true, true, false, false, false, false},
+    {"AnotherSetsWalIsRefused", false, "PRAGMA wal_autocheckpoint = 0; CREATE TABLE extra (x);", false, true,
+     true, false, false, true},
+};
+
+struct JournalOwnerTest : ::testing::TestWithParam<Case> {
+  test::TempFolder folder;
+  QString a = folder.file(QStringLiteral("甲.P17"));
+  QString b = folder.file(QStringLiteral("乙.P17"));
+};
+
+TEST_P(JournalOwnerTest, AJournalIsPlayedOnlyIntoItsOwnFile) {
+  const Case &c = GetParam();
+  makeSet(a, 40);
+  makeSet(b, 10);
+  if (c.noIdentity)
+    rawExec(a, "PRAGMA user_version = 0");
+  if (c.wal) {
+    rawExec(a, "PRAGMA journal_mode = WAL");
+    rawExec(b, "PRAGMA journal_mode = WAL");
+  }
+  const QByteArray beforeSave = test::fileBytes(a);
+  stopMidSave(a, c.save, c.spill);
+  if (c.unwritten) {
+    QFile f(a);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate) &&
+                f.write(beforeSave) == beforeSave.size());
+  }
+  const char *suffix = c.wal ? "-wal" : "-journal";
+  ASSERT_GT(QFileInfo(a + QLatin1String(suffix)).size(), 0);
+  QString target = a;
+  if (c.besideAnother) {
+    ASSERT_TRUE(QFile::copy(a + QLatin1String(suffix), b + QLatin1String(suffix)));
+    target = b;
+  }
+  const QString journal = target + QLatin1String(suffix);
+  const QByteArray fileBefore = test::fileBytes(target), journalBefore = test::fileBytes(journal);
+
+  db::Database d;
+  const bool opened = d.open(target, kPassword);
+  ASSERT_EQ(opened, c.opens) << d.lastError().toStdString();
+  if (!c.opens) {
+    ASSERT_FALSE(d.lastError().isEmpty());
+    EXPECT_EQ(d.lastError().toStdString(), db::strangeJournalMessage(journal, c.known).toStdString());
+    EXPECT_TRUE(test::fileBytes(target) == fileBefore);
+    EXPECT_TRUE(test::fileBytes(journal) == journalBefore);
+    // Its own journal stays, for someone to roll back knowingly.
+    if (!c.besideAnother)
+      return;
+    // Another's, moved away as the message says, leaves the set whole.
+    ASSERT_TRUE(QFile::rename(journal, journal + QStringLiteral(".moved")));
+    ASSERT_TRUE(d.open(target, kPassword)) << d.lastError().toStdString();
+  }
+  EXPECT_EQ(d.scalar(QStringLiteral("PRAGMA integrity_check")).toString(), QStringLiteral("ok"));
+  EXPECT_EQ(d.scalar(QStringLiteral("SELECT count(*) FROM t")).toInt(), target == a ? 40 : 10);
+  EXPECT_EQ(d.scalar(QStringLiteral("SELECT count(*) FROM t WHERE v = 'changed'")).toInt(), 0);
+  EXPECT_EQ(d.scalar(QStringLiteral("SELECT count(*) FROM sqlite_master WHERE name = 'extra'")).toInt(), 0);
+  // A set opened for writing carries an identity from then on.
+  EXPECT_NE(d.scalar(QStringLiteral("PRAGMA user_version")).toInt(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, JournalOwnerTest, ::testing::ValuesIn(kCases),
+                         [](const ::testing::TestParamInfo<Case> &info) {
+                           return std::string(info.param.name);
+                         });
+
+} // namespace
