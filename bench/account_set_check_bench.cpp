@@ -7,7 +7,9 @@
 //
 // The sets hold the shipped tables and one bill record table with an index,
 // filled to 16, 60 (just below the size the open checks whole) and 256 MB,
-// and for the quick check of the whole file 1 GB too.
+// and for the quick check of the whole file 1 GB too. A backup is timed with
+// the whole check of the copy it packs and without it.
+#include "admin/account_set_backup.h"
 #include "bench_support.h"
 #include "data/account_set_check.h"
 #include "platform/db/database.h"
@@ -110,9 +112,26 @@ void restoreWhole(benchmark::State &state) {
   });
 }
 
+void backupChecked(benchmark::State &state) {
+  const test::TempFolder out;
+  run(state, [&out](db::Database &d) {
+    QString error, damage;
+    benchmark::DoNotOptimize(admin::writeBackup(d, out.file(QStringLiteral("b.B17")), &error, &damage));
+  });
+}
+void backupUnchecked(benchmark::State &state) {
+  const test::TempFolder out;
+  run(state, [&out](db::Database &d) {
+    QString error;
+    benchmark::DoNotOptimize(admin::writeBackup(d, out.file(QStringLiteral("b.B17")), &error));
+  });
+}
+
 BENCHMARK(atOpen)->Arg(16)->Arg(60)->Arg(256)->Iterations(5)->Unit(benchmark::kMillisecond);
 BENCHMARK(quickWhole)->Arg(16)->Arg(60)->Arg(256)->Arg(1024)->Iterations(5)->Unit(benchmark::kMillisecond);
 BENCHMARK(restoreWhole)->Arg(16)->Arg(60)->Arg(256)->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(backupChecked)->Arg(60)->Arg(256)->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(backupUnchecked)->Arg(60)->Arg(256)->Iterations(3)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

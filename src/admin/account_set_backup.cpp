@@ -10,9 +10,11 @@
 #include "platform/db/held_files.h"
 #include "platform/db/left_files.h"
 #include "platform/db/schema.h"
+#include "platform/db/schema_audit.h"
 #include "platform/db/sql_name.h"
 
 #include <QBuffer>
+#include <QElapsedTimer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -25,6 +27,7 @@
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <sqlite3.h>
 #include <zlib.h>
 
 namespace tq::admin {
@@ -120,6 +123,65 @@ void giveModeOf(const QString &tempPath, const QString &targetPath) {
   } else {
     ::chmod(temp.constData(), newFileMode());
   }
+}
+
+// How long the check of a backup's copy may take, by its size: far more
+// than SQLite needs for a sound set of that size (about 1 ms a megabyte).
+qint64 copyCheckLimitMs(qint64 bytes) {
+  return 10000 + bytes / (4 << 20) * 1000;
+}
+
+// What SQLite finds wrong with the copy a backup packs (the bytes as read,
+// a set of this system), read in memory where it lies: empty when nothing.
+QString copyProblems(const char *bytes, qint64 size) {
+  sqlite3 *mem = nullptr;
+  int rc = sqlite3_open_v2(":memory:", &mem, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+  // Read only: SQLite neither writes to the bytes nor frees them.
+  if (rc == SQLITE_OK)
+    rc = sqlite3_deserialize(mem, "main", reinterpret_cast<unsigned char *>(const_cast<char *>(bytes)), size,
+                             size, SQLITE_DESERIALIZE_READONLY);
+  QElapsedTimer clock;
+  clock.start();
+  struct Deadline {
+    QElapsedTimer *clock;
+    qint64 limit;
+  } deadline{&clock, copyCheckLimitMs(size)};
+  sqlite3_progress_handler(
+      mem, 1000,
+      [](void *p) {
+        const auto *d = static_cast<Deadline *>(p);
+        return d->clock->hasExpired(d->limit) ? 1 : 0;
+      },
+      &deadline);
+  const auto query = [mem, &rc](const QString &sql) -> std::optional<db::Rows> {
+    sqlite3_stmt *st = nullptr;
+    const QByteArray utf8 = sql.toUtf8();
+    rc = sqlite3_prepare_v2(mem, utf8.constData(), int(utf8.size()), &st, nullptr);
+    db::Rows rows;
+    if (rc == SQLITE_OK)
+      while ((rc = sqlite3_step(st)) == SQLITE_ROW)
+        rows.values << QVariantList{db::columnValue(st, 0)};
+    sqlite3_finalize(st);
+    if (rc != SQLITE_DONE)
+      return std::nullopt;
+    rc = SQLITE_OK;
+    return rows;
+  };
+  QString why;
+  if (rc == SQLITE_OK) {
+    const auto problems = db::fileProblems(query, db::FileCheck::Whole);
+    if (!problems)
+      why = (rc & 0xff) == SQLITE_INTERRUPT ? QStringLiteral("检查超过 %1 秒仍未完成").arg(deadline.limit / 1000)
+            : (rc & 0xff) == SQLITE_CORRUPT || (rc & 0xff) == SQLITE_NOTADB
+                ? QStringLiteral("已损坏")
+                : QStringLiteral("无法检查：") + QString::fromUtf8(sqlite3_errstr(rc));
+    else if (!problems->isEmpty())
+      why = QStringLiteral("已损坏");
+  } else {
+    why = QStringLiteral("无法检查：内存不足");
+  }
+  sqlite3_close(mem);
+  return why;
 }
 
 } // namespace
@@ -257,7 +319,7 @@ QString proposedRestoreTarget(const QString &backupPath) {
       .replace(QStringLiteral("PIB"), QStringLiteral("P17"));
 }
 
-bool writeBackup(db::Database &db, const QString &backupPath, QString *error) {
+bool writeBackup(db::Database &db, const QString &backupPath, QString *error, QString *damage) {
   if (db::HeldFiles::isHeld(backupPath) ||
       QFileInfo(backupPath).absoluteFilePath() == QFileInfo(db.path()).absoluteFilePath()) {
     *error = QStringLiteral("不能把备份写到打开的账套文件上，请另选文件名！");
@@ -285,6 +347,10 @@ bool writeBackup(db::Database &db, const QString &backupPath, QString *error) {
                 QStringLiteral("。");
           return false;
         }
+        // Checked after it is written: it may be the only copy there is,
+        // and a restore refuses it, so the clerk must know now.
+        if (damage)
+          *damage = copyProblems(bytes, size);
         return true;
       },
       &why);

@@ -47,8 +47,12 @@ QString proposedRestoreTarget(const QString &backupPath);
 
 // Writes a backup of the open account set: a consistent snapshot made by
 // SQLite, compressed, written whole or not at all. The account set stays
-// open and is only read.
-bool writeBackup(db::Database &db, const QString &backupPath, QString *error);
+// open and is only read. The snapshot is then checked whole as a restore
+// checks it: *damage (when given) says what is wrong with it after the
+// sentence's subject ("已损坏", "检查超过 n 秒仍未完成"), empty when it is
+// sound. A damaged set's backup is written all the same: it may be the
+// only copy of the data there is.
+bool writeBackup(db::Database &db, const QString &backupPath, QString *error, QString *damage = nullptr);
 
 enum class RestoreResult {
   Restored,     // the target is a current account set

@@ -24,6 +24,13 @@ QString backupFolder(db::Database &db) {
 
 } // namespace
 
+QString damagedBackupText(const QString &damage) {
+  return QStringLiteral("备份文件已写入，但账套文件%1，这份备份恢复时会被拒绝。\n"
+                        "请保留以前的备份，不要用这份备份覆盖它们；请尽快用以前完好的备份恢复账套，"
+                        "或把这份备份交给技术人员修复。")
+      .arg(damage);
+}
+
 bool BackUpAcc() {
   data::Session &session = data::Session::current();
   if (!session.isOpen())
@@ -41,8 +48,15 @@ bool BackUpAcc() {
   if (path.isEmpty())
     return false;
   QString error;
-  if (!writeBackup(db, path, &error)) {
+  QString damage;
+  if (!writeBackup(db, path, &error, &damage)) {
     ui::error(QStringLiteral("账套备份失败！\n") + error);
+    return false;
+  }
+  // No backup a restore would take was made: the day stays, so that the
+  // reminder goes on asking.
+  if (!damage.isEmpty()) {
+    ui::error(damagedBackupText(damage));
     return false;
   }
   if (!db.exec(QStringLiteral("UPDATE %1 SET %2 = ?")

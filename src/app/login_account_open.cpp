@@ -30,8 +30,8 @@ QString openLoginAccountSet(const QString &path, OpenedAccountSet &set) {
   // A file that is there but is no account set of ours (another format,
   // another database password, locked) is reported, and the user may
   // browse for another.
-  if (!set.use.lock(path, db::FileUseLock::Shared))
-    return fail(set.use.error());
+  if (const QString why = data::lockForOpen(set.use, path); !why.isEmpty())
+    return fail(why);
   if (!set.db.open(path, Settings::current().accountSetPassword, db::Database::kDefaultBusyTimeoutMs,
                    db::Database::PasswordCheck::Later))
     return fail(set.db.lastError());
@@ -40,9 +40,8 @@ QString openLoginAccountSet(const QString &path, OpenedAccountSet &set) {
     return fail(db::FileUseLock::replacingMessage());
   // A set that is not sound is told before its users are listed: a page of
   // bills read as users would offer their payees and no 系统管理员.
-  if (const QString trouble = data::accountSetTrouble(set.db, data::AccountSetCheck::AtOpen);
-      !trouble.isEmpty())
-    return fail(trouble + QStringLiteral("，请用备份恢复。"));
+  if (const data::AccountSetTrouble trouble = data::checkAccountSet(set.db, data::AccountSetCheck::AtOpen))
+    return fail(data::refusedAtOpenText(trouble));
   return {};
 }
 

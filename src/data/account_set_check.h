@@ -4,7 +4,8 @@
 
 namespace tq::db {
 class Database;
-}
+class FileUseLock;
+} // namespace tq::db
 
 namespace tq::data {
 
@@ -28,8 +29,38 @@ constexpr qint64 kWholeCheckAtOpenBytes = qint64(64) << 20;
 // of a sentence the clerk reads ("账套文件已损坏", "账套文件中有本系统不会建立
 // 的触发器“x”，可能已被其他程序改动", "账套文件缺少表“x”"), `whose` naming the
 // file; empty when nothing does. Only a set of the current version is held
-// to the current tables and columns: another version is told by the login.
+// to the current tables and columns (by name and by type): another version
+// is told by the login.
+struct AccountSetTrouble {
+  enum Kind {
+    None,
+    Unsound,   // damaged, or not as the program makes a set: a backup helps
+    Busy,      // another copy is writing it: waiting helps
+    Unchecked, // the check could not finish (its time, its memory)
+  };
+  Kind kind = None;
+  QString text;
+  explicit operator bool() const { return kind != None; }
+};
+AccountSetTrouble checkAccountSet(db::Database &db, AccountSetCheck depth,
+                                  const QString &whose = QStringLiteral("账套文件"));
+// The same, as its text alone.
 QString accountSetTrouble(db::Database &db, AccountSetCheck depth,
                           const QString &whose = QStringLiteral("账套文件"));
+// What an open that met the trouble tells the clerk: what is wrong and the
+// one thing to do about it.
+QString refusedAtOpenText(const AccountSetTrouble &trouble);
+
+// Whether a column of a bill record table (票据查询_<template>,
+// 批量套打_<template>) other than its key is of a type the program gives an
+// element there, kept by SQLite as the program reads it.
+bool isRecordColumnType(const QString &declaredType);
+
+// How long an open waits for another running copy that compacts, restores
+// or replaces the set.
+constexpr int kReplacingWaitMs = 10000;
+// Takes the shared claim an open holds on the set, waiting while another
+// copy holds the set whole; the reason in words when it is not taken.
+QString lockForOpen(db::FileUseLock &use, const QString &path);
 
 } // namespace tq::data

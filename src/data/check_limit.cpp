@@ -25,6 +25,16 @@ bool refuse(const QString &user, const QString &shown) {
   return true;
 }
 
+// A right that could not be read is refused too, but told as what it is:
+// the clerk has the right as far as anyone knows, and waiting or the
+// reason's own advice may help.
+bool unreadable(const QString &user, const QString &shown, const QString &why) {
+  UiService::instance().messageBox(
+      QStringLiteral("无法读取用户\"%1\"的\"%2\"权限：%3").arg(user, shown, why), MsgButtons::Ok,
+      MsgIcon::Exclamation);
+  return true;
+}
+
 } // namespace
 
 bool CheckLimit(const QString &L, const QString &shownName) {
@@ -40,7 +50,9 @@ bool CheckLimit(const QString &L, const QString &shownName) {
   const std::optional<db::Rows> found =
       db.select(QStringLiteral("SELECT 1 FROM pragma_table_info(?) WHERE name = ? COLLATE NOCASE LIMIT 1"),
                 {tbl::Users, column});
-  if (!found || found->isEmpty())
+  if (!found)
+    return unreadable(user, shown, db.lastError());
+  if (found->isEmpty())
     return refuse(user, shown);
 
   // The session's user is its row: a name can be changed and then given to
@@ -48,8 +60,10 @@ bool CheckLimit(const QString &L, const QString &shownName) {
   const QString sql = QStringLiteral("SELECT %1 FROM %2 WHERE %3 = ?")
                           .arg(db::quoteName(column), db::quoteName(tbl::Users), db::quoteName(col::ID));
   const std::optional<db::Rows> rows = db.select(sql, {session.userId()});
-  if (!rows || rows->isEmpty())
-    return refuse(user, shown); // no such user (or the table cannot be read)
+  if (!rows)
+    return unreadable(user, shown, db.lastError());
+  if (rows->isEmpty())
+    return refuse(user, shown); // no such user
 
   const QVariant v = rows->value(0, 0);
   bool numeric = false;

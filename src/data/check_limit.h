@@ -19,7 +19,9 @@ namespace tq::data {
 // columns: any other name, an unknown user and a closed account set are
 // refused, since the check cannot vouch for them. A right column the file
 // lacks (an account set older than the right) is refused as well: nobody
-// was ever given that right in it.
+// was ever given that right in it. A right that cannot be read (the file
+// busy or damaged) is refused with a warning saying it could not be read,
+// and why.
 bool CheckLimit(const QString &column, const QString &shown = {});
 
 } // namespace tq::data

@@ -15,9 +15,9 @@ Session &Session::current() {
 
 bool Session::openAccountSet(const QString &path, QString *reason) {
   db::FileUseLock use;
-  if (!use.lock(path, db::FileUseLock::Shared)) {
+  if (const QString why = lockForOpen(use, path); !why.isEmpty()) {
     if (reason)
-      *reason = use.error();
+      *reason = why;
     return false;
   }
   db::Database next;
@@ -33,9 +33,9 @@ bool Session::openAccountSet(const QString &path, QString *reason) {
     return false;
   }
   // Before anything is written to it (a trigger it carries would run).
-  if (const QString trouble = accountSetTrouble(next, AccountSetCheck::AtOpen); !trouble.isEmpty()) {
+  if (const AccountSetTrouble trouble = checkAccountSet(next, AccountSetCheck::AtOpen)) {
     if (reason)
-      *reason = trouble + QStringLiteral("，请用备份恢复。");
+      *reason = refusedAtOpenText(trouble);
     return false;
   }
   // Rights are checked against the stored group columns, which older

@@ -4,6 +4,7 @@
 #include "platform/db/schema.h"
 #include "support/account_set_fixture.h"
 #include "support/scripted_ui.h"
+#include "support/spoiled_file.h"
 #include "support/temp_folder.h"
 
 #include <gtest/gtest.h>
@@ -101,6 +102,23 @@ TEST_F(CheckLimitTest, ARightAnOlderAccountSetHasNoColumnForIsRefused) {
   ui_->answer(MsgAnswer::Ok);
   EXPECT_TRUE(CheckLimit(QStringLiteral("复制票据")));
   EXPECT_EQ(ui_->lastMessage().text, QStringLiteral("用户\"系统管理员\"没有\"复制票据\"权限！"));
+}
+
+// A right that cannot be read is refused, but told as a failed read with
+// its reason: the clerk may well have it.
+TEST_F(CheckLimitTest, ARightThatCannotBeReadIsToldAsAFailedRead) {
+  // Another program points the users' table at a page past the file's end.
+  const QString path = Session::current().accountSetPath();
+  const int version = db().scalar(QStringLiteral("PRAGMA schema_version")).toInt();
+  test::runSqlOn(path, QStringLiteral("PRAGMA writable_schema = ON;"
+                                      "UPDATE sqlite_schema SET rootpage = 99999 WHERE name = '系统登录表';"
+                                      "PRAGMA schema_version = %1;")
+                           .arg(version + 1));
+  ui_->answer(MsgAnswer::Ok);
+  EXPECT_TRUE(CheckLimit(QStringLiteral("在线升级")));
+  const QString text = ui_->lastMessage().text;
+  EXPECT_TRUE(text.startsWith(QStringLiteral("无法读取用户\"系统管理员\"的\"在线升级\"权限："))) << text.toStdString();
+  EXPECT_TRUE(text.contains(QStringLiteral("已损坏"))) << text.toStdString();
 }
 
 TEST_F(CheckLimitTest, TheWarningMayNameTheShortRightInsteadOfItsColumn) {

@@ -333,3 +333,123 @@ TEST_F(HostileFileTest, AJournalDeletedWhileASaveWritesItIsNamedInChinese) {
 }
 
 } // namespace
+
+namespace {
+
+// A file's CHECK constraints, defaults, generated columns and indexes run
+// at every read or save of its rows: one that calls a function may take
+// seconds and gigabytes in a single call, so it is refused, naming it. The
+// program's own call none; plain expressions and texts that only look like
+// calls are no reason to refuse a file.
+TEST_F(HostileFileTest, ExpressionsOfTheFilesTablesThatCallFunctionsAreFoundAndNamed) {
+  using K = SchemaObject::Kind;
+  const struct {
+    const char *sql;
+    std::optional<K> found;
+  } cases[] = {
+      {"CREATE TABLE a (x TEXT CHECK(length(randomblob(900000000)) > 0))", K::CallingTable},
+      {"CREATE TABLE a (x BLOB DEFAULT (zeroblob(3e8)))", K::CallingTable},
+      {"CREATE TABLE a (x TEXT, y TEXT AS (upper(x)) STORED)", K::CallingTable},
+      {"CREATE TABLE a (x TEXT, CONSTRAINT c CHECK (\"abs\"(x) >= 0))", K::CallingTable},
+      {"CREATE TABLE a (x TEXT CHECK (x LIKE '%a%b%c%'))", K::CallingTable},
+      {"CREATE TABLE a (ID INTEGER PRIMARY KEY, x TEXT); CREATE INDEX i ON a (zeroblob(2e8) || ID)",
+       K::CallingIndex},
+      {"CREATE TABLE a (ID INTEGER PRIMARY KEY, x TEXT); CREATE INDEX i ON a (x) WHERE abs(ID) > 0",
+       K::CallingIndex},
+      // As the program writes them, and plain expressions.
+      {"CREATE TABLE a (ID INTEGER PRIMARY KEY AUTOINCREMENT, x TEXT(255) COLLATE NOCASE NOT NULL DEFAULT "
+       "'正向', y YESNO INTEGER DEFAULT -1, z DOUBLE DEFAULT (0))",
+       std::nullopt},
+      {"CREATE TABLE a (x INTEGER CHECK (x > 0 AND x IN (1, 2) AND CAST(x AS VARCHAR(10)) <> ''))",
+       std::nullopt},
+      {"CREATE TABLE a (x CHAR(10) DEFAULT 'abs(1)', \"check\" TEXT, [default(] TEXT)", std::nullopt},
+      {"CREATE TABLE a (x TEXT); CREATE UNIQUE INDEX i ON a (x COLLATE NOCASE DESC)", std::nullopt},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.sql);
+    tq::test::TempFolder own;
+    const QString file = own.file(QStringLiteral("f.P17"));
+    {
+      Database d;
+      ASSERT_TRUE(d.create(file, kPassword));
+      ASSERT_TRUE(d.exec(QString::fromUtf8(c.sql))) << d.lastError().toStdString();
+    }
+    Database d;
+    ASSERT_TRUE(d.open(file, kPassword));
+    const auto found = foreignSchemaObjects(d);
+    ASSERT_TRUE(found);
+    if (!c.found) {
+      EXPECT_EQ(*found, QList<SchemaObject>());
+      continue;
+    }
+    const QString name = *c.found == K::CallingIndex ? QStringLiteral("i") : QStringLiteral("a");
+    EXPECT_EQ(*found, (QList<SchemaObject>{{*c.found, name}}));
+  }
+  EXPECT_EQ(namesOf({{K::CallingTable, QStringLiteral("票据查询_支票")}, {K::CallingIndex, QStringLiteral("i")}}),
+            QStringLiteral("在约束、默认值或计算列中调用函数的表“票据查询_支票”、按函数结果建立的索引“i”"));
+}
+
+// What SQLite says in English when a file is damaged or a save breaks one
+// of its constraints reaches the clerk in Chinese, with what to do.
+TEST_F(HostileFileTest, SqlitesOwnWordsNeverReachTheClerk) {
+  tq::test::runSqlOn(path, "CREATE TABLE 客户 (名称 TEXT UNIQUE, 电话 TEXT NOT NULL, 金额 REAL CHECK (金额 >= 0));"
+                           "INSERT INTO 客户 VALUES ('甲', '1', 1);");
+  const struct {
+    const char *sql;
+    QString told;
+  } cases[] = {
+      {"INSERT INTO 客户 VALUES ('甲', '2', 2)",
+       QStringLiteral("表“客户”中已有相同“名称”的记录，修改没有保存。请改成不重复的内容后再保存。")},
+      {"INSERT INTO 客户 VALUES ('乙', NULL, 2)",
+       QStringLiteral("表“客户”中“电话”不能为空，修改没有保存。请填写后再保存。")},
+      {"INSERT INTO 客户 VALUES ('乙', '2', -5)",
+       QStringLiteral("数据文件中的检查约束“金额 >= 0”不允许这次修改，修改没有保存。本系统不会建立这样的约束，"
+                      "数据文件可能已被其他程序改动，请用备份恢复。")},
+  };
+  {
+    Database d;
+    ASSERT_TRUE(d.open(path, kPassword));
+    for (const auto &c : cases) {
+      EXPECT_FALSE(d.exec(QString::fromUtf8(c.sql)));
+      EXPECT_EQ(d.lastError(), c.told) << c.sql;
+    }
+  }
+  const int root = tq::test::rootPageOf(path, QStringLiteral("客户"));
+  damagePage(path, root);
+  Database d;
+  ASSERT_TRUE(d.open(path, kPassword));
+  EXPECT_FALSE(d.select(QStringLiteral("SELECT * FROM 客户")));
+  EXPECT_EQ(d.lastError(), QStringLiteral("账套文件已损坏，操作没有完成。请关闭它，用以前完好的账套备份恢复。"));
+}
+
+// One statement takes no more than its share of memory, however the file
+// asks for it: a value longer than the share is refused outright, and one
+// growing step by step is ended once it has taken the share.
+TEST_F(HostileFileTest, AStatementTakingTooMuchMemoryIsEndedWithAMessage) {
+  Database d;
+  ASSERT_TRUE(d.open(path, kPassword));
+  EXPECT_EQ(d.statementMemoryLimit(), Database::kDefaultStatementMemoryBytes);
+  const auto run = [&](const char *sql) {
+    sqlite3_memory_highwater(1);
+    const qint64 before = sqlite3_memory_used();
+    QElapsedTimer clock;
+    clock.start();
+    EXPECT_FALSE(d.select(QString::fromUtf8(sql))) << sql;
+    EXPECT_LT(clock.elapsed(), 3000) << sql;
+    return sqlite3_memory_highwater(0) - before;
+  };
+  EXPECT_LT(run("SELECT length(randomblob(900000000))"), 16 << 20);
+  EXPECT_TRUE(d.lastError().startsWith(QStringLiteral("数据超过 256 MB"))) << d.lastError().toStdString();
+
+  d.setStatementMemoryLimit(32 << 20);
+  // 100 MB of text, a thousand bytes a row.
+  EXPECT_LT(run("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 100000) "
+                "SELECT length(group_concat(hex(zeroblob(500)))) FROM n"),
+            80 << 20);
+  EXPECT_EQ(d.lastError(),
+            QStringLiteral("语句占用的内存超过 32 MB，已被中止（数据文件可能已被其他程序改动）。"));
+  // The connection goes on.
+  EXPECT_EQ(d.scalar(QStringLiteral("SELECT count(*) FROM t")).toInt(), 3);
+}
+
+} // namespace

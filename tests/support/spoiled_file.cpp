@@ -35,6 +35,22 @@ int readInt(const QString &path, const char *sql, const QString &param = {}) {
 }
 } // namespace
 
+QString schemaSqlOf(const QString &path, const QString &name) {
+  sqlite3 *h = nullptr;
+  QString sql;
+  if (sqlite3_open_v2(QFile::encodeName(path).constData(), &h, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+    sqlite3_stmt *st = nullptr;
+    sqlite3_prepare_v2(h, "SELECT sql FROM sqlite_schema WHERE name = ?", -1, &st, nullptr);
+    const QByteArray n = name.toUtf8();
+    sqlite3_bind_text(st, 1, n.constData(), int(n.size()), SQLITE_TRANSIENT);
+    if (sqlite3_step(st) == SQLITE_ROW)
+      sql = QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(st, 0)));
+    sqlite3_finalize(st);
+  }
+  sqlite3_close(h);
+  return sql;
+}
+
 int rootPageOf(const QString &path, const QString &name) {
   return readInt(path, "SELECT rootpage FROM sqlite_schema WHERE name = ?", name);
 }

@@ -14,6 +14,8 @@ void runSqlOn(const QString &path, const QString &sql);
 // file's page size.
 int rootPageOf(const QString &path, const QString &name);
 int pageSizeOf(const QString &path);
+// The CREATE statement the file's schema keeps for a table or index.
+QString schemaSqlOf(const QString &path, const QString &name);
 // Puts the bytes of page `from` over page `to`, as an interleaved write of
 // two copies does.
 void copyPage(const QString &path, int from, int to);

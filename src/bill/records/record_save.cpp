@@ -3,6 +3,7 @@
 #include "bill/records/bill_host.h"
 #include "bill/records/record_load.h"
 #include "bill/records/serial_numbers.h"
+#include "data/account_set_check.h"
 #include "data/names.h"
 #include "data/opener.h"
 #include "data/query_window_state.h"
@@ -168,6 +169,15 @@ bool RecordSave::Save(BillHost &host, db::Database &db, data::QueryWindowState *
     ui::warn(QStringLiteral("找不到票据记录表[%1]！").arg(table));
     return false;
   }
+  // A column another program redeclared since the set was opened would
+  // keep the bill's values as something else, or not at all.
+  for (const db::ColumnInfo &c : columns)
+    if (c.name.compare(data::col::ID, Qt::CaseInsensitive) != 0 && !data::isRecordColumnType(c.declaredType)) {
+      ui::warn(QStringLiteral("票据记录表[%1]的列“%2”不是本系统建立的类型，可能已被其他程序改动，票据没有保存。"
+                              "请关闭账套，用备份恢复。")
+                   .arg(table, c.name));
+      return false;
+    }
 
   const bool overLoaded = mode == Mode::Cover && host.loadedRecordId == host.hostRecordId();
   const auto untouched = [&](const ElementRow &r, QObject *e) {

@@ -7,8 +7,6 @@
 #include "platform/db/password_hash.h"
 #include "platform/db/statement_guard.h"
 
-#include <QDate>
-#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -17,6 +15,7 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <chrono>
@@ -53,128 +52,6 @@ QVariant Rows::value(int row, const QString &name) const {
   return c < 0 ? QVariant() : values.at(row).at(c);
 }
 
-void bindValue(sqlite3_stmt *stmt, int index, const QVariant &value) {
-  if (value.isNull() || !value.isValid()) {
-    sqlite3_bind_null(stmt, index);
-    return;
-  }
-  switch (value.typeId()) {
-  case QMetaType::Bool:
-    sqlite3_bind_int64(stmt, index, value.toBool() ? -1 : 0);
-    return;
-  case QMetaType::Int:
-  case QMetaType::UInt:
-  case QMetaType::Long:
-  case QMetaType::LongLong:
-  case QMetaType::Short:
-  case QMetaType::UShort:
-  case QMetaType::Char:
-  case QMetaType::SChar:
-  case QMetaType::UChar:
-    sqlite3_bind_int64(stmt, index, value.toLongLong());
-    return;
-  case QMetaType::ULong:
-  case QMetaType::ULongLong:
-    sqlite3_bind_int64(stmt, index, static_cast<sqlite3_int64>(value.toULongLong()));
-    return;
-  case QMetaType::Double:
-  case QMetaType::Float:
-    sqlite3_bind_double(stmt, index, value.toDouble());
-    return;
-  case QMetaType::QByteArray: {
-    const QByteArray b = value.toByteArray();
-    sqlite3_bind_blob64(stmt, index, b.constData(), sqlite3_uint64(b.size()), SQLITE_TRANSIENT);
-    return;
-  }
-  case QMetaType::QDate: {
-    const QByteArray t = value.toDate().toString(QStringLiteral("yyyy-MM-dd")).toUtf8();
-    sqlite3_bind_text64(stmt, index, t.constData(), sqlite3_uint64(t.size()), SQLITE_TRANSIENT, SQLITE_UTF8);
-    return;
-  }
-  case QMetaType::QDateTime: {
-    const QByteArray t = value.toDateTime().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")).toUtf8();
-    sqlite3_bind_text64(stmt, index, t.constData(), sqlite3_uint64(t.size()), SQLITE_TRANSIENT, SQLITE_UTF8);
-    return;
-  }
-  default: {
-    const QString s = value.toString();
-    sqlite3_bind_text16(stmt, index, s.utf16(), int(s.size() * 2), SQLITE_TRANSIENT);
-    return;
-  }
-  }
-}
-
-bool decodesAlike(const unsigned char *s, qsizetype n) {
-  // Well-formed UTF-8, read sequence by sequence (the ranges of the second
-  // byte keep out overlong forms, surrogates and code points past U+10FFFF).
-  // SQLite turns U+FFFE and U+FFFF into U+FFFD; Qt keeps them, so they are
-  // left to SQLite.
-  const auto cont = [](unsigned char c) { return (c & 0xC0) == 0x80; };
-  for (qsizetype i = 0; i < n;) {
-    const unsigned char c = s[i];
-    if (c < 0x80) {
-      ++i;
-      continue;
-    }
-    int len = 0;
-    unsigned char lo = 0x80, hi = 0xBF;
-    if (c >= 0xC2 && c <= 0xDF) {
-      len = 2;
-    } else if (c >= 0xE0 && c <= 0xEF) {
-      len = 3;
-      if (c == 0xE0)
-        lo = 0xA0;
-      else if (c == 0xED)
-        hi = 0x9F;
-    } else if (c >= 0xF0 && c <= 0xF4) {
-      len = 4;
-      if (c == 0xF0)
-        lo = 0x90;
-      else if (c == 0xF4)
-        hi = 0x8F;
-    } else {
-      return false;
-    }
-    if (n - i < len || s[i + 1] < lo || s[i + 1] > hi)
-      return false;
-    for (int k = 2; k < len; ++k)
-      if (!cont(s[i + k]))
-        return false;
-    if (c == 0xEF && s[i + 1] == 0xBF && (s[i + 2] == 0xBE || s[i + 2] == 0xBF))
-      return false;
-    i += len;
-  }
-  return true;
-}
-
-QVariant columnValue(sqlite3_stmt *stmt, int column) {
-  switch (sqlite3_column_type(stmt, column)) {
-  case SQLITE_INTEGER:
-    return QVariant(qlonglong(sqlite3_column_int64(stmt, column)));
-  case SQLITE_FLOAT:
-    return QVariant(sqlite3_column_double(stmt, column));
-  case SQLITE_BLOB: {
-    const void *p = sqlite3_column_blob(stmt, column);
-    const int n = sqlite3_column_bytes(stmt, column);
-    return QVariant(QByteArray(static_cast<const char *>(p), n));
-  }
-  case SQLITE_NULL:
-    return QVariant();
-  default: {
-    // Our files keep text as UTF-8: well-formed text is decoded as it is,
-    // without SQLite making a UTF-16 copy first. Anything else is read as
-    // SQLite translates it, which is what it always was.
-    const auto *u8 = sqlite3_column_text(stmt, column);
-    const int n8 = sqlite3_column_bytes(stmt, column);
-    if (u8 && decodesAlike(u8, n8))
-      return QVariant(QString::fromUtf8(reinterpret_cast<const char *>(u8), n8));
-    const auto *p = static_cast<const char16_t *>(sqlite3_column_text16(stmt, column));
-    const int n = sqlite3_column_bytes16(stmt, column);
-    return QVariant(QString::fromUtf16(p, n / 2));
-  }
-  }
-}
-
 struct Database::Impl {
   QString connectionName;
   QSqlDatabase qdb;
@@ -186,7 +63,7 @@ struct Database::Impl {
   bool held = false;  // path is in HeldFiles
   bool moved = false; // the last commit was refused: the file is no longer at its name
 
-  StatementGuard guard{kDefaultStatementLimitMs};
+  StatementGuard guard{kDefaultStatementLimitMs, kDefaultStatementMemoryBytes};
 
   // The password check open() left pending: the stored hash and the
   // password to try, and the outcome once it runs on its own thread.
@@ -275,6 +152,16 @@ void Database::setStatementTimeLimit(int ms) {
 int Database::statementTimeLimit() const {
   return d->guard.limit();
 }
+void Database::setStatementMemoryLimit(qint64 bytes) {
+  d->guard.setMemoryLimit(bytes);
+  // No single value larger than a statement may take in all: the guard
+  // looks at the memory between steps, and one step may make a whole value.
+  if (d->handle && bytes > 0)
+    sqlite3_limit(d->handle, SQLITE_LIMIT_LENGTH, int(std::min<qint64>(bytes, 1000000000)));
+}
+qint64 Database::statementMemoryLimit() const {
+  return d->guard.memoryLimit();
+}
 int Database::prepare(const char *sql, int bytes, sqlite3_stmt **stmt, const char **tail) {
   return d->guard.prepare(d->handle, sql, bytes, stmt, tail);
 }
@@ -301,17 +188,25 @@ QString Database::handleError() const {
     if (d->guard.timedOut())
       return QStringLiteral("语句运行超过 %1 秒，已被中止（数据文件中的视图或触发器可能有误）。")
           .arg(d->guard.limit() / 1000.0);
+    if (d->guard.outOfMemory())
+      return QStringLiteral("语句占用的内存超过 %1 MB，已被中止（数据文件可能已被其他程序改动）。")
+          .arg(d->guard.memoryLimit() >> 20);
     break;
   case SQLITE_BUSY:
   case SQLITE_LOCKED:
     return describe(OpenFailure::Locked);
   case SQLITE_CORRUPT:
   case SQLITE_NOTADB:
-    return QStringLiteral("数据文件已损坏：") + sqliteError(d->handle);
+    return damagedText(d->path);
+  case SQLITE_TOOBIG:
+    return QStringLiteral("数据超过 %1 MB，本系统不能读写，操作没有完成（数据文件可能已被其他程序改动）。")
+        .arg(d->guard.memoryLimit() >> 20);
+  case SQLITE_NOMEM:
+    return QStringLiteral("内存不足，操作没有完成，修改没有保存。请关闭其他程序后再试。");
   case SQLITE_CONSTRAINT:
     if (rc == SQLITE_CONSTRAINT_COMMITHOOK && d->moved)
       return d->movedMessage();
-    break;
+    return constraintText(rc, sqliteError(d->handle));
   case SQLITE_READONLY:
     if (rc == SQLITE_READONLY_DBMOVED)
       return d->movedMessage();
@@ -388,6 +283,7 @@ bool Database::connect(const QString &path, int busyTimeoutMs, bool readOnly) {
   // with side effects, and no statement runs without end.
   sqlite3_db_config(d->handle, SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0, nullptr);
   d->guard.install(d->handle, busyTimeoutMs);
+  setStatementMemoryLimit(d->guard.memoryLimit());
   sqlite3_commit_hook(d->handle, &Impl::onCommit, d.get());
   d->readOnly = sqlite3_db_readonly(d->handle, "main") == 1;
   return true;
@@ -644,9 +540,12 @@ bool Database::compact() {
   }
   // Rewriting a large file may take long; it runs our own SQL only.
   const int limit = d->guard.limit();
+  const qint64 memory = d->guard.memoryLimit();
   d->guard.setLimit(0);
+  d->guard.setMemoryLimit(0);
   const bool ok = exec(QStringLiteral("VACUUM")) && exec(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));
   d->guard.setLimit(limit);
+  d->guard.setMemoryLimit(memory);
   // VACUUM builds the new file in SQLite's temporary folder first.
   if (!ok && (sqlite3_extended_errcode(d->handle) & 0xff) == SQLITE_FULL)
     d->error = QStringLiteral("无法写入：%1。").arg(vacuumFullText(d->path));

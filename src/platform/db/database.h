@@ -34,6 +34,13 @@ enum class OpenFailure {
 
 // The reason to show the user, in the system's language.
 QString describe(OpenFailure failure);
+// What the user reads when SQLite finds the file at `path` damaged, and
+// what to do.
+QString damagedText(const QString &path);
+// What the user reads when a write broke a constraint of the file, from
+// SQLite's extended code and its message (which names the table and
+// columns), and what to do: never SQLite's English.
+QString constraintText(int extendedCode, const QString &sqliteMessage);
 
 // Every row of a query, read at once (the statement is released before
 // the caller sees the rows).
@@ -67,6 +74,11 @@ public:
   // How long one statement may run: views and triggers come with the file
   // and may loop without end.
   static constexpr int kDefaultStatementLimitMs = 5000;
+  // How much of SQLite's memory one statement may take, and the longest
+  // text or blob a statement may make or read: a file's expressions or
+  // values may ask for gigabytes. Far more than any of the program's own
+  // values (a picture, a bill) or statements need.
+  static constexpr qint64 kDefaultStatementMemoryBytes = qint64(256) << 20;
 
   Database();
   ~Database();
@@ -138,6 +150,11 @@ public:
   // a message; 0 lets statements run without limit.
   void setStatementTimeLimit(int ms);
   int statementTimeLimit() const;
+  // A statement taking more of SQLite's memory than this over what SQLite
+  // held when it began, or making or reading one text or blob longer than
+  // this, is ended with a message.
+  void setStatementMemoryLimit(qint64 bytes);
+  qint64 statementMemoryLimit() const;
 
   // Internal: prepares a statement of this connection (see LongRead).
   int prepare(const char *sql, int bytes, sqlite3_stmt **stmt, const char **tail = nullptr);

@@ -2,6 +2,8 @@
 
 #include <QDir>
 
+#include <sqlite3.h>
+
 namespace tq::db {
 
 QString describe(OpenFailure failure) {
@@ -35,6 +37,49 @@ QString describe(OpenFailure failure) {
     return QStringLiteral("无法打开文件。");
   }
   return {};
+}
+
+QString damagedText(const QString &path) {
+  const bool accountSet = path.endsWith(QStringLiteral(".P17"), Qt::CaseInsensitive);
+  return accountSet ? QStringLiteral("账套文件已损坏，操作没有完成。请关闭它，用以前完好的账套备份恢复。")
+                    : QStringLiteral("数据文件已损坏，操作没有完成。请关闭它，换用完好的文件。");
+}
+
+QString constraintText(int extendedCode, const QString &sqliteMessage) {
+  // "UNIQUE constraint failed: 表.列, 表.列", "CHECK constraint failed: 名称".
+  const QString named = sqliteMessage.section(QStringLiteral(": "), 1).trimmed();
+  QString table;
+  QStringList columns;
+  for (const QString &part : named.split(QStringLiteral(", "), Qt::SkipEmptyParts)) {
+    const qsizetype dot = part.lastIndexOf(QLatin1Char('.'));
+    if (dot > 0) {
+      table = part.left(dot);
+      columns << QStringLiteral("“%1”").arg(part.mid(dot + 1));
+    }
+  }
+  const QString inTable = table.isEmpty() ? QString() : QStringLiteral("表“%1”中").arg(table);
+  switch (extendedCode) {
+  case SQLITE_CONSTRAINT_UNIQUE:
+  case SQLITE_CONSTRAINT_PRIMARYKEY:
+    return QStringLiteral("%1已有相同%2的记录，修改没有保存。请改成不重复的内容后再保存。")
+        .arg(inTable, columns.isEmpty() ? QString() : columns.join(QStringLiteral("、")));
+  case SQLITE_CONSTRAINT_NOTNULL:
+    return QStringLiteral("%1%2不能为空，修改没有保存。请填写后再保存。")
+        .arg(inTable, columns.isEmpty() ? QStringLiteral("这一项") : columns.join(QStringLiteral("、")));
+  case SQLITE_CONSTRAINT_FOREIGNKEY:
+    return QStringLiteral("修改涉及的相关记录已不存在或已改名（可能已被其他用户修改），修改没有保存。"
+                          "请刷新后再试。");
+  case SQLITE_CONSTRAINT_TRIGGER:
+    // The trigger's own words (RAISE), which may be the clerk's language.
+    return QStringLiteral("数据文件中的触发器不允许这次修改，修改没有保存：%1").arg(sqliteMessage.left(200));
+  case SQLITE_CONSTRAINT_CHECK:
+    return QStringLiteral("数据文件中的检查约束“%1”不允许这次修改，修改没有保存。本系统不会建立这样的约束，"
+                          "数据文件可能已被其他程序改动，请用备份恢复。")
+        .arg(named.left(64));
+  default:
+    return QStringLiteral("数据文件中的约束不允许这次修改，修改没有保存。数据文件可能已被其他程序改动，"
+                          "请用备份恢复。");
+  }
 }
 
 QString Database::movedMessage(const QString &path) {

@@ -22,10 +22,14 @@ namespace tq::db {
 // one is refused, naming it. So is a table whose columns or constraints
 // carry a conflict clause of their own (NOT NULL ON CONFLICT IGNORE, UNIQUE
 // ON CONFLICT REPLACE): the program's saves would be dropped or would
-// delete other rows while they are told done.
+// delete other rows while they are told done. So is a table or an index
+// whose CHECK constraints, defaults, generated columns or indexed
+// expressions call a function (the program's own call none): each call runs
+// at every read or save of a row, and one call may take seconds and
+// gigabytes.
 
 struct SchemaObject {
-  enum class Kind { Trigger, View, VirtualTable, ConflictTable };
+  enum class Kind { Trigger, View, VirtualTable, ConflictTable, CallingTable, CallingIndex };
   Kind kind;
   QString name;
   bool operator==(const SchemaObject &) const = default;
@@ -35,8 +39,8 @@ struct SchemaObject {
 // when it failed (the caller's connection keeps the reason).
 using AuditQuery = std::function<std::optional<Rows>(const QString &sql)>;
 
-// The file's triggers, views, virtual tables and tables with conflict
-// clauses, in the schema's order;
+// The file's triggers, views, virtual tables, tables with conflict
+// clauses and tables and indexes that call functions, in the schema's order;
 // nullopt when its schema cannot be read.
 std::optional<QList<SchemaObject>> foreignSchemaObjects(const AuditQuery &query);
 std::optional<QList<SchemaObject>> foreignSchemaObjects(Database &db);

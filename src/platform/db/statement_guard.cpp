@@ -12,12 +12,16 @@ void StatementGuard::install(sqlite3 *handle, int busyTimeoutMs) {
   busyTimeoutMs_ = busyTimeoutMs;
   sqlite3_busy_handler(handle, &onBusy, this);
   sqlite3_trace_v2(handle, SQLITE_TRACE_STMT, &onTrace, this);
-  sqlite3_progress_handler(handle, 1000, &onProgress, this);
+  sqlite3_progress_handler(handle, kProgressStep, &onProgress, this);
   sqlite3_set_authorizer(handle, &onAuthorize, this);
 }
 
 void StatementGuard::setLimit(int ms) {
   limitMs_ = std::max(0, ms);
+}
+
+void StatementGuard::setMemoryLimit(qint64 bytes) {
+  memoryLimit_ = std::max<qint64>(0, bytes);
 }
 
 int StatementGuard::prepare(sqlite3 *handle, const char *sql, int bytes, sqlite3_stmt **stmt,
@@ -58,7 +62,9 @@ int StatementGuard::onTrace(unsigned type, void *self, void *stmt, void *sql) {
     g->start_ = Clock::now();
     g->lastProgress_ = g->start_;
     g->timedOut_ = false;
+    g->outOfMemory_ = false;
     g->cancelled_ = false;
+    g->memoryAtStart_ = sqlite3_memory_used();
     g->runningOwn_ = g->reading_ && g->own_.count(static_cast<sqlite3_stmt *>(stmt)) > 0;
   }
   return 0;
@@ -79,6 +85,12 @@ int StatementGuard::onProgress(void *self) {
   }
   if (g->limitMs_ > 0 && now - g->start_ > std::chrono::milliseconds(g->limitMs_)) {
     g->timedOut_ = true;
+    return 1;
+  }
+  // SQLite's memory of the whole process: what this statement took is what
+  // came since it began (the connection's other work waits for it).
+  if (g->memoryLimit_ > 0 && sqlite3_memory_used() - g->memoryAtStart_ > g->memoryLimit_) {
+    g->outOfMemory_ = true;
     return 1;
   }
   return 0;

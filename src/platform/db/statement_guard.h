@@ -4,16 +4,22 @@
 #include <functional>
 #include <unordered_set>
 
+#include <QtGlobal>
+
 struct sqlite3;
 struct sqlite3_stmt;
 
 namespace tq::db {
 
-// The time limit on one connection's statements, and what lifts it.
+// The time and memory limits on one connection's statements, and what
+// lifts them.
 //
-// Views and triggers come with the file and may loop without end: a
-// statement running longer than the limit (in its own running time, not
-// counting waits for another connection's lock) is ended. The program's own
+// Views, triggers and the expressions of a file's tables come with the
+// file and may loop without end or take gigabytes: a statement running
+// longer than the limit (in its own running time, not counting waits for
+// another connection's lock), or taking more of SQLite's memory than its
+// limit over what SQLite held when it began, is ended. Both are looked at
+// every kProgressStep virtual-machine steps. The program's own
 // long reads of its own tables are never ended by it: while a long read
 // stands, a statement prepared through prepare() that reaches no view and no
 // trigger runs to its end, and the read's progress is called every so often
@@ -24,13 +30,20 @@ public:
   using Progress = std::function<bool()>;
   static constexpr int kProgressEveryMs = 50;
 
-  explicit StatementGuard(int limitMs) : limitMs_(limitMs) {}
+  // Steps between two looks at the clock and at the memory: few enough that
+  // a statement of many cheap steps is ended soon after its time.
+  static constexpr int kProgressStep = 100;
+
+  StatementGuard(int limitMs, qint64 memoryLimitBytes) : limitMs_(limitMs), memoryLimit_(memoryLimitBytes) {}
 
   // Takes over the connection's trace, progress, busy and authorizer hooks.
   void install(sqlite3 *handle, int busyTimeoutMs);
 
   void setLimit(int ms);
   int limit() const { return limitMs_; }
+  // 0 lets statements take memory without limit.
+  void setMemoryLimit(qint64 bytes);
+  qint64 memoryLimit() const { return memoryLimit_; }
 
   // sqlite3_prepare_v2, noting for a long read whether the statement
   // reaches SQL the file carries.
@@ -38,6 +51,7 @@ public:
 
   // Why the last statement was ended: its time ran out, or its read was cancelled.
   bool timedOut() const { return timedOut_; }
+  bool outOfMemory() const { return outOfMemory_; }
   bool cancelled() const { return cancelled_; }
 
   // A long read stands from begin to end; they do not nest (an inner one
@@ -57,6 +71,9 @@ private:
   int waitedMs_ = 0;
   Clock::time_point start_ = Clock::now();
   bool timedOut_ = false;
+  qint64 memoryLimit_;
+  qint64 memoryAtStart_ = 0;
+  bool outOfMemory_ = false;
 
   // The long read standing, and the statements prepared during it that
   // reach no view and no trigger.
