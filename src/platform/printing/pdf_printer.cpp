@@ -104,21 +104,20 @@ QString PdfFilePrinter::finish() {
   if (paintingActive() || printerState() == QPrinter::Error || printerState() == QPrinter::Aborted ||
       !isWholePdf(temp_))
     return notWhole;
-  {
-    // On the disk before it takes the old file's place.
-    QFile written(temp_);
-    if (!written.open(QIODevice::ReadWrite) || ::fsync(written.handle()) != 0)
-      return notWhole;
-  }
   const QPageLayout layout = pageLayout();
   QSizeF mm = layout.pageSize().size(QPageSize::Millimeter);
   if (layout.orientation() == QPageLayout::Landscape)
     mm.transpose();
+  // Page sizes that are not whole points are written exact into a copy,
+  // which is on disk before it takes the old file's place; otherwise the
+  // file itself goes to disk first. Either stays there once the folder does
+  // (the rename is the folder's change), as a whole-file write's does.
   bool failed = false;
   if (!writeExactPageSize(temp_, target_, mm * 72.0 / 25.4, qint64(1) << 20, &failed) &&
-      (failed ||
+      (failed || !db::syncFile(temp_) ||
        std::rename(QFile::encodeName(temp_).constData(), QFile::encodeName(target_).constData()) != 0))
     return notWhole;
+  db::syncFolder(QFileInfo(target_).absolutePath());
   // The clerk chose the file in a dialog long gone: say where it went.
   StatusBar::tell(QStringLiteral("已打印到文件：") + QDir::toNativeSeparators(target_));
   return {};
@@ -284,7 +283,9 @@ bool writeExactPageSize(const QString &from, const QString &to, const QSizeF &po
     cut = seen.sliced(whole);
   }
   const QByteArray end = "startxref\n" + QByteArray::number(newXref) + "\n%%EOF\n";
-  if (save.write(end) != end.size() || !save.commit())
+  // On the disk before it takes the file's place, the failure to get it
+  // there told (the commit's own flush does not tell it).
+  if (save.write(end) != end.size() || !save.flush() || ::fsync(save.handle()) != 0 || !save.commit())
     return writeFailed();
   return true;
 }
