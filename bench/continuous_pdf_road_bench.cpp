@@ -27,12 +27,15 @@
 // TQ_BENCH_LONG is set.
 #include "bench_support.h"
 #include "bill/continuous/continuous_print.h"
+#include "bill/continuous/continuous_print_job.h"
 #include "bill/continuous/frm_bill_continuous_print.h"
 #include "continuous_road_fixture.h"
 #include "elements/picture_code/codes/qr_code.h"
+#include "print/preview/document_printer.h"
 #include "print/preview/frm_preview.h"
 #include "print/preview/preview_engine.h"
 #include "print/print_windows.h"
+#include "print/settings/printer_schemes.h"
 
 #include <QApplication>
 #include <QDir>
@@ -41,6 +44,7 @@
 #include <QImage>
 #include <QPainter>
 #include <QPdfWriter>
+#include <QPrinter>
 #include <QPushButton>
 #include <QTimer>
 #include <benchmark/benchmark.h>
@@ -183,6 +187,90 @@ bool syncFile(const QString &path, int flags) {
   return ok;
 }
 
+// The peer's page of one record: the texts, the logo and the code's dark
+// modules as rectangles, drawn on a painter whose unit is `dots` a mm.
+class PeerPage {
+public:
+  PeerPage(double dots, const QImage &logo, Encoder encoder) : dots_(dots), logo_(logo), encoder_(encoder) {
+    for (const Field &f : fields())
+      box_.insert(f.name, at(f.box));
+  }
+  void draw(QPainter &p, QHash<QString, QString> &v) {
+    v.insert(QStringLiteral("大写金额"),
+             QStringLiteral("人民币") + v[QStringLiteral("金额")] + QStringLiteral("元整"));
+    v.insert(QStringLiteral("附加信息"), v[QStringLiteral("收款人")] + QLatin1Char('/') + v[QStringLiteral("用途")]);
+    for (const Field &f : fields()) {
+      const QString &text = v[f.name];
+      const QRectF cell = box_[f.name];
+      if (f.kind == QStringLiteral("金额明细")) {
+        // Digit by digit from the right, as the cells print.
+        const double w = cell.width() / 11;
+        QString digits = QStringLiteral("￥") + text;
+        digits.remove(QLatin1Char('.'));
+        for (qsizetype i = digits.size() - 1, k = 10; i >= 0 && k >= 0; --i, --k)
+          p.drawText(QRectF(cell.x() + k * w, cell.y(), w, cell.height()), Qt::AlignCenter, digits.mid(i, 1));
+      } else if (f.kind == QStringLiteral("日期")) {
+        const QStringList parts = text.split(QLatin1Char('-'));
+        for (qsizetype i = 0; i < parts.size(); ++i)
+          p.drawText(QRectF(cell.x() + i * cell.width() / 3, cell.y(), cell.width() / 3, cell.height()),
+                     Qt::AlignCenter, parts[i]);
+      } else {
+        p.drawText(cell, Qt::AlignLeft | Qt::AlignTop, text);
+      }
+    }
+    p.drawImage(at({5, 2, 20, 10}), logo_);
+    const QByteArray data = v[QStringLiteral("二维码")].toUtf8();
+#ifdef TQ_BENCH_WITH_QRENCODE
+    const Symbol s = encoder_ == Encoder::Peer ? qrencodeSymbol(data) : ownSymbol(qr_, data);
+#else
+    const Symbol s = ownSymbol(qr_, data);
+#endif
+    if (s.size == 0)
+      return;
+    // Two modules of quiet zone about the symbol, as the form's code has.
+    const QRectF codeBox = at({180, 50, 20, 20});
+    const double m = codeBox.width() / (s.size + 4);
+    runs_.clear();
+    for (int y = 0; y < s.size; ++y)
+      for (int x = 0; x < s.size;) {
+        if (!s.dark[std::size_t(y) * s.size + x]) {
+          ++x;
+          continue;
+        }
+        int end = x + 1;
+        while (end < s.size && s.dark[std::size_t(y) * s.size + end])
+          ++end;
+        runs_.emplace_back(codeBox.x() + (x + 2) * m, codeBox.y() + (y + 2) * m, (end - x) * m, m);
+        x = end;
+      }
+    p.setPen(Qt::NoPen);
+    p.setBrush(Qt::black);
+    p.drawRects(runs_.data(), int(runs_.size()));
+    p.setBrush(Qt::NoBrush);
+    p.setPen(Qt::black);
+  }
+
+private:
+  QRectF at(const QRectF &mm) const {
+    return QRectF(mm.x() * dots_, mm.y() * dots_, mm.width() * dots_, mm.height() * dots_);
+  }
+  double dots_;
+  QImage logo_;
+  Encoder encoder_;
+  QHash<QString, QRectF> box_;
+  clsQRCode qr_;
+  std::vector<QRectF> runs_;
+};
+
+// A record's stored values, read by the peer's statement.
+QHash<QString, QString> rowValues(sqlite3_stmt *st, const QStringList &columns) {
+  QHash<QString, QString> v;
+  for (int c = 0; c < columns.size(); ++c)
+    v.insert(columns[c], QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(st, c)),
+                                           sqlite3_column_bytes(st, c)));
+  return v;
+}
+
 // The peer: raw SQLite, the formula in C++, a QR symbol per record drawn as
 // rectangles, QPainter pages to QPdfWriter, the file synced into place.
 Timed peerTime(int records, const QImage &logo, const QPageSize &paper, QPageLayout::Orientation turn,
@@ -206,79 +294,15 @@ Timed peerTime(int records, const QImage &logo, const QPageSize &paper, QPageLay
   writer.setPageLayout(
       QPageLayout(paper.isValid() ? paper : QPageSize(QPageSize::A4), turn, QMarginsF(0, 0, 0, 0)));
   QPainter p(&writer);
-  const double dots = writer.logicalDpiX() / 25.4; // per mm
-  const auto at = [dots](const QRectF &mm) {
-    return QRectF(mm.x() * dots, mm.y() * dots, mm.width() * dots, mm.height() * dots);
-  };
   QFont font(QStringLiteral("Arial"));
   font.setPointSizeF(10);
   p.setFont(font);
-  QHash<QString, QRectF> box;
-  for (const Field &f : fields())
-    box.insert(f.name, at(f.box));
-  const QRectF logoBox = at({5, 2, 20, 10}), codeBox = at({180, 50, 20, 20});
-  clsQRCode qr;
-  std::vector<QRectF> runs;
-  int page = 0;
-  while (sqlite3_step(st) == SQLITE_ROW) {
-    QHash<QString, QString> v;
-    for (int c = 0; c < columns.size(); ++c)
-      v.insert(columns[c], QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(st, c)),
-                                             sqlite3_column_bytes(st, c)));
-    v.insert(QStringLiteral("大写金额"),
-             QStringLiteral("人民币") + v[QStringLiteral("金额")] + QStringLiteral("元整"));
-    v.insert(QStringLiteral("附加信息"), v[QStringLiteral("收款人")] + QLatin1Char('/') + v[QStringLiteral("用途")]);
-    if (page++ > 0)
+  PeerPage page(writer.logicalDpiX() / 25.4, logo, encoder);
+  for (int n = 0; sqlite3_step(st) == SQLITE_ROW; ++n) {
+    QHash<QString, QString> v = rowValues(st, columns);
+    if (n > 0)
       writer.newPage();
-    for (const Field &f : fields()) {
-      const QString &text = v[f.name];
-      const QRectF cell = box[f.name];
-      if (f.kind == QStringLiteral("金额明细")) {
-        // Digit by digit from the right, as the cells print.
-        const double w = cell.width() / 11;
-        QString digits = QStringLiteral("￥") + text;
-        digits.remove(QLatin1Char('.'));
-        for (qsizetype i = digits.size() - 1, k = 10; i >= 0 && k >= 0; --i, --k)
-          p.drawText(QRectF(cell.x() + k * w, cell.y(), w, cell.height()), Qt::AlignCenter, digits.mid(i, 1));
-      } else if (f.kind == QStringLiteral("日期")) {
-        const QStringList parts = text.split(QLatin1Char('-'));
-        for (qsizetype i = 0; i < parts.size(); ++i)
-          p.drawText(QRectF(cell.x() + i * cell.width() / 3, cell.y(), cell.width() / 3, cell.height()),
-                     Qt::AlignCenter, parts[i]);
-      } else {
-        p.drawText(cell, Qt::AlignLeft | Qt::AlignTop, text);
-      }
-    }
-    p.drawImage(logoBox, logo);
-    const QByteArray data = v[QStringLiteral("二维码")].toUtf8();
-#ifdef TQ_BENCH_WITH_QRENCODE
-    const Symbol s = encoder == Encoder::Peer ? qrencodeSymbol(data) : ownSymbol(qr, data);
-#else
-    Q_UNUSED(encoder);
-    const Symbol s = ownSymbol(qr, data);
-#endif
-    if (s.size > 0) {
-      // Two modules of quiet zone about the symbol, as the form's code has.
-      const double m = codeBox.width() / (s.size + 4);
-      runs.clear();
-      for (int y = 0; y < s.size; ++y)
-        for (int x = 0; x < s.size;) {
-          if (!s.dark[std::size_t(y) * s.size + x]) {
-            ++x;
-            continue;
-          }
-          int end = x + 1;
-          while (end < s.size && s.dark[std::size_t(y) * s.size + end])
-            ++end;
-          runs.emplace_back(codeBox.x() + (x + 2) * m, codeBox.y() + (y + 2) * m, (end - x) * m, m);
-          x = end;
-        }
-      p.setPen(Qt::NoPen);
-      p.setBrush(Qt::black);
-      p.drawRects(runs.data(), int(runs.size()));
-      p.setBrush(Qt::NoBrush);
-      p.setPen(Qt::black);
-    }
+    page.draw(p, v);
   }
   sqlite3_finalize(st);
   sqlite3_close(db);
@@ -352,6 +376,95 @@ void BM_ContinuousRoadToPdf(benchmark::State &state) {
   spread("cpu_ratio", cpu);
   spread("own_qr_ratio", ownQr);
 }
+
+// One bill to a PDF file: the page composed (not counted), then 打印's job
+// on the PDF printer to the file made whole on disk, beside the floor: a
+// QPrinter of Qt's own writing a PDF file of the same page, its code from
+// our encoder, ended and nothing more. "ratio" is by the clock, where the
+// sync of the file and its folder to disk is ours alone; "cpu_ratio" by
+// processor time over all threads.
+void BM_OneBillToPdf(benchmark::State &state) {
+  road();
+  db::Database &db = data::Session::current().db();
+  PreviewEngine &engine = PreviewEngine::instance();
+  bill::ContinuousPrint print(db, kForm, QStringLiteral("票据查询"));
+  print.usePrinter(*road().printer);
+  print.records().load(db, recordsSql(1), {});
+  print.readTemplateRow();
+  bill::ContinuousPrintJob::Settings settings;
+  settings.printer = QStringLiteral("Bills");
+  {
+    bill::ContinuousPrintJob job(print, engine, settings);
+    while (job.GenerateStep() == bill::ContinuousPrintJob::Tick::Running) {
+    }
+  }
+  PrinterSchemes(db).fillPreview(engine, kForm);
+  QHash<QString, QString> values;
+  {
+    sqlite3 *raw = nullptr;
+    sqlite3_open_v2(QFile::encodeName(road().file).constData(), &raw, SQLITE_OPEN_READONLY, nullptr);
+    QStringList quoted;
+    for (const QString &c : storedColumns())
+      quoted << db::quoteName(c);
+    const QByteArray sql = QStringLiteral("SELECT %1 FROM %2 ORDER BY ID ASC LIMIT 1")
+                               .arg(quoted.join(QLatin1Char(',')), db::quoteName(kRecords))
+                               .toUtf8();
+    sqlite3_stmt *st = nullptr;
+    sqlite3_prepare_v2(raw, sql.constData(), -1, &st, nullptr);
+    if (sqlite3_step(st) == SQLITE_ROW)
+      values = rowValues(st, storedColumns());
+    sqlite3_finalize(st);
+    sqlite3_close(raw);
+  }
+  QImage logo;
+  logo.loadFromData(bench::logoPng());
+  const QString floorPdf = road().folder.file(QStringLiteral("floor.pdf"));
+  std::vector<double> ours, floors, ratios, cpu, oursCpu, floorCpu;
+  for (auto _ : state) {
+    const Clocks clocks;
+    if (engine.PageCount != 1 || !DocumentPrinter(engine, *road().printer).PrintDoc()) {
+      state.SkipWithError("the bill did not print");
+      break;
+    }
+    const Timed run{clocks.wallSeconds(), clocks.cpuSeconds()};
+    QFile::remove(road().ui.printJobs().back().outputPath);
+    const Clocks floorClocks;
+    {
+      QPrinter printer(QPrinter::HighResolution);
+      printer.setOutputFormat(QPrinter::PdfFormat);
+      printer.setOutputFileName(floorPdf);
+      printer.setPageLayout(QPageLayout(road().ui.printJobs().back().setup.paper.isValid()
+                                            ? road().ui.printJobs().back().setup.paper
+                                            : QPageSize(QPageSize::A4),
+                                        road().ui.printJobs().back().setup.orientation, QMarginsF(0, 0, 0, 0)));
+      QPainter p(&printer);
+      QFont font(QStringLiteral("Arial"));
+      font.setPointSizeF(10);
+      p.setFont(font);
+      QHash<QString, QString> v = values;
+      PeerPage(printer.logicalDpiX() / 25.4, logo, Encoder::Own).draw(p, v);
+    }
+    const Timed floor{floorClocks.wallSeconds(), floorClocks.cpuSeconds()};
+    state.SetIterationTime(run.wall);
+    ours.push_back(run.wall);
+    floors.push_back(floor.wall);
+    ratios.push_back(run.wall / floor.wall);
+    cpu.push_back(run.cpu / floor.cpu);
+    oursCpu.push_back(run.cpu);
+    floorCpu.push_back(floor.cpu);
+  }
+  if (ours.empty())
+    return;
+  state.counters["ms"] = 1000 * median(ours);
+  state.counters["floor_ms"] = 1000 * median(floors);
+  state.counters["cpu_ms"] = 1000 * median(oursCpu);
+  state.counters["floor_cpu_ms"] = 1000 * median(floorCpu);
+  state.counters["ratio"] = median(ratios);
+  state.counters["cpu_ratio"] = median(cpu);
+  state.counters["cpu_ratio_min"] = *std::min_element(cpu.begin(), cpu.end());
+  state.counters["cpu_ratio_max"] = *std::max_element(cpu.begin(), cpu.end());
+}
+BENCHMARK(BM_OneBillToPdf)->Unit(benchmark::kMillisecond)->Iterations(60)->UseManualTime();
 
 } // namespace
 

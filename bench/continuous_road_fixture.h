@@ -104,6 +104,8 @@ struct Road {
   QString file;
 
   explicit Road(int records = kMostRecords) {
+    // Made before the road, so that it is still there when the road goes.
+    printing::FormRegistry::instance();
     QString reason;
     file = test::makeAccountSet(folder);
     data::Session::current().openAccountSet(file, &reason);
