@@ -48,7 +48,6 @@
 #include <QPushButton>
 #include <QTimer>
 #include <benchmark/benchmark.h>
-#include <sqlite3.h>
 
 #ifdef TQ_BENCH_WITH_QRENCODE
 #include <qrencode.h>
@@ -111,9 +110,7 @@ RoadRun roadTime(int records) {
   db::Database &db = data::Session::current().db();
   RoadRun run;
   Clocks clocks;
-  auto print = std::make_unique<bill::ContinuousPrint>(db, kForm, QStringLiteral("票据查询"));
-  print->usePrinter(*road().printer);
-  print->records().load(db, recordsSql(records), {});
+  std::unique_ptr<bill::ContinuousPrint> print = loadedRun(road(), records);
   Timed read{clocks.wallSeconds(), clocks.cpuSeconds()};
   bill::FrmBill_ContinuousPrint window(std::move(print), {}, false);
   window.show();
@@ -199,25 +196,9 @@ public:
     v.insert(QStringLiteral("大写金额"),
              QStringLiteral("人民币") + v[QStringLiteral("金额")] + QStringLiteral("元整"));
     v.insert(QStringLiteral("附加信息"), v[QStringLiteral("收款人")] + QLatin1Char('/') + v[QStringLiteral("用途")]);
-    for (const Field &f : fields()) {
-      const QString &text = v[f.name];
-      const QRectF cell = box_[f.name];
-      if (f.kind == QStringLiteral("金额明细")) {
-        // Digit by digit from the right, as the cells print.
-        const double w = cell.width() / 11;
-        QString digits = QStringLiteral("￥") + text;
-        digits.remove(QLatin1Char('.'));
-        for (qsizetype i = digits.size() - 1, k = 10; i >= 0 && k >= 0; --i, --k)
-          p.drawText(QRectF(cell.x() + k * w, cell.y(), w, cell.height()), Qt::AlignCenter, digits.mid(i, 1));
-      } else if (f.kind == QStringLiteral("日期")) {
-        const QStringList parts = text.split(QLatin1Char('-'));
-        for (qsizetype i = 0; i < parts.size(); ++i)
-          p.drawText(QRectF(cell.x() + i * cell.width() / 3, cell.y(), cell.width() / 3, cell.height()),
-                     Qt::AlignCenter, parts[i]);
-      } else {
-        p.drawText(cell, Qt::AlignLeft | Qt::AlignTop, text);
-      }
-    }
+    for (const Field &f : fields())
+      fieldPieces(f, v[f.name], box_[f.name],
+                  [&](const QRectF &piece, int flags, const QString &text) { p.drawText(piece, flags, text); });
     p.drawImage(at({5, 2, 20, 10}), logo_);
     const QByteArray data = v[QStringLiteral("二维码")].toUtf8();
 #ifdef TQ_BENCH_WITH_QRENCODE
@@ -262,15 +243,6 @@ private:
   std::vector<QRectF> runs_;
 };
 
-// A record's stored values, read by the peer's statement.
-QHash<QString, QString> rowValues(sqlite3_stmt *st, const QStringList &columns) {
-  QHash<QString, QString> v;
-  for (int c = 0; c < columns.size(); ++c)
-    v.insert(columns[c], QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(st, c)),
-                                           sqlite3_column_bytes(st, c)));
-  return v;
-}
-
 // The peer: raw SQLite, the formula in C++, a QR symbol per record drawn as
 // rectangles, QPainter pages to QPdfWriter, the file synced into place.
 Timed peerTime(int records, const QImage &logo, const QPageSize &paper, QPageLayout::Orientation turn,
@@ -278,18 +250,7 @@ Timed peerTime(int records, const QImage &logo, const QPageSize &paper, QPageLay
   const Clocks clocks;
   const QString target = road().folder.file(QStringLiteral("peer.pdf"));
   const QString temp = target + QStringLiteral(".part");
-  sqlite3 *db = nullptr;
-  sqlite3_open_v2(QFile::encodeName(road().file).constData(), &db, SQLITE_OPEN_READONLY, nullptr);
-  const QStringList columns = storedColumns();
-  QStringList quoted;
-  for (const QString &c : columns)
-    quoted << db::quoteName(c);
-  const QByteArray sql = QStringLiteral("SELECT %1 FROM %2 ORDER BY ID ASC LIMIT %3")
-                             .arg(quoted.join(QLatin1Char(',')), db::quoteName(kRecords))
-                             .arg(records)
-                             .toUtf8();
-  sqlite3_stmt *st = nullptr;
-  sqlite3_prepare_v2(db, sql.constData(), -1, &st, nullptr);
+  RawRecords rows(road().file, records);
   QPdfWriter writer(temp);
   writer.setPageLayout(
       QPageLayout(paper.isValid() ? paper : QPageSize(QPageSize::A4), turn, QMarginsF(0, 0, 0, 0)));
@@ -298,14 +259,12 @@ Timed peerTime(int records, const QImage &logo, const QPageSize &paper, QPageLay
   font.setPointSizeF(10);
   p.setFont(font);
   PeerPage page(writer.logicalDpiX() / 25.4, logo, encoder);
-  for (int n = 0; sqlite3_step(st) == SQLITE_ROW; ++n) {
-    QHash<QString, QString> v = rowValues(st, columns);
+  QHash<QString, QString> v;
+  for (int n = 0; rows.next(&v); ++n) {
     if (n > 0)
       writer.newPage();
     page.draw(p, v);
   }
-  sqlite3_finalize(st);
-  sqlite3_close(db);
   p.end();
   // Whole on disk before it takes the target's place, and the rename
   // itself kept.
@@ -361,20 +320,15 @@ void BM_ContinuousRoadToPdf(benchmark::State &state) {
   }
   if (roads.empty())
     return;
-  const auto spread = [&](const char *name, std::vector<double> &ratios) {
-    state.counters[name] = median(ratios);
-    state.counters[std::string(name) + "_min"] = *std::min_element(ratios.begin(), ratios.end());
-    state.counters[std::string(name) + "_max"] = *std::max_element(ratios.begin(), ratios.end());
-  };
   state.counters["ms/record"] = 1000 * median(roads) / records;
   state.counters["preview_ms/record"] = 1000 * median(previews) / records;
   state.counters["print_ms/record"] = 1000 * median(prints) / records;
   state.counters["cpu_ms/record"] = 1000 * median(roadCpu) / records;
   state.counters["peer_ms/record"] = 1000 * median(peers) / records;
   state.counters["peer_cpu_ms/record"] = 1000 * median(peerCpu) / records;
-  spread("paired_ratio", paired);
-  spread("cpu_ratio", cpu);
-  spread("own_qr_ratio", ownQr);
+  spread(state, "paired_ratio", paired);
+  spread(state, "cpu_ratio", cpu);
+  spread(state, "own_qr_ratio", ownQr);
 }
 
 // One bill to a PDF file: the page composed (not counted), then 打印's job
@@ -400,22 +354,7 @@ void BM_OneBillToPdf(benchmark::State &state) {
   }
   PrinterSchemes(db).fillPreview(engine, kForm);
   QHash<QString, QString> values;
-  {
-    sqlite3 *raw = nullptr;
-    sqlite3_open_v2(QFile::encodeName(road().file).constData(), &raw, SQLITE_OPEN_READONLY, nullptr);
-    QStringList quoted;
-    for (const QString &c : storedColumns())
-      quoted << db::quoteName(c);
-    const QByteArray sql = QStringLiteral("SELECT %1 FROM %2 ORDER BY ID ASC LIMIT 1")
-                               .arg(quoted.join(QLatin1Char(',')), db::quoteName(kRecords))
-                               .toUtf8();
-    sqlite3_stmt *st = nullptr;
-    sqlite3_prepare_v2(raw, sql.constData(), -1, &st, nullptr);
-    if (sqlite3_step(st) == SQLITE_ROW)
-      values = rowValues(st, storedColumns());
-    sqlite3_finalize(st);
-    sqlite3_close(raw);
-  }
+  RawRecords(road().file, 1).next(&values);
   QImage logo;
   logo.loadFromData(bench::logoPng());
   const QString floorPdf = road().folder.file(QStringLiteral("floor.pdf"));
@@ -460,9 +399,7 @@ void BM_OneBillToPdf(benchmark::State &state) {
   state.counters["cpu_ms"] = 1000 * median(oursCpu);
   state.counters["floor_cpu_ms"] = 1000 * median(floorCpu);
   state.counters["ratio"] = median(ratios);
-  state.counters["cpu_ratio"] = median(cpu);
-  state.counters["cpu_ratio_min"] = *std::min_element(cpu.begin(), cpu.end());
-  state.counters["cpu_ratio_max"] = *std::max_element(cpu.begin(), cpu.end());
+  spread(state, "cpu_ratio", cpu);
 }
 BENCHMARK(BM_OneBillToPdf)->Unit(benchmark::kMillisecond)->Iterations(60)->UseManualTime();
 

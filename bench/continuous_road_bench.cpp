@@ -55,7 +55,6 @@
 #include <QWidget>
 #include <QTemporaryFile>
 #include <benchmark/benchmark.h>
-#include <sqlite3.h>
 
 #include <memory>
 #include <optional>
@@ -80,9 +79,7 @@ Timed roadTime(int records, int *pages) {
   db::Database &db = data::Session::current().db();
   Timed t;
   Clocks clocks;
-  auto print = std::make_unique<bill::ContinuousPrint>(db, kForm, QStringLiteral("票据查询"));
-  print->usePrinter(*road().printer);
-  print->records().load(db, recordsSql(records), {});
+  std::unique_ptr<bill::ContinuousPrint> print = loadedRun(road(), records);
   t = {clocks.wallSeconds(), clocks.cpuSeconds()};
   bill::FrmBill_ContinuousPrint window(std::move(print), {}, false);
   window.show();
@@ -230,18 +227,7 @@ private:
 // A floor: raw SQLite, the same QR encoder, raw QPainter.
 Timed floorTime(int records, const QImage &logo, Floor kind) {
   const Clocks clocks;
-  sqlite3 *db = nullptr;
-  sqlite3_open_v2(QFile::encodeName(road().file).constData(), &db, SQLITE_OPEN_READONLY, nullptr);
-  const QStringList columns = storedColumns();
-  QStringList quoted;
-  for (const QString &c : columns)
-    quoted << db::quoteName(c);
-  const QByteArray sql = QStringLiteral("SELECT %1 FROM %2 ORDER BY ID ASC LIMIT %3")
-                             .arg(quoted.join(QLatin1Char(',')), db::quoteName(kRecords))
-                             .arg(records)
-                             .toUtf8();
-  sqlite3_stmt *st = nullptr;
-  sqlite3_prepare_v2(db, sql.constData(), -1, &st, nullptr);
+  RawRecords rows(road().file, records);
   std::vector<Page> pages;
   std::optional<PageWriter> file;
   if (kind == Floor::Working)
@@ -258,43 +244,21 @@ Timed floorTime(int records, const QImage &logo, Floor kind) {
   QHash<QString, QRectF> box;
   for (const Field &f : fields())
     box.insert(f.name, at(f.box));
-  while (sqlite3_step(st) == SQLITE_ROW) {
-    QHash<QString, QString> v;
-    for (int c = 0; c < columns.size(); ++c)
-      v.insert(columns[c], QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(st, c)),
-                                             sqlite3_column_bytes(st, c)));
+  QHash<QString, QString> v;
+  while (rows.next(&v)) {
     formula.compute(v);
     const QByteArray code = v[QStringLiteral("二维码")].toUtf8();
     Page &page = file ? made : pages.emplace_back();
     page.items.clear();
     page.code = qr.EncodeToPicture(code, int(code.size()), 0, 2, -1, 2);
     page.items.reserve(32);
-    for (const Field &f : fields()) {
-      const QString &text = v[f.name];
-      const QRectF cell = box[f.name];
-      if (f.kind == QStringLiteral("金额明细")) {
-        // Digit by digit from the right, as the cells print.
-        const double w = cell.width() / 11;
-        QString digits = QStringLiteral("￥") + text;
-        digits.remove(QLatin1Char('.'));
-        for (qsizetype i = digits.size() - 1, k = 10; i >= 0 && k >= 0; --i, --k)
-          page.items.push_back(
-              {QRectF(cell.x() + k * w, cell.y(), w, cell.height()), digits.mid(i, 1), Qt::AlignCenter});
-      } else if (f.kind == QStringLiteral("日期")) {
-        const QStringList parts = text.split(QLatin1Char('-'));
-        for (qsizetype i = 0; i < parts.size(); ++i)
-          page.items.push_back(
-              {QRectF(cell.x() + i * cell.width() / 3, cell.y(), cell.width() / 3, cell.height()), parts[i],
-               Qt::AlignCenter});
-      } else {
-        page.items.push_back({cell, text, Qt::AlignLeft | Qt::AlignTop});
-      }
-    }
+    for (const Field &f : fields())
+      fieldPieces(f, v[f.name], box[f.name], [&](const QRectF &piece, int flags, const QString &text) {
+        page.items.push_back({piece, text, flags});
+      });
     if (file)
       file->write(page);
   }
-  sqlite3_finalize(st);
-  sqlite3_close(db);
   // The first page drawn, as the preview shows it.
   QImage first(int(210 * dots), int(80 * dots), QImage::Format_RGB32);
   first.fill(Qt::white);
@@ -349,20 +313,15 @@ void BM_ContinuousPreviewRoad(benchmark::State &state) {
   }
   if (roads.empty())
     return;
-  const auto spread = [&](const char *name, std::vector<double> &ratios) {
-    state.counters[name] = median(ratios);
-    state.counters[std::string(name) + "_min"] = *std::min_element(ratios.begin(), ratios.end());
-    state.counters[std::string(name) + "_max"] = *std::max_element(ratios.begin(), ratios.end());
-  };
   const double run = median(roads), floor = median(floors);
   state.counters["ms/record"] = 1000 * run / records;
   state.counters["floor_ms/record"] = 1000 * floor / records;
   state.counters["ratio"] = run / floor;
-  spread("paired_ratio", paired);
-  spread("work_ratio", working);
-  spread("interp_ratio", interpreting);
-  spread("cpu_ratio", cpu);
-  spread("work_cpu_ratio", workCpu);
+  spread(state, "paired_ratio", paired);
+  spread(state, "work_ratio", working);
+  spread(state, "interp_ratio", interpreting);
+  spread(state, "cpu_ratio", cpu);
+  spread(state, "work_cpu_ratio", workCpu);
 }
 
 BENCHMARK(BM_ContinuousPreviewRoad)

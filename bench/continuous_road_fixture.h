@@ -4,6 +4,7 @@
 // logo kept with the template and a QR code of each record's own, a
 // template formula and template code run for every record; its records in
 // an account set, and the clocks the road is timed by.
+#include "bill/continuous/continuous_print.h"
 #include "continuous_fixture.h"
 #include "data/names.h"
 #include "data/session.h"
@@ -17,8 +18,17 @@
 #include "support/scripted_ui.h"
 #include "support/temp_folder.h"
 
+#include <QFile>
+#include <QHash>
+#include <QRectF>
+#include <benchmark/benchmark.h>
+#include <sqlite3.h>
+
+#include <algorithm>
 #include <ctime>
 #include <memory>
+#include <string>
+#include <vector>
 
 namespace tq::bench {
 
@@ -46,7 +56,7 @@ struct Field {
   QRectF box; // mm
 };
 // 13 printed fields: the formula fills 大写金额 and 附加信息.
-const QList<Field> &fields() {
+inline const QList<Field> &fields() {
   static const QList<Field> f{
       {QStringLiteral("出票日期"), QStringLiteral("日期"), {30, 8, 60, 7}},
       {QStringLiteral("付款行名称"), QStringLiteral("编辑框"), {130, 8, 70, 7}},
@@ -66,14 +76,14 @@ const QList<Field> &fields() {
 }
 // The columns the records hold: the fields less the two the formula fills,
 // then the QR code's.
-QStringList storedColumns() {
+inline QStringList storedColumns() {
   QStringList c;
   for (const Field &f : fields())
     if (f.name != QStringLiteral("大写金额") && f.name != QStringLiteral("附加信息"))
       c << f.name;
   return c << QStringLiteral("二维码");
 }
-QString stored(int record, const QString &column) {
+inline QString stored(int record, const QString &column) {
   if (column == QStringLiteral("出票日期"))
     return QStringLiteral("2024-05-%1").arg(1 + record % 28, 2, 10, QLatin1Char('0'));
   if (column == QStringLiteral("金额"))
@@ -157,10 +167,88 @@ struct Road {
   }
 };
 
-QString recordsSql(int records) {
+inline QString recordsSql(int records) {
   return QStringLiteral("SELECT * FROM %1 ORDER BY ID ASC LIMIT %2")
       .arg(db::quoteName(kRecords))
       .arg(records);
+}
+
+// The continuous run on the first `records` records, read as the query
+// window hands them over, printing on the road's printer.
+inline std::unique_ptr<bill::ContinuousPrint> loadedRun(const Road &road, int records) {
+  db::Database &db = data::Session::current().db();
+  auto print = std::make_unique<bill::ContinuousPrint>(db, kForm, QStringLiteral("票据查询"));
+  print->usePrinter(*road.printer);
+  print->records().load(db, recordsSql(records), {});
+  return print;
+}
+
+// The first `records` records' stored columns, read with raw SQLite from
+// the account set at `file`, the way a plain program would.
+class RawRecords {
+public:
+  RawRecords(const QString &file, int records) {
+    sqlite3_open_v2(QFile::encodeName(file).constData(), &db_, SQLITE_OPEN_READONLY, nullptr);
+    QStringList quoted;
+    for (const QString &c : columns_)
+      quoted << db::quoteName(c);
+    const QByteArray sql = QStringLiteral("SELECT %1 FROM %2 ORDER BY ID ASC LIMIT %3")
+                               .arg(quoted.join(QLatin1Char(',')), db::quoteName(kRecords))
+                               .arg(records)
+                               .toUtf8();
+    sqlite3_prepare_v2(db_, sql.constData(), -1, &st_, nullptr);
+  }
+  ~RawRecords() {
+    sqlite3_finalize(st_);
+    sqlite3_close(db_);
+  }
+  RawRecords(const RawRecords &) = delete;
+  RawRecords &operator=(const RawRecords &) = delete;
+  // The next record's values by column; false after the last.
+  bool next(QHash<QString, QString> *values) {
+    if (sqlite3_step(st_) != SQLITE_ROW)
+      return false;
+    values->clear();
+    for (int c = 0; c < columns_.size(); ++c)
+      values->insert(columns_[c],
+                     QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(st_, c)),
+                                       sqlite3_column_bytes(st_, c)));
+    return true;
+  }
+
+private:
+  const QStringList columns_ = storedColumns();
+  sqlite3 *db_ = nullptr;
+  sqlite3_stmt *st_ = nullptr;
+};
+
+// The pieces a field prints as, each handed to piece(box, flags, text): an
+// amount digit by digit from the right in its cells, a date in its three
+// parts, any other text whole in its box.
+template <typename Piece>
+void fieldPieces(const Field &f, const QString &text, const QRectF &cell, Piece piece) {
+  if (f.kind == QStringLiteral("金额明细")) {
+    const double w = cell.width() / 11;
+    QString digits = QStringLiteral("￥") + text;
+    digits.remove(QLatin1Char('.'));
+    for (qsizetype i = digits.size() - 1, k = 10; i >= 0 && k >= 0; --i, --k)
+      piece(QRectF(cell.x() + k * w, cell.y(), w, cell.height()), int(Qt::AlignCenter), digits.mid(i, 1));
+  } else if (f.kind == QStringLiteral("日期")) {
+    const QStringList parts = text.split(QLatin1Char('-'));
+    for (qsizetype i = 0; i < parts.size(); ++i)
+      piece(QRectF(cell.x() + i * cell.width() / 3, cell.y(), cell.width() / 3, cell.height()),
+            int(Qt::AlignCenter), parts[i]);
+  } else {
+    piece(cell, int(Qt::AlignLeft | Qt::AlignTop), text);
+  }
+}
+
+// A ratio's median over the iterations as the counter `name`, its least and
+// greatest beside it.
+inline void spread(benchmark::State &state, const char *name, const std::vector<double> &ratios) {
+  state.counters[name] = median(ratios);
+  state.counters[std::string(name) + "_min"] = *std::min_element(ratios.begin(), ratios.end());
+  state.counters[std::string(name) + "_max"] = *std::max_element(ratios.begin(), ratios.end());
 }
 
 } // namespace tq::bench
