@@ -23,7 +23,7 @@
 // ahead on worker threads and the page file written on a thread of its
 // own, which a machine of two cores does not have to spare.
 // "preview_ms/record" is the road to the preview shown, "print_ms/record"
-// the rest. 100,000 records take some minutes: they run when
+// the rest. 100,000 records take about seven minutes: they run when
 // TQ_BENCH_LONG is set.
 #include "bench_support.h"
 #include "bill/continuous/continuous_print.h"
@@ -58,6 +58,7 @@
 
 #include <cstdio>
 #include <memory>
+#include <utility>
 #include <vector>
 
 using namespace tq;
@@ -281,6 +282,16 @@ void BM_ContinuousRoadToPdf(benchmark::State &state) {
   const int records = int(state.range(0));
   QImage logo;
   logo.loadFromData(bench::logoPng());
+  // The process's first road and peer load fonts, plugins and the print
+  // settings: once, unmeasured, so that no size pays for it.
+  static const bool warmed = [&] {
+    roadTime(100);
+    const printing::PrintSetup &job = road().ui.printJobs().back().setup;
+    for (const Encoder encoder : {Encoder::Peer, Encoder::Own})
+      peerTime(100, logo, job.paper, job.orientation, encoder);
+    return true;
+  }();
+  Q_UNUSED(warmed);
   std::vector<double> roads, previews, prints, peers, paired, cpu, ownQr, roadCpu, peerCpu;
   int iteration = 0;
   for (auto _ : state) {
@@ -406,10 +417,13 @@ BENCHMARK(BM_OneBillToPdf)->Unit(benchmark::kMillisecond)->Iterations(60)->UseMa
 } // namespace
 
 int main(int argc, char **argv) {
-  auto *b = benchmark::RegisterBenchmark("BM_ContinuousRoadToPdf", BM_ContinuousRoadToPdf);
-  b->Arg(1000)->Arg(kMostRecords);
-  if (longRuns())
-    b->Arg(kLongRun);
-  b->Unit(benchmark::kMillisecond)->Iterations(3)->UseManualTime();
+  // More iterations where one is short; a long run's swings even out within it.
+  for (const auto &[records, iterations] : {std::pair{1000, 9}, {kMostRecords, 3}, {kLongRun, 3}})
+    if (records != kLongRun || longRuns())
+      benchmark::RegisterBenchmark("BM_ContinuousRoadToPdf", BM_ContinuousRoadToPdf)
+          ->Arg(records)
+          ->Unit(benchmark::kMillisecond)
+          ->Iterations(iterations)
+          ->UseManualTime();
   return bench::runWidgetBenchmarks(argc, argv, [] { PreviewEngine::instance().ClearDim(); });
 }
