@@ -304,7 +304,10 @@ void BM_ContinuousRoadToPdf(benchmark::State &state) {
     const Timed before = peerFirst ? peerTime(records, logo, paper, turn, Encoder::Peer) : Timed();
     const RoadRun run = roadTime(records);
     if (run.pages != records || run.pdf.isEmpty() || !QFileInfo(run.pdf).isFile()) {
-      state.SkipWithError("the run did not print every record to its file");
+      // What the clerk was told, where the run said why (a full disk).
+      const auto messages = road().ui.messages();
+      const std::string told = messages.empty() ? std::string() : messages.back().text.toStdString();
+      state.SkipWithError(("the run did not print every record to its file: " + told).c_str());
       break;
     }
     paper = road().ui.printJobs().back().setup.paper;
