@@ -30,7 +30,7 @@
 #include "bench_support.h"
 #include "bill/continuous/continuous_print.h"
 #include "bill/continuous/frm_bill_continuous_print.h"
-#include "continuous_fixture.h"
+#include "continuous_road_fixture.h"
 #include "data/names.h"
 #include "data/session.h"
 #include "data/template_rows.h"
@@ -55,7 +55,6 @@
 #include <QWidget>
 #include <QTemporaryFile>
 #include <benchmark/benchmark.h>
-#include <sqlite3.h>
 
 #include <memory>
 #include <optional>
@@ -65,149 +64,11 @@ using namespace tq;
 
 namespace {
 
-// The wall clock and the processor time of all the program's threads.
-struct Clocks {
-  static qint64 read(clockid_t clock) {
-    timespec t{};
-    clock_gettime(clock, &t);
-    return qint64(t.tv_sec) * 1000000000 + t.tv_nsec;
-  }
-  qint64 wall = read(CLOCK_MONOTONIC), cpu = read(CLOCK_PROCESS_CPUTIME_ID);
-  double wallSeconds() const { return (read(CLOCK_MONOTONIC) - wall) / 1e9; }
-  double cpuSeconds() const { return (read(CLOCK_PROCESS_CPUTIME_ID) - cpu) / 1e9; }
-};
-struct Timed {
-  double wall = 0, cpu = 0;
-};
-using bench::median;
-
-const QString kForm = QStringLiteral("转账支票");
-const QString kRecords = QStringLiteral("票据查询_转账支票");
-constexpr int kMostRecords = 30000;
-
-struct Field {
-  QString name, kind;
-  QRectF box; // mm
-};
-// 13 printed fields: the formula fills 大写金额 and 附加信息.
-const QList<Field> &fields() {
-  static const QList<Field> f{
-      {QStringLiteral("出票日期"), QStringLiteral("日期"), {30, 8, 60, 7}},
-      {QStringLiteral("付款行名称"), QStringLiteral("编辑框"), {130, 8, 70, 7}},
-      {QStringLiteral("出票人账号"), QStringLiteral("编辑框"), {130, 16, 70, 7}},
-      {QStringLiteral("收款人"), QStringLiteral("编辑框"), {30, 16, 80, 7}},
-      {QStringLiteral("金额"), QStringLiteral("金额明细"), {140, 26, 60, 9}},
-      {QStringLiteral("大写金额"), QStringLiteral("编辑框"), {30, 26, 100, 9}},
-      {QStringLiteral("用途"), QStringLiteral("编辑框"), {30, 38, 80, 7}},
-      {QStringLiteral("密码"), QStringLiteral("编辑框"), {130, 38, 70, 7}},
-      {QStringLiteral("行号"), QStringLiteral("编辑框"), {130, 46, 70, 7}},
-      {QStringLiteral("附加信息"), QStringLiteral("编辑框"), {30, 46, 90, 7}},
-      {QStringLiteral("出票人全称"), QStringLiteral("编辑框"), {30, 54, 90, 7}},
-      {QStringLiteral("支票号码"), QStringLiteral("编辑框"), {170, 2, 40, 6}},
-      {QStringLiteral("复核"), QStringLiteral("编辑框"), {30, 62, 40, 7}},
-  };
-  return f;
-}
-// The columns the records hold: the fields less the two the formula fills,
-// then the QR code's.
-QStringList storedColumns() {
-  QStringList c;
-  for (const Field &f : fields())
-    if (f.name != QStringLiteral("大写金额") && f.name != QStringLiteral("附加信息"))
-      c << f.name;
-  return c << QStringLiteral("二维码");
-}
-QString stored(int record, const QString &column) {
-  if (column == QStringLiteral("出票日期"))
-    return QStringLiteral("2024-05-%1").arg(1 + record % 28, 2, 10, QLatin1Char('0'));
-  if (column == QStringLiteral("金额"))
-    return QString::number(1000 + record * 37.25, 'f', 2);
-  if (column == QStringLiteral("出票人账号"))
-    return QStringLiteral("6222%1").arg(record, 12, 10, QLatin1Char('0'));
-  if (column == QStringLiteral("支票号码"))
-    return QStringLiteral("No.%1").arg(10000000 + record);
-  if (column == QStringLiteral("二维码"))
-    return QStringLiteral("TQ-BILL-%1-%2")
-        .arg(record, 6, 10, QLatin1Char('0'))
-        .arg(1000 + record * 37.25, 0, 'f', 2);
-  if (column == QStringLiteral("收款人"))
-    return QStringLiteral("收款单位%1有限公司").arg(record);
-  if (column == QStringLiteral("用途"))
-    return QStringLiteral("货款%1").arg(record % 23);
-  return column + QString::number(record % 97);
-}
-const QString kFormula = QStringLiteral("[大写金额]=\"人民币\" & [金额] & \"元整\"\n"
-                                        "[附加信息]=[收款人] & \"/\" & [用途]");
-const QString kCode =
-    QStringLiteral("Sub BeforePrint()\r\n  Dim n\r\n  n = Len([收款人]) + 1\r\nEnd Sub\r\n");
-
-struct Road {
-  test::TempFolder folder;
-  test::ScriptedUi ui;
-  std::unique_ptr<CurrentPrinter> printer;
-  QString file;
-
-  Road() {
-    QString reason;
-    file = test::makeAccountSet(folder);
-    data::Session::current().openAccountSet(file, &reason);
-    // The administrator, who may print bills.
-    data::Session::current().setUser(1, data::kAdministrator);
-    db::Database &db = data::Session::current().db();
-    ui.addPdfPrinter(QStringLiteral("Bills"), folder.file(QStringLiteral("bills.pdf")));
-    printer = std::make_unique<CurrentPrinter>();
-    data::TemplateHeader h;
-    h.folder = QStringLiteral("常用票据");
-    h.name = kForm;
-    h.blankBackground = true;
-    h.pageWidth = 210;
-    h.pageHeight = 80;
-    h.formula = kFormula;
-    h.code = kCode;
-    h.save(db);
-    int y = 0;
-    for (const Field &f : fields())
-      bench::printedField(kForm, f.name, f.kind, f.box, y += 30, 10).save(db);
-    bench::logoElement(kForm, QRectF(5, 2, 20, 10)).save(db);
-    bench::placedElement(kForm, QStringLiteral("二维码"), QStringLiteral("二维码"), QRect(400, 80, 80, 80),
-                         QRectF(180, 50, 20, 20))
-        .save(db);
-
-    QList<db::ColumnDef> columns{{QStringLiteral("ID"), db::columnType(db::JetType::Counter)}};
-    QStringList names, marks;
-    for (const QString &c : storedColumns()) {
-      columns << db::ColumnDef{c, db::textType(255)};
-      names << db::quoteName(c);
-      marks << QStringLiteral("?");
-    }
-    db::createTable(db, db::TableDef(kRecords, columns));
-    db::Transaction t(db);
-    const QString insert =
-        QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-            .arg(db::quoteName(kRecords), names.join(QLatin1Char(',')), marks.join(QLatin1Char(',')));
-    for (int r = 0; r < kMostRecords; ++r) {
-      QVariantList values;
-      for (const QString &c : storedColumns())
-        values << stored(r, c);
-      db.exec(insert, values);
-    }
-    t.commit();
-  }
-  ~Road() {
-    printing::FormRegistry::instance().clear();
-    data::Session::current().closeAccountSet();
-  }
-};
+using namespace tq::bench;
 
 Road &road() {
   static Road r;
   return r;
-}
-
-QString recordsSql(int records) {
-  return QStringLiteral("SELECT * FROM %1 ORDER BY ID ASC LIMIT %2")
-      .arg(db::quoteName(kRecords))
-      .arg(records);
 }
 
 // The road: the records read, then, in the window opened on them, 预览
@@ -218,9 +79,7 @@ Timed roadTime(int records, int *pages) {
   db::Database &db = data::Session::current().db();
   Timed t;
   Clocks clocks;
-  auto print = std::make_unique<bill::ContinuousPrint>(db, kForm, QStringLiteral("票据查询"));
-  print->usePrinter(*road().printer);
-  print->records().load(db, recordsSql(records), {});
+  std::unique_ptr<bill::ContinuousPrint> print = loadedRun(road(), records);
   t = {clocks.wallSeconds(), clocks.cpuSeconds()};
   bill::FrmBill_ContinuousPrint window(std::move(print), {}, false);
   window.show();
@@ -368,18 +227,7 @@ private:
 // A floor: raw SQLite, the same QR encoder, raw QPainter.
 Timed floorTime(int records, const QImage &logo, Floor kind) {
   const Clocks clocks;
-  sqlite3 *db = nullptr;
-  sqlite3_open_v2(QFile::encodeName(road().file).constData(), &db, SQLITE_OPEN_READONLY, nullptr);
-  const QStringList columns = storedColumns();
-  QStringList quoted;
-  for (const QString &c : columns)
-    quoted << db::quoteName(c);
-  const QByteArray sql = QStringLiteral("SELECT %1 FROM %2 ORDER BY ID ASC LIMIT %3")
-                             .arg(quoted.join(QLatin1Char(',')), db::quoteName(kRecords))
-                             .arg(records)
-                             .toUtf8();
-  sqlite3_stmt *st = nullptr;
-  sqlite3_prepare_v2(db, sql.constData(), -1, &st, nullptr);
+  RawRecords rows(road().file, records);
   std::vector<Page> pages;
   std::optional<PageWriter> file;
   if (kind == Floor::Working)
@@ -396,43 +244,21 @@ Timed floorTime(int records, const QImage &logo, Floor kind) {
   QHash<QString, QRectF> box;
   for (const Field &f : fields())
     box.insert(f.name, at(f.box));
-  while (sqlite3_step(st) == SQLITE_ROW) {
-    QHash<QString, QString> v;
-    for (int c = 0; c < columns.size(); ++c)
-      v.insert(columns[c], QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(st, c)),
-                                             sqlite3_column_bytes(st, c)));
+  QHash<QString, QString> v;
+  while (rows.next(&v)) {
     formula.compute(v);
     const QByteArray code = v[QStringLiteral("二维码")].toUtf8();
     Page &page = file ? made : pages.emplace_back();
     page.items.clear();
     page.code = qr.EncodeToPicture(code, int(code.size()), 0, 2, -1, 2);
     page.items.reserve(32);
-    for (const Field &f : fields()) {
-      const QString &text = v[f.name];
-      const QRectF cell = box[f.name];
-      if (f.kind == QStringLiteral("金额明细")) {
-        // Digit by digit from the right, as the cells print.
-        const double w = cell.width() / 11;
-        QString digits = QStringLiteral("￥") + text;
-        digits.remove(QLatin1Char('.'));
-        for (qsizetype i = digits.size() - 1, k = 10; i >= 0 && k >= 0; --i, --k)
-          page.items.push_back(
-              {QRectF(cell.x() + k * w, cell.y(), w, cell.height()), digits.mid(i, 1), Qt::AlignCenter});
-      } else if (f.kind == QStringLiteral("日期")) {
-        const QStringList parts = text.split(QLatin1Char('-'));
-        for (qsizetype i = 0; i < parts.size(); ++i)
-          page.items.push_back(
-              {QRectF(cell.x() + i * cell.width() / 3, cell.y(), cell.width() / 3, cell.height()), parts[i],
-               Qt::AlignCenter});
-      } else {
-        page.items.push_back({cell, text, Qt::AlignLeft | Qt::AlignTop});
-      }
-    }
+    for (const Field &f : fields())
+      fieldPieces(f, v[f.name], box[f.name], [&](const QRectF &piece, int flags, const QString &text) {
+        page.items.push_back({piece, text, flags});
+      });
     if (file)
       file->write(page);
   }
-  sqlite3_finalize(st);
-  sqlite3_close(db);
   // The first page drawn, as the preview shows it.
   QImage first(int(210 * dots), int(80 * dots), QImage::Format_RGB32);
   first.fill(Qt::white);
@@ -487,20 +313,15 @@ void BM_ContinuousPreviewRoad(benchmark::State &state) {
   }
   if (roads.empty())
     return;
-  const auto spread = [&](const char *name, std::vector<double> &ratios) {
-    state.counters[name] = median(ratios);
-    state.counters[std::string(name) + "_min"] = *std::min_element(ratios.begin(), ratios.end());
-    state.counters[std::string(name) + "_max"] = *std::max_element(ratios.begin(), ratios.end());
-  };
   const double run = median(roads), floor = median(floors);
   state.counters["ms/record"] = 1000 * run / records;
   state.counters["floor_ms/record"] = 1000 * floor / records;
   state.counters["ratio"] = run / floor;
-  spread("paired_ratio", paired);
-  spread("work_ratio", working);
-  spread("interp_ratio", interpreting);
-  spread("cpu_ratio", cpu);
-  spread("work_cpu_ratio", workCpu);
+  spread(state, "paired_ratio", paired);
+  spread(state, "work_ratio", working);
+  spread(state, "interp_ratio", interpreting);
+  spread(state, "cpu_ratio", cpu);
+  spread(state, "work_cpu_ratio", workCpu);
 }
 
 BENCHMARK(BM_ContinuousPreviewRoad)

@@ -4,7 +4,6 @@
 #include "support/small_disk.h"
 #include "support/temp_folder.h"
 
-#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <gtest/gtest.h>
@@ -40,18 +39,6 @@ void expectReadBack(PageFile &f, const std::vector<Queued> &queued) {
     ASSERT_NE(tail, nullptr) << it->at;
     EXPECT_EQ(QByteArray(tail, 1000), it->bytes.right(1000)) << it->at;
   }
-}
-
-// The writer's threads this process has now.
-int writerThreads() {
-  int n = 0;
-  const QDir tasks(QStringLiteral("/proc/self/task"));
-  for (const QString &task : tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
-    QFile comm(tasks.filePath(task + QStringLiteral("/comm")));
-    if (comm.open(QIODevice::ReadOnly) && comm.readAll().trimmed() == PageFileWriter::kThreadName)
-      ++n;
-  }
-  return n;
 }
 
 // Batches read straight after they were queued, the last first, while the
@@ -100,9 +87,9 @@ TEST(PageFileWriting, ABatchTheDiskRefusesOnTheWriterIsKeptAndNothingQueuedIsLos
 }
 
 // A document's page file goes with it, and so does the thread that
-// writes it, whether the document is cleared or the engine goes.
+// writes it, joined, whether the document is cleared or the engine goes.
 TEST(PageFileWriting, TheWritersThreadEndsWithItsDocument) {
-  ASSERT_EQ(writerThreads(), 0);
+  ASSERT_EQ(PageFileWriter::runningThreads(), 0);
   const auto fill = [](PreviewEngine &engine) {
     engine.setSpillBounds(40, 20);
     for (int p = 0; p < 60; ++p) {
@@ -115,14 +102,14 @@ TEST(PageFileWriting, TheWritersThreadEndsWithItsDocument) {
   {
     PreviewEngine engine;
     fill(engine);
-    EXPECT_EQ(writerThreads(), 1);
+    EXPECT_EQ(PageFileWriter::runningThreads(), 1);
     engine.ClearDim();
-    EXPECT_EQ(writerThreads(), 0);
+    EXPECT_EQ(PageFileWriter::runningThreads(), 0);
     fill(engine);
-    EXPECT_EQ(writerThreads(), 1);
+    EXPECT_EQ(PageFileWriter::runningThreads(), 1);
     EXPECT_EQ(engine.billPage(3).texts.size(), 1);
   }
-  EXPECT_EQ(writerThreads(), 0);
+  EXPECT_EQ(PageFileWriter::runningThreads(), 0);
 }
 
 } // namespace

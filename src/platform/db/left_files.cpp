@@ -21,16 +21,24 @@ namespace {
 
 const char *const kBesideSuffixes[] = {"-wal", "-shm", "-journal"};
 
-// The rename into place is on disk only once the folder is.
-void syncFolder(const QString &folder) {
-  const int fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd >= 0) {
-    ::fsync(fd);
-    ::close(fd);
-  }
+bool syncPath(const QString &path, int flags) {
+  const int fd = ::open(QFile::encodeName(path).constData(), flags | O_CLOEXEC);
+  if (fd < 0)
+    return false;
+  const bool synced = ::fsync(fd) == 0;
+  ::close(fd);
+  return synced;
 }
 
 } // namespace
+
+bool syncFile(const QString &path) {
+  return syncPath(path, O_RDONLY);
+}
+
+bool syncFolder(const QString &folder) {
+  return syncPath(folder, O_RDONLY | O_DIRECTORY);
+}
 
 WritingMark::WritingMark(const QString &path)
     : fd_(::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC)) {

@@ -40,6 +40,12 @@ QString temporaryPathBeside(const QString &target);
 // Removes what writers using temporaryPathBeside() left in `folder`.
 void removeLeftTemporaries(const QString &folder);
 
+// Flushes a file's data to disk by its name; false when it could not.
+bool syncFile(const QString &path);
+// Flushes a folder's entries to disk: a file renamed into it is there for
+// good only then. False when it could not.
+bool syncFolder(const QString &folder);
+
 // Writes all `size` bytes to `fd`; 0, or the errno that stopped it.
 int writeAll(int fd, const char *data, qint64 size);
 

@@ -106,12 +106,6 @@ QString PdfFilePrinter::finish() {
   if (paintingActive() || printerState() == QPrinter::Error || printerState() == QPrinter::Aborted ||
       !isWholePdf(temp_))
     return notWhole;
-  {
-    // On the disk before it takes the old file's place.
-    QFile written(temp_);
-    if (!written.open(QIODevice::ReadWrite) || ::fsync(written.handle()) != 0)
-      return notWhole;
-  }
   // The name the clerk confirmed is what the file takes: a folder or a name
   // too long is told as such, and a link there is replaced, as a file would
   // be, never written through.
@@ -122,10 +116,14 @@ QString PdfFilePrinter::finish() {
   QSizeF mm = layout.pageSize().size(QPageSize::Millimeter);
   if (layout.orientation() == QPageLayout::Landscape)
     mm.transpose();
+  // Page sizes that are not whole points are written exact into a copy,
+  // which is on disk before it takes the old file's place; otherwise the
+  // file itself goes to disk first. Either stays there once the folder does
+  // (the rename is the folder's change), as a whole-file write's does.
   bool failed = false;
   const QString exact = db::temporaryPathBeside(target_);
   const bool mended = writeExactPageSize(temp_, exact, mm * 72.0 / 25.4, qint64(1) << 20, &failed);
-  if (!mended && failed) {
+  if ((!mended && failed) || (!mended && !db::syncFile(temp_))) {
     QFile::remove(exact);
     return notWhole;
   }
@@ -138,6 +136,7 @@ QString PdfFilePrinter::finish() {
                : db::fileErrorText(err, target_) +
                      QStringLiteral("，原有的文件没有改动，请另选文件名后重新打印");
   }
+  db::syncFolder(QFileInfo(target_).absolutePath());
   // The clerk chose the file in a dialog long gone: say where it went.
   StatusBar::tell(QStringLiteral("已打印到文件：") + QDir::toNativeSeparators(target_));
   return {};
@@ -303,7 +302,9 @@ bool writeExactPageSize(const QString &from, const QString &to, const QSizeF &po
     cut = seen.sliced(whole);
   }
   const QByteArray end = "startxref\n" + QByteArray::number(newXref) + "\n%%EOF\n";
-  if (save.write(end) != end.size() || !save.commit())
+  // On the disk before it takes the file's place, the failure to get it
+  // there told (the commit's own flush does not tell it).
+  if (save.write(end) != end.size() || !save.flush() || ::fsync(save.handle()) != 0 || !save.commit())
     return writeFailed();
   return true;
 }

@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <cmath>
 #include <optional>
+#include <vector>
 
 namespace tq {
 
@@ -111,8 +112,11 @@ bool designates(std::int32_t index, qsizetype count) {
 }
 
 // A code on paper: its box in white, then every run of one colour along a
-// row of modules (rows alike taken together) as one filled rectangle whose
-// edges are the modules' own, whatever the device's resolution.
+// row of modules (rows alike taken together) as a rectangle whose edges are
+// the modules' own, whatever the device's resolution. The rectangles of a
+// colour go out in one call: on a PDF printer a call each would write the
+// brush and the painter's state anew for every run, and the page grows
+// with them.
 void drawModules(QPainter &dc, const PageBox &box, const QImage &symbol) {
   const QImage modules = symbol.convertToFormat(QImage::Format_RGB32);
   const int w = modules.width();
@@ -120,9 +124,13 @@ void drawModules(QPainter &dc, const PageBox &box, const QImage &symbol) {
   const double sx = (box.right - box.left) / w;
   const double sy = (box.bottom - box.top) / h;
   const QRgb light = qRgb(255, 255, 255);
-  dc.save();
-  dc.setPen(Qt::NoPen);
-  dc.fillRect(QRectF(box.left, box.top, box.right - box.left, box.bottom - box.top), QColor(light));
+  struct Runs {
+    QRgb colour;
+    std::vector<QRectF> rects;
+  };
+  thread_local std::vector<Runs> runs; // kept for the next page's code
+  for (Runs &r : runs)
+    r.rects.clear();
   for (int y = 0; y < h;) {
     const auto *row = reinterpret_cast<const QRgb *>(modules.constScanLine(y));
     int below = y + 1;
@@ -133,12 +141,24 @@ void drawModules(QPainter &dc, const PageBox &box, const QImage &symbol) {
       int after = x + 1;
       while (after < w && row[after] == row[x])
         ++after;
-      if (row[x] != light)
-        dc.fillRect(QRectF(box.left + x * sx, box.top + y * sy, (after - x) * sx, (below - y) * sy),
-                    QColor(row[x]));
+      if (row[x] != light) {
+        auto of = std::find_if(runs.begin(), runs.end(), [&](const Runs &r) { return r.colour == row[x]; });
+        if (of == runs.end())
+          of = runs.insert(runs.end(), Runs{row[x], {}});
+        of->rects.emplace_back(box.left + x * sx, box.top + y * sy, (after - x) * sx, (below - y) * sy);
+      }
       x = after;
     }
     y = below;
+  }
+  dc.save();
+  dc.setPen(Qt::NoPen);
+  dc.fillRect(QRectF(box.left, box.top, box.right - box.left, box.bottom - box.top), QColor(light));
+  for (const Runs &r : runs) {
+    if (r.rects.empty())
+      continue;
+    dc.setBrush(QColor(r.colour));
+    dc.drawRects(r.rects.data(), int(r.rects.size()));
   }
   dc.restore();
 }

@@ -9,6 +9,7 @@ namespace tq {
 
 PageFileWriter::PageFileWriter(int fd) : fd_(fd) {
   thread_ = std::thread([this] { run(); });
+  running_.fetch_add(1, std::memory_order_release);
   // Named from here, so that it goes by its name from the start.
   ::pthread_setname_np(thread_.native_handle(), kThreadName);
 }
@@ -20,6 +21,7 @@ PageFileWriter::~PageFileWriter() {
   }
   wake_.notify_one();
   thread_.join();
+  running_.fetch_sub(1, std::memory_order_release);
 }
 
 void PageFileWriter::write(qint64 at, QByteArray bytes) {

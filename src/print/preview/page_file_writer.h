@@ -23,8 +23,12 @@ public:
   PageFileWriter(const PageFileWriter &) = delete;
   PageFileWriter &operator=(const PageFileWriter &) = delete;
 
-  // The name its thread goes by, for telling that it ended.
+  // The name its thread goes by.
   static constexpr const char *kThreadName = "tq-page-file";
+  // Writers' threads started and not yet joined, in the whole process: a
+  // thread counts until its join has returned, so that it is known to have
+  // ended (the system may list an ended thread a moment longer).
+  static int runningThreads() { return running_.load(std::memory_order_acquire); }
   // Only so many batches wait at once: the caller waits for room past that,
   // so that a run's memory stays bounded while the disk is slow.
   static constexpr std::size_t kQueued = 6;
@@ -59,6 +63,7 @@ private:
   std::atomic<qint64> failedAt_{-1};
   std::map<qint64, QByteArray> kept_; // batches the file refused, by their place
   std::thread thread_;
+  static inline std::atomic<int> running_{0};
 };
 
 } // namespace tq
