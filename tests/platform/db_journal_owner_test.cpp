@@ -159,3 +159,39 @@ INSTANTIATE_TEST_SUITE_P(Cases, JournalOwnerTest, ::testing::ValuesIn(kCases),
                          });
 
 } // namespace
+
+// A large save of the program's own that rewrites pages in place keeps them
+// in memory until its commit, which journals page 1 first: a copy killed in
+// the middle of it leaves the set as it was and opening it again just works,
+// where a save written into the file early would leave a journal that cannot
+// be told to be the set's own.
+TEST(JournalOwner, ALargeSaveStoppedMidwayLeavesASetThatOpens) {
+  test::TempFolder folder;
+  const QString path = folder.file(QStringLiteral("甲.P17"));
+  {
+    db::Database d;
+    ASSERT_TRUE(d.create(path, kPassword)) << d.lastError().toStdString();
+    ASSERT_TRUE(d.exec(QStringLiteral("CREATE TABLE t (id INTEGER PRIMARY KEY, v TEXT)")));
+    ASSERT_TRUE(d.exec(QStringLiteral("WITH RECURSIVE c(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM c "
+                                      "WHERE i < 20000) INSERT INTO t (v) SELECT printf('%.200c', 'a') "
+                                      "FROM c")));
+  }
+  ASSERT_GT(QFileInfo(path).size(), 4 << 20);
+  const pid_t pid = ::fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    db::Database d;
+    const bool ok = d.open(path, kPassword) && d.exec(QStringLiteral("BEGIN")) &&
+                    d.exec(QStringLiteral("UPDATE t SET v = 'changed'"));
+    ::_exit(ok ? 0 : 1);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+
+  db::Database d;
+  ASSERT_TRUE(d.open(path, kPassword)) << d.lastError().toStdString();
+  EXPECT_EQ(d.scalar(QStringLiteral("PRAGMA integrity_check")).toString(), QStringLiteral("ok"));
+  EXPECT_EQ(d.scalar(QStringLiteral("SELECT count(*) FROM t WHERE v = 'changed'")).toInt(), 0);
+  EXPECT_EQ(d.scalar(QStringLiteral("SELECT count(*) FROM t")).toInt(), 20000);
+}

@@ -28,6 +28,9 @@ namespace {
 // Marks our files ("TQ17") so that another program's SQLite file is told apart.
 constexpr int kApplicationId = 0x54513137;
 const char *const kMetaTable = "tq_meta";
+// Pages a write transaction may hold in memory before SQLite writes some into
+// the file ahead of its commit (64 MiB at the sets' 4 KiB pages).
+const char *const kSpillPragma = "PRAGMA cache_spill = 16384";
 
 QString sqliteError(sqlite3 *h) {
   return h ? QString::fromUtf8(sqlite3_errmsg(h)) : QStringLiteral("no connection");
@@ -390,9 +393,13 @@ bool Database::openFile(const QString &path, const QString &password, int busyTi
 
 bool Database::finishOpen() {
   // Deleted content (a replaced password) is overwritten, not left in free
-  // space of the file.
+  // space of the file. A save keeps its pages in memory up to kSpillPragma's
+  // bound instead of writing them into the file before it commits: page 1,
+  // which carries the set's identity, is journaled only at the commit of a
+  // save that rewrites pages in place, and a journal left without it cannot
+  // be told to be the set's own.
   QList<const char *> pragmas{"PRAGMA foreign_keys = ON", "PRAGMA trusted_schema = OFF",
-                              "PRAGMA secure_delete = ON"};
+                              "PRAGMA secure_delete = ON", kSpillPragma};
   for (const char *pragma : pragmas) {
     const int rc = sqlite3_exec(d->handle, pragma, nullptr, nullptr, nullptr);
     if (rc != SQLITE_OK)
@@ -435,11 +442,13 @@ bool Database::create(const QString &path, const QString &password) {
                                      "PRAGMA foreign_keys = ON;"
                                      "PRAGMA trusted_schema = OFF;"
                                      "PRAGMA secure_delete = ON;"
+                                     "%5;"
                                      "CREATE TABLE %2 (key TEXT PRIMARY KEY, value TEXT);")
                           .arg(kApplicationId)
                           .arg(QLatin1String(kMetaTable))
                           .arg(QLatin1String(kJournalModePragma))
-                          .arg(newFileIdentity());
+                          .arg(newFileIdentity())
+                          .arg(QLatin1String(kSpillPragma));
   if (!exec(sql) || !exec(QStringLiteral("INSERT INTO tq_meta (key, value) VALUES ('password', ?)"),
                           {hashPassword(password)})) {
     const QString why = d->error;
