@@ -542,25 +542,27 @@ void FrmBill_Query::initGridColumns() {
   for (const GridColumn &c : layout.columns)
     fields << c.field;
   model_->bindFields(fields);
-  for (int i = 0; i < layout.columns.size(); ++i) {
-    const GridColumn &c = layout.columns.at(i);
-    grid_->setColumnHidden(i, c.hidden);
-    grid_->setColumnWidthTwips(i, (c.widthPx >= 0 ? c.widthPx : 120) * kTwips);
-    if (c.type.set)
-      grid_->setColumnStyle(i, c.type.style);
-    model_->setLocked(i, c.locked);
-    if (c.type.pictures == PictureSource::Path) {
-      const int f = rs_.fieldIndex(c.field);
-      for (int r = 0; r < rs_.recordCount(); ++r) {
-        const QVariant v = rs_.value(r, f);
-        if (v.isNull())
-          continue;
-        QFile file(v.toString());
-        if (file.open(QIODevice::ReadOnly))
-          model_->setCellPicture(r, i, file.readAll());
+  grid_->layOutColumns([&] {
+    for (int i = 0; i < layout.columns.size(); ++i) {
+      const GridColumn &c = layout.columns.at(i);
+      grid_->setColumnHidden(i, c.hidden);
+      grid_->setColumnWidthTwips(i, (c.widthPx >= 0 ? c.widthPx : 120) * kTwips);
+      if (c.type.set)
+        grid_->setColumnStyle(i, c.type.style);
+      model_->setLocked(i, c.locked);
+      if (c.type.pictures == PictureSource::Path) {
+        const int f = rs_.fieldIndex(c.field);
+        for (int r = 0; r < rs_.recordCount(); ++r) {
+          const QVariant v = rs_.value(r, f);
+          if (v.isNull())
+            continue;
+          QFile file(v.toString());
+          if (file.open(QIODevice::ReadOnly))
+            model_->setCellPicture(r, i, file.readAll());
+        }
       }
     }
-  }
+  });
   if (layout.rowHeightPx > 0)
     grid_->setDefaultRowHeightTwips(layout.rowHeightPx * kTwips);
   grid_->setFrozenColumns(std::min<int>(layout.frozen, int(layout.columns.size())));

@@ -9,6 +9,7 @@
 #include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QScrollBar>
+#include <QSignalBlocker>
 #include <QSortFilterProxyModel>
 
 #include <cmath>
@@ -392,6 +393,18 @@ int SheetView::pointsToTwips(double points) {
 
 void SheetView::setColumnWidthTwips(int column, int twips) {
   setColumnWidth(column, toPixels(twips));
+}
+
+void SheetView::layOutColumns(const std::function<void()> &set) {
+  {
+    // The header's signals only queue the per-column work done below once;
+    // the frozen columns take their widths again from updateFrozenView.
+    const QSignalBlocker quiet(horizontalHeader());
+    set();
+  }
+  updateGeometries();
+  viewport()->update();
+  updateFrozenView();
 }
 
 int SheetView::columnWidthTwips(int column) const {
