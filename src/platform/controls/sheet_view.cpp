@@ -336,6 +336,60 @@ private:
   std::function<bool(int)> keep_;
 };
 
+// ---- SheetRowHeader --------------------------------------------------------
+
+// The row header: each row is labelled with its number as shown, and the
+// labels differ only in their digits. Qt's own header measures up to 200
+// labels each time the rows change, which took longer than painting a
+// short listing's cells. The widest label is among the last ones (the most
+// digits, each last digit once); the first gives the height of one.
+class SheetRowHeader : public QHeaderView {
+public:
+  explicit SheetRowHeader(QWidget *parent) : QHeaderView(Qt::Vertical, parent) {
+    // As the table view's own row header.
+    setSectionsClickable(true);
+    setHighlightSections(true);
+  }
+
+  QSize sizeHint() const override {
+    // The view asks on each layout; labels change only with the row count.
+    const Key key{count(), hiddenSectionCount(), font().key(), style()};
+    if (key != cachedFor_) {
+      cached_ = measure();
+      cachedFor_ = key;
+    }
+    return cached_;
+  }
+
+private:
+  struct Key {
+    int rows = -1;
+    int hidden = 0;
+    QString font;
+    const QStyle *style = nullptr;
+    bool operator==(const Key &) const = default;
+  };
+
+  QSize measure() const {
+    const int n = count();
+    int first = 0;
+    while (first < n && isSectionHidden(first))
+      ++first;
+    if (first == n)
+      return QHeaderView::sizeHint();
+    QSize hint = sectionSizeFromContents(first);
+    for (int s = n - 1, measured = 0; s > first && measured < 10; --s)
+      if (!isSectionHidden(s)) {
+        hint = hint.expandedTo(sectionSizeFromContents(s));
+        ++measured;
+      }
+    return hint;
+  }
+
+  mutable Key cachedFor_;
+  mutable QSize cached_;
+};
+
 // ---- SheetView -------------------------------------------------------------
 
 namespace {
@@ -347,6 +401,7 @@ int toPixels(int twips) {
 SheetView::SheetView(QWidget *parent)
     : QTableView(parent), sheet_(new SheetModel(this)), rows_(new SheetRowProxy(this)),
       cells_(new SheetCellDelegate(this)) {
+  setVerticalHeader(new SheetRowHeader(this));
   rows_->setSourceModel(sheet_);
   // Sort by the values themselves: numbers as numbers, dates as dates.
   rows_->setSortRole(Qt::EditRole);
