@@ -517,7 +517,6 @@ void FrmBill_Query::bind(const SqlText &sql) {
     if (!inFormula_)
       RunTemplateFormula(row + 1);
   });
-  grid_->setSourceModel(model_);
   // The record set's current record follows the grid's active row. Leaving
   // the row ends the bill form's row mode and row editing: whole rows are
   // selected again, several with Ctrl and Shift. The click that leaves it
@@ -542,6 +541,9 @@ void FrmBill_Query::initGridColumns() {
   for (const GridColumn &c : layout.columns)
     fields << c.field;
   model_->bindFields(fields);
+  // Shown once its columns are bound: shown before, the grid would be
+  // reset and laid out once more by the binding.
+  grid_->setSourceModel(model_);
   grid_->layOutColumns([&] {
     for (int i = 0; i < layout.columns.size(); ++i) {
       const GridColumn &c = layout.columns.at(i);
