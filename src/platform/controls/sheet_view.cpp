@@ -353,7 +353,7 @@ public:
 
   QSize sizeHint() const override {
     // The view asks on each layout; labels change only with the row count.
-    const Key key{count(), hiddenSectionCount(), font().key(), style()};
+    const Key key{count(), hiddenSectionCount(), font(), style()};
     if (key != cachedFor_) {
       cached_ = measure();
       cachedFor_ = key;
@@ -365,7 +365,7 @@ private:
   struct Key {
     int rows = -1;
     int hidden = 0;
-    QString font;
+    QFont font;
     const QStyle *style = nullptr;
     bool operator==(const Key &) const = default;
   };
