@@ -517,7 +517,6 @@ void FrmBill_Query::bind(const SqlText &sql) {
     if (!inFormula_)
       RunTemplateFormula(row + 1);
   });
-  grid_->setSourceModel(model_);
   // The record set's current record follows the grid's active row. Leaving
   // the row ends the bill form's row mode and row editing: whole rows are
   // selected again, several with Ctrl and Shift. The click that leaves it
@@ -542,25 +541,30 @@ void FrmBill_Query::initGridColumns() {
   for (const GridColumn &c : layout.columns)
     fields << c.field;
   model_->bindFields(fields);
-  for (int i = 0; i < layout.columns.size(); ++i) {
-    const GridColumn &c = layout.columns.at(i);
-    grid_->setColumnHidden(i, c.hidden);
-    grid_->setColumnWidthTwips(i, (c.widthPx >= 0 ? c.widthPx : 120) * kTwips);
-    if (c.type.set)
-      grid_->setColumnStyle(i, c.type.style);
-    model_->setLocked(i, c.locked);
-    if (c.type.pictures == PictureSource::Path) {
-      const int f = rs_.fieldIndex(c.field);
-      for (int r = 0; r < rs_.recordCount(); ++r) {
-        const QVariant v = rs_.value(r, f);
-        if (v.isNull())
-          continue;
-        QFile file(v.toString());
-        if (file.open(QIODevice::ReadOnly))
-          model_->setCellPicture(r, i, file.readAll());
+  // Shown once its columns are bound: shown before, the grid would be
+  // reset and laid out once more by the binding.
+  grid_->setSourceModel(model_);
+  grid_->layOutColumns([&] {
+    for (int i = 0; i < layout.columns.size(); ++i) {
+      const GridColumn &c = layout.columns.at(i);
+      grid_->setColumnHidden(i, c.hidden);
+      grid_->setColumnWidthTwips(i, (c.widthPx >= 0 ? c.widthPx : 120) * kTwips);
+      if (c.type.set)
+        grid_->setColumnStyle(i, c.type.style);
+      model_->setLocked(i, c.locked);
+      if (c.type.pictures == PictureSource::Path) {
+        const int f = rs_.fieldIndex(c.field);
+        for (int r = 0; r < rs_.recordCount(); ++r) {
+          const QVariant v = rs_.value(r, f);
+          if (v.isNull())
+            continue;
+          QFile file(v.toString());
+          if (file.open(QIODevice::ReadOnly))
+            model_->setCellPicture(r, i, file.readAll());
+        }
       }
     }
-  }
+  });
   if (layout.rowHeightPx > 0)
     grid_->setDefaultRowHeightTwips(layout.rowHeightPx * kTwips);
   grid_->setFrozenColumns(std::min<int>(layout.frozen, int(layout.columns.size())));

@@ -9,6 +9,7 @@
 #include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QScrollBar>
+#include <QSignalBlocker>
 #include <QSortFilterProxyModel>
 
 #include <cmath>
@@ -335,6 +336,60 @@ private:
   std::function<bool(int)> keep_;
 };
 
+// ---- SheetRowHeader --------------------------------------------------------
+
+// The row header: each row is labelled with its number as shown, and the
+// labels differ only in their digits. Qt's own header measures up to 200
+// labels each time the rows change, which took longer than painting a
+// short listing's cells. The widest label is among the last ones (the most
+// digits, each last digit once); the first gives the height of one.
+class SheetRowHeader : public QHeaderView {
+public:
+  explicit SheetRowHeader(QWidget *parent) : QHeaderView(Qt::Vertical, parent) {
+    // As the table view's own row header.
+    setSectionsClickable(true);
+    setHighlightSections(true);
+  }
+
+  QSize sizeHint() const override {
+    // The view asks on each layout; labels change only with the row count.
+    const Key key{count(), hiddenSectionCount(), font(), style()};
+    if (key != cachedFor_) {
+      cached_ = measure();
+      cachedFor_ = key;
+    }
+    return cached_;
+  }
+
+private:
+  struct Key {
+    int rows = -1;
+    int hidden = 0;
+    QFont font;
+    const QStyle *style = nullptr;
+    bool operator==(const Key &) const = default;
+  };
+
+  QSize measure() const {
+    const int n = count();
+    int first = 0;
+    while (first < n && isSectionHidden(first))
+      ++first;
+    if (first == n)
+      return QHeaderView::sizeHint();
+    QSize hint = sectionSizeFromContents(first);
+    for (int s = n - 1, measured = 0; s > first && measured < 10; --s)
+      if (!isSectionHidden(s)) {
+        hint = hint.expandedTo(sectionSizeFromContents(s));
+        ++measured;
+      }
+    return hint;
+  }
+
+  mutable Key cachedFor_;
+  mutable QSize cached_;
+};
+
 // ---- SheetView -------------------------------------------------------------
 
 namespace {
@@ -346,6 +401,7 @@ int toPixels(int twips) {
 SheetView::SheetView(QWidget *parent)
     : QTableView(parent), sheet_(new SheetModel(this)), rows_(new SheetRowProxy(this)),
       cells_(new SheetCellDelegate(this)) {
+  setVerticalHeader(new SheetRowHeader(this));
   rows_->setSourceModel(sheet_);
   // Sort by the values themselves: numbers as numbers, dates as dates.
   rows_->setSortRole(Qt::EditRole);
@@ -392,6 +448,18 @@ int SheetView::pointsToTwips(double points) {
 
 void SheetView::setColumnWidthTwips(int column, int twips) {
   setColumnWidth(column, toPixels(twips));
+}
+
+void SheetView::layOutColumns(const std::function<void()> &set) {
+  {
+    // The header's signals only queue the per-column work done below once;
+    // the frozen columns take their widths again from updateFrozenView.
+    const QSignalBlocker quiet(horizontalHeader());
+    set();
+  }
+  updateGeometries();
+  viewport()->update();
+  updateFrozenView();
 }
 
 int SheetView::columnWidthTwips(int column) const {

@@ -162,6 +162,11 @@ public:
   static int pointsToTwips(double points);
 
   void setColumnWidthTwips(int column, int twips);
+  // Runs `set`, which sizes, hides or styles many columns, then lays the
+  // view out and repaints it once. Each column changed alone would have the
+  // view queue its own layout and repaint, which come after the grid is
+  // first painted and paint it all a second time.
+  void layOutColumns(const std::function<void()> &set);
   int columnWidthTwips(int column) const;
   void setDefaultRowHeightTwips(int twips);
   void setRowHeightTwips(int row, int twips);
