@@ -442,9 +442,12 @@ TEST_F(HostileFileTest, AStatementTakingTooMuchMemoryIsEndedWithAMessage) {
   EXPECT_TRUE(d.lastError().startsWith(QStringLiteral("数据超过 256 MB"))) << d.lastError().toStdString();
 
   d.setStatementMemoryLimit(32 << 20);
-  // 100 MB of text, a thousand bytes a row.
-  EXPECT_LT(run("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 100000) "
-                "SELECT length(group_concat(hex(zeroblob(500)))) FROM n"),
+  // 100 MB of text, a megabyte a row. (In steps of a thousand bytes the
+  // text's buffer, near the length limit, is copied at every step wherever
+  // the allocator cannot grow it in place; under a checking allocator the
+  // time limit then ends the statement first.)
+  EXPECT_LT(run("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 100) "
+                "SELECT length(group_concat(hex(zeroblob(500000)))) FROM n"),
             80 << 20);
   EXPECT_EQ(d.lastError(),
             QStringLiteral("语句占用的内存超过 32 MB，已被中止（数据文件可能已被其他程序改动）。"));
