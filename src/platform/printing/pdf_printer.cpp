@@ -123,7 +123,7 @@ QString PdfFilePrinter::finish() {
   bool failed = false;
   const QString exact = db::temporaryPathBeside(target_);
   const bool mended = writeExactPageSize(temp_, exact, mm * 72.0 / 25.4, qint64(1) << 20, &failed);
-  if ((!mended && failed) || (!mended && !db::syncFile(temp_))) {
+  if (!mended && (failed || !db::syncFile(temp_))) {
     QFile::remove(exact);
     return notWhole;
   }
