@@ -14,6 +14,7 @@
 #include "stored_bill.h"
 #include "support/template_rows_fixture.h"
 
+#include <QImage>
 #include <QProcess>
 #include <QWidget>
 
@@ -115,6 +116,62 @@ TEST_F(BillCodes, EveryCodeOnPaperReadsAt300600And1200Dpi) {
           QString::fromUtf8(c.read));
     }
   }
+}
+
+// A reader corrects a few wrong modules, so reading is not enough: every
+// module of the QR symbol is printed in its own colour, in its own cell.
+TEST_F(BillCodes, TheQrCodeOnPaperIsItsSymbolModuleForModule) {
+  PreviewEngine engine;
+  ASSERT_EQ(BillPage(bill, db()).DrawPrt(engine), BillPage::Result::Drawn);
+  QImage symbol;
+  for (const PictureRecord &p : engine.pictures())
+    if (p.CtlName == QStringLiteral("二维"))
+      symbol = p.Modules.convertToFormat(QImage::Format_RGB32);
+  ASSERT_FALSE(symbol.isNull());
+  const QString pdf = folder.file(QStringLiteral("qr.pdf"));
+  ui.answerSaveFile(pdf);
+  CurrentPrinter printer;
+  ASSERT_TRUE(DocumentPrinter(engine, printer).PrintDoc());
+
+  // The symbol's dark modules reach from one finder pattern to the others:
+  // their bounds on paper and in the symbol give each module's cell.
+  const auto darkBounds = [](const QImage &image) {
+    QRect bounds;
+    for (int y = 0; y < image.height(); ++y)
+      for (int x = 0; x < image.width(); ++x)
+        if (qGray(image.pixel(x, y)) < 128)
+          bounds |= QRect(x, y, 1, 1);
+    return bounds;
+  };
+  const Code &qr = kCodes[4];
+  const int dpi = 600;
+  const auto dots = [&](double mm) { return QString::number(qRound(mm / 25.4 * dpi)); };
+  const QString image = folder.file(QStringLiteral("qr"));
+  run(QStringLiteral("pdftoppm"),
+      {QStringLiteral("-r"), QString::number(dpi), QStringLiteral("-gray"), QStringLiteral("-png"),
+       QStringLiteral("-singlefile"), QStringLiteral("-x"), dots(qr.print.x() - 5), QStringLiteral("-y"),
+       dots(qr.print.y() - 5), QStringLiteral("-W"), dots(qr.print.width() + 10), QStringLiteral("-H"),
+       dots(qr.print.height() + 10), pdf, image});
+  const QImage paper(image + QStringLiteral(".png"));
+  ASSERT_FALSE(paper.isNull());
+  const QRect modules = darkBounds(symbol);
+  const QRect printed = darkBounds(paper);
+  ASSERT_FALSE(modules.isEmpty());
+  ASSERT_FALSE(printed.isEmpty());
+  const double pitchX = double(printed.width()) / modules.width();
+  const double pitchY = double(printed.height()) / modules.height();
+  EXPECT_NEAR(pitchX, qr.print.width() / symbol.width() / 25.4 * dpi, 1);
+  int wrong = 0;
+  QString first;
+  for (int y = modules.top(); y <= modules.bottom(); ++y)
+    for (int x = modules.left(); x <= modules.right(); ++x) {
+      const QPoint centre(printed.left() + qRound((x - modules.left() + 0.5) * pitchX),
+                          printed.top() + qRound((y - modules.top() + 0.5) * pitchY));
+      const bool dark = qGray(symbol.pixel(x, y)) < 128;
+      if ((qGray(paper.pixel(centre)) < 128) != dark && wrong++ == 0)
+        first = QStringLiteral("%1,%2").arg(x).arg(y);
+    }
+  EXPECT_EQ(wrong, 0) << "first at module " << first.toStdString();
 }
 
 } // namespace

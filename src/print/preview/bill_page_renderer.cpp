@@ -111,49 +111,64 @@ bool designates(std::int32_t index, qsizetype count) {
   return index >= 0 && index < count;
 }
 
-// A code on paper: its box in white, then every run of one colour along a
-// row of modules (rows alike taken together) as a rectangle whose edges are
-// the modules' own, whatever the device's resolution. The rectangles of a
-// colour go out in one call: on a PDF printer a call each would write the
-// brush and the painter's state anew for every run, and the page grows
-// with them.
+// A code on paper: its box in white, then its modules of each colour as
+// rectangles whose edges are the modules' own, whatever the device's
+// resolution. The rectangles are counted in modules and drawn under a
+// transform from modules to the page: a PDF printer writes them as the
+// small whole numbers they are, where page coordinates take a dozen digits
+// each, and the page it compresses is that much shorter. Each rectangle is
+// as wide as its cells of the colour run and then as tall as the rows below
+// repeat that run, so that a symbol takes few of them; the rectangles of a
+// colour go out in one call.
 void drawModules(QPainter &dc, const PageBox &box, const QImage &symbol) {
   const QImage modules = symbol.convertToFormat(QImage::Format_RGB32);
   const int w = modules.width();
   const int h = modules.height();
-  const double sx = (box.right - box.left) / w;
-  const double sy = (box.bottom - box.top) / h;
   const QRgb light = qRgb(255, 255, 255);
   struct Runs {
     QRgb colour;
     std::vector<QRectF> rects;
   };
-  thread_local std::vector<Runs> runs; // kept for the next page's code
+  thread_local std::vector<Runs> runs;   // kept for the next page's code
+  thread_local std::vector<bool> taken;  // cells already in a rectangle
   for (Runs &r : runs)
     r.rects.clear();
-  for (int y = 0; y < h;) {
-    const auto *row = reinterpret_cast<const QRgb *>(modules.constScanLine(y));
-    int below = y + 1;
-    while (below < h &&
-           std::equal(row, row + w, reinterpret_cast<const QRgb *>(modules.constScanLine(below))))
-      ++below;
-    for (int x = 0; x < w;) {
+  taken.assign(std::size_t(w) * std::size_t(h), false);
+  const auto at = [&](int x, int y) { return reinterpret_cast<const QRgb *>(modules.constScanLine(y))[x]; };
+  const auto free = [&](int x, int y, QRgb colour) {
+    return !taken[std::size_t(y) * std::size_t(w) + std::size_t(x)] && at(x, y) == colour;
+  };
+  for (int y = 0; y < h; ++y) {
+    for (int x = 0; x < w; ++x) {
+      const QRgb colour = at(x, y);
+      if (colour == light || !free(x, y, colour))
+        continue;
       int after = x + 1;
-      while (after < w && row[after] == row[x])
+      while (after < w && free(after, y, colour))
         ++after;
-      if (row[x] != light) {
-        auto of = std::find_if(runs.begin(), runs.end(), [&](const Runs &r) { return r.colour == row[x]; });
-        if (of == runs.end())
-          of = runs.insert(runs.end(), Runs{row[x], {}});
-        of->rects.emplace_back(box.left + x * sx, box.top + y * sy, (after - x) * sx, (below - y) * sy);
+      int below = y + 1;
+      while (below < h) {
+        int c = x;
+        while (c < after && free(c, below, colour))
+          ++c;
+        if (c < after)
+          break;
+        ++below;
       }
-      x = after;
+      for (int r = y; r < below; ++r)
+        std::fill_n(taken.begin() + std::ptrdiff_t(r) * w + x, after - x, true);
+      auto of = std::find_if(runs.begin(), runs.end(), [&](const Runs &r) { return r.colour == colour; });
+      if (of == runs.end())
+        of = runs.insert(runs.end(), Runs{colour, {}});
+      of->rects.emplace_back(x, y, after - x, below - y);
+      x = after - 1;
     }
-    y = below;
   }
   dc.save();
   dc.setPen(Qt::NoPen);
-  dc.fillRect(QRectF(box.left, box.top, box.right - box.left, box.bottom - box.top), QColor(light));
+  dc.translate(box.left, box.top);
+  dc.scale((box.right - box.left) / w, (box.bottom - box.top) / h);
+  dc.fillRect(QRectF(0, 0, w, h), QColor(light));
   for (const Runs &r : runs) {
     if (r.rects.empty())
       continue;
