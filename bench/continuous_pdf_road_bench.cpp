@@ -25,6 +25,13 @@
 // "preview_ms/record" is the road to the preview shown, "print_ms/record"
 // the rest. 100,000 records take about seven minutes: they run when
 // TQ_BENCH_LONG is set.
+//
+// For a measurement of whole processes from outside, one side runs alone
+// for one size and the program ends: TQ_BENCH_ALONE=road (or peer),
+// TQ_BENCH_RECORDS=n, TQ_BENCH_SET=file. The file keeps the account set of
+// n records between processes: the road makes it where it is missing (run
+// the road once before measuring), and works on a copy of it; the peer
+// reads it. Each prints its own times and ends 0 when its PDF was made.
 #include "bench_support.h"
 #include "bill/continuous/continuous_print.h"
 #include "bill/continuous/continuous_print_job.h"
@@ -41,11 +48,13 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
 #include <QPdfWriter>
 #include <QPrinter>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QTimer>
 #include <benchmark/benchmark.h>
 
@@ -73,8 +82,23 @@ bool longRuns() {
   return !qEnvironmentVariableIsEmpty("TQ_BENCH_LONG");
 }
 
+// One side alone (see the top): "road", "peer" or nothing.
+QString aloneSide() {
+  return qEnvironmentVariable("TQ_BENCH_ALONE");
+}
+int aloneRecords() {
+  return qEnvironmentVariableIntValue("TQ_BENCH_RECORDS");
+}
+QString keptSet() {
+  return qEnvironmentVariable("TQ_BENCH_SET");
+}
+
 Road &road() {
-  static Road r(longRuns() ? kLongRun : kMostRecords);
+  static Road r = [] {
+    if (aloneSide().isEmpty())
+      return Road(longRuns() ? kLongRun : kMostRecords);
+    return Road(aloneRecords(), QFileInfo::exists(keptSet()) ? keptSet() : QString());
+  }();
   return r;
 }
 
@@ -160,8 +184,8 @@ Symbol ownSymbol(clsQRCode &qr, const QByteArray &data) {
 #ifdef TQ_BENCH_WITH_QRENCODE
 Symbol qrencodeSymbol(const QByteArray &data) {
   Symbol s;
-  QRcode *code = QRcode_encodeData(int(data.size()), reinterpret_cast<const unsigned char *>(data.constData()),
-                                   0, QR_ECLEVEL_M);
+  QRcode *code = QRcode_encodeData(
+      int(data.size()), reinterpret_cast<const unsigned char *>(data.constData()), 0, QR_ECLEVEL_M);
   if (!code)
     return s;
   s.size = code->width;
@@ -196,10 +220,12 @@ public:
   void draw(QPainter &p, QHash<QString, QString> &v) {
     v.insert(QStringLiteral("大写金额"),
              QStringLiteral("人民币") + v[QStringLiteral("金额")] + QStringLiteral("元整"));
-    v.insert(QStringLiteral("附加信息"), v[QStringLiteral("收款人")] + QLatin1Char('/') + v[QStringLiteral("用途")]);
+    v.insert(QStringLiteral("附加信息"),
+             v[QStringLiteral("收款人")] + QLatin1Char('/') + v[QStringLiteral("用途")]);
     for (const Field &f : fields())
-      fieldPieces(f, v[f.name], box_[f.name],
-                  [&](const QRectF &piece, int flags, const QString &text) { p.drawText(piece, flags, text); });
+      fieldPieces(f, v[f.name], box_[f.name], [&](const QRectF &piece, int flags, const QString &text) {
+        p.drawText(piece, flags, text);
+      });
     p.drawImage(at({5, 2, 20, 10}), logo_);
     const QByteArray data = v[QStringLiteral("二维码")].toUtf8();
 #ifdef TQ_BENCH_WITH_QRENCODE
@@ -246,12 +272,12 @@ private:
 
 // The peer: raw SQLite, the formula in C++, a QR symbol per record drawn as
 // rectangles, QPainter pages to QPdfWriter, the file synced into place.
-Timed peerTime(int records, const QImage &logo, const QPageSize &paper, QPageLayout::Orientation turn,
-               Encoder encoder) {
+// Its records come from the account set `set`, its file is `target`.
+Timed peerTime(const QString &set, const QString &target, int records, const QImage &logo,
+               const QPageSize &paper, QPageLayout::Orientation turn, Encoder encoder) {
   const Clocks clocks;
-  const QString target = road().folder.file(QStringLiteral("peer.pdf"));
   const QString temp = target + QStringLiteral(".part");
-  RawRecords rows(road().file, records);
+  RawRecords rows(set, records);
   QPdfWriter writer(temp);
   writer.setPageLayout(
       QPageLayout(paper.isValid() ? paper : QPageSize(QPageSize::A4), turn, QMarginsF(0, 0, 0, 0)));
@@ -276,6 +302,10 @@ Timed peerTime(int records, const QImage &logo, const QPageSize &paper, QPageLay
   return {clocks.wallSeconds(), clocks.cpuSeconds()};
 }
 
+QString peerPdf() {
+  return road().folder.file(QStringLiteral("peer.pdf"));
+}
+
 void BM_ContinuousRoadToPdf(benchmark::State &state) {
   road();
   registerPrintWindows();
@@ -288,7 +318,7 @@ void BM_ContinuousRoadToPdf(benchmark::State &state) {
     roadTime(100);
     const printing::PrintSetup &job = road().ui.printJobs().back().setup;
     for (const Encoder encoder : {Encoder::Peer, Encoder::Own})
-      peerTime(100, logo, job.paper, job.orientation, encoder);
+      peerTime(road().file, peerPdf(), 100, logo, job.paper, job.orientation, encoder);
     return true;
   }();
   Q_UNUSED(warmed);
@@ -301,7 +331,8 @@ void BM_ContinuousRoadToPdf(benchmark::State &state) {
     QPageLayout::Orientation turn = road().ui.printJobs().empty()
                                         ? QPageLayout::Portrait
                                         : road().ui.printJobs().back().setup.orientation;
-    const Timed before = peerFirst ? peerTime(records, logo, paper, turn, Encoder::Peer) : Timed();
+    const Timed before =
+        peerFirst ? peerTime(road().file, peerPdf(), records, logo, paper, turn, Encoder::Peer) : Timed();
     const RoadRun run = roadTime(records);
     if (run.pages != records || run.pdf.isEmpty() || !QFileInfo(run.pdf).isFile()) {
       // What the clerk was told, where the run said why (a full disk).
@@ -312,7 +343,8 @@ void BM_ContinuousRoadToPdf(benchmark::State &state) {
     }
     paper = road().ui.printJobs().back().setup.paper;
     turn = road().ui.printJobs().back().setup.orientation;
-    const Timed peer = peerFirst ? before : peerTime(records, logo, paper, turn, Encoder::Peer);
+    const Timed peer =
+        peerFirst ? before : peerTime(road().file, peerPdf(), records, logo, paper, turn, Encoder::Peer);
     if (peer.wall <= 0) {
       state.SkipWithError("the peer did not make its file");
       break;
@@ -326,10 +358,10 @@ void BM_ContinuousRoadToPdf(benchmark::State &state) {
     peerCpu.push_back(peer.cpu);
     paired.push_back(run.whole.wall / peer.wall);
     cpu.push_back(run.whole.cpu / peer.cpu);
-    const Timed own = peerTime(records, logo, paper, turn, Encoder::Own);
+    const Timed own = peerTime(road().file, peerPdf(), records, logo, paper, turn, Encoder::Own);
     ownQr.push_back(run.whole.wall / own.wall);
     ContinuousFixture::keep(run.pdf, QStringLiteral("road.pdf"));
-    ContinuousFixture::keep(road().folder.file(QStringLiteral("peer.pdf")), QStringLiteral("peer.pdf"));
+    ContinuousFixture::keep(peerPdf(), QStringLiteral("peer.pdf"));
     QFile::remove(run.pdf);
   }
   if (roads.empty())
@@ -386,10 +418,10 @@ void BM_OneBillToPdf(benchmark::State &state) {
       QPrinter printer(QPrinter::HighResolution);
       printer.setOutputFormat(QPrinter::PdfFormat);
       printer.setOutputFileName(floorPdf);
-      printer.setPageLayout(QPageLayout(road().ui.printJobs().back().setup.paper.isValid()
-                                            ? road().ui.printJobs().back().setup.paper
-                                            : QPageSize(QPageSize::A4),
-                                        road().ui.printJobs().back().setup.orientation, QMarginsF(0, 0, 0, 0)));
+      printer.setPageLayout(QPageLayout(
+          road().ui.printJobs().back().setup.paper.isValid() ? road().ui.printJobs().back().setup.paper
+                                                             : QPageSize(QPageSize::A4),
+          road().ui.printJobs().back().setup.orientation, QMarginsF(0, 0, 0, 0)));
       QPainter p(&printer);
       QFont font(QStringLiteral("Arial"));
       font.setPointSizeF(10);
@@ -419,7 +451,53 @@ BENCHMARK(BM_OneBillToPdf)->Unit(benchmark::kMillisecond)->Iterations(60)->UseMa
 
 } // namespace
 
+// The road alone, the account set kept for the next process where it was
+// made here.
+int roadAlone(int argc, char **argv) {
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+  QApplication app(argc, argv);
+  const bool made = !QFileInfo::exists(keptSet());
+  road();
+  if (made && !road().keepSet(keptSet())) {
+    std::fprintf(stderr, "the account set could not be kept at %s\n", qPrintable(keptSet()));
+    return 2;
+  }
+  registerPrintWindows();
+  const RoadRun run = roadTime(aloneRecords());
+  const bool whole = run.pages == aloneRecords() && !run.pdf.isEmpty() && QFileInfo(run.pdf).isFile();
+  std::printf("road %d records: preview %.3f s, whole %.3f s, processor %.3f s%s\n", aloneRecords(),
+              run.preview.wall, run.whole.wall, run.whole.cpu, whole ? "" : ", NO FILE");
+  if (!run.pdf.isEmpty())
+    QFile::remove(run.pdf);
+  PreviewEngine::instance().ClearDim();
+  return whole ? 0 : 1;
+}
+
+// The peer alone, on the paper of the road's job (A4, upright).
+int peerAlone(int argc, char **argv) {
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+  QGuiApplication app(argc, argv);
+  if (!QFileInfo::exists(keptSet())) {
+    std::fprintf(stderr, "no account set at %s: run the road alone first\n", qPrintable(keptSet()));
+    return 2;
+  }
+  QTemporaryDir folder;
+  QImage logo;
+  logo.loadFromData(bench::logoPng());
+  const Timed t = peerTime(keptSet(), folder.filePath(QStringLiteral("peer.pdf")), aloneRecords(), logo,
+                           QPageSize(QPageSize::A4), QPageLayout::Portrait, Encoder::Peer);
+  std::printf("peer %d records: whole %.3f s, processor %.3f s%s\n", aloneRecords(), t.wall, t.cpu,
+              t.wall > 0 ? "" : ", NO FILE");
+  return t.wall > 0 ? 0 : 1;
+}
+
 int main(int argc, char **argv) {
+  if (aloneSide() == QStringLiteral("road"))
+    return roadAlone(argc, argv);
+  if (aloneSide() == QStringLiteral("peer"))
+    return peerAlone(argc, argv);
   // More iterations where one is short; a long run's swings even out within it.
   for (const auto &[records, iterations] : {std::pair{1000, 9}, {kMostRecords, 3}, {kLongRun, 3}})
     if (records != kLongRun || longRuns())

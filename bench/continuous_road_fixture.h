@@ -113,17 +113,27 @@ struct Road {
   std::unique_ptr<CurrentPrinter> printer;
   QString file;
 
-  explicit Road(int records = kMostRecords) {
+  // `made`, where given, is an account set a road of as many records made
+  // before (see keepSet): the road works on a copy of it.
+  explicit Road(int records = kMostRecords, const QString &made = {}) {
     // Made before the road, so that it is still there when the road goes.
     printing::FormRegistry::instance();
     QString reason;
-    file = test::makeAccountSet(folder);
+    if (made.isEmpty()) {
+      file = test::makeAccountSet(folder);
+    } else {
+      file = folder.file(QStringLiteral("账套.P17"));
+      QFile::copy(made, file);
+      QFile::setPermissions(file, QFile::ReadOwner | QFile::WriteOwner);
+    }
     data::Session::current().openAccountSet(file, &reason);
     // The administrator, who may print bills.
     data::Session::current().setUser(1, data::kAdministrator);
     db::Database &db = data::Session::current().db();
     ui.addPdfPrinter(QStringLiteral("Bills"), folder.file(QStringLiteral("bills.pdf")));
     printer = std::make_unique<CurrentPrinter>();
+    if (!made.isEmpty())
+      return;
     data::TemplateHeader h;
     h.folder = QStringLiteral("常用票据");
     h.name = kForm;
@@ -164,6 +174,16 @@ struct Road {
   ~Road() {
     printing::FormRegistry::instance().clear();
     data::Session::current().closeAccountSet();
+  }
+  // Keeps a copy of the road's account set, closed and whole, at `path`.
+  bool keepSet(const QString &path) {
+    data::Session::current().closeAccountSet();
+    QFile::remove(path);
+    const bool kept = QFile::copy(file, path);
+    QString reason;
+    data::Session::current().openAccountSet(file, &reason);
+    data::Session::current().setUser(1, data::kAdministrator);
+    return kept;
   }
 };
 

@@ -129,8 +129,8 @@ void drawModules(QPainter &dc, const PageBox &box, const QImage &symbol) {
     QRgb colour;
     std::vector<QRectF> rects;
   };
-  thread_local std::vector<Runs> runs;   // kept for the next page's code
-  thread_local std::vector<bool> taken;  // cells already in a rectangle
+  thread_local std::vector<Runs> runs;  // kept for the next page's code
+  thread_local std::vector<bool> taken; // cells already in a rectangle
   for (Runs &r : runs)
     r.rects.clear();
   taken.assign(std::size_t(w) * std::size_t(h), false);
