@@ -1,5 +1,6 @@
 #include "print/preview/document_printer.h"
 
+#include "platform/printing/page_room.h"
 #include "platform/printing/paper_numbers.h"
 #include "platform/printing/pdf_printer.h"
 #include "platform/printing/printers.h"
@@ -21,6 +22,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 namespace tq {
 
@@ -360,6 +362,9 @@ bool DocumentPrinter::printBillJobs() {
     Job job(billJob_, PreviewEngine::templateNameOfCaption(engine_.Caption), Job::Origin::SheetBorder);
     if (job.started()) {
       if (continuous) {
+        std::optional<printing::PageWritingRoom> room;
+        if (engine_.PageCount > 1)
+          room.emplace();
         JobProgress progress(engine_.PageCount, progressDelayMs);
         for (engine_.PageNO = 0; engine_.PageNO < engine_.PageCount; ++engine_.PageNO) {
           if (engine_.PageNO > 0)
@@ -399,6 +404,9 @@ bool DocumentPrinter::printReportJobs() {
       name = name.mid(PreviewEngine::kPreviewPrefix.size());
     Job job(setup, name);
     if (job.started()) {
+      std::optional<printing::PageWritingRoom> room;
+      if (set.ToPage() > set.FromPage())
+        room.emplace();
       JobProgress progress(set.ToPage() - set.FromPage() + 1, progressDelayMs);
       for (int p = set.FromPage(); p <= set.ToPage(); ++p) {
         if (p > set.FromPage())
