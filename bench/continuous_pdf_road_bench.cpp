@@ -184,8 +184,8 @@ Symbol ownSymbol(clsQRCode &qr, const QByteArray &data) {
 #ifdef TQ_BENCH_WITH_QRENCODE
 Symbol qrencodeSymbol(const QByteArray &data) {
   Symbol s;
-  QRcode *code = QRcode_encodeData(
-      int(data.size()), reinterpret_cast<const unsigned char *>(data.constData()), 0, QR_ECLEVEL_M);
+  QRcode *code = QRcode_encodeData(int(data.size()), reinterpret_cast<const unsigned char *>(data.constData()),
+                                   0, QR_ECLEVEL_M);
   if (!code)
     return s;
   s.size = code->width;
@@ -220,12 +220,10 @@ public:
   void draw(QPainter &p, QHash<QString, QString> &v) {
     v.insert(QStringLiteral("大写金额"),
              QStringLiteral("人民币") + v[QStringLiteral("金额")] + QStringLiteral("元整"));
-    v.insert(QStringLiteral("附加信息"),
-             v[QStringLiteral("收款人")] + QLatin1Char('/') + v[QStringLiteral("用途")]);
+    v.insert(QStringLiteral("附加信息"), v[QStringLiteral("收款人")] + QLatin1Char('/') + v[QStringLiteral("用途")]);
     for (const Field &f : fields())
-      fieldPieces(f, v[f.name], box_[f.name], [&](const QRectF &piece, int flags, const QString &text) {
-        p.drawText(piece, flags, text);
-      });
+      fieldPieces(f, v[f.name], box_[f.name],
+                  [&](const QRectF &piece, int flags, const QString &text) { p.drawText(piece, flags, text); });
     p.drawImage(at({5, 2, 20, 10}), logo_);
     const QByteArray data = v[QStringLiteral("二维码")].toUtf8();
 #ifdef TQ_BENCH_WITH_QRENCODE
@@ -418,10 +416,10 @@ void BM_OneBillToPdf(benchmark::State &state) {
       QPrinter printer(QPrinter::HighResolution);
       printer.setOutputFormat(QPrinter::PdfFormat);
       printer.setOutputFileName(floorPdf);
-      printer.setPageLayout(QPageLayout(
-          road().ui.printJobs().back().setup.paper.isValid() ? road().ui.printJobs().back().setup.paper
-                                                             : QPageSize(QPageSize::A4),
-          road().ui.printJobs().back().setup.orientation, QMarginsF(0, 0, 0, 0)));
+      printer.setPageLayout(QPageLayout(road().ui.printJobs().back().setup.paper.isValid()
+                                            ? road().ui.printJobs().back().setup.paper
+                                            : QPageSize(QPageSize::A4),
+                                        road().ui.printJobs().back().setup.orientation, QMarginsF(0, 0, 0, 0)));
       QPainter p(&printer);
       QFont font(QStringLiteral("Arial"));
       font.setPointSizeF(10);

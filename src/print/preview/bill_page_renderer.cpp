@@ -135,21 +135,21 @@ void drawModules(QPainter &dc, const PageBox &box, const QImage &symbol) {
     r.rects.clear();
   taken.assign(std::size_t(w) * std::size_t(h), false);
   const auto at = [&](int x, int y) { return reinterpret_cast<const QRgb *>(modules.constScanLine(y))[x]; };
-  const auto free = [&](int x, int y, QRgb colour) {
+  const auto unclaimed = [&](int x, int y, QRgb colour) {
     return !taken[std::size_t(y) * std::size_t(w) + std::size_t(x)] && at(x, y) == colour;
   };
   for (int y = 0; y < h; ++y) {
     for (int x = 0; x < w; ++x) {
       const QRgb colour = at(x, y);
-      if (colour == light || !free(x, y, colour))
+      if (colour == light || !unclaimed(x, y, colour))
         continue;
       int after = x + 1;
-      while (after < w && free(after, y, colour))
+      while (after < w && unclaimed(after, y, colour))
         ++after;
       int below = y + 1;
       while (below < h) {
         int c = x;
-        while (c < after && free(c, below, colour))
+        while (c < after && unclaimed(c, below, colour))
           ++c;
         if (c < after)
           break;
