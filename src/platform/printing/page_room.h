@@ -10,7 +10,7 @@ namespace tq::printing {
 // them back when the page is written. The allocator then finds free space
 // at the top of its heap and returns it to the system, only to be asked
 // for it again at the next page: four system calls and fresh pages for
-// every page, a sixth of what a page costs. The room is freed space with
+// every page, a third of what a page costs. The room is freed space with
 // one block kept above it, so the buffers come out of it and go back into
 // it instead. It changes no setting of the allocator, holds only address
 // space that nothing touches, and everything goes back when it does.
