@@ -17,6 +17,7 @@ namespace {
 // (a dialog at the least) to begin; short enough that two large listings
 // are not held for long.
 constexpr int kPauseMs = 1000;
+constexpr int kMostWaiting = 2;
 
 // Main thread only: the query windows hand their listings over from there.
 std::vector<std::unique_ptr<db::Recordset>> &pending() {
@@ -52,6 +53,11 @@ void later(std::unique_ptr<db::Recordset> rows) {
   QCoreApplication *app = QCoreApplication::instance();
   if (!rows || !app || QThread::currentThread() != app->thread())
     return; // freed here, as any listing is
+  // Listings made one after another faster than the pause (a window
+  // activated again and again) are not all held: past a few, those
+  // waiting go at once.
+  if (int(pending().size()) >= kMostWaiting)
+    handToWorker();
   pending().push_back(std::move(rows));
   // Each hand-over starts the pause again: while listings follow one
   // another, none of them is read while old rows are being freed.

@@ -17,7 +17,8 @@ namespace tq::query {
 namespace listing_release {
 
 // Takes the rows; they are freed on a worker a moment after the last
-// hand-over, or at once without an application to time it.
+// hand-over (when a few already wait, those go at once), or here without
+// an application to time it.
 void later(std::unique_ptr<db::Recordset> rows);
 // Hands every listing that waits to the worker now and returns once they
 // are freed. The benchmark uses it where a clerk would pause.

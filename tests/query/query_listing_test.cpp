@@ -148,7 +148,8 @@ TEST_F(QueryListing, ALongListingShowsItsProgressAndCanBeCancelled) {
 }
 
 // A large listing let go of is not freed while the next one is made and
-// shown (the two fought over the allocator), but a moment after.
+// shown (the two fought over the allocator), but a moment after; listings
+// made faster than that are not all held.
 using ListingRelease = test::QueryFixture;
 
 TEST_F(ListingRelease, ALargeListingLetGoOfIsFreedAMomentAfterTheNextOneIsShown) {
@@ -167,6 +168,14 @@ TEST_F(ListingRelease, ALargeListingLetGoOfIsFreedAMomentAfterTheNextOneIsShown)
   window.addTable();
   EXPECT_EQ(window.recordCount(), 300);
   EXPECT_EQ(listing_release::waiting(), 1);
+  // Listed again and again within the pause, no more than a few wait.
+  for (int i = 0; i < 4; ++i) {
+    window.setFilter({});
+    window.addTable();
+    window.setFilter({{"AND", "收款人", "=", QStringLiteral("公司5")}});
+    window.addTable();
+    EXPECT_LE(listing_release::waiting(), 2);
+  }
   EXPECT_TRUE(QTest::qWaitFor([] { return listing_release::waiting() == 0; }, 5000));
 }
 
