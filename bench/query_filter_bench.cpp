@@ -9,17 +9,19 @@
 // holds it, and the SUM of its amounts, on the same connection. ratio =
 // median (listing + summary) / median floor; filter_ratio the listing
 // alone. The whole listing is made again, untimed, before each filtered
-// one, so each filtered listing follows a large one; the floor waits until
-// the rows let go of are freed. cpu_ratio is the same in the main thread's
-// own work (the floor runs on it too).
+// one, so each filtered listing follows a large one. The program frees the
+// rows it let go of a moment after, while the clerk looks at the listing;
+// here they are freed in the untimed part, before the floor reads.
+// cpu_ratio is the same in the main thread's own work (the floor runs on
+// it too).
 #include "bench_support.h"
 #include "query/frm_bill_query.h"
+#include "query/listing_release.h"
 #include "query/query_fixture.h"
 #include "query/summary_logic.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
-#include <QThreadPool>
 #include <benchmark/benchmark.h>
 
 #include <sqlite3.h>
@@ -156,8 +158,9 @@ void BM_FilterAndSummary(benchmark::State &state) {
     totals.push_back(timer.nsecsElapsed() / 1e9);
     cpuTotals.push_back(cpu.nsecsElapsed() / 1e9);
     state.SetIterationTime(totals.back());
-    // The floor reads alone: rows the listings let go of are freed first.
-    QThreadPool::globalInstance()->waitForDone();
+    // The clerk's pause: the rows the listings let go of are freed, and
+    // the floor reads alone.
+    query::listing_release::now();
     bench::CpuTimer cpuFloor;
     floors.push_back(floorSeconds(theFixture->db().handle(), &rows));
     cpuFloors.push_back(cpuFloor.nsecsElapsed() / 1e9);
@@ -165,7 +168,6 @@ void BM_FilterAndSummary(benchmark::State &state) {
       state.SkipWithError("the filtered listing differs from the floor's");
       return;
     }
-    // What was left to free goes before the next whole listing is timed.
     QApplication::processEvents();
   }
   state.counters["rows"] = rows;

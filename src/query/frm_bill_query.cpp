@@ -24,6 +24,7 @@
 #include "print/preview/report_preview.h"
 #include "query/bill_status.h"
 #include "query/grid_layout.h"
+#include "query/listing_release.h"
 #include "query/query_command_bars.h"
 #include "query/query_grid_model.h"
 
@@ -44,7 +45,6 @@
 #include <QPainter>
 #include <QScopeGuard>
 #include <QScrollBar>
-#include <QThreadPool>
 #include <QToolBar>
 #include <QTreeWidget>
 #include <QVBoxLayout>
@@ -490,28 +490,42 @@ void FrmBill_Query::chooseTreeNode(int position) {
 
 void FrmBill_Query::bind(const SqlText &sql) {
   lastSql_ = sql;
-  grid_->setSourceModel(nullptr);
-  delete model_;
-  model_ = nullptr;
+  // The grid keeps its model, emptied until the new listing's columns are
+  // bound: one reset of the grid and its headers, where a model made anew
+  // was detached and attached, each time a reset of its own.
+  if (model_)
+    model_->beginRebind();
   // Freeing a listing of a hundred thousand rows took longer than reading
   // the few the next one keeps: the old rows (plain values, no Qt objects)
-  // go on a worker once the new listing is read. Freed while it was read,
-  // the worker and the reading took turns at the allocator, and the read
-  // of a few thousand rows after a million took twice its time.
+  // are kept until the new listing is read and shown, and freed aside
+  // (listing_release.h). Freed while it was read, the worker and the
+  // reading took turns at the allocator, and the read of a few thousand
+  // rows after a million took twice its time.
   std::unique_ptr<db::Recordset> old;
   if (rs_.recordCount() > kFreeAsideRows)
     old = std::make_unique<db::Recordset>(std::move(rs_));
   rs_.close();
   const bool opened = rs_.open(db_, sql.sql, sql.params);
-  if (old)
-    QThreadPool::globalInstance()->start([rows = old.release()] { delete rows; });
+  listing_release::later(std::move(old));
   if (!opened) {
+    if (model_) {
+      model_->bindFields({});
+      grid_->setSourceModel(nullptr);
+      delete model_;
+      model_ = nullptr;
+    }
     error_ = rs_.lastError();
     ui::warn(QStringLiteral("记录未能列出：") + error_); // an empty grid would say there are none
     return;
   }
-  model_ = new QueryGridModel(&rs_, this);
   hoverRow_ = 0;
+  if (!model_)
+    makeModel();
+  initGridColumns();
+}
+
+void FrmBill_Query::makeModel() {
+  model_ = new QueryGridModel(&rs_, this);
   connect(model_, &QueryGridModel::edited, this, [this](int row) {
     dataChanged_ = true;
     if (!inFormula_)
@@ -529,7 +543,6 @@ void FrmBill_Query::bind(const SqlText &sql) {
             if (!placingRow_)
               grid_->setRowSelection(true);
           });
-  initGridColumns();
 }
 
 void FrmBill_Query::initGridColumns() {

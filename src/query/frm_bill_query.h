@@ -183,6 +183,8 @@ private:
   void prepareQuery();
   void fillClassTree(const QString &column);
   void bind(const SqlText &sql);
+  // The grid's model, made with the first listing and kept for the next.
+  void makeModel();
   void initGridColumns();
   void statusCommand(const QString &caption);
   void gridDialog(const QString &caption);

@@ -67,7 +67,7 @@ struct TemplateHeader {
 
 TemplateHeader readHeader(db::Database &db, const QString &templateName) {
   TemplateHeader h;
-  const auto rows = db.select(
+  const auto rows = db.selectKept(
       QStringLiteral("SELECT 冻结列,行高,模板公式 FROM 票据模板表 WHERE 票据模板名称=?"), {templateName});
   if (rows && !rows->isEmpty()) {
     h.frozen = rows->value(0, 0).toInt();
@@ -188,9 +188,9 @@ QStringList GridLayoutBuilder::formulaLockedHeaders(const QString &formula, cons
 QList<ElementColumn> GridLayoutBuilder::readElements(db::Database &db, const QString &templateName) {
   QList<ElementColumn> out;
   const auto rows =
-      db.select(QStringLiteral("SELECT 控件名称,M控件类型,MT1,MT2,MT5,MT6,MT7,显示,列宽 FROM 模板明细表 "
-                               "WHERE 票据模板名称=? ORDER BY 排序 ASC"),
-                {templateName});
+      db.selectKept(QStringLiteral("SELECT 控件名称,M控件类型,MT1,MT2,MT5,MT6,MT7,显示,列宽 FROM 模板明细表 "
+                                   "WHERE 票据模板名称=? ORDER BY 排序 ASC"),
+                    {templateName});
   if (!rows)
     return out;
   for (int i = 0; i < rows->size(); ++i) {
@@ -228,7 +228,7 @@ GridLayout GridLayoutBuilder::build(db::Database &db, QueryMode mode, const QStr
     if (mode == QueryMode::Manage) {
       QList<int> widths;
       const auto rows =
-          db.select(QStringLiteral("SELECT 列宽 FROM 票据管理属性 WHERE 显示<>0 ORDER BY 排序 ASC"));
+          db.selectKept(QStringLiteral("SELECT 列宽 FROM 票据管理属性 WHERE 显示<>0 ORDER BY 排序 ASC"));
       if (rows)
         for (int i = 0; i < rows->size(); ++i)
           widths << rows->value(i, 0).toInt();
@@ -244,7 +244,7 @@ GridLayout GridLayoutBuilder::build(db::Database &db, QueryMode mode, const QStr
         ++n;
         layout.columns << c;
       }
-      const auto colours = db.select(QStringLiteral("SELECT 状态颜色 FROM 状态属性 ORDER BY ID"));
+      const auto colours = db.selectKept(QStringLiteral("SELECT 状态颜色 FROM 状态属性 ORDER BY ID"));
       if (colours)
         for (int i = 0; i < colours->size(); ++i)
           layout.statusColours << colours->value(i, 0).toLongLong();

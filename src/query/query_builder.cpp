@@ -40,9 +40,9 @@ QString QueryBuilder::orderClause(const QList<SortRow> &rows) {
 QList<SortRow> QueryBuilder::readSortRows(db::Database &db, const QString &templateName) {
   QList<SortRow> out;
   const auto rows =
-      db.select(QStringLiteral("SELECT (SELECT 控件名称 FROM 模板明细表 WHERE 模板明细ID=控件名称ID) AS "
-                               "控件名称,排序 FROM 查询排序 WHERE 票据模板名称=? ORDER BY ID"),
-                {templateName});
+      db.selectKept(QStringLiteral("SELECT (SELECT 控件名称 FROM 模板明细表 WHERE 模板明细ID=控件名称ID) AS "
+                                   "控件名称,排序 FROM 查询排序 WHERE 票据模板名称=? ORDER BY ID"),
+                    {templateName});
   if (!rows)
     return out;
   for (int i = 0; i < rows->size(); ++i)
@@ -128,8 +128,8 @@ QStringList QueryBuilder::elementColumns(db::Database &db, const QString &templa
   const QStringList columns = tableColumns(db, table);
   QStringList out;
   const auto rows =
-      db.select(QStringLiteral("SELECT 控件名称 FROM 模板明细表 WHERE 票据模板名称=? ORDER BY 排序 ASC"),
-                {templateName});
+      db.selectKept(QStringLiteral("SELECT 控件名称 FROM 模板明细表 WHERE 票据模板名称=? ORDER BY 排序 ASC"),
+                    {templateName});
   if (!rows)
     return out;
   for (int i = 0; i < rows->size(); ++i) {
@@ -143,7 +143,7 @@ QStringList QueryBuilder::elementColumns(db::Database &db, const QString &templa
 
 QStringList QueryBuilder::classificationElements(db::Database &db, const QString &templateName) {
   QStringList out;
-  const auto rows = db.select(
+  const auto rows = db.selectKept(
       QStringLiteral("SELECT 控件名称 FROM 模板明细表 WHERE 票据模板名称=? AND 分类<>0 ORDER BY 模板明细ID"),
       {templateName});
   if (rows)

@@ -20,8 +20,18 @@ QueryGridModel::QueryGridModel(db::Recordset *rs, QObject *parent) : QAbstractTa
     fieldIndex_ << i;
 }
 
-void QueryGridModel::bindFields(const QStringList &fields) {
+void QueryGridModel::beginRebind() {
+  if (rebinding_)
+    return;
   beginResetModel();
+  rebinding_ = true;
+  fore_.clear();
+}
+
+void QueryGridModel::bindFields(const QStringList &fields) {
+  if (!rebinding_)
+    beginResetModel();
+  rebinding_ = false;
   fieldIndex_.clear();
   for (const QString &f : fields)
     fieldIndex_ << rs_->fieldIndex(f);
@@ -75,11 +85,12 @@ QString QueryGridModel::cellText(int row, int column) const {
 }
 
 int QueryGridModel::rowCount(const QModelIndex &parent) const {
-  return parent.isValid() ? 0 : rs_->recordCount();
+  // While the record set is read again, a view's last mapping finds no cell.
+  return parent.isValid() || rebinding_ ? 0 : rs_->recordCount();
 }
 
 int QueryGridModel::columnCount(const QModelIndex &parent) const {
-  return parent.isValid() ? 0 : int(fieldIndex_.size());
+  return parent.isValid() || rebinding_ ? 0 : int(fieldIndex_.size());
 }
 
 QVariant QueryGridModel::data(const QModelIndex &index, int role) const {

@@ -25,6 +25,10 @@ public:
 
   // Binds grid columns to fields by name, in this order.
   void bindFields(const QStringList &fields);
+  // The record set is read anew: the model shows nothing, and drops its
+  // marks and pictures, until bindFields binds the new listing's columns,
+  // in one reset of the grid for both.
+  void beginRebind();
   QString fieldOf(int column) const;
   int columnOf(const QString &field) const;
 
@@ -72,7 +76,8 @@ private:
   QHash<int, QColor> rowBack_;
   QHash<quint64, QByteArray> pictures_;
   QHash<quint64, QColor> fore_;
-  bool telling_ = false; // a refusal is being told
+  bool telling_ = false;   // a refusal is being told
+  bool rebinding_ = false; // between beginRebind and bindFields
 };
 
 } // namespace tq::query

@@ -2,6 +2,7 @@
 // their end whatever the statement time limit, show their progress and can
 // be cancelled; a listing that fails says so.
 #include "query/frm_bill_query.h"
+#include "query/listing_release.h"
 #include "query_fixture.h"
 #include "support/grab.h"
 #include "support/watchdog.h"
@@ -9,6 +10,7 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QProgressDialog>
+#include <QTest>
 #include <QTimer>
 #include <gtest/gtest.h>
 
@@ -143,6 +145,38 @@ TEST_F(QueryListing, ALongListingShowsItsProgressAndCanBeCancelled) {
   EXPECT_EQ(window->recordCount(), 0);
   EXPECT_EQ(ui.lastMessage().text, QStringLiteral("记录未能列出：已取消。"));
   EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+}
+
+// A large listing let go of is not freed while the next one is made and
+// shown (the two fought over the allocator), but a moment after; listings
+// made faster than that are not all held.
+using ListingRelease = test::QueryFixture;
+
+TEST_F(ListingRelease, ALargeListingLetGoOfIsFreedAMomentAfterTheNextOneIsShown) {
+  ASSERT_TRUE(
+      db().exec(QStringLiteral("INSERT INTO [票据查询_支票] (收款人,金额) WITH RECURSIVE n(i) AS (SELECT "
+                               "1 UNION ALL SELECT i + 1 FROM n WHERE i < 3000) SELECT '公司' || (i % "
+                               "10), i FROM n")));
+  listing_release::now();
+  FrmBill_Query window(QStringLiteral("票据查询 - 支票"), db());
+  window.setAttribute(Qt::WA_DeleteOnClose, false);
+  window.show();
+  window.addTable();
+  ASSERT_GT(window.recordCount(), 3000);
+  EXPECT_EQ(listing_release::waiting(), 0);
+  window.setFilter({{"AND", "收款人", "=", QStringLiteral("公司5")}});
+  window.addTable();
+  EXPECT_EQ(window.recordCount(), 300);
+  EXPECT_EQ(listing_release::waiting(), 1);
+  // Listed again and again within the pause, no more than a few wait.
+  for (int i = 0; i < 4; ++i) {
+    window.setFilter({});
+    window.addTable();
+    window.setFilter({{"AND", "收款人", "=", QStringLiteral("公司5")}});
+    window.addTable();
+    EXPECT_LE(listing_release::waiting(), 2);
+  }
+  EXPECT_TRUE(QTest::qWaitFor([] { return listing_release::waiting() == 0; }, 5000));
 }
 
 } // namespace

@@ -510,6 +510,30 @@ TEST_F(RowCommands, TheRowUnderTheMouseIsHighlightedAlone) {
   test::grabWidget(window.get(), QStringLiteral("query_hover_first"));
 }
 
+TEST_F(RowCommands, AListingAgainKeepsNoMarkOfTheLastAndAFailedOneLeavesNoGrid) {
+  openWindow(QStringLiteral("票据查询 - 支票"));
+  const int payee = model()->columnOf("收款人");
+  model()->setCellForeColor(0, payee, Qt::red);
+  EXPECT_EQ(window->hoverAt(window->grid()->rowViewportPosition(1) + 2), 2);
+  window->addTable();
+  ASSERT_EQ(model()->rowCount(), 3);
+  EXPECT_FALSE(model()->cellForeColor(0, payee).isValid());
+  EXPECT_FALSE(model()->data(model()->index(1, payee), Qt::BackgroundRole).isValid());
+  EXPECT_EQ(window->hoverAt(window->grid()->rowViewportPosition(1) + 2), 2); // highlighted anew
+
+  ASSERT_TRUE(db().exec(QStringLiteral("ALTER TABLE [票据查询_支票] RENAME TO gone")));
+  ui.answer(MsgAnswer::Ok);
+  window->addTable();
+  EXPECT_TRUE(ui.lastMessage().text.startsWith(QStringLiteral("记录未能列出：")))
+      << ui.lastMessage().text.toStdString();
+  EXPECT_EQ(window->gridModel(), nullptr);
+  EXPECT_EQ(window->grid()->model()->rowCount(), 0);
+  EXPECT_TRUE(window->columnHeaders().isEmpty());
+  ASSERT_TRUE(db().exec(QStringLiteral("ALTER TABLE gone RENAME TO [票据查询_支票]")));
+  window->addTable();
+  EXPECT_EQ(model()->rowCount(), 3);
+}
+
 TEST_F(RowCommands, DoubleClickIsRefusedWhileABillFormIsOpen) {
   openWindow(QStringLiteral("票据查询 - 支票"));
   QWidget billForm;

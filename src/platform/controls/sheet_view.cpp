@@ -1,5 +1,6 @@
 #include "platform/controls/sheet_view.h"
 
+#include "platform/controls/banded_scroll_bar.h"
 #include "platform/db/recordset.h"
 #include "platform/db/recordset_model.h"
 #include "platform/ui/units.h"
@@ -402,6 +403,11 @@ SheetView::SheetView(QWidget *parent)
     : QTableView(parent), sheet_(new SheetModel(this)), rows_(new SheetRowProxy(this)),
       cells_(new SheetCellDelegate(this)) {
   setVerticalHeader(new SheetRowHeader(this));
+  // A grid's bars run its whole height and width: painted as Qt paints
+  // them, their long fills cost more in the raster painter's thread pool
+  // than the cells do.
+  setVerticalScrollBar(new BandedScrollBar(Qt::Vertical, this));
+  setHorizontalScrollBar(new BandedScrollBar(Qt::Horizontal, this));
   rows_->setSourceModel(sheet_);
   // Sort by the values themselves: numbers as numbers, dates as dates.
   rows_->setSortRole(Qt::EditRole);

@@ -5,6 +5,7 @@
 #include "platform/db/journal_mode.h"
 #include "platform/db/journal_owner.h"
 #include "platform/db/password_hash.h"
+#include "platform/db/statement_cache.h"
 #include "platform/db/statement_guard.h"
 
 #include <QDir>
@@ -12,6 +13,7 @@
 #include <QFileInfo>
 #include <QSqlDriver>
 #include <QSqlError>
+#include <QThread>
 
 #include <sqlite3.h>
 
@@ -41,6 +43,36 @@ bool isBusy(int rc) {
   return primary == SQLITE_BUSY || primary == SQLITE_LOCKED;
 }
 
+// Binds, reads every row and resets the statement.
+std::optional<Rows> readRows(Database &db, sqlite3_stmt *stmt, const QVariantList &params) {
+  sqlite3_reset(stmt);
+  sqlite3_clear_bindings(stmt);
+  const int count = sqlite3_bind_parameter_count(stmt);
+  for (int i = 1; i <= count; ++i)
+    bindValue(stmt, i, i <= params.size() ? params.at(i - 1) : QVariant());
+  // The columns are named once the first step ran: a statement SQLite
+  // prepared again there (the schema changed) may have others ("*").
+  int rc = sqlite3_step(stmt);
+  Rows rows;
+  const int n = sqlite3_column_count(stmt);
+  for (int i = 0; i < n; ++i)
+    rows.columns << QString::fromUtf8(sqlite3_column_name(stmt, i));
+  for (; rc == SQLITE_ROW; rc = sqlite3_step(stmt)) {
+    QVariantList row;
+    row.reserve(n);
+    for (int i = 0; i < n; ++i)
+      row << columnValue(stmt, i);
+    rows.values << std::move(row);
+  }
+  const bool ok = rc == SQLITE_DONE;
+  if (!ok)
+    db.setError(db.handleError());
+  sqlite3_reset(stmt);
+  if (!ok)
+    return std::nullopt;
+  return rows;
+}
+
 } // namespace
 
 int Rows::column(const QString &name) const {
@@ -59,6 +91,9 @@ struct Database::Impl {
   QString connectionName;
   QSqlDatabase qdb;
   sqlite3 *handle = nullptr;
+  // The statements of selectKept, and the thread that opened the handle.
+  StatementCache kept;
+  QThread *thread = nullptr;
   QString path;
   OpenFailure failure = OpenFailure::None;
   QString error;
@@ -278,6 +313,7 @@ bool Database::connect(const QString &path, int busyTimeoutMs, bool readOnly) {
   if (!h.isValid() || qstrcmp(h.typeName(), "sqlite3*") != 0)
     return fail(OpenFailure::Other, QStringLiteral("SQLite driver without handle"));
   d->handle = *static_cast<sqlite3 *const *>(h.constData());
+  d->thread = QThread::currentThread();
   d->path = path;
   HeldFiles::add(path);
   d->held = true;
@@ -468,7 +504,10 @@ void Database::close() {
   // name. Folded in here, it goes with the file.
   if (d->handle && !d->readOnly && Impl::fileHasMoved(d->handle))
     sqlite3_wal_checkpoint_v2(d->handle, "main", SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr);
+  // A statement left unfinalized keeps the connection, and its file, open.
+  d->kept.clear();
   d->handle = nullptr;
+  d->thread = nullptr;
   if (d->qdb.isValid()) {
     d->qdb.close();
     d->qdb = QSqlDatabase();
@@ -522,6 +561,35 @@ std::optional<Rows> Database::select(const QString &sql, const QVariantList &par
   if (!st.isValid())
     return std::nullopt;
   return st.select(params);
+}
+
+std::optional<Rows> Database::selectKept(const QString &sql, const QVariantList &params) {
+  if (!d->handle || QThread::currentThread() != d->thread)
+    return select(sql, params);
+  const QByteArray utf8 = sql.toUtf8();
+  StatementCache::Entry e;
+  if (const auto kept = d->kept.take(utf8)) {
+    e = *kept;
+    d->guard.reuse(e.stmt, e.reachesFileSql);
+  } else {
+    if (prepare(utf8.constData(), int(utf8.size()), &e.stmt) != SQLITE_OK || !e.stmt) {
+      sqlite3_finalize(e.stmt);
+      return select(sql, params); // says why, as any read does
+    }
+    e.reachesFileSql = d->guard.lastReachesFileSql();
+    if (!sqlite3_stmt_readonly(e.stmt)) { // a write waits for the password check
+      sqlite3_finalize(e.stmt);
+      return select(sql, params);
+    }
+  }
+  auto rows = readRows(*this, e.stmt, params);
+  // One SQLite prepared again (the schema changed) is prepared afresh next
+  // time, so that what it reaches is known again.
+  if (rows && sqlite3_stmt_status(e.stmt, SQLITE_STMTSTATUS_REPREPARE, 0) == 0)
+    d->kept.keep(utf8, e);
+  else
+    sqlite3_finalize(e.stmt);
+  return rows;
 }
 
 QVariant Database::scalar(const QString &sql, const QVariantList &params) {
@@ -625,26 +693,7 @@ bool Statement::exec(const QVariantList &params) {
 std::optional<Rows> Statement::select(const QVariantList &params) {
   if (!stmt_)
     return std::nullopt;
-  bindAll(params);
-  Rows rows;
-  const int n = sqlite3_column_count(stmt_);
-  for (int i = 0; i < n; ++i)
-    rows.columns << QString::fromUtf8(sqlite3_column_name(stmt_, i));
-  int rc;
-  while ((rc = sqlite3_step(stmt_)) == SQLITE_ROW) {
-    QVariantList row;
-    row.reserve(n);
-    for (int i = 0; i < n; ++i)
-      row << columnValue(stmt_, i);
-    rows.values << std::move(row);
-  }
-  const bool ok = rc == SQLITE_DONE;
-  if (!ok)
-    db_.setError(db_.handleError());
-  sqlite3_reset(stmt_);
-  if (!ok)
-    return std::nullopt;
-  return rows;
+  return readRows(db_, stmt_, params);
 }
 
 // --- ReadTransaction ---------------------------------------------------------

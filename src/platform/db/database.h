@@ -130,6 +130,10 @@ public:
   // the caller's to normalise (bool binds as -1/0), dates bind as ISO text.
   bool exec(const QString &sql, const QVariantList &params = {});
   std::optional<Rows> select(const QString &sql, const QVariantList &params = {});
+  // As select, for the program's own reads of constant text that run again
+  // and again (a table's columns, a template's layout): the statement is
+  // kept prepared for the next call on this thread.
+  std::optional<Rows> selectKept(const QString &sql, const QVariantList &params = {});
   // First value of the first row; an invalid QVariant when there is none.
   QVariant scalar(const QString &sql, const QVariantList &params = {});
   qint64 lastInsertId() const;

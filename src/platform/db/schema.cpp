@@ -64,8 +64,9 @@ bool containsName(const QStringList &list, const QString &name) {
 }
 
 QString tableSql(Database &db, const QString &table) {
-  return db.scalar(QStringLiteral("SELECT sql FROM sqlite_master WHERE type = 'table' AND name = ?"), {table})
-      .toString();
+  const auto rows = db.selectKept(
+      QStringLiteral("SELECT sql FROM sqlite_master WHERE type = 'table' AND name = ?"), {table});
+  return rows && !rows->isEmpty() ? rows->value(0, 0).toString() : QString();
 }
 
 bool sameName(const QString &a, const QString &b) {
@@ -102,7 +103,7 @@ bool hasTable(Database &db, const QString &table) {
 
 QList<ColumnInfo> columns(Database &db, const QString &table) {
   QList<ColumnInfo> out;
-  const auto rows = db.select(
+  const auto rows = db.selectKept(
       QStringLiteral("SELECT name, type, \"notnull\", dflt_value, pk FROM pragma_table_info(?)"), {table});
   if (!rows)
     return out;
@@ -128,7 +129,7 @@ QList<ColumnInfo> columns(Database &db, const QString &table) {
 
 QStringList columnNames(Database &db, const QString &table) {
   QStringList out;
-  const auto rows = db.select(QStringLiteral("SELECT name FROM pragma_table_info(?)"), {table});
+  const auto rows = db.selectKept(QStringLiteral("SELECT name FROM pragma_table_info(?)"), {table});
   if (rows)
     for (int i = 0; i < rows->size(); ++i)
       out << rows->value(i, 0).toString();

@@ -8,6 +8,12 @@
 
 namespace tq::db {
 
+namespace {
+int reprepared(sqlite3_stmt *stmt) {
+  return sqlite3_stmt_status(stmt, SQLITE_STMTSTATUS_REPREPARE, 0);
+}
+} // namespace
+
 void StatementGuard::install(sqlite3 *handle, int busyTimeoutMs) {
   busyTimeoutMs_ = busyTimeoutMs;
   sqlite3_busy_handler(handle, &onBusy, this);
@@ -30,10 +36,17 @@ int StatementGuard::prepare(sqlite3 *handle, const char *sql, int bytes, sqlite3
   const int rc = sqlite3_prepare_v2(handle, sql, bytes, stmt, tail);
   // A new statement may take the address of one finalized before.
   if (rc == SQLITE_OK && *stmt && reading_ && !reachesFileSql_)
-    own_.insert(*stmt);
+    own_[*stmt] = reprepared(*stmt);
   else if (*stmt)
     own_.erase(*stmt);
   return rc;
+}
+
+void StatementGuard::reuse(sqlite3_stmt *stmt, bool reachesFileSql) {
+  if (reading_ && !reachesFileSql)
+    own_[stmt] = reprepared(stmt);
+  else
+    own_.erase(stmt);
 }
 
 bool StatementGuard::beginRead(Progress progress) {
@@ -65,7 +78,8 @@ int StatementGuard::onTrace(unsigned type, void *self, void *stmt, void *sql) {
     g->outOfMemory_ = false;
     g->cancelled_ = false;
     g->memoryAtStart_ = sqlite3_memory_used();
-    g->runningOwn_ = g->reading_ && g->own_.count(static_cast<sqlite3_stmt *>(stmt)) > 0;
+    const auto it = g->own_.find(static_cast<sqlite3_stmt *>(stmt));
+    g->runningOwn_ = g->reading_ && it != g->own_.end() && it->second == reprepared(it->first);
   }
   return 0;
 }

@@ -2,7 +2,7 @@
 
 #include <chrono>
 #include <functional>
-#include <unordered_set>
+#include <unordered_map>
 
 #include <QtGlobal>
 
@@ -48,6 +48,11 @@ public:
   // sqlite3_prepare_v2, noting for a long read whether the statement
   // reaches SQL the file carries.
   int prepare(sqlite3 *handle, const char *sql, int bytes, sqlite3_stmt **stmt, const char **tail = nullptr);
+  // Whether the statement prepare() made last reaches SQL the file carries.
+  bool lastReachesFileSql() const { return reachesFileSql_; }
+  // A statement prepared before and run again counts for a long read as
+  // it would if prepared now.
+  void reuse(sqlite3_stmt *stmt, bool reachesFileSql);
 
   // Why the last statement was ended: its time ran out, or its read was cancelled.
   bool timedOut() const { return timedOut_; }
@@ -75,11 +80,13 @@ private:
   qint64 memoryAtStart_ = 0;
   bool outOfMemory_ = false;
 
-  // The long read standing, and the statements prepared during it that
-  // reach no view and no trigger.
+  // The long read standing.
   bool reading_ = false;
   Progress progress_;
-  std::unordered_set<sqlite3_stmt *> own_;
+  // The statements prepared during it that reach no view and no trigger,
+  // with the times SQLite had prepared each again then: one prepared again
+  // since (the schema changed) may now reach one, and is no longer counted.
+  std::unordered_map<sqlite3_stmt *, int> own_;
   bool reachesFileSql_ = false; // set by the authorizer while a statement is prepared
   bool runningOwn_ = false;     // the statement running now is one of own_
   Clock::time_point lastProgress_ = Clock::now();
