@@ -10,6 +10,7 @@
 #include <QWidget>
 
 #include <algorithm>
+#include <optional>
 #include <utility>
 
 class QKeyEvent;
@@ -282,6 +283,8 @@ protected:
   static void outlineRect(QPainter &painter, const QRect &r);
 
   void resizeEvent(QResizeEvent *event) override;
+  void showEvent(QShowEvent *event) override;
+  void changeEvent(QEvent *event) override;
   void paintEvent(QPaintEvent *event) override;
   void mousePressEvent(QMouseEvent *event) override;
   void mouseMoveEvent(QMouseEvent *event) override;
@@ -297,7 +300,11 @@ private:
   void hoverTick();
 
   bool settingUp_ = false;
-  bool changeHeard_ = false; // PropertyChanged has had a listener
+  // Every setting counts itself here, so that a layout made while the
+  // element was hidden can tell whether it still holds when it is shown.
+  quint32 changes_ = 0;
+  std::optional<quint32> hiddenLayout_; // changes_ when Move last laid it out hidden
+  bool changeHeard_ = false;            // PropertyChanged has had a listener
   bool eventHeard_ = false;  // and ObjectEvent
   int status_ = 0;
   double prtLeft_ = 0, prtTop_ = 0, prtWidth_ = 0, prtHeight_ = 0;
