@@ -14,6 +14,7 @@
 #include <QWidget>
 
 #include <algorithm>
+#include <optional>
 
 namespace tq {
 
@@ -33,12 +34,14 @@ public:
     connect(bar, &QToolBar::iconSizeChanged, this, [this](const QSize &size) {
       if (!fitting_) {
         preferredIcon_ = size;
+        preferredWidth_.reset();
         schedule();
       }
     });
     connect(bar, &QToolBar::toolButtonStyleChanged, this, [this](Qt::ToolButtonStyle style) {
       if (!fitting_) {
         preferredStyle_ = style;
+        preferredWidth_.reset();
         schedule();
       }
     });
@@ -49,12 +52,20 @@ public:
   bool eventFilter(QObject *watched, QEvent *event) override {
     if (watched == bar_) {
       switch (event->type()) {
-      case QEvent::Resize:
-      case QEvent::Show:
       case QEvent::ActionAdded:
       case QEvent::ActionRemoved:
       case QEvent::ActionChanged:
+        preferredWidth_.reset();
+        [[fallthrough]];
+      case QEvent::Resize:
+      case QEvent::Show:
         schedule();
+        break;
+      case QEvent::LayoutRequest: // a button's size or hint changed
+      case QEvent::FontChange:
+      case QEvent::StyleChange:
+      case QEvent::LayoutDirectionChange:
+        preferredWidth_.reset();
         break;
       default:
         break;
@@ -63,16 +74,21 @@ public:
     return false;
   }
 
-  // The width the bar takes at its own style, icon size and button sizes.
+  // The width the bar takes at its own style, icon size and button sizes;
+  // worked out again only after its commands, style or font changed (a
+  // window places its bars at every resize).
   int preferredWidth() {
     if (fitting_)
       return bar_->width();
+    if (preferredWidth_)
+      return *preferredWidth_;
     fitting_ = true;
     const Step before = current_;
     apply({preferredStyle_, preferredIcon_.height(), false});
     const int width = bar_->layout() ? bar_->layout()->sizeHint().width() : bar_->sizeHint().width();
     apply(before);
     fitting_ = false;
+    preferredWidth_ = width;
     return width;
   }
 
@@ -165,6 +181,7 @@ private:
   QSize preferredIcon_;
   Qt::ToolButtonStyle preferredStyle_ = Qt::ToolButtonIconOnly;
   Step current_;
+  std::optional<int> preferredWidth_;
   bool fitting_ = false;
   bool pending_ = false;
 };
