@@ -29,11 +29,10 @@ qint64 Element::opaqueHandle(const void *p) {
   return qint64(qHash(reinterpret_cast<quintptr>(p), key) & 0x7FFFFFFF) | 1;
 }
 
-Element::Element(QWidget *parent) : QWidget(parent), prtFont_(defaultPrtFont()) {
+Element::Element(QWidget *parent)
+    : QWidget(parent), prtFont_(defaultPrtFont()), hoverTimer_(this, 10, [this] { hoverTick(); }) {
   // The system raises MouseMove without a button held as well.
   setMouseTracking(true);
-  hoverTimer_.setInterval(10);
-  connect(&hoverTimer_, &QTimer::timeout, this, &Element::hoverTick);
 }
 
 Element::~Element() = default;

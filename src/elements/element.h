@@ -1,5 +1,6 @@
 #pragma once
 
+#include "elements/lazy_timer.h"
 #include "elements/property_bag.h"
 
 #include <QFont>
@@ -206,7 +207,7 @@ public:
   QColor hoverRingColor() const;
   bool hoverWatchRunning() const { return hoverTimer_.isActive(); }
   // The watch's timer, whose ticks a caller can count.
-  const QTimer &hoverWatch() const { return hoverTimer_; }
+  const QTimer &hoverWatch() const { return hoverTimer_.timer(); }
 
   // Mouse event codes of the system: Button 1 left, 2 right, 4 middle; Shift
   // 1 Shift, 2 Ctrl, 4 Alt.
@@ -305,7 +306,7 @@ private:
   quint32 changes_ = 0;
   std::optional<quint32> hiddenLayout_; // changes_ when Move last laid it out hidden
   bool changeHeard_ = false;            // PropertyChanged has had a listener
-  bool eventHeard_ = false;  // and ObjectEvent
+  bool eventHeard_ = false;             // and ObjectEvent
   int status_ = 0;
   double prtLeft_ = 0, prtTop_ = 0, prtWidth_ = 0, prtHeight_ = 0;
   QString prtFont_;
@@ -324,7 +325,7 @@ private:
   bool tabStop_ = true;
   int tabIndex_ = 0;
 
-  QTimer hoverTimer_;
+  LazyTimer hoverTimer_;
   QRect hoverRect_;
   enum class Ring { None, Hover, Rest } ring_ = Ring::None;
 };

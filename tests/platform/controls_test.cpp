@@ -353,9 +353,9 @@ TEST(CommandBars, EveryToolbarCommandStaysInSightWhenTheWindowNarrows) {
 TEST(CommandBars, PreferredWidthFollowsTheCommandsAndTheFont) {
   QWidget window;
   CommandBars bars(&window);
-  QToolBar *bar = bars.addToolBar(QStringLiteral("系统"),
-                                  {CommandItem(1, QStringLiteral("保存")), CommandItem(2, QStringLiteral("打印"))},
-                                  true);
+  QToolBar *bar =
+      bars.addToolBar(QStringLiteral("系统"),
+                      {CommandItem(1, QStringLiteral("保存")), CommandItem(2, QStringLiteral("打印"))}, true);
   const int two = CommandBars::preferredWidth(bar);
   EXPECT_EQ(CommandBars::preferredWidth(bar), two);
   QAction *third = bar->addAction(QStringLiteral("预览预览预览"));

@@ -280,8 +280,8 @@ private:
   mutable QWidget *combo1_ = nullptr;
   mutable DropDownWindow *window_ = nullptr;
   void placeScrollBar() const;
-  QTimer timerFrame_;
-  QTimer timerRefresh_;
+  LazyTimer timerFrame_;
+  LazyTimer timerRefresh_;
   bool leaveWatch_ = false;
 
   // Properties.
