@@ -34,6 +34,7 @@ public:
     connect(bar, &QToolBar::iconSizeChanged, this, [this](const QSize &size) {
       if (!fitting_) {
         preferredIcon_ = size;
+        current_.icon = size.height(); // the bar stands at it now
         preferredWidth_.reset();
         schedule();
       }
@@ -41,12 +42,14 @@ public:
     connect(bar, &QToolBar::toolButtonStyleChanged, this, [this](Qt::ToolButtonStyle style) {
       if (!fitting_) {
         preferredStyle_ = style;
+        current_.style = style;
         preferredWidth_.reset();
         schedule();
       }
     });
     preferredIcon_ = bar->iconSize();
     preferredStyle_ = bar->toolButtonStyle();
+    current_ = {preferredStyle_, preferredIcon_.height(), false};
   }
 
   bool eventFilter(QObject *watched, QEvent *event) override {
@@ -121,9 +124,15 @@ private:
     Qt::ToolButtonStyle style = Qt::ToolButtonIconOnly;
     int icon = 0;
     bool narrow = false; // buttons of a fixed size shrink to what they need
+    bool operator==(const Step &) const = default;
   };
 
   void apply(const Step &step) {
+    // The bar at its own sizes already: setting them again would only
+    // throw away every button's measured size (narrowed buttons are
+    // measured anew, their captions may have changed).
+    if (step == current_ && !step.narrow)
+      return;
     current_ = step;
     bar_->setToolButtonStyle(step.style);
     bar_->setIconSize(QSize(step.icon, step.icon));
