@@ -68,8 +68,6 @@ SComboBox::SComboBox(QWidget *parent)
   // lists opens without building a pop-up for each.
 
   dropImage_ = combo_pictures::dropArrow();
-
-  connect(qApp, &QApplication::focusChanged, this, &SComboBox::focusMoved);
 }
 
 SComboBox::~SComboBox() {

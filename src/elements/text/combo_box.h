@@ -321,6 +321,7 @@ private:
   // State.
   bool hasFocus_ = false;
   bool entered_ = false;
+  QMetaObject::Connection focusWatch_; // while entered_
   bool pickGuard_ = false;
   double baseFontSize_ = 0;
   int hoverRow_ = 0;
