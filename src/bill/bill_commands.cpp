@@ -369,14 +369,17 @@ void BillCommands::BuildCommandBars() {
     custom << i;
     customButtons_ << row.name();
   }
-  custom_ = bars_->addToolBar(customTitle(), custom, true);
-  custom_->setParent(&form_);
-  custom_->setObjectName(QStringLiteral("自定义工具栏"));
-  // 42 pixels leave a 32-pixel icon no room for its caption below it.
-  custom_->setIconSize(QSize(24, 24));
-  custom_->setMovable(false);
-  sizeButtons(custom_, custom_->actions(), 68, 42);
-  custom_->setVisible(!custom.isEmpty());
+  // Without marked buttons the custom toolbar would never show: it is not
+  // built at all.
+  if (!custom.isEmpty()) {
+    custom_ = bars_->addToolBar(customTitle(), custom, true);
+    custom_->setParent(&form_);
+    custom_->setObjectName(QStringLiteral("自定义工具栏"));
+    // 42 pixels leave a 32-pixel icon no room for its caption below it.
+    custom_->setIconSize(QSize(24, 24));
+    custom_->setMovable(false);
+    sizeButtons(custom_, custom_->actions(), 68, 42);
+  }
 
   QObject::connect(bars_, &CommandBars::ExecuteItem, bars_,
                    [this](int id, const QString &caption, const QVariant &data) {
@@ -413,7 +416,7 @@ void BillCommands::placeBars(int width) {
   const QSize s(CommandBars::preferredWidth(system_), system_->sizeHint().height());
   system_->setGeometry(0, menuHeight, qMin(s.width(), width), s.height());
   system_->show();
-  if (custom_->isVisibleTo(&form_) || !customButtons_.isEmpty()) {
+  if (custom_) {
     const QSize c(barWidth(custom_), custom_->sizeHint().height());
     // On the row of 系统, at its right edge and vertical middle.
     const int middle = menuHeight + s.height() / 2;

@@ -49,6 +49,7 @@ public:
   CommandBars *bars() const { return bars_; }
   QMenuBar *menuBar() const { return menuBar_; }
   QToolBar *systemBar() const { return system_; }
+  // The toolbar of the template's marked buttons; nullptr when it marks none.
   QToolBar *customBar() const { return custom_; }
   // Places the bars along the top of the window.
   void placeBars(int width);

@@ -4,6 +4,7 @@
 #include "bill/bill_commands.h"
 #include "bill/bill_layout.h"
 #include "bill/bill_mode.h"
+#include "bill/kept_reads.h"
 #include "bill/links/bill_form_links.h"
 #include "bill/query_window_link.h"
 #include "bill/records/after_print.h"
@@ -174,8 +175,7 @@ FrmBill_BillForm *FrmBill_BillForm::open(const QString &templateName, bool creat
 
 bool FrmBill_BillForm::Load() {
   data::Session &session = data::Session::current();
-  const auto header =
-      session.isOpen() ? data::TemplateHeader::load(session.db(), templateName_) : std::nullopt;
+  const auto header = session.isOpen() ? kept::header(session.db(), templateName_) : std::nullopt;
   if (!header) {
     ui::warn(QStringLiteral("票据模板\"%1\"不存在！").arg(templateName_));
     return false;
@@ -183,7 +183,7 @@ bool FrmBill_BillForm::Load() {
   header_ = *header;
   // The record table's columns serve both the stamp and the modified mark.
   const QList<db::ColumnInfo> recordColumns =
-      db::columns(session.db(), data::tbl::QueryPrefix + templateName_);
+      kept::columns(session.db(), data::tbl::QueryPrefix + templateName_);
   columnKinds_.emplace();
   for (const db::ColumnInfo &c : recordColumns)
     columnKinds_->insert(c.name.toLower(), c.kind());

@@ -9,6 +9,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QRandomGenerator>
+#include <QShowEvent>
 
 namespace tq {
 
@@ -28,16 +29,16 @@ qint64 Element::opaqueHandle(const void *p) {
   return qint64(qHash(reinterpret_cast<quintptr>(p), key) & 0x7FFFFFFF) | 1;
 }
 
-Element::Element(QWidget *parent) : QWidget(parent), prtFont_(defaultPrtFont()) {
+Element::Element(QWidget *parent)
+    : QWidget(parent), prtFont_(defaultPrtFont()), hoverTimer_(this, 10, [this] { hoverTick(); }) {
   // The system raises MouseMove without a button held as well.
   setMouseTracking(true);
-  hoverTimer_.setInterval(10);
-  connect(&hoverTimer_, &QTimer::timeout, this, &Element::hoverTick);
 }
 
 Element::~Element() = default;
 
 void Element::markChanged(const char *name) {
+  ++changes_;
   // Most elements have no one listening, and a row sets dozens of
   // properties: the name is only made once something has listened.
   if (changeHeard_)
@@ -143,6 +144,11 @@ void Element::Move(int left, int top, int width, int height) {
   if (!isVisible() && size() != before) {
     resetHoverRing();
     layOut();
+    // The resize Qt holds back until the element is first shown would lay
+    // it out once more at the same size; showing lays it out again only when
+    // a setting has changed since (showEvent).
+    setAttribute(Qt::WA_PendingResizeEvent, false);
+    hiddenLayout_ = changes_;
   }
 }
 
@@ -367,8 +373,35 @@ void Element::mouseReleaseEvent(QMouseEvent *event) {
 
 void Element::resizeEvent(QResizeEvent *event) {
   QWidget::resizeEvent(event);
+  hiddenLayout_.reset();
   resetHoverRing();
   layOut();
+}
+
+void Element::showEvent(QShowEvent *event) {
+  QWidget::showEvent(event);
+  if (hiddenLayout_ && *hiddenLayout_ != changes_) {
+    resetHoverRing();
+    layOut();
+  }
+  hiddenLayout_.reset();
+}
+
+void Element::changeEvent(QEvent *event) {
+  QWidget::changeEvent(event);
+  // What Qt changes under the element (its font, palette, style or enabled
+  // state from its container) counts as a setting changed.
+  switch (event->type()) {
+  case QEvent::FontChange:
+  case QEvent::PaletteChange:
+  case QEvent::StyleChange:
+  case QEvent::EnabledChange:
+  case QEvent::LayoutDirectionChange:
+    ++changes_;
+    break;
+  default:
+    break;
+  }
 }
 
 void Element::paintEvent(QPaintEvent *) {

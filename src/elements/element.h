@@ -1,5 +1,6 @@
 #pragma once
 
+#include "elements/lazy_timer.h"
 #include "elements/property_bag.h"
 
 #include <QFont>
@@ -10,6 +11,7 @@
 #include <QWidget>
 
 #include <algorithm>
+#include <optional>
 #include <utility>
 
 class QKeyEvent;
@@ -205,7 +207,7 @@ public:
   QColor hoverRingColor() const;
   bool hoverWatchRunning() const { return hoverTimer_.isActive(); }
   // The watch's timer, whose ticks a caller can count.
-  const QTimer &hoverWatch() const { return hoverTimer_; }
+  const QTimer &hoverWatch() const { return hoverTimer_.timer(); }
 
   // Mouse event codes of the system: Button 1 left, 2 right, 4 middle; Shift
   // 1 Shift, 2 Ctrl, 4 Alt.
@@ -282,6 +284,8 @@ protected:
   static void outlineRect(QPainter &painter, const QRect &r);
 
   void resizeEvent(QResizeEvent *event) override;
+  void showEvent(QShowEvent *event) override;
+  void changeEvent(QEvent *event) override;
   void paintEvent(QPaintEvent *event) override;
   void mousePressEvent(QMouseEvent *event) override;
   void mouseMoveEvent(QMouseEvent *event) override;
@@ -297,8 +301,12 @@ private:
   void hoverTick();
 
   bool settingUp_ = false;
-  bool changeHeard_ = false; // PropertyChanged has had a listener
-  bool eventHeard_ = false;  // and ObjectEvent
+  // Every setting counts itself here, so that a layout made while the
+  // element was hidden can tell whether it still holds when it is shown.
+  quint32 changes_ = 0;
+  std::optional<quint32> hiddenLayout_; // changes_ when Move last laid it out hidden
+  bool changeHeard_ = false;            // PropertyChanged has had a listener
+  bool eventHeard_ = false;             // and ObjectEvent
   int status_ = 0;
   double prtLeft_ = 0, prtTop_ = 0, prtWidth_ = 0, prtHeight_ = 0;
   QString prtFont_;
@@ -317,7 +325,7 @@ private:
   bool tabStop_ = true;
   int tabIndex_ = 0;
 
-  QTimer hoverTimer_;
+  LazyTimer hoverTimer_;
   QRect hoverRect_;
   enum class Ring { None, Hover, Rest } ring_ = Ring::None;
 };

@@ -181,7 +181,10 @@ TEST_F(BillCommandsTest, WithoutMarkedButtonsNoCustomBarShows) {
   addButton(QStringLiteral("按钮X"), QStringLiteral("不上栏"), QStringLiteral("0"), 0);
   RecordingForm *f = openForm();
   EXPECT_TRUE(f->commands().customButtons().isEmpty());
-  EXPECT_FALSE(f->commands().customBar()->isVisibleTo(f));
+  const QToolBar *custom = f->commands().customBar();
+  EXPECT_TRUE(!custom || !custom->isVisibleTo(f));
+  // Nor is one built to stay hidden: 系统 is the window's only toolbar.
+  EXPECT_EQ(f->findChildren<QToolBar *>().size(), 1);
 }
 
 // The menus and both bars caption in 9 points in the window's own face,

@@ -4,6 +4,7 @@
 #include "bill/query_window_link.h"
 #include "data/opener.h"
 #include "elements/element.h"
+#include "support/account_set_fixture.h"
 #include "support/grab.h"
 #include "support/template_rows_fixture.h"
 
@@ -105,6 +106,51 @@ TEST_F(BillFormTest, AnotherTemplateGetsItsOwnWindowAndNothingIsRebuilt) {
   EXPECT_FALSE(a->element(QStringLiteral("金额乙")));
   EXPECT_TRUE(b->element(QStringLiteral("金额乙")));
   EXPECT_EQ(FrmBill_BillForm::openWindows().size(), 2);
+}
+
+// A bill opened again shows its template as it stands now: a change made
+// meanwhile here or by another copy of the program is read, whatever the
+// window read at its last opening.
+TEST_F(BillFormTest, ABillOpenedAgainReadsWhatChangedInItsTemplateMeanwhile) {
+  const QString t = QStringLiteral("进账单");
+  const QString other = QStringLiteral("回单");
+  addTemplate(t);
+  addTemplate(other);
+  addField(t, QStringLiteral("金额"), QRect(10, 10, 100, 24));
+  const auto reopen = [&] {
+    for (FrmBill_BillForm *w : FrmBill_BillForm::openWindows())
+      delete w;
+    return open(t);
+  };
+  struct Case {
+    const char *who;
+    bool anotherCopy;
+  } cases[] = {{"this copy", false}, {"another copy", true}};
+  int round = 0;
+  for (const Case &c : cases) {
+    FrmBill_BillForm *w = reopen();
+    ASSERT_TRUE(w) << c.who;
+    const int entries = int(w->relationMenu().size());
+    db::Database second;
+    if (c.anotherCopy) {
+      ASSERT_TRUE(second.open(db().path(), test::accountSetPassword())) << second.lastError().toStdString();
+    }
+    db::Database &writer = c.anotherCopy ? second : db();
+    const QString formula = QStringLiteral("金额 = %1").arg(++round);
+    ASSERT_TRUE(writer.exec(QStringLiteral("UPDATE \"%1\" SET \"模板公式\" = ? WHERE \"票据模板名称\" = ?")
+                                .arg(data::tbl::TemplateHeaders),
+                            {formula, t}))
+        << writer.lastError().toStdString();
+    ASSERT_TRUE(writer.exec(QStringLiteral("INSERT INTO \"%1\" (\"原票据\", \"关联票据\") VALUES (?, ?)")
+                                .arg(data::tbl::AssociationSchemes),
+                            {t, c.anotherCopy ? t : other}))
+        << writer.lastError().toStdString();
+    second.close();
+    w = reopen();
+    ASSERT_TRUE(w) << c.who;
+    EXPECT_EQ(w->header().formula, formula) << c.who;
+    EXPECT_EQ(w->relationMenu().size(), entries + 1) << c.who;
+  }
 }
 
 TEST_F(BillFormTest, MissingTemplateIsRefusedWithAMessage) {

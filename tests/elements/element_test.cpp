@@ -5,11 +5,14 @@
 #include "support/wait.h"
 
 #include <QCursor>
+#include <QFont>
 #include <QImage>
 #include <QMetaProperty>
 #include <QPainter>
 #include <QTest>
 #include <gtest/gtest.h>
+
+#include <functional>
 
 namespace tq {
 namespace {
@@ -65,6 +68,39 @@ TEST(Element, SettersKeepTheValueAndReportTheProperty) {
   e.Move(5, 5, 50, 20);
   EXPECT_EQ(e.layouts, 1);
   EXPECT_EQ(e.geometry(), QRect(5, 5, 50, 20));
+}
+
+TEST(Element, AHiddenElementIsLaidOutAgainWhenShownOnlyIfSomethingChanged) {
+  struct Case {
+    const char *what;
+    std::function<void(QWidget &, FakeElement &)> meanwhile;
+    int layoutsWhenShown;
+  } cases[] = {
+      {"nothing", [](QWidget &, FakeElement &) {}, 0},
+      {"a setting", [](QWidget &, FakeElement &e) { e.setProperty("BackColor", 0x0000FF); }, 1},
+      {"the container's font",
+       [](QWidget &c, FakeElement &) {
+         QFont f = c.font();
+         f.setPointSize(f.pointSize() + 3);
+         c.setFont(f);
+       },
+       1},
+      {"its size", [](QWidget &, FakeElement &e) { e.resize(80, 30); }, 1},
+  };
+  for (const Case &c : cases) {
+    QWidget container;
+    container.resize(200, 100);
+    FakeElement e(&container);
+    e.Move(5, 5, 50, 20);
+    ASSERT_EQ(e.layouts, 1) << c.what; // laid out at its size while hidden
+    c.meanwhile(container, e);
+    const int before = e.layouts;
+    container.show();
+    EXPECT_EQ(e.layouts - before, c.layoutsWhenShown) << c.what;
+    // Once shown, a resize lays it out as ever.
+    e.Move(5, 5, 60, 20);
+    EXPECT_EQ(e.layouts - before, c.layoutsWhenShown + 1) << c.what;
+  }
 }
 
 TEST(Element, EventsGoByReferenceToTypedAndGenericHandlers) {

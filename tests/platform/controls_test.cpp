@@ -348,6 +348,28 @@ TEST(CommandBars, EveryToolbarCommandStaysInSightWhenTheWindowNarrows) {
   EXPECT_GT(CommandBars::preferredWidth(bar), 22 * 61);
 }
 
+// The width a toolbar asks for follows its commands and its font, however
+// often the window asks for it in between.
+TEST(CommandBars, PreferredWidthFollowsTheCommandsAndTheFont) {
+  QWidget window;
+  CommandBars bars(&window);
+  QToolBar *bar =
+      bars.addToolBar(QStringLiteral("系统"),
+                      {CommandItem(1, QStringLiteral("保存")), CommandItem(2, QStringLiteral("打印"))}, true);
+  const int two = CommandBars::preferredWidth(bar);
+  EXPECT_EQ(CommandBars::preferredWidth(bar), two);
+  QAction *third = bar->addAction(QStringLiteral("预览预览预览"));
+  const int three = CommandBars::preferredWidth(bar);
+  EXPECT_GT(three, two);
+  third->setVisible(false);
+  EXPECT_EQ(CommandBars::preferredWidth(bar), two);
+  third->setVisible(true);
+  QFont large = bar->font();
+  large.setPointSize(large.pointSize() * 2);
+  bar->setFont(large);
+  EXPECT_GT(CommandBars::preferredWidth(bar), three);
+}
+
 } // namespace
 } // namespace tq
 

@@ -35,14 +35,19 @@ const ElementRow *rowNamed(const QList<ElementRow> &rows, const QString &name) {
 } // namespace
 
 QStringList AssociatedBills::associatedTemplates(db::Database &db, const QString &source) {
-  QStringList out;
+  return readAssociatedTemplates(db, source).value_or(QStringList());
+}
+
+std::optional<QStringList> AssociatedBills::readAssociatedTemplates(db::Database &db, const QString &source) {
   const auto rows = db.select(QStringLiteral("SELECT \"关联票据\" FROM %1 WHERE \"原票据\" = ? "
                                              "GROUP BY \"关联票据\" ORDER BY MIN(%2)")
                                   .arg(q(data::tbl::AssociationSchemes), q(data::col::ID)),
                               {source});
-  if (rows)
-    for (const QVariantList &r : rows->values)
-      out << r.at(0).toString();
+  if (!rows)
+    return std::nullopt;
+  QStringList out;
+  for (const QVariantList &r : rows->values)
+    out << r.at(0).toString();
   return out;
 }
 

@@ -32,6 +32,8 @@ public:
   // The associated templates of a source, in the order their schemes were
   // first written.
   static QStringList associatedTemplates(db::Database &db, const QString &source);
+  // The same; nullopt when they cannot be read.
+  static std::optional<QStringList> readAssociatedTemplates(db::Database &db, const QString &source);
   // Entries for the 生成票据 lists: each carries its template in its data,
   // so that a template named like a command never runs that command.
   static QList<CommandItem> menuEntries(const QStringList &templates);

@@ -1,4 +1,5 @@
 #include "bill/links/bill_form_links.h"
+#include "bill/kept_reads.h"
 
 #include "bill/frm_bill_bill_form.h"
 #include "bill/links/associated_bills.h"
@@ -92,9 +93,10 @@ void BillFormLinks::SaveData() {
 
 void BillFormLinks::AddRelationMenu() {
   data::Session &session = data::Session::current();
-  entries_ = session.isOpen() ? AssociatedBills::menuEntries(
-                                    AssociatedBills::associatedTemplates(session.db(), form_->templateName()))
-                              : QList<CommandItem>();
+  entries_ = session.isOpen()
+                 ? AssociatedBills::menuEntries(
+                       kept::associatedTemplates(session.db(), form_->templateName()).value_or(QStringList()))
+                 : QList<CommandItem>();
 }
 
 void BillFormLinks::relationEntryChosen(const QVariant &data) {

@@ -109,7 +109,11 @@ QColor win(int value) {
 
 } // namespace
 
-SDateBox::SDateBox(QWidget *parent) : ValueElement(parent) {
+SDateBox::SDateBox(QWidget *parent)
+    : ValueElement(parent), timerSpace_(this, 1000, [this] { clockTick(); }),
+      timerLeave_(this, 10,
+                  [this] { leaveTick(QCursor::pos(), QGuiApplication::mouseButtons() & Qt::LeftButton); }),
+      timerFrame_(this, 10, [this] { hoverTick(QCursor::pos()); }) {
   setBackStyle(2);
   setFont(containerFont());
 
@@ -122,14 +126,6 @@ SDateBox::SDateBox(QWidget *parent) : ValueElement(parent) {
   connect(pushButton1_, &QToolButton::clicked, this, &SDateBox::dropButtonClicked);
   // The spin and the calendar pop-up are built the first time they are
   // needed: a form of many date fields opens without building them for each.
-
-  timerSpace_.setInterval(1000);
-  connect(&timerSpace_, &QTimer::timeout, this, &SDateBox::clockTick);
-  timerLeave_.setInterval(10);
-  connect(&timerLeave_, &QTimer::timeout, this,
-          [this] { leaveTick(QCursor::pos(), QGuiApplication::mouseButtons() & Qt::LeftButton); });
-  timerFrame_.setInterval(10);
-  connect(&timerFrame_, &QTimer::timeout, this, [this] { hoverTick(QCursor::pos()); });
 }
 
 SDateBox::~SDateBox() {

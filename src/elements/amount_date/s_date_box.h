@@ -190,9 +190,9 @@ private:
   QToolButton *pushButton1_ = nullptr;
   mutable DateSpin *upDown1_ = nullptr;
   mutable DateCalendar *calendar_ = nullptr;
-  QTimer timerSpace_;
-  QTimer timerLeave_;
-  QTimer timerFrame_;
+  LazyTimer timerSpace_;
+  LazyTimer timerLeave_;
+  LazyTimer timerFrame_;
 };
 
 } // namespace tq

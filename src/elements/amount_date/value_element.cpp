@@ -113,7 +113,12 @@ void CellElement::hoverLeft(int &x, int &y) {
 // ---- digit cells
 
 DigitCellElement::DigitCellElement(int maxUnit, int minUnit, QWidget *parent)
-    : CellElement(parent), max_(maxUnit), min_(minUnit) {
+    : CellElement(parent), cursorTimer_(this, 500,
+                                        [this] {
+                                          caretShown_ = !caretShown_;
+                                          surface_->update();
+                                        }),
+      max_(maxUnit), min_(minUnit) {
   surface_->onKey = [this](QKeyEvent *e) {
     keyDown(e->key());
     if (!e->text().isEmpty())
@@ -121,12 +126,6 @@ DigitCellElement::DigitCellElement(int maxUnit, int minUnit, QWidget *parent)
   };
   surface_->onFocusIn = [this] { focusIn(); };
   surface_->onFocusOut = [this] { focusOut(); };
-
-  cursorTimer_.setInterval(500);
-  connect(&cursorTimer_, &QTimer::timeout, this, [this] {
-    caretShown_ = !caretShown_;
-    surface_->update();
-  });
 }
 
 void DigitCellElement::setMaxUnit(int v) {

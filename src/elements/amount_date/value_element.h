@@ -153,7 +153,7 @@ protected:
   // next layout rather than from inside a host's run of property settings.
   void warnOfUnitOrder();
 
-  QTimer cursorTimer_;
+  LazyTimer cursorTimer_;
   bool caretShown_ = false;
   int cellWidth_ = 0;
   int max_;

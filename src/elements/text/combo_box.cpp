@@ -29,7 +29,11 @@ const QString kDropDownIcon = QStringLiteral("Bin\\DropDown.Ico");
 
 } // namespace
 
-SComboBox::SComboBox(QWidget *parent) : Element(parent), surface_(Qt::white) {
+SComboBox::SComboBox(QWidget *parent)
+    : Element(parent), timerFrame_(this, 10, [this] { hoverTick(); }),
+      timerRefresh_(
+          this, 100, [this] { refreshBox(); }, true),
+      surface_(Qt::white) {
   // The text box takes the focus; the element itself only when a host gives
   // it, and hands it on.
   setFocusPolicy(Qt::NoFocus);
@@ -64,14 +68,6 @@ SComboBox::SComboBox(QWidget *parent) : Element(parent), surface_(Qt::white) {
   // lists opens without building a pop-up for each.
 
   dropImage_ = combo_pictures::dropArrow();
-
-  timerFrame_.setInterval(10);
-  connect(&timerFrame_, &QTimer::timeout, this, &SComboBox::hoverTick);
-  timerRefresh_.setInterval(100);
-  timerRefresh_.setSingleShot(true);
-  connect(&timerRefresh_, &QTimer::timeout, this, &SComboBox::refreshBox);
-
-  connect(qApp, &QApplication::focusChanged, this, &SComboBox::focusMoved);
 }
 
 SComboBox::~SComboBox() {

@@ -280,8 +280,8 @@ private:
   mutable QWidget *combo1_ = nullptr;
   mutable DropDownWindow *window_ = nullptr;
   void placeScrollBar() const;
-  QTimer timerFrame_;
-  QTimer timerRefresh_;
+  LazyTimer timerFrame_;
+  LazyTimer timerRefresh_;
   bool leaveWatch_ = false;
 
   // Properties.
@@ -321,6 +321,7 @@ private:
   // State.
   bool hasFocus_ = false;
   bool entered_ = false;
+  QMetaObject::Connection focusWatch_; // while entered_
   bool pickGuard_ = false;
   double baseFontSize_ = 0;
   int hoverRow_ = 0;

@@ -41,6 +41,10 @@ void SComboBox::hideEvent(QHideEvent *e) {
 
 void SComboBox::enterElement() {
   entered_ = true;
+  // Only the list the clerk is in watches where the focus goes: a form of
+  // many lists keeps no watch for each of them.
+  if (!focusWatch_)
+    focusWatch_ = connect(qApp, &QApplication::focusChanged, this, &SComboBox::focusMoved);
   if (!fillIn())
     return;
   short button = 1, shift = 0;
@@ -97,6 +101,8 @@ void SComboBox::focusMoved(QWidget *, QWidget *now) {
 
 void SComboBox::leaveElement() {
   entered_ = false;
+  disconnect(focusWatch_);
+  focusWatch_ = {};
   hasFocus_ = false;
   if (!fillIn())
     return;

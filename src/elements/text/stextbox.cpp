@@ -99,7 +99,16 @@ void TextBoxEdit::mouseReleaseEvent(QMouseEvent *event) {
 
 // ---- the element ------------------------------------------------------------
 
-STextBox::STextBox(QWidget *parent) : Element(parent) {
+STextBox::STextBox(QWidget *parent)
+    : Element(parent), timerRefresh_(
+                           this, 100,
+                           [this] {
+                             if (text1_)
+                               text1_->viewport()->update();
+                             else
+                               update(boxRect_);
+                           },
+                           true) {
   setFocusPolicy(Qt::StrongFocus);
   setMouseTracking(true);
   setAttribute(Qt::WA_OpaquePaintEvent, false);
@@ -108,15 +117,6 @@ STextBox::STextBox(QWidget *parent) : Element(parent) {
   // The edit box is built when the field is first edited (buildEditBox), the
   // spin buttons and the save button when first shown: a form holds hundreds
   // of fields and the clerk edits a few of them.
-
-  timerRefresh_.setInterval(100);
-  timerRefresh_.setSingleShot(true);
-  connect(&timerRefresh_, &QTimer::timeout, this, [this] {
-    if (text1_)
-      text1_->viewport()->update();
-    else
-      update(boxRect_);
-  });
 
   setFont(containerFont());
   setBoxFont(font());

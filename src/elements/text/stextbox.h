@@ -238,7 +238,7 @@ private:
   QToolButton *spinUp_ = nullptr;
   QToolButton *spinDown_ = nullptr;
   QLabel *savePic_ = nullptr;
-  QTimer timerRefresh_;
+  LazyTimer timerRefresh_;
 
   QString value_;
   QString proFix_;

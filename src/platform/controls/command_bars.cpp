@@ -14,6 +14,7 @@
 #include <QWidget>
 
 #include <algorithm>
+#include <optional>
 
 namespace tq {
 
@@ -33,28 +34,41 @@ public:
     connect(bar, &QToolBar::iconSizeChanged, this, [this](const QSize &size) {
       if (!fitting_) {
         preferredIcon_ = size;
+        current_.icon = size.height(); // the bar stands at it now
+        preferredWidth_.reset();
         schedule();
       }
     });
     connect(bar, &QToolBar::toolButtonStyleChanged, this, [this](Qt::ToolButtonStyle style) {
       if (!fitting_) {
         preferredStyle_ = style;
+        current_.style = style;
+        preferredWidth_.reset();
         schedule();
       }
     });
     preferredIcon_ = bar->iconSize();
     preferredStyle_ = bar->toolButtonStyle();
+    current_ = {preferredStyle_, preferredIcon_.height(), false};
   }
 
   bool eventFilter(QObject *watched, QEvent *event) override {
     if (watched == bar_) {
       switch (event->type()) {
-      case QEvent::Resize:
-      case QEvent::Show:
       case QEvent::ActionAdded:
       case QEvent::ActionRemoved:
       case QEvent::ActionChanged:
+        preferredWidth_.reset();
+        [[fallthrough]];
+      case QEvent::Resize:
+      case QEvent::Show:
         schedule();
+        break;
+      case QEvent::LayoutRequest: // a button's size or hint changed
+      case QEvent::FontChange:
+      case QEvent::StyleChange:
+      case QEvent::LayoutDirectionChange:
+        preferredWidth_.reset();
         break;
       default:
         break;
@@ -63,16 +77,21 @@ public:
     return false;
   }
 
-  // The width the bar takes at its own style, icon size and button sizes.
+  // The width the bar takes at its own style, icon size and button sizes;
+  // worked out again only after its commands, style or font changed (a
+  // window places its bars at every resize).
   int preferredWidth() {
     if (fitting_)
       return bar_->width();
+    if (preferredWidth_)
+      return *preferredWidth_;
     fitting_ = true;
     const Step before = current_;
     apply({preferredStyle_, preferredIcon_.height(), false});
     const int width = bar_->layout() ? bar_->layout()->sizeHint().width() : bar_->sizeHint().width();
     apply(before);
     fitting_ = false;
+    preferredWidth_ = width;
     return width;
   }
 
@@ -105,9 +124,15 @@ private:
     Qt::ToolButtonStyle style = Qt::ToolButtonIconOnly;
     int icon = 0;
     bool narrow = false; // buttons of a fixed size shrink to what they need
+    bool operator==(const Step &) const = default;
   };
 
   void apply(const Step &step) {
+    // The bar at its own sizes already: setting them again would only
+    // throw away every button's measured size (narrowed buttons are
+    // measured anew, their captions may have changed).
+    if (step == current_ && !step.narrow)
+      return;
     current_ = step;
     bar_->setToolButtonStyle(step.style);
     bar_->setIconSize(QSize(step.icon, step.icon));
@@ -165,6 +190,7 @@ private:
   QSize preferredIcon_;
   Qt::ToolButtonStyle preferredStyle_ = Qt::ToolButtonIconOnly;
   Step current_;
+  std::optional<int> preferredWidth_;
   bool fitting_ = false;
   bool pending_ = false;
 };
