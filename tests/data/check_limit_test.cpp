@@ -66,6 +66,31 @@ TEST_F(CheckLimitTest, ReadsTheRightAfreshAndTheUserFromTheSession) {
   EXPECT_FALSE(CheckLimit(QStringLiteral("票据登记"))); // no new login needed
 }
 
+// A grant may be kept between checks, but never past a change of the file
+// by another copy of the program, nor for another user on the same file.
+TEST_F(CheckLimitTest, AGrantSeenOnceDoesNotOutliveAChangeElsewhereOrAnotherUser) {
+  ASSERT_TRUE(db().exec(QStringLiteral("INSERT INTO 系统登录表 (用户名称, 在线升级) VALUES ('李四', 0)")));
+  const qint64 other =
+      db().scalar(QStringLiteral("SELECT ID FROM 系统登录表 WHERE 用户名称 = '李四'")).toLongLong();
+  const QString path = Session::current().accountSetPath();
+  const QString take = QStringLiteral("UPDATE 系统登录表 SET 在线升级 = %1 WHERE ID = 1");
+  for (int i = 0; i < 3; ++i)
+    ui_->answer(MsgAnswer::Ok);
+
+  EXPECT_FALSE(CheckLimit(QStringLiteral("在线升级")));
+  EXPECT_FALSE(CheckLimit(QStringLiteral("在线升级")));
+  test::runSqlOn(path, take.arg(0)); // an administrator elsewhere takes it away
+  EXPECT_TRUE(CheckLimit(QStringLiteral("在线升级")));
+  EXPECT_TRUE(CheckLimit(QStringLiteral("在线升级")));
+  test::runSqlOn(path, take.arg(-1));
+  EXPECT_FALSE(CheckLimit(QStringLiteral("在线升级")));
+
+  Session::current().setUser(other, QStringLiteral("李四"));
+  EXPECT_TRUE(CheckLimit(QStringLiteral("在线升级")));
+  EXPECT_EQ(ui_->lastMessage().text, QStringLiteral("用户\"李四\"没有\"在线升级\"权限！"));
+  EXPECT_EQ(ui_->messages().size(), 3u);
+}
+
 // Renaming the session's user and giving the old name to a new user with
 // every right does not hand those rights to the session.
 TEST_F(CheckLimitTest, RightsAreTheSessionUsersRowsNotThoseOfWhoeverNowHasTheName) {
