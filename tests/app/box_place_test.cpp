@@ -33,7 +33,7 @@ void answerNextBox(QStringList &lines) {
       return;
     poll->stop();
     poll->deleteLater();
-    QTest::qWait(300); // the window manager has framed and placed it
+    EXPECT_TRUE(test::waitUntilPlaced(*box)) << box->text().toStdString();
     lines << placeLine(QStringLiteral("box"), box) + QLatin1Char(' ') + box->text();
     box->done(0);
   });
@@ -58,7 +58,7 @@ TEST_F(BoxPlaceChild, RaisesBoxesAndTellsWhereTheyLie) {
   owner.show();
   owner.activateWindow();
   ASSERT_TRUE(QTest::qWaitForWindowActive(&owner));
-  QTest::qWait(300);
+  ASSERT_TRUE(test::waitUntilPlaced(owner));
   lines << placeLine(QStringLiteral("owner"), &owner);
   answerNextBox(lines);
   ui::warn(QStringLiteral("第一个"));
@@ -69,7 +69,7 @@ TEST_F(BoxPlaceChild, RaisesBoxesAndTellsWhereTheyLie) {
   QTimer::singleShot(0, [&] {
     EXPECT_TRUE(QTest::qWaitForWindowExposed(&login));
     EXPECT_TRUE(QTest::qWaitFor([&] { return !login.fadeRunning(); }, 5000));
-    QTest::qWait(300);
+    EXPECT_TRUE(test::waitUntilPlaced(login));
     lines << placeLine(QStringLiteral("login"), &login);
     QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("wrong"));
     answerNextBox(lines);

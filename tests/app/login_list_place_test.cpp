@@ -50,15 +50,10 @@ TEST_F(LoginListPlaceChild, OpensTheUserListAndTellsWhereItLies) {
   login.show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&login));
   ASSERT_TRUE(QTest::qWaitFor([&] { return !login.fadeRunning(); }, 5000));
-  // The window manager frames and places the window in its own time, later
-  // on a loaded machine: the list can only drop under its box once Qt knows
-  // where the server has the window.
-  ASSERT_TRUE(QTest::qWaitFor(
-      [&] { return test::placeOnScreen(login.winId()).topLeft() == login.geometry().topLeft(); }, 10000))
+  ASSERT_TRUE(test::waitUntilPlaced(login))
       << "the server has the login at " << test::placeOnScreen(login.winId()).x() << ","
       << test::placeOnScreen(login.winId()).y() << ", Qt at " << login.geometry().x() << ","
       << login.geometry().y();
-  QTest::qWait(300); // and it stays there
   auto *users = qobject_cast<SComboBox *>(login.UserName());
   ASSERT_NE(users, nullptr);
   QWidget *box = users->textBox()->viewport();

@@ -140,4 +140,11 @@ QRect placeOnScreen(WId window) {
           number("Height")};
 }
 
+bool waitUntilPlaced(const QWidget &window, int timeoutMs) {
+  const bool placed = QTest::qWaitFor(
+      [&] { return placeOnScreen(window.winId()).topLeft() == window.geometry().topLeft(); }, timeoutMs);
+  QTest::qWait(300); // and it stays there
+  return placed;
+}
+
 } // namespace tq::test

@@ -43,6 +43,10 @@ bool runChild(const QProcessEnvironment &env, const QString &test, QString *log)
 // Where the display has a window, by its own account (Qt's idea of it is
 // what such tests question): the inside's place on the screen and its size.
 QRect placeOnScreen(WId window);
+// Waits until the window manager has framed and placed a top-level window,
+// later on a loaded machine: until the display has it where Qt has it, and
+// a moment more. False when that does not come in time.
+bool waitUntilPlaced(const QWidget &window, int timeoutMs = 10000);
 // The output of xwininfo with those arguments, on the display of the process.
 QString xwininfo(const QStringList &args);
 
