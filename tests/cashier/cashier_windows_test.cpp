@@ -323,7 +323,7 @@ TEST_F(CashierWindowsTest, JournalEntryDateEditorShowsTheDateAndTakesKeysAtOnce)
   clickGrid(1, QStringLiteral("日期"));
   ASSERT_EQ(window.visibleEditor(), date);
   // The day is not hidden under the drop button.
-  EXPECT_GE(date->dropButton()->x(), date->fontMetrics().horizontalAdvance(QStringLiteral("2017-06-05")));
+  EXPECT_GE(date->dropButtonRect().x(), date->fontMetrics().horizontalAdvance(QStringLiteral("2017-06-05")));
   test::grabWidget(&window, QStringLiteral("cashier_journal_date_editor"));
   clickEditor(true);
   leftKey();

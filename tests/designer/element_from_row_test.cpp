@@ -143,7 +143,7 @@ TEST_F(ElementFromRowTest, DateButtonFollowsTheElementsNumbering) {
     auto *date = qobject_cast<SDateBox *>(build(QStringLiteral("D%1").arg(n++)).control);
     ASSERT_NE(date, nullptr);
     EXPECT_EQ(date->DropButtonStyle(), c.style) << c.mt10.toStdString();
-    EXPECT_EQ(date->dropButton()->isVisibleTo(date), c.drop) << c.mt10.toStdString();
+    EXPECT_EQ(date->dropButtonShown(), c.drop) << c.mt10.toStdString();
     EXPECT_EQ(date->spin()->isVisibleTo(date), c.spin) << c.mt10.toStdString();
   }
 }

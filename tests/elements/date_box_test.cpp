@@ -59,11 +59,14 @@ struct DateFixture : ::testing::Test {
     mouseMoves.clear();
   }
   int count(const char *name) const { return int(events.count(QString::fromLatin1(name))); }
+  // A press at x, y of the drawing area inside the frame.
   void pressSurface(int x, Qt::MouseButton b = Qt::LeftButton) {
-    QTest::mousePress(box->surface(), b, {}, QPoint(x, 5));
-    QTest::mouseRelease(box->surface(), b, {}, QPoint(x, 5));
+    const QPoint at = box->surfaceRect().topLeft() + QPoint(x, 5);
+    QTest::mousePress(box, b, {}, at);
+    QTest::mouseRelease(box, b, {}, at);
   }
-  QImage surfaceImage() { return box->surface()->grab().toImage(); }
+  void clickDropButton() { QTest::mouseClick(box, Qt::LeftButton, {}, box->dropButtonRect().center()); }
+  QImage surfaceImage() { return box->grab(box->surfaceRect()).toImage(); }
 };
 
 TEST_F(DateFixture, NewFieldHasTheDefaultsAndIsCreatedByName) {
@@ -148,12 +151,12 @@ TEST_F(DateFixture, LayoutPassInDesignModeAndWithSystemTime) {
   box->resize(300, 30);
   box->Refresh();
   EXPECT_EQ(box->Value(), QStringLiteral("2024-03-15 10:20:30"));
-  EXPECT_FALSE(box->dropButton()->isEnabled());
+  EXPECT_FALSE(box->dropButtonEnabled());
   EXPECT_EQ(box->surface()->focusPolicy(), Qt::NoFocus);
 
   fillIn(QStringLiteral("2000-01-01"));
   EXPECT_EQ(box->Value(), QStringLiteral("2000-01-01"));
-  EXPECT_TRUE(box->dropButton()->isEnabled());
+  EXPECT_TRUE(box->dropButtonEnabled());
   box->setSystemTime(true);
   box->Refresh();
   EXPECT_EQ(box->Value(), QStringLiteral("2024-03-15 10:20:30"));
@@ -511,12 +514,12 @@ TEST_F(DateFixture, PickingTodayAndClearing) {
 
 TEST_F(DateFixture, DropButtonOpensAndClosesTheCalendar) {
   fillIn(QStringLiteral("2024-06-20"));
-  QTest::mouseClick(box->dropButton(), Qt::LeftButton);
+  clickDropButton();
   EXPECT_TRUE(box->calendar()->isVisible());
-  QTest::mouseClick(box->dropButton(), Qt::LeftButton);
+  clickDropButton();
   EXPECT_FALSE(box->calendar()->isVisible());
   box->setReadOnly(true);
-  QTest::mouseClick(box->dropButton(), Qt::LeftButton);
+  clickDropButton();
   EXPECT_FALSE(box->calendar()->isVisible());
   // Without a button a press on the field opens it, and MouseDown still comes.
   fillIn(QStringLiteral("2024-06-20"), 2, 0);
@@ -538,11 +541,11 @@ TEST_F(DateFixture, TheCalendarIsBuiltTheFirstTimeItOpens) {
   QTest::keyClick(box->surface(), Qt::Key_Delete);
   EXPECT_EQ(box->Value(), QString());
   EXPECT_EQ(calendars(), 0);
-  QTest::mouseClick(box->dropButton(), Qt::LeftButton);
+  clickDropButton();
   EXPECT_EQ(calendars(), 1);
   EXPECT_TRUE(box->calendar()->isVisible());
-  QTest::mouseClick(box->dropButton(), Qt::LeftButton);
-  QTest::mouseClick(box->dropButton(), Qt::LeftButton);
+  clickDropButton();
+  clickDropButton();
   EXPECT_EQ(calendars(), 1); // built once
   EXPECT_TRUE(box->calendar()->isVisible());
 }
@@ -561,7 +564,7 @@ TEST_F(DateFixture, TheSpinIsBuiltTheFirstTimeItShows) {
   box->setDropButtonStyle(0);
   box->Refresh();
   EXPECT_FALSE(spins().at(0)->isVisible());
-  EXPECT_FALSE(box->dropButton()->isVisible());
+  EXPECT_FALSE(box->dropButtonShown());
 }
 
 TEST_F(DateFixture, PressOutsideClosesTheCalendar) {
@@ -641,8 +644,8 @@ TEST_F(DateFixture, Pictures) {
   box->setGeometry(10, y, 310, 28); // design mode
   host->show();
   boxes[2]->surface()->setFocus();
-  QTest::mousePress(boxes[2]->surface(), Qt::LeftButton, {}, QPoint(100, 5));
-  QTest::mousePress(boxes[4]->surface(), Qt::LeftButton, {}, QPoint(50, 5));
+  for (const auto &[b, x] : {std::pair{boxes[2], 100}, std::pair{boxes[4], 50}})
+    QTest::mousePress(b, Qt::LeftButton, {}, b->surfaceRect().topLeft() + QPoint(x, 5));
   EXPECT_EQ(boxes[4]->activePart(), QStringLiteral("m"));
   boxes[2]->hoverTick(QPoint(-1, -1));
   test::grabWidget(host.get(), QStringLiteral("date_fields"));

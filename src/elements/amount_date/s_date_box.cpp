@@ -18,60 +18,12 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScreen>
+#include <QStyle>
+#include <QStyleOptionToolButton>
 #include <QToolButton>
 #include <QVBoxLayout>
 
 namespace tq {
-
-// The drawing area: fills the field inside its frame, takes the focus and
-// the keys, and passes its mouse events to the field.
-class DateSurface : public QWidget {
-public:
-  explicit DateSurface(SDateBox *field) : QWidget(field), field_(field) {
-    setObjectName(QStringLiteral("PicSource"));
-    setMouseTracking(true);
-  }
-  // The field is going away: events that its destruction causes (the focus
-  // leaving) no longer reach it.
-  void detach() { field_ = nullptr; }
-
-protected:
-  void paintEvent(QPaintEvent *) override {
-    if (!field_)
-      return;
-    QPainter p(this);
-    field_->paintSurface(p, size());
-  }
-  void mousePressEvent(QMouseEvent *e) override {
-    if (field_)
-      field_->surfacePressed(e);
-  }
-  void mouseMoveEvent(QMouseEvent *e) override {
-    if (field_)
-      field_->surfaceMoved(e);
-  }
-  void mouseReleaseEvent(QMouseEvent *e) override {
-    if (field_)
-      field_->surfaceReleased(e);
-  }
-  void keyPressEvent(QKeyEvent *e) override {
-    if (field_)
-      field_->surfaceKeyPressed(e);
-  }
-  void focusInEvent(QFocusEvent *e) override {
-    QWidget::focusInEvent(e);
-    if (field_)
-      field_->surfaceFocusIn();
-  }
-  void focusOutEvent(QFocusEvent *e) override {
-    QWidget::focusOutEvent(e);
-    if (field_)
-      field_->focusLeft();
-  }
-
-private:
-  SDateBox *field_;
-};
 
 // The spin at the right edge: an up and a down button, one step per press.
 class DateSpin : public QWidget {
@@ -117,20 +69,12 @@ SDateBox::SDateBox(QWidget *parent)
   setBackStyle(2);
   setFont(containerFont());
 
-  picSource_ = new DateSurface(this);
-  setFocusProxy(picSource_);
-  pushButton1_ = new QToolButton(this);
-  pushButton1_->setObjectName(QStringLiteral("PushButton1"));
-  pushButton1_->setArrowType(Qt::DownArrow);
-  pushButton1_->setFocusPolicy(Qt::NoFocus);
-  connect(pushButton1_, &QToolButton::clicked, this, &SDateBox::dropButtonClicked);
   // The spin and the calendar pop-up are built the first time they are
   // needed: a form of many date fields opens without building them for each.
 }
 
 SDateBox::~SDateBox() {
   qApp->removeEventFilter(this);
-  picSource_->detach();
   delete calendar_;
 }
 
@@ -152,7 +96,7 @@ bool SDateBox::calendarShown() const {
 }
 
 QWidget *SDateBox::surface() const {
-  return picSource_;
+  return const_cast<SDateBox *>(this);
 }
 QWidget *SDateBox::spin() const {
   if (!upDown1_) {
@@ -290,19 +234,19 @@ void SDateBox::layOut() {
   hoverLit_ = false;
   switch (dropButtonStyle_) {
   case 0:
-    pushButton1_->hide();
+    buttonShown_ = false;
     if (upDown1_)
       upDown1_->hide();
     break;
   case 1:
     if (upDown1_)
       upDown1_->hide();
-    pushButton1_->setEnabled(Status() != 0);
-    pushButton1_->setGeometry(w - 26, 2, 24, h - 4);
-    pushButton1_->show();
+    buttonEnabled_ = Status() != 0;
+    buttonRect_ = QRect(w - 26, 2, 24, h - 4);
+    buttonShown_ = true;
     break;
   case 2:
-    pushButton1_->hide();
+    buttonShown_ = false;
     spin();
     upDown1_->setEnabled(Status() != 0);
     upDown1_->setGeometry(w - 19, 2, 17, h - 4);
@@ -312,12 +256,14 @@ void SDateBox::layOut() {
     break;
   }
   greyText_ = !Enabled() && Status() == 1;
+  if (!buttonShown_ || !buttonEnabled_)
+    setButtonDown(false);
   const int b = BorderStyle() == 1 ? 1 : 0;
-  picSource_->setGeometry(2 * b, 2 * b, w - 4 * b, h - 4 * b);
+  surfaceRect_ = QRect(2 * b, 2 * b, w - 4 * b, h - 4 * b);
   // A disabled field, like one in design mode, takes no focus; a read-only
-  // one does, and only refuses the edits.
-  picSource_->setFocusPolicy(Status() != 0 && Enabled() ? Qt::StrongFocus : Qt::NoFocus);
-  picSource_->lower();
+  // one does, and only refuses the edits. A press gives the focus in
+  // handlePress, so that one on the drop button leaves it where it is.
+  setFocusPolicy(Status() != 0 && Enabled() ? Qt::TabFocus : Qt::NoFocus);
 
   if (Status() == 0)
     setValue(datevalue::writeDateTime(nowWall()));
@@ -343,7 +289,7 @@ void SDateBox::ShowDate() {
                 ? datetext::segmentedText(dateStyle_, int(splitWidths().size()), showLabel_, when)
                 : value_;
   }
-  picSource_->update();
+  update(surfaceRect_);
   raiseChange();
 }
 
@@ -354,18 +300,67 @@ QColor SDateBox::outerRingColor() const {
 }
 
 void SDateBox::paintEvent(QPaintEvent *) {
-  if (width() < 4 || height() < 4 || BorderStyle() != 1)
-    return;
-  QPainter p(this);
-  p.setBrush(Qt::NoBrush);
-  if (Enabled()) {
-    p.setPen(outerRingColor());
-    outlineRect(p, QRect(0, 0, width() - 1, height() - 1));
-    p.setPen(win(BorderColor()));
-  } else {
-    p.setPen(win(kDisabledColor));
+  // The frame, then the drawing area and the drop button over it, each
+  // painted as though it were a widget of its own.
+  if (width() >= 4 && height() >= 4 && BorderStyle() == 1) {
+    QPainter p(this);
+    p.setBrush(Qt::NoBrush);
+    if (Enabled()) {
+      p.setPen(outerRingColor());
+      outlineRect(p, QRect(0, 0, width() - 1, height() - 1));
+      p.setPen(win(BorderColor()));
+    } else {
+      p.setPen(win(kDisabledColor));
+    }
+    outlineRect(p, QRect(1, 1, width() - 3, height() - 3));
   }
-  outlineRect(p, QRect(1, 1, width() - 3, height() - 3));
+  if (surfaceRect_.isValid()) {
+    QPainter p(this);
+    p.setClipRect(surfaceRect_);
+    p.translate(surfaceRect_.topLeft());
+    paintSurface(p, surfaceRect_.size());
+  }
+  if (buttonShown_ && buttonRect_.isValid()) {
+    QPainter p(this);
+    paintDropButton(p);
+  }
+}
+
+void SDateBox::paintDropButton(QPainter &p) const {
+  // What a tool button with a down arrow and no menu gives its style.
+  QStyleOptionToolButton opt;
+  opt.initFrom(this);
+  opt.state &= ~(QStyle::State_Enabled | QStyle::State_HasFocus | QStyle::State_MouseOver);
+  if (dropButtonEnabled())
+    opt.state |= QStyle::State_Enabled;
+  else
+    opt.palette.setCurrentColorGroup(QPalette::Disabled);
+  if (buttonHovered_ && underMouse())
+    opt.state |= QStyle::State_MouseOver;
+  opt.rect = QRect(QPoint(0, 0), buttonRect_.size());
+  const int icon = style()->pixelMetric(QStyle::PM_ButtonIconSize, nullptr, this);
+  opt.iconSize = QSize(icon, icon);
+  opt.arrowType = Qt::DownArrow;
+  opt.state |= buttonDown_ ? QStyle::State_Sunken : QStyle::State_Raised;
+  opt.subControls = QStyle::SC_ToolButton;
+  opt.activeSubControls = buttonDown_ ? QStyle::SC_ToolButton : QStyle::SC_None;
+  opt.features = QStyleOptionToolButton::Arrow | QStyleOptionToolButton::PopupDelay;
+  opt.toolButtonStyle = Qt::ToolButtonIconOnly;
+  opt.pos = buttonRect_.topLeft();
+  opt.font = font();
+  p.setClipRect(buttonRect_);
+  p.translate(buttonRect_.topLeft());
+  // A painter on a button starts with the button's colours.
+  p.setPen(opt.palette.color(QPalette::ButtonText));
+  p.setBackground(opt.palette.brush(QPalette::Button));
+  style()->drawComplexControl(QStyle::CC_ToolButton, &opt, &p, this);
+}
+
+void SDateBox::setButtonDown(bool down) {
+  if (buttonDown_ == down)
+    return;
+  buttonDown_ = down;
+  update(buttonRect_);
 }
 
 void SDateBox::paintSurface(QPainter &p, const QSize &size) const {
@@ -446,8 +441,8 @@ void SDateBox::handlePress(QMouseEvent *event) {
   // Qt gives the focus on a single press only: the second press of a double
   // click (a click into a field just shown under the pointer) must let the
   // keys in as well.
-  if (picSource_->focusPolicy() != Qt::NoFocus && !picSource_->hasFocus())
-    picSource_->setFocus(Qt::MouseFocusReason);
+  if (focusPolicy() != Qt::NoFocus && !hasFocus())
+    setFocus(Qt::MouseFocusReason);
   if (inputAllowed() && dropButtonStyle_ == 0) {
     OpenDate();
   } else if (inputAllowed() && dropButtonStyle_ == 2) {
@@ -486,15 +481,98 @@ void SDateBox::handleMove(QMouseEvent *event) {
   }
 }
 
+SDateBox::Part SDateBox::partAt(const QPoint &p) const {
+  if (!rect().contains(p))
+    return Part::Frame;
+  if (buttonShown_ && buttonRect_.contains(p))
+    return Part::Button;
+  // The spin is a widget of its own: what it passes on is the field's.
+  if (upDown1_ && upDown1_->isVisible() && upDown1_->geometry().contains(p))
+    return Part::Frame;
+  return surfaceRect_.contains(p) ? Part::Surface : Part::Frame;
+}
+
+namespace {
+// The event as the drawing area at origin sees it.
+QMouseEvent movedBy(const QMouseEvent *e, const QPoint &origin) {
+  return QMouseEvent(e->type(), e->position() - QPointF(origin), e->scenePosition(), e->globalPosition(),
+                     e->button(), e->buttons(), e->modifiers(), e->pointingDevice());
+}
+} // namespace
+
+// The button takes the left button as a tool button does: drawn down while
+// the pointer is on it, clicked when released there. What it leaves (other
+// buttons, a disabled button, moves not held on it) is the field's, at the
+// field's own coordinates; the drawing area's events come at its own.
 void SDateBox::mousePressEvent(QMouseEvent *event) {
-  handlePress(event);
+  const Part part = partAt(event->position().toPoint());
+  if (grabbed_ == Part::None || event->buttons() == event->button())
+    grabbed_ = part;
+  if (part == Part::Button && event->button() == Qt::LeftButton && dropButtonEnabled()) {
+    buttonPressed_ = true;
+    setButtonDown(true);
+    return;
+  }
+  if (part == Part::Surface) {
+    QMouseEvent local = movedBy(event, surfaceRect_.topLeft());
+    handlePress(&local);
+  } else {
+    handlePress(event);
+  }
 }
+
 void SDateBox::mouseMoveEvent(QMouseEvent *event) {
-  handleMove(event);
+  const QPoint at = event->position().toPoint();
+  buttonHovered_ = buttonShown_ && buttonRect_.contains(at);
+  const Part part = event->buttons() != Qt::NoButton && grabbed_ != Part::None ? grabbed_ : partAt(at);
+  // A tool button does not track the pointer in fill-in mode: a move over
+  // it with no button held reaches nothing (the designer tracks it).
+  if (part == Part::Button && event->buttons() == Qt::NoButton && Status() != 0)
+    return;
+  if (part == Part::Button && buttonPressed_ && (event->buttons() & Qt::LeftButton)) {
+    const bool on = buttonRect_.contains(at);
+    if (on != buttonDown_) {
+      setButtonDown(on);
+      return;
+    }
+    if (on)
+      return;
+  }
+  if (part == Part::Surface) {
+    QMouseEvent local = movedBy(event, surfaceRect_.topLeft());
+    handleMove(&local);
+  } else {
+    handleMove(event);
+  }
 }
+
 void SDateBox::mouseReleaseEvent(QMouseEvent *event) {
-  raiseMouseEvent(MouseKind::Up, event);
+  const QPoint at = event->position().toPoint();
+  const Part part = grabbed_ != Part::None ? grabbed_ : partAt(at);
+  if (event->buttons() == Qt::NoButton)
+    grabbed_ = Part::None;
+  if (part == Part::Button && event->button() == Qt::LeftButton && buttonPressed_) {
+    buttonPressed_ = false;
+    const bool wasDown = buttonDown_;
+    setButtonDown(false);
+    if (wasDown && buttonRect_.contains(at)) {
+      dropButtonClicked();
+      return;
+    }
+  }
+  if (part == Part::Surface) {
+    QMouseEvent local = movedBy(event, surfaceRect_.topLeft());
+    raiseMouseEvent(MouseKind::Up, &local);
+  } else {
+    raiseMouseEvent(MouseKind::Up, event);
+  }
 }
+
+void SDateBox::leaveEvent(QEvent *event) {
+  ValueElement::leaveEvent(event);
+  buttonHovered_ = false;
+}
+
 void SDateBox::surfacePressed(QMouseEvent *event) {
   handlePress(event);
 }
@@ -509,12 +587,9 @@ void SDateBox::calendarMouseMoved(QMouseEvent *event) {
 }
 
 void SDateBox::keyPressEvent(QKeyEvent *event) {
-  short code = keyCode(event), shift = shiftCode(event->modifiers());
-  raiseEvent(&SDateBox::KeyDown, "KeyDown", code, shift);
-  if (!event->text().isEmpty() && event->text().at(0).unicode() < 0x8000) {
-    short ascii = short(event->text().at(0).unicode());
-    raiseEvent(&SDateBox::KeyPress, "KeyPress", ascii);
-  }
+  // The keys are the field's own: they step or clear the date and raise no
+  // KeyDown or KeyPress.
+  surfaceKeyPressed(event);
 }
 
 void SDateBox::keyReleaseEvent(QKeyEvent *event) {
@@ -548,10 +623,13 @@ void SDateBox::surfaceKeyPressed(QKeyEvent *event) {
 }
 
 void SDateBox::focusInEvent(QFocusEvent *event) {
-  // The drawing area takes the focus in the field's place.
-  Element::focusInEvent(event);
-  if (inputAllowed())
-    picSource_->setFocus(event->reason());
+  ValueElement::focusInEvent(event);
+  surfaceFocusIn();
+}
+
+void SDateBox::focusOutEvent(QFocusEvent *event) {
+  ValueElement::focusOutEvent(event);
+  focusLeft();
 }
 
 void SDateBox::surfaceFocusIn() {

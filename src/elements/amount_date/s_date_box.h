@@ -9,12 +9,9 @@
 
 #include <optional>
 
-class QToolButton;
-
 namespace tq {
 
 class DateCalendar;
-class DateSurface;
 class DateSpin;
 
 // The date field element (template element kind "日期"): one date and time
@@ -99,8 +96,16 @@ public:
   // The inner parts.
   // The calendar pop-up, built on first use.
   DateCalendar *calendar() const;
+  // What takes the focus and the keys: the field itself, which draws its
+  // value cells in the drawing area inside its frame.
   QWidget *surface() const;
-  QToolButton *dropButton() const { return pushButton1_; }
+  QRect surfaceRect() const { return surfaceRect_; }
+  // The drop button is drawn by the field and pressed through it (a form of
+  // many dates would otherwise build a widget for each).
+  bool dropButtonShown() const { return buttonShown_; }
+  bool dropButtonEnabled() const { return buttonEnabled_ && isEnabled(); }
+  bool dropButtonDown() const { return buttonDown_; }
+  QRect dropButtonRect() const { return buttonRect_; }
   // The up-down spin, built on first use.
   QWidget *spin() const;
   bool clockRunning() const { return timerSpace_.isActive(); }
@@ -139,10 +144,17 @@ protected:
   void keyPressEvent(QKeyEvent *event) override;
   void keyReleaseEvent(QKeyEvent *event) override;
   void focusInEvent(QFocusEvent *event) override;
+  void focusOutEvent(QFocusEvent *event) override;
+  void leaveEvent(QEvent *event) override;
   bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-  friend class DateSurface;
+  // Where a mouse event on the field belongs: the drawing area, the drop
+  // button, or the rest of the field (its frame, and what the spin passes on).
+  enum class Part { None, Surface, Button, Frame };
+  Part partAt(const QPoint &p) const;
+  void paintDropButton(QPainter &p) const;
+  void setButtonDown(bool down);
   void ShowDate();
   void raiseChange();
   void handlePress(QMouseEvent *event);
@@ -186,8 +198,15 @@ private:
   bool hoverLit_ = false;
   bool greyText_ = false;
 
-  DateSurface *picSource_ = nullptr;
-  QToolButton *pushButton1_ = nullptr;
+  // Until the first layout the parts stand where Qt puts a new child widget.
+  QRect surfaceRect_{0, 0, 100, 30};
+  QRect buttonRect_{0, 0, 100, 30};
+  bool buttonShown_ = true;
+  bool buttonEnabled_ = true;
+  bool buttonDown_ = false;    // drawn pressed
+  bool buttonPressed_ = false; // a left press began on it
+  bool buttonHovered_ = false;
+  Part grabbed_ = Part::None; // the part a held press began on
   mutable DateSpin *upDown1_ = nullptr;
   mutable DateCalendar *calendar_ = nullptr;
   LazyTimer timerSpace_;
