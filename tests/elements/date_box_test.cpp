@@ -288,6 +288,32 @@ TEST_F(DateFixture, PressChoosesAPartForTheSpin) {
   EXPECT_EQ(box->activePart(), QStringLiteral("yyyy"));
 }
 
+// Fields of other splits lay their cells out each by its own, whichever
+// was read last.
+TEST_F(DateFixture, EachFieldLaysItsCellsOutByItsOwnSplit) {
+  auto *narrow = new SDateBox(host.get());
+  narrow->setCtlSplit(QStringLiteral("20,20,20"));
+  for (SDateBox *b : {box, narrow}) {
+    b->setStatus(1);
+    b->setDropButtonStyle(2);
+    b->setValue(QStringLiteral("2024-12-15"));
+    b->resize(300, 30);
+    b->Refresh();
+  }
+  narrow->move(10, 50);
+  host->show();
+  const auto partAt = [](SDateBox *b, int x) {
+    QTest::mouseClick(b, Qt::LeftButton, {}, b->surfaceRect().topLeft() + QPoint(x, 5));
+    return b->activePart();
+  };
+  for (int round = 0; round < 2; ++round) {
+    EXPECT_EQ(partAt(box, 100), QStringLiteral("m")) << round;
+    EXPECT_EQ(partAt(narrow, 100), QStringLiteral("d")) << round;
+  }
+  box->setCtlSplit(QStringLiteral("20,20,20"));
+  EXPECT_EQ(partAt(box, 50), QStringLiteral("m"));
+}
+
 TEST_F(DateFixture, SpinStartsFromNowAndStepsTheYearFirst) {
   fillIn(QString(), 2, 2);
   box->spinPressed(1);

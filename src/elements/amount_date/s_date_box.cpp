@@ -210,7 +210,16 @@ std::optional<QDateTime> SDateBox::valueDate() const {
 
 const QList<int> &SDateBox::splitWidths() const {
   if (!splitRead_ || readSplit_ != ctlSplit_) {
-    splitWidths_ = datetext::splitWidths(ctlSplit_);
+    // The dates of a form mostly share one split: the last one read serves them all.
+    thread_local QString lastSplit;
+    thread_local QList<int> lastWidths;
+    thread_local bool lastRead = false;
+    if (!lastRead || lastSplit != ctlSplit_) {
+      lastWidths = datetext::splitWidths(ctlSplit_);
+      lastSplit = ctlSplit_;
+      lastRead = true;
+    }
+    splitWidths_ = lastWidths;
     readSplit_ = ctlSplit_;
     splitRead_ = true;
   }
