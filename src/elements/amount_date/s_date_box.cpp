@@ -501,13 +501,16 @@ SDateBox::Part SDateBox::partAt(const QPoint &p) const {
   return surfaceRect_.contains(p) ? Part::Surface : Part::Frame;
 }
 
-namespace {
-// The event as the drawing area at origin sees it.
-QMouseEvent movedBy(const QMouseEvent *e, const QPoint &origin) {
-  return QMouseEvent(e->type(), e->position() - QPointF(origin), e->scenePosition(), e->globalPosition(),
-                     e->button(), e->buttons(), e->modifiers(), e->pointingDevice());
+void SDateBox::passOn(Part part, QMouseEvent *e, void (SDateBox::*handler)(QMouseEvent *)) {
+  if (part != Part::Surface) {
+    (this->*handler)(e);
+    return;
+  }
+  // The event as the drawing area sees it.
+  QMouseEvent local(e->type(), e->position() - QPointF(surfaceRect_.topLeft()), e->scenePosition(),
+                    e->globalPosition(), e->button(), e->buttons(), e->modifiers(), e->pointingDevice());
+  (this->*handler)(&local);
 }
-} // namespace
 
 // The button takes the left button as a tool button does: drawn down while
 // the pointer is on it, clicked when released there. What it leaves (other
@@ -522,12 +525,7 @@ void SDateBox::mousePressEvent(QMouseEvent *event) {
     setButtonDown(true);
     return;
   }
-  if (part == Part::Surface) {
-    QMouseEvent local = movedBy(event, surfaceRect_.topLeft());
-    handlePress(&local);
-  } else {
-    handlePress(event);
-  }
+  passOn(part, event, &SDateBox::handlePress);
 }
 
 void SDateBox::mouseMoveEvent(QMouseEvent *event) {
@@ -547,12 +545,7 @@ void SDateBox::mouseMoveEvent(QMouseEvent *event) {
     if (on)
       return;
   }
-  if (part == Part::Surface) {
-    QMouseEvent local = movedBy(event, surfaceRect_.topLeft());
-    handleMove(&local);
-  } else {
-    handleMove(event);
-  }
+  passOn(part, event, &SDateBox::handleMove);
 }
 
 void SDateBox::mouseReleaseEvent(QMouseEvent *event) {
@@ -569,12 +562,7 @@ void SDateBox::mouseReleaseEvent(QMouseEvent *event) {
       return;
     }
   }
-  if (part == Part::Surface) {
-    QMouseEvent local = movedBy(event, surfaceRect_.topLeft());
-    raiseMouseEvent(MouseKind::Up, &local);
-  } else {
-    raiseMouseEvent(MouseKind::Up, event);
-  }
+  passOn(part, event, &SDateBox::surfaceReleased);
 }
 
 void SDateBox::leaveEvent(QEvent *event) {

@@ -120,7 +120,8 @@ public:
   void hoverTick(const QPoint &cursor);
   void leaveTick(const QPoint &cursor, bool leftButtonDown);
 
-  // Handlers the inner parts call.
+  // Handlers of the drawing area's events (at its own coordinates) and of
+  // the inner parts.
   void surfacePressed(QMouseEvent *event);
   void surfaceMoved(QMouseEvent *event);
   void surfaceReleased(QMouseEvent *event);
@@ -153,6 +154,9 @@ private:
   // button, or the rest of the field (its frame, and what the spin passes on).
   enum class Part { None, Surface, Button, Frame };
   Part partAt(const QPoint &p) const;
+  // Hands a mouse event to a handler, at the drawing area's coordinates when
+  // the event is the area's, at the field's otherwise.
+  void passOn(Part part, QMouseEvent *event, void (SDateBox::*handler)(QMouseEvent *));
   void paintDropButton(QPainter &p) const;
   void setButtonDown(bool down);
   void ShowDate();
