@@ -1,5 +1,4 @@
-#include "elements/amount_date/date_calendar.h"
-#include "elements/amount_date/s_date_box.h"
+#include "date_fixture.h"
 #include "elements/element_registry.h"
 #include "platform/ui/win_color.h"
 #include "support/grab.h"
@@ -17,57 +16,6 @@
 
 namespace tq {
 namespace {
-
-// A field on a host window, with every event it raises recorded by name.
-struct DateFixture : ::testing::Test {
-  test::ScriptedUi ui;
-  std::unique_ptr<QWidget> host = std::make_unique<QWidget>();
-  SDateBox *box = nullptr;
-  QStringList events;
-  QList<QVariantList> mouseDowns, mouseMoves;
-
-  DateFixture() {
-    ui.setNow(QDateTime(QDate(2024, 3, 15), QTime(10, 20, 30)));
-    host->resize(400, 120);
-    host->move(40, 40);
-    box = new SDateBox(host.get());
-    box->move(10, 10);
-    QObject::connect(box, &Element::ObjectEvent, [this](const QString &name, QVariantList &args) {
-      events << name;
-      if (name == QLatin1String("MouseDown"))
-        mouseDowns << args;
-      if (name == QLatin1String("MouseMove"))
-        mouseMoves << args;
-    });
-  }
-  ~DateFixture() override {
-    box->calendar()->hide();
-    host.reset();
-  }
-
-  // Sets the field up the way a bill form does: fill-in mode, then settings, then the size.
-  void fillIn(const QString &value, int style = 2, int button = 1) {
-    box->setStatus(1);
-    box->setDateStyle(style);
-    box->setDropButtonStyle(button);
-    box->setValue(value);
-    box->resize(300, 30);
-    box->Refresh();
-    host->show();
-    events.clear();
-    mouseDowns.clear();
-    mouseMoves.clear();
-  }
-  int count(const char *name) const { return int(events.count(QString::fromLatin1(name))); }
-  // A press at x, y of the drawing area inside the frame.
-  void pressSurface(int x, Qt::MouseButton b = Qt::LeftButton) {
-    const QPoint at = box->surfaceRect().topLeft() + QPoint(x, 5);
-    QTest::mousePress(box, b, {}, at);
-    QTest::mouseRelease(box, b, {}, at);
-  }
-  void clickDropButton() { QTest::mouseClick(box, Qt::LeftButton, {}, box->dropButtonRect().center()); }
-  QImage surfaceImage() { return box->grab(box->surfaceRect()).toImage(); }
-};
 
 TEST_F(DateFixture, NewFieldHasTheDefaultsAndIsCreatedByName) {
   EXPECT_EQ(box->Value(), QString());
@@ -553,114 +501,6 @@ TEST_F(DateFixture, DropButtonOpensAndClosesTheCalendar) {
   pressSurface(20);
   EXPECT_TRUE(box->calendar()->isVisible());
   EXPECT_EQ(mouseDowns.size(), 1);
-}
-
-// Presses on the drawing area reach the field at the area's own
-// coordinates, those on the frame at the field's.
-TEST_F(DateFixture, MouseEventsOnTheDrawingAreaComeAtItsCoordinates) {
-  for (const int border : {1, 0}) {
-    fillIn(QStringLiteral("2024-06-20"));
-    box->setBorderStyle(border);
-    box->Refresh();
-    const QPoint origin = box->surfaceRect().topLeft();
-    EXPECT_EQ(origin, border ? QPoint(2, 2) : QPoint(0, 0));
-    const struct {
-      QPoint at;
-      QPoint seen;
-    } presses[] = {{origin + QPoint(30, 6), QPoint(30, 6)}, {QPoint(1, 1), QPoint(1, 1)}}; // the frame, or the area's corner without one
-    for (const auto &p : presses) {
-      mouseDowns.clear();
-      events.clear();
-      QTest::mousePress(box, Qt::RightButton, {}, p.at);
-      QTest::mouseMove(box, p.at + QPoint(4, 0));
-      QTest::mouseRelease(box, Qt::RightButton, {}, p.at);
-      ASSERT_EQ(mouseDowns.size(), 1);
-      EXPECT_EQ(mouseDowns.at(0), (QVariantList{short(2), short(0), float(p.seen.x() * 15), float(p.seen.y() * 15)}))
-          << border;
-      EXPECT_EQ(count("MouseUp"), 1);
-    }
-  }
-}
-
-// The drop button acts as a tool button does: a left click opens the
-// calendar and leaves the focus where it was, raising no mouse events of the
-// field; pressed and dragged off it is drawn up again and opens nothing;
-// another button's press is the field's.
-TEST_F(DateFixture, TheDropButtonActsAsAToolButton) {
-  fillIn(QStringLiteral("2024-06-20"));
-  auto *other = new QWidget(host.get());
-  other->setFocusPolicy(Qt::StrongFocus);
-  other->setGeometry(10, 60, 50, 20);
-  other->show();
-  QApplication::setActiveWindow(host.get());
-  other->setFocus();
-  events.clear();
-  const QRect button = box->dropButtonRect();
-  EXPECT_EQ(button, QRect(274, 2, 24, 26));
-  QTest::mousePress(box, Qt::LeftButton, {}, button.center());
-  EXPECT_TRUE(box->dropButtonDown());
-  QTest::mouseRelease(box, Qt::LeftButton, {}, button.center());
-  EXPECT_FALSE(box->dropButtonDown());
-  EXPECT_TRUE(box->calendar()->isVisible());
-  EXPECT_TRUE(other->hasFocus());
-  EXPECT_TRUE(events.isEmpty()) << events.join(QLatin1Char(' ')).toStdString();
-  box->calendar()->hide();
-
-  QTest::mousePress(box, Qt::LeftButton, {}, button.center());
-  QTest::mouseMove(box, QPoint(100, 10));
-  EXPECT_FALSE(box->dropButtonDown());
-  QTest::mouseMove(box, button.center());
-  EXPECT_TRUE(box->dropButtonDown());
-  QTest::mouseMove(box, QPoint(100, 10));
-  QTest::mouseRelease(box, Qt::LeftButton, {}, QPoint(100, 10));
-  EXPECT_FALSE(box->calendar()->isVisible());
-  EXPECT_EQ(count("MouseUp"), 1); // the release the button let go of
-  EXPECT_EQ(count("MouseDown"), 0);
-  EXPECT_TRUE(other->hasFocus());
-
-  QTest::mousePress(box, Qt::RightButton, {}, button.center());
-  QTest::mouseRelease(box, Qt::RightButton, {}, button.center());
-  ASSERT_EQ(mouseDowns.size(), 1);
-  EXPECT_EQ(mouseDowns.at(0).at(2), float(button.center().x() * 15));
-  EXPECT_TRUE(box->hasFocus());
-  EXPECT_FALSE(box->calendar()->isVisible());
-
-  // Tab goes from the other widget to the field itself.
-  other->setFocus();
-  QTest::keyClick(other, Qt::Key_Tab);
-  EXPECT_TRUE(box->hasFocus());
-}
-
-// The drop button looks as a Qt tool button with a down arrow at its place
-// would, at rest, held down and disabled (design mode).
-TEST_F(DateFixture, TheDropButtonIsDrawnAsAToolButton) {
-  auto *like = new SDateBox(host.get());
-  auto *tool = new QToolButton(like);
-  tool->setArrowType(Qt::DownArrow);
-  tool->setFocusPolicy(Qt::NoFocus);
-  like->move(10, 50);
-  for (const int status : {1, 0}) {
-    for (const bool held : {false, true}) {
-      if (held && status == 0)
-        continue;
-      for (SDateBox *b : {box, like}) {
-        b->setStatus(status);
-        b->setDropButtonStyle(b == box ? 1 : 0);
-        b->setValue(QStringLiteral("2024-06-20"));
-        b->resize(300, 30);
-        b->Refresh();
-      }
-      tool->setGeometry(box->dropButtonRect());
-      tool->setEnabled(status != 0);
-      host->show();
-      if (held)
-        QTest::mousePress(box, Qt::LeftButton, {}, box->dropButtonRect().center());
-      tool->setDown(held);
-      EXPECT_EQ(box->grab().toImage(), like->grab().toImage()) << status << held;
-      if (held)
-        QTest::mouseRelease(box, Qt::LeftButton, {}, QPoint(100, 10));
-    }
-  }
 }
 
 // A form of many date fields builds no calendar pop-up until one opens;
