@@ -58,6 +58,8 @@ std::optional<QPointF> layOutPlainLine(QStyle *style, const QStyleOptionViewItem
   textOption.setTextDirection(option.direction);
   textOption.setAlignment(QStyle::visualAlignment(option.direction, option.displayAlignment));
   layout.setTextOption(textOption);
+  // Kept from the layout to the drawing, which would shape the text again.
+  layout.setCacheEnabled(true);
   layout.beginLayout();
   QTextLine line = layout.createLine();
   if (line.isValid()) {
