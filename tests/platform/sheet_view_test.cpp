@@ -2,6 +2,7 @@
 // frozen columns, selection blocks and the double-click with the header row;
 // cells drawn exactly as the style draws them.
 #include "platform/controls/sheet_view.h"
+#include "platform/controls/skin.h"
 #include "support/grab.h"
 
 #include <QHeaderView>
@@ -10,7 +11,10 @@
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QStyle>
+#include <QStyleFactory>
 #include <gtest/gtest.h>
+
+#include <memory>
 
 namespace tq {
 namespace {
@@ -151,11 +155,9 @@ TEST(SheetView, SelectionBlocksActiveCellAndDoubleClicks) {
   EXPECT_EQ(spy[1], (QVariantList{-1, 2}));
 }
 
-TEST(SheetCellPainting, EveryCellLooksAsTheStyleDrawsIt) {
-  // The grid draws a plain line of text itself: it must land on the very
-  // pixels the style gives it, whatever its alignment, state and size, and
-  // every other cell must be left to the style.
-  SheetView view;
+// Each cell of a table of texts, alignments, states and sizes drawn by the
+// grid and by the view's style itself, pixel for pixel.
+void expectDrawnAsTheStyleDraws(SheetView &view) {
   view.resize(300, 200);
   QStyle *style = view.style();
   const QString texts[] = {QStringLiteral("公司5"),
@@ -213,6 +215,30 @@ TEST(SheetCellPainting, EveryCellLooksAsTheStyleDrawsIt) {
                 << " size " << size.width() << "x" << size.height() << (wrap ? " wrapped" : "");
             ++cases;
           }
+}
+
+TEST(SheetCellPainting, EveryCellLooksAsTheStyleDrawsIt) {
+  // The grid draws a plain line of text itself: it must land on the very
+  // pixels the style gives it, whatever its alignment, state and size, and
+  // every other cell must be left to the style: Fusion as it is, under the
+  // program's skin (its palette and style sheet, as the program runs), and
+  // under the frozen columns' own sheet.
+  const std::unique_ptr<QStyle> fusion(QStyleFactory::create(QStringLiteral("Fusion")));
+  ASSERT_TRUE(fusion);
+  SheetView plain, skinned, frozen;
+  plain.setStyle(fusion.get());
+  for (SheetView *v : {&skinned, &frozen}) {
+    v->setStyle(fusion.get());
+    v->setPalette(Skin::palette());
+  }
+  skinned.setStyleSheet(Skin::styleSheet());
+  frozen.setStyleSheet(Skin::styleSheet() +
+                       QStringLiteral("QTableView { border-right: 1px solid #7f9db9; }"));
+  for (SheetView *view : {&plain, &skinned, &frozen}) {
+    SCOPED_TRACE(view->styleSheet().isEmpty() ? "Fusion"
+                                              : "style sheet " + view->styleSheet().right(40).toStdString());
+    expectDrawnAsTheStyleDraws(*view);
+  }
 }
 
 } // namespace
