@@ -82,7 +82,8 @@ public:
   static QList<ElementColumn> readElements(db::Database &db, const QString &templateName, bool *ok = nullptr);
   static LayoutHeader readHeader(db::Database &db, const QString &templateName, bool *ok = nullptr);
 
-  // The layout for a bound record set.
+  // The layout for a bound record set. What it reads of the template is
+  // kept from one listing to the next (kept_template_reads.h).
   static GridLayout build(db::Database &db, QueryMode mode, const QString &templateName,
                           const db::Recordset &rs, bool groupLocked);
 };
