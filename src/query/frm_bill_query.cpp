@@ -24,6 +24,7 @@
 #include "print/preview/report_preview.h"
 #include "query/bill_status.h"
 #include "query/grid_layout.h"
+#include "query/kept_template_reads.h"
 #include "query/listing_release.h"
 #include "query/query_command_bars.h"
 #include "query/query_grid_model.h"
@@ -407,7 +408,7 @@ void FrmBill_Query::addTable() {
   if (mode_ == QueryMode::Query || mode_ == QueryMode::Batch || mode_ == QueryMode::Manage) {
     prepareQuery();
     const QString table = QueryBuilder::tableFor(mode_, t);
-    const QStringList columns = QueryBuilder::tableColumns(db_, table);
+    const QStringList columns = kept::tableColumns(db_, table);
     SqlText filter;
     if (!filter_.isEmpty()) {
       const auto f = QueryBuilder::filterCondition(filter_, columns, &error_);
@@ -422,7 +423,7 @@ void FrmBill_Query::addTable() {
     if (mode_ == QueryMode::Manage) {
       const QStringList elems = QueryBuilder::elementColumns(db_, t, data::tbl::BatchPrefix + t);
       QStringList listed;
-      const QStringList queryColumns = QueryBuilder::tableColumns(db_, data::tbl::QueryPrefix + t);
+      const QStringList queryColumns = kept::tableColumns(db_, data::tbl::QueryPrefix + t);
       for (const QString &e : elems)
         if (queryColumns.contains(e))
           listed << e;
@@ -443,13 +444,14 @@ void FrmBill_Query::addTable() {
 }
 
 void FrmBill_Query::prepareQuery() {
-  const QStringList classes = QueryBuilder::classificationElements(db_, templateName());
+  const kept::TemplateReads reads = kept::templateReads(db_, templateName());
+  const QStringList &classes = reads.classification;
   tree_->setVisible(!classes.isEmpty());
   if (!classes.isEmpty())
     fillClassTree(classes.first());
   else
     treeFilter_ = {};
-  orderStr_ = QueryBuilder::orderClause(QueryBuilder::readSortRows(db_, templateName()));
+  orderStr_ = QueryBuilder::orderClause(reads.sortRows);
 }
 
 void FrmBill_Query::fillClassTree(const QString &column) {
@@ -476,8 +478,7 @@ void FrmBill_Query::chooseTreeNode(int position) {
   QTreeWidgetItem *node = position > 0 ? root->child(position - 1) : root;
   treeFilter_ = {};
   if (node && node != root) {
-    const QStringList columns =
-        QueryBuilder::tableColumns(db_, QueryBuilder::tableFor(mode_, templateName()));
+    const QStringList columns = kept::tableColumns(db_, QueryBuilder::tableFor(mode_, templateName()));
     if (auto c = QueryBuilder::treeCondition(root->text(0), node->data(0, Qt::UserRole + 1), columns))
       treeFilter_ = *c;
   }

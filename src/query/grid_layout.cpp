@@ -3,6 +3,7 @@
 #include "platform/db/database.h"
 #include "platform/db/recordset.h"
 #include "platform/ui/program_folder.h"
+#include "query/kept_template_reads.h"
 
 #include <QPixmap>
 
@@ -57,24 +58,6 @@ ColumnType pictureColumn(const QString &fixedPicture, PictureSource source) {
   if (!fixedPicture.isEmpty())
     t.style.picture = QPixmap(ProgramFolder::resolve(fixedPicture));
   return t;
-}
-
-struct TemplateHeader {
-  int frozen = 0;
-  double rowHeight = -1;
-  QString formula;
-};
-
-TemplateHeader readHeader(db::Database &db, const QString &templateName) {
-  TemplateHeader h;
-  const auto rows = db.selectKept(
-      QStringLiteral("SELECT 冻结列,行高,模板公式 FROM 票据模板表 WHERE 票据模板名称=?"), {templateName});
-  if (rows && !rows->isEmpty()) {
-    h.frozen = rows->value(0, 0).toInt();
-    h.rowHeight = rows->value(0, 1).isNull() ? -1 : rows->value(0, 1).toDouble();
-    h.formula = rows->value(0, 2).toString();
-  }
-  return h;
 }
 
 const ElementColumn *findElement(const QList<ElementColumn> &elements, const QString &name) {
@@ -185,12 +168,29 @@ QStringList GridLayoutBuilder::formulaLockedHeaders(const QString &formula, cons
   return out;
 }
 
-QList<ElementColumn> GridLayoutBuilder::readElements(db::Database &db, const QString &templateName) {
+LayoutHeader GridLayoutBuilder::readHeader(db::Database &db, const QString &templateName, bool *ok) {
+  LayoutHeader h;
+  const auto rows = db.selectKept(
+      QStringLiteral("SELECT 冻结列,行高,模板公式 FROM 票据模板表 WHERE 票据模板名称=?"), {templateName});
+  if (ok)
+    *ok = rows.has_value();
+  if (rows && !rows->isEmpty()) {
+    h.frozen = rows->value(0, 0).toInt();
+    h.rowHeight = rows->value(0, 1).isNull() ? -1 : rows->value(0, 1).toDouble();
+    h.formula = rows->value(0, 2).toString();
+  }
+  return h;
+}
+
+QList<ElementColumn> GridLayoutBuilder::readElements(db::Database &db, const QString &templateName,
+                                                     bool *ok) {
   QList<ElementColumn> out;
   const auto rows =
       db.selectKept(QStringLiteral("SELECT 控件名称,M控件类型,MT1,MT2,MT5,MT6,MT7,显示,列宽 FROM 模板明细表 "
                                    "WHERE 票据模板名称=? ORDER BY 排序 ASC"),
                     {templateName});
+  if (ok)
+    *ok = rows.has_value();
   if (!rows)
     return out;
   for (int i = 0; i < rows->size(); ++i) {
@@ -217,8 +217,9 @@ GridLayout GridLayoutBuilder::build(db::Database &db, QueryMode mode, const QStr
   case QueryMode::Query:
   case QueryMode::Batch:
   case QueryMode::Manage: {
-    const QList<ElementColumn> elements = readElements(db, templateName);
-    const TemplateHeader h = readHeader(db, templateName);
+    const kept::TemplateReads reads = kept::templateReads(db, templateName);
+    const QList<ElementColumn> &elements = reads.elements;
+    const LayoutHeader &h = reads.header;
     if (fields.contains(QStringLiteral("ID"))) {
       GridColumn id = plain(QStringLiteral("ID"));
       id.hidden = true;
@@ -265,7 +266,8 @@ GridLayout GridLayoutBuilder::build(db::Database &db, QueryMode mode, const QStr
     break;
   }
   case QueryMode::SingleSummary: {
-    const QList<ElementColumn> elements = readElements(db, templateName);
+    const kept::TemplateReads reads = kept::templateReads(db, templateName);
+    const QList<ElementColumn> &elements = reads.elements;
     for (const QString &f : fields) {
       GridColumn c = plain(f);
       QString name = f;
@@ -278,9 +280,8 @@ GridLayout GridLayoutBuilder::build(db::Database &db, QueryMode mode, const QStr
       }
       layout.columns << c;
     }
-    const TemplateHeader h = readHeader(db, templateName);
-    if (h.rowHeight > 0)
-      layout.rowHeightPx = int(h.rowHeight);
+    if (reads.header.rowHeight > 0)
+      layout.rowHeightPx = int(reads.header.rowHeight);
     break;
   }
   case QueryMode::LinkedQuery: {
@@ -289,7 +290,8 @@ GridLayout GridLayoutBuilder::build(db::Database &db, QueryMode mode, const QStr
     if (rs.recordCount() == 0 || layout.columns.isEmpty())
       break;
     const QString t1 = rs.value(0, 0).toString();
-    const QList<ElementColumn> elements = readElements(db, t1);
+    const kept::TemplateReads reads = kept::templateReads(db, t1);
+    const QList<ElementColumn> &elements = reads.elements;
     for (int i = 0; i < layout.columns.size(); ++i) {
       GridColumn &c = layout.columns[i];
       c.widthPx = i == 0 ? 200 : 120;
@@ -298,9 +300,8 @@ GridLayout GridLayoutBuilder::build(db::Database &db, QueryMode mode, const QStr
         c.type = columnTypeFor(*e);
       }
     }
-    const TemplateHeader h = readHeader(db, t1);
-    if (h.rowHeight > 0)
-      layout.rowHeightPx = int(h.rowHeight);
+    if (reads.header.rowHeight > 0)
+      layout.rowHeightPx = int(reads.header.rowHeight);
     break;
   }
   case QueryMode::LinkedSummary:

@@ -50,6 +50,13 @@ struct GridColumn {
   bool locked = false; // cells take no edits and show the locked colour
 };
 
+// What the layout reads of the template's own row.
+struct LayoutHeader {
+  int frozen = 0;
+  double rowHeight = -1;
+  QString formula;
+};
+
 struct GridLayout {
   QList<GridColumn> columns;
   int rowHeightPx = -1;
@@ -70,9 +77,13 @@ public:
   // trimmed line, exactly. Returns the headers locked, each at most once per line.
   static QStringList formulaLockedHeaders(const QString &formula, const QStringList &headers);
 
-  static QList<ElementColumn> readElements(db::Database &db, const QString &templateName);
+  // ok (when given) says whether the read went through: a template of no
+  // rows reads as empty.
+  static QList<ElementColumn> readElements(db::Database &db, const QString &templateName, bool *ok = nullptr);
+  static LayoutHeader readHeader(db::Database &db, const QString &templateName, bool *ok = nullptr);
 
-  // The layout for a bound record set.
+  // The layout for a bound record set. What it reads of the template is
+  // kept from one listing to the next (kept_template_reads.h).
   static GridLayout build(db::Database &db, QueryMode mode, const QString &templateName,
                           const db::Recordset &rs, bool groupLocked);
 };

@@ -37,12 +37,14 @@ QString QueryBuilder::orderClause(const QList<SortRow> &rows) {
   return QStringLiteral(" ORDER BY ") + parts.join(QLatin1Char(','));
 }
 
-QList<SortRow> QueryBuilder::readSortRows(db::Database &db, const QString &templateName) {
+QList<SortRow> QueryBuilder::readSortRows(db::Database &db, const QString &templateName, bool *ok) {
   QList<SortRow> out;
   const auto rows =
       db.selectKept(QStringLiteral("SELECT (SELECT 控件名称 FROM 模板明细表 WHERE 模板明细ID=控件名称ID) AS "
                                    "控件名称,排序 FROM 查询排序 WHERE 票据模板名称=? ORDER BY ID"),
                     {templateName});
+  if (ok)
+    *ok = rows.has_value();
   if (!rows)
     return out;
   for (int i = 0; i < rows->size(); ++i)
@@ -141,11 +143,13 @@ QStringList QueryBuilder::elementColumns(db::Database &db, const QString &templa
   return out;
 }
 
-QStringList QueryBuilder::classificationElements(db::Database &db, const QString &templateName) {
+QStringList QueryBuilder::classificationElements(db::Database &db, const QString &templateName, bool *ok) {
   QStringList out;
   const auto rows = db.selectKept(
       QStringLiteral("SELECT 控件名称 FROM 模板明细表 WHERE 票据模板名称=? AND 分类<>0 ORDER BY 模板明细ID"),
       {templateName});
+  if (ok)
+    *ok = rows.has_value();
   if (rows)
     for (int i = 0; i < rows->size(); ++i)
       out << rows->value(i, 0).toString();

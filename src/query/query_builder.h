@@ -49,7 +49,7 @@ public:
   // Rows whose element is gone, or whose order is neither ASC nor DESC,
   // are left out.
   static QString orderClause(const QList<SortRow> &rows);
-  static QList<SortRow> readSortRows(db::Database &db, const QString &templateName);
+  static QList<SortRow> readSortRows(db::Database &db, const QString &templateName, bool *ok = nullptr);
 
   // The filter as a bound condition (without WHERE); nullopt with the
   // reason when a column is not one of columns or an operator is unknown.
@@ -76,7 +76,8 @@ public:
   // The template's element names in 排序 order that are columns (not ID) of table.
   static QStringList elementColumns(db::Database &db, const QString &templateName, const QString &table);
   // The names of the template's classification elements, in stored order.
-  static QStringList classificationElements(db::Database &db, const QString &templateName);
+  static QStringList classificationElements(db::Database &db, const QString &templateName,
+                                            bool *ok = nullptr);
   // The distinct values of a column of a table, Null left out; empty when
   // the column is not the table's.
   static QVariantList distinctValues(db::Database &db, const QString &table, const QString &column);

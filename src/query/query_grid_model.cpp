@@ -54,6 +54,9 @@ int QueryGridModel::columnOf(const QString &field) const {
 }
 
 void QueryGridModel::setLocked(int column, bool locked) {
+  // Each listing sets every column: only a change repaints the column.
+  if (locked == locked_.contains(column))
+    return;
   if (locked)
     locked_.insert(column);
   else

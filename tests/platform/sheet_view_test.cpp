@@ -1,12 +1,20 @@
 // The spreadsheet-style grid view: typed cells, sizes in twips, hidden and
-// frozen columns, selection blocks and the double-click with the header row.
+// frozen columns, selection blocks and the double-click with the header row;
+// cells drawn exactly as the style draws them.
 #include "platform/controls/sheet_view.h"
+#include "platform/controls/skin.h"
 #include "support/grab.h"
 
 #include <QHeaderView>
+#include <QImage>
+#include <QPainter>
 #include <QScrollBar>
 #include <QSignalSpy>
+#include <QStyle>
+#include <QStyleFactory>
 #include <gtest/gtest.h>
+
+#include <memory>
 
 namespace tq {
 namespace {
@@ -145,6 +153,92 @@ TEST(SheetView, SelectionBlocksActiveCellAndDoubleClicks) {
   ASSERT_EQ(spy.size(), 2);
   EXPECT_EQ(spy[0], (QVariantList{3, 1}));
   EXPECT_EQ(spy[1], (QVariantList{-1, 2}));
+}
+
+// Each cell of a table of texts, alignments, states and sizes drawn by the
+// grid and by the view's style itself, pixel for pixel.
+void expectDrawnAsTheStyleDraws(SheetView &view) {
+  view.resize(300, 200);
+  QStyle *style = view.style();
+  const QString texts[] = {QStringLiteral("公司5"),
+                           QStringLiteral("123,456.50"),
+                           QStringLiteral("Mixed 中文 and Latin"),
+                           QStringLiteral("a text far too long for the narrow cell it is shown in"),
+                           QStringLiteral("two\nlines"),
+                           QStringLiteral("two") + QChar(QChar::LineSeparator) + QStringLiteral("lines"),
+                           QStringLiteral("wrapped words wrapped words"),
+                           QString()};
+  const Qt::Alignment aligns[] = {Qt::AlignLeft | Qt::AlignVCenter, Qt::AlignRight | Qt::AlignVCenter,
+                                  Qt::AlignHCenter | Qt::AlignVCenter, Qt::AlignLeft | Qt::AlignTop,
+                                  Qt::AlignRight | Qt::AlignBottom};
+  const QStyle::State states[] = {QStyle::State_Enabled | QStyle::State_Active,
+                                  QStyle::State_Enabled | QStyle::State_Active | QStyle::State_Selected,
+                                  QStyle::State_Enabled | QStyle::State_Selected, QStyle::State_None,
+                                  QStyle::State_Enabled | QStyle::State_Active | QStyle::State_HasFocus};
+  const QSize sizes[] = {{120, 16}, {61, 16}, {200, 9}, {90, 40}};
+  int cases = 0;
+  for (const QString &text : texts)
+    for (const Qt::Alignment align : aligns)
+      for (const QStyle::State state : states)
+        for (const QSize size : sizes)
+          for (const bool wrap : {false, true}) {
+            QStyleOptionViewItem opt;
+            opt.initFrom(view.viewport());
+            opt.widget = &view;
+            opt.rect = QRect(QPoint(7, 5), size);
+            opt.text = text;
+            opt.displayAlignment = align;
+            opt.state = state;
+            opt.showDecorationSelected = true;
+            opt.textElideMode = Qt::ElideRight;
+            opt.features = QStyleOptionViewItem::HasDisplay;
+            if (wrap)
+              opt.features |= QStyleOptionViewItem::WrapText;
+            if (cases % 3 == 0)
+              opt.backgroundBrush = QColor(0xD8, 0xE4, 0xF0);
+            if (cases % 4 == 1)
+              opt.palette.setColor(QPalette::Text, Qt::red);
+            QImage byStyle(size + QSize(20, 12), QImage::Format_ARGB32_Premultiplied);
+            byStyle.fill(Qt::white);
+            QImage byGrid = byStyle;
+            {
+              QPainter p(&byStyle);
+              style->drawControl(QStyle::CE_ItemViewItem, &opt, &p, &view);
+            }
+            {
+              QPainter p(&byGrid);
+              QStyleOptionViewItem mine = opt;
+              drawSheetItem(style, &p, mine);
+            }
+            ASSERT_EQ(byGrid, byStyle)
+                << "text \"" << text.toStdString() << "\" alignment " << int(align) << " state " << int(state)
+                << " size " << size.width() << "x" << size.height() << (wrap ? " wrapped" : "");
+            ++cases;
+          }
+}
+
+TEST(SheetCellPainting, EveryCellLooksAsTheStyleDrawsIt) {
+  // The grid draws a plain line of text itself: it must land on the very
+  // pixels the style gives it, whatever its alignment, state and size, and
+  // every other cell must be left to the style: Fusion as it is, under the
+  // program's skin (its palette and style sheet, as the program runs), and
+  // under the frozen columns' own sheet.
+  const std::unique_ptr<QStyle> fusion(QStyleFactory::create(QStringLiteral("Fusion")));
+  ASSERT_TRUE(fusion);
+  SheetView plain, skinned, frozen;
+  plain.setStyle(fusion.get());
+  for (SheetView *v : {&skinned, &frozen}) {
+    v->setStyle(fusion.get());
+    v->setPalette(Skin::palette());
+  }
+  skinned.setStyleSheet(Skin::styleSheet());
+  frozen.setStyleSheet(Skin::styleSheet() +
+                       QStringLiteral("QTableView { border-right: 1px solid #7f9db9; }"));
+  for (SheetView *view : {&plain, &skinned, &frozen}) {
+    SCOPED_TRACE(view->styleSheet().isEmpty() ? "Fusion"
+                                              : "style sheet " + view->styleSheet().right(40).toStdString());
+    expectDrawnAsTheStyleDraws(*view);
+  }
 }
 
 } // namespace

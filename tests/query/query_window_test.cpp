@@ -2,6 +2,7 @@
 #include "data/query_window_state.h"
 #include "platform/controls/sheet_cell_delegate.h"
 #include "platform/controls/sheet_view.h"
+#include "platform/db/database.h"
 #include "platform/ui/program_folder.h"
 #include "platform/ui/win_color.h"
 #include "print/preview/preview_engine.h"
@@ -10,6 +11,7 @@
 #include "query/query_grid_model.h"
 #include "query/query_windows.h"
 #include "query_fixture.h"
+#include "support/account_set_fixture.h"
 #include "support/grab.h"
 
 #include <QAction>
@@ -17,6 +19,7 @@
 #include <QBuffer>
 #include <QDialog>
 #include <QFile>
+#include <QHeaderView>
 #include <QImage>
 #include <QMainWindow>
 #include <QMdiArea>
@@ -123,6 +126,38 @@ TEST_F(QueryWindow, ClassificationTreeShowsStoredNumbersInFull) {
   for (int i = 0; i < root->childCount(); ++i)
     shown << root->child(i)->text(0);
   EXPECT_TRUE(shown.contains(QStringLiteral("100000000"))) << shown.join(' ').toStdString();
+}
+
+TEST_F(QueryWindow, EachListingSeesTheTemplateAndItsTableAsTheyAreNow) {
+  // A listing's reads of its template are kept from one listing to the
+  // next: a change by this program or by another, to rows or to the
+  // schema, shows in the very next listing.
+  openWindow(QStringLiteral("票据查询 - 支票"));
+  SheetView *grid = window->grid();
+  ASSERT_EQ(window->gridModel()->columnOf("金额"), 1);
+  EXPECT_EQ(grid->columnWidth(1), 90);
+  EXPECT_FALSE(window->tree()->isVisible());
+  EXPECT_TRUE(window->lastSql().endsWith(QStringLiteral(" ORDER BY ID ASC")));
+
+  ASSERT_TRUE(db().exec("UPDATE 模板明细表 SET 列宽=150 WHERE 控件名称='金额'"));
+  ASSERT_TRUE(db().exec("UPDATE 模板明细表 SET 分类=1 WHERE 控件名称='收款人'"));
+  ASSERT_TRUE(db().exec(QStringLiteral("INSERT INTO 查询排序 (票据模板名称,控件名称ID,排序) VALUES (?,?,?)"),
+                        {QStringLiteral("支票"), ids.at(1), QStringLiteral("DESC")}));
+  window->addTable();
+  EXPECT_EQ(grid->columnWidth(1), 150);
+  EXPECT_TRUE(window->tree()->isVisible());
+  EXPECT_TRUE(window->lastSql().endsWith(QStringLiteral(" ORDER BY [金额] DESC")));
+
+  db::Database other;
+  ASSERT_TRUE(other.open(db().path(), test::accountSetPassword()));
+  ASSERT_TRUE(other.exec("UPDATE 票据模板表 SET 行高=30 WHERE 票据模板名称='支票'"));
+  ASSERT_TRUE(other.exec("ALTER TABLE [票据查询_支票] ADD COLUMN [备注] TEXT"));
+  ASSERT_TRUE(other.exec("UPDATE [票据查询_支票] SET [备注]='留' WHERE 票据号码='0002'"));
+  window->setFilter({{"AND", QStringLiteral("备注"), "=", QStringLiteral("留")}});
+  window->addTable();
+  EXPECT_EQ(window->recordCount(), 1);
+  EXPECT_EQ(grid->verticalHeader()->defaultSectionSize(), 30);
+  EXPECT_TRUE(ui.shown().empty()) << ui.shown().front().text.toStdString();
 }
 
 TEST_F(QueryWindow, ToolbarAndMenusPerMode) {

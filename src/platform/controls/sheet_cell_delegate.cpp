@@ -12,6 +12,10 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPixmapCache>
+#include <QTextLayout>
+
+#include <optional>
+#include <utility>
 
 namespace tq {
 
@@ -31,7 +35,71 @@ QDate dateOf(const QVariant &v) {
   return QDate::fromString(v.toString().trimmed().left(10), Qt::ISODate);
 }
 
+// Lays a plain cell's text out in one line as the style lays it out, and
+// gives where the style draws it; nullopt where the style would elide,
+// wrap or draw the cell otherwise.
+std::optional<QPointF> layOutPlainLine(QStyle *style, const QStyleOptionViewItem &option,
+                                       QTextLayout &layout) {
+  constexpr auto kOther = QStyleOptionViewItem::HasCheckIndicator | QStyleOptionViewItem::HasDecoration;
+  if (option.text.isEmpty() || (option.features & kOther) || !option.showDecorationSelected ||
+      (option.state & (QStyle::State_HasFocus | QStyle::State_Editing)) ||
+      (option.decorationPosition != QStyleOptionViewItem::Left &&
+       option.decorationPosition != QStyleOptionViewItem::Right))
+    return std::nullopt;
+  // With no check and no decoration the text takes the whole cell, less
+  // the style's margin on either side.
+  const int margin = style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, option.widget) + 1;
+  const QRect textRect = option.rect.adjusted(margin, 0, -margin, 0);
+  if (textRect.width() <= 0 || textRect.height() <= 0)
+    return std::nullopt;
+  QTextOption textOption;
+  textOption.setWrapMode(option.features & QStyleOptionViewItem::WrapText ? QTextOption::WordWrap
+                                                                          : QTextOption::ManualWrap);
+  textOption.setTextDirection(option.direction);
+  textOption.setAlignment(QStyle::visualAlignment(option.direction, option.displayAlignment));
+  layout.setTextOption(textOption);
+  // Kept from the layout to the drawing, which would shape the text again.
+  layout.setCacheEnabled(true);
+  layout.beginLayout();
+  QTextLine line = layout.createLine();
+  if (line.isValid()) {
+    line.setLineWidth(textRect.width());
+    line.setPosition(QPointF(0, 0));
+  }
+  const bool one = line.isValid() && !layout.createLine().isValid();
+  layout.endLayout();
+  if (!one || line.naturalTextWidth() > textRect.width())
+    return std::nullopt;
+  // Placed as the style places it: across by the line's own alignment,
+  // down by the cell's.
+  const QRect placed = QStyle::alignedRect(Qt::LayoutDirectionAuto, option.displayAlignment,
+                                           layout.boundingRect().size().toSize(), textRect);
+  return QPointF(textRect.x(), placed.top());
+}
+
 } // namespace
+
+void drawSheetItem(QStyle *style, QPainter *painter, QStyleOptionViewItem &option) {
+  QTextLayout layout(option.text, option.font);
+  const std::optional<QPointF> position = layOutPlainLine(style, option, layout);
+  if (!position) {
+    style->drawControl(QStyle::CE_ItemViewItem, &option, painter, option.widget);
+    return;
+  }
+  // The style draws all but the text: background, selection.
+  const QString text = std::exchange(option.text, QString());
+  style->drawControl(QStyle::CE_ItemViewItem, &option, painter, option.widget);
+  option.text = text;
+  QPalette::ColorGroup group = option.state & QStyle::State_Enabled ? QPalette::Normal : QPalette::Disabled;
+  if (group == QPalette::Normal && !(option.state & QStyle::State_Active))
+    group = QPalette::Inactive;
+  painter->save();
+  painter->setClipRect(option.rect);
+  painter->setPen(option.palette.color(
+      group, option.state & QStyle::State_Selected ? QPalette::HighlightedText : QPalette::Text));
+  layout.draw(painter, *position);
+  painter->restore();
+}
 
 int sheetCheckState(const QVariant &value) {
   if (!value.isValid() || value.isNull())
@@ -125,12 +193,12 @@ QString SheetCellDelegate::shownText(const QModelIndex &index) const {
 void SheetCellDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option,
                               const QModelIndex &index) const {
   const SheetColumnStyle *style = columnStyle(index.column());
-  if (!style) {
-    QStyledItemDelegate::paint(painter, option, index);
-    return;
-  }
   QStyleOptionViewItem opt = option;
   initStyleOption(&opt, index);
+  if (!style) {
+    drawSheetItem(styleOf(option), painter, opt);
+    return;
+  }
   // The style draws the cell; the model's own tick box gives way to the glyphs.
   opt.features &= ~QStyleOptionViewItem::HasCheckIndicator;
   opt.features &= ~QStyleOptionViewItem::HasDecoration;
@@ -152,7 +220,7 @@ void SheetCellDelegate::paint(QPainter *painter, const QStyleOptionViewItem &opt
       opt.features |= QStyleOptionViewItem::WrapText;
     if (style->kind == SheetCellKind::ComboBox)
       opt.rect.setRight(opt.rect.right() - kDropButtonWidth);
-    qstyle->drawControl(QStyle::CE_ItemViewItem, &opt, painter, opt.widget);
+    drawSheetItem(qstyle, painter, opt);
     if (style->kind == SheetCellKind::ComboBox) {
       QStyleOptionButton button;
       button.rect = QRect(option.rect.right() - kDropButtonWidth + 1, option.rect.top() + 1,

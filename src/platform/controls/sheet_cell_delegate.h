@@ -45,6 +45,14 @@ QString sheetCellText(const SheetColumnStyle &style, const QVariant &value);
 // written with an exponent as Qt's own display does.
 QString sheetPlainText(const QVariant &value);
 
+// Draws an item view's cell as the style's CE_ItemViewItem does. A cell of
+// one plain line of text that fits is laid out once and drawn at the place
+// the style gives it; the style lays every cell's text out three times (to
+// size it, to elide it and to draw it), which was most of a grid's repaint.
+// Any other cell (a check, a decoration, a line too long or a wrapped one,
+// the focused or edited cell) is drawn by the style itself.
+void drawSheetItem(QStyle *style, QPainter *painter, QStyleOptionViewItem &option);
+
 // Paints and edits the cells of a SheetView by their column's style.
 class SheetCellDelegate : public QStyledItemDelegate {
   Q_OBJECT
