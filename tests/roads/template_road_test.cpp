@@ -7,6 +7,7 @@
 #include "designer/frame/dialogs/frm_template_formula.h"
 #include "designer/frame/dialogs/frm_template_properties.h"
 #include "designer/frame/frm_bill_designer.h"
+#include "elements/amount_date/value_element.h"
 #include "elements/text/combo_box.h"
 #include "elements/text/dropdown_window.h"
 #include "library/gallery_canvas.h"
@@ -425,10 +426,11 @@ TEST_F(RoadTemplate, ATemplateDrawnTypedSavedAndOpenedAgain) {
   // The amount is typed from the 元 cell (the ninth of eleven), where the
   // caret stands; leaving it runs the formula.
   {
-    QWidget *surface = figures->childAt(figures->rect().center());
-    ASSERT_NE(surface, nullptr);
-    QTest::mouseClick(surface, Qt::LeftButton, {},
-                      QPoint(int(surface->width() * 8.5 / 11), surface->height() * 3 / 4));
+    auto *amount = qobject_cast<CellElement *>(figures);
+    ASSERT_NE(amount, nullptr);
+    const QRect cells = amount->surfaceRect();
+    QTest::mouseClick(figures, Qt::LeftButton, {},
+                      cells.topLeft() + QPoint(int(cells.width() * 8.5 / 11), cells.height() * 3 / 4));
     typeKeys(QStringLiteral("1234.5"));
   }
   typeInto(form->element(QStringLiteral("收款人")), QStringLiteral("Acme"));
