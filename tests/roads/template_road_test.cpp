@@ -440,9 +440,9 @@ TEST_F(RoadTemplate, ATemplateDrawnTypedSavedAndOpenedAgain) {
   step(QStringLiteral("the drop-down of the bill lists 货款 and 房租; 货款 picked"));
   auto *combo = qobject_cast<SComboBox *>(form->element(QStringLiteral("下拉框0")));
   ASSERT_NE(combo, nullptr);
-  QWidget *strip = combo->buttonStrip();
-  QTest::mousePress(strip, Qt::LeftButton, {}, strip->rect().center());
-  QTest::mouseRelease(strip, Qt::LeftButton, {}, strip->rect().center());
+  const QPoint strip = combo->stripRect().center();
+  QTest::mousePress(combo, Qt::LeftButton, {}, strip);
+  QTest::mouseRelease(combo, Qt::LeftButton, {}, strip);
   EXPECT_TRUE(settle([&] { return combo->dropDownOpen(); }));
   ASSERT_TRUE(combo->dropDownOpen());
   QStringList entries;

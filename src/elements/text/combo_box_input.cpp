@@ -157,16 +157,70 @@ void SComboBox::surfaceMove() {
   PicMove();
 }
 
+bool SComboBox::onStrip(const QMouseEvent *e) const {
+  const bool press = e->type() == QEvent::MouseButtonPress || e->type() == QEvent::MouseButtonDblClick;
+  const bool held = press ? (e->buttons() & ~e->button()) != Qt::NoButton
+                          : e->buttons() != Qt::NoButton || e->type() == QEvent::MouseButtonRelease;
+  return held ? stripHeld_ : strip_.contains(e->position().toPoint());
+}
+
+namespace {
+// The event in the strip's own coordinates, as a part there reports it.
+QMouseEvent onStripAt(const QMouseEvent *e, QPoint origin) {
+  return QMouseEvent(e->type(), e->position() - QPointF(origin), e->scenePosition(), e->globalPosition(),
+                     e->button(), e->buttons(), e->modifiers(), e->pointingDevice());
+}
+} // namespace
+
+void SComboBox::mousePressEvent(QMouseEvent *e) {
+  stripHeld_ = onStrip(e);
+  if (!stripHeld_) {
+    Element::mousePressEvent(e);
+    return;
+  }
+  QMouseEvent local = onStripAt(e, strip_.topLeft());
+  stripPress(&local);
+}
+
 void SComboBox::mouseMoveEvent(QMouseEvent *e) {
+  const bool strip = onStrip(e);
+  // The pointing hand is the strip's own: the rest of the element keeps
+  // the arrow.
+  if (stripHand_ && e->buttons() == Qt::NoButton) {
+    if (strip)
+      setCursor(Qt::PointingHandCursor);
+    else
+      unsetCursor();
+  }
+  if (strip) {
+    QMouseEvent local = onStripAt(e, strip_.topLeft());
+    stripMove(&local, nullptr);
+    return;
+  }
   Element::mouseMoveEvent(e);
   surfaceMove();
 }
 
-void SComboBox::mouseDoubleClickEvent(QMouseEvent *) {
+void SComboBox::mouseReleaseEvent(QMouseEvent *e) {
+  const bool strip = onStrip(e);
+  if (e->buttons() == Qt::NoButton)
+    stripHeld_ = false;
+  if (!strip) {
+    Element::mouseReleaseEvent(e);
+    return;
+  }
+  QMouseEvent local = onStripAt(e, strip_.topLeft());
+  raiseMouseEvent(MouseKind::Up, &local);
+}
+
+void SComboBox::mouseDoubleClickEvent(QMouseEvent *e) {
+  // The drop button takes a double click as nothing more than its press.
+  if (onStrip(e))
+    return;
   raiseEvent(&SComboBox::DblClick, "DblClick");
 }
 
-void SComboBox::stripPress(QMouseEvent *e, QWidget *) {
+void SComboBox::stripPress(QMouseEvent *e) {
   if (hasPicture()) {
     // A picker button: the host shows its own chooser.
     clearTipText();
@@ -188,7 +242,12 @@ void SComboBox::stripPress(QMouseEvent *e, QWidget *) {
 
 void SComboBox::stripMove(QMouseEvent *e, QWidget *part) {
   if (Status() == 1 && hasPicture()) {
-    part->setCursor(Qt::PointingHandCursor);
+    if (part) {
+      part->setCursor(Qt::PointingHandCursor);
+    } else {
+      stripHand_ = true;
+      setCursor(Qt::PointingHandCursor);
+    }
     return;
   }
   raiseMouseEvent(MouseKind::Move, e);
@@ -245,12 +304,12 @@ bool SComboBox::eventFilter(QObject *watched, QEvent *event) {
           OpenCombo();
       }
     }
-  } else if (watched == strip_ || (saveMark_ && watched == saveMark_) || (savePic_ && watched == savePic_)) {
+  } else if ((saveMark_ && watched == saveMark_) || (savePic_ && watched == savePic_)) {
     auto *part = static_cast<QWidget *>(watched);
     const bool asStrip = watched != savePic_ || Status() == 0;
     if (type == QEvent::MouseButtonPress) {
       if (asStrip)
-        stripPress(static_cast<QMouseEvent *>(event), part);
+        stripPress(static_cast<QMouseEvent *>(event));
       return true;
     }
     if (type == QEvent::MouseMove) {
