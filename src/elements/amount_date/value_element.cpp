@@ -1,5 +1,6 @@
 #include "elements/amount_date/value_element.h"
 
+#include "elements/part_pointer.h"
 #include "platform/ui/ui_service.h"
 
 #include <QFocusEvent>
@@ -111,25 +112,12 @@ void CellElement::pointerMove() {
 }
 
 CellElement::Part CellElement::mousePart(const QMouseEvent *event) const {
-  const bool press =
-      event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonDblClick;
-  // A press with no other button down starts anew: a release taken by a
-  // dialog that opened meanwhile never came here.
-  const bool held = press ? (event->buttons() & ~event->button()) != Qt::NoButton
-                          : event->buttons() != Qt::NoButton || event->type() == QEvent::MouseButtonRelease;
-  if (held_ != Part::None && held)
+  // A release taken by a dialog that opened meanwhile never came here: a
+  // press with no other button down starts anew.
+  if (held_ != Part::None && heldFromPress(event))
     return held_;
   return surface_.geometry().contains(event->position().toPoint()) ? Part::Surface : Part::Frame;
 }
-
-namespace {
-// The event as the surface at `origin` in its element receives it.
-QMouseEvent atSurface(const QMouseEvent *event, QPoint origin) {
-  return QMouseEvent(event->type(), event->position() - QPointF(origin), event->scenePosition(),
-                     event->globalPosition(), event->button(), event->buttons(), event->modifiers(),
-                     event->pointingDevice());
-}
-} // namespace
 
 void CellElement::mousePressEvent(QMouseEvent *event) {
   // A double click comes here as well, as a second press.
@@ -144,7 +132,7 @@ void CellElement::mousePressEvent(QMouseEvent *event) {
   // itself arrives.
   if (event->spontaneous() && focusPolicy() != Qt::NoFocus)
     setFocus(Qt::MouseFocusReason);
-  QMouseEvent local = atSurface(event, surface_.geometry().topLeft());
+  QMouseEvent local = atPart(event, surface_.geometry().topLeft());
   if (surface_.onMousePress)
     surface_.onMousePress(&local);
 }
@@ -155,7 +143,7 @@ void CellElement::mouseMoveEvent(QMouseEvent *event) {
     pointerMove();
     return;
   }
-  QMouseEvent local = atSurface(event, surface_.geometry().topLeft());
+  QMouseEvent local = atPart(event, surface_.geometry().topLeft());
   if (surface_.onMouseMove)
     surface_.onMouseMove(&local);
 }
@@ -168,7 +156,7 @@ void CellElement::mouseReleaseEvent(QMouseEvent *event) {
     raiseMouseEvent(MouseKind::Up, event);
     return;
   }
-  QMouseEvent local = atSurface(event, surface_.geometry().topLeft());
+  QMouseEvent local = atPart(event, surface_.geometry().topLeft());
   if (surface_.onMouseRelease)
     surface_.onMouseRelease(&local);
 }

@@ -1,5 +1,6 @@
 #include "elements/text/combo_box.h"
 
+#include "elements/part_pointer.h"
 #include "elements/text/combo_parts.h"
 #include "elements/text/dropdown_window.h"
 
@@ -158,19 +159,8 @@ void SComboBox::surfaceMove() {
 }
 
 bool SComboBox::onStrip(const QMouseEvent *e) const {
-  const bool press = e->type() == QEvent::MouseButtonPress || e->type() == QEvent::MouseButtonDblClick;
-  const bool held = press ? (e->buttons() & ~e->button()) != Qt::NoButton
-                          : e->buttons() != Qt::NoButton || e->type() == QEvent::MouseButtonRelease;
-  return held ? stripHeld_ : strip_.contains(e->position().toPoint());
+  return heldFromPress(e) ? stripHeld_ : strip_.contains(e->position().toPoint());
 }
-
-namespace {
-// The event in the strip's own coordinates, as a part there reports it.
-QMouseEvent onStripAt(const QMouseEvent *e, QPoint origin) {
-  return QMouseEvent(e->type(), e->position() - QPointF(origin), e->scenePosition(), e->globalPosition(),
-                     e->button(), e->buttons(), e->modifiers(), e->pointingDevice());
-}
-} // namespace
 
 void SComboBox::mousePressEvent(QMouseEvent *e) {
   stripHeld_ = onStrip(e);
@@ -178,7 +168,7 @@ void SComboBox::mousePressEvent(QMouseEvent *e) {
     Element::mousePressEvent(e);
     return;
   }
-  QMouseEvent local = onStripAt(e, strip_.topLeft());
+  QMouseEvent local = atPart(e, strip_.topLeft());
   stripPress(&local);
 }
 
@@ -193,7 +183,7 @@ void SComboBox::mouseMoveEvent(QMouseEvent *e) {
       unsetCursor();
   }
   if (strip) {
-    QMouseEvent local = onStripAt(e, strip_.topLeft());
+    QMouseEvent local = atPart(e, strip_.topLeft());
     stripMove(&local, nullptr);
     return;
   }
@@ -209,7 +199,7 @@ void SComboBox::mouseReleaseEvent(QMouseEvent *e) {
     Element::mouseReleaseEvent(e);
     return;
   }
-  QMouseEvent local = onStripAt(e, strip_.topLeft());
+  QMouseEvent local = atPart(e, strip_.topLeft());
   raiseMouseEvent(MouseKind::Up, &local);
 }
 
