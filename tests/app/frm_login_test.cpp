@@ -282,7 +282,7 @@ TEST_F(FrmLoginTest, TheAccountSetNameTheHintAndTheOptionsCanBeRead) {
     // The text area: inside the border, left of the browse button.
     auto *combo = qobject_cast<SComboBox *>(login.AccName());
     QRect area = combo->rect().adjusted(2, 2, -2, -2);
-    area.setRight(combo->buttonStrip()->x() - 2);
+    area.setRight(combo->stripRect().x() - 2);
     return combo->grab(area).toImage();
   };
   const QImage a = shown(QStringLiteral("/home/clerk") + folders + QStringLiteral("账套一.P17"));
@@ -300,19 +300,20 @@ TEST_F(FrmLoginTest, TheAccountSetNameTheHintAndTheOptionsCanBeRead) {
 TEST_F(FrmLoginTest, TheBrowseButtonOpensTheFileDialogOnlyWhileTheAccountSetMayChange) {
   FrmLogin &login = load();
   login.show();
-  auto *button = login.AccName()->findChild<QWidget *>(QStringLiteral("PicButton"));
-  ASSERT_NE(button, nullptr);
+  auto *account = qobject_cast<SComboBox *>(login.AccName());
+  ASSERT_NE(account, nullptr);
+  const QPoint button = account->stripRect().center();
   const QString other = test::makeAccountSet(folder_, QStringLiteral("另一个.P17"));
   ui_->answerOpenFile(other);
-  QTest::mousePress(button, Qt::LeftButton);
-  QTest::mouseRelease(button, Qt::LeftButton);
+  QTest::mousePress(account, Qt::LeftButton, {}, button);
+  QTest::mouseRelease(account, Qt::LeftButton, {}, button);
   EXPECT_EQ(login.accountText(), QStringLiteral("另一个.P17"));
   ASSERT_EQ(ui_->shown().size(), 1u);
   EXPECT_EQ(ui_->shown()[0].kind, test::ScriptedUi::Kind::OpenFile);
 
   login.setAccountFixed(true);
-  QTest::mousePress(button, Qt::LeftButton);
-  QTest::mouseRelease(button, Qt::LeftButton);
+  QTest::mousePress(account, Qt::LeftButton, {}, button);
+  QTest::mouseRelease(account, Qt::LeftButton, {}, button);
   EXPECT_EQ(ui_->shown().size(), 1u);
 }
 
@@ -397,11 +398,12 @@ TEST_F(FrmLoginTest, ARememberedPasswordIsHonouredOnlyInItsOwnAccountSet) {
   FrmLogin &login = load();
   login.show();
   ASSERT_EQ(text(login.UserPsw()), data::UserPassword::rememberedMarker());
-  auto *button = login.AccName()->findChild<QWidget *>(QStringLiteral("PicButton"));
-  ASSERT_NE(button, nullptr);
+  auto *account = qobject_cast<SComboBox *>(login.AccName());
+  ASSERT_NE(account, nullptr);
+  const QPoint button = account->stripRect().center();
   ui_->answerOpenFile(other);
-  QTest::mousePress(button, Qt::LeftButton);
-  QTest::mouseRelease(button, Qt::LeftButton);
+  QTest::mousePress(account, Qt::LeftButton, {}, button);
+  QTest::mouseRelease(account, Qt::LeftButton, {}, button);
   ASSERT_EQ(login.accountText(), QStringLiteral("另一个.P17"));
   EXPECT_EQ(text(login.UserName()), QStringLiteral("系统管理员"));
   EXPECT_NE(text(login.UserPsw()), data::UserPassword::rememberedMarker());
@@ -600,9 +602,9 @@ TEST_F(FrmLoginTest, KeysCloseOnlyTheListPressTheFocusedButtonAndMarkTheFocusedO
   ASSERT_NE(account, nullptr);
   account->textBox()->setFocus();
   QApplication::processEvents();
-  const QPoint onButton = users->buttonStrip()->rect().center();
-  QTest::mousePress(users->buttonStrip(), Qt::LeftButton, {}, onButton);
-  QTest::mouseRelease(users->buttonStrip(), Qt::LeftButton, {}, onButton);
+  const QPoint onButton = users->stripRect().center();
+  QTest::mousePress(users, Qt::LeftButton, {}, onButton);
+  QTest::mouseRelease(users, Qt::LeftButton, {}, onButton);
   ASSERT_TRUE(users->dropDownOpen());
   test::grabWidget(&login, QStringLiteral("login_list_open"));
   QWidget *focus = QApplication::focusWidget();

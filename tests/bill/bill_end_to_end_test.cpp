@@ -252,7 +252,7 @@ TEST_F(MoneyBillTest, AmountsPrintAsShownAtRestAtTheirPlacesAndAreSavedToTheCent
     if (auto *box = qobject_cast<STextBox *>(f->element(left)))
       box->editBox()->setFocus();
     else
-      f->element(left)->findChild<QWidget *>()->setFocus();
+      f->element(left)->setFocus();
     QCoreApplication::processEvents();
     ASSERT_TRUE(QApplication::focusWidget() && f->element(left)->isAncestorOf(QApplication::focusWidget()));
 

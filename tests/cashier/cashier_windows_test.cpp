@@ -193,7 +193,7 @@ TEST_F(CashierWindowsTest, JournalEntryListsOpenAtTheCellsValue) {
   const auto open = [&](int row, const QString &column) {
     window.clickCell(row, col(column));
     EXPECT_EQ(window.visibleEditor(), list);
-    QTest::mousePress(list->buttonStrip(), Qt::LeftButton, {}, QPoint(10, 10));
+    QTest::mousePress(list, Qt::LeftButton, {}, list->stripRect().topLeft() + QPoint(10, 10));
     EXPECT_TRUE(list->dropDownOpen());
     DropDownWindow *w = list->dropDownWindow();
     EXPECT_EQ(w->scrollBar()->value(), w->scrollPosition()); // the thumb shows where it is
@@ -205,7 +205,7 @@ TEST_F(CashierWindowsTest, JournalEntryListsOpenAtTheCellsValue) {
     EXPECT_FALSE(list->dropDownOpen());
   };
   const auto close = [&] {
-    QTest::mousePress(list->buttonStrip(), Qt::LeftButton, {}, QPoint(10, 10));
+    QTest::mousePress(list, Qt::LeftButton, {}, list->stripRect().topLeft() + QPoint(10, 10));
     EXPECT_FALSE(list->dropDownOpen());
   };
   const auto expectShown = [](Shown shown, int scroll, int row) {

@@ -1,5 +1,5 @@
+#include "cell_surface_input.h"
 #include "elements/amount_date/check_element.h"
-#include "elements/amount_date/money_surface.h"
 #include "elements/element_registry.h"
 #include "support/grab.h"
 
@@ -34,7 +34,7 @@ struct CheckCanvas {
     check->setGeometry(10, 10, 30, 30);
     check->Refresh();
   }
-  void click() { QTest::mouseClick(check->drawingSurface(), Qt::LeftButton, {}, QPoint(10, 10)); }
+  void click() { test::clickSurface(*check, QPoint(10, 10)); }
 };
 
 #define CHECK_CREATED(c) ASSERT_NE((c).check, nullptr) << "SCheckBox is missing from the element library"

@@ -326,7 +326,7 @@ TEST_F(DropDown, EmptyPictureShowsTheShippedArrow) {
   ProgramFolder::setPath(dir.path());
   combo->setDropDownPic(QImage());
   ProgramFolder::setPath(QString());
-  const QImage strip = combo->buttonStrip()->grab().toImage();
+  const QImage strip = combo->grab(combo->stripRect()).toImage();
   EXPECT_EQ(strip.pixelColor(3 + 8, (strip.height() - 16) / 2 + 8), QColor(Qt::blue));
   // The empty picture keeps the button a drop button.
   fill(2);

@@ -78,7 +78,7 @@ protected:
 
   // Presses the drop button.
   void pressButton() {
-    QTest::mousePress(combo->buttonStrip(), Qt::LeftButton, Qt::NoModifier, QPoint(10, 10));
+    QTest::mousePress(combo, Qt::LeftButton, Qt::NoModifier, combo->stripRect().topLeft() + QPoint(10, 10));
   }
 
   void focusBox() {

@@ -4,6 +4,8 @@
 #include "platform/ui/win_color.h"
 #include "support/wait.h"
 
+#include <QWindow>
+
 namespace tq::test {
 namespace {
 
@@ -227,7 +229,7 @@ TEST_F(ComboInput, LayoutLooks) {
   combo->Refresh();
   EXPECT_EQ(combo->outerRingColor(), fromWinColor(0xFFF8D9));
   EXPECT_EQ(combo->innerBorderColor(), fromWinColor(14001492));
-  EXPECT_EQ(combo->buttonStrip()->geometry(), QRect(200 - 2 - 20, 2, 20, 20));
+  EXPECT_EQ(combo->stripRect(), QRect(200 - 2 - 20, 2, 20, 20));
   EXPECT_EQ(box()->geometry(), QRect(2, 2, 200 - 20 - 4, 20));
 
   combo->setFocusColor(0xE0FFFF);
@@ -239,18 +241,25 @@ TEST_F(ComboInput, LayoutLooks) {
   combo->setSaveImage(1);
   EXPECT_EQ(box()->width(), 200 - 20 - 4 - 16);
   EXPECT_TRUE(combo->saveButton()->isVisible());
-  EXPECT_EQ(combo->saveButton()->geometry().right() + 1, combo->buttonStrip()->x());
+  EXPECT_EQ(combo->saveButton()->geometry().right() + 1, combo->stripRect().x());
   combo->setSaveImage(2);
   EXPECT_EQ(box()->width(), 200 - 20 - 4);
   EXPECT_FALSE(combo->saveButton()->isVisible());
   EXPECT_TRUE(combo->saveMark()->isVisible());
-  EXPECT_EQ(combo->saveMark()->geometry(), QRect(13, 0, 7, 8));
+  EXPECT_EQ(combo->saveMark()->geometry(), QRect(combo->stripRect().x() + 13, combo->stripRect().y(), 7, 8));
   combo->setSaveImage(0);
 
   combo->setElementEnabled(false);
   combo->Refresh();
   EXPECT_EQ(combo->innerBorderColor(), QColor(201, 199, 186));
-  EXPECT_FALSE(combo->buttonStrip()->isEnabled());
+  // Its drop button opens nothing and keeps its look.
+  QStringList raised;
+  QObject guard;
+  QObject::connect(combo, &Element::ObjectEvent, &guard,
+                   [&](const QString &name, QVariantList &) { raised << name; });
+  pressButton();
+  EXPECT_EQ(raised, QStringList{"MouseDown"});
+  EXPECT_EQ(combo->buttonLook(), SComboBox::ButtonLook::Normal);
 }
 
 TEST_F(ComboInput, DesignModeShowsNoTextAndOnlyRaisesMouseEvents) {
@@ -258,13 +267,58 @@ TEST_F(ComboInput, DesignModeShowsNoTextAndOnlyRaisesMouseEvents) {
   combo->setValue("hidden");
   combo->Refresh();
   EXPECT_FALSE(box()->isVisible());
-  EXPECT_TRUE(combo->buttonStrip()->isVisible());
+  // The drop button shows its arrow.
+  const QImage strip = combo->grab(combo->stripRect()).toImage();
+  EXPECT_EQ(strip.pixelColor(3 + 8, (strip.height() - 16) / 2 + 8), QColor(0x1F, 0x3A, 0x5F));
   QStringList all;
   QObject::connect(combo, &Element::ObjectEvent, [&](const QString &name, QVariantList &) { all << name; });
   pressButton();
   QTest::mouseClick(combo, Qt::LeftButton, Qt::NoModifier, QPoint(5, 5));
   EXPECT_EQ(all, (QStringList{"MouseDown", "MouseDown", "MouseUp"}));
   EXPECT_FALSE(combo->dropDownOpen());
+}
+
+// The drop button through the window, as Qt delivers the pointer: its press
+// keeps the pointer until released, reported in the button's own coordinates
+// even off it; a double click on it is no double click of the list; a
+// picker's pointing hand shows over the button only.
+TEST_F(ComboInput, TheDropButtonKeepsThePointerFromItsPress) {
+  QWindow *w = host->windowHandle();
+  const QRect strip = combo->stripRect().translated(combo->pos());
+  QPoint down, up;
+  QObject guard;
+  QObject::connect(combo, &Element::ObjectEvent, &guard, [&](const QString &name, QVariantList &a) {
+    const QPoint at(qRound(a.value(2).toFloat() / 15), qRound(a.value(3).toFloat() / 15));
+    if (name == QLatin1String("MouseDown"))
+      down = at;
+    else if (name == QLatin1String("MouseUp"))
+      up = at;
+  });
+  QTest::mousePress(w, Qt::LeftButton, {}, strip.center());
+  QTest::mouseMove(w, QPoint(5, 70));
+  QTest::mouseRelease(w, Qt::LeftButton, {}, QPoint(5, 70));
+  EXPECT_EQ(down, strip.center() - strip.topLeft());
+  EXPECT_EQ(up, QPoint(5, 70) - strip.topLeft());
+
+  events.clear();
+  QTest::mouseDClick(w, Qt::LeftButton, {}, strip.center());
+  EXPECT_FALSE(events.contains("DblClick"));
+  QTest::mouseDClick(w, Qt::LeftButton, {}, combo->pos() + QPoint(1, 1));
+  EXPECT_TRUE(events.contains("DblClick"));
+
+  const auto cursorAt = [&](QPoint p) {
+    QTest::mouseMove(w, p);
+    QWidget *under = host->childAt(p);
+    while (under && !under->testAttribute(Qt::WA_SetCursor))
+      under = under->parentWidget();
+    return under ? under->cursor().shape() : Qt::ArrowCursor;
+  };
+  QImage picture(16, 16, QImage::Format_ARGB32);
+  picture.fill(Qt::red);
+  combo->setDropDownPic(picture);
+  EXPECT_EQ(cursorAt(strip.center()), Qt::PointingHandCursor);
+  EXPECT_EQ(cursorAt(combo->pos() + QPoint(1, 1)), Qt::ArrowCursor);
+  EXPECT_EQ(cursorAt(strip.center() + QPoint(2, 0)), Qt::PointingHandCursor);
 }
 
 TEST_F(ComboInput, TinyElementOnlyRaisesResize) {

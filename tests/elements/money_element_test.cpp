@@ -1,3 +1,4 @@
+#include "cell_surface_input.h"
 #include "elements/amount_date/money_element.h"
 #include "elements/amount_date/money_surface.h"
 #include "elements/element_registry.h"
@@ -50,13 +51,13 @@ struct MoneyCanvas {
   }
   void focusIn() {
     QFocusEvent e(QEvent::FocusIn, Qt::TabFocusReason);
-    QCoreApplication::sendEvent(money->drawingSurface(), &e);
+    QCoreApplication::sendEvent(money, &e);
   }
   void focusOut() {
     QFocusEvent e(QEvent::FocusOut, Qt::TabFocusReason);
-    QCoreApplication::sendEvent(money->drawingSurface(), &e);
+    QCoreApplication::sendEvent(money, &e);
   }
-  void type(const QString &keys) { QTest::keyClicks(money->drawingSurface(), keys); }
+  void type(const QString &keys) { QTest::keyClicks(money, keys); }
 };
 
 TEST(SMoney, CreatedByNameWithItsInitialValues) {
@@ -133,7 +134,7 @@ TEST(SMoney, KeypadEntryFromTheFocusToTheCommit) {
   // makes the amount negative.
   c.focusIn();
   EXPECT_EQ(c.money->Text(), blanks(7) + "1257");
-  QTest::keyClick(c.money->drawingSurface(), Qt::Key_Backspace);
+  QTest::keyClick(c.money, Qt::Key_Backspace);
   c.type("-");
   EXPECT_TRUE(c.money->Negative());
   c.focusOut();
@@ -159,7 +160,7 @@ TEST(SMoney, TypingStartsInTheCellClicked) {
     MoneyCanvas c;
     c.focusIn();
     const int x = int((k.cell - 0.5) * c.money->cellWidthTwips() / 15);
-    QTest::mouseClick(c.money->drawingSurface(), Qt::LeftButton, Qt::NoModifier, QPoint(x, 5));
+    test::clickSurface(*c.money, QPoint(x, 5));
     EXPECT_EQ(c.money->caretCell(), k.cell);
     c.type(QString::fromLatin1(k.typed));
     c.focusOut();
@@ -280,7 +281,7 @@ TEST(SMoney, SeparatorsFollowTheUnits) {
   MoneyCanvas c(0);
   c.money->setProperty("BackStyle", 1);
   c.money->Refresh();
-  const QImage img = c.money->drawingSurface()->grab().toImage();
+  const QImage img = test::surfaceImage(*c.money);
   const int w = c.money->cellWidthTwips();
   auto lineAt = [&](int cell) { return img.pixelColor((cell * w) / 15, 5); };
   EXPECT_EQ(lineAt(9), QColor(255, 0, 0));
@@ -296,13 +297,13 @@ TEST(SMoney, SeparatorsAreOfOneWidthAtEveryScale) {
   MoneyCanvas c(0);
   c.money->setProperty("BackStyle", 1);
   c.money->Refresh();
-  QWidget *surface = c.money->drawingSurface();
+  const QRect surface = c.money->surfaceRect();
   for (const qreal scale : {1.0, 1.5, 2.0}) {
     SCOPED_TRACE(scale);
-    QImage img((QSizeF(surface->size()) * scale).toSize(), QImage::Format_RGB32);
+    QImage img((QSizeF(surface.size()) * scale).toSize(), QImage::Format_RGB32);
     img.setDevicePixelRatio(scale);
     img.fill(Qt::white);
-    surface->render(&img);
+    c.money->render(&img, QPoint(), QRegion(surface));
     // Below the caption band: columns where a line runs, as runs of
     // neighbouring device columns.
     const int top = int((c.money->property("FixHeight").toInt() + 2) * scale);
@@ -347,15 +348,13 @@ TEST(SMoney, CaptionsFollowAChangeOfFontBandOrUnits) {
     MoneyCanvas drawnBefore(0), fresh(0);
     k.before(drawnBefore.money);
     drawnBefore.money->Refresh();
-    (void)drawnBefore.money->drawingSurface()->grab(); // measures the captions
+    (void)test::surfaceImage(*drawnBefore.money); // measures the captions
     k.change(drawnBefore.money);
     drawnBefore.money->Refresh();
     k.before(fresh.money);
     k.change(fresh.money);
     fresh.money->Refresh();
-    EXPECT_EQ(drawnBefore.money->drawingSurface()->grab().toImage(),
-              fresh.money->drawingSurface()->grab().toImage())
-        << k.name;
+    EXPECT_EQ(test::surfaceImage(*drawnBefore.money), test::surfaceImage(*fresh.money)) << k.name;
   }
 }
 

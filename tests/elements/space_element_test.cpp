@@ -1,4 +1,4 @@
-#include "elements/amount_date/money_surface.h"
+#include "cell_surface_input.h"
 #include "elements/amount_date/space_element.h"
 #include "elements/element_registry.h"
 #include "support/grab.h"
@@ -45,13 +45,13 @@ struct SpaceCanvas {
   }
   void focusIn() {
     QFocusEvent e(QEvent::FocusIn, Qt::TabFocusReason);
-    QCoreApplication::sendEvent(box->drawingSurface(), &e);
+    QCoreApplication::sendEvent(box, &e);
   }
   void focusOut() {
     QFocusEvent e(QEvent::FocusOut, Qt::TabFocusReason);
-    QCoreApplication::sendEvent(box->drawingSurface(), &e);
+    QCoreApplication::sendEvent(box, &e);
   }
-  void type(const QString &keys) { QTest::keyClicks(box->drawingSurface(), keys); }
+  void type(const QString &keys) { QTest::keyClicks(box, keys); }
 };
 
 TEST(SSpace, InitialValuesAndLayout) {
@@ -63,7 +63,7 @@ TEST(SSpace, InitialValuesAndLayout) {
   c.box->setProperty("FixHeight", 30);
   EXPECT_EQ(c.box->property("FixHeight").toInt(), 0);
   // 200 x 30 pixels: a 196 x 26 surface, seven cells of 420 twips.
-  EXPECT_EQ(c.box->drawingSurface()->geometry(), QRect(2, 2, 196, 26));
+  EXPECT_EQ(c.box->surfaceRect(), QRect(2, 2, 196, 26));
   EXPECT_EQ(c.box->cellWidthTwips(), 420);
   test::grabWidget(&c.canvas, "sspace_design");
 }
@@ -114,7 +114,7 @@ TEST(SSpace, AmountTypingStartsInTheCellClickedAndTakesNoPoint) {
     c.focusIn();
     if (k.cell > 0) {
       const int x = int((k.cell - 0.5) * c.box->cellWidthTwips() / 15);
-      QTest::mouseClick(c.box->drawingSurface(), Qt::LeftButton, Qt::NoModifier, QPoint(x, 5));
+      test::clickSurface(*c.box, QPoint(x, 5));
     }
     c.type(QString::fromLatin1(k.typed));
     c.focusOut();
@@ -143,7 +143,7 @@ TEST(SSpace, CodeKinds) {
   test::grabWidget(&postal.canvas, "sspace_postal");
   // A click on the third cell, then typing overwrites and moves on.
   const int step = postal.box->cellWidthTwips() + 4 * 15;
-  QTest::mouseClick(postal.box->drawingSurface(), Qt::LeftButton, {}, QPoint((2 * step + 30) / 15, 5));
+  test::clickSurface(*postal.box, QPoint((2 * step + 30) / 15, 5));
   EXPECT_EQ(postal.box->caretPosition(), 3);
   postal.type("9a");
   EXPECT_EQ(postal.box->Text(), "  9 83");
@@ -157,21 +157,21 @@ TEST(SSpace, CodeKinds) {
   id.box->Refresh();
   id.focusIn();
   EXPECT_EQ(id.box->caretPosition(), 1);
-  QTest::keyClick(id.box->drawingSurface(), Qt::Key_Right);
-  QTest::keyClick(id.box->drawingSurface(), Qt::Key_Right);
+  QTest::keyClick(id.box, Qt::Key_Right);
+  QTest::keyClick(id.box, Qt::Key_Right);
   id.type("9");
   EXPECT_EQ(id.box->Text(), "119010119900101123");
   QTest::qWait(600);
   test::grabWidget(&id.canvas, "sspace_id");
-  QTest::keyClick(id.box->drawingSurface(), Qt::Key_Delete);
+  QTest::keyClick(id.box, Qt::Key_Delete);
   EXPECT_EQ(id.box->Text(), blanks(18));
 
   // Custom codes take letters but never control characters.
   SpaceCanvas custom(SpaceCustomCode);
   custom.box->setProperty("Value", "");
-  QTest::mouseClick(custom.box->drawingSurface(), Qt::LeftButton, {}, QPoint(2, 5));
+  test::clickSurface(*custom.box, QPoint(2, 5));
   custom.type("AB");
-  QTest::keyClick(custom.box->drawingSurface(), Qt::Key_Return);
+  QTest::keyClick(custom.box, Qt::Key_Return);
   EXPECT_EQ(custom.box->Text(), "AB    ");
 }
 
@@ -201,7 +201,7 @@ TEST(SSpace, ACodeLongerThanTheCellsIsKeptUntilTypedOver) {
       EXPECT_EQ(c.box->Text(), QString::fromLatin1(k.shown));
     }
     c.focusIn();
-    QTest::mouseClick(c.box->drawingSurface(), Qt::LeftButton, {}, QPoint(2, 5));
+    test::clickSurface(*c.box, QPoint(2, 5));
     c.type(QString::fromLatin1(k.typed));
     c.focusOut();
     EXPECT_EQ(c.box->Value(), QString::fromLatin1(k.committed));
@@ -215,7 +215,7 @@ TEST(SSpace, CodeSquaresAreClosed) {
   postal.box->setProperty("LabelWidth", 4);
   postal.box->setProperty("Value", "100080");
   postal.box->Refresh();
-  const QImage img = postal.box->drawingSurface()->grab().toImage();
+  const QImage img = test::surfaceImage(*postal.box);
   test::grabWidget(&postal.canvas, "sspace_postal_squares");
   ASSERT_EQ(img.height(), 32);
   const QColor line(84, 165, 213);
@@ -235,7 +235,7 @@ TEST(SSpace, KeysRespectReadOnlyAndDesignMode) {
   for (int status : {0, 1}) {
     SpaceCanvas c(SpaceCustomCode, status);
     c.box->setProperty("Value", "");
-    QTest::mouseClick(c.box->drawingSurface(), Qt::LeftButton, {}, QPoint(2, 5));
+    test::clickSurface(*c.box, QPoint(2, 5));
     if (status == 1) {
       // A caret placed while editable, then the box turns read only.
       c.box->setProperty("ReadOnly", true);

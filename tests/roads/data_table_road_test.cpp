@@ -226,9 +226,9 @@ TEST_F(RoadDataTable, ATableTypedPreviewedExportedImportedAndPickedInABill) {
   ASSERT_EQ(open.size(), 1);
   auto *combo = qobject_cast<SComboBox *>(open.first()->element(QStringLiteral("付款单位")));
   ASSERT_NE(combo, nullptr);
-  QWidget *strip = combo->buttonStrip();
-  QTest::mousePress(strip, Qt::LeftButton, {}, strip->rect().center());
-  QTest::mouseRelease(strip, Qt::LeftButton, {}, strip->rect().center());
+  const QPoint strip = combo->stripRect().center();
+  QTest::mousePress(combo, Qt::LeftButton, {}, strip);
+  QTest::mouseRelease(combo, Qt::LeftButton, {}, strip);
   EXPECT_TRUE(settle([&] { return combo->dropDownOpen(); }));
   ASSERT_TRUE(combo->dropDownOpen());
   DropDownWindow *list = combo->dropDownWindow();

@@ -135,7 +135,7 @@ protected:
   void pickRow(bill::FrmBill_BillForm *bill, const QString &name, int row) {
     auto *combo = qobject_cast<SComboBox *>(bill->element(name));
     ASSERT_NE(combo, nullptr);
-    QTest::mousePress(combo->buttonStrip(), Qt::LeftButton, {}, QPoint(10, 10));
+    QTest::mousePress(combo, Qt::LeftButton, {}, combo->stripRect().topLeft() + QPoint(10, 10));
     EXPECT_TRUE(settle([&] { return combo->dropDownOpen(); }));
     ASSERT_TRUE(combo->dropDownOpen());
     const int y = 2 + combo->ItemHeight() * row + combo->ItemHeight() / 2;
@@ -147,7 +147,7 @@ protected:
                 const QString &leaf) {
     auto *combo = qobject_cast<SComboBox *>(bill->element(name));
     ASSERT_NE(combo, nullptr);
-    QTest::mousePress(combo->buttonStrip(), Qt::LeftButton, {}, QPoint(10, 10));
+    QTest::mousePress(combo, Qt::LeftButton, {}, combo->stripRect().topLeft() + QPoint(10, 10));
     EXPECT_TRUE(settle([&] { return combo->dropDownOpen(); }));
     ASSERT_TRUE(combo->dropDownOpen());
     QTreeWidget *tree = combo->dropDownWindow()->tree();

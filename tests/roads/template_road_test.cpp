@@ -7,6 +7,7 @@
 #include "designer/frame/dialogs/frm_template_formula.h"
 #include "designer/frame/dialogs/frm_template_properties.h"
 #include "designer/frame/frm_bill_designer.h"
+#include "elements/amount_date/value_element.h"
 #include "elements/text/combo_box.h"
 #include "elements/text/dropdown_window.h"
 #include "library/gallery_canvas.h"
@@ -425,10 +426,11 @@ TEST_F(RoadTemplate, ATemplateDrawnTypedSavedAndOpenedAgain) {
   // The amount is typed from the 元 cell (the ninth of eleven), where the
   // caret stands; leaving it runs the formula.
   {
-    QWidget *surface = figures->childAt(figures->rect().center());
-    ASSERT_NE(surface, nullptr);
-    QTest::mouseClick(surface, Qt::LeftButton, {},
-                      QPoint(int(surface->width() * 8.5 / 11), surface->height() * 3 / 4));
+    auto *amount = qobject_cast<CellElement *>(figures);
+    ASSERT_NE(amount, nullptr);
+    const QRect cells = amount->surfaceRect();
+    QTest::mouseClick(figures, Qt::LeftButton, {},
+                      cells.topLeft() + QPoint(int(cells.width() * 8.5 / 11), cells.height() * 3 / 4));
     typeKeys(QStringLiteral("1234.5"));
   }
   typeInto(form->element(QStringLiteral("收款人")), QStringLiteral("Acme"));
@@ -438,9 +440,9 @@ TEST_F(RoadTemplate, ATemplateDrawnTypedSavedAndOpenedAgain) {
   step(QStringLiteral("the drop-down of the bill lists 货款 and 房租; 货款 picked"));
   auto *combo = qobject_cast<SComboBox *>(form->element(QStringLiteral("下拉框0")));
   ASSERT_NE(combo, nullptr);
-  QWidget *strip = combo->buttonStrip();
-  QTest::mousePress(strip, Qt::LeftButton, {}, strip->rect().center());
-  QTest::mouseRelease(strip, Qt::LeftButton, {}, strip->rect().center());
+  const QPoint strip = combo->stripRect().center();
+  QTest::mousePress(combo, Qt::LeftButton, {}, strip);
+  QTest::mouseRelease(combo, Qt::LeftButton, {}, strip);
   EXPECT_TRUE(settle([&] { return combo->dropDownOpen(); }));
   ASSERT_TRUE(combo->dropDownOpen());
   QStringList entries;

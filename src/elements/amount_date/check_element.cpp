@@ -18,20 +18,20 @@ TQ_REGISTER_ELEMENT(SCheckBox)
 
 SCheckBox::SCheckBox(QWidget *parent) : CellElement(parent) {
   setElementFont(containerFont());
-  surface_->onMousePress = [this](QMouseEvent *e) {
+  surface_.onMousePress = [this](QMouseEvent *e) {
     raiseMouseEvent(MouseKind::Down, e);
     pressed_ = e->button() == Qt::LeftButton;
   };
-  surface_->onMouseRelease = [this](QMouseEvent *e) {
+  surface_.onMouseRelease = [this](QMouseEvent *e) {
     raiseMouseEvent(MouseKind::Up, e);
     // A click is a press and a release on the surface.
-    const bool click = pressed_ && surface_->rect().contains(e->position().toPoint());
+    const bool click = pressed_ && surface_.rect().contains(e->position().toPoint());
     pressed_ = false;
     if (click)
       clicked();
   };
-  surface_->onFocusIn = [this] { raiseEvent(&SCheckBox::CtlGotFocus, "CtlGotFocus"); };
-  surface_->onFocusOut = [this] { raiseEvent(&SCheckBox::CtlLostFocus, "CtlLostFocus"); };
+  surface_.onFocusIn = [this] { raiseEvent(&SCheckBox::CtlGotFocus, "CtlGotFocus"); };
+  surface_.onFocusOut = [this] { raiseEvent(&SCheckBox::CtlLostFocus, "CtlLostFocus"); };
 }
 
 void SCheckBox::setValue(const QString &v) {
@@ -44,7 +44,7 @@ void SCheckBox::setValue(const QString &v) {
   }
   text_ = checkGlyphText(ctlStyle_, v);
   update();
-  surface_->update();
+  surface_.update();
   markChanged("Value");
 }
 
@@ -82,14 +82,14 @@ void SCheckBox::readStoredProperty(const QString &name, const QVariant &value) {
 
 void SCheckBox::layOut() {
   const int inset = 2 * BorderStyle();
-  surface_->setGeometry(inset, inset, qMax(0, width() - 2 * inset), qMax(0, height() - 2 * inset));
+  surface_.setGeometry(inset, inset, qMax(0, width() - 2 * inset), qMax(0, height() - 2 * inset));
   update();
-  surface_->update();
+  surface_.update();
 }
 
 void SCheckBox::paintSurface(QPainter &painter) {
   if (BackStyle() != 0)
-    painter.fillRect(surface_->rect(), colorFromWin(BackColor()));
+    painter.fillRect(surface_.rect(), colorFromWin(BackColor()));
   painter.setPen(inkColor());
   painter.setFont(font());
   // Right and bottom are taken from the element's size, as the glyph has

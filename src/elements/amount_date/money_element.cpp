@@ -153,7 +153,7 @@ void SMoney::readStoredProperty(const QString &name, const QVariant &value) {
 void SMoney::layOut() {
   const int bs = BorderStyle();
   const int strip = quotaButton_ ? 20 : 0;
-  surface_->setGeometry(2 * bs, 2 * bs, qMax(0, width() - 4 * bs - strip), qMax(0, height() - 4 * bs));
+  surface_.setGeometry(2 * bs, 2 * bs, qMax(0, width() - 4 * bs - strip), qMax(0, height() - 4 * bs));
   if (quotaButton_ || limitButton_) {
     limitButton()->setVisible(quotaButton_);
     limitButton_->setEnabled(Status() != 0);
@@ -168,7 +168,7 @@ void SMoney::layOut() {
       list->addAction(moneyUnitText(unit))->setData(unit - max_ + 1);
   }
   const int n = cellCount();
-  cellWidth_ = n > 0 ? int(std::nearbyint(double(surface_->width() * kTwips - kTwips) / n)) : 0;
+  cellWidth_ = n > 0 ? int(std::nearbyint(double(surface_.width() * kTwips - kTwips) / n)) : 0;
   warnOfUnitOrder();
   redraw();
 }
@@ -240,8 +240,8 @@ void SMoney::drawCaption(QPainter &painter, const HeaderLook &header, int firstU
 }
 
 void SMoney::paintSurface(QPainter &painter) {
-  const int pw = surface_->width();
-  const int ph = surface_->height();
+  const int pw = surface_.width();
+  const int ph = surface_.height();
   if (BackStyle() == 1)
     painter.fillRect(0, 0, pw, ph, Qt::white);
   else if (BackStyle() == 2)
@@ -339,7 +339,7 @@ void SMoney::pointerPress(double xTwips) {
 
 void SMoney::placeCaret(int cell) {
   caret_ = cell;
-  surface_->update();
+  surface_.update();
 }
 
 void SMoney::clearCaret() {
@@ -347,7 +347,7 @@ void SMoney::clearCaret() {
   caret_ = 0;
   caretShown_ = false;
   cursorTimer_.stop();
-  surface_->update();
+  surface_.update();
 }
 
 void SMoney::focusIn() {

@@ -3,7 +3,6 @@
 #include "platform/ui/win_color.h"
 
 #include <QImage>
-#include <QKeyEvent>
 #include <QPaintEngine>
 #include <QPainter>
 
@@ -12,63 +11,14 @@
 
 namespace tq {
 
-CellSurface::CellSurface(QWidget *owner) : QWidget(owner) {
-  setObjectName(QStringLiteral("PicSource"));
-  setMouseTracking(true);
-  setFocusPolicy(Qt::StrongFocus);
-  owner->setFocusProxy(this);
-}
-
-void CellSurface::detach() {
-  onPaint = nullptr;
-  onMousePress = nullptr;
-  onMouseMove = nullptr;
-  onMouseRelease = nullptr;
-  onKey = nullptr;
-  onFocusIn = nullptr;
-  onFocusOut = nullptr;
-}
-
-void CellSurface::paintEvent(QPaintEvent *) {
-  if (!onPaint)
+void CellSurface::setGeometry(int x, int y, int w, int h) {
+  const QRect next(x, y, std::max(0, w), std::max(0, h));
+  if (next == geometry_)
     return;
-  QPainter painter(this);
-  onPaint(painter);
-}
-
-void CellSurface::mousePressEvent(QMouseEvent *event) {
-  if (onMousePress)
-    onMousePress(event);
-}
-void CellSurface::mouseMoveEvent(QMouseEvent *event) {
-  if (onMouseMove)
-    onMouseMove(event);
-}
-void CellSurface::mouseReleaseEvent(QMouseEvent *event) {
-  if (onMouseRelease)
-    onMouseRelease(event);
-}
-void CellSurface::keyPressEvent(QKeyEvent *event) {
-  // Tab keeps moving the focus between elements.
-  if (event->key() == Qt::Key_Tab || event->key() == Qt::Key_Backtab) {
-    QWidget::keyPressEvent(event);
-    return;
-  }
-  if (onKey)
-    onKey(event);
-}
-void CellSurface::focusInEvent(QFocusEvent *event) {
-  QWidget::focusInEvent(event);
-  if (onFocusIn)
-    onFocusIn();
-}
-void CellSurface::focusOutEvent(QFocusEvent *event) {
-  QWidget::focusOutEvent(event);
-  // A popup of the element itself (the limit list) does not end the edit.
-  if (event->reason() == Qt::PopupFocusReason)
-    return;
-  if (onFocusOut)
-    onFocusOut();
+  // Both the place left and the place taken are drawn anew.
+  owner_->update(geometry_);
+  geometry_ = next;
+  owner_->update(geometry_);
 }
 
 void paintCellCaret(QPainter &painter, QPoint topLeft) {

@@ -1,26 +1,35 @@
 #pragma once
 
+#include <QRect>
 #include <QWidget>
 
 #include <functional>
 
+class QKeyEvent;
+class QMouseEvent;
 class QPainter;
 
 namespace tq {
 
-// The inner drawing surface (PicSource) of the digit-cell elements and the
-// check mark: it takes the focus, keys and mouse and hands them, with its
-// own coordinates, to the element that owns it, which also paints it. It
-// paints no background of its own, so whatever its owner leaves unpainted
-// shows the container through.
-class CellSurface : public QWidget {
-  Q_OBJECT
+// The inner drawing surface of the digit-cell elements and the check mark:
+// a place inset in the element's frame, on which the element draws the cells
+// and to which it hands the keys, the focus and the mouse actions that fall
+// on it, in the place's own coordinates. It is no widget of its own: a form
+// holds many of these elements, and every widget costs its building, polish,
+// show and paint. It paints no background, so whatever the element leaves
+// unpainted there shows the container through.
+class CellSurface {
 public:
-  explicit CellSurface(QWidget *owner);
+  explicit CellSurface(QWidget *owner) : owner_(owner) {}
 
-  // Drops every hand-over. The owner calls it first thing in its destructor,
-  // since the focus may still leave the surface while the owner is torn down.
-  void detach();
+  // Where the surface lies in its element, and its own rectangle.
+  const QRect &geometry() const { return geometry_; }
+  void setGeometry(int x, int y, int w, int h);
+  QRect rect() const { return QRect(QPoint(0, 0), geometry_.size()); }
+  int width() const { return geometry_.width(); }
+  int height() const { return geometry_.height(); }
+  // Repaints the surface's part of the element.
+  void update() const { owner_->update(geometry_); }
 
   std::function<void(QPainter &)> onPaint;
   std::function<void(QMouseEvent *)> onMousePress;
@@ -30,14 +39,9 @@ public:
   std::function<void()> onFocusIn;
   std::function<void()> onFocusOut;
 
-protected:
-  void paintEvent(QPaintEvent *event) override;
-  void mousePressEvent(QMouseEvent *event) override;
-  void mouseMoveEvent(QMouseEvent *event) override;
-  void mouseReleaseEvent(QMouseEvent *event) override;
-  void keyPressEvent(QKeyEvent *event) override;
-  void focusInEvent(QFocusEvent *event) override;
-  void focusOutEvent(QFocusEvent *event) override;
+private:
+  QWidget *owner_;
+  QRect geometry_;
 };
 
 // The caret picture of the digit cells: a 16 x 16 picture, clear but for a

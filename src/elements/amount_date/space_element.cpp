@@ -88,10 +88,10 @@ void SSpace::readStoredProperty(const QString &name, const QVariant &value) {
 void SSpace::layOut() {
   const int bs = BorderStyle();
   if (ctlStyle_ >= SpacePostalCode)
-    surface_->setGeometry(1, 1, qMax(0, width() - 2), qMax(0, height() - 2));
+    surface_.setGeometry(1, 1, qMax(0, width() - 2), qMax(0, height() - 2));
   else
-    surface_->setGeometry(2 * bs, 2 * bs, qMax(0, width() - 4 * bs), qMax(0, height() - 4 * bs));
-  const int pw = surface_->width() * kTwips;
+    surface_.setGeometry(2 * bs, 2 * bs, qMax(0, width() - 4 * bs), qMax(0, height() - 4 * bs));
+  const int pw = surface_.width() * kTwips;
   const int n = cellCount();
   if (n <= 0)
     cellWidth_ = 0;
@@ -111,7 +111,7 @@ bool SSpace::innerFrame() const {
 
 void SSpace::paintSurface(QPainter &painter) {
   if (BackStyle() == 1)
-    painter.fillRect(surface_->rect(), Qt::white);
+    painter.fillRect(surface_.rect(), Qt::white);
   const QColor line = lineColor();
   const QColor ink = inkColor();
   painter.setFont(font());
@@ -133,7 +133,7 @@ void SSpace::paintAmountCells(QPainter &painter, const QColor &line, const QColo
   static const QString headers = QStringLiteral("十亿千百十万千百十元角分");
   const int cw = cellWidth_;
   const int lw = labelWidth_;
-  const int b = surface_->height();
+  const int b = surface_.height();
   const QColor fill = colorFromWin(BackColor());
   for (int i = 1; i <= n; ++i) {
     const int r = (i * cw) / kTwips;
@@ -153,7 +153,7 @@ void SSpace::paintAmountCells(QPainter &painter, const QColor &line, const QColo
       painter.setFont(big);
       painter.drawText(edges(left + 2, 1, r - lw + 2, b + 1), Qt::AlignCenter, c);
       const double cx = ((2 * i - 1) * cw - lw * kTwips) / 2.0 / kTwips;
-      const double cy = surface_->height() / 2.0;
+      const double cy = surface_.height() / 2.0;
       const int radius = QFontMetrics(big).horizontalAdvance(u'H');
       painter.setBrush(Qt::NoBrush);
       painter.drawEllipse(QPointF(cx, cy), radius, radius);
@@ -171,7 +171,7 @@ void SSpace::paintIdCells(QPainter &painter, const QColor &line, const QColor &i
   const int n = cellCount();
   if (n <= 0 || cellWidth_ <= 0)
     return;
-  const int b = surface_->height();
+  const int b = surface_.height();
   painter.setPen(ink);
   for (int i = 1; i <= n; ++i) {
     if (i < n)
@@ -188,8 +188,8 @@ void SSpace::paintCodeCells(QPainter &painter, const QColor &line, const QColor 
     return;
   const int cw = cellWidth_;
   const int pitch = cw + labelWidth_ * kTwips;
-  const int ph = surface_->height() * kTwips;
-  const int b = surface_->height();
+  const int ph = surface_.height() * kTwips;
+  const int b = surface_.height();
   for (int i = 1; i <= n; ++i) {
     const int x0 = (i - 1) * pitch;
     if (BackStyle() == 2)
@@ -227,7 +227,7 @@ void SSpace::moveCaretTo(int position) {
     const int k = position - 1;
     caretLeft_ = k * caretStep() + std::floor((cw - 240) / 2.0);
   }
-  surface_->update();
+  surface_.update();
 }
 
 void SSpace::pointerPress(double xTwips) {

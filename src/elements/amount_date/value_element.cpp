@@ -1,10 +1,12 @@
 #include "elements/amount_date/value_element.h"
 
-#include "elements/amount_date/money_surface.h"
+#include "elements/part_pointer.h"
 #include "platform/ui/ui_service.h"
 
+#include <QFocusEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QPaintEvent>
 #include <QPainter>
 
 namespace tq {
@@ -32,26 +34,26 @@ ValueElement::storedSettings(std::initializer_list<PersistedProperty> own,
 
 // ---- cell elements
 
-CellElement::CellElement(QWidget *parent) : ValueElement(parent), surface_(new CellSurface(this)) {
-  surface_->onPaint = [this](QPainter &p) {
+CellElement::CellElement(QWidget *parent) : ValueElement(parent), surface_(this) {
+  // The Tab key stops here; a click gives the focus only on the surface
+  // (mousePressEvent), as it did when the surface was a widget of its own.
+  setFocusPolicy(Qt::TabFocus);
+  surface_.onPaint = [this](QPainter &p) {
     if (width() >= 4 && height() >= 4)
       paintSurface(p);
   };
-  surface_->onMousePress = [this](QMouseEvent *e) {
+  surface_.onMousePress = [this](QMouseEvent *e) {
     raiseMouseEvent(MouseKind::Down, e);
     pointerPress(e->position().x() * kTwipsPerPixel);
   };
-  surface_->onMouseMove = [this](QMouseEvent *e) {
+  surface_.onMouseMove = [this](QMouseEvent *e) {
     raiseMouseEvent(MouseKind::Move, e);
     pointerMove();
   };
-  surface_->onMouseRelease = [this](QMouseEvent *e) { raiseMouseEvent(MouseKind::Up, e); };
+  surface_.onMouseRelease = [this](QMouseEvent *e) { raiseMouseEvent(MouseKind::Up, e); };
 }
 
-CellElement::~CellElement() {
-  // The focus may still leave the surface while the element is torn down.
-  surface_->detach();
-}
+CellElement::~CellElement() = default;
 
 QColor CellElement::lineColor() const {
   return greyed() ? cellGrey() : colorFromWin(BorderColor());
@@ -61,13 +63,29 @@ QColor CellElement::inkColor() const {
   return greyed() ? cellGrey() : colorFromWin(ForeColor());
 }
 
-void CellElement::paintEvent(QPaintEvent *) {
+void CellElement::paintEvent(QPaintEvent *event) {
   if (width() < 4 || height() < 4)
     return;
   QPainter painter(this);
+  const QRect surface = surface_.geometry();
+  if (!surface.contains(event->rect())) {
+    painter.save();
+    paintFrame(painter);
+    painter.restore();
+  }
+  if (surface.isEmpty() || !event->region().intersects(surface))
+    return;
+  // The surface is drawn last, over the frame, and only inside itself.
+  painter.setClipRect(surface);
+  painter.translate(surface.topLeft());
+  if (surface_.onPaint)
+    surface_.onPaint(painter);
+}
+
+void CellElement::paintFrame(QPainter &painter) {
   // Only the strip around the drawing surface is the element's own: the
   // surface lets the container show through where its style asks for it.
-  const QRegion own = QRegion(rect()) - QRegion(surface_->geometry());
+  const QRegion own = QRegion(rect()) - QRegion(surface_.geometry());
   for (const QRect &r : own)
     painter.fillRect(r, colorFromWin(BackColor()));
   if (BorderStyle() != 1)
@@ -93,14 +111,80 @@ void CellElement::pointerMove() {
     startHoverWatch();
 }
 
+CellElement::Part CellElement::mousePart(const QMouseEvent *event) const {
+  // A release taken by a dialog that opened meanwhile never came here: a
+  // press with no other button down starts anew.
+  if (held_ != Part::None && heldFromPress(event))
+    return held_;
+  return surface_.geometry().contains(event->position().toPoint()) ? Part::Surface : Part::Frame;
+}
+
 void CellElement::mousePressEvent(QMouseEvent *event) {
-  raiseMouseEvent(MouseKind::Down, event);
-  pointerPress(event->position().x() * kTwipsPerPixel);
+  // A double click comes here as well, as a second press.
+  const Part part = mousePart(event);
+  held_ = part;
+  if (part == Part::Frame) {
+    raiseMouseEvent(MouseKind::Down, event);
+    pointerPress(event->position().x() * kTwipsPerPixel);
+    return;
+  }
+  // Qt gives the focus to a widget the user presses before the press
+  // itself arrives.
+  if (event->spontaneous() && focusPolicy() != Qt::NoFocus)
+    setFocus(Qt::MouseFocusReason);
+  QMouseEvent local = atPart(event, surface_.geometry().topLeft());
+  if (surface_.onMousePress)
+    surface_.onMousePress(&local);
 }
 
 void CellElement::mouseMoveEvent(QMouseEvent *event) {
-  raiseMouseEvent(MouseKind::Move, event);
-  pointerMove();
+  if (mousePart(event) == Part::Frame) {
+    raiseMouseEvent(MouseKind::Move, event);
+    pointerMove();
+    return;
+  }
+  QMouseEvent local = atPart(event, surface_.geometry().topLeft());
+  if (surface_.onMouseMove)
+    surface_.onMouseMove(&local);
+}
+
+void CellElement::mouseReleaseEvent(QMouseEvent *event) {
+  const Part part = mousePart(event);
+  if (event->buttons() == Qt::NoButton)
+    held_ = Part::None;
+  if (part == Part::Frame) {
+    raiseMouseEvent(MouseKind::Up, event);
+    return;
+  }
+  QMouseEvent local = atPart(event, surface_.geometry().topLeft());
+  if (surface_.onMouseRelease)
+    surface_.onMouseRelease(&local);
+}
+
+void CellElement::keyPressEvent(QKeyEvent *event) {
+  // Tab keeps moving the focus between elements; every other key is the
+  // surface's, whether it uses it or not.
+  if (event->key() == Qt::Key_Tab || event->key() == Qt::Key_Backtab) {
+    QWidget::keyPressEvent(event);
+    return;
+  }
+  if (surface_.onKey)
+    surface_.onKey(event);
+}
+
+void CellElement::focusInEvent(QFocusEvent *event) {
+  QWidget::focusInEvent(event);
+  if (surface_.onFocusIn)
+    surface_.onFocusIn();
+}
+
+void CellElement::focusOutEvent(QFocusEvent *event) {
+  QWidget::focusOutEvent(event);
+  // A popup of the element itself (the limit list) does not end the edit.
+  if (event->reason() == Qt::PopupFocusReason)
+    return;
+  if (surface_.onFocusOut)
+    surface_.onFocusOut();
 }
 
 void CellElement::hoverEntered(int &x, int &y) {
@@ -116,16 +200,16 @@ DigitCellElement::DigitCellElement(int maxUnit, int minUnit, QWidget *parent)
     : CellElement(parent), cursorTimer_(this, 500,
                                         [this] {
                                           caretShown_ = !caretShown_;
-                                          surface_->update();
+                                          surface_.update();
                                         }),
       max_(maxUnit), min_(minUnit) {
-  surface_->onKey = [this](QKeyEvent *e) {
+  surface_.onKey = [this](QKeyEvent *e) {
     keyDown(e->key());
     if (!e->text().isEmpty())
       keyPress(e->text().at(0));
   };
-  surface_->onFocusIn = [this] { focusIn(); };
-  surface_->onFocusOut = [this] { focusOut(); };
+  surface_.onFocusIn = [this] { focusIn(); };
+  surface_.onFocusOut = [this] { focusOut(); };
 }
 
 void DigitCellElement::setMaxUnit(int v) {
@@ -154,7 +238,7 @@ void DigitCellElement::applyValueChange(const MoneyValueChange &change) {
 void DigitCellElement::redraw() {
   raiseEvent(&DigitCellElement::Resize, "Resize");
   update();
-  surface_->update();
+  surface_.update();
 }
 
 void DigitCellElement::warnOfUnitOrder() {

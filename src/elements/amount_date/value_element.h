@@ -1,6 +1,7 @@
 #pragma once
 
 #include "elements/amount_date/money_cells.h"
+#include "elements/amount_date/money_surface.h"
 #include "elements/element.h"
 
 #include <QTimer>
@@ -8,8 +9,6 @@
 #include <initializer_list>
 
 namespace tq {
-
-class CellSurface;
 
 // What the amount, spacing-box, check-mark and date elements share: a value
 // kept as text with the text it shows, the frame and input switches, and the
@@ -68,7 +67,9 @@ protected:
 
 // The elements drawn on a cell surface (amount, spacing box, check mark):
 // the surface inset in the element's frame, the two frame lines around it,
-// the hover frame and the mouse events of both.
+// the hover frame and the mouse events of both. The element takes the focus
+// and the keys for its surface, and a press on the surface gives it the
+// focus as a click does; a press on the frame around it does not.
 class CellElement : public ValueElement {
   Q_OBJECT
 
@@ -76,7 +77,8 @@ public:
   explicit CellElement(QWidget *parent = nullptr);
   ~CellElement() override;
 
-  CellSurface *drawingSurface() const { return surface_; }
+  // Where the cells are drawn in the element, for hosts and tests.
+  QRect surfaceRect() const { return surface_.geometry(); }
 
 signals:
   void DblClick();
@@ -85,7 +87,7 @@ signals:
 
 protected:
   // Draws the cells on the drawing surface (never for an element under 4
-  // pixels either way).
+  // pixels either way), with the surface's top-left at (0, 0).
   virtual void paintSurface(QPainter &painter) = 0;
   // In fill-in mode a disabled element draws its lines and ink in grey.
   bool greyed() const { return Status() == 1 && !Enabled(); }
@@ -101,10 +103,23 @@ protected:
   void paintEvent(QPaintEvent *event) override;
   void mousePressEvent(QMouseEvent *event) override;
   void mouseMoveEvent(QMouseEvent *event) override;
+  void mouseReleaseEvent(QMouseEvent *event) override;
+  void keyPressEvent(QKeyEvent *event) override;
+  void focusInEvent(QFocusEvent *event) override;
+  void focusOutEvent(QFocusEvent *event) override;
   void hoverEntered(int &x, int &y) override;
   void hoverLeft(int &x, int &y) override;
 
-  CellSurface *const surface_;
+  CellSurface surface_;
+
+private:
+  // Where a mouse event goes: to the surface, in its coordinates, or to the
+  // frame around it. Every event of a press, up to the release of the last
+  // button, goes where the press went, as Qt hands them to the widget pressed.
+  enum class Part { None, Frame, Surface };
+  Part mousePart(const QMouseEvent *event) const;
+  void paintFrame(QPainter &painter);
+  Part held_ = Part::None;
 };
 
 // The amount and the spacing box: digit cells from a highest money unit

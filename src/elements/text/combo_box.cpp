@@ -53,11 +53,6 @@ SComboBox::SComboBox(QWidget *parent)
     textChangeHandling();
   };
 
-  strip_ = new ComboPaintedPart(this);
-  strip_->setObjectName(QStringLiteral("PicButton"));
-  strip_->onPaint = [this](QPainter &p) { paintStrip(p); };
-  strip_->installEventFilter(this);
-
   // The save mark and the save button are built when a save setting first
   // asks for them: most lists have neither, and a form holds many.
 
@@ -311,7 +306,7 @@ void SComboBox::setDropDownPic(const QImage &v) {
   } else {
     dropImage_ = v;
   }
-  strip_->update();
+  update(strip_);
 }
 
 // ---- items -----------------------------------------------------------------

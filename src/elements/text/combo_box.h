@@ -176,7 +176,10 @@ public:
   // to it, a stand-in draws its text.
   ComboTextBox *textBox() const;
   bool textBoxBuilt() const { return text1_ != nullptr; }
-  QWidget *buttonStrip() const;
+  // Where the drop button strip lies in the element. The element draws it
+  // and takes the pointer's events on it itself: a form holds many lists,
+  // and a widget for each strip costs its building, show and paint.
+  QRect stripRect() const { return strip_; }
   // The save button and the save mark, built on first use.
   QWidget *saveButton() const;
   QWidget *saveMark() const;
@@ -212,7 +215,9 @@ protected:
   void layOut() override;
   void readStoredProperty(const QString &name, const QVariant &value) override;
   void paintEvent(QPaintEvent *e) override;
+  void mousePressEvent(QMouseEvent *e) override;
   void mouseMoveEvent(QMouseEvent *e) override;
+  void mouseReleaseEvent(QMouseEvent *e) override;
   void mouseDoubleClickEvent(QMouseEvent *e) override;
   void keyPressEvent(QKeyEvent *e) override;
   void keyReleaseEvent(QKeyEvent *e) override;
@@ -242,8 +247,12 @@ private:
   void textBoxFocusOut();
   void surfaceMove();
 
-  void stripPress(QMouseEvent *e, QWidget *part);
+  void stripPress(QMouseEvent *e);
+  // A move on the strip or on the save mark (part).
   void stripMove(QMouseEvent *e, QWidget *part);
+  // Whether a mouse event belongs to the strip: a press by where it lands,
+  // the rest of it, up to the release of the last button, with the press.
+  bool onStrip(const QMouseEvent *e) const;
   void listKeyDown(QKeyEvent *e);
   // Home, End and Enter typed into a list-only element while its list is
   // open: the first or last item lit and in view, or the lit item picked.
@@ -274,7 +283,9 @@ private:
   // Inner parts.
   mutable ComboTextBox *text1_ = nullptr;
   ComboIdleBox *idle_ = nullptr;
-  ComboPaintedPart *strip_ = nullptr;
+  QRect strip_;
+  bool stripHeld_ = false; // a press on the strip, until its buttons are let go
+  bool stripHand_ = false; // the strip shows the pointing hand, as a picker's
   mutable ComboPaintedPart *savePic_ = nullptr;
   mutable ComboPaintedPart *saveMark_ = nullptr;
   mutable QWidget *combo1_ = nullptr;

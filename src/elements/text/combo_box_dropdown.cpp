@@ -64,9 +64,6 @@ bool SComboBox::dropDownOpen() const {
   return window_ && window_->isVisible();
 }
 
-QWidget *SComboBox::buttonStrip() const {
-  return strip_;
-}
 QWidget *SComboBox::saveButton() const {
   if (!savePic_) {
     auto *self = const_cast<SComboBox *>(this);
@@ -82,7 +79,7 @@ QWidget *SComboBox::saveButton() const {
 }
 QWidget *SComboBox::saveMark() const {
   if (!saveMark_) {
-    saveMark_ = new ComboPaintedPart(strip_);
+    saveMark_ = new ComboPaintedPart(const_cast<SComboBox *>(this));
     saveMark_->setObjectName(QStringLiteral("SaveImage2"));
     saveMark_->setToolTip(QStringLiteral("自动保存"));
     saveMark_->onPaint = [](QPainter &p) { p.drawImage(0, 0, combo_pictures::autoSaveMark()); };
@@ -187,7 +184,7 @@ void SComboBox::PicMove() {
     return;
   look_ = ButtonLook::Hot;
   takeElementRect();
-  strip_->update();
+  update(strip_);
 }
 
 void SComboBox::PicDown() {
@@ -199,7 +196,7 @@ void SComboBox::PicDown() {
     update();
   }
   buttonPressed_ = true;
-  strip_->update();
+  update(strip_);
 }
 
 void SComboBox::PicMoveUp() {
@@ -211,7 +208,7 @@ void SComboBox::PicMoveUp() {
     update();
   }
   buttonPressed_ = false;
-  strip_->update();
+  update(strip_);
 }
 
 void SComboBox::rowHovered(int row) {

@@ -1,5 +1,6 @@
 #include "elements/text/combo_box.h"
 
+#include "elements/part_pointer.h"
 #include "elements/text/combo_parts.h"
 #include "elements/text/dropdown_window.h"
 
@@ -157,16 +158,59 @@ void SComboBox::surfaceMove() {
   PicMove();
 }
 
+bool SComboBox::onStrip(const QMouseEvent *e) const {
+  return heldFromPress(e) ? stripHeld_ : strip_.contains(e->position().toPoint());
+}
+
+void SComboBox::mousePressEvent(QMouseEvent *e) {
+  stripHeld_ = onStrip(e);
+  if (!stripHeld_) {
+    Element::mousePressEvent(e);
+    return;
+  }
+  QMouseEvent local = atPart(e, strip_.topLeft());
+  stripPress(&local);
+}
+
 void SComboBox::mouseMoveEvent(QMouseEvent *e) {
+  const bool strip = onStrip(e);
+  // The pointing hand is the strip's own: the rest of the element keeps
+  // the arrow.
+  if (stripHand_ && e->buttons() == Qt::NoButton) {
+    if (strip)
+      setCursor(Qt::PointingHandCursor);
+    else
+      unsetCursor();
+  }
+  if (strip) {
+    QMouseEvent local = atPart(e, strip_.topLeft());
+    stripMove(&local, nullptr);
+    return;
+  }
   Element::mouseMoveEvent(e);
   surfaceMove();
 }
 
-void SComboBox::mouseDoubleClickEvent(QMouseEvent *) {
+void SComboBox::mouseReleaseEvent(QMouseEvent *e) {
+  const bool strip = onStrip(e);
+  if (e->buttons() == Qt::NoButton)
+    stripHeld_ = false;
+  if (!strip) {
+    Element::mouseReleaseEvent(e);
+    return;
+  }
+  QMouseEvent local = atPart(e, strip_.topLeft());
+  raiseMouseEvent(MouseKind::Up, &local);
+}
+
+void SComboBox::mouseDoubleClickEvent(QMouseEvent *e) {
+  // The drop button takes a double click as nothing more than its press.
+  if (onStrip(e))
+    return;
   raiseEvent(&SComboBox::DblClick, "DblClick");
 }
 
-void SComboBox::stripPress(QMouseEvent *e, QWidget *) {
+void SComboBox::stripPress(QMouseEvent *e) {
   if (hasPicture()) {
     // A picker button: the host shows its own chooser.
     clearTipText();
@@ -188,7 +232,12 @@ void SComboBox::stripPress(QMouseEvent *e, QWidget *) {
 
 void SComboBox::stripMove(QMouseEvent *e, QWidget *part) {
   if (Status() == 1 && hasPicture()) {
-    part->setCursor(Qt::PointingHandCursor);
+    if (part) {
+      part->setCursor(Qt::PointingHandCursor);
+    } else {
+      stripHand_ = true;
+      setCursor(Qt::PointingHandCursor);
+    }
     return;
   }
   raiseMouseEvent(MouseKind::Move, e);
@@ -245,12 +294,12 @@ bool SComboBox::eventFilter(QObject *watched, QEvent *event) {
           OpenCombo();
       }
     }
-  } else if (watched == strip_ || (saveMark_ && watched == saveMark_) || (savePic_ && watched == savePic_)) {
+  } else if ((saveMark_ && watched == saveMark_) || (savePic_ && watched == savePic_)) {
     auto *part = static_cast<QWidget *>(watched);
     const bool asStrip = watched != savePic_ || Status() == 0;
     if (type == QEvent::MouseButtonPress) {
       if (asStrip)
-        stripPress(static_cast<QMouseEvent *>(event), part);
+        stripPress(static_cast<QMouseEvent *>(event));
       return true;
     }
     if (type == QEvent::MouseMove) {

@@ -7,6 +7,7 @@
 
 #include <QFontMetrics>
 #include <QLinearGradient>
+#include <QPaintEvent>
 #include <QPainter>
 
 namespace tq {
@@ -27,9 +28,10 @@ void SComboBox::layOut() {
   surface_ = winColor(BackColor());
 
   const QRect strip(width() - bs * 2 - kStripWidth, bs * 2, kStripWidth, height() - bs * 4);
-  strip_->setGeometry(strip);
+  strip_ = strip;
   if (saveImage_ == 2 || saveMark_) {
-    saveMark()->setGeometry(kStripWidth - 7, 0, 7, 8); // 108 x 120 twips
+    // At the strip's top right corner.
+    saveMark()->setGeometry(strip.left() + kStripWidth - 7, strip.top(), 7, 8); // 108 x 120 twips
     saveMark_->setVisible(saveImage_ == 2);
   }
   if (saveImage_ == 1 || savePic_) {
@@ -52,15 +54,12 @@ void SComboBox::layOut() {
       b->setBackColor(winColor(BackColor()));
       b->setTextColor(winColor(ForeColor()));
     });
-    strip_->setEnabled(true);
   } else {
     if (bs == 1)
       innerBorder_ = winColor(kDisabledBorder);
-    strip_->setEnabled(false);
     PicMoveUp();
   }
   update();
-  strip_->update();
 
   // Only fill-in mode shows the text. The box is hidden only when it must
   // be, so that a layout pass never takes the focus from a typing user.
@@ -89,18 +88,26 @@ void fillRing(QPainter &p, const QRect &r, const QColor &c) {
 
 } // namespace
 
-void SComboBox::paintEvent(QPaintEvent *) {
+void SComboBox::paintEvent(QPaintEvent *e) {
   QPainter p(this);
+  p.save();
   p.fillRect(rect(), surface_);
   if (outerRing_.isValid())
     fillRing(p, rect(), outerRing_);
   if (innerBorder_.isValid())
     fillRing(p, rect().adjusted(1, 1, -1, -1), innerBorder_);
+  p.restore();
+  if (strip_.isEmpty() || !e->region().intersects(strip_))
+    return;
+  // The strip over the element, inside itself.
+  p.setClipRect(strip_);
+  p.translate(strip_.topLeft());
+  paintStrip(p);
 }
 
 void SComboBox::paintStrip(QPainter &p) {
-  const int w = strip_->width(), h = strip_->height();
-  p.fillRect(strip_->rect(), surface_);
+  const int w = strip_.width(), h = strip_.height();
+  p.fillRect(QRect(QPoint(0, 0), strip_.size()), surface_);
   if (look_ != ButtonLook::Normal) {
     const bool pressed = look_ == ButtonLook::Pressed;
     p.drawImage(QRect(1, 1, 17, h - 2), combo_pictures::buttonBackground(pressed, h - 2));
