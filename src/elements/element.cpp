@@ -87,6 +87,11 @@ void Element::setRunCode(const QString &v) {
   runCode_ = v;
   markChanged("RunCode");
 }
+void Element::leaveTabChain() {
+  if (focusPolicy() & Qt::TabFocus)
+    setFocusPolicy(Qt::ClickFocus);
+}
+
 void Element::setElementFont(const QFont &f) {
   setFont(f);
   markChanged("Font");

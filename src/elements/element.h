@@ -155,6 +155,9 @@ public:
   void setHeight(int v) { Move(x(), y(), width(), std::max(v, 0)); }
   bool TabStop() const { return tabStop_; }
   void setTabStop(bool v) { tabStop_ = v; }
+  // Takes the element out of the Tab key's way; a press still gives it the
+  // focus where a press gave it before.
+  virtual void leaveTabChain();
   int TabIndex() const { return tabIndex_; }
   void setTabIndex(int v) { tabIndex_ = v; }
 

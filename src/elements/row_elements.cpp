@@ -60,9 +60,12 @@ bool isEmptyText(const QVariant &v) {
 void removeFromTabChain(QWidget *w) {
   QList<QWidget *> all = w->findChildren<QWidget *>();
   all.prepend(w);
-  for (QWidget *x : all)
-    if (x->focusPolicy() & Qt::TabFocus)
+  for (QWidget *x : all) {
+    if (auto *e = qobject_cast<Element *>(x))
+      e->leaveTabChain();
+    else if (x->focusPolicy() & Qt::TabFocus)
       x->setFocusPolicy(Qt::ClickFocus);
+  }
 }
 
 } // namespace

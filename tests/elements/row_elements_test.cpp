@@ -4,6 +4,8 @@
 #include "elements/element.h"
 #include "elements/element_row.h"
 #include "elements/row_elements.h"
+#include "elements/amount_date/s_date_box.h"
+#include "elements/amount_date/value_element.h"
 #include "elements/text/slabel.h"
 #include "platform/db/database.h"
 #include "platform/db/schema.h"
@@ -324,6 +326,76 @@ TEST_F(RowElementsTest, TabKeyFollowsTabAndSkipsMinusOne) {
     if (tab != -1) {
       EXPECT_EQ(live->control(name)->property("TabIndex").toInt(), tab) << name.toStdString();
     }
+  }
+}
+
+// Out of the Tab chain, the elements that draw their own inner parts take the
+// focus only where a press gave it before: on the cells or the date's drawing
+// area, never on a frame or the date's drop button.
+TEST_F(RowElementsTest, MinusOneKeepsAPressOnAFrameOrButtonFromTakingTheFocus) {
+  addElement(kTemplate, QStringLiteral("甲"), QStringLiteral("编辑框"), QRect(10, 40, 120, 28),
+             [](data::TemplateElement &e) {
+               e.tab = 0;
+               e.presetData = QLatin1String("");
+             });
+  for (const auto &[name, kind, y] : {std::tuple{"金", "金额明细", 100}, std::tuple{"日", "日期", 160}})
+    addElement(kTemplate, QString::fromUtf8(name), QString::fromUtf8(kind), QRect(10, y, 240, 40),
+               [](data::TemplateElement &e) { e.tab = -1; });
+  addElement(kTemplate, QStringLiteral("乙"), QStringLiteral("编辑框"), QRect(10, 220, 120, 28),
+             [](data::TemplateElement &e) {
+               e.tab = 1;
+               e.presetData = QLatin1String("");
+             });
+  build();
+  canvas->show();
+  QApplication::setActiveWindow(canvas.get());
+  auto *amount = qobject_cast<CellElement *>(live->control(QStringLiteral("金")));
+  auto *date = qobject_cast<SDateBox *>(live->control(QStringLiteral("日")));
+  ASSERT_TRUE(amount && date);
+  QWidget *first = live->control(QStringLiteral("甲"));
+  const auto holds = [](QWidget *w) {
+    return w == QApplication::focusWidget() || w->isAncestorOf(QApplication::focusWidget());
+  };
+
+  first->setFocus(Qt::TabFocusReason);
+  QApplication::processEvents();
+  for (int i = 0; i < 4; ++i) {
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    QApplication::processEvents();
+    EXPECT_FALSE(holds(amount) || holds(date)) << "Tab passes both by, turn " << i;
+  }
+
+  const QRect cells = amount->surfaceRect();
+  ASSERT_NE(cells, amount->rect()) << "the amount has a frame to press";
+  const QRect button = date->dropButtonRect();
+  ASSERT_TRUE(date->dropButtonShown() && !button.isEmpty());
+  const struct {
+    QWidget *element;
+    QPoint at;
+    bool takes;
+  } presses[] = {
+      {amount, QPoint(1, 1), false}, // QTest presses a null point at the centre
+      {amount, cells.center(), true},
+      {date, button.center(), false},
+      {date, date->surfaceRect().topLeft() + QPoint(4, 4), true},
+  };
+  for (const auto &press : presses) {
+    // Whatever the last press opened (the calendar) goes, and the form is the
+    // active window again.
+    for (QWidget *w : QApplication::topLevelWidgets())
+      if (w != canvas.get() && w->isVisible())
+        w->close();
+    QApplication::setActiveWindow(canvas.get());
+    first->setFocus(Qt::OtherFocusReason);
+    QApplication::processEvents();
+    ASSERT_TRUE(holds(first));
+    // Judged at the press: the button's release opens the calendar.
+    QTest::mousePress(press.element, Qt::LeftButton, {}, press.at);
+    QApplication::processEvents();
+    EXPECT_EQ(holds(press.element), press.takes)
+        << press.element->objectName().toStdString() << " at " << press.at.x() << "," << press.at.y();
+    QTest::mouseRelease(press.element, Qt::LeftButton, {}, press.at);
+    QApplication::processEvents();
   }
 }
 

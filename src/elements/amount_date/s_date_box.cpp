@@ -267,10 +267,9 @@ void SDateBox::layOut() {
     setButtonDown(false);
   const int b = BorderStyle() == 1 ? 1 : 0;
   surfaceRect_ = QRect(2 * b, 2 * b, w - 4 * b, h - 4 * b);
-  // A disabled field, like one in design mode, takes no focus; a read-only
-  // one does, and only refuses the edits. A press gives the focus in
-  // handlePress, so that one on the drop button leaves it where it is.
-  setFocusPolicy(Status() != 0 && Enabled() ? Qt::TabFocus : Qt::NoFocus);
+  // A press gives the focus in handlePress, so that one on the drop button
+  // leaves it where it is: Qt itself never gives it on a press.
+  setFocusPolicy(takesFocus() && !outOfTabChain_ ? Qt::TabFocus : Qt::NoFocus);
 
   if (Status() == 0)
     setValue(datevalue::writeDateTime(nowWall()));
@@ -407,11 +406,20 @@ void SDateBox::paintSurface(QPainter &p, const QSize &size) const {
 
 // ---- input -----------------------------------------------------------------
 
+bool SDateBox::takesFocus() const {
+  return Status() != 0 && Enabled();
+}
+
+void SDateBox::leaveTabChain() {
+  outOfTabChain_ = true;
+  setFocusPolicy(Qt::NoFocus);
+}
+
 void SDateBox::handlePress(QMouseEvent *event) {
   // Qt gives the focus on a single press only: the second press of a double
   // click (a click into a field just shown under the pointer) must let the
   // keys in as well.
-  if (focusPolicy() != Qt::NoFocus && !hasFocus())
+  if (takesFocus() && !hasFocus())
     setFocus(Qt::MouseFocusReason);
   if (inputAllowed() && dropButtonStyle_ == 0) {
     OpenDate();

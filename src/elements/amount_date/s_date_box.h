@@ -36,6 +36,10 @@ class SDateBox : public ValueElement {
   Q_PROPERTY(int DropButtonStyle READ DropButtonStyle WRITE setDropButtonStyle)
 
 public:
+  // Out of the Tab chain the field still takes the focus on a press of its
+  // drawing area, and Qt gives it none on a press of its button or frame.
+  void leaveTabChain() override;
+
   static constexpr int kDisabledColor = 0xBAC7C9; // RGB(201, 199, 186)
   static constexpr int kSelectedBack = 0xD09038;  // RGB(56, 144, 208)
 
@@ -162,6 +166,9 @@ private:
   void ShowDate();
   void raiseChange();
   void handlePress(QMouseEvent *event);
+  // Whether the field takes the focus at all: a disabled one, like one in
+  // design mode, does not; a read-only one does, and only refuses the edits.
+  bool takesFocus() const;
   void handleMove(QMouseEvent *event);
   bool choosePart(int p);
   void pickToday();
@@ -211,6 +218,7 @@ private:
   bool buttonPressed_ = false; // a left press began on it
   bool buttonHovered_ = false;
   Part grabbed_ = Part::None; // the part a held press began on
+  bool outOfTabChain_ = false;
   mutable DateSpin *upDown1_ = nullptr;
   mutable DateCalendar *calendar_ = nullptr;
   LazyTimer timerSpace_;

@@ -119,6 +119,11 @@ CellElement::Part CellElement::mousePart(const QMouseEvent *event) const {
   return surface_.geometry().contains(event->position().toPoint()) ? Part::Surface : Part::Frame;
 }
 
+void CellElement::leaveTabChain() {
+  outOfTabChain_ = true;
+  setFocusPolicy(Qt::NoFocus);
+}
+
 void CellElement::mousePressEvent(QMouseEvent *event) {
   // A double click comes here as well, as a second press.
   const Part part = mousePart(event);
@@ -130,7 +135,7 @@ void CellElement::mousePressEvent(QMouseEvent *event) {
   }
   // Qt gives the focus to a widget the user presses before the press
   // itself arrives.
-  if (event->spontaneous() && focusPolicy() != Qt::NoFocus)
+  if (event->spontaneous() && (focusPolicy() != Qt::NoFocus || outOfTabChain_))
     setFocus(Qt::MouseFocusReason);
   QMouseEvent local = atPart(event, surface_.geometry().topLeft());
   if (surface_.onMousePress)

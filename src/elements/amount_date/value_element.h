@@ -77,6 +77,10 @@ public:
   explicit CellElement(QWidget *parent = nullptr);
   ~CellElement() override;
 
+  // Out of the Tab chain Qt gives the element no focus on a press anywhere,
+  // and a press on the surface still does.
+  void leaveTabChain() override;
+
   // Where the cells are drawn in the element, for hosts and tests.
   QRect surfaceRect() const { return surface_.geometry(); }
 
@@ -120,6 +124,7 @@ private:
   Part mousePart(const QMouseEvent *event) const;
   void paintFrame(QPainter &painter);
   Part held_ = Part::None;
+  bool outOfTabChain_ = false;
 };
 
 // The amount and the spacing box: digit cells from a highest money unit
