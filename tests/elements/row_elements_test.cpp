@@ -343,17 +343,20 @@ TEST_F(RowElementsTest, DesignCanvasGetsDesignModeAndNoRememberedValues) {
 }
 
 // Forms repeat a few font texts over many elements: each element still gets
-// the font of its own row.
+// the font of its own row, and a text naming no font is told for every row
+// that carries it.
 TEST_F(RowElementsTest, EachElementTakesTheFontOfItsOwnRowWhenTextsRepeat) {
   const QString big =
       QStringLiteral("Bold=True,Underline=False,Strikethrough=False,Italic=False,Name=宋体,Size=14");
   const QString small =
       QStringLiteral("Bold=False,Underline=True,Strikethrough=False,Italic=True,Name=黑体,Size=8");
+  const QString noName = QStringLiteral("Bold=True,Underline=False,Strikethrough=False,Italic=False,Size=14");
   const struct {
     const char *name;
     const char *kind;
     QString font;
-  } cases[] = {{"甲", "标签", big}, {"乙", "编辑框", small}, {"丙", "编辑框", big}, {"丁", "标签", small}};
+  } cases[] = {{"甲", "标签", big},     {"乙", "编辑框", small},  {"戊", "编辑框", noName},
+               {"丙", "编辑框", big},   {"丁", "标签", small},    {"己", "标签", noName}};
   int y = 10;
   for (const auto &c : cases) {
     addElement(kTemplate, QString::fromUtf8(c.name), QString::fromUtf8(c.kind), QRect(10, y, 100, 30),
@@ -361,8 +364,14 @@ TEST_F(RowElementsTest, EachElementTakesTheFontOfItsOwnRowWhenTextsRepeat) {
     y += 40;
   }
   build();
+  QStringList told;
+  for (const RowElements::Problem &p : live->problems())
+    told << p.element + QLatin1Char(':') + p.column;
+  EXPECT_EQ(told, (QStringList{"戊:M字体", "己:M字体"}));
   for (const auto &c : cases) {
     SCOPED_TRACE(c.name);
+    if (c.font == noName)
+      continue;
     const QFont f = prop(QString::fromUtf8(c.name), "Font").value<QFont>();
     const bool isBig = c.font == big;
     EXPECT_DOUBLE_EQ(f.pointSizeF(), isBig ? 14 : 8);
