@@ -410,6 +410,38 @@ TEST(ElementRowColumns, MatchWithoutCaseAlsoAfterManyOtherNames) {
   check(); // the row it was copied from keeps its own value
 }
 
+// The rows read together share their columns' places; a read after the
+// table changed, and a row given a column of its own, find theirs anew.
+TEST_F(RowElementsTest, RowsFindTheirColumnsAfterTheTableChangesAndWhenOneGainsAColumn) {
+  addElement(kTemplate, QStringLiteral("甲"), QStringLiteral("编辑框"), QRect(10, 10, 100, 30),
+             [](data::TemplateElement &e) { e.presetData = QStringLiteral("一"); });
+  addElement(kTemplate, QStringLiteral("乙"), QStringLiteral("标签"), QRect(10, 50, 100, 30),
+             [](data::TemplateElement &e) { e.presetData = QStringLiteral("二"); });
+  const auto ask = [](const QList<ElementRow> &rows) {
+    QStringList out;
+    for (const ElementRow &r : rows)
+      out << r.name() + QLatin1Char(':') + r.value(QStringLiteral("M预置数据")).toString() + QLatin1Char(':') +
+                 r.value(QStringLiteral("M可见")).toString() + QLatin1Char(':') +
+                 r.value(QStringLiteral("备注")).toString();
+    return out;
+  };
+  const auto before = readElementRows(db(), kTemplate);
+  ASSERT_TRUE(before);
+  EXPECT_EQ(ask(*before), (QStringList{"甲:一:1:", "乙:二:1:"}));
+  // A column before them goes: every later column moves up one place.
+  ASSERT_TRUE(db().exec(QStringLiteral("ALTER TABLE \"模板明细表\" DROP COLUMN \"M加锁\"")))
+      << db().lastError().toStdString();
+  const auto after = readElementRows(db(), kTemplate);
+  ASSERT_TRUE(after);
+  EXPECT_EQ(ask(*after), ask(*before));
+  EXPECT_FALSE(after->first().has(QStringLiteral("M加锁")));
+  EXPECT_TRUE(before->first().has(QStringLiteral("M加锁")));
+
+  ElementRow own = after->first();
+  own.set(QStringLiteral("备注"), QStringLiteral("自有"));
+  EXPECT_EQ(ask({own, after->at(1)}), (QStringList{"甲:一:1:自有", "乙:二:1:"}));
+}
+
 TEST_F(RowElementsTest, LabelIsDrawnOnceAtItsSizeWhenTheFormOpens) {
   // A caption wrapped, one shrunk to a line, one framed, one left empty
   // (the design placeholder takes its name).
