@@ -27,6 +27,7 @@
 #include "elements/element_registry.h"
 #include "elements/row_values.h"
 #include "platform/controls/banded_scroll_bar.h"
+#include "platform/db/content_stamp.h"
 #include "platform/db/schema.h"
 #include "platform/ui/ui_service.h"
 #include "platform/ui/units.h"
@@ -136,6 +137,10 @@ QList<FrmBill_BillForm *> FrmBill_BillForm::openWindows() {
 
 FrmBill_BillForm *FrmBill_BillForm::open(const QString &templateName, bool creatNew, QWidget *parent,
                                          const QVariantList &rsnewdata) {
+  // What the opening reads of the account set (the right, the template's
+  // header, columns, rows and associations) is one answer: the file is asked
+  // once what others have committed since, not at every kept read.
+  const db::ContentStampSpan span(data::Session::current().db());
   // Filling in bills is the right 票据打印, however the window is reached.
   if (data::CheckLimit(QStringLiteral("票据打印")))
     return nullptr;

@@ -31,7 +31,7 @@ QStringList ElementRegistry::classNames() const {
 
 Element *ElementRegistry::create(const QString &fullClassName, QWidget *container,
                                  const QString &controlName) const {
-  const QString prefix = libraryName() + QLatin1Char('.');
+  static const QString prefix = libraryName() + QLatin1Char('.');
   if (!fullClassName.startsWith(prefix, Qt::CaseInsensitive))
     return nullptr;
   const auto it = factories_.constFind(fullClassName.mid(prefix.size()).toLower());

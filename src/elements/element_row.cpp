@@ -8,6 +8,9 @@
 #include <QMutex>
 #include <QMutexLocker>
 
+#include <array>
+#include <atomic>
+
 namespace tq {
 
 QString ElementRow::key(const QString &column) {
@@ -21,12 +24,40 @@ QString ElementRow::key(const QString &column) {
   return *lowered.insert(column, column.toLower());
 }
 
+namespace {
+
+// Where columns were found last in the rows of one read: a form asks every
+// row the same few dozen columns, and the rows read together share one map.
+// An entry is picked by where the column's text lies and taken only for the
+// same text in the same map.
+struct FoundSlot {
+  quint64 shape = 0;
+  QString column;
+  int at = -1;
+};
+thread_local std::array<FoundSlot, 256> found; // picked by the top byte of a hash
+
+} // namespace
+
+int ElementRow::sharedSlot(const QString &column) const {
+  const quint64 where = quint64(quintptr(column.constData())) ^ quint64(column.size());
+  FoundSlot &f = found[(where * 0x9E3779B97F4A7C15ULL) >> 56];
+  if (f.shape == shape_ && f.column == column)
+    return f.at;
+  const int at = ownSlot(column);
+  f.shape = shape_;
+  f.column = column;
+  f.at = at;
+  return at;
+}
+
 void ElementRow::set(const QString &column, const QVariant &value) {
   const int at = slot(column);
   if (at >= 0) {
     values_[at] = value;
     return;
   }
+  shape_ = 0; // the map becomes this row's own
   const int next = int(values_.size());
   slots_.insert(key(column), next);
   slots_.insert(column, next);
@@ -122,6 +153,8 @@ std::optional<QList<ElementRow>> readElementRows(db::Database &db, const QString
     shape.set(column, QVariant());
     places << shape.slot(column);
   }
+  static std::atomic<quint64> reads{0};
+  shape.shape_ = ++reads;
   // Each column in a place of its own, in order (no two names alike): a
   // row's values are taken as they were read.
   bool inOrder = places.size() == shape.values_.size();
@@ -132,6 +165,7 @@ std::optional<QList<ElementRow>> readElementRows(db::Database &db, const QString
   for (const QVariantList &values : std::as_const(rows->values)) {
     ElementRow row;
     row.slots_ = shape.slots_;
+    row.shape_ = shape.shape_;
     if (inOrder && values.size() == places.size()) {
       row.values_ = values; // shared with the rows kept
     } else {

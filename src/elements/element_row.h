@@ -48,16 +48,22 @@ private:
   // The column's name in lower case, the name every spelling is matched by.
   static QString key(const QString &column);
   // Where a column's value is; -1 for none.
-  int slot(const QString &column) const {
+  int slot(const QString &column) const { return shape_ ? sharedSlot(column) : ownSlot(column); }
+  int ownSlot(const QString &column) const {
     if (const auto it = slots_.constFind(column); it != slots_.cend())
       return *it;
     const auto it = slots_.constFind(key(column));
     return it == slots_.cend() ? -1 : *it;
   }
+  // The same for a row whose map is shared with the others read with it.
+  int sharedSlot(const QString &column) const;
 
   // Each column's place in values_, under its lower-case name and under the
   // spelling it was set with. The rows read together share one map.
   QHash<QString, int> slots_;
+  // Tells apart the maps shared by the rows of one read (0: a map of the
+  // row's own, changed or built column by column).
+  quint64 shape_ = 0;
   QList<QVariant> values_;
 };
 

@@ -26,15 +26,19 @@ QString nullOrBadText() {
   return QStringLiteral("值为空或无效");
 }
 
-// The font of a stored font text. A form repeats a handful of font texts over
-// all its elements, so each text is read once and its font shared.
-QFont fontOfText(const QString &text) {
-  static QHash<QString, QFont> known;
+// The font of a stored font text; nullopt for a text that names no font
+// and size. A form repeats a handful of font texts over all its elements, so
+// each text is judged and read once and its font shared.
+std::optional<QFont> fontOfText(const QString &text) {
+  static QHash<QString, std::optional<QFont>> known;
   if (const auto it = known.constFind(text); it != known.cend())
     return *it;
   if (known.size() >= 1024)
     known.clear(); // a bound for programs that read many templates
-  return *known.insert(text, FontText::parse(text).toFont());
+  std::optional<QFont> font;
+  if (text.contains(QLatin1String("Name=")) && text.contains(QLatin1String("Size=")))
+    font = FontText::parse(text).toFont();
+  return *known.insert(text, font);
 }
 
 // A value that reads as an empty text. Numbers never do, so they are not
@@ -120,13 +124,13 @@ public:
   void font() {
     const QString column = QStringLiteral("M字体");
     const QVariant &raw = row_.cell(column);
-    const QString text = raw.toString();
+    const std::optional<QFont> font = raw.isNull() ? std::nullopt : fontOfText(raw.toString());
     // Each element gets a font of its own.
-    if (raw.isNull() || !text.contains(QLatin1String("Name=")) || !text.contains(QLatin1String("Size="))) {
+    if (!font) {
       owner_.note(row_, column, nullOrBadText());
       return;
     }
-    rowvalue::set(target_, "Font", fontOfText(text));
+    rowvalue::set(target_, "Font", *font);
   }
 
   void visible() {

@@ -345,6 +345,22 @@ bool isKind(const QString &kind) {
          !ElementRegistry::classForKind(kind).isEmpty();
 }
 
+namespace {
+
+// The full name of a kind's element class, put together once for all the
+// elements of that kind; empty for a kind that has none.
+QString fullClassOfKind(const QString &kind) {
+  static QHash<QString, QString> full;
+  if (const auto it = full.constFind(kind); it != full.cend())
+    return *it;
+  if (full.size() >= 64)
+    full.clear(); // kinds come from files: not bounded
+  const QString cls = ElementRegistry::classForKind(kind);
+  return *full.insert(kind, cls.isEmpty() ? QString() : ElementRegistry::fullClassName(cls));
+}
+
+} // namespace
+
 QWidget *createControl(const QString &kind, QWidget *canvas, const QString &controlName, short *itemKind,
                        bool *registered) {
   QWidget *w = nullptr;
@@ -354,8 +370,8 @@ QWidget *createControl(const QString &kind, QWidget *canvas, const QString &cont
     w = new RectangleShape(canvas);
   else if (isButton(kind))
     w = new PushButton(canvas);
-  else if (const QString cls = ElementRegistry::classForKind(kind); !cls.isEmpty())
-    w = ElementRegistry::instance().create(ElementRegistry::fullClassName(cls), canvas, controlName);
+  else if (const QString cls = fullClassOfKind(kind); !cls.isEmpty())
+    w = ElementRegistry::instance().create(cls, canvas, controlName);
   if (w)
     w->setObjectName(controlName);
   if (itemKind)

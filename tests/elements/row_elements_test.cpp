@@ -415,17 +415,20 @@ TEST_F(RowElementsTest, DesignCanvasGetsDesignModeAndNoRememberedValues) {
 }
 
 // Forms repeat a few font texts over many elements: each element still gets
-// the font of its own row.
+// the font of its own row, and a text naming no font is told for every row
+// that carries it.
 TEST_F(RowElementsTest, EachElementTakesTheFontOfItsOwnRowWhenTextsRepeat) {
   const QString big =
       QStringLiteral("Bold=True,Underline=False,Strikethrough=False,Italic=False,Name=宋体,Size=14");
   const QString small =
       QStringLiteral("Bold=False,Underline=True,Strikethrough=False,Italic=True,Name=黑体,Size=8");
+  const QString noName = QStringLiteral("Bold=True,Underline=False,Strikethrough=False,Italic=False,Size=14");
   const struct {
     const char *name;
     const char *kind;
     QString font;
-  } cases[] = {{"甲", "标签", big}, {"乙", "编辑框", small}, {"丙", "编辑框", big}, {"丁", "标签", small}};
+  } cases[] = {{"甲", "标签", big},     {"乙", "编辑框", small},  {"戊", "编辑框", noName},
+               {"丙", "编辑框", big},   {"丁", "标签", small},    {"己", "标签", noName}};
   int y = 10;
   for (const auto &c : cases) {
     addElement(kTemplate, QString::fromUtf8(c.name), QString::fromUtf8(c.kind), QRect(10, y, 100, 30),
@@ -433,8 +436,14 @@ TEST_F(RowElementsTest, EachElementTakesTheFontOfItsOwnRowWhenTextsRepeat) {
     y += 40;
   }
   build();
+  QStringList told;
+  for (const RowElements::Problem &p : live->problems())
+    told << p.element + QLatin1Char(':') + p.column;
+  EXPECT_EQ(told, (QStringList{"戊:M字体", "己:M字体"}));
   for (const auto &c : cases) {
     SCOPED_TRACE(c.name);
+    if (c.font == noName)
+      continue;
     const QFont f = prop(QString::fromUtf8(c.name), "Font").value<QFont>();
     const bool isBig = c.font == big;
     EXPECT_DOUBLE_EQ(f.pointSizeF(), isBig ? 14 : 8);
@@ -471,6 +480,38 @@ TEST(ElementRowColumns, MatchWithoutCaseAlsoAfterManyOtherNames) {
   EXPECT_EQ(copy.value(QStringLiteral("mt1")).toString(), QStringLiteral("二"));
   EXPECT_EQ(copy.value(QStringLiteral("MT1")).toString(), QStringLiteral("二"));
   check(); // the row it was copied from keeps its own value
+}
+
+// The rows read together share their columns' places; a read after the
+// table changed, and a row given a column of its own, find theirs anew.
+TEST_F(RowElementsTest, RowsFindTheirColumnsAfterTheTableChangesAndWhenOneGainsAColumn) {
+  addElement(kTemplate, QStringLiteral("甲"), QStringLiteral("编辑框"), QRect(10, 10, 100, 30),
+             [](data::TemplateElement &e) { e.presetData = QStringLiteral("一"); });
+  addElement(kTemplate, QStringLiteral("乙"), QStringLiteral("标签"), QRect(10, 50, 100, 30),
+             [](data::TemplateElement &e) { e.presetData = QStringLiteral("二"); });
+  const auto ask = [](const QList<ElementRow> &rows) {
+    QStringList out;
+    for (const ElementRow &r : rows)
+      out << r.name() + QLatin1Char(':') + r.value(QStringLiteral("M预置数据")).toString() + QLatin1Char(':') +
+                 r.value(QStringLiteral("M可见")).toString() + QLatin1Char(':') +
+                 r.value(QStringLiteral("备注")).toString();
+    return out;
+  };
+  const auto before = readElementRows(db(), kTemplate);
+  ASSERT_TRUE(before);
+  EXPECT_EQ(ask(*before), (QStringList{"甲:一:1:", "乙:二:1:"}));
+  // A column before them goes: every later column moves up one place.
+  ASSERT_TRUE(db().exec(QStringLiteral("ALTER TABLE \"模板明细表\" DROP COLUMN \"M加锁\"")))
+      << db().lastError().toStdString();
+  const auto after = readElementRows(db(), kTemplate);
+  ASSERT_TRUE(after);
+  EXPECT_EQ(ask(*after), ask(*before));
+  EXPECT_FALSE(after->first().has(QStringLiteral("M加锁")));
+  EXPECT_TRUE(before->first().has(QStringLiteral("M加锁")));
+
+  ElementRow own = after->first();
+  own.set(QStringLiteral("备注"), QStringLiteral("自有"));
+  EXPECT_EQ(ask({own, after->at(1)}), (QStringList{"甲:一:1:自有", "乙:二:1:"}));
 }
 
 TEST_F(RowElementsTest, LabelIsDrawnOnceAtItsSizeWhenTheFormOpens) {

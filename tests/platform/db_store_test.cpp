@@ -1,6 +1,7 @@
 // Opening, value types, names, compaction and copies of our SQLite files,
 // and the statements a connection keeps.
 #include "platform/db/column_type.h"
+#include "platform/db/content_stamp.h"
 #include "platform/db/database.h"
 #include "platform/db/schema.h"
 #include "platform/db/sql_name.h"
@@ -500,6 +501,49 @@ TEST_F(StoreTest, AKeptReadHoldsNoLockAndTheFileGoesWithTheConnection) {
   // Opened again, the connection prepares its reads afresh.
   ASSERT_TRUE(db.open(path, kPassword)) << db.lastError().toStdString();
   EXPECT_EQ(columnsOfT(), QStringList{"a"});
+}
+
+TEST_F(StoreTest, AStretchOfReadsAsksOnceWhatOthersCommittedAndSeesItsOwnChangesAtOnce) {
+  ASSERT_TRUE(db.exec(QStringLiteral("CREATE TABLE t (a INTEGER)")));
+  Database other;
+  ASSERT_TRUE(other.open(path, kPassword)) << other.lastError().toStdString();
+  const auto commitElsewhere = [&] { ASSERT_TRUE(other.exec(QStringLiteral("INSERT INTO t VALUES (1)"))); };
+  const auto before = contentStamp(db);
+  ASSERT_TRUE(before);
+  commitElsewhere();
+  std::optional<ContentStamp> last;
+  {
+    const ContentStampSpan span(db);
+    const auto first = contentStamp(db);
+    EXPECT_NE(first, before) << "a stretch starts from the file as it is now";
+    commitElsewhere();
+    EXPECT_EQ(contentStamp(db), first) << "others are asked once in a stretch";
+    {
+      const ContentStampSpan elsewhere(other); // stands for the other connection only
+      EXPECT_EQ(contentStamp(db), first);
+    }
+    ASSERT_TRUE(db.exec(QStringLiteral("INSERT INTO t VALUES (2)")));
+    const auto rows = contentStamp(db);
+    EXPECT_NE(rows, first) << "this connection's own rows move it at once";
+    ASSERT_TRUE(db.exec(QStringLiteral("CREATE TABLE u (b TEXT)")));
+    const auto schema = contentStamp(db);
+    EXPECT_NE(schema, rows) << "so does its own schema";
+    {
+      const ContentStampSpan inner(db);
+      EXPECT_NE(contentStamp(db), schema) << "a stretch inside another asks the file afresh";
+    }
+    commitElsewhere();
+    last = contentStamp(db);
+  }
+  EXPECT_NE(contentStamp(db), last) << "what others committed during the stretch is seen after it";
+  // The same file opened again is another connection, in a stretch or not.
+  const ContentStampSpan span(db);
+  const auto held = contentStamp(db);
+  db.close();
+  ASSERT_TRUE(db.open(path, kPassword)) << db.lastError().toStdString();
+  const auto reopened = contentStamp(db);
+  ASSERT_TRUE(reopened);
+  EXPECT_NE(reopened->connection, held->connection);
 }
 
 } // namespace

@@ -23,4 +23,26 @@ struct ContentStamp {
 // nullopt when the connection is closed or cannot say.
 std::optional<ContentStamp> contentStamp(Database &db);
 
+// One stretch of reads that make up one answer, such as a window opening:
+// while it stands on this thread, the stamps of its connection ask the file
+// what others committed only once, at the first stamp taken in it, and take
+// that as the file's state for the rest of the stretch. What the connection
+// itself changes meanwhile still moves them at once; what others commit
+// meanwhile is seen by the first stamp after the stretch (or in the next
+// one). A stretch begun inside another asks the file afresh.
+class ContentStampSpan {
+public:
+  explicit ContentStampSpan(Database &db);
+  ~ContentStampSpan();
+  ContentStampSpan(const ContentStampSpan &) = delete;
+  ContentStampSpan &operator=(const ContentStampSpan &) = delete;
+
+private:
+  friend std::optional<ContentStamp> contentStamp(Database &db);
+  Database *db_;
+  ContentStampSpan *outer_;
+  QString connection_;                  // the opening of the file it was asked on
+  std::optional<qint64> othersVersion_; // as the file said at the first stamp
+};
+
 } // namespace tq::db
