@@ -7,7 +7,9 @@
 #include "platform/db/sql_name.h"
 #include "support/temp_folder.h"
 
+#include <QEventLoop>
 #include <QFile>
+#include <QTimer>
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
@@ -544,6 +546,28 @@ TEST_F(StoreTest, AStretchOfReadsAsksOnceWhatOthersCommittedAndSeesItsOwnChanges
   const auto reopened = contentStamp(db);
   ASSERT_TRUE(reopened);
   EXPECT_NE(reopened->connection, held->connection);
+}
+
+// A message box or dialog inside a stretch runs an event loop of its own,
+// where the clerk's time passes: a stamp taken there asks the file.
+TEST_F(StoreTest, AStretchDoesNotReachIntoAnEventLoopRunInsideIt) {
+  ASSERT_TRUE(db.exec(QStringLiteral("CREATE TABLE t (a INTEGER)")));
+  Database other;
+  ASSERT_TRUE(other.open(path, kPassword)) << other.lastError().toStdString();
+  const ContentStampSpan span(db);
+  const auto first = contentStamp(db);
+  ASSERT_TRUE(first);
+  ASSERT_TRUE(other.exec(QStringLiteral("INSERT INTO t VALUES (1)")));
+  ASSERT_EQ(contentStamp(db), first);
+  std::optional<ContentStamp> inLoop;
+  QEventLoop loop;
+  QTimer::singleShot(0, &loop, [&] {
+    inLoop = contentStamp(db);
+    loop.quit();
+  });
+  loop.exec();
+  ASSERT_TRUE(inLoop);
+  EXPECT_NE(inLoop, first);
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 #include "platform/db/database.h"
 
 #include <QSqlDatabase>
+#include <QThread>
 
 #include <sqlite3.h>
 
@@ -15,7 +16,8 @@ thread_local ContentStampSpan *innermost = nullptr;
 
 } // namespace
 
-ContentStampSpan::ContentStampSpan(Database &db) : db_(&db), outer_(innermost) {
+ContentStampSpan::ContentStampSpan(Database &db)
+    : db_(&db), outer_(innermost), loopLevel_(QThread::currentThread()->loopLevel()) {
   innermost = this;
 }
 
@@ -34,6 +36,8 @@ std::optional<ContentStamp> contentStamp(Database &db) {
   ContentStampSpan *span = innermost;
   while (span && span->db_ != &db)
     span = span->outer_;
+  if (span && span->loopLevel_ != QThread::currentThread()->loopLevel())
+    span = nullptr;
   if (span && span->othersVersion_ && span->connection_ == s.connection) {
     s.othersVersion = *span->othersVersion_;
   } else {

@@ -29,7 +29,9 @@ std::optional<ContentStamp> contentStamp(Database &db);
 // that as the file's state for the rest of the stretch. What the connection
 // itself changes meanwhile still moves them at once; what others commit
 // meanwhile is seen by the first stamp after the stretch (or in the next
-// one). A stretch begun inside another asks the file afresh.
+// one). A stretch begun inside another asks the file afresh, and so does
+// every stamp taken in an event loop run inside the stretch (a message box,
+// a dialog): the clerk's time passes there, and others may commit.
 class ContentStampSpan {
 public:
   explicit ContentStampSpan(Database &db);
@@ -41,6 +43,7 @@ private:
   friend std::optional<ContentStamp> contentStamp(Database &db);
   Database *db_;
   ContentStampSpan *outer_;
+  int loopLevel_; // of this thread's event loops when it began
   QString connection_;                  // the opening of the file it was asked on
   std::optional<qint64> othersVersion_; // as the file said at the first stamp
 };
