@@ -5,6 +5,7 @@
 #include "bill/bill_layout.h"
 #include "bill/bill_mode.h"
 #include "bill/kept_reads.h"
+#include "data/kept_columns.h"
 #include "bill/links/bill_form_links.h"
 #include "bill/query_window_link.h"
 #include "bill/records/after_print.h"
@@ -188,7 +189,7 @@ bool FrmBill_BillForm::Load() {
   header_ = *header;
   // The record table's columns serve both the stamp and the modified mark.
   const QList<db::ColumnInfo> recordColumns =
-      kept::columns(session.db(), data::tbl::QueryPrefix + templateName_);
+      data::keptColumns(session.db(), data::tbl::QueryPrefix + templateName_);
   columnKinds_.emplace();
   for (const db::ColumnInfo &c : recordColumns)
     columnKinds_->insert(c.name.toLower(), c.kind());

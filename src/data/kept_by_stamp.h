@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/db/content_stamp.h"
+#include "platform/db/database.h"
 
 #include <QHash>
 #include <QString>
@@ -15,11 +16,16 @@ namespace tq::data {
 // to the file, by this program or another, and another connection drop them
 // all. Only a value read whole with nothing changing meanwhile is kept; a
 // reader's nullopt (a failed read, or an answer not to be kept) never is.
+// Inside a transaction of the connection's own, whose changes (a schema
+// change among them) move no stamp before they are committed, every value
+// is read afresh and none is kept.
 template <typename T> class KeptByStamp {
 public:
   using Reader = std::function<std::optional<T>()>;
 
   std::optional<T> read(db::Database &db, const QString &key, const Reader &reader) {
+    if (db.inTransaction())
+      return reader();
     const std::optional<db::ContentStamp> before = db::contentStamp(db);
     if (!before)
       return reader();

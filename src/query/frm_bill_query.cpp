@@ -1,6 +1,7 @@
 #include "query/frm_bill_query.h"
 
 #include "data/check_limit.h"
+#include "data/kept_columns.h"
 #include "data/names.h"
 #include "data/opener.h"
 #include "data/session.h"
@@ -408,7 +409,7 @@ void FrmBill_Query::addTable() {
   if (mode_ == QueryMode::Query || mode_ == QueryMode::Batch || mode_ == QueryMode::Manage) {
     prepareQuery();
     const QString table = QueryBuilder::tableFor(mode_, t);
-    const QStringList columns = kept::tableColumns(db_, table);
+    const QStringList columns = data::keptColumnNames(db_, table);
     SqlText filter;
     if (!filter_.isEmpty()) {
       const auto f = QueryBuilder::filterCondition(filter_, columns, &error_);
@@ -423,7 +424,7 @@ void FrmBill_Query::addTable() {
     if (mode_ == QueryMode::Manage) {
       const QStringList elems = QueryBuilder::elementColumns(db_, t, data::tbl::BatchPrefix + t);
       QStringList listed;
-      const QStringList queryColumns = kept::tableColumns(db_, data::tbl::QueryPrefix + t);
+      const QStringList queryColumns = data::keptColumnNames(db_, data::tbl::QueryPrefix + t);
       for (const QString &e : elems)
         if (queryColumns.contains(e))
           listed << e;
@@ -478,7 +479,7 @@ void FrmBill_Query::chooseTreeNode(int position) {
   QTreeWidgetItem *node = position > 0 ? root->child(position - 1) : root;
   treeFilter_ = {};
   if (node && node != root) {
-    const QStringList columns = kept::tableColumns(db_, QueryBuilder::tableFor(mode_, templateName()));
+    const QStringList columns = data::keptColumnNames(db_, QueryBuilder::tableFor(mode_, templateName()));
     if (auto c = QueryBuilder::treeCondition(root->text(0), node->data(0, Qt::UserRole + 1), columns))
       treeFilter_ = *c;
   }

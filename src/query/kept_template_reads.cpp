@@ -20,20 +20,11 @@ TemplateReads readAll(db::Database &db, const QString &templateName, bool *ok) {
   return r;
 }
 
-std::optional<QStringList> columnsOf(db::Database &db, const QString &table) {
-  QStringList c = QueryBuilder::tableColumns(db, table);
-  if (c.isEmpty())
-    return std::nullopt;
-  return c;
-}
-
 } // namespace
 
 TemplateReads templateReads(db::Database &db, const QString &templateName) {
   static data::KeptByStamp<TemplateReads> kept;
   bool ok = false;
-  if (db.inTransaction())
-    return readAll(db, templateName, &ok);
   // A read that did not go through all of it is used as it came, as before,
   // and never kept as the template's.
   TemplateReads fresh;
@@ -44,13 +35,6 @@ TemplateReads templateReads(db::Database &db, const QString &templateName) {
     return fresh;
   });
   return got ? *got : fresh;
-}
-
-QStringList tableColumns(db::Database &db, const QString &table) {
-  static data::KeptByStamp<QStringList> kept;
-  if (db.inTransaction())
-    return columnsOf(db, table).value_or(QStringList());
-  return kept.read(db, table, [&] { return columnsOf(db, table); }).value_or(QStringList());
 }
 
 } // namespace tq::query::kept

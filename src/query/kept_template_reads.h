@@ -25,11 +25,7 @@ struct TemplateReads {
 
 // Read once and kept while what the connection reads stands unchanged
 // (data/kept_by_stamp.h): a listing repeated with another filter reads them
-// no more. Inside a transaction of the connection's own, which may have
-// changed the schema without a commit, they are read afresh.
+// no more. The tables' columns are kept as data::keptColumnNames.
 TemplateReads templateReads(db::Database &db, const QString &templateName);
-// The columns of a table, kept in the same way; a table without columns
-// (gone, or not readable) is never kept.
-QStringList tableColumns(db::Database &db, const QString &table);
 
 } // namespace tq::query::kept

@@ -1,6 +1,7 @@
 // The date field's drop button, drawn and pressed through the field, and
 // how the field's mouse events reach the part they belong to.
 #include "elements/amount_date/s_date_box.h"
+#include "elements/part_pointer.h"
 
 #include <QMouseEvent>
 #include <QPainter>
@@ -52,8 +53,7 @@ void SDateBox::passOn(Part part, QMouseEvent *e, void (SDateBox::*handler)(QMous
     return;
   }
   // The event as the drawing area sees it.
-  QMouseEvent local(e->type(), e->position() - QPointF(surfaceRect_.topLeft()), e->scenePosition(),
-                    e->globalPosition(), e->button(), e->buttons(), e->modifiers(), e->pointingDevice());
+  QMouseEvent local = atPart(e, surfaceRect_.topLeft());
   (this->*handler)(&local);
 }
 
