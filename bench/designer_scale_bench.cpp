@@ -6,7 +6,8 @@
 // from one size to the next (the same at every step when the gesture is
 // linear), its time at 1000 over its time at 50, the exponent of the growth
 // from 50 to 1000 (1 is linear, 2 quadratic), and its time at 1000 over ten
-// times its time at 100.
+// times its time at 100. With --benchmark_repetitions=N each point of a
+// curve is the median of its N runs.
 #include "bench_support.h"
 #include "data/session.h"
 #include "data/template_rows.h"
@@ -22,11 +23,13 @@
 #include <QTest>
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -254,12 +257,21 @@ public:
       if (!r.error_occurred && r.run_type == Run::RT_Iteration) {
         const std::string name = r.run_name.function_name;
         const int n = std::stoi(r.run_name.args);
-        seconds_[name][n] = r.GetAdjustedRealTime();
+        times_[name][n].push_back(r.GetAdjustedRealTime());
       }
   }
   void Finalize() override {
     ConsoleReporter::Finalize();
-    for (const auto &[name, curve] : seconds_) {
+    // Run with --benchmark_repetitions=N, each point is the median of the
+    // N repetitions: one run taken by another program does not bend it.
+    std::map<std::string, std::map<int, double>> seconds;
+    for (auto &[name, points] : times_)
+      for (auto &[n, times] : points) {
+        std::sort(times.begin(), times.end());
+        const size_t m = times.size() / 2;
+        seconds[name][n] = times.size() % 2 ? times[m] : (times[m - 1] + times[m]) / 2;
+      }
+    for (const auto &[name, curve] : seconds) {
       if (curve.size() < 2 || curve.begin()->second <= 0)
         continue;
       if (name == "BM_DesignerMoveAllOnAPageOf") {
@@ -290,7 +302,7 @@ public:
   }
 
 private:
-  std::map<std::string, std::map<int, double>> seconds_;
+  std::map<std::string, std::map<int, std::vector<double>>> times_;
 };
 
 } // namespace
