@@ -1,11 +1,11 @@
 #include "data/names.h"
 #include "data/template_stamp.h"
+#include "elements/amount_date/s_date_box.h"
+#include "elements/amount_date/value_element.h"
 #include "elements/control_items.h"
 #include "elements/element.h"
 #include "elements/element_row.h"
 #include "elements/row_elements.h"
-#include "elements/amount_date/s_date_box.h"
-#include "elements/amount_date/value_element.h"
 #include "elements/text/slabel.h"
 #include "platform/db/database.h"
 #include "platform/db/schema.h"
@@ -40,6 +40,16 @@ protected:
     EXPECT_TRUE(rows);
     live->AddCtl(*rows);
     return *live;
+  }
+  // An empty text field at its place in the Tab order.
+  void addTextField(const QString &name, const QRect &at, int tab) {
+    addElement(kTemplate, name, QStringLiteral("编辑框"), at, [tab](data::TemplateElement &e) {
+      e.tab = tab;
+      e.presetData = QLatin1String("");
+    });
+  }
+  static bool holdsFocus(const QWidget *w) {
+    return w == QApplication::focusWidget() || w->isAncestorOf(QApplication::focusWidget());
   }
   QVariant prop(const QString &element, const char *name) {
     QWidget *w = live->control(element);
@@ -289,11 +299,7 @@ TEST_F(RowElementsTest, TabKeyFollowsTabAndSkipsMinusOne) {
   const QList<std::pair<QString, int>> fields{{"甲", 2}, {"乙", 0}, {"丙", -1}, {"丁", 1}};
   int y = 0;
   for (const auto &[name, tab] : fields)
-    addElement(kTemplate, name, QStringLiteral("编辑框"), QRect(10, y += 40, 120, 28),
-               [&](data::TemplateElement &e) {
-                 e.tab = tab;
-                 e.presetData = QLatin1String("");
-               });
+    addTextField(name, QRect(10, y += 40, 120, 28), tab);
   addElement(kTemplate, QStringLiteral("隐"), QStringLiteral("编辑框"), QRect(10, 300, 120, 28),
              [](data::TemplateElement &e) {
                e.visible = 0;
@@ -304,8 +310,7 @@ TEST_F(RowElementsTest, TabKeyFollowsTabAndSkipsMinusOne) {
   QApplication::setActiveWindow(canvas.get());
   const auto focused = [&] {
     for (const char *name : {"甲", "乙", "丙", "丁", "隐"}) {
-      QWidget *w = live->control(QString::fromUtf8(name));
-      if (w == QApplication::focusWidget() || w->isAncestorOf(QApplication::focusWidget()))
+      if (holdsFocus(live->control(QString::fromUtf8(name))))
         return QString::fromUtf8(name);
     }
     return QString();
@@ -333,19 +338,11 @@ TEST_F(RowElementsTest, TabKeyFollowsTabAndSkipsMinusOne) {
 // focus only where a press gave it before: on the cells or the date's drawing
 // area, never on a frame or the date's drop button.
 TEST_F(RowElementsTest, MinusOneKeepsAPressOnAFrameOrButtonFromTakingTheFocus) {
-  addElement(kTemplate, QStringLiteral("甲"), QStringLiteral("编辑框"), QRect(10, 40, 120, 28),
-             [](data::TemplateElement &e) {
-               e.tab = 0;
-               e.presetData = QLatin1String("");
-             });
+  addTextField(QStringLiteral("甲"), QRect(10, 40, 120, 28), 0);
   for (const auto &[name, kind, y] : {std::tuple{"金", "金额明细", 100}, std::tuple{"日", "日期", 160}})
     addElement(kTemplate, QString::fromUtf8(name), QString::fromUtf8(kind), QRect(10, y, 240, 40),
                [](data::TemplateElement &e) { e.tab = -1; });
-  addElement(kTemplate, QStringLiteral("乙"), QStringLiteral("编辑框"), QRect(10, 220, 120, 28),
-             [](data::TemplateElement &e) {
-               e.tab = 1;
-               e.presetData = QLatin1String("");
-             });
+  addTextField(QStringLiteral("乙"), QRect(10, 220, 120, 28), 1);
   build();
   canvas->show();
   QApplication::setActiveWindow(canvas.get());
@@ -353,16 +350,13 @@ TEST_F(RowElementsTest, MinusOneKeepsAPressOnAFrameOrButtonFromTakingTheFocus) {
   auto *date = qobject_cast<SDateBox *>(live->control(QStringLiteral("日")));
   ASSERT_TRUE(amount && date);
   QWidget *first = live->control(QStringLiteral("甲"));
-  const auto holds = [](QWidget *w) {
-    return w == QApplication::focusWidget() || w->isAncestorOf(QApplication::focusWidget());
-  };
 
   first->setFocus(Qt::TabFocusReason);
   QApplication::processEvents();
   for (int i = 0; i < 4; ++i) {
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
     QApplication::processEvents();
-    EXPECT_FALSE(holds(amount) || holds(date)) << "Tab passes both by, turn " << i;
+    EXPECT_FALSE(holdsFocus(amount) || holdsFocus(date)) << "Tab passes both by, turn " << i;
   }
 
   const QRect cells = amount->surfaceRect();
@@ -388,11 +382,11 @@ TEST_F(RowElementsTest, MinusOneKeepsAPressOnAFrameOrButtonFromTakingTheFocus) {
     QApplication::setActiveWindow(canvas.get());
     first->setFocus(Qt::OtherFocusReason);
     QApplication::processEvents();
-    ASSERT_TRUE(holds(first));
+    ASSERT_TRUE(holdsFocus(first));
     // Judged at the press: the button's release opens the calendar.
     QTest::mousePress(press.element, Qt::LeftButton, {}, press.at);
     QApplication::processEvents();
-    EXPECT_EQ(holds(press.element), press.takes)
+    EXPECT_EQ(holdsFocus(press.element), press.takes)
         << press.element->objectName().toStdString() << " at " << press.at.x() << "," << press.at.y();
     QTest::mouseRelease(press.element, Qt::LeftButton, {}, press.at);
     QApplication::processEvents();
@@ -427,8 +421,8 @@ TEST_F(RowElementsTest, EachElementTakesTheFontOfItsOwnRowWhenTextsRepeat) {
     const char *name;
     const char *kind;
     QString font;
-  } cases[] = {{"甲", "标签", big},     {"乙", "编辑框", small},  {"戊", "编辑框", noName},
-               {"丙", "编辑框", big},   {"丁", "标签", small},    {"己", "标签", noName}};
+  } cases[] = {{"甲", "标签", big},   {"乙", "编辑框", small}, {"戊", "编辑框", noName},
+               {"丙", "编辑框", big}, {"丁", "标签", small},   {"己", "标签", noName}};
   int y = 10;
   for (const auto &c : cases) {
     addElement(kTemplate, QString::fromUtf8(c.name), QString::fromUtf8(c.kind), QRect(10, y, 100, 30),
@@ -492,8 +486,8 @@ TEST_F(RowElementsTest, RowsFindTheirColumnsAfterTheTableChangesAndWhenOneGainsA
   const auto ask = [](const QList<ElementRow> &rows) {
     QStringList out;
     for (const ElementRow &r : rows)
-      out << r.name() + QLatin1Char(':') + r.value(QStringLiteral("M预置数据")).toString() + QLatin1Char(':') +
-                 r.value(QStringLiteral("M可见")).toString() + QLatin1Char(':') +
+      out << r.name() + QLatin1Char(':') + r.value(QStringLiteral("M预置数据")).toString() +
+                 QLatin1Char(':') + r.value(QStringLiteral("M可见")).toString() + QLatin1Char(':') +
                  r.value(QStringLiteral("备注")).toString();
     return out;
   };
