@@ -164,8 +164,11 @@ BillCommands::BillCommands(FrmBill_BillForm &form) : form_(form) {
     BillPage page(link, session.db());
     return page.DrawPrt(PreviewEngine::instance()) == BillPage::Result::Drawn;
   };
-  seams_.printDoc = [] {
+  seams_.printDoc = [f] {
     DocumentPrinter printer(PreviewEngine::instance());
+    // Read once more when the PDF file has been named: the right may have
+    // gone while its dialog was open.
+    printer.mayStartJob = [f] { return !f->CheckLimit(QStringLiteral("票据打印")); };
     return printer.PrintDoc();
   };
   seams_.showPreview = [f] {

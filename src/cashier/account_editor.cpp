@@ -64,6 +64,7 @@ void AccountEditor::activate(const QString &currentPeriod) {
         statementLeft();
       }
       journalLeft();
+      read_ = Read{AccName, AccNo, AccItem, StartDate, Currency, K1, K2, R1, D1};
     }
   } else {
     const QDate start = periodStart(currentPeriod);
@@ -131,6 +132,52 @@ QString AccountEditor::closedRefusal(double journalOpening, double statementOpen
   return (balancesMoved || startMoved) && hasBalance ? closed.openingRefusal(start) : QString();
 }
 
+bool AccountEditor::updateChanged(const QVariantList &values, bool adjusted) {
+  const Read now{AccName, AccNo, AccItem, StartDate, Currency, K1, K2, R1, D1};
+  const Read was = read_.value_or(Read{});
+  const auto sameNumber = [](const QString &a, const QString &b) {
+    return a.trimmed().isEmpty() == b.trimmed().isEmpty() && parseNumber(a) == parseNumber(b);
+  };
+  const auto dayOf = [](const QString &t) { return QDate::fromString(t.left(10), Qt::ISODate); };
+  const bool changed[] = {
+      !read_ || now.AccItem != was.AccItem,
+      !read_ || now.AccNo != was.AccNo,
+      !read_ || now.AccName != was.AccName,
+      !read_ || now.Currency != was.Currency,
+      !read_ || now.K1 != was.K1,
+      !read_ || now.K2 != was.K2,
+      !read_ || !sameNumber(now.R1, was.R1),
+      !read_ || !sameNumber(now.D1, was.D1),
+      // Computed afresh from the opening items as they stand.
+      adjusted,
+      adjusted,
+      !read_ || dayOf(now.StartDate) != dayOf(was.StartDate),
+  };
+  static const char *const columns[] = {"账户类别",
+                                        "账户代码",
+                                        "账户名称",
+                                        "币别",
+                                        "开户银行",
+                                        "银行账号",
+                                        "日记账启用期初余额",
+                                        "对账单启用期初余额",
+                                        "日记账调整后余额",
+                                        "对账单调整后余额",
+                                        "启用日期"};
+  QStringList sets;
+  QVariantList params;
+  for (int i = 0; i < values.size(); ++i)
+    if (changed[i]) {
+      sets << QString::fromUtf8(columns[i]) + QStringLiteral("=?");
+      params << values.at(i);
+    }
+  if (sets.isEmpty())
+    return true; // an untouched account is not written
+  params << ID.toLongLong();
+  return db_.exec(QStringLiteral("UPDATE 账户管理 SET %1 WHERE ID=?").arg(sets.join(QStringLiteral(", "))),
+                  params);
+}
+
 bool AccountEditor::save() {
   auto refuse = [](const QString &text) {
     ui::warn(text);
@@ -193,20 +240,12 @@ bool AccountEditor::save() {
                        "日记账启用期初余额, 对账单启用期初余额, 日记账调整后余额, 对账单调整后余额, "
                        "启用日期) VALUES (?,?,?,?,?,?,?,?,?,?,?)"),
         values);
-  } else if (figuresClosed) {
-    // Its opening balances, code, category and start date are as stored
-    // (checked above) and stay byte for byte as the closed months had them.
-    ok = db_.exec(QStringLiteral("UPDATE 账户管理 SET 账户名称=?, 币别=?, 开户银行=?, 银行账号=?, "
-                                 "日记账调整后余额=?, 对账单调整后余额=? WHERE ID=?"),
-                  {AccName, Currency, K1, K2, values.at(8), values.at(9), ID.toLongLong()});
   } else {
-    QVariantList params = values;
-    params << ID.toLongLong();
-    ok =
-        db_.exec(QStringLiteral("UPDATE 账户管理 SET 账户类别=?, 账户代码=?, 账户名称=?, 币别=?, 开户银行=?, "
-                                "银行账号=?, 日记账启用期初余额=?, 对账单启用期初余额=?, 日记账调整后余额=?, "
-                                "对账单调整后余额=?, 启用日期=? WHERE ID=?"),
-                 params);
+    // Only what the clerk changed, so that what another copy wrote into the
+    // other columns meanwhile stays. With closed figures the opening
+    // balances, code, category and start date are as stored (checked above),
+    // and the adjusted balances the closed months had stay too.
+    ok = updateChanged(values, !figuresClosed);
   }
   if (!ok) {
     ui::error(QStringLiteral("保存账户失败：") + db_.lastError());

@@ -2,6 +2,9 @@
 
 #include <QString>
 #include <QStringList>
+#include <QVariant>
+
+#include <optional>
 
 namespace tq::db {
 class Database;
@@ -53,12 +56,23 @@ public:
   bool save();
 
 private:
+  // Updates the columns of the fields changed since activation, and the
+  // adjusted balances when `adjusted`.
+  bool updateChanged(const QVariantList &values, bool adjusted);
   void recalc(QString &opening, QString &plus, QString &minus, QString &adjusted, bool journal);
   // Why the balances, code, category or start date entered may not be saved
   // while the months they count in are closed; empty when they may.
   // `figuresClosed` tells that the stored account carries closed figures:
   // then only the fields that move no figure are written.
   QString closedRefusal(double journalOpening, double statementOpening, bool &figuresClosed);
+
+  // The fields as activation filled them from the stored account: a change
+  // writes only the columns whose fields differ, so that what another copy
+  // wrote meanwhile into the others stays.
+  struct Read {
+    QString AccName, AccNo, AccItem, StartDate, Currency, K1, K2, R1, D1;
+  };
+  std::optional<Read> read_;
 
   db::Database &db_;
 };

@@ -5,7 +5,7 @@
 
 namespace tq::cashier {
 
-ClosedPeriods::ClosedPeriods(db::Database &db) {
+ClosedPeriods::ClosedPeriods(db::Database &db) : db_(&db) {
   const auto settings = db.select(QStringLiteral("SELECT 当前期间, 启用期间 FROM 账套设置"));
   if (!settings || settings->isEmpty())
     return;
@@ -20,7 +20,8 @@ QString ClosedPeriods::refusal(const QDate &date) const {
   if (!current_.isValid())
     return unreadable();
   const QDate month(date.year(), date.month(), 1);
-  // Rows before the start (opening items) belong to no period that was closed.
+  // Rows before the start (opening items) belong to no period that was
+  // closed; whether a closed month counts them depends on their account.
   if (month >= current_ || (start_.isValid() && month < start_))
     return {};
   return message(month.toString(QStringLiteral("yyyy年MM月")));
@@ -32,6 +33,44 @@ QString ClosedPeriods::refusal(const QVariant &dateValue) const {
   return refusal(QDate::fromString(dateValue.toString().left(10), Qt::ISODate));
 }
 
+QString ClosedPeriods::refusal(const QVariant &dateValue, const QString &account) const {
+  if (QString why = refusal(dateValue); !why.isEmpty())
+    return why;
+  const QDate date = dateValue.typeId() == QMetaType::QDate
+                         ? dateValue.toDate()
+                         : QDate::fromString(dateValue.toString().left(10), Qt::ISODate);
+  if (!date.isValid() || !start_.isValid() || date >= start_)
+    return {};
+  if (!firstMonths_.contains(account)) {
+    // No account of that code: no report counts the row. One made later
+    // starts in the open period, and one enabled later is checked then.
+    const auto rows = db_->select(
+        QStringLiteral(
+            "SELECT COUNT(*), MIN(IFNULL(substr(启用日期,1,10),'')) FROM 账户管理 WHERE 账户代码=?"),
+        {account});
+    if (!rows || rows->isEmpty())
+      return message(start_.toString(QStringLiteral("yyyy年MM月"))); // nothing can be vouched for
+    firstMonths_.insert(account,
+                        rows->value(0, 0).toInt() == 0
+                            ? QDate()
+                            : firstMonth(QDate::fromString(rows->value(0, 1).toString(), Qt::ISODate)));
+  }
+  return beforeStartRefusal(date, firstMonths_.value(account));
+}
+
+QDate ClosedPeriods::firstMonth(const QDate &accountStart) const {
+  QDate first = accountStart.isValid() ? QDate(accountStart.year(), accountStart.month(), 1) : start_;
+  if (start_.isValid() && (!first.isValid() || first < start_))
+    first = start_;
+  return first;
+}
+
+QString ClosedPeriods::beforeStartRefusal(const QDate &date, const QDate &first) const {
+  if (!date.isValid() || !start_.isValid() || date >= start_ || !first.isValid() || first >= current_)
+    return {};
+  return message(first.toString(QStringLiteral("yyyy年MM月")));
+}
+
 QString ClosedPeriods::unreadable() const {
   return QStringLiteral("出纳管理当前期间“") + currentText_ + QStringLiteral("”不是有效的期间！");
 }
@@ -39,9 +78,7 @@ QString ClosedPeriods::unreadable() const {
 QString ClosedPeriods::openingRefusal(const QDate &accountStart) const {
   if (!current_.isValid())
     return unreadable();
-  QDate first = accountStart.isValid() ? QDate(accountStart.year(), accountStart.month(), 1) : start_;
-  if (start_.isValid() && (!first.isValid() || first < start_))
-    first = start_;
+  const QDate first = firstMonth(accountStart);
   if (!first.isValid() || first >= current_)
     return {};
   return message(first.toString(QStringLiteral("yyyy年MM月")));
@@ -70,18 +107,26 @@ QString ClosedPeriods::carriedRefusal(db::Database &db, qint64 accountId, bool o
     return unsure;
   if (account->isEmpty())
     return {};
-  if (openingCounts && account->value(0, 2).toBool()) {
-    const QDate start = QDate::fromString(account->value(0, 1).toString().left(10), Qt::ISODate);
+  const QDate start = QDate::fromString(account->value(0, 1).toString().left(10), Qt::ISODate);
+  if (openingCounts && account->value(0, 2).toBool())
     if (const QString why = openingRefusal(start); !why.isEmpty())
       return why;
-  }
-  const auto first = db.select(
-      QStringLiteral("SELECT MIN(substr(日期,1,10)) FROM 出纳凭证 WHERE 账户代码=? "
-                     "AND substr(日期,1,10)>=? AND substr(日期,1,10)<?"),
-      {account->value(0, 0).toString(), start_.toString(Qt::ISODate), current_.toString(Qt::ISODate)});
-  if (!first || first->isEmpty())
+  const auto rows =
+      db.select(QStringLiteral("SELECT MIN(CASE WHEN substr(日期,1,10)>=? THEN substr(日期,1,10) END), "
+                               "MIN(CASE WHEN substr(日期,1,10)<? THEN substr(日期,1,10) END) FROM 出纳凭证 "
+                               "WHERE 账户代码=? AND substr(日期,1,10)<?"),
+                {start_.toString(Qt::ISODate), start_.toString(Qt::ISODate), account->value(0, 0).toString(),
+                 current_.toString(Qt::ISODate)});
+  if (!rows || rows->isEmpty())
     return unsure;
-  return refusal(first->value(0, 0));
+  // Rows before the start count from the account's first month, in the
+  // reports that list enabled accounts.
+  if (openingCounts)
+    if (const QString why = beforeStartRefusal(QDate::fromString(rows->value(0, 1).toString(), Qt::ISODate),
+                                               firstMonth(start));
+        !why.isEmpty())
+      return why;
+  return refusal(rows->value(0, 0));
 }
 
 QString ClosedPeriods::message(const QString &period) {

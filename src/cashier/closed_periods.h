@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDate>
+#include <QHash>
 #include <QString>
 #include <QVariant>
 
@@ -26,6 +27,12 @@ public:
   // is no date lies in no period.
   QString refusal(const QDate &date) const;
   QString refusal(const QVariant &dateValue) const;
+  // The same for a row of the account with that code. A row dated before
+  // the cashier start counts too once the account's first month is closed:
+  // the closed months' reports carry it (the cash books and the monthly
+  // report every earlier row, the adjustment statement and the long-
+  // outstanding items every unticked one).
+  QString refusal(const QVariant &dateValue, const QString &account) const;
 
   // Why an opening balance of an account starting on that day may not be
   // set: it counts from the account's first month (the start period at the
@@ -35,8 +42,9 @@ public:
   // Why the account of that ID may not be enabled or disabled, nor its
   // balances, code, category or start date changed while it is enabled: the
   // first closed month whose figures it carries once enabled, through a
-  // non-zero opening balance counted from a closed month or a row dated in
-  // one. Empty when it carries none, as an account that starts in an open
+  // non-zero opening balance counted from a closed month, a row dated in
+  // one, or a row dated before the cashier start once its first month is
+  // closed. Empty when it carries none, as an account that starts in an open
   // month and has no row in a closed one.
   QString accountRefusal(db::Database &db, qint64 accountId) const;
   // The same for an account that is not enabled: the books count its rows
@@ -49,8 +57,16 @@ public:
 
 private:
   QString unreadable() const;
+  // The first month an account starting on that day counts in: its own, the
+  // start period at the earliest.
+  QDate firstMonth(const QDate &accountStart) const;
+  // Why a row dated before the cashier start of an account first counted in
+  // `first` may not be written; empty while that month is open.
+  QString beforeStartRefusal(const QDate &date, const QDate &first) const;
   QString carriedRefusal(db::Database &db, qint64 accountId, bool openingCounts) const;
 
+  db::Database *db_;
+  mutable QHash<QString, QDate> firstMonths_; // by account code
   QDate start_;
   QDate current_;
   QString currentText_;

@@ -287,7 +287,9 @@ bool JournalEntry::removeRows(int downRow, int upRow) {
   const ClosedPeriods closed(db_);
   for (int r = from; r <= to; ++r)
     if (rows_[r - 1].stored)
-      if (const QString why = closed.refusal(rows_[r - 1].original.at(Date)); !why.isEmpty()) {
+      if (const QString why = closed.refusal(rows_[r - 1].original.at(Date),
+                                             rows_[r - 1].original.at(AccountCode).toString());
+          !why.isEmpty()) {
         ui::warn(why);
         return false;
       }
@@ -315,10 +317,10 @@ bool JournalEntry::cancel() {
 QString JournalEntry::closedRefusal(const ClosedPeriods &closed, const Row &row) const {
   if (row.stored && row.values == row.original)
     return {};
-  QString why = closed.refusal(row.values.at(Date));
+  QString why = closed.refusal(row.values.at(Date), row.values.at(AccountCode).toString());
   // A stored row moved out of a closed period changes that period too.
   if (why.isEmpty() && row.stored)
-    why = closed.refusal(row.original.at(Date));
+    why = closed.refusal(row.original.at(Date), row.original.at(AccountCode).toString());
   return why;
 }
 
@@ -328,7 +330,8 @@ bool JournalEntry::Save() {
   const ClosedPeriods closed(db_);
   // Rows removed before their period was closed stay until 反结账.
   for (const Row &r : removed_)
-    if (const QString why = closed.refusal(r.original.at(Date)); !why.isEmpty()) {
+    if (const QString why = closed.refusal(r.original.at(Date), r.original.at(AccountCode).toString());
+        !why.isEmpty()) {
       ui::warn(why);
       return false;
     }
@@ -509,7 +512,8 @@ ImportReport JournalEntry::importRows(bool overwrite, const QList<ImportRow> &ro
     // A row dated in a closed month could never be saved: it is left out
     // and the report says why.
     if (misfit.isEmpty())
-      if (const QString why = closed.refusal(r.values.at(Date)); !why.isEmpty())
+      if (const QString why = closed.refusal(r.values.at(Date), r.values.at(AccountCode).toString());
+          !why.isEmpty())
         misfit = QStringLiteral("第%1行：").arg(in.sheetRow) + why;
     if (!misfit.isEmpty()) {
       report.lines << misfit;

@@ -164,13 +164,13 @@ bool Reconciliation::setTick(const QList<qint64> &ids, bool ticked, QString *ref
     return false;
   const ClosedPeriods closed(db_);
   for (qint64 id : ids)
-    if (const QString why =
-            closed.refusal(db_.scalar(QStringLiteral("SELECT 日期 FROM 出纳凭证 WHERE ID=?"), {id}));
-        !why.isEmpty()) {
-      if (refusal)
-        *refusal = why;
-      return false;
-    }
+    if (const auto row = db_.select(QStringLiteral("SELECT 日期, 账户代码 FROM 出纳凭证 WHERE ID=?"), {id});
+        row && !row->isEmpty())
+      if (const QString why = closed.refusal(row->value(0, 0), row->value(0, 1).toString()); !why.isEmpty()) {
+        if (refusal)
+          *refusal = why;
+        return false;
+      }
   for (qint64 id : ids) {
     const bool ok = ticked ? db_.exec(QStringLiteral("UPDATE 出纳凭证 SET 勾对='√' WHERE ID=?"), {id})
                            : db_.exec(QStringLiteral("UPDATE 出纳凭证 SET 勾对=NULL WHERE ID=?"), {id});
@@ -248,9 +248,9 @@ bool Reconciliation::autoMatch(QString *closedPeriod) {
       continue;
     // Both rows of a pair or neither: a pair reaching into a closed period
     // stays unticked on both sides.
-    QString why = closed.refusal(r.day);
+    QString why = closed.refusal(r.day, params.MyAcc);
     if (why.isEmpty())
-      why = closed.refusal(partner->day);
+      why = closed.refusal(partner->day, params.MyAcc);
     if (!why.isEmpty()) {
       if (closedPeriod && closedPeriod->isEmpty())
         *closedPeriod = why;
@@ -340,7 +340,7 @@ bool Reconciliation::untickAll(QString *refusal) {
     return false;
   const ClosedPeriods closed(db_);
   for (const QVariantList &v : ticked->values)
-    if (const QString why = closed.refusal(v.at(0)); !why.isEmpty()) {
+    if (const QString why = closed.refusal(v.at(0), params.MyAcc); !why.isEmpty()) {
       if (refusal)
         *refusal = why;
       return false;

@@ -7,12 +7,15 @@
 #include "support/account_set_fixture.h"
 #include "support/fake_opener.h"
 #include "support/grab.h"
+#include "support/temp_folder.h"
 #include "support/template_rows_fixture.h"
 
 #include <QAction>
 
 #include <QApplication>
 #include <QBuffer>
+#include <QDir>
+#include <QFile>
 #include <QImage>
 #include <QMenu>
 #include <QMenuBar>
@@ -277,6 +280,44 @@ TEST_F(BillCommandsTest, PrintReadsTheRightAgainAfterTheSettingsDialog) {
   f->commands().CommandBars_Execute(0, QStringLiteral("打印"));
   EXPECT_EQ(f->log, (QStringList{"settings", "BeforePrint", "draw"}));
   EXPECT_EQ(ui.messageTexts(), QStringList{QStringLiteral("用户\"系统管理员\"没有\"票据打印\"权限！")});
+}
+
+// 票据打印 taken away in another copy while the "打印到 PDF 文件" name dialog
+// is open: Enter there writes no file, and the bill is not taken as printed.
+// With the right kept the bill prints to the file named.
+TEST_F(BillCommandsTest, PrintReadsTheRightAgainOnceThePdfFileIsNamed) {
+  ui.addPdfFilePrinter();
+  ASSERT_TRUE(db().exec(QStringLiteral("DELETE FROM 打印方案表")));
+  ASSERT_TRUE(db().exec(QStringLiteral("INSERT INTO 打印方案表 (打印机名称, 默认, 纸张编号, 进纸方向, 份数) "
+                                       "VALUES ('PDF 文件', -1, 9, '正向', 1)")));
+  const test::TempFolder folder;
+  RecordingForm *f = openForm();
+  const BillCommands::Seams real = f->commands().seams();
+  fake(f, Answers{});
+  f->commands().seams().drawPrt = real.drawPrt;
+  f->commands().seams().printDoc = real.printDoc;
+  for (const bool taken : {true, false}) {
+    SCOPED_TRACE(taken);
+    const QString pdf = folder.file(QStringLiteral("bill-%1.pdf").arg(int(taken)));
+    ASSERT_TRUE(db().exec(QStringLiteral("UPDATE 系统登录表 SET 票据打印 = -1 WHERE ID = 1")));
+    ui.clearRecords();
+    ui.answerSaveFile(pdf, [&] {
+      db::Database other;
+      EXPECT_TRUE(other.open(db().path(), test::accountSetPassword()));
+      if (taken)
+        EXPECT_TRUE(other.exec(QStringLiteral("UPDATE 系统登录表 SET 票据打印 = 0 WHERE ID = 1")));
+    });
+    if (taken)
+      ui.answer(MsgAnswer::Ok);
+    f->log.clear();
+    f->commands().CommandBars_Execute(0, QStringLiteral("打印"));
+    EXPECT_EQ(ui.messageTexts(), taken
+                                     ? QStringList{QStringLiteral("用户\"系统管理员\"没有\"票据打印\"权限！")}
+                                     : QStringList{});
+    EXPECT_EQ(f->log.contains(QStringLiteral("AfterPrintSave")), !taken);
+    EXPECT_EQ(QFile::exists(pdf), !taken);
+  }
+  EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files).size(), 1) << "a file of a refused job was left";
 }
 
 // An associated template named like a command opens its bill rather than

@@ -63,6 +63,42 @@ TEST_F(AccountEditorTest, OpeningItemsGiveTheAdjustedBalancesShownAndStored) {
   EXPECT_EQ(row->value(0, 2).toString(), QStringLiteral("1002")); // its own code is no duplicate
 }
 
+// March is closed and the enabled 1002 carries its figures. While the
+// dialog is open another copy adds an opening item and renames the account.
+// A change of the account number alone writes the number: the name the other
+// copy gave and the adjusted balances March had stay, and an untouched save
+// writes nothing at all.
+TEST_F(AccountEditorTest, AChangeOfAnAccountWithClosedFiguresWritesOnlyWhatTheClerkChanged) {
+  db().exec(QStringLiteral("UPDATE 账套设置 SET 当前期间='2017年04月'"));
+  const qint64 id = addAccount(QStringLiteral("1002"));
+  db().exec(QStringLiteral("UPDATE 账户管理 SET 日记账启用期初余额=21500, 对账单启用期初余额=21500.004, "
+                           "日记账调整后余额=21500, 对账单调整后余额=21500, 银行账号='6222 0001', "
+                           "币别='英镑', 启用='√' WHERE ID=?"),
+            {id});
+  const auto stored = [&] {
+    return db().select(QStringLiteral("SELECT * FROM 账户管理 WHERE ID=?"), {id})->values;
+  };
+  for (const bool typed : {false, true}) {
+    SCOPED_TRACE(typed);
+    AccountEditor e(db());
+    e.ID = QString::number(id);
+    e.caption = QStringLiteral("修改账户");
+    e.activate(QStringLiteral("2017年04月"));
+    if (!typed) { // the other copy: 银付企未付 100.00, and a new name
+      addRow(QStringLiteral("银行对账单"), QStringLiteral("2017-02-10"), 100.0, QVariant());
+      db().exec(QStringLiteral("UPDATE 账户管理 SET 账户名称='基本户' WHERE ID=?"), {id});
+    }
+    auto expected = stored();
+    if (typed)
+      e.K2 = QStringLiteral("6222 0009");
+    ASSERT_TRUE(e.save());
+    if (typed)
+      expected[0][db().select(QStringLiteral("SELECT * FROM 账户管理"))->column(QStringLiteral("银行账号"))] =
+          QStringLiteral("6222 0009");
+    EXPECT_EQ(stored(), expected);
+  }
+}
+
 TEST_F(AccountEditorTest, SavingStraightAfterTypingABalanceStoresMatchingAdjustedBalances) {
   // OK by the Enter key leaves the balance field without the focus moving:
   // the adjusted balances stored must still follow the typed openings.

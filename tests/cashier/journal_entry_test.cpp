@@ -292,8 +292,9 @@ TEST_F(JournalEntryTest, CancelAndClosing) {
 }
 
 // 2017年03月 and 04月 are closed (current period 2017年05月): no row dated in
-// them is added, changed or removed until 反结账; rows of the open period and
-// opening items from before the start are written as ever.
+// them is added, changed or removed until 反结账, nor one from before the
+// start that March's books count (the account starts in March); rows of the
+// open period are written as ever.
 TEST_F(JournalEntryTest, RowsOfAClosedPeriodStayAsTheyAreUntilReverseClosing) {
   ASSERT_TRUE(db().exec(QStringLiteral("UPDATE 账套设置 SET 启用期间='2017年03月', 当前期间='2017年05月'")));
   ASSERT_TRUE(
@@ -310,11 +311,12 @@ TEST_F(JournalEntryTest, RowsOfAClosedPeriodStayAsTheyAreUntilReverseClosing) {
     const char *id;   // "april", "may" or "" for a new row
     const char *date; // typed into the row
     bool refused;
+    const char *period = "2017年04月"; // the closed month named
   };
   const Case cases[] = {
       {"a new row in a closed month", "", "2017-04-30", true},
       {"a new row in the open month", "", "2017-05-01", false},
-      {"a new row before the start (opening items)", "", "2017-02-28", false},
+      {"a new row before the start, counted from March", "", "2017-02-28", true, "2017年03月"},
       {"a closed row changed", "april", "2017-04-11", true},
       {"a closed row moved into the open month", "april", "2017-05-11", true},
       {"an open row moved into a closed month", "may", "2017-04-12", true},
@@ -335,7 +337,9 @@ TEST_F(JournalEntryTest, RowsOfAClosedPeriodStayAsTheyAreUntilReverseClosing) {
       ui.answer(MsgAnswer::Ok);
     EXPECT_EQ(e.Save(), !c.refused);
     if (c.refused) {
-      EXPECT_EQ(ui.lastMessage().text, QStringLiteral("第1行：") + refusal);
+      EXPECT_EQ(ui.lastMessage().text,
+                QStringLiteral("第1行：") +
+                    QString(refusal).replace(QStringLiteral("2017年04月"), QString::fromUtf8(c.period)));
       EXPECT_EQ(ui.lastMessage().icon, MsgIcon::Exclamation);
     }
   }

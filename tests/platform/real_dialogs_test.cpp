@@ -12,6 +12,7 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QDialog>
 #include <QDialogButtonBox>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -200,6 +201,36 @@ TEST(RealUiService, AMessageBoxGivesTheFrontBackToTheWindowThatRaisedIt) {
       EXPECT_EQ(QApplication::focusWidget(), editor);
     }
   }
+}
+
+// A modal dialog asks for a file, then tells the outcome: the box opens on
+// that dialog, also when the desktop has handed the activation back to the
+// main window once the file dialog went.
+TEST(RealUiService, ABoxAfterAFileDialogOpensOnTheDialogThatAsked) {
+  const RealService real;
+  QMainWindow main;
+  main.resize(900, 700);
+  main.show();
+  main.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&main));
+  QDialog asking(&main);
+  asking.resize(200, 120);
+  QWidget *boxParent = nullptr;
+  QTimer::singleShot(0, &asking, [&] {
+    whenModal([](QWidget *files) { qobject_cast<QDialog *>(files)->reject(); });
+    UiService::instance().saveFileName(QStringLiteral("备份"), QStringLiteral("账套备份(*.B17)|*.B17"),
+                                       QString());
+    main.activateWindow();
+    QApplication::processEvents();
+    whenModal([&](QWidget *w) {
+      boxParent = w->parentWidget();
+      qobject_cast<QMessageBox *>(w)->buttons().front()->click();
+    });
+    UiService::instance().messageBox(QStringLiteral("备份成功！"));
+    asking.accept();
+  });
+  asking.exec();
+  EXPECT_EQ(boxParent, &asking);
 }
 
 // The real print and page set-up dialogs open on the set-up asked for and

@@ -14,6 +14,8 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QDir>
+#include <QFile>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
@@ -425,6 +427,44 @@ TEST_F(AdjustMode, ABillPrintsNothingWhenTheRightGoesWhileTheSettingsAreOpen) {
   EXPECT_EQ(ui.messageTexts(), QStringList{QStringLiteral("用户\"系统管理员\"没有\"票据打印\"权限！")});
   EXPECT_EQ(printed, 0);
   EXPECT_FALSE(engine.PrintDlg);
+}
+
+// Taken away in another copy while the "打印到 PDF 文件" name dialog is open,
+// from a bill's preview and from a run's: the right is read once the file
+// is named, and nothing is written. With the right kept the file is there.
+TEST_F(AdjustMode, ABillWritesNoFileWhenTheRightGoesWhileItsFileIsNamed) {
+  ui.addPdfFilePrinter();
+  exec(QStringLiteral("INSERT INTO 打印方案表 (打印机名称, 默认, 纸张编号, 进纸方向, 份数) "
+                      "VALUES ('PDF 文件', -1, 9, '正向', 1)"));
+  const test::TempFolder folder;
+  for (const QString &caption : {kBill, kContinuous}) {
+    SCOPED_TRACE(caption.toStdString());
+    for (const bool taken : {true, false}) {
+      exec(QStringLiteral("UPDATE 系统登录表 SET 票据打印 = -1"));
+      const QString pdf = folder.file(QStringLiteral("%1-%2.pdf").arg(int(caption == kBill)).arg(int(taken)));
+      engine.Caption = caption;
+      engine.PrintDlg = false;
+      Ctl c(engine, set.db(),
+            Ctl::Hooks{.printSettings = [](const QString &) { return true; }, .printDoc = {}, .pageSet = {}});
+      c.setViewSize(kView);
+      c.activate();
+      ui.clearRecords();
+      // The fixture's connection stands for the other copy.
+      ui.answerSaveFile(pdf, [&] {
+        if (taken)
+          exec(QStringLiteral("UPDATE 系统登录表 SET 票据打印 = 0"));
+      });
+      if (taken)
+        ui.answer(MsgAnswer::Ok);
+      c.execute(QStringLiteral("打印"));
+      EXPECT_EQ(ui.messageTexts(),
+                taken ? QStringList{QStringLiteral("用户\"系统管理员\"没有\"票据打印\"权限！")}
+                      : QStringList{});
+      EXPECT_EQ(QFile::exists(pdf), !taken);
+      EXPECT_EQ(engine.PrintDlg, !taken);
+    }
+  }
+  EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files).size(), 2) << "a file of a refused job was left";
 }
 
 TEST_F(AdjustMode, ThePrintSettingsDialogIsAskedForThroughTheOpener) {

@@ -93,6 +93,10 @@ ScriptedUi &ScriptedUi::answerSaveFile(const QString &path) {
   queue_.emplace_back(FileAnswer{Kind::SaveFile, path, {}});
   return *this;
 }
+ScriptedUi &ScriptedUi::answerSaveFile(const QString &path, std::function<void()> meanwhile) {
+  queue_.emplace_back(FileAnswer{Kind::SaveFile, path, {}, std::move(meanwhile)});
+  return *this;
+}
 ScriptedUi &ScriptedUi::answerFolder(const QString &path) {
   queue_.emplace_back(FileAnswer{Kind::Folder, path, {}});
   return *this;
@@ -339,8 +343,11 @@ QString ScriptedUi::saveFileName(const QString &title, const QString &filter, co
                {},
                {},
                {}});
-  if (auto a = take(Kind::SaveFile, title))
+  if (auto a = take(Kind::SaveFile, title)) {
+    if (const auto &meanwhile = std::get<FileAnswer>(*a).meanwhile)
+      meanwhile();
     return std::get<FileAnswer>(*a).path;
+  }
   return QString();
 }
 
@@ -422,7 +429,8 @@ QList<printing::PrinterInfo> ScriptedUi::printers() {
 }
 
 std::unique_ptr<QPrinter> ScriptedUi::startPrintJob(const printing::PrintSetup &setup,
-                                                    const QString &documentName) {
+                                                    const QString &documentName,
+                                                    const std::function<bool()> &mayStart) {
   const QList<printing::PrinterInfo> list = printers();
   const printing::PrinterInfo *info =
       setup.printer.isEmpty() ? printing::defaultPrinter(list) : printing::findPrinter(list, setup.printer);
@@ -430,13 +438,16 @@ std::unique_ptr<QPrinter> ScriptedUi::startPrintJob(const printing::PrintSetup &
     return nullptr;
   printing::PrintSetup recorded = setup;
   recorded.printer = info->name;
+  const bool named = printing::isPdfPrinter(info->name) && !pdfPaths_.contains(info->name);
+  if (!named && mayStart && !mayStart())
+    return nullptr;
   if (installed_ && !printing::isPdfPrinter(info->name)) {
     jobs_.push_back(PrintJob{recorded, documentName, {}});
     return printing::openQueueJob(recorded, documentName);
   }
-  if (printing::isPdfPrinter(info->name) && !pdfPaths_.contains(info->name)) {
+  if (named) {
     // As the real service does: the file comes from the save dialog.
-    std::unique_ptr<QPrinter> printer = startPdfFileJob(recorded, documentName);
+    std::unique_ptr<QPrinter> printer = startPdfFileJob(recorded, documentName, mayStart);
     if (printer) {
       const auto *pdf = dynamic_cast<const printing::PdfFilePrinter *>(printer.get());
       jobs_.push_back(PrintJob{recorded, documentName, pdf ? pdf->path() : printer->outputFileName()});

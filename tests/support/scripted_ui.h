@@ -72,7 +72,10 @@ public:
   // The multiple-choice open dialog's answer; empty = cancel.
   ScriptedUi &answerOpenFiles(const QStringList &paths);
   ScriptedUi &answerSaveFile(const QString &path); // empty = cancel
-  ScriptedUi &answerFolder(const QString &path);   // empty = cancel
+  // The same, with what happens elsewhere while the dialog is open (another
+  // copy of the program at work, say) run before the answer is given.
+  ScriptedUi &answerSaveFile(const QString &path, std::function<void()> meanwhile);
+  ScriptedUi &answerFolder(const QString &path); // empty = cancel
   ScriptedUi &answerColor(std::optional<QColor> color);
   ScriptedUi &answerFont(std::optional<QFont> font);
   // The print and page set-up dialogs' choices; nullopt = cancel.
@@ -151,14 +154,15 @@ public:
   QList<printing::PrinterInfo> printers() override;
   // The print system's own answer with installed printers; none otherwise.
   QString printSystemProblem() override;
-  std::unique_ptr<QPrinter> startPrintJob(const printing::PrintSetup &setup,
-                                          const QString &documentName) override;
+  std::unique_ptr<QPrinter> startPrintJob(const printing::PrintSetup &setup, const QString &documentName,
+                                          const std::function<bool()> &mayStart = {}) override;
 
 private:
   struct FileAnswer {
     Kind kind;
     QString path;
     QStringList paths; // several chosen files
+    std::function<void()> meanwhile = {};
   };
   struct InputAnswer {
     std::optional<QString> text;

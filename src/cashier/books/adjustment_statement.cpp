@@ -13,15 +13,20 @@ bool AccountBooks::loadAdjustment() {
   const QDate day = bookDate(params.BeginDate);
   const QDate start = startDay();
   const auto account = db_.select(
-      QStringLiteral("SELECT 日记账启用期初余额, 对账单启用期初余额 FROM 账户管理 WHERE 账户代码=?"),
-      {params.MyAcc});
-  const auto rows = fetchRows(
-      db_, params.MyAcc, QStringLiteral("AND 所属窗体 IN ('银行日记账','银行对账单') AND %1<=?").arg(kDay),
-      {iso(day)});
+      QStringLiteral("SELECT 日记账启用期初余额, 对账单启用期初余额, %1 FROM 账户管理 WHERE 账户代码=?")
+          .arg(kStartedBy),
+      {iso(monthEnd(day)), params.MyAcc});
+  auto rows = fetchRows(db_, params.MyAcc,
+                        QStringLiteral("AND 所属窗体 IN ('银行日记账','银行对账单') AND %1<=?").arg(kDay),
+                        {iso(day)});
   if (!account || !rows)
     return false;
-  const double journalOpening = account->isEmpty() ? 0 : cents(account->value(0, 0));
-  const double statementOpening = account->isEmpty() ? 0 : cents(account->value(0, 1));
+  // Before the account's start month it has no figure, not even its items.
+  const bool started = account->isEmpty() || account->value(0, 2).toBool();
+  if (!started)
+    rows->clear();
+  const double journalOpening = started && !account->isEmpty() ? cents(account->value(0, 0)) : 0;
+  const double statementOpening = started && !account->isEmpty() ? cents(account->value(0, 1)) : 0;
   // Both balances in the company's terms: the statement's is the bank's
   // view turned round, signed, so that an overdrawn account reads negative
   // and the adjusted balances stay comparable.

@@ -23,6 +23,11 @@ inline const QString kStatement = QStringLiteral("银行对账单");
 // a time of day still counts on its day.
 inline const QString kDay = QStringLiteral("substr(日期,1,10)");
 
+// An account counts in the books of a month only from its own start month
+// on, so that one added after a month was closed is not in that month's
+// reports: the condition on 账户管理, bound to the last day of the month.
+inline const QString kStartedBy = QStringLiteral("(启用日期 IS NULL OR substr(启用日期,1,10)<=?)");
+
 QString iso(const QDate &d);
 double num(const QVariant &v);
 // An amount to the cent, as the books show it: totals and balances are sums

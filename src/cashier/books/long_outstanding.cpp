@@ -14,6 +14,14 @@ bool AccountBooks::loadLongOutstanding() {
   bool ok = false;
   const int days = params.EndDate.trimmed().toInt(&ok);
   const QDate cutOff = day.addDays(-(ok ? days : 0));
+  // Before the account's start month none of its items is outstanding yet.
+  const QVariant later =
+      db_.scalar(QStringLiteral("SELECT COUNT(*) FROM 账户管理 WHERE 账户代码=? AND NOT %1").arg(kStartedBy),
+                 {params.MyAcc, iso(monthEnd(day))});
+  if (!later.isValid())
+    return false;
+  if (later.toInt() > 0)
+    return true;
   const auto rows = fetchRows(
       db_, params.MyAcc, QStringLiteral("AND 所属窗体=? AND (勾对 IS NULL OR 勾对='') AND %1<?").arg(kDay),
       {params.c1 == QStringLiteral("True") ? kBank : kStatement, iso(cutOff)});

@@ -16,8 +16,9 @@ bool AccountBooks::loadDailyReport() {
   const auto accounts = db_.select(
       QStringLiteral(
           "SELECT ID, 账户代码, 账户名称, 开户银行, 银行账号, 日记账启用期初余额, 对账单启用期初余额 "
-          "FROM 账户管理 WHERE 启用='√' AND 账户类别=? ORDER BY ID"),
-      {cashReport ? QStringLiteral("现金") : QStringLiteral("银行存款")});
+          "FROM 账户管理 WHERE 启用='√' AND 账户类别=? AND %1 ORDER BY ID")
+          .arg(kStartedBy),
+      {cashReport ? QStringLiteral("现金") : QStringLiteral("银行存款"), iso(monthEnd(day))});
   if (!accounts)
     return false;
   const QDate start = startDay();
@@ -58,8 +59,9 @@ bool AccountBooks::loadMonthlyReport() {
   const QDate last = monthEnd(e);
   const auto accounts = db_.select(
       QStringLiteral("SELECT 账户代码, 账户名称, 日记账启用期初余额 FROM 账户管理 WHERE 启用='√' AND "
-                     "账户代码>=? AND 账户代码<=? ORDER BY 账户代码"),
-      {params.MyAcc, params.MyAcc2});
+                     "账户代码>=? AND 账户代码<=? AND %1 ORDER BY 账户代码")
+          .arg(kStartedBy),
+      {params.MyAcc, params.MyAcc2, iso(last)});
   if (!accounts)
     return false;
   for (const QVariantList &a : accounts->values) {

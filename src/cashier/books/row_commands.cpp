@@ -87,8 +87,11 @@ bool AccountBooks::mayChange(int row, bool forDelete) {
     return false;
   }
   // The stored date decides, not the one the grid was read with.
-  const QString closed = ClosedPeriods(db_).refusal(
-      db_.scalar(QStringLiteral("SELECT 日期 FROM 出纳凭证 WHERE ID=?"), {rowId(row)}));
+  const auto stored =
+      db_.select(QStringLiteral("SELECT 日期, 账户代码 FROM 出纳凭证 WHERE ID=?"), {rowId(row)});
+  const QString closed = stored && !stored->isEmpty()
+                             ? ClosedPeriods(db_).refusal(stored->value(0, 0), stored->value(0, 1).toString())
+                             : QString();
   if (!closed.isEmpty()) {
     ui::warn(closed);
     return false;

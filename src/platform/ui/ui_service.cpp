@@ -44,8 +44,19 @@ namespace tq {
 
 namespace {
 
+// The window a dialog or box opens on. A modal dialog that asked stays the
+// parent while its own dialogs come and go: the desktop hands the
+// activation back to the main window a while after a file dialog closed.
 QWidget *dialogParent() {
-  return QApplication::activeWindow();
+  QWidget *active = QApplication::activeWindow();
+  QWidget *modal = QApplication::activeModalWidget();
+  if (!modal || modal == active)
+    return active;
+  // A dialog modal to one window only leaves the others free to be worked in.
+  if (!active || modal->windowModality() == Qt::ApplicationModal ||
+      (modal->parentWidget() && modal->parentWidget()->window() == active))
+    return modal;
+  return active;
 }
 
 // Puts a child window of the workspace in front again and the focus into it:
@@ -472,8 +483,8 @@ public:
   QList<printing::PrinterInfo> printers() override { return printing::installedPrinters(); }
   QString printSystemProblem() override { return printing::printSystemProblem(); }
 
-  std::unique_ptr<QPrinter> startPrintJob(const printing::PrintSetup &setup,
-                                          const QString &documentName) override {
+  std::unique_ptr<QPrinter> startPrintJob(const printing::PrintSetup &setup, const QString &documentName,
+                                          const std::function<bool()> &mayStart) override {
     // Without a name the job goes to the default printer of the list.
     printing::PrintSetup named = setup;
     if (named.printer.isEmpty())
@@ -481,7 +492,9 @@ public:
           const auto *p = printing::defaultPrinter(list))
         named.printer = p->name;
     if (printing::isPdfPrinter(named.printer))
-      return startPdfFileJob(named, documentName);
+      return startPdfFileJob(named, documentName, mayStart);
+    if (mayStart && !mayStart())
+      return nullptr;
     return printing::openQueueJob(named, documentName);
   }
 
@@ -542,11 +555,16 @@ QString UiService::saveFilePath(const QString &title, const QString &filter, con
 }
 
 std::unique_ptr<QPrinter> UiService::startPdfFileJob(const printing::PrintSetup &setup,
-                                                     const QString &documentName) {
+                                                     const QString &documentName,
+                                                     const std::function<bool()> &mayStart) {
   const QString path =
       saveFilePath(QStringLiteral("打印到 PDF 文件"), QStringLiteral("PDF 文件(*.pdf)|*.pdf"),
                    printing::suggestedPdfPath(documentName, today()));
   if (path.isEmpty())
+    return nullptr;
+  // The clerk may have taken long over the name: what was allowed when the
+  // dialog opened is asked again before the file is touched.
+  if (mayStart && !mayStart())
     return nullptr;
   printing::PrintSetup pdf = setup;
   pdf.printer = printing::kPdfPrinterName;

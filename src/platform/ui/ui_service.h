@@ -8,6 +8,7 @@
 #include <QFont>
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -91,13 +92,17 @@ public:
   // such printer.
   // The PDF printer's job asks for its file first (startPdfFileJob); nullptr
   // when the user cancels that.
+  // mayStart, when given, is asked once the printer is known and the file
+  // named, before anything is written; false gives nullptr (it tells why).
   virtual std::unique_ptr<QPrinter> startPrintJob(const printing::PrintSetup &setup,
-                                                  const QString &documentName = QString()) = 0;
+                                                  const QString &documentName = QString(),
+                                                  const std::function<bool()> &mayStart = {}) = 0;
 
   // A job on the PDF printer: a save dialog asks where the file goes,
   // offering the documents folder and a name made of the document's name and
-  // today's date. nullptr when the user cancels.
-  std::unique_ptr<QPrinter> startPdfFileJob(const printing::PrintSetup &setup, const QString &documentName);
+  // today's date. nullptr when the user cancels or mayStart says no.
+  std::unique_ptr<QPrinter> startPdfFileJob(const printing::PrintSetup &setup, const QString &documentName,
+                                            const std::function<bool()> &mayStart = {});
 
   // The clock.
   virtual QDate today() = 0;

@@ -22,6 +22,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <optional>
 
 namespace tq {
@@ -48,8 +49,18 @@ public:
   // fed; a report's where the printer's page layout starts.
   enum class Origin { PageLayout, SheetBorder };
 
-  Job(const printing::PrintSetup &setup, const QString &name, Origin origin = Origin::PageLayout)
-      : setup_(setup), printer_(UiService::instance().startPrintJob(setup, name)) {
+  // mayStart is asked once the printer is known and its file named; a job
+  // it refuses ends without a word of its own.
+  Job(const printing::PrintSetup &setup, const QString &name, const std::function<bool()> &mayStart,
+      Origin origin = Origin::PageLayout)
+      : setup_(setup) {
+    std::function<bool()> gate;
+    if (mayStart)
+      gate = [this, &mayStart] {
+        refused_ = !mayStart();
+        return !refused_;
+      };
+    printer_ = UiService::instance().startPrintJob(setup, name, gate);
     if (printer_)
       refusal_ = printing::jobRefusal(*printer_);
     if (printer_ && refusal_.isEmpty() && painter_.begin(printer_.get())) {
@@ -60,8 +71,9 @@ public:
     }
   }
   bool started() const { return painter_.isActive(); }
-  // The user chose no file for the PDF printer's job: nothing to tell.
-  bool cancelled() const { return !printer_ && printing::isPdfPrinter(setup_.printer); }
+  // The user chose no file for the PDF printer's job, or the job was
+  // refused as it started: nothing (more) to tell.
+  bool cancelled() const { return refused_ || (!printer_ && printing::isPdfPrinter(setup_.printer)); }
   QPainter &painter() { return painter_; }
   MeasuringSurface &surface() { return surface_; }
   bool newPage() { return printer_->newPage(); }
@@ -107,6 +119,7 @@ private:
 
   printing::PrintSetup setup_;
   std::unique_ptr<QPrinter> printer_;
+  bool refused_ = false;
   QString refusal_;
   QPainter painter_;
   MeasuringSurface surface_;
@@ -359,7 +372,8 @@ bool DocumentPrinter::printBillJobs() {
   }
   const bool continuous = engine_.mode() == PreviewMode::Continuous;
   for (std::int32_t copy = 0; copy < engine_.Copies; ++copy) {
-    Job job(billJob_, PreviewEngine::templateNameOfCaption(engine_.Caption), Job::Origin::SheetBorder);
+    Job job(billJob_, PreviewEngine::templateNameOfCaption(engine_.Caption), mayStartJob,
+            Job::Origin::SheetBorder);
     if (job.started()) {
       if (continuous) {
         std::optional<printing::PageWritingRoom> room;
@@ -402,7 +416,7 @@ bool DocumentPrinter::printReportJobs() {
     QString name = engine_.Caption;
     if (name.startsWith(PreviewEngine::kPreviewPrefix))
       name = name.mid(PreviewEngine::kPreviewPrefix.size());
-    Job job(setup, name);
+    Job job(setup, name, mayStartJob);
     if (job.started()) {
       std::optional<printing::PageWritingRoom> room;
       if (set.ToPage() > set.FromPage())

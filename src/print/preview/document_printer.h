@@ -8,6 +8,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 
 namespace tq {
@@ -77,6 +78,11 @@ public:
   // feed the calibration says where it starts.
   static bool fitsSheet(const PreviewEngine &engine, const QSizeF &sheetMm,
                         const QPointF &printableCornerMm = QPointF());
+
+  // Asked as each job starts, once its printer is known and the PDF
+  // printer's file named, before anything is written: false ends the
+  // printing, told by the check itself (a right taken away meanwhile).
+  std::function<bool()> mayStartJob;
 
   // How long a job of many pages runs before its progress shows, ms.
   int progressDelayMs = 500;

@@ -394,10 +394,13 @@ void PreviewController::printBill() {
     engine_.MoveRight = float(t->moveRight);
   }
   // Read again as the job starts: the right may have gone while the
-  // settings dialog was open.
+  // settings dialog was open, and once more when the PDF file is named.
   if (data::CheckLimit(QStringLiteral("票据打印")))
     return;
-  if (hooks_.printDoc())
+  printer_->mayStartJob = [] { return !data::CheckLimit(QStringLiteral("票据打印")); };
+  const bool printed = hooks_.printDoc();
+  printer_->mayStartJob = {};
+  if (printed)
     engine_.PrintDlg = true;
 }
 
