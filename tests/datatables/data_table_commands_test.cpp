@@ -495,6 +495,24 @@ TEST_F(DataTableCommandsTest, ReorderWritesPositionsInListOrderAndAnswersThePosi
             QStringLiteral("0,1,2"));
 }
 
+TEST_F(DataTableCommandsTest, TheReorderArrowsWaitForAPickWhenTheListTakesTheFocus) {
+  FrmBill_ReorderFolders d(db(), QStringLiteral("重排资料表"));
+  const QStringList before = d.list().names();
+  d.show();
+  QApplication::setActiveWindow(&d);
+  d.listBox()->setFocus();
+  QApplication::processEvents();
+  // Taking the focus makes the first row current but picks nothing.
+  ASSERT_TRUE(d.listBox()->hasFocus());
+  EXPECT_TRUE(d.listBox()->selectedItems().isEmpty());
+  EXPECT_FALSE(d.upButton()->isEnabled());
+  EXPECT_FALSE(d.downButton()->isEnabled());
+  d.downButton()->click();
+  EXPECT_EQ(d.list().names(), before);
+  d.listBox()->item(0)->setSelected(true);
+  EXPECT_TRUE(d.downButton()->isEnabled());
+}
+
 TEST_F(DataTableCommandsTest, TheWindowsReorderCommandSelectsTheMovedTable) {
   registerDataTableWindows();
   ASSERT_TRUE(data::Opener::instance().isRegistered(QStringLiteral("Frm票据打印_重排票夹")));
