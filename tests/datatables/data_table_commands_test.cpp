@@ -176,6 +176,10 @@ TEST_F(DataTableCommandsTest, TableCommandsFollowTheAccountSetAndARenamedTableSa
   w->execute(QStringLiteral("保护"));
   EXPECT_EQ(db().scalar(QStringLiteral("SELECT min(保护 <> 0) FROM 资料总表 WHERE 表名 = '顾客'")).toInt(),
             1);
+  // The protected tab carries the 保护 button's own picture.
+  QAction *protect = CommandBars::itemAt(w->toolBar(), 19);
+  ASSERT_EQ(protect->text(), QStringLiteral("保护"));
+  EXPECT_EQ(w->tabs()->tabIcon(0).pixmap(16).toImage(), protect->icon().pixmap(16).toImage());
   ui->answer(MsgAnswer::Ok);
   w->execute(QStringLiteral("删除表"));
   EXPECT_EQ(ui->lastMessage().text,
