@@ -470,6 +470,45 @@ TEST_F(MainFrmTest, GalleryDrawsFourPerRowAndFramesHoverAndSelection) {
   EXPECT_EQ(canvas->count(), 0);
 }
 
+// The scroll bar's thumb stands for the rows in view: at the top of its
+// groove while the first row shows, as long against the groove as the rows
+// in view against all the rows, and a drag to the end shows the last row.
+TEST_F(MainFrmTest, TheGalleryScrollBarThumbStandsForTheRowsInView) {
+  db::Database &db = data::Session::current().db();
+  for (int i = 0; i < 12; ++i)
+    ASSERT_TRUE(
+        db.exec(QStringLiteral("INSERT INTO 票据模板表 (票据种类, 票据模板名称) VALUES ('常用票据', ?)"),
+                {QStringLiteral("模板%1").arg(i, 2, 10, QLatin1Char('0'))}));
+  MainFrm &m = page();
+  m.resize(1100, 680); // two of the three rows in view
+  m.DrawTemplateGallery(QStringLiteral("常用票据"), QString());
+  library::GalleryCanvas *canvas = m.drawPic();
+  auto *scroll = m.findChild<QScrollBar *>(QStringLiteral("VScroll1"));
+  ASSERT_NE(scroll, nullptr);
+  ASSERT_EQ(scroll->maximum(), 1);
+  auto part = [scroll](QStyle::SubControl sc) {
+    QStyleOptionSlider o;
+    o.initFrom(scroll);
+    o.orientation = Qt::Vertical;
+    o.minimum = scroll->minimum();
+    o.maximum = scroll->maximum();
+    o.sliderPosition = o.sliderValue = scroll->value();
+    o.pageStep = scroll->pageStep();
+    o.singleStep = scroll->singleStep();
+    return scroll->style()->subControlRect(QStyle::CC_ScrollBar, &o, sc, scroll);
+  };
+  const QRect groove = part(QStyle::SC_ScrollBarGroove);
+  QRect thumb = part(QStyle::SC_ScrollBarSlider);
+  EXPECT_EQ(thumb.top(), groove.top());
+  EXPECT_NEAR(double(thumb.height()) / groove.height(), 2.0 / 3.0, 0.05);
+  EXPECT_EQ(canvas->y(), 0);
+  scroll->setSliderPosition(scroll->maximum());
+  thumb = part(QStyle::SC_ScrollBarSlider);
+  EXPECT_EQ(thumb.bottom(), groove.bottom());
+  EXPECT_EQ(canvas->y(), -canvas->cellSide());
+  test::grabWidget(m.window(), QStringLiteral("gallery_scrolled_to_the_last_row"));
+}
+
 // The gallery holds the focus while the pointer is over it: Up and Down
 // scroll it a row at a time, within the scroll range.
 TEST_F(MainFrmTest, ArrowKeysScrollTheGallery) {
