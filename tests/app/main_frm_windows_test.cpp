@@ -1,6 +1,7 @@
 // The main window as a whole: closing it, the windows it holds, account sets,
 // small windows and the gallery's own drawing and keys.
 #include "main_frm_fixture.h"
+#include <QCompleter>
 
 namespace tq {
 namespace {
@@ -507,6 +508,32 @@ TEST_F(MainFrmTest, TheGalleryScrollBarThumbStandsForTheRowsInView) {
   EXPECT_EQ(thumb.bottom(), groove.bottom());
   EXPECT_EQ(canvas->y(), -canvas->cellSide());
   test::grabWidget(m.window(), QStringLiteral("gallery_scrolled_to_the_last_row"));
+}
+
+// Typing in the search box lists the names that hold the typed text.
+TEST_F(MainFrmTest, TypingInTheSearchBoxListsTheNamesHoldingTheText) {
+  db::Database &db = data::Session::current().db();
+  for (const QString &n : {QStringLiteral("支票C"), QStringLiteral("收据"), QStringLiteral("C类发票")})
+    ASSERT_TRUE(db.exec(
+        QStringLiteral("INSERT INTO 票据模板表 (票据种类, 票据模板名称) VALUES ('常用票据', ?)"), {n}));
+  MainFrm &m = page();
+  m.DrawTemplateGallery(QStringLiteral("常用票据"), QString());
+  QApplication::setActiveWindow(m.window());
+  auto *find = m.findChild<QComboBox *>(QStringLiteral("FindEdit"));
+  ASSERT_NE(find, nullptr);
+  find->lineEdit()->setFocus(Qt::MouseFocusReason);
+  QApplication::processEvents();
+  QTest::keyClicks(find->lineEdit(), QStringLiteral("C"));
+  QApplication::processEvents();
+  QCompleter *completer = find->lineEdit()->completer();
+  ASSERT_NE(completer, nullptr);
+  QAbstractItemView *list = completer->popup();
+  ASSERT_TRUE(list->isVisible());
+  QStringList shown;
+  for (int r = 0; r < list->model()->rowCount(); ++r)
+    shown << list->model()->index(r, 0).data().toString();
+  shown.sort();
+  EXPECT_EQ(shown, (QStringList{QStringLiteral("C类发票"), QStringLiteral("支票C")}));
 }
 
 // The gallery holds the focus while the pointer is over it: Up and Down
