@@ -139,6 +139,9 @@ void MainFrm::DrawTemplateGallery(const QString &folder, const QString &selectNa
       (int(entries.size()) + library::GalleryCanvas::kColumns - 1) / library::GalleryCanvas::kColumns;
   const int visible = side > 0 ? backPic_->height() / side : 0;
   vScroll1_->setMaximum(std::max(0, rows - visible));
+  // A page is the rows in view, so that the thumb is as long against its
+  // groove as they are against all the rows.
+  vScroll1_->setPageStep(std::max(1, visible));
   vScroll1_->setVisible(vScroll1_->maximum() > 0);
   vScroll1_->setValue(0);
   drawPic_->setGeometry(0, 0, w, std::max(backPic_->height(), rows * side));

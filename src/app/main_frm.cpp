@@ -396,8 +396,10 @@ void MainFrm::buildControls() {
     }
     l->addLayout(row);
     auto scope = [scopes] { return library::TemplateLibrary::SearchScope(std::max(0, scopes->checkedId())); };
-    // The candidates are read afresh whenever the box takes the focus.
-    find->lineEdit()->installEventFilter(this);
+    // The candidates are read afresh whenever the box takes the focus. The
+    // box hands its focus to its line edit by a direct call that no filter
+    // on the line edit sees: the box itself is watched.
+    find->installEventFilter(this);
     // The online scope offers no names.
     connect(this, &MainFrm::searchBoxFocused, find,
             [this, names, scope] { names->setStringList(library_->searchCandidates(scope())); });
@@ -613,8 +615,7 @@ bool MainFrm::eventFilter(QObject *watched, QEvent *event) {
     return false;
   }
   const QEvent::Type type = event->type();
-  if (type == QEvent::FocusIn && qobject_cast<QLineEdit *>(watched) && watched->parent() &&
-      watched->parent()->objectName() == QStringLiteral("FindEdit"))
+  if (type == QEvent::FocusIn && watched->objectName() == QStringLiteral("FindEdit"))
     emit searchBoxFocused();
   if (watched == tabBar_ && type == QEvent::MouseButtonPress)
     setRenameCaption(QStringLiteral("重命名票夹"));

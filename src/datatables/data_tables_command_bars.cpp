@@ -76,10 +76,18 @@ QIcon commandIcon(int id) {
   }
 }
 
+// A toolbar button's picture: the program's own for its caption, the
+// style's otherwise.
+QIcon buttonIcon(const QString &caption, int id) {
+  QIcon icon = tq::commandIcon(caption);
+  return icon.isNull() ? commandIcon(id) : icon;
+}
+
 } // namespace
 
+// A protected table's tab carries the picture of the 保护 button.
 QIcon datatables::protectedTableIcon() {
-  return commandIcon(kProtectId);
+  return buttonIcon(QStringLiteral("保护"), kProtectId);
 }
 
 void FrmBill_DataTables::BuildCommandBars() {
@@ -131,10 +139,7 @@ void FrmBill_DataTables::BuildCommandBars() {
   QList<CommandItem> items;
   for (const Button &b : buttons) {
     const QString caption = QString::fromUtf16(b.caption);
-    QIcon icon = tq::commandIcon(caption);
-    if (icon.isNull())
-      icon = commandIcon(b.id);
-    CommandItem i(b.id, caption, icon);
+    CommandItem i(b.id, caption, buttonIcon(caption, b.id));
     if (b.group)
       i.group();
     if (b.id == kClassId || b.id == kEditModeId)

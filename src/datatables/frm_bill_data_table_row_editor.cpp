@@ -99,6 +99,9 @@ void FrmBill_DataTableRowEditor::AddField(const QString &name) {
   f.setPointSizeF(9);
   field->setElementFont(f);
   field->Move(px(1605), px(datatables::RowEditorLogic::fieldTopTwips(row)), px(5295), px(375));
+  // One field is one line: a long value scrolls within it rather than wrap
+  // to a second line the field's height cuts.
+  field->setOneLineShowingEnd(true);
   field->setText(QString());
   field->Clear();
   field->show();

@@ -44,8 +44,11 @@ FrmBill_ReorderFolders::FrmBill_ReorderFolders(db::Database &db, const QString &
   layout->addWidget(listBox_, 1);
   layout->addLayout(buttons);
 
-  connect(listBox_, &QListWidget::currentRowChanged, this, [this](int row) {
-    list_.select(row);
+  // The arrows follow the picked name, not the current row: a list that takes
+  // the focus makes its first row current without picking it.
+  connect(listBox_, &QListWidget::itemSelectionChanged, this, [this] {
+    const QList<QListWidgetItem *> picked = listBox_->selectedItems();
+    list_.select(picked.isEmpty() ? -1 : listBox_->row(picked.first()));
     followSelection();
   });
   connect(up_, &QPushButton::clicked, this, [this] { move(true); });

@@ -1,6 +1,7 @@
 // The main window as a whole: closing it, the windows it holds, account sets,
 // small windows and the gallery's own drawing and keys.
 #include "main_frm_fixture.h"
+#include <QCompleter>
 
 namespace tq {
 namespace {
@@ -468,6 +469,71 @@ TEST_F(MainFrmTest, GalleryDrawsFourPerRowAndFramesHoverAndSelection) {
   m.tabControl()->setCurrentIndex(1);
   EXPECT_EQ(m.taskPanel(0)->itemCaption(1306), QStringLiteral("重命名票夹"));
   EXPECT_EQ(canvas->count(), 0);
+}
+
+// The scroll bar's thumb stands for the rows in view: at the top of its
+// groove while the first row shows, as long against the groove as the rows
+// in view against all the rows, and a drag to the end shows the last row.
+TEST_F(MainFrmTest, TheGalleryScrollBarThumbStandsForTheRowsInView) {
+  db::Database &db = data::Session::current().db();
+  for (int i = 0; i < 12; ++i)
+    ASSERT_TRUE(
+        db.exec(QStringLiteral("INSERT INTO 票据模板表 (票据种类, 票据模板名称) VALUES ('常用票据', ?)"),
+                {QStringLiteral("模板%1").arg(i, 2, 10, QLatin1Char('0'))}));
+  MainFrm &m = page();
+  m.resize(1100, 680); // two of the three rows in view
+  m.DrawTemplateGallery(QStringLiteral("常用票据"), QString());
+  library::GalleryCanvas *canvas = m.drawPic();
+  auto *scroll = m.findChild<QScrollBar *>(QStringLiteral("VScroll1"));
+  ASSERT_NE(scroll, nullptr);
+  ASSERT_EQ(scroll->maximum(), 1);
+  auto part = [scroll](QStyle::SubControl sc) {
+    QStyleOptionSlider o;
+    o.initFrom(scroll);
+    o.orientation = Qt::Vertical;
+    o.minimum = scroll->minimum();
+    o.maximum = scroll->maximum();
+    o.sliderPosition = o.sliderValue = scroll->value();
+    o.pageStep = scroll->pageStep();
+    o.singleStep = scroll->singleStep();
+    return scroll->style()->subControlRect(QStyle::CC_ScrollBar, &o, sc, scroll);
+  };
+  const QRect groove = part(QStyle::SC_ScrollBarGroove);
+  QRect thumb = part(QStyle::SC_ScrollBarSlider);
+  EXPECT_EQ(thumb.top(), groove.top());
+  EXPECT_NEAR(double(thumb.height()) / groove.height(), 2.0 / 3.0, 0.05);
+  EXPECT_EQ(canvas->y(), 0);
+  scroll->setSliderPosition(scroll->maximum());
+  thumb = part(QStyle::SC_ScrollBarSlider);
+  EXPECT_EQ(thumb.bottom(), groove.bottom());
+  EXPECT_EQ(canvas->y(), -canvas->cellSide());
+  test::grabWidget(m.window(), QStringLiteral("gallery_scrolled_to_the_last_row"));
+}
+
+// Typing in the search box lists the names that hold the typed text.
+TEST_F(MainFrmTest, TypingInTheSearchBoxListsTheNamesHoldingTheText) {
+  db::Database &db = data::Session::current().db();
+  for (const QString &n : {QStringLiteral("支票C"), QStringLiteral("收据"), QStringLiteral("C类发票")})
+    ASSERT_TRUE(db.exec(
+        QStringLiteral("INSERT INTO 票据模板表 (票据种类, 票据模板名称) VALUES ('常用票据', ?)"), {n}));
+  MainFrm &m = page();
+  m.DrawTemplateGallery(QStringLiteral("常用票据"), QString());
+  QApplication::setActiveWindow(m.window());
+  auto *find = m.findChild<QComboBox *>(QStringLiteral("FindEdit"));
+  ASSERT_NE(find, nullptr);
+  find->lineEdit()->setFocus(Qt::MouseFocusReason);
+  QApplication::processEvents();
+  QTest::keyClicks(find->lineEdit(), QStringLiteral("C"));
+  QApplication::processEvents();
+  QCompleter *completer = find->lineEdit()->completer();
+  ASSERT_NE(completer, nullptr);
+  QAbstractItemView *list = completer->popup();
+  ASSERT_TRUE(list->isVisible());
+  QStringList shown;
+  for (int r = 0; r < list->model()->rowCount(); ++r)
+    shown << list->model()->index(r, 0).data().toString();
+  shown.sort();
+  EXPECT_EQ(shown, (QStringList{QStringLiteral("C类发票"), QStringLiteral("支票C")}));
 }
 
 // The gallery holds the focus while the pointer is over it: Up and Down

@@ -438,6 +438,11 @@ TEST_F(BillEventsTest, AToldMessageOutlastsTheNameAFocusRaises) {
   QTest::keyClick(date, Qt::Key_Shift);
   emit w->CtrlItems()->MouseMove(itemOf(w, date), b, s, x, y, u);
   EXPECT_EQ(bar->paneText(0), QStringLiteral("日期"));
+  // A told message that nothing wrote over gives way by itself at the key.
+  StatusBar::tell(QStringLiteral("已打印到文件：/tmp/b.pdf"));
+  QTest::keyClick(date, Qt::Key_Tab);
+  QApplication::processEvents();
+  EXPECT_EQ(bar->paneText(0), QStringLiteral("日期"));
   ASSERT_TRUE(w->close());
   delete w;
 }

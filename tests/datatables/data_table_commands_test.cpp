@@ -176,6 +176,10 @@ TEST_F(DataTableCommandsTest, TableCommandsFollowTheAccountSetAndARenamedTableSa
   w->execute(QStringLiteral("保护"));
   EXPECT_EQ(db().scalar(QStringLiteral("SELECT min(保护 <> 0) FROM 资料总表 WHERE 表名 = '顾客'")).toInt(),
             1);
+  // The protected tab carries the 保护 button's own picture.
+  QAction *protect = CommandBars::itemAt(w->toolBar(), 19);
+  ASSERT_EQ(protect->text(), QStringLiteral("保护"));
+  EXPECT_EQ(w->tabs()->tabIcon(0).pixmap(16).toImage(), protect->icon().pixmap(16).toImage());
   ui->answer(MsgAnswer::Ok);
   w->execute(QStringLiteral("删除表"));
   EXPECT_EQ(ui->lastMessage().text,
@@ -493,6 +497,24 @@ TEST_F(DataTableCommandsTest, ReorderWritesPositionsInListOrderAndAnswersThePosi
                             "SELECT group_concat(排序) FROM (SELECT 排序 FROM 票据种类表 ORDER BY 排序)"))
                 .toString(),
             QStringLiteral("0,1,2"));
+}
+
+TEST_F(DataTableCommandsTest, TheReorderArrowsWaitForAPickWhenTheListTakesTheFocus) {
+  FrmBill_ReorderFolders d(db(), QStringLiteral("重排资料表"));
+  const QStringList before = d.list().names();
+  d.show();
+  QApplication::setActiveWindow(&d);
+  d.listBox()->setFocus();
+  QApplication::processEvents();
+  // Taking the focus makes the first row current but picks nothing.
+  ASSERT_TRUE(d.listBox()->hasFocus());
+  EXPECT_TRUE(d.listBox()->selectedItems().isEmpty());
+  EXPECT_FALSE(d.upButton()->isEnabled());
+  EXPECT_FALSE(d.downButton()->isEnabled());
+  d.downButton()->click();
+  EXPECT_EQ(d.list().names(), before);
+  d.listBox()->item(0)->setSelected(true);
+  EXPECT_TRUE(d.downButton()->isEnabled());
 }
 
 TEST_F(DataTableCommandsTest, TheWindowsReorderCommandSelectsTheMovedTable) {

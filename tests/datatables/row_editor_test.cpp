@@ -13,6 +13,10 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QTimer>
+#include <QScrollBar>
+#include <QTextBlock>
+#include <QTextEdit>
+#include <QTextLayout>
 #include <QToolBar>
 #include <functional>
 
@@ -81,6 +85,22 @@ TEST_F(RowEditorTest, ManyColumnsScrollWhileTheButtonsStay) {
   EXPECT_LE(editor.field(12)->geometry().bottom(), editor.panel()->height());
   EXPECT_FALSE(editor.scroller()->isAncestorOf(editor.findChild<QWidget *>(QStringLiteral("BtnOK"))));
   test::grabWidget(&editor, QStringLiteral("datatables_row_editor_many"));
+}
+
+TEST_F(RowEditorTest, ALongValueStaysOnOneLineOfItsField) {
+  const QString value = QString(QStringLiteral("客户名称很长 ")).repeated(37).left(260);
+  const qint64 id = addRow(QStringLiteral("客户"), {QStringLiteral("A")}, {value});
+  FrmBill_DataTableRowEditor editor(db(), QStringLiteral("客户"), QStringLiteral("修改 - 客户"), id);
+  editor.show();
+  QApplication::setActiveWindow(&editor);
+  editor.field(1)->setFocus();
+  QApplication::processEvents();
+  auto *box = editor.field(1)->findChild<QTextEdit *>();
+  ASSERT_NE(box, nullptr);
+  EXPECT_EQ(box->toPlainText(), value);
+  EXPECT_EQ(box->document()->firstBlock().layout()->lineCount(), 1);
+  EXPECT_GT(box->horizontalScrollBar()->maximum(), 0);
+  test::grabWidget(&editor, QStringLiteral("datatables_row_editor_long_value"));
 }
 
 TEST_F(RowEditorTest, InsertAndUpdateWriteTextsAsTypedAndEmptyFieldsAsEmptyText) {

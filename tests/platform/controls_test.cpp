@@ -12,9 +12,11 @@
 #include <QApplication>
 #include <QImage>
 #include <QMainWindow>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPixmap>
+#include <QPushButton>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
@@ -57,6 +59,45 @@ TEST(StatusBar, PanesAreAddressedByPositionAndClicksReportTheId) {
   ASSERT_EQ(clicks.size(), 1);
   EXPECT_EQ(clicks[0][0].toInt(), 7);
   EXPECT_EQ(clicks[0][1].toInt(), 2);
+}
+
+// What the program told (a file printed) holds until the clerk's next key,
+// button or wheel, then gives way to what the pane showed before; a message
+// that input told itself stays.
+TEST(StatusBar, AToldMessageGivesWayAtTheNextInputUnlessThatInputToldAnother) {
+  QMainWindow main;
+  auto *bar = new StatusBar(&main);
+  main.setStatusBar(bar);
+  bar->addPane(1, QStringLiteral("就绪"), 0, true);
+  auto *body = new QWidget(&main);
+  auto *edit = new QLineEdit(body);
+  auto *print = new QPushButton(QStringLiteral("打印"), body);
+  print->move(0, 40);
+  main.setCentralWidget(body);
+  main.show();
+  bool fails = false;
+  QObject::connect(print, &QPushButton::clicked, [&] {
+    if (!fails)
+      StatusBar::tell(QStringLiteral("已打印到文件：/tmp/b.pdf"));
+  });
+
+  QTest::mouseClick(print, Qt::LeftButton);
+  QApplication::processEvents();
+  EXPECT_EQ(bar->paneText(0), QStringLiteral("已打印到文件：/tmp/b.pdf"));
+  EXPECT_TRUE(bar->showsTold());
+  QTest::keyClick(edit, Qt::Key_Tab);
+  QApplication::processEvents();
+  EXPECT_EQ(bar->paneText(0), QStringLiteral("就绪"));
+
+  // Printed again, then a print that fails: the failure does not stand under
+  // a line that says a file was printed.
+  QTest::mouseClick(print, Qt::LeftButton);
+  QApplication::processEvents();
+  ASSERT_EQ(bar->paneText(0), QStringLiteral("已打印到文件：/tmp/b.pdf"));
+  fails = true;
+  QTest::mouseClick(print, Qt::LeftButton);
+  QApplication::processEvents();
+  EXPECT_EQ(bar->paneText(0), QStringLiteral("就绪"));
 }
 
 QList<CommandItem> fileMenu() {

@@ -5,6 +5,7 @@
 #include "platform/controls/skin.h"
 #include "support/grab.h"
 
+#include <QApplication>
 #include <QHeaderView>
 #include <QImage>
 #include <QPainter>
@@ -114,6 +115,17 @@ TEST(SheetView, SizesInTwipsFrozenAndHiddenColumns) {
   EXPECT_TRUE(frozen->isColumnHidden(2));
   EXPECT_EQ(frozen->width(), 101); // column 0 and its edge
   EXPECT_EQ(frozen->rowHeight(3), 40);
+  // The frozen columns sit right of the row numbers, over the sheet's own
+  // first column, also once more rows have widened the row numbers.
+  QApplication::processEvents();
+  EXPECT_EQ(frozen->x(), view.viewport()->x());
+  m.setRowCount(40000);
+  QApplication::processEvents();
+  ASSERT_GT(view.viewport()->x(), view.verticalHeader()->fontMetrics().horizontalAdvance(QStringLiteral("40")));
+  EXPECT_EQ(frozen->x(), view.viewport()->x());
+  m.setRowCount(40);
+  QApplication::processEvents();
+  EXPECT_EQ(frozen->x(), view.viewport()->x());
 
   // Scrolling down moves the frozen columns along; scrolling right does not.
   view.verticalScrollBar()->setValue(200);

@@ -573,13 +573,20 @@ void SheetView::updateFrozenGeometry() {
   for (int c = 0; c < std::min(frozen_, model()->columnCount()); ++c)
     if (!isColumnHidden(c))
       width += columnWidth(c);
-  const int left = (verticalHeader()->isVisible() ? verticalHeader()->width() : 0) + frameWidth();
+  // Over the sheet's own first columns, wherever the row numbers end now.
+  const int left = viewport()->geometry().left();
   frozenView_->setGeometry(left, frameWidth(), width + 1,
                            viewport()->height() + horizontalHeader()->height());
 }
 
 void SheetView::resizeEvent(QResizeEvent *event) {
   QTableView::resizeEvent(event);
+  updateFrozenGeometry();
+}
+
+void SheetView::updateGeometries() {
+  // The row numbers widen and narrow with the row count.
+  QTableView::updateGeometries();
   updateFrozenGeometry();
 }
 

@@ -197,6 +197,7 @@ signals:
 
 protected:
   void resizeEvent(QResizeEvent *event) override;
+  void updateGeometries() override;
   QModelIndex moveCursor(CursorAction cursorAction, Qt::KeyboardModifiers modifiers) override;
   void scrollTo(const QModelIndex &index, ScrollHint hint = EnsureVisible) override;
 

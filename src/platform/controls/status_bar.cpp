@@ -5,7 +5,9 @@
 #include <QLabel>
 #include <QMainWindow>
 #include <QMouseEvent>
+#include <QPointer>
 #include <QProgressBar>
+#include <QTimer>
 
 namespace tq {
 
@@ -17,28 +19,42 @@ StatusBar::StatusBar(QWidget *parent) : QStatusBar(parent) {
 namespace {
 
 // Counts the clerk's keys, buttons and wheel turns from the first message
-// told on: a told message holds until the count moves on.
+// told on: a told message holds until the count moves on, and then gives
+// way.
 class InputCount : public QObject {
 public:
   static quint64 now() { return count_; }
   static void watch() {
-    static InputCount *watcher = nullptr;
-    if (!watcher) {
-      watcher = new InputCount(qApp);
-      qApp->installEventFilter(watcher);
+    if (!watcher_) {
+      watcher_ = new InputCount(qApp);
+      qApp->installEventFilter(watcher_);
     }
+  }
+  // The bars whose first pane shows a told message.
+  static void hold(StatusBar *bar) {
+    if (!held_.contains(bar))
+      held_ << bar;
   }
 
 protected:
   bool eventFilter(QObject *watched, QEvent *event) override {
     const QEvent::Type t = event->type();
-    if (t == QEvent::KeyPress || t == QEvent::MouseButtonPress || t == QEvent::Wheel)
+    if (t == QEvent::KeyPress || t == QEvent::MouseButtonPress || t == QEvent::Wheel) {
       ++count_;
+      // Once the input has been handled: what it told itself (a print the
+      // key or button started) stays; what was told before gives way.
+      for (const QPointer<StatusBar> &bar : std::as_const(held_))
+        if (bar)
+          QTimer::singleShot(0, bar, [bar = bar.data(), told = bar->toldCount()] { bar->giveWay(told); });
+      held_.clear();
+    }
     return QObject::eventFilter(watched, event);
   }
 
 private:
   using QObject::QObject;
+  static inline InputCount *watcher_ = nullptr;
+  static inline QList<QPointer<StatusBar>> held_;
   static inline quint64 count_ = 0;
 };
 
@@ -61,12 +77,24 @@ void StatusBar::tell(const QString &text) {
       bar = top->findChild<StatusBar *>(QString(), Qt::FindDirectChildrenOnly);
     }
     if (bar && bar->paneCount() > 0) {
+      if (bar->told_.isEmpty() || bar->paneText(0) != bar->told_)
+        bar->beforeTold_ = bar->paneText(0);
       bar->setPaneText(0, text);
       bar->told_ = text;
       bar->toldAt_ = InputCount::now();
+      ++bar->tolds_;
+      InputCount::hold(bar);
     }
   }
   InputCount::watch();
+}
+
+void StatusBar::giveWay(quint64 told) {
+  if (told != tolds_ || told_.isEmpty())
+    return;
+  if (paneText(0) == told_)
+    setPaneText(0, beforeTold_);
+  told_.clear();
 }
 
 int StatusBar::addPane(int id, const QString &text, int width, bool stretch) {

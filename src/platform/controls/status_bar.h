@@ -52,6 +52,11 @@ public:
   // not pressed a key or a button since: a hint (an element's name under
   // the pointer, or raised by a focus) does not write over it.
   bool showsTold() const;
+  // How many messages were told here; a told message gives way to the text
+  // it wrote over once the clerk's next input is handled, unless that input
+  // told another.
+  quint64 toldCount() const { return tolds_; }
+  void giveWay(quint64 told);
 
 signals:
   // A pane was clicked with the left button.
@@ -72,6 +77,8 @@ private:
   QList<Pane> panes_;
   QString told_;
   quint64 toldAt_ = 0; // the clerk's input count when it was told
+  quint64 tolds_ = 0;
+  QString beforeTold_; // the text a told message wrote over
 };
 
 } // namespace tq
