@@ -1,4 +1,5 @@
 #include "cashier/account_books.h"
+#include "cashier/book_filter.h"
 
 #include "cashier/books/book_rows.h"
 #include "cashier/ledger.h"
@@ -11,9 +12,8 @@ using namespace books;
 
 bool AccountBooks::loadLongOutstanding() {
   const QDate day = bookDate(params.BeginDate);
-  bool ok = false;
-  const int days = params.EndDate.trimmed().toInt(&ok);
-  const QDate cutOff = day.addDays(-(ok ? days : 0));
+  // Read as the filter read it; the filter refused any other text.
+  const QDate cutOff = day.addDays(-OutstandingDays::read(params.EndDate).days.value_or(0));
   const auto rows = fetchRows(
       db_, params.MyAcc, QStringLiteral("AND 所属窗体=? AND (勾对 IS NULL OR 勾对='') AND %1<?").arg(kDay),
       {params.c1 == QStringLiteral("True") ? kBank : kStatement, iso(cutOff)});
