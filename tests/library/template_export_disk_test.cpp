@@ -64,8 +64,7 @@ TEST_F(TemplateExportDiskTest, AFullOrReadOnlyDiskIsToldWithTheClerksFile) {
   // Full: the picture does not fit where the old file leaves room.
   ASSERT_TRUE(disk.fill());
   EXPECT_FALSE(library::exportTemplateFile(db(), kName, target, &error));
-  EXPECT_TRUE(error.contains(db::fileErrorText(ENOSPC, target))) << error.toStdString();
-  EXPECT_FALSE(error.contains(QStringLiteral(".tmp"))) << error.toStdString();
+  EXPECT_EQ(error, QStringLiteral("无法写入：") + db::fileErrorText(ENOSPC, target) + QStringLiteral("。"));
   EXPECT_EQ(test::fileBytes(target), old);
   EXPECT_EQ(besides(disk.path()), (QStringList{QStringLiteral("填满"), QStringLiteral("支票.T17")}));
 
