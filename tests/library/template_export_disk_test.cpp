@@ -1,7 +1,7 @@
 // A template export onto a read-only or a full disk: refused with the file
 // the clerk chose and the true cause, never the hidden file it is written
-// as first nor SQLite's English; nothing is left beside it. On a small
-// tmpfs of its own, so root only.
+// as first nor SQLite's English; nothing is left beside it. The disks are
+// a small tmpfs of their own, so root only.
 #include "data/names.h"
 #include "data/session.h"
 #include "library/template_file_export.h"
@@ -17,6 +17,7 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <unistd.h>
 
 namespace tq {
 namespace {
@@ -50,6 +51,21 @@ protected:
 
 QStringList besides(const QString &folder) {
   return QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System);
+}
+
+// For a user other than root: a folder without the right to write.
+TEST_F(TemplateExportDiskTest, AFolderWithoutTheRightToWriteIsToldWithTheClerksFile) {
+  if (::geteuid() == 0)
+    GTEST_SKIP() << "root is not held back by permission bits";
+  const QString closed = folder.file(QStringLiteral("只读"));
+  ASSERT_TRUE(QDir().mkpath(closed));
+  ASSERT_TRUE(QFile::setPermissions(closed, QFile::ReadOwner | QFile::ExeOwner));
+  const QString target = closed + QStringLiteral("/支票.T17");
+  QString error;
+  EXPECT_FALSE(library::exportTemplateFile(db(), kName, target, &error));
+  EXPECT_EQ(error, db::cannotWriteText(target, EACCES) + QStringLiteral("。"));
+  EXPECT_EQ(besides(closed), QStringList());
+  QFile::setPermissions(closed, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
 }
 
 TEST_F(TemplateExportDiskTest, AFullOrReadOnlyDiskIsToldWithTheClerksFile) {
