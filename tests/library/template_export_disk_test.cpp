@@ -28,7 +28,8 @@ class TemplateExportDiskTest : public ::testing::Test {
 protected:
   void SetUp() override {
     ui = std::make_unique<test::ScriptedUi>();
-    ASSERT_TRUE(data::Session::current().openAccountSet(test::makeAccountSet(folder, QStringLiteral("A.P17"))));
+    ASSERT_TRUE(
+        data::Session::current().openAccountSet(test::makeAccountSet(folder, QStringLiteral("A.P17"))));
     // A background picture larger than the disk's room once it is nearly full.
     QByteArray picture(96 * 1024, Qt::Uninitialized);
     QRandomGenerator(5).fillRange(reinterpret_cast<quint32 *>(picture.data()), picture.size() / 4);

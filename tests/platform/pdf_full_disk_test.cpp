@@ -124,8 +124,8 @@ TEST(PdfPrinterOnAFullDisk, AFolderThatTakesNoFileIsToldWithTheClerksFile) {
   } else {
     GTEST_SKIP() << "a folder root cannot write needs a disk of its own";
   }
-  const QString told = db::cannotWriteText(path, cause) +
-                       QStringLiteral("，原有的文件没有改动，请另选文件名后重新打印");
+  const QString told =
+      db::cannotWriteText(path, cause) + QStringLiteral("，原有的文件没有改动，请另选文件名后重新打印");
   {
     printing::PdfFilePrinter printer(printing::PrintSetup{}, path, QStringLiteral("票据"));
     EXPECT_EQ(printing::jobRefusal(printer), told);

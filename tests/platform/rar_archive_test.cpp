@@ -9,8 +9,8 @@
 #include <QFile>
 #include <cstdlib>
 #include <dlfcn.h>
-#include <zlib.h>
 #include <gtest/gtest.h>
+#include <zlib.h>
 
 namespace tq {
 namespace {
@@ -128,18 +128,20 @@ TEST(RarArchiveDeathTest, AMissingLibraryIsNamed) {
 // names, a library of another kind: it loads but has none of their
 // functions. Each part that needs one names the library and what it lacks.
 void withHollowLibraries(const QString &archive, const QString &dest) {
-  const bool rarNamed = RarArchive::extractEntry(archive, QStringLiteral(".T16"), dest) == Status::NoLibrary &&
-                        !QFile::exists(dest);
-  const QString rarTold =
-      platform::onDemandTrouble(RarArchive::kLibrary, QStringLiteral("解压模板"), QStringLiteral("libarchive13"));
+  const bool rarNamed =
+      RarArchive::extractEntry(archive, QStringLiteral(".T16"), dest) == Status::NoLibrary &&
+      !QFile::exists(dest);
+  const QString rarTold = platform::onDemandTrouble(RarArchive::kLibrary, QStringLiteral("解压模板"),
+                                                    QStringLiteral("libarchive13"));
   QByteArray file;
   const workbook::Error e =
       workbook::CompoundFile::build(QByteArray(600, 'x'), QStringLiteral("Workbook"), file);
-  const bool told =
-      rarTold.startsWith(QStringLiteral("解压模板的程序库 libarchive.so.13 缺少本系统要用的函数（archive_read_new")) &&
-      e.message.startsWith(QStringLiteral("生成 Excel 文件的程序库 libgsf-1.so.114 缺少本系统要用的函数（")) &&
-      e.message.contains(QStringLiteral("gsf_outfile_msole_new")) &&
-      e.message.endsWith(QStringLiteral("请重新安装 libgsf-1-114。"));
+  const bool told = rarTold.startsWith(QStringLiteral(
+                        "解压模板的程序库 libarchive.so.13 缺少本系统要用的函数（archive_read_new")) &&
+                    e.message.startsWith(
+                        QStringLiteral("生成 Excel 文件的程序库 libgsf-1.so.114 缺少本系统要用的函数（")) &&
+                    e.message.contains(QStringLiteral("gsf_outfile_msole_new")) &&
+                    e.message.endsWith(QStringLiteral("请重新安装 libgsf-1-114。"));
   std::exit(rarNamed && told ? 0 : 1);
 }
 

@@ -134,8 +134,8 @@ SmallDisk::~SmallDisk() {
 
 bool SmallDisk::makeReadOnly() {
   const QByteArray where = QFile::encodeName(dir_.path());
-  return mounted_ && ::mount("tmpfs", where.constData(), "tmpfs", MS_REMOUNT | MS_RDONLY | MS_NOSUID | MS_NODEV,
-                             nullptr) == 0;
+  return mounted_ && ::mount("tmpfs", where.constData(), "tmpfs",
+                             MS_REMOUNT | MS_RDONLY | MS_NOSUID | MS_NODEV, nullptr) == 0;
 }
 
 bool SmallDisk::fill() {

@@ -104,9 +104,10 @@ struct Serial {
 } // namespace
 
 QString RecordSave::templateChangedText(const QStringList &gone) {
-  const QString what = gone.isEmpty() ? QString()
-                                      : QStringLiteral("（元素%1已删除或改名）").arg(data::listedNames(gone));
-  return QStringLiteral("票据窗口打开后，模板已在设计器中修改%1，票据没有保存。请关闭票据窗口后重新打开再保存！")
+  const QString what =
+      gone.isEmpty() ? QString() : QStringLiteral("（元素%1已删除或改名）").arg(data::listedNames(gone));
+  return QStringLiteral(
+             "票据窗口打开后，模板已在设计器中修改%1，票据没有保存。请关闭票据窗口后重新打开再保存！")
       .arg(what);
 }
 

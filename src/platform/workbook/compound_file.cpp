@@ -254,8 +254,8 @@ namespace {
 // A workbook not made, and why where it can be told: the writer's library
 // missing, or lacking functions, is named with the package that brings it.
 Error notBuilt() {
-  if (const QString trouble = platform::onDemandTrouble(CompoundFile::kLibrary, QStringLiteral("生成 Excel 文件"),
-                                                        QStringLiteral("libgsf-1-114"));
+  if (const QString trouble = platform::onDemandTrouble(
+          CompoundFile::kLibrary, QStringLiteral("生成 Excel 文件"), QStringLiteral("libgsf-1-114"));
       !trouble.isEmpty())
     return Error{Error::Code::WriteFailed, trouble};
   return Error{Error::Code::WriteFailed, QStringLiteral("无法生成复合文档。")};
