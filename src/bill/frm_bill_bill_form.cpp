@@ -249,7 +249,9 @@ bool FrmBill_BillForm::Save() {
   // clerk hears once more that they were not computed.
   if (!formulaError_.isEmpty())
     ui::warn(formulaError_);
-  return RecordSave::Save(*this, session.db(), data::QueryWindowState::current());
+  const bool saved = RecordSave::Save(*this, session.db(), data::QueryWindowState::current());
+  saveFailed_ = !saved;
+  return saved;
 }
 
 void FrmBill_BillForm::LoadNote() {
@@ -345,8 +347,10 @@ bool FrmBill_BillForm::isModified() const {
 
 void FrmBill_BillForm::setModified(bool v) {
   modified_ = v;
-  if (!v)
+  if (!v) {
     savedValues_ = elementValues();
+    saveFailed_ = false;
+  }
 }
 
 void FrmBill_BillForm::clearModified() {
@@ -702,8 +706,9 @@ void FrmBill_BillForm::resizeEvent(QResizeEvent *event) {
 void FrmBill_BillForm::closeEvent(QCloseEvent *event) {
   // A bill that shows a stored record asks before its changes go, as the
   // navigation does; so does a new bill whose template is going away (it
-  // could not be saved later). A failed save keeps the window open.
-  if (!unloaded_ && (batchPrt_ || data::closingWithTemplate(this)) && setUp_) {
+  // could not be saved later), and one the clerk tried to save in vain
+  // (refused, cancelled). A failed save keeps the window open.
+  if (!unloaded_ && (batchPrt_ || saveFailed_ || data::closingWithTemplate(this)) && setUp_) {
     if (QWidget *focus = QApplication::focusWidget(); focus && isAncestorOf(focus))
       commitInput();
     if (isModified() && ui::ask(QStringLiteral("数据已修改,是否保存？")) && !Save()) {

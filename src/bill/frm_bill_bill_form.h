@@ -255,6 +255,8 @@ private:
   bool printMoveSet_ = false;
   bool cancelCode_ = false;
   bool modified_ = false;
+  // The last save of the bill shown failed: closing asks before it goes.
+  bool saveFailed_ = false;
   QVariantList savedValues_; // the element values of the unchanged bill
   // The record table's column kinds by lower-case name, read once.
   mutable std::optional<QHash<QString, db::ColumnKind>> columnKinds_;

@@ -2,7 +2,10 @@
 
 #include "cashier/ledger.h"
 #include "platform/db/database.h"
+#include "platform/ui/numeric_text.h"
 #include "platform/ui/ui_service.h"
+
+#include <cmath>
 
 namespace tq::cashier {
 
@@ -13,6 +16,19 @@ QString flag(bool on) {
 }
 
 } // namespace
+
+OutstandingDays OutstandingDays::read(const QString &text) {
+  const std::optional<double> n = numericValue(halfWidthNumber(text));
+  if (!n)
+    return {std::nullopt, QStringLiteral("未达天数必须为数字！")};
+  if (*n < 0)
+    return {std::nullopt, QStringLiteral("未达天数不能小于零！")};
+  if (std::trunc(*n) != *n)
+    return {std::nullopt, QStringLiteral("未达天数必须为整数！")};
+  if (*n > kMaxDays)
+    return {std::nullopt, QStringLiteral("未达天数不能大于%1！").arg(kMaxDays)};
+  return {int(*n), {}};
+}
 
 QString BookFilter::windowName(Kind kind) {
   switch (kind) {
@@ -132,19 +148,12 @@ bool BookFilter::accept(BookParams &params) const {
       return false;
     }
     break;
-  case Kind::LongOutstanding: {
-    bool ok = false;
-    const int n = days.trimmed().toInt(&ok);
-    if (!ok) {
-      ui::warn(QStringLiteral("未达天数必须为数字！"));
-      return false;
-    }
-    if (n < 0) {
-      ui::warn(QStringLiteral("未达天数不能小于零！"));
+  case Kind::LongOutstanding:
+    if (const QString problem = OutstandingDays::read(days).problem; !problem.isEmpty()) {
+      ui::warn(problem);
       return false;
     }
     break;
-  }
   default:
     break;
   }

@@ -14,6 +14,17 @@ class Database;
 
 namespace tq::cashier {
 
+// What a 未达天数 text holds, read as typed numbers are read everywhere
+// (full-width digits too): the days when it is a whole number from 0 to
+// kMaxDays, otherwise none and why not, in the clerk's words.
+struct OutstandingDays {
+  // A hundred years of books: the cut-off day stays a date the books hold.
+  static constexpr int kMaxDays = 36500;
+  std::optional<int> days;
+  QString problem;
+  static OutstandingDays read(const QString &text);
+};
+
 // The filter dialogs of the account books without a screen: their account
 // lists, defaults, checks and the values they hand to the book window.
 class BookFilter {

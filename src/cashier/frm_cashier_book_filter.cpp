@@ -1,6 +1,7 @@
 #include "cashier/frm_cashier_book_filter.h"
 
 #include "platform/controls/elided_combo_box.h"
+#include "platform/ui/numeric_text.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -15,6 +16,8 @@
 #include <QRadioButton>
 #include <QRegularExpression>
 #include <QVBoxLayout>
+
+#include <cmath>
 
 namespace tq::cashier {
 
@@ -42,22 +45,26 @@ QWidget *pair(QWidget *a, QWidget *b, QWidget *parent) {
 // 未达天数: whole numbers, typed or stepped with the spin button. The text
 // goes to the filter as it stands, so that an emptied field is refused by
 // the filter's check; a number spin box would put its last value back.
+// A point is taken as typed, never dropped between digits ("1.5" is no
+// 15), and the filter says why it is refused.
 class DaysField : public QAbstractSpinBox {
 public:
   explicit DaysField(QWidget *parent) : QAbstractSpinBox(parent) {}
   void setText(const QString &text) { lineEdit()->setText(text); }
   void stepBy(int steps) override {
+    // From the whole number the field holds, as the filter reads it, also
+    // one below zero; from nothing when it is empty.
     const QString t = text().trimmed();
-    bool ok = false;
-    const qlonglong n = t.toLongLong(&ok);
-    if (!ok && !t.isEmpty())
+    const std::optional<double> n = t.isEmpty() ? 0.0 : numericValue(halfWidthNumber(t));
+    if (!n || std::trunc(*n) != *n || std::abs(*n) > 1e15)
       return;
-    lineEdit()->setText(QString::number(n + steps));
+    lineEdit()->setText(QString::number(qlonglong(*n) + steps));
   }
 
 protected:
   QValidator::State validate(QString &input, int &) const override {
-    static const QRegularExpression form(QStringLiteral("^\\s*[+-]?\\d*\\s*$"));
+    static const QRegularExpression form(
+        QStringLiteral("^\\s*[+\\-＋－]?[0-9０-９]*([.．][0-9０-９]*)?\\s*$"));
     return form.match(input).hasMatch() ? QValidator::Acceptable : QValidator::Invalid;
   }
   StepEnabled stepEnabled() const override { return StepUpEnabled | StepDownEnabled; }

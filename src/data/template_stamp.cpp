@@ -94,4 +94,28 @@ QByteArray recordShapeStamp(const QStringList &columns, const QList<QVariantList
   return hash.result();
 }
 
+QStringList goneNames(const QStringList &before, const QStringList &now) {
+  QStringList gone;
+  for (const QString &name : before)
+    if (!now.contains(name, Qt::CaseInsensitive) && !gone.contains(name, Qt::CaseInsensitive))
+      gone << name;
+  return gone;
+}
+
+QString listedNames(const QStringList &names) {
+  return QLatin1Char('"') + names.join(QStringLiteral("\"、\"")) + QLatin1Char('"');
+}
+
+QStringList elementNames(db::Database &db, const QString &templateName) {
+  const auto rows = db.select(QStringLiteral("SELECT %1 FROM %2 WHERE %3 = ?")
+                                  .arg(db::quoteName(col::ElementName), db::quoteName(tbl::TemplateElements),
+                                       db::quoteName(col::TemplateName)),
+                              {templateName});
+  QStringList names;
+  if (rows)
+    for (const QVariantList &row : rows->values)
+      names << row.at(0).toString();
+  return names;
+}
+
 } // namespace tq::data

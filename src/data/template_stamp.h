@@ -33,4 +33,15 @@ QByteArray recordShapeStamp(db::Database &db, const QString &templateName);
 QByteArray recordShapeStamp(const QStringList &columns, const QList<QVariantList> &rows,
                             const QList<db::ColumnInfo> &recordColumns);
 
+// The names of `before` that `now` no longer holds (letter case not
+// counting), in their order: the elements or columns a change of the
+// template took away or renamed.
+QStringList goneNames(const QStringList &before, const QStringList &now);
+// Names as a message lists them: "A"、"B".
+QString listedNames(const QStringList &names);
+
+// The names of the template's elements as stored now; empty when it cannot
+// be read.
+QStringList elementNames(db::Database &db, const QString &templateName);
+
 } // namespace tq::data

@@ -7,6 +7,7 @@
 #include "platform/controls/sheet_view.h"
 #include "platform/db/database.h"
 #include "platform/db/sql_name.h"
+#include "platform/on_demand_library.h"
 #include "platform/ui/settings.h"
 #include "platform/ui/ui_service.h"
 
@@ -40,8 +41,8 @@ void reportArchive(RarArchive::Status status, const QString &archive) {
     stop(QStringLiteral("内存不足"));
     break;
   case RarArchive::Status::NoLibrary:
-    stop(QStringLiteral("解压模板的程序库 %1 无法载入，请安装 libarchive13")
-             .arg(QLatin1String(RarArchive::kLibrary)));
+    stop(platform::onDemandTrouble(RarArchive::kLibrary, QStringLiteral("解压模板"),
+                                   QStringLiteral("libarchive13")));
     break;
   case RarArchive::Status::HeaderMissing:
     stop(archive + QStringLiteral(": 压缩文件头信息丢失"));

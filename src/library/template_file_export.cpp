@@ -12,8 +12,11 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <cerrno>
 #include <cstdio>
+#include <fcntl.h>
 #include <optional>
+#include <unistd.h>
 
 namespace tq::library {
 
@@ -91,6 +94,19 @@ bool fill(db::Database &accountSet, db::Database &file, const QString &templateN
   return true;
 }
 
+// The errno that stops a new file at `path`, 0 when one can be made; it is
+// removed again, as the connection makes the file itself. The connection
+// would only tell that it could not open one.
+int creationError(const QString &path) {
+  const QByteArray name = QFile::encodeName(path);
+  const int fd = ::open(name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+  if (fd < 0)
+    return errno;
+  ::close(fd);
+  ::unlink(name.constData());
+  return 0;
+}
+
 } // namespace
 
 bool exportTemplateFile(db::Database &accountSet, const QString &templateName, const QString &path,
@@ -109,6 +125,10 @@ bool exportTemplateFile(db::Database &accountSet, const QString &templateName, c
   }
   db::removeLeftTemporaries(target.absolutePath());
   const QString temp = db::temporaryPathBeside(path);
+  if (const int err = creationError(temp)) {
+    *error = db::cannotWriteText(path, err) + QStringLiteral("。");
+    return false;
+  }
   bool ok = false;
   {
     std::optional<db::WritingMark> writing;
@@ -123,12 +143,17 @@ bool exportTemplateFile(db::Database &accountSet, const QString &templateName, c
     }
     file.close();
     if (ok && std::rename(QFile::encodeName(temp).constData(), QFile::encodeName(path).constData()) != 0) {
-      *error = QStringLiteral("无法写入文件：") + QDir::toNativeSeparators(path);
+      const int err = errno;
+      *error = QStringLiteral("无法写入文件：") + db::fileErrorText(err, path) + QStringLiteral("。");
       ok = false;
     }
     if (!ok)
       db::removeSqliteFiles(temp);
   }
+  // The hidden file is the clerk's file until it takes its place: the
+  // connection's words about it are told of the file the clerk chose.
+  if (!ok)
+    error->replace(QDir::toNativeSeparators(temp), QDir::toNativeSeparators(path));
   return ok;
 }
 

@@ -656,8 +656,7 @@ void TemplateLibrary::exportSelected() {
     return;
   QString error;
   if (!exportTemplateFile(db, t, path, &error)) {
-    qWarning("template export: %s", qUtf8Printable(error));
-    ui::warn(QStringLiteral("导出模板失败！"));
+    ui::warn(QStringLiteral("导出模板失败！") + (error.isEmpty() ? QString() : QLatin1Char('\n') + error));
     return;
   }
   ui::info(QStringLiteral("导出模板成功！"));

@@ -8,6 +8,8 @@
 // on; a library or function that cannot be found answers with the fallback,
 // as a call that failed.
 
+#include <QString>
+
 namespace tq::platform {
 
 // The function `symbol` of the library `soname`, or null when either is
@@ -16,6 +18,16 @@ void *onDemandSymbol(const char *soname, const char *symbol);
 
 // Whether the library `soname` can be opened.
 bool onDemandLoadable(const char *soname);
+
+// The functions the program asked of the library `soname` that it opened
+// but did not find there (a library of another version or build), in the
+// order first asked, separated by "、"; empty when none is missing.
+QString onDemandMissing(const char *soname);
+
+// What the clerk is told when the library `soname`, which `purpose` needs
+// ("生成 Excel 文件"), cannot serve: not there, or lacking functions
+// (named); `package` is the package that brings it. Empty when it serves.
+QString onDemandTrouble(const char *soname, const QString &purpose, const QString &package);
 
 } // namespace tq::platform
 

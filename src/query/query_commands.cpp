@@ -8,6 +8,7 @@
 #include "data/names.h"
 #include "data/opener.h"
 #include "data/session.h"
+#include "data/template_stamp.h"
 #include "platform/controls/command_bars.h"
 #include "platform/controls/sheet_cell_delegate.h"
 #include "platform/controls/sheet_view.h"
@@ -107,17 +108,17 @@ bool FrmBill_Query::SaveBatch() {
 void FrmBill_Query::saveFailed() {
   QStringList gone;
   if (rs_.isOpen() && !rs_.baseTable().isEmpty()) {
-    const QStringList now = QueryBuilder::tableColumns(db_, rs_.baseTable());
+    QStringList written;
     for (int f = 0; f < rs_.fieldCount(); ++f)
-      if (rs_.isUpdatable(f) && !now.contains(rs_.fieldName(f), Qt::CaseInsensitive))
-        gone << rs_.fieldName(f);
+      if (rs_.isUpdatable(f))
+        written << rs_.fieldName(f);
+    gone = data::goneNames(written, QueryBuilder::tableColumns(db_, rs_.baseTable()));
   }
   // Saving again would fail the same way: reading the rows again is the way
   // on, and it should not cost the edits that are not in the way.
   QString reason;
   if (!gone.isEmpty())
-    reason =
-        QStringLiteral("模板已被其他用户修改，列\"%1\"已不存在。").arg(gone.join(QStringLiteral("\"、\"")));
+    reason = QStringLiteral("模板已被其他用户修改，列%1已不存在。").arg(data::listedNames(gone));
   else if (rs_.conflictCount() > 0)
     reason = rs_.lastError();
   if (reason.isEmpty()) {

@@ -14,9 +14,11 @@
 #include "support/grab.h"
 #include "support/template_rows_fixture.h"
 
+#include <QApplication>
 #include <QBuffer>
 #include <QImage>
 #include <QLabel>
+#include <QPointer>
 #include <QTest>
 
 using namespace tq;
@@ -282,23 +284,48 @@ TEST_F(BillRecordsTest, CoverOverAnotherClerksChangeIsRefused) {
   EXPECT_EQ(stored(id, QStringLiteral("收款人")), QStringLiteral("丁"));
 }
 
-// The designer renames 收款人 while a bill form of the template is open: the
-// form's save is refused (the payee would be stored nowhere), the bill stays.
-TEST_F(BillRecordsTest, ASaveAfterTheTemplateChangedIsRefused) {
+// The designer renames 收款人 and removes 用途 while a bill form of the
+// template is open: the form's save is refused (the payee would be stored
+// nowhere), the message names both, and the bill stays; closing the window
+// then asks before the typed bill goes.
+TEST_F(BillRecordsTest, ASaveAfterTheTemplateChangedIsRefusedNamingWhatWent) {
   addElement(T, QStringLiteral("收款人"), QStringLiteral("编辑框"), QRect(20, 20, 150, 24));
-  makeTable({{QStringLiteral("收款人"), db::textType(255)}});
+  addElement(T, QStringLiteral("用途"), QStringLiteral("编辑框"), QRect(20, 50, 150, 24));
+  addElement(T, QStringLiteral("备注"), QStringLiteral("编辑框"), QRect(20, 80, 150, 24));
+  makeTable({{QStringLiteral("收款人"), db::textType(255)},
+             {QStringLiteral("用途"), db::textType(255)},
+             {QStringLiteral("备注"), db::textType(255)}});
   openForm();
   setValue(QStringLiteral("收款人"), QStringLiteral("张三"));
   db::Database other;
   ASSERT_TRUE(other.open(db().path(), test::accountSetPassword()));
+  ASSERT_TRUE(other.exec(QStringLiteral("UPDATE 模板明细表 SET 控件名称 = '付款人' WHERE 票据模板名称 = 'T' "
+                                        "AND 控件名称 = '收款人'")));
   ASSERT_TRUE(
-      other.exec(QStringLiteral("UPDATE 模板明细表 SET 控件名称 = '付款人' WHERE 票据模板名称 = 'T'")));
+      other.exec(QStringLiteral("DELETE FROM 模板明细表 WHERE 票据模板名称 = 'T' AND 控件名称 = '用途'")));
   ASSERT_TRUE(db::renameColumn(other, Table, QStringLiteral("收款人"), QStringLiteral("付款人")));
   ui.answer(MsgAnswer::Ok);
   EXPECT_FALSE(form->Save());
-  EXPECT_EQ(ui.lastMessage().text, QStringLiteral("模板已被其他用户修改，请关闭票据窗口后重新打开再保存！"));
+  EXPECT_EQ(ui.lastMessage().text,
+            QStringLiteral("票据窗口打开后，模板已在设计器中修改（元素\"收款人\"、\"用途\"已删除或改名），"
+                           "票据没有保存。请关闭票据窗口后重新打开再保存！"));
   EXPECT_EQ(recordCount(), 0);
   EXPECT_EQ(value(QStringLiteral("收款人")), QStringLiteral("张三"));
+
+  // 是 saves again, refused again, and the window stays; 否 lets it go.
+  ui.clearRecords();
+  ui.answer(MsgAnswer::Yes).answer(MsgAnswer::Ok);
+  EXPECT_FALSE(form->close());
+  EXPECT_EQ(ui.messageTexts().value(0), QStringLiteral("数据已修改,是否保存？"));
+  EXPECT_TRUE(ui.messageTexts().value(1).startsWith(QStringLiteral("票据窗口打开后，模板已在设计器中修改")));
+  EXPECT_EQ(value(QStringLiteral("收款人")), QStringLiteral("张三"));
+  ui.answer(MsgAnswer::No);
+  const QPointer<FrmBill_BillForm> closing = form;
+  EXPECT_TRUE(form->close());
+  QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_TRUE(closing.isNull());
+  form = nullptr;
+  EXPECT_EQ(recordCount(), 0);
 }
 
 // Bill management overwrites the bill's own record even after the query

@@ -295,6 +295,10 @@ TEST_F(AccountBooksTest, LongOutstandingCutOff) {
   EXPECT_EQ(col(load(QStringLiteral("长期未达账"), p), QStringLiteral("摘要")), QStringLiteral("old"));
   p.c1 = QStringLiteral("False");
   EXPECT_EQ(col(load(QStringLiteral("长期未达账"), p), QStringLiteral("摘要")), QStringLiteral("st"));
+  // The days as the filter took them: full-width digits are those days.
+  p.EndDate = QStringLiteral("３０");
+  p.c1 = QStringLiteral("True");
+  EXPECT_EQ(col(load(QStringLiteral("长期未达账"), p), QStringLiteral("摘要")), QStringLiteral("old"));
 }
 
 TEST_F(AccountBooksTest, InitialDataSumsOpeningItemsAndHidesBankColumnsForCash) {

@@ -124,6 +124,31 @@ TEST_F(BookFilterTest, ChecksRefuseAndWriteNothing) {
        0,
        0,
        QStringLiteral("未达天数必须为数字！")},
+      // A number that is no whole count of days, or more than the books
+      // hold, is told as such; full-width digits are the digits they show.
+      {K::LongOutstanding,
+       QStringLiteral("2017-06-30"),
+       {},
+       QStringLiteral("1.5"),
+       0,
+       0,
+       QStringLiteral("未达天数必须为整数！")},
+      {K::LongOutstanding,
+       QStringLiteral("2017-06-30"),
+       {},
+       QStringLiteral("3000000000"),
+       0,
+       0,
+       QStringLiteral("未达天数不能大于36500！")},
+      {K::LongOutstanding,
+       QStringLiteral("2017-06-30"),
+       {},
+       QStringLiteral("36501"),
+       0,
+       0,
+       QStringLiteral("未达天数不能大于36500！")},
+      {K::LongOutstanding, QStringLiteral("2017-06-30"), {}, QStringLiteral("36500"), 0, 0, {}},
+      {K::LongOutstanding, QStringLiteral("2017-06-30"), {}, QStringLiteral("３０"), 0, 0, {}},
   };
   for (const Case &c : cases) {
     BookFilter f(db(), c.kind, QStringLiteral("银行日记账"));

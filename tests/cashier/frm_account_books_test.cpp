@@ -394,6 +394,28 @@ TEST_F(FrmAccountBooksTest, AnEmptiedDaysFieldIsToldItMustBeANumber) {
   EXPECT_EQ(days->text(), QStringLiteral("7"));
 }
 
+// A point typed between digits stays where it was typed: "1.5" is never
+// taken as 15, and OK says the days must be whole.
+TEST_F(FrmAccountBooksTest, ATypedPointStaysAndTheDaysAreToldToBeWhole) {
+  FrmCashier_BookFilter f(db(), BookFilter::Kind::LongOutstanding, QString());
+  ASSERT_TRUE(f.start(QStringLiteral("2017年05月")));
+  f.show();
+  f.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&f));
+  QAbstractSpinBox *days = f.daysField();
+  days->setFocus();
+  days->selectAll();
+  QTest::keyClicks(days, QStringLiteral("1.5"));
+  EXPECT_EQ(days->text(), QStringLiteral("1.5"));
+  ui.answer(MsgAnswer::Ok);
+  f.ok();
+  EXPECT_FALSE(f.ResultDlg);
+  EXPECT_EQ(ui.lastMessage().text, QStringLiteral("未达天数必须为整数！"));
+  // The spin button steps nothing it cannot read as whole days.
+  days->stepBy(1);
+  EXPECT_EQ(days->text(), QStringLiteral("1.5"));
+}
+
 // An account with a long full-width name leaves every filter dialog that
 // lists accounts at its own width; the list shows the name shortened and
 // whole in its tip.

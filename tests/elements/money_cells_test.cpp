@@ -78,6 +78,27 @@ TEST(MoneyDecimal, PlainAmountsFormatAsParsed) {
   }
 }
 
+// Plain digits past a double's reach are no number, as they are when parsed;
+// just under it they are an amount.
+TEST(MoneyDecimal, LongPlainDigitsFormatAsParsed) {
+  const struct {
+    QString text;
+    bool number;
+  } cases[] = {
+      {QString(358, u'7'), false},
+      {u'-' + QString(358, u'7'), false},
+      {QString(309, u'9') + QStringLiteral(".5"), false},
+      {u'1' + QString(308, u'0'), true},
+      {QString(308, u'9') + QStringLiteral(".25"), true},
+  };
+  for (const auto &c : cases) {
+    const auto parsed = MoneyDecimal::parse(c.text);
+    EXPECT_EQ(parsed.has_value(), c.number) << c.text.size();
+    EXPECT_EQ(formatMoneyText(c.text), parsed ? std::optional<QString>(parsed->toFixed2()) : std::nullopt)
+        << c.text.size();
+  }
+}
+
 TEST(MoneyDecimal, ShiftsAndWritesPlainDigits) {
   EXPECT_EQ(MoneyDecimal::parse("0.29")->shifted(2).toPlain(), "29");
   EXPECT_EQ(MoneyDecimal::parse("123.45")->shifted(1).toPlain(), "1234.5");

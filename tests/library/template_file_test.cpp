@@ -283,7 +283,8 @@ TEST_F(TemplateFileTest, RefusalsAndFailuresOfExportAndImport) {
   lib.select(0, 0, kName);
   ui->answerSaveFile(target);
   runToMessage(QStringLiteral("导出模板"));
-  EXPECT_EQ(ui->lastMessage().text, QStringLiteral("导出模板失败！"));
+  // The clerk is told why under the first line.
+  EXPECT_EQ(ui->lastMessage().text, QStringLiteral("导出模板失败！\n模板的批量套打表不存在。"));
   EXPECT_EQ(ui->lastMessage().icon, MsgIcon::Exclamation);
   QFile old(target);
   ASSERT_TRUE(old.open(QIODevice::ReadOnly));
@@ -297,7 +298,7 @@ TEST_F(TemplateFileTest, RefusalsAndFailuresOfExportAndImport) {
   const QByteArray accountSetBytes = test::fileBytes(pathA);
   ui->answerSaveFile(pathA);
   runToMessage(QStringLiteral("导出模板"));
-  EXPECT_EQ(ui->lastMessage().text, QStringLiteral("导出模板失败！"));
+  EXPECT_TRUE(ui->lastMessage().text.startsWith(QStringLiteral("导出模板失败！\n")));
   EXPECT_FALSE(QFileInfo::exists(pathA + QStringLiteral(".T17")));
   QString error;
   EXPECT_FALSE(library::exportTemplateFile(db(), kName, pathA, &error));

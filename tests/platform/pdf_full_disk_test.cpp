@@ -1,5 +1,6 @@
 // The PDF printer on a disk that fills up: a job whose file the disk cut
 // short is told as failed and never takes the old file's place.
+#include "platform/db/file_error.h"
 #include "platform/printing/pdf_printer.h"
 #include "platform/printing/printers.h"
 #include "support/small_disk.h"
@@ -12,6 +13,9 @@
 #include <QPainter>
 #include <QRandomGenerator>
 #include <gtest/gtest.h>
+
+#include <cerrno>
+#include <unistd.h>
 
 namespace tq {
 namespace {
@@ -96,6 +100,44 @@ TEST(PdfPrinterOnAFullDisk, AJobTheDiskCutShortIsToldAndTheOldFileStays) {
     }
     EXPECT_EQ(besides(disk.path()), QStringList{QStringLiteral("票据.pdf")});
   }
+}
+
+// A folder that takes no file (a read-only disk; for a user other than
+// root, a folder without the right to write): the job is refused before
+// it begins, naming the clerk's file and the true cause, never a full disk;
+// the old file stays and nothing is left beside it.
+TEST(PdfPrinterOnAFullDisk, AFolderThatTakesNoFileIsToldWithTheClerksFile) {
+  test::SmallDisk disk(1 << 20);
+  const QString path = disk.file(QStringLiteral("票据.pdf"));
+  {
+    QFile old(path);
+    ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+    ASSERT_EQ(old.write(kOld), kOld.size());
+  }
+  int cause = 0;
+  if (disk.wholeDisk()) {
+    ASSERT_TRUE(disk.makeReadOnly());
+    cause = EROFS;
+  } else if (::geteuid() != 0) {
+    ASSERT_TRUE(QFile::setPermissions(disk.path(), QFile::ReadOwner | QFile::ExeOwner));
+    cause = EACCES;
+  } else {
+    GTEST_SKIP() << "a folder root cannot write needs a disk of its own";
+  }
+  const QString told =
+      db::cannotWriteText(path, cause) + QStringLiteral("，原有的文件没有改动，请另选文件名后重新打印");
+  {
+    printing::PdfFilePrinter printer(printing::PrintSetup{}, path, QStringLiteral("票据"));
+    EXPECT_EQ(printing::jobRefusal(printer), told);
+    QPainter painter;
+    EXPECT_FALSE(painter.begin(&printer));
+    EXPECT_EQ(printing::endPrintJob(painter, printer), told);
+  }
+  EXPECT_TRUE(told.contains(QStringLiteral("票据.pdf")));
+  EXPECT_FALSE(told.contains(QStringLiteral("磁盘可能已满")));
+  EXPECT_EQ(test::fileBytes(path), kOld);
+  EXPECT_EQ(besides(disk.path()), QStringList{QStringLiteral("票据.pdf")});
+  QFile::setPermissions(disk.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
 }
 
 } // namespace

@@ -1,13 +1,16 @@
 // The downloaded template archive: one regular template entry copied to a
 // fixed place, hostile archives refused whole.
 #include "platform/archive/rar_archive.h"
+#include "platform/on_demand_library.h"
 #include "platform/workbook/compound_file.h"
 #include "support/rar4_writer.h"
 #include "support/temp_folder.h"
 
 #include <QFile>
 #include <cstdlib>
+#include <dlfcn.h>
 #include <gtest/gtest.h>
+#include <zlib.h>
 
 namespace tq {
 namespace {
@@ -114,6 +117,49 @@ TEST(RarArchiveDeathTest, AMissingLibraryIsNamed) {
   const QByteArray before = qgetenv("LD_LIBRARY_PATH");
   qputenv("LD_LIBRARY_PATH", QFile::encodeName(dir.file(QStringLiteral("lib"))));
   EXPECT_EXIT(withoutTheLibraries(archive, dir.file(QStringLiteral("out.T16"))), ::testing::ExitedWithCode(0),
+              "");
+  if (before.isNull())
+    qunsetenv("LD_LIBRARY_PATH");
+  else
+    qputenv("LD_LIBRARY_PATH", before);
+}
+
+// Run in a process of its own whose loader finds, under the libraries'
+// names, a library of another kind: it loads but has none of their
+// functions. Each part that needs one names the library and what it lacks.
+void withHollowLibraries(const QString &archive, const QString &dest) {
+  const bool rarNamed =
+      RarArchive::extractEntry(archive, QStringLiteral(".T16"), dest) == Status::NoLibrary &&
+      !QFile::exists(dest);
+  const QString rarTold = platform::onDemandTrouble(RarArchive::kLibrary, QStringLiteral("解压模板"),
+                                                    QStringLiteral("libarchive13"));
+  QByteArray file;
+  const workbook::Error e =
+      workbook::CompoundFile::build(QByteArray(600, 'x'), QStringLiteral("Workbook"), file);
+  const bool told = rarTold.startsWith(QStringLiteral(
+                        "解压模板的程序库 libarchive.so.13 缺少本系统要用的函数（archive_read_new")) &&
+                    e.message.startsWith(
+                        QStringLiteral("生成 Excel 文件的程序库 libgsf-1.so.114 缺少本系统要用的函数（")) &&
+                    e.message.contains(QStringLiteral("gsf_outfile_msole_new")) &&
+                    e.message.endsWith(QStringLiteral("请重新安装 libgsf-1-114。"));
+  std::exit(rarNamed && told ? 0 : 1);
+}
+
+TEST(RarArchiveDeathTest, ALibraryLackingFunctionsIsNamedWithWhatItLacks) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  // zlib, which the program links, stands in as a library of another kind.
+  Dl_info zlib{};
+  ASSERT_NE(::dladdr(reinterpret_cast<void *>(&zlibVersion), &zlib), 0);
+  const QByteArray hollow = test::fileBytes(QFile::decodeName(zlib.dli_fname));
+  ASSERT_FALSE(hollow.isEmpty());
+  test::TempFolder dir;
+  dir.write(QStringLiteral("lib/libarchive.so.13"), hollow);
+  dir.write(QStringLiteral("lib/libgsf-1.so.114"), hollow);
+  const QString archive =
+      dir.write(QStringLiteral("t.rar"), Rar4Writer().addFile(QStringLiteral("t.T16"), "x").bytes());
+  const QByteArray before = qgetenv("LD_LIBRARY_PATH");
+  qputenv("LD_LIBRARY_PATH", QFile::encodeName(dir.file(QStringLiteral("lib"))));
+  EXPECT_EXIT(withHollowLibraries(archive, dir.file(QStringLiteral("out.T16"))), ::testing::ExitedWithCode(0),
               "");
   if (before.isNull())
     qunsetenv("LD_LIBRARY_PATH");

@@ -132,6 +132,24 @@ SmallDisk::~SmallDisk() {
     ::umount2(QFile::encodeName(dir_.path()).constData(), MNT_DETACH);
 }
 
+bool SmallDisk::makeReadOnly() {
+  const QByteArray where = QFile::encodeName(dir_.path());
+  return mounted_ && ::mount("tmpfs", where.constData(), "tmpfs",
+                             MS_REMOUNT | MS_RDONLY | MS_NOSUID | MS_NODEV, nullptr) == 0;
+}
+
+bool SmallDisk::fill() {
+  if (!mounted_)
+    return false;
+  QFile f(dir_.filePath(QStringLiteral("填满")));
+  if (!f.open(QIODevice::WriteOnly | QIODevice::Append))
+    return false;
+  const QByteArray block(4096, 'x');
+  while (f.write(block) == block.size() && f.flush()) {
+  }
+  return true;
+}
+
 SmallDisk::FileSizeLimit::FileSizeLimit(const SmallDisk &disk) {
   if (disk.wholeDisk() || ::getrlimit(RLIMIT_FSIZE, &old_) != 0)
     return;

@@ -70,6 +70,11 @@ public:
   // tmpfs); otherwise only each file's size is bounded.
   bool wholeDisk() const { return mounted_; }
   qint64 bytes() const { return bytes_; }
+  // Remounts the disk read-only; false where it is no disk of its own.
+  bool makeReadOnly();
+  // Writes a file that takes the disk's last free block; false where it is
+  // no disk of its own.
+  bool fill();
 
   // Holds files to the disk's size while it lives when the folder is no
   // disk of its own; a write past it then fails instead of ending the

@@ -103,6 +103,14 @@ struct Serial {
 
 } // namespace
 
+QString RecordSave::templateChangedText(const QStringList &gone) {
+  const QString what =
+      gone.isEmpty() ? QString() : QStringLiteral("（元素%1已删除或改名）").arg(data::listedNames(gone));
+  return QStringLiteral(
+             "票据窗口打开后，模板已在设计器中修改%1，票据没有保存。请关闭票据窗口后重新打开再保存！")
+      .arg(what);
+}
+
 bool RecordSave::holdsValue(const QString &kind) {
   return kind == QStringLiteral("编辑框") || kind == QStringLiteral("下拉框") ||
          kind == QStringLiteral("金额明细") || kind == QStringLiteral("间隔框") ||
@@ -266,8 +274,12 @@ bool RecordSave::Save(BillHost &host, db::Database &db, data::QueryWindowState *
   // removed, a column gone) would store the bill's values nowhere.
   if (const QByteArray opened = host.openedTemplateStamp();
       !opened.isEmpty() && data::recordShapeStamp(db, name) != opened) {
+    QStringList shown;
+    for (const ElementRow &r : host.hostRows())
+      shown << r.name();
+    const QStringList gone = data::goneNames(shown, data::elementNames(db, name));
     transaction.rollback();
-    ui::warn(QStringLiteral("模板已被其他用户修改，请关闭票据窗口后重新打开再保存！"));
+    ui::warn(templateChangedText(gone));
     return false;
   }
   const QString quotedTable = db::quoteName(table);

@@ -3,6 +3,7 @@
 #include "platform/db/column_type.h"
 
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 
 class QObject;
@@ -47,6 +48,9 @@ public:
     return QStringLiteral("票据查询中有未保存的修改，请先保存或取消后再覆盖。");
   }
   static QString changedText() { return QStringLiteral("当前票据已被其他用户修改，无法覆盖！"); }
+  // The template was saved anew since the form opened it; `gone` names the
+  // form's elements it no longer has (removed or renamed).
+  static QString templateChangedText(const QStringList &gone);
   static QString numberTakenText(const QString &taken, const QString &given) {
     return QStringLiteral("编号") + taken + QStringLiteral("已被使用，本票据改用编号") + given +
            QStringLiteral("。");

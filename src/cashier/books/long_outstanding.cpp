@@ -1,4 +1,5 @@
 #include "cashier/account_books.h"
+#include "cashier/book_filter.h"
 
 #include "cashier/books/book_rows.h"
 #include "cashier/ledger.h"
@@ -11,9 +12,8 @@ using namespace books;
 
 bool AccountBooks::loadLongOutstanding() {
   const QDate day = bookDate(params.BeginDate);
-  bool ok = false;
-  const int days = params.EndDate.trimmed().toInt(&ok);
-  const QDate cutOff = day.addDays(-(ok ? days : 0));
+  // Read as the filter read it; the filter refused any other text.
+  const QDate cutOff = day.addDays(-OutstandingDays::read(params.EndDate).days.value_or(0));
   // Before the account's start month none of its items is outstanding yet.
   const QVariant later =
       db_.scalar(QStringLiteral("SELECT COUNT(*) FROM 账户管理 WHERE 账户代码=? AND NOT %1").arg(kStartedBy),

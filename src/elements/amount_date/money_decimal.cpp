@@ -28,11 +28,13 @@ QString incremented(QString digits) {
   return u'1' + digits;
 }
 
+// Whole digits from which an amount may pass what a double holds.
+constexpr int kDoubleDigits = std::numeric_limits<double>::max_exponent10 + 1;
+
 // An amount a double cannot hold ("1E400") is no number to the script
 // runtime, the formula or a spreadsheet: the cells treat it as one too.
 bool beyondDouble(const MoneyDecimal &d) {
   const qsizetype wholeDigits = d.digits.size() + d.exponent;
-  constexpr int kDoubleDigits = std::numeric_limits<double>::max_exponent10 + 1;
   if (d.digits.isEmpty() || wholeDigits < kDoubleDigits)
     return false;
   if (wholeDigits > kDoubleDigits)
@@ -191,7 +193,8 @@ namespace {
 // ("1037.25", "-18.5", "0", "12"): the same digits with the decimals made
 // two, as parsing it and writing it "##0.00" gives. Nothing for any other
 // text (blanks, a sign of +, a leading zero before digits, separators, an
-// exponent, a bare point, a negative zero), which is parsed.
+// exponent, a bare point, a negative zero, a length near a double's reach),
+// which is parsed.
 std::optional<QString> plainFixed2(const QString &text) {
   const qsizetype n = text.size();
   const QChar *const c = text.constData();
@@ -201,7 +204,9 @@ std::optional<QString> plainFixed2(const QString &text) {
   for (; i < n && isAsciiDigit(c[i]); ++i)
     nonZero = nonZero || c[i] != u'0';
   const qsizetype whole = i - wholeFrom;
-  if (whole == 0 || (whole > 1 && c[wholeFrom] == u'0'))
+  // As many whole digits as a double's reach are left to the parse, which
+  // refuses what no double holds.
+  if (whole == 0 || (whole > 1 && c[wholeFrom] == u'0') || whole >= kDoubleDigits)
     return std::nullopt;
   qsizetype decimals = 0;
   if (i < n) {

@@ -69,6 +69,18 @@ bool RarArchive::isUnsafeName(const QString &name) {
 
 RarArchive::Status RarArchive::extractEntry(const QString &archivePath, const QString &suffix,
                                             const QString &destination, qint64 sizeCap) {
+  const Status status = extract(archivePath, suffix, destination, sizeCap);
+  // A library of another build fails the calls it lacks as a damaged or
+  // unknown archive would: it is the library that is told.
+  if (status != Status::Ok && !platform::onDemandMissing(kLibrary).isEmpty()) {
+    QFile::remove(destination);
+    return Status::NoLibrary;
+  }
+  return status;
+}
+
+RarArchive::Status RarArchive::extract(const QString &archivePath, const QString &suffix,
+                                       const QString &destination, qint64 sizeCap) {
   QFile::remove(destination);
   const QFileInfo info(archivePath);
   if (!info.isFile() || !info.isReadable())

@@ -25,7 +25,7 @@ public:
     UnsafeName,    // an entry's name is absolute or holds ".."
     TooLarge,      // the entry is larger than the cap
     WriteFailed,   // the destination cannot be written
-    NoLibrary,     // the archive library cannot be loaded
+    NoLibrary,     // the archive library cannot be loaded, or lacks functions
   };
 
   // The archive library, opened on the first archive.
@@ -43,6 +43,10 @@ public:
   // Whether a name, as an archive states it, is absolute or climbs out of
   // its folder ("..", with either kind of slash).
   static bool isUnsafeName(const QString &name);
+
+private:
+  static Status extract(const QString &archivePath, const QString &suffix, const QString &destination,
+                        qint64 sizeCap);
 };
 
 } // namespace tq

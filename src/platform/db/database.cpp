@@ -487,10 +487,14 @@ bool Database::create(const QString &path, const QString &password) {
                           .arg(QLatin1String(kSpillPragma));
   if (!exec(sql) || !exec(QStringLiteral("INSERT INTO tq_meta (key, value) VALUES ('password', ?)"),
                           {hashPassword(password)})) {
+    // A file being made is told by why it could not be written, not as one
+    // that could not be opened.
     const QString why = d->error;
     close();
     QFile::remove(path);
-    return fail(OpenFailure::Other, why);
+    fail(OpenFailure::Other);
+    d->error = why;
+    return false;
   }
   d->failure = OpenFailure::None;
   return true;

@@ -77,6 +77,11 @@ QString fileErrorText(int err, const QString &path) {
   }
 }
 
+QString cannotWriteText(const QString &target, int err) {
+  return QStringLiteral("无法写入文件“%1”：%2")
+      .arg(QDir::toNativeSeparators(target), fileErrorText(err, QFileInfo(target).absolutePath()));
+}
+
 QString sqliteWriteErrorText(int sqliteCode, int err, const QString &path) {
   const QString where = QDir::toNativeSeparators(path);
   switch (sqliteCode) {

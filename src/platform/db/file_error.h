@@ -10,6 +10,12 @@ namespace tq::db {
 // `err` is the errno the operation failed with.
 QString fileErrorText(int err, const QString &path);
 
+// Why the file `target` the user named could not be written because the
+// new file beside it, where it is written first, could not be made (`err`
+// the errno of that): the user's file and the cause in its folder, as one
+// clause ("无法写入文件“…”：“…”所在的磁盘是只读的").
+QString cannotWriteText(const QString &target, int err);
+
 // The same for a file SQLite failed to write: a full disk, a read-only disk,
 // a file SQLite could not write for another reason (`sqliteCode` is SQLite's
 // extended result code, `err` the errno SQLite saw, 0 when none). Empty when

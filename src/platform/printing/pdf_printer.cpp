@@ -15,6 +15,7 @@
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
+#include <fcntl.h>
 #include <unistd.h>
 
 namespace tq::printing {
@@ -78,10 +79,12 @@ PdfFilePrinter::PdfFilePrinter(const PrintSetup &setup, const QString &path, con
   // a program killed midway leaves the old file whole.
   db::removeLeftTemporaries(QFileInfo(path).absolutePath());
   temp_ = db::temporaryPathBeside(path);
-  QFile create(temp_);
-  if (create.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
-    create.close();
+  const int fd = ::open(QFile::encodeName(temp_).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+  if (fd >= 0) {
+    ::close(fd);
     writing_ = std::make_unique<db::WritingMark>(temp_);
+  } else {
+    createError_ = errno;
   }
   setOutputFileName(temp_);
   setDocName(documentName);
@@ -96,10 +99,21 @@ PdfFilePrinter::~PdfFilePrinter() {
   QFile::remove(temp_);
 }
 
+QString PdfFilePrinter::refusal() const {
+  // The clerk's file and why its folder took no file, never the hidden
+  // name nor a full disk guessed.
+  if (createError_)
+    return db::cannotWriteText(target_, createError_) +
+           QStringLiteral("，原有的文件没有改动，请另选文件名后重新打印");
+  return {};
+}
+
 QString PdfFilePrinter::finish() {
   if (finished_)
     return QStringLiteral("打印作业已经结束");
   finished_ = true;
+  if (const QString refused = refusal(); !refused.isEmpty())
+    return refused;
   const QString notWhole =
       QStringLiteral("文件“%1”没有完整写入（磁盘可能已满），原有的文件没有改动，请腾出磁盘空间后重新打印")
           .arg(QDir::toNativeSeparators(target_));

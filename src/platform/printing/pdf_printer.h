@@ -52,9 +52,15 @@ public:
   // this way is finished when the printer goes, its answer unheard.
   QString finish();
 
+  // Why the job cannot even start (the file beside the path could not be
+  // made: a read-only disk, a folder without the right to write); empty
+  // when it can.
+  QString refusal() const;
+
 private:
   QString target_;
   QString temp_;
+  int createError_ = 0;
   bool finished_ = false;
   std::unique_ptr<db::WritingMark> writing_;
 };

@@ -127,6 +127,8 @@ QMarginsF sheetBorderMm(const PrintSetup &setup) {
 QString jobRefusal(const QPrinter &printer) {
   if (const auto *queue = dynamic_cast<const QueueJobPrinter *>(&printer))
     return queue->refusal();
+  if (const auto *pdf = dynamic_cast<const PdfFilePrinter *>(&printer))
+    return pdf->refusal();
   return {};
 }
 

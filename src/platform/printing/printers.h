@@ -38,7 +38,8 @@ QMarginsF printableMarginsMm(const PrintSetup &setup);
 QMarginsF sheetBorderMm(const PrintSetup &setup);
 
 // Why a job on this printer cannot begin (its queue refuses jobs, the print
-// system does not answer); empty when it can.
+// system does not answer, the PDF file's folder takes no file); empty when
+// it can.
 QString jobRefusal(const QPrinter &printer);
 // Ends a job's painter and says whether the job is whole: a PDF file
 // complete on disk and in its place, a job the print system took. Empty

@@ -252,12 +252,12 @@ Error CompoundFile::readStream(QFile &file, const QStringList &names, QByteArray
 namespace {
 
 // A workbook not made, and why where it can be told: the writer's library
-// missing is named, with the package that brings it.
+// missing, or lacking functions, is named with the package that brings it.
 Error notBuilt() {
-  if (!platform::onDemandLoadable(CompoundFile::kLibrary))
-    return Error{Error::Code::WriteFailed,
-                 QStringLiteral("生成 Excel 文件的程序库 %1 无法载入，请安装 libgsf-1-114。")
-                     .arg(QLatin1String(CompoundFile::kLibrary))};
+  if (const QString trouble = platform::onDemandTrouble(
+          CompoundFile::kLibrary, QStringLiteral("生成 Excel 文件"), QStringLiteral("libgsf-1-114"));
+      !trouble.isEmpty())
+    return Error{Error::Code::WriteFailed, trouble};
   return Error{Error::Code::WriteFailed, QStringLiteral("无法生成复合文档。")};
 }
 
@@ -297,20 +297,20 @@ Error CompoundFile::build(const QByteArray &stream, const QString &name, QByteAr
 }
 
 Error CompoundFile::build(const QByteArray &stream, const QString &name, int fd) {
-  const Error failed = notBuilt();
   const int own = ::dup(fd);
   if (own < 0)
-    return failed;
+    return notBuilt();
   FILE *f = ::fdopen(own, "w+b");
   if (!f) {
     ::close(own);
-    return failed;
+    return notBuilt();
   }
   GsfOutput *out = gsf_output_stdio_new_FILE("workbook", f, FALSE);
   const bool ok = out && writeCompound(stream, name, out);
   if (out)
     g_object_unref(out);
-  return ok ? Error{} : failed;
+  // Told after the calls: the functions the library lacks are known then.
+  return ok ? Error{} : notBuilt();
 }
 
 } // namespace tq::workbook
