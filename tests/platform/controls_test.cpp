@@ -59,6 +59,35 @@ TEST(StatusBar, PanesAreAddressedByPositionAndClicksReportTheId) {
   EXPECT_EQ(clicks[0][1].toInt(), 2);
 }
 
+// A company name longer than its pane shows up to its last whole character
+// and "…"; the pane still reads the whole name.
+TEST(StatusBar, ATextLongerThanItsPaneShowsCutWithAnEllipsis) {
+  StatusBar bar;
+  bar.addPane(3, QString(), 250);
+  bar.addPane(7, QString(), 70);
+  bar.resize(600, 24);
+  bar.show();
+  const QString name = QStringLiteral("宏达贸易有限公司").repeated(38).left(300);
+  bar.setPaneText(0, name);
+  bar.setPaneText(1, QStringLiteral("张三"));
+  EXPECT_EQ(bar.paneText(0), name);
+  const QString shown = bar.paneShownText(0);
+  ASSERT_TRUE(shown.endsWith(QStringLiteral("…"))) << shown.toStdString();
+  EXPECT_TRUE(name.startsWith(shown.chopped(1)));
+  EXPECT_LE(bar.paneWidget(0)->fontMetrics().horizontalAdvance(shown), bar.paneWidget(0)->width());
+  EXPECT_EQ(bar.paneShownText(1), QStringLiteral("张三")); // a text that fits shows whole
+  // What is drawn ends with the ellipsis' dots, well inside the pane.
+  const QImage img = bar.paneWidget(0)->grab().toImage();
+  const QColor back = img.pixelColor(0, 0);
+  int lastInk = -1;
+  for (int x = 0; x < img.width(); ++x)
+    for (int y = 0; y < img.height(); ++y)
+      if (qAbs(qGray(img.pixel(x, y)) - qGray(back.rgb())) > 60)
+        lastInk = x;
+  EXPECT_GT(lastInk, img.width() / 2);
+  EXPECT_LT(lastInk, img.width() - 2);
+}
+
 QList<CommandItem> fileMenu() {
   return {CommandItem(101, QStringLiteral("打开账套")), CommandItem(102, QStringLiteral("显示网格")).check(),
           CommandItem(103, QStringLiteral("退出")).group()};
