@@ -2,6 +2,7 @@
 // tables dispatched by caption, the task panel.
 #include "platform/controls/banded_scroll_bar.h"
 #include "platform/controls/command_bars.h"
+#include "platform/controls/number_spin_box.h"
 #include "platform/controls/skin.h"
 #include "platform/controls/status_bar.h"
 #include "platform/controls/task_panel.h"
@@ -86,6 +87,44 @@ TEST(StatusBar, ATextLongerThanItsPaneShowsCutWithAnEllipsis) {
         lastInk = x;
   EXPECT_GT(lastInk, img.width() / 2);
   EXPECT_LT(lastInk, img.width() - 2);
+}
+
+// A whole-number box keeps what is typed, out of its range too, for its
+// owner to refuse with a word; only the arrows keep to the range.
+TEST(NumberSpinBox, KeepsTheTypedNumberAndStepsWithinItsRange) {
+  struct Case {
+    int low, high;
+    QString typed;
+    int value;
+  };
+  const Case cases[] = {
+      {1, 9999, QStringLiteral("-3"), -3},
+      {1, 365, QStringLiteral("400"), 400},
+      {1, 365, QStringLiteral("０"), 0},
+      {1, 365, QStringLiteral("３６５"), 365}, // an input method's full-width digits
+  };
+  for (const Case &c : cases) {
+    NumberSpinBox box(c.low, c.high);
+    box.show();
+    box.setFocus();
+    QTest::keyClick(&box, Qt::Key_A, Qt::ControlModifier);
+    for (QChar ch : c.typed) {
+      QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(ch));
+      QApplication::sendEvent(&box, &press);
+    }
+    box.interpretText();
+    EXPECT_EQ(box.value(), c.value) << c.typed.toStdString();
+    EXPECT_EQ(box.text().toInt(), c.value) << c.typed.toStdString();
+  }
+  NumberSpinBox box(1, 365);
+  box.setValue(-3);
+  box.stepBy(1);
+  EXPECT_EQ(box.value(), 1);
+  box.stepBy(-1);
+  EXPECT_EQ(box.value(), 1);
+  box.setValue(400);
+  box.stepBy(1);
+  EXPECT_EQ(box.value(), 365);
 }
 
 QList<CommandItem> fileMenu() {
