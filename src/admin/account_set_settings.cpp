@@ -4,8 +4,11 @@
 #include "platform/db/column_type.h"
 #include "platform/db/database.h"
 #include "platform/db/sql_name.h"
+#include "platform/ui/numeric_text.h"
 
 #include <QFileInfo>
+
+#include <cmath>
 
 namespace tq::admin {
 
@@ -17,9 +20,8 @@ const char16_t *const kColumns[] = {u"单位名称",     u"打印后自动保存
 
 // The days as a whole number 1 to 365, or 0 when the text is none.
 int days(const QString &text) {
-  bool ok = false;
-  const int n = text.trimmed().toInt(&ok);
-  return ok && n >= 1 && n <= 365 ? n : 0;
+  const std::optional<double> n = typedNumber(text);
+  return n && *n >= 1 && *n <= 365 && *n == std::floor(*n) ? int(*n) : 0;
 }
 
 } // namespace

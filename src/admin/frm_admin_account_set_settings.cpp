@@ -1,6 +1,7 @@
 #include "admin/frm_admin_account_set_settings.h"
 
 #include "data/session.h"
+#include "platform/controls/number_spin_box.h"
 #include "platform/ui/ui_service.h"
 #include "platform/ui/window_routines.h"
 
@@ -14,6 +15,8 @@
 #include <QPushButton>
 #include <QSpinBox>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace tq::admin {
 
@@ -58,8 +61,8 @@ FrmAdmin_AccountSetSettings::FrmAdmin_AccountSetSettings(QWidget *parent) : QDia
   backupLayout->addWidget(new QLabel(QStringLiteral("备份计划间隔："), backup), 1, 0);
   auto *days = new QHBoxLayout;
   days->addWidget(new QLabel(QStringLiteral("每隔"), backup));
-  dayEdit_ = new QSpinBox(backup);
-  dayEdit_->setRange(1, 365);
+  // "400" typed stays 400, refused with a word on OK, never cut to 40.
+  dayEdit_ = new NumberSpinBox(1, 365, backup);
   days->addWidget(dayEdit_);
   days->addWidget(new QLabel(QStringLiteral("天"), backup));
   days->addStretch();
@@ -97,7 +100,7 @@ FrmAdmin_AccountSetSettings::FrmAdmin_AccountSetSettings(QWidget *parent) : QDia
   lblNow_->setText(s.currentPeriod);
   exitBackUp_->setChecked(s.remindOnExit);
   // A stored value out of range shows the nearest day the field takes.
-  dayEdit_->setValue(s.backupDays.trimmed().toInt());
+  dayEdit_->setValue(std::clamp(s.backupDays.trimmed().toInt(), 1, 365));
   backPath_->setText(s.backupFolder);
 }
 

@@ -184,11 +184,10 @@ void FrmLogin::buildControls() {
   // does not report as a GotFocus: the hint must go and the mask come on
   // then as well, or the password is typed in clear after the hint.
   // The window works on the box's edit box (its focus, the hint): a text
-  // field builds it when first edited, this one has it at once.
-  // The box starts with the focus, which empties it: the hint stays in view
-  // as the empty box's placeholder until typing starts.
+  // field builds it when first edited, this one has it at once. The hint
+  // goes as the box takes the focus; it is not kept as a placeholder.
   if (auto *box = qobject_cast<STextBox *>(userPsw_))
-    box->editBox()->setPlaceholderText(passwordHint());
+    box->editBox();
   if (userPsw_)
     for (QWidget *part : userPsw_->findChildren<QWidget *>())
       part->installEventFilter(this);
@@ -318,10 +317,17 @@ void FrmLogin::resetControls() {
 void FrmLogin::clearPassword() {
   rememberedFor_.clear();
   rememberedIn_.clear();
-  setProp(userPsw_, "PasswordChar", QString());
-  setProp(userPsw_, "TipText", passwordHint());
+  // The hint shows only until the box has the focus. A box that keeps it (a
+  // user picked without leaving the box) gets no focus again to drop the
+  // hint: it is emptied and stays masked, or the password would be typed
+  // in clear in front of the grey hint.
+  QWidget *focus = focusWidget();
+  const bool inBox = userPsw_ && focus && (focus == userPsw_ || userPsw_->isAncestorOf(focus));
+  const QString hint = inBox ? QString() : passwordHint();
+  setProp(userPsw_, "PasswordChar", inBox ? QStringLiteral("*") : QString());
+  setProp(userPsw_, "TipText", hint);
   setProp(userPsw_, "Value", QString());
-  setProp(userPsw_, "Text", passwordHint());
+  setProp(userPsw_, "Text", hint);
   if (userPsw_)
     userPsw_->Refresh();
 }

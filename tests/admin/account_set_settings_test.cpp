@@ -8,6 +8,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QSpinBox>
+#include <QTest>
 
 using namespace tq;
 using namespace tq::admin;
@@ -72,6 +73,17 @@ TEST_F(SettingsTest, DialogSavesTheEditableColumnsOnly) {
 
   ui.answerFolder(folder.path());
   dialog.BtnPath_Click();
+  // A period typed beyond the range stays as typed and is refused, not cut
+  // to another number of days.
+  dialog.DayEdit()->setFocus();
+  dialog.DayEdit()->selectAll();
+  QTest::keyClicks(dialog.DayEdit(), QStringLiteral("400"));
+  EXPECT_EQ(dialog.DayEdit()->text(), QStringLiteral("400"));
+  ui.answer(MsgAnswer::Ok);
+  dialog.BtnOK_Click();
+  EXPECT_EQ(ui.lastMessage().text, QStringLiteral("备份计划间隔必须是1到365之间的整数！"));
+  EXPECT_EQ(dialog.result(), 0);
+  EXPECT_EQ(value(QStringLiteral("SELECT 备份周期 FROM 账套设置")).toString(), QStringLiteral("7"));
   dialog.CompanyName()->setText(QStringLiteral("新公司"));
   dialog.PrtSaveNote()->setChecked(true);
   dialog.AllowMin()->setChecked(true);

@@ -138,7 +138,7 @@ TEST_F(DiskTroubleTest, ARestoreOntoAFullDiskOrAMountPointIsRefusedAndTheTargetS
   EXPECT_EQ(test::fileBytes(target), before);
 }
 
-TEST_F(DiskTroubleTest, ANewAccountSetOnAFullDiskSaysSoAndLeavesNoFile) {
+TEST_F(DiskTroubleTest, ANewAccountSetOnAFullOrReadOnlyDiskSaysSoAndLeavesNoFile) {
   fill();
   const QString fresh = disk + QStringLiteral("/新账套.P17");
   NewAccountSet dialog(db());
@@ -147,6 +147,14 @@ TEST_F(DiskTroubleTest, ANewAccountSetOnAFullDiskSaysSoAndLeavesNoFile) {
                              test::accountSetPassword(), &error));
   EXPECT_EQ(error,
             QStringLiteral("无法创建账套文件：") + db::fileErrorText(ENOSPC, fresh) + QStringLiteral("。"));
+  EXPECT_FALSE(QFile::exists(fresh));
+  // Not that the new file is missing: the disk is read-only.
+  QFile::remove(disk + QStringLiteral("/填满"));
+  readOnly();
+  EXPECT_FALSE(dialog.create(fresh, QStringLiteral("新公司"), QStringLiteral("2024年05月"),
+                             test::accountSetPassword(), &error));
+  EXPECT_EQ(error,
+            QStringLiteral("无法创建账套文件：") + db::fileErrorText(EROFS, fresh) + QStringLiteral("。"));
   EXPECT_FALSE(QFile::exists(fresh));
 }
 

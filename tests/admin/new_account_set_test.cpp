@@ -10,7 +10,11 @@
 #include "elements/text/stextbox.h"
 #include "support/grab.h"
 
+#include <QDir>
+#include <QFile>
 #include <QFileInfo>
+
+#include <sqlite3.h>
 
 using namespace tq;
 using namespace tq::admin;
@@ -168,6 +172,32 @@ TEST_F(NewAccountSetTest, RefusalsLeaveNoFile) {
   EXPECT_TRUE(lastError.contains(QStringLiteral("不许删"))) << lastError.toStdString();
   EXPECT_FALSE(QFileInfo::exists(target));
   EXPECT_FALSE(QFileInfo::exists(target + QStringLiteral("-wal")));
+}
+
+// A file another program keeps in a write of its own is not replaced: the
+// clerk is told, in Chinese, that it is in use, and the file stays as it was.
+TEST_F(NewAccountSetTest, AFileAnotherProgramHoldsIsRefusedAsInUse) {
+  sqlite3 *other = nullptr;
+  ASSERT_EQ(sqlite3_open(QFile::encodeName(target).constData(), &other), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(other, "CREATE TABLE t (x); BEGIN EXCLUSIVE; INSERT INTO t VALUES (1);", nullptr,
+                         nullptr, nullptr),
+            SQLITE_OK);
+  NewAccountSet n(db());
+  EXPECT_FALSE(create(n));
+  EXPECT_EQ(lastError, QStringLiteral("无法创建账套文件：“%1”正被其他程序使用，请关闭该程序或稍后再试。")
+                           .arg(QDir::toNativeSeparators(target)));
+  // The other program's write goes on into its own file.
+  ASSERT_EQ(sqlite3_exec(other, "COMMIT", nullptr, nullptr, nullptr), SQLITE_OK);
+  int rows = 0;
+  sqlite3_exec(
+      other, "SELECT count(*) FROM t",
+      [](void *n, int, char **v, char **) {
+        *static_cast<int *>(n) = atoi(v[0]);
+        return 0;
+      },
+      &rows, nullptr);
+  sqlite3_close(other);
+  EXPECT_EQ(rows, 1);
 }
 
 TEST_F(NewAccountSetTest, DialogAsksForTheFileAndHandsItBack) {

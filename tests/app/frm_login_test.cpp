@@ -177,6 +177,32 @@ TEST_F(FrmLoginTest, ThePasswordBoxMasksOnFocusAndEnterActsAsOk) {
   ASSERT_NE(MDIFrm::existing(), nullptr);
 }
 
+// A user picked while the password box keeps the focus (the box is not
+// entered again): the box is emptied and stays masked, without the grey
+// hint, and what is typed next is the password.
+TEST_F(FrmLoginTest, AUserPickedWhileThePasswordBoxHasTheFocusLeavesItEmptyAndMasked) {
+  FrmLogin &login = load();
+  login.show();
+  QApplication::setActiveWindow(&login);
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&login));
+  QApplication::processEvents();
+  auto *edit = login.UserPsw()->findChild<QPlainTextEdit *>();
+  ASSERT_NE(edit, nullptr);
+  ASSERT_TRUE(edit->hasFocus());
+  chooseUser(login, QStringLiteral("张三"));
+  QApplication::processEvents();
+  ASSERT_TRUE(edit->hasFocus());
+  EXPECT_EQ(edit->toPlainText(), QString());
+  EXPECT_EQ(login.UserPsw()->property("TipText").toString(), QString());
+  QTest::keyClicks(edit, QStringLiteral("abc123"));
+  EXPECT_EQ(edit->toPlainText(), QStringLiteral("******"));
+  EXPECT_EQ(text(login.UserPsw()), QStringLiteral("abc123"));
+  QTest::keyClick(edit, Qt::Key_Return);
+  QApplication::processEvents();
+  EXPECT_TRUE(ui_->messages().empty()) << ui_->messageTexts().join('|').toStdString();
+  EXPECT_EQ(data::Session::current().userName(), QStringLiteral("张三"));
+}
+
 // Opened again (switch user) after a login typed in the password box, the
 // box starts over: a click into it clears the hint and masks what is typed,
 // never showing the new password in clear after the hint.
@@ -250,12 +276,12 @@ TEST_F(FrmLoginTest, TheAccountSetNameTheHintAndTheOptionsCanBeRead) {
   ASSERT_TRUE(QTest::qWaitForWindowActive(&login));
   QApplication::processEvents();
 
-  // The hint stays in the focused, empty box until typing starts.
+  // The hint is gone from the focused, empty box: nothing but the caret.
   auto *edit = login.UserPsw()->findChild<QPlainTextEdit *>();
   ASSERT_NE(edit, nullptr);
   ASSERT_TRUE(edit->hasFocus());
   EXPECT_EQ(login.UserPsw()->property("PasswordChar").toString(), QStringLiteral("*"));
-  EXPECT_GT(inkOf(edit->viewport()->grab().toImage()).columns, 60);
+  EXPECT_LT(inkOf(edit->viewport()->grab().toImage()).columns, 4);
   test::grabWidget(&login, QStringLiteral("login_hint"));
   QTest::keyClicks(edit, QStringLiteral("x"));
   EXPECT_LT(inkOf(edit->viewport()->grab().toImage()).columns, 15);

@@ -157,6 +157,19 @@ TEST_F(TemplatePropertiesTest, NumberBoxThatIsNoNumberKeepsTheColumn) {
   EXPECT_EQ(p.row().pageWidth, 12);
 }
 
+// Digits an input method typed full-width read as the number they show.
+TEST_F(TemplatePropertiesTest, FullWidthDigitsReadAsTheirNumber) {
+  TemplateProperties p;
+  ASSERT_TRUE(p.open(QStringLiteral("新建票据 - 票"), QStringLiteral("常用票据")));
+  EXPECT_TRUE(p.setNumber(NumberBox::Width, QStringLiteral("２１０")));
+  EXPECT_TRUE(p.setNumber(NumberBox::Height, QStringLiteral("９９．５")));
+  EXPECT_TRUE(p.setNumber(NumberBox::Ratio, QStringLiteral("１")));
+  EXPECT_TRUE(ui->messages().empty());
+  EXPECT_EQ(p.row().pageWidth, 210);
+  EXPECT_EQ(p.row().pageHeight, 99.5);
+  EXPECT_EQ(p.row().backgroundZoom, 1);
+}
+
 TEST_F(TemplatePropertiesTest, LargePictureAsksBeforeItIsEmbedded) {
   const QString below = folder.write(QStringLiteral("below.jpg"), QByteArray(1049599, 'x'));
   const QString at = folder.write(QStringLiteral("at.jpg"), QByteArray(1049600, 'y'));

@@ -114,8 +114,9 @@ TEST(GuardedPaste, PastedTextMeetsTheEditorsRules) {
        QStringLiteral("abc")},
       {"read-only field", QStringLiteral("abc"), [](PasteWindow &w) { w.field->setReadOnlyProp(true); },
        field, QString()},
+      // A password pasted from a password manager goes in whole, masked.
       {"masked field", QStringLiteral("abc"), [](PasteWindow &w) { w.field->setPasswordChar("*"); }, field,
-       QString()},
+       QStringLiteral("abc")},
       {"line edit: line breaks as blanks", QStringLiteral("ab\r\ncd ef"),
        [](PasteWindow &w) { w.line->setMaxLength(5); }, line, QStringLiteral("ab cd")},
       {"line edit mask", QStringLiteral("12x34"), [](PasteWindow &w) { w.line->setInputMask("99-99"); }, line,

@@ -2,6 +2,7 @@
 // tables dispatched by caption, the task panel.
 #include "platform/controls/banded_scroll_bar.h"
 #include "platform/controls/command_bars.h"
+#include "platform/controls/number_spin_box.h"
 #include "platform/controls/skin.h"
 #include "platform/controls/status_bar.h"
 #include "platform/controls/task_panel.h"
@@ -11,8 +12,8 @@
 #include <QAction>
 #include <QApplication>
 #include <QImage>
-#include <QMainWindow>
 #include <QLineEdit>
+#include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPixmap>
@@ -98,6 +99,73 @@ TEST(StatusBar, AToldMessageGivesWayAtTheNextInputUnlessThatInputToldAnother) {
   QTest::mouseClick(print, Qt::LeftButton);
   QApplication::processEvents();
   EXPECT_EQ(bar->paneText(0), QStringLiteral("就绪"));
+}
+
+// A company name longer than its pane shows up to its last whole character
+// and "…"; the pane still reads the whole name.
+TEST(StatusBar, ATextLongerThanItsPaneShowsCutWithAnEllipsis) {
+  StatusBar bar;
+  bar.addPane(3, QString(), 250);
+  bar.addPane(7, QString(), 70);
+  bar.resize(600, 24);
+  bar.show();
+  const QString name = QStringLiteral("宏达贸易有限公司").repeated(38).left(300);
+  bar.setPaneText(0, name);
+  bar.setPaneText(1, QStringLiteral("张三"));
+  EXPECT_EQ(bar.paneText(0), name);
+  const QString shown = bar.paneShownText(0);
+  ASSERT_TRUE(shown.endsWith(QStringLiteral("…"))) << shown.toStdString();
+  EXPECT_TRUE(name.startsWith(shown.chopped(1)));
+  EXPECT_LE(bar.paneWidget(0)->fontMetrics().horizontalAdvance(shown), bar.paneWidget(0)->width());
+  EXPECT_EQ(bar.paneShownText(1), QStringLiteral("张三")); // a text that fits shows whole
+  // What is drawn ends with the ellipsis' dots, well inside the pane.
+  const QImage img = bar.paneWidget(0)->grab().toImage();
+  const QColor back = img.pixelColor(0, 0);
+  int lastInk = -1;
+  for (int x = 0; x < img.width(); ++x)
+    for (int y = 0; y < img.height(); ++y)
+      if (qAbs(qGray(img.pixel(x, y)) - qGray(back.rgb())) > 60)
+        lastInk = x;
+  EXPECT_GT(lastInk, img.width() / 2);
+  EXPECT_LT(lastInk, img.width() - 2);
+}
+
+// A whole-number box keeps what is typed, out of its range too, for its
+// owner to refuse with a word; only the arrows keep to the range.
+TEST(NumberSpinBox, KeepsTheTypedNumberAndStepsWithinItsRange) {
+  struct Case {
+    int low, high;
+    QString typed;
+    int value;
+  };
+  const Case cases[] = {
+      {1, 9999, QStringLiteral("-3"), -3},
+      {1, 365, QStringLiteral("400"), 400},
+      {1, 365, QStringLiteral("０"), 0},
+      {1, 365, QStringLiteral("３６５"), 365}, // an input method's full-width digits
+  };
+  for (const Case &c : cases) {
+    NumberSpinBox box(c.low, c.high);
+    box.show();
+    box.setFocus();
+    QTest::keyClick(&box, Qt::Key_A, Qt::ControlModifier);
+    for (QChar ch : c.typed) {
+      QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(ch));
+      QApplication::sendEvent(&box, &press);
+    }
+    box.interpretText();
+    EXPECT_EQ(box.value(), c.value) << c.typed.toStdString();
+    EXPECT_EQ(box.text().toInt(), c.value) << c.typed.toStdString();
+  }
+  NumberSpinBox box(1, 365);
+  box.setValue(-3);
+  box.stepBy(1);
+  EXPECT_EQ(box.value(), 1);
+  box.stepBy(-1);
+  EXPECT_EQ(box.value(), 1);
+  box.setValue(400);
+  box.stepBy(1);
+  EXPECT_EQ(box.value(), 365);
 }
 
 QList<CommandItem> fileMenu() {

@@ -390,6 +390,41 @@ TEST(DocumentPrinterToPdf, ThePdfPrinterWritesTheFileChosenAndACancelEndsQuietly
   EXPECT_NEAR(*std::min_element(tops.begin(), tops.end()), 10, 0.01);
 }
 
+// A one-page bill for the PDF printer, portrait on A4.
+void pdfBill(PreviewEngine &engine, int copies) {
+  engine.Caption = PreviewEngine::kSingleBillPrefix + QStringLiteral("支票");
+  engine.PageCount = 1;
+  engine.DeviceName = printing::kPdfPrinterName;
+  engine.PaperSize = printing::kPaperA4;
+  engine.Orientation = 1;
+  engine.Copies = copies;
+}
+
+// Three copies to PDF files, the third file box cancelled: the two copies
+// out make the bill printed, and the clerk is told how many went out.
+TEST(DocumentPrinterToPdf, CopiesOutBeforeACancelCountAsPrintedAndAreTold) {
+  test::ScriptedUi ui;
+  test::TempFolder folder;
+  ui.addPdfFilePrinter();
+  CurrentPrinter printer;
+  PreviewEngine engine;
+  pdfBill(engine, 3);
+  engine.DrawText(test::textRecord(QStringLiteral("Payee"), 50, 30, 80, 10));
+  DocumentPrinter out(engine, printer);
+  const QString first = folder.file(QStringLiteral("1.pdf")), second = folder.file(QStringLiteral("2.pdf"));
+  ui.answerSaveFile(first).answerSaveFile(second).answerSaveFile(QString()).answer(MsgAnswer::Ok);
+  EXPECT_TRUE(out.PrintDoc());
+  EXPECT_TRUE(QFile::exists(first));
+  EXPECT_TRUE(QFile::exists(second));
+  ASSERT_EQ(ui.messages().size(), 1u);
+  EXPECT_EQ(ui.lastMessage().text, QStringLiteral("共3份，已打印2份，其余1份没有打印。"));
+  // The first file box cancelled: nothing went out, nothing to tell.
+  ui.clearRecords();
+  ui.answerSaveFile(QString());
+  EXPECT_FALSE(out.PrintDoc());
+  EXPECT_TRUE(ui.messages().empty());
+}
+
 // A bill whose file the disk cut short is told as failed, counts as not
 // printed, and the old file stays.
 TEST(DocumentPrinterToPdf, ABillTheDiskCutShortIsToldAndNotPrinted) {
@@ -398,12 +433,7 @@ TEST(DocumentPrinterToPdf, ABillTheDiskCutShortIsToldAndNotPrinted) {
   ui.addPdfFilePrinter();
   CurrentPrinter printer;
   PreviewEngine engine;
-  engine.Caption = PreviewEngine::kSingleBillPrefix + QStringLiteral("支票");
-  engine.PageCount = 1;
-  engine.DeviceName = printing::kPdfPrinterName;
-  engine.PaperSize = printing::kPaperA4;
-  engine.Orientation = 1;
-  engine.Copies = 1;
+  pdfBill(engine, 1);
   engine.PrintTop = 10;
   engine.PrintLeft = 10;
   engine.DrawText(test::textRecord(QStringLiteral("Payee 收款人 一二三四五六七八九十"), 50, 30, 120, 10));

@@ -6,6 +6,7 @@
 #include "print/preview/current_printer.h"
 #include "print/preview/preview_engine.h"
 #include "print/settings/calibration_sheet.h"
+#include "print/settings/print_offset.h"
 #include "print/settings/print_settings.h"
 #include "support/account_set_fixture.h"
 #include "support/cups_scheduler.h"
@@ -214,6 +215,28 @@ TEST_F(PrintSettingsTest, NonNumericBoxesAreRefusedAndNothingIsStored) {
   EXPECT_EQ(settings.moveRight, QStringLiteral("2.5"));
   settings.stepMoveDown(-1);
   EXPECT_EQ(settings.moveDown, QStringLiteral("-1"));
+}
+
+// The offsets typed with an input method's full-width digits and signs read
+// as the numbers they show, in the settings and in the preview's nudge box.
+TEST_F(PrintSettingsTest, FullWidthOffsetsReadAsTheirNumbers) {
+  settings.Activate();
+  settings.editBox(PrintSettings::Box::MoveRight, QStringLiteral("１．５"));
+  settings.editBox(PrintSettings::Box::MoveDown, QStringLiteral("－２"));
+  settings.editBox(PrintSettings::Box::Copies, QStringLiteral("３"));
+  ASSERT_TRUE(settings.ok()) << ui.messageTexts().join('|').toStdString();
+  const auto t = *db().select(QStringLiteral("SELECT 右移, 下移 FROM 票据模板表 WHERE 票据模板名称 = ?"),
+                              {QStringLiteral("支票")});
+  EXPECT_EQ(t.values[0], (QVariantList{1.5, -2.0}));
+  EXPECT_EQ(schemeRows().value(0, 5).toInt(), 3);
+
+  PrintOffset offset;
+  offset.Activate();
+  offset.topText = QStringLiteral("１２");
+  offset.leftText = QStringLiteral("－３．５");
+  ASSERT_TRUE(offset.ok());
+  EXPECT_EQ(offset.TopValue, 12);
+  EXPECT_EQ(offset.LeftValue, -3.5);
 }
 
 TEST_F(PrintSettingsTest, DirectionBaffleAndLockEnableWhatTheyGovern) {

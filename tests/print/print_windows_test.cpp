@@ -14,6 +14,8 @@
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSpinBox>
+#include <QTest>
 #include <QTimer>
 #include <QToolButton>
 #include <gtest/gtest.h>
@@ -70,6 +72,30 @@ TEST_F(PrintSettingsWindow, ShowsTheSchemeAndHandsTheControlsToTheSettings) {
   EXPECT_TRUE(window.settings().DialogResult);
   EXPECT_EQ(set.db().scalar(QStringLiteral("SELECT 进纸方向 FROM 打印方案表 WHERE 默认 = -1")),
             QStringLiteral("侧向"));
+}
+
+// A count of copies typed below one is refused with a word, never printed
+// as the digits alone.
+TEST_F(PrintSettingsWindow, ANegativeCountOfCopiesIsRefused) {
+  ASSERT_TRUE(set.db().exec(QStringLiteral("INSERT INTO 票据模板表 (票据模板名称) VALUES ('转账支票')")));
+  FrmPrintSettings window(set.db(), printer, QStringLiteral("页面设置 - 转账支票"));
+  window.activate();
+  window.show();
+  auto *copies = window.findChild<QSpinBox *>(QStringLiteral("TxtCopy"));
+  ASSERT_NE(copies, nullptr);
+  copies->setFocus();
+  copies->selectAll();
+  QTest::keyClicks(copies, QStringLiteral("-3"));
+  ui.answer(MsgAnswer::Ok);
+  window.findChild<QPushButton *>(QStringLiteral("BtnOK"))->click();
+  EXPECT_EQ(ui.lastMessage().text, QStringLiteral("份数必须是大于0的整数！"));
+  EXPECT_FALSE(window.settings().DialogResult);
+  EXPECT_EQ(set.db().scalar(QStringLiteral("SELECT COUNT(*) FROM 打印方案表")).toInt(), 0);
+  copies->selectAll();
+  QTest::keyClicks(copies, QStringLiteral("2"));
+  window.findChild<QPushButton *>(QStringLiteral("BtnOK"))->click();
+  EXPECT_TRUE(window.settings().DialogResult);
+  EXPECT_EQ(set.db().scalar(QStringLiteral("SELECT 份数 FROM 打印方案表 WHERE 默认 = -1")).toInt(), 2);
 }
 
 // Without a printer, showing the window tells so in a message box while the

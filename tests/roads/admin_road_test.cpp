@@ -19,6 +19,7 @@
 #include "roads/road_templates.h"
 #include "support/account_set_fixture.h"
 #include "support/grab.h"
+#include "support/typing.h"
 
 #include <QAbstractButton>
 
@@ -396,6 +397,47 @@ TEST_F(RoadAdmin, TheUserListShowsItsNamesWhileTheRightsAreSet) {
   clickPageIcon(QStringLiteral("用户管理"), [&] { return dialogsAnswered() && !list; });
   EXPECT_GT(before, 20);
   EXPECT_EQ(during, before);
+}
+
+} // namespace
+} // namespace tq::test
+
+namespace tq::test {
+namespace {
+
+// A password typed with an emoji key and a Chinese input method is the one
+// stored: the administrator logs in with it afterwards, and not with the
+// letters alone.
+TEST_F(RoadAdmin, APasswordTypedWithAnEmojiAndAnInputMethodLogsIn) {
+  const QString face = QStringLiteral("😀");
+  step(QStringLiteral("log in; 修改密码: pq, an emoji key and 密码 from the input method, twice"));
+  ASSERT_TRUE(logIn());
+  atNextModal([&](QWidget *w) {
+    auto *edit = qobject_cast<admin::FrmAdmin_UserEdit *>(w);
+    ASSERT_NE(edit, nullptr) << w->metaObject()->className();
+    for (STextBox *box : {edit->NewPsw(), edit->ConFirmPsw()}) {
+      typeInto(box, QStringLiteral("pq") + face);
+      commitText(QStringLiteral("密码"));
+      // Nothing of the password shows.
+      EXPECT_EQ(box->editBox()->toPlainText(), QStringLiteral("*****"));
+    }
+    QTest::mouseClick(buttonIn(edit, QStringLiteral("确  定")), Qt::LeftButton);
+  });
+  ui_->answer(MsgAnswer::Ok); // 修改密码成功！
+  showPage(3);
+  clickPageIcon(QStringLiteral("修改密码"), [&] { return dialogsAnswered() && told(); });
+  EXPECT_EQ(pendingModalActs(), 0);
+  ASSERT_EQ(ui_->messageTexts().join('|').toStdString(), "修改密码成功！");
+  const QString stored =
+      scalar(QStringLiteral("SELECT 用户密码 FROM 系统登录表 WHERE 用户名称 = '系统管理员'")).toString();
+  EXPECT_FALSE(data::UserPassword::matches(stored, QStringLiteral("pq")));
+  EXPECT_FALSE(data::UserPassword::matches(stored, QString()));
+
+  step(QStringLiteral("the program started again, the administrator logs in with that password"));
+  FrmLogin::destroyInstance();
+  MDIFrm::destroyInstance();
+  data::Session::current().closeAccountSet();
+  ASSERT_TRUE(logIn(QStringLiteral("系统管理员"), QStringLiteral("pq") + face + QStringLiteral("密码")));
 }
 
 } // namespace

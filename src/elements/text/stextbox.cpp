@@ -99,6 +99,10 @@ void TextBoxEdit::mouseReleaseEvent(QMouseEvent *event) {
 
 // ---- the element ------------------------------------------------------------
 
+// An input method learns nothing from a password and offers no words for it.
+constexpr Qt::InputMethodHints kMaskedHints =
+    Qt::ImhSensitiveData | Qt::ImhNoPredictiveText | Qt::ImhNoAutoUppercase;
+
 STextBox::STextBox(QWidget *parent)
     : Element(parent), timerRefresh_(
                            this, 100,
@@ -149,10 +153,20 @@ TextBoxEdit *STextBox::buildEditBox() {
     box->setWrappedText(boxText_);
   boxText_.clear();
   idleText_.reset();
-  connect(box, &QPlainTextEdit::textChanged, this, [this] {
+  connect(box->document(), &QTextDocument::contentsChange, this, [this](int pos, int removed, int added) {
     if (!updatingText_)
+      boxEdit_ = std::array<int, 3>{pos, removed, added};
+  });
+  connect(box, &QPlainTextEdit::textChanged, this, [this] {
+    if (updatingText_)
+      return;
+    if (masked() && !showingTip_)
+      keepMask(); // the box changed its text by itself
+    else
       textChanged();
   });
+  if (masked())
+    box->setInputMethodHints(kMaskedHints);
   text1_ = box;
   if (boxShown_)
     box->show();
@@ -247,7 +261,7 @@ void STextBox::buildSavePic() {
 QString STextBox::Text() const {
   if (showingTip_)
     return QString();
-  if (!passwordChar_.isEmpty())
+  if (masked())
     return maskedText_;
   return unshownText_ ? *unshownText_ : boxText();
 }
@@ -255,8 +269,8 @@ QString STextBox::Text() const {
 void STextBox::setText(const QString &v) {
   updatingText_ = true;
   showingTip_ = false;
-  const QString shown = passwordChar_.isEmpty() ? v : QString(v.size(), passwordChar_.at(0));
-  if (!passwordChar_.isEmpty())
+  const QString shown = masked() ? maskFor(v) : v;
+  if (masked())
     maskedText_ = v;
   if (!isVisible() && !focused_) {
     // A field out of sight (a form being built, a continuous run's fields)
@@ -387,14 +401,17 @@ void STextBox::setReadOnlyProp(bool v) {
 }
 void STextBox::setPasswordChar(const QString &v) {
   const QString real = Text();
-  passwordChar_ = v.left(1);
+  // The first character, whole when it is a pair of halves.
+  passwordChar_ = v.left(v.size() > 1 && v.at(0).isHighSurrogate() && v.at(1).isLowSurrogate() ? 2 : 1);
   markChanged("PasswordChar");
+  if (text1_)
+    text1_->setInputMethodHints(masked() ? kMaskedHints : Qt::ImhNone);
   if (showingTip_)
     return;
   // Only the way the text shows changes: no text-change handling, no Change.
   updatingText_ = true;
-  maskedText_ = passwordChar_.isEmpty() ? QString() : real;
-  const QString shown = passwordChar_.isEmpty() ? real : QString(real.size(), passwordChar_.at(0));
+  maskedText_ = masked() ? real : QString();
+  const QString shown = masked() ? maskFor(real) : real;
   showNow(shown);
   updatingText_ = false;
 }

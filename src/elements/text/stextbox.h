@@ -5,9 +5,11 @@
 #include <QPlainTextEdit>
 #include <QTimer>
 
+#include <array>
 #include <memory>
 #include <optional>
 
+class QMimeData;
 class QToolButton;
 class QLabel;
 
@@ -27,9 +29,13 @@ public:
   // Puts a text into the box, wrapped as wrapModeFor says.
   void setWrappedText(const QString &text);
   void baseKeyPress(QKeyEvent *event) { QPlainTextEdit::keyPressEvent(event); }
+  void baseInputMethod(QInputMethodEvent *event) { QPlainTextEdit::inputMethodEvent(event); }
 
 protected:
   void keyPressEvent(QKeyEvent *event) override;
+  void inputMethodEvent(QInputMethodEvent *event) override;
+  bool canInsertFromMimeData(const QMimeData *source) const override;
+  void insertFromMimeData(const QMimeData *source) override;
   void focusInEvent(QFocusEvent *event) override;
   void focusOutEvent(QFocusEvent *event) override;
   void mousePressEvent(QMouseEvent *event) override;
@@ -202,6 +208,22 @@ private:
   void editKeyPress(QKeyEvent *event);
   // Ctrl+V: the clipboard's text put in whole where the caret stands.
   void pasteWhole();
+  // The masked box: the box shows one mask character for each character of
+  // the text, which lives in maskedText_; every entry goes through here.
+  bool masked() const { return !passwordChar_.isEmpty(); }
+  QString maskFor(const QString &text) const;
+  void maskedKeyPress(QKeyEvent *event);
+  void maskedInputMethod(QInputMethodEvent *event);
+  void maskedPaste(const QString &text);
+  // Puts an entry in place of the box positions [from, to); false when it
+  // is refused (with a word, unless a single key was refused by the
+  // keystroke filter or the length, as in any field).
+  enum class Entry { Key, InputMethod, Paste };
+  bool replaceMasked(int from, int to, const QString &entry, Entry kind);
+  // Brings the box back to the mask after it edited itself (a deletion by
+  // its own keys is taken over, anything else undone).
+  void keepMask();
+  void setMaskedCaret(int pos);
   void editFocusIn();
   void editFocusOut(QWidget *newFocus);
   void leaveElement();
@@ -267,6 +289,9 @@ private:
   bool updatingText_ = false;
   int formattingTop_ = 0;
   QString maskedText_; // the real text while a mask character shows
+  // The last change the box made to its text by itself (position, removed,
+  // added), for keepMask.
+  std::optional<std::array<int, 3>> boxEdit_;
   // The text given while the field was out of sight, put into the box when
   // it shows (or is looked into).
   std::optional<QString> unshownText_;

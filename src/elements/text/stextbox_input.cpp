@@ -233,10 +233,12 @@ void STextBox::editKeyPress(QKeyEvent *event) {
   // a handler that clears a code swallows the key.
   if (pressed != 0 && code == 0)
     return;
+  if (masked()) {
+    maskedKeyPress(event);
+    return;
+  }
   if (event->matches(QKeySequence::Paste)) {
-    // A masked box is edited by typing only.
-    if (passwordChar_.isEmpty())
-      pasteWhole();
+    pasteWhole();
     return;
   }
   QString typed = event->text();
@@ -257,33 +259,11 @@ void STextBox::editKeyPress(QKeyEvent *event) {
     if (typed.at(0) != QChar(8) && typed.at(0) != QChar(13) && maxLength_ > 0 &&
         current.size() - len + 1 > maxLength_)
       return;
-    if (!passwordChar_.isEmpty()) {
-      QString real = maskedText_;
-      int caret = start;
-      if (typed.at(0) == QChar(8)) {
-        if (len > 0)
-          real.remove(start, len);
-        else if (start > 0)
-          real.remove(--caret, 1);
-      } else if (typed.at(0) != QChar(13)) {
-        real = real.left(start) + typed.at(0) + real.mid(start + len);
-        ++caret;
-      }
-      setText(real);
-      QTextCursor c2 = text1_->textCursor();
-      c2.setPosition(qBound(0, caret, int(real.size())));
-      text1_->setTextCursor(c2);
-      return;
-    }
     if (typed.at(0) == QChar(13)) {
       text1_->insertPlainText(QStringLiteral("\n"));
       return;
     }
   }
-  if (!passwordChar_.isEmpty() && (event->key() == Qt::Key_Delete || event->matches(QKeySequence::Cut) ||
-                                   event->matches(QKeySequence::Copy) || event->matches(QKeySequence::Undo) ||
-                                   event->matches(QKeySequence::Redo)))
-    return; // a masked box is edited by typing only
   text1_->baseKeyPress(event);
 }
 

@@ -5,8 +5,10 @@
 #include <QLabel>
 #include <QMainWindow>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QPointer>
 #include <QProgressBar>
+#include <QStyle>
 #include <QTimer>
 
 namespace tq {
@@ -58,6 +60,33 @@ private:
   static inline quint64 count_ = 0;
 };
 
+// A text pane: a text longer than the pane shows cut after its last whole
+// character with "…", never cut through a character at the pane's edge.
+class PaneLabel : public QLabel {
+public:
+  using QLabel::QLabel;
+  QString shownText() const { return fontMetrics().elidedText(text(), Qt::ElideRight, textRect().width()); }
+
+protected:
+  void paintEvent(QPaintEvent *event) override {
+    const QString shown = shownText();
+    if (shown == text()) {
+      QLabel::paintEvent(event);
+      return;
+    }
+    QPainter painter(this);
+    drawFrame(&painter);
+    style()->drawItemText(&painter, textRect(), int(QStyle::visualAlignment(layoutDirection(), alignment())),
+                          palette(), isEnabled(), shown, foregroundRole());
+  }
+
+private:
+  QRect textRect() const {
+    const int m = margin();
+    return contentsRect().adjusted(m, m, -m, -m);
+  }
+};
+
 } // namespace
 
 bool StatusBar::showsTold() const {
@@ -100,7 +129,7 @@ void StatusBar::giveWay(quint64 told) {
 int StatusBar::addPane(int id, const QString &text, int width, bool stretch) {
   Pane pane;
   pane.id = id;
-  pane.label = new QLabel(text, this);
+  pane.label = new PaneLabel(text, this);
   pane.label->setTextFormat(Qt::PlainText);
   pane.label->setObjectName(QStringLiteral("StatusPane%1").arg(panes_.size()));
   pane.label->setProperty("statusPane", true);
@@ -144,6 +173,12 @@ QString StatusBar::paneText(int position) const {
   if (position < 0 || position >= panes_.size() || !panes_[position].label)
     return {};
   return panes_[position].label->text();
+}
+
+QString StatusBar::paneShownText(int position) const {
+  if (position < 0 || position >= panes_.size() || !panes_[position].label)
+    return {};
+  return static_cast<const PaneLabel *>(panes_[position].label)->shownText();
 }
 
 void StatusBar::setPaneText(int position, const QString &text) {

@@ -34,6 +34,9 @@ public:
   // Pane texts are plain text. Positions out of range read empty and
   // write nothing.
   QString paneText(int position) const;
+  // The text as the pane shows it: cut with "…" when it is longer than the
+  // pane is wide.
+  QString paneShownText(int position) const;
   void setPaneText(int position, const QString &text);
   bool isPaneVisible(int position) const;
   void setPaneVisible(int position, bool visible);

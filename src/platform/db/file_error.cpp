@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <cstring>
 #include <sys/statvfs.h>
+#include <unistd.h>
 
 namespace tq::db {
 
@@ -26,6 +27,19 @@ QString sqliteTemporaryFolder() {
     if (QFileInfo(QLatin1String(dir)).isDir() && QFileInfo(QLatin1String(dir)).isWritable())
       return QLatin1String(dir);
   return {};
+}
+
+// SQLite opens a file it may not create read-only instead, and reports why
+// that failed: the file is not there. Its folder tells why it could not be
+// made.
+QString creationRefusal(const QString &path) {
+  const QString folder = QFileInfo(path).absolutePath();
+  if (QFileInfo::exists(path) || !QFileInfo(folder).isDir() ||
+      ::access(QFile::encodeName(folder).constData(), W_OK) == 0)
+    return {};
+  if (errno == EROFS)
+    return fileErrorText(EROFS, path);
+  return QStringLiteral("“%1”所在的文件夹是只读的，不能在其中建立文件").arg(QDir::toNativeSeparators(path));
 }
 
 } // namespace
@@ -109,6 +123,9 @@ QString sqliteWriteErrorText(int sqliteCode, int err, const QString &path) {
   if ((sqliteCode & 0xff) == SQLITE_IOERR && (err == EINVAL || err == ENOENT || err == ESTALE))
     return QStringLiteral("“%1”旁 SQLite 的日志文件（-journal、-wal、-shm）在使用中被删除或改动").arg(where);
   switch (sqliteCode & 0xff) {
+  case SQLITE_BUSY:
+  case SQLITE_LOCKED:
+    return QStringLiteral("“%1”正被其他程序使用，请关闭该程序或稍后再试").arg(where);
   case SQLITE_FULL:
     return fileErrorText(err == EDQUOT || err == EFBIG ? err : ENOSPC, path);
   case SQLITE_READONLY:
@@ -116,8 +133,11 @@ QString sqliteWriteErrorText(int sqliteCode, int err, const QString &path) {
       return {};
     return err == EROFS ? fileErrorText(EROFS, path)
                         : QStringLiteral("“%1”是只读的").arg(QDir::toNativeSeparators(path));
-  case SQLITE_IOERR:
   case SQLITE_CANTOPEN:
+    if (const QString why = creationRefusal(path); !why.isEmpty())
+      return why;
+    return err ? fileErrorText(err, path) : QString();
+  case SQLITE_IOERR:
   case SQLITE_PERM:
     return err ? fileErrorText(err, path) : QString();
   default:

@@ -18,7 +18,9 @@ QString cannotWriteText(const QString &target, int err);
 
 // The same for a file SQLite failed to write: a full disk, a read-only disk,
 // a file SQLite could not write for another reason (`sqliteCode` is SQLite's
-// extended result code, `err` the errno SQLite saw, 0 when none). Empty when
+// extended result code, `err` the errno SQLite saw, 0 when none), a file
+// another program holds locked, a file that could not be made in a
+// read-only folder. Empty when
 // the failure is none of those. For a journal removed by another program
 // during a save (SQLITE_IOERR_DELETE_NOENT) the save itself was written:
 // the text says so, and is no cause of a failed write.

@@ -109,4 +109,8 @@ bool isNumberType(const QVariant &v) {
   }
 }
 
+std::optional<double> typedNumber(const QString &text) {
+  return numericValue(halfWidthNumber(text));
+}
+
 } // namespace tq

@@ -163,11 +163,22 @@ private:
   QElapsedTimer shown_;
 };
 
-// A job the clerk cancelled: nothing of it is printed or kept, told.
-bool cancelledJob(Job &job) {
+// A job the clerk cancelled: nothing of it is printed or kept, told (when
+// no copy before it went out: that count is told instead).
+bool cancelledJob(Job &job, int copiesDone = 0) {
   job.abandon();
-  ui::info(kCancelled);
+  if (copiesDone == 0)
+    ui::info(kCancelled);
   return false;
+}
+
+// Copies already out are printed bills: once one is, the print counts as
+// done, and the clerk learns how many of the copies went out.
+bool copiesOut(int done, int copies) {
+  if (done == 0)
+    return false;
+  ui::info(QStringLiteral("共%1份，已打印%2份，其余%3份没有打印。").arg(copies).arg(done).arg(copies - done));
+  return true;
 }
 
 // A page whose records could not be read back ends the printing, told.
@@ -371,7 +382,8 @@ bool DocumentPrinter::printBillJobs() {
     return false;
   }
   const bool continuous = engine_.mode() == PreviewMode::Continuous;
-  for (std::int32_t copy = 0; copy < engine_.Copies; ++copy) {
+  // Whether copy number `done` + 1 went out whole.
+  const auto printCopy = [&](int done) {
     Job job(billJob_, PreviewEngine::templateNameOfCaption(engine_.Caption), mayStartJob,
             Job::Origin::SheetBorder);
     if (job.started()) {
@@ -387,7 +399,7 @@ bool DocumentPrinter::printBillJobs() {
             return unreadablePage(job, engine_);
           if (!progress.written(engine_.PageNO + 1)) {
             engine_.PageNO = std::max(engine_.PageCount - 1, 0);
-            return cancelledJob(job);
+            return cancelledJob(job, done);
           }
         }
         engine_.PageNO = std::max(engine_.PageCount - 1, 0);
@@ -395,9 +407,11 @@ bool DocumentPrinter::printBillJobs() {
         return unreadablePage(job, engine_);
       }
     }
-    if (!job.finish())
-      return false;
-  }
+    return job.finish();
+  };
+  for (std::int32_t done = 0; done < engine_.Copies; ++done)
+    if (!printCopy(done))
+      return copiesOut(done, engine_.Copies);
   return true;
 }
 
@@ -427,12 +441,14 @@ bool DocumentPrinter::printReportJobs() {
           job.newPage();
         engine_.PageNO = p - 1;
         ReportPageRenderer::RenderReportPage(engine_, job.painter(), job.surface(), context);
-        if (!progress.written(p - set.FromPage() + 1))
-          return cancelledJob(job);
+        if (!progress.written(p - set.FromPage() + 1)) {
+          cancelledJob(job, copy);
+          return copiesOut(copy, set.Copies());
+        }
       }
     }
     if (!job.finish())
-      return false;
+      return copiesOut(copy, set.Copies());
   }
   return true;
 }

@@ -53,7 +53,9 @@ public:
   // whose painter does not start, that leaves the printer in error or that
   // the print system does not take, is told to the user and ends the
   // printing. A job of many pages shows its progress and may be cancelled:
-  // told, nothing of it printed or kept, false.
+  // told, nothing of it printed or kept, false. When copies before the job
+  // that ended went out, the clerk is told how many, and the print counts
+  // as done (true).
   bool DrawPrint();
 
   // Draws page PageNO at ZoomScale onto a new picture of the page; bill

@@ -1,5 +1,6 @@
 #include "print/settings/frm_print_settings.h"
 
+#include "platform/controls/number_spin_box.h"
 #include "platform/ui/window_routines.h"
 
 #include <QCheckBox>
@@ -14,6 +15,8 @@
 #include <QSpinBox>
 #include <QToolButton>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace tq {
 
@@ -84,9 +87,9 @@ void FrmPrintSettings::build() {
   position_->addItems(PrintSettings::kPositions);
   positionLabel_ = new QLabel(QStringLiteral("进纸位置："), printerGroup);
   positionLabel_->setObjectName(QStringLiteral("Label8"));
-  copies_ = new QSpinBox(printerGroup);
+  // A count typed out of range ("-3") is refused with a word on 打印.
+  copies_ = new NumberSpinBox(1, 9999, printerGroup);
   copies_->setObjectName(QStringLiteral("TxtCopy"));
-  copies_->setRange(1, 9999);
   pg->addWidget(new QLabel(QStringLiteral("打 印 机："), printerGroup), 0, 0);
   pg->addWidget(printer_, 0, 1, 1, 3);
   pg->addWidget(new QLabel(QStringLiteral("纸张类型："), printerGroup), 1, 0);
@@ -183,8 +186,8 @@ void FrmPrintSettings::build() {
     settings_.pickBaffle(baffle_->itemText(i));
     showStates();
   });
-  connect(copies_, &QSpinBox::valueChanged, this,
-          [this](int n) { settings_.editBox(PrintSettings::Box::Copies, QString::number(n)); });
+  connect(copies_, &QSpinBox::textChanged, this,
+          [this](const QString &text) { settings_.editBox(PrintSettings::Box::Copies, text); });
   const auto edits = [this](QLineEdit *edit, PrintSettings::Box box) {
     connect(edit, &QLineEdit::textEdited, this, [this, box](const QString &text) {
       settings_.editBox(box, text);
@@ -254,7 +257,7 @@ void FrmPrintSettings::showAll() {
       paper_->setPlaceholderText(settings_.paperText); // a paper the printer does not offer
     direction_->setCurrentIndex(int(PrintSettings::kDirections.indexOf(settings_.direction)));
     position_->setCurrentIndex(int(PrintSettings::kPositions.indexOf(settings_.position)));
-    copies_->setValue(settings_.copies.toInt());
+    copies_->setValue(std::clamp(settings_.copies.toInt(), 1, 9999)); // a stored count shows in range
     baffle_->setCurrentIndex(int(PrintSettings::kBaffles.indexOf(settings_.baffle)));
     moveRight_->setText(settings_.moveRight);
     moveDown_->setText(settings_.moveDown);

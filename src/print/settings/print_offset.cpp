@@ -12,7 +12,7 @@ QString number(double v) {
 }
 
 void nudge(QString &text, double by) {
-  if (const std::optional<double> v = numericValue(text))
+  if (const std::optional<double> v = typedNumber(text))
     text = number(*v + by);
 }
 
@@ -53,8 +53,8 @@ void PrintOffset::tick() {
 }
 
 bool PrintOffset::ok() {
-  const std::optional<double> top = numericValue(topText);
-  const std::optional<double> left = numericValue(leftText);
+  const std::optional<double> top = typedNumber(topText);
+  const std::optional<double> left = typedNumber(leftText);
   if (!top || !left) {
     ui::warn(QStringLiteral("打印顶边距和打印左边距必须是数字！"));
     return false;
