@@ -173,7 +173,7 @@ bool ImportLogic::acceptCell(int row, int column, const db::ColumnType &type, QV
     }
     value = iso;
   }
-  if (type.type == db::JetType::Text && value.toString().size() > type.size) {
+  if (db::exceedsWidth(type, value.toString())) {
     report << QStringLiteral("第%1行第%2列内容过长，表格要求不超过%3个字符。")
                   .arg(row)
                   .arg(column)
