@@ -366,8 +366,14 @@ void FrmCashier_JournalEntry::showEditor(int row, int column) {
 void FrmCashier_JournalEntry::importData() {
   finishCellEdit();
   JournalImportSink sink;
-  sink.import = [this](bool overwrite, const QList<ImportRow> &rows) {
-    return entry_.importRows(overwrite, rows);
+  // Every run of the dialog counts: what came in and what was left out.
+  int taken = 0;
+  int refused = 0;
+  sink.import = [this, &taken, &refused](bool overwrite, const QList<ImportRow> &rows) {
+    const ImportReport report = entry_.importRows(overwrite, rows);
+    taken += report.added;
+    refused += int(rows.size()) - report.added;
+    return report;
   };
   data::OpenRequest r;
   r.kind = data::OpenRequest::Kind::Dialog;
@@ -378,7 +384,7 @@ void FrmCashier_JournalEntry::importData() {
                  {QStringLiteral("Targets"), entry_.importTargets()},
                  {QStringLiteral("Import"), QVariant::fromValue(sink)}};
   const data::OpenAnswer answer = data::Opener::instance().open(r);
-  entry_.importFinished(answer && answer->toBool());
+  entry_.importFinished(answer && answer->toBool(), taken, refused);
   reloadGrid();
 }
 

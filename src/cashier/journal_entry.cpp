@@ -4,6 +4,7 @@
 #include "cashier/closed_periods.h"
 #include "cashier/ledger.h"
 #include "cashier/whole_amounts.h"
+#include "data/import_outcome.h"
 #include "platform/db/database.h"
 #include "platform/db/sql_name.h"
 #include "platform/ui/number_format.h"
@@ -484,9 +485,10 @@ ImportReport JournalEntry::importRows(bool overwrite, const QList<ImportRow> &ro
   ImportReport report;
   if (singleRow())
     return report;
-  if (overwrite && !removeRows(1, rowCount()))
-    return report; // a stored row of a closed period stays, and so does every other
   const ClosedPeriods closed(db_);
+  // The rows are checked first: an overwrite removes the rows held only when
+  // some row comes in to take their place.
+  std::vector<std::pair<Row, bool>> taken; // the row, and whether the sheet gave its 序号
   for (const ImportRow &in : rows) {
     Row r = newRow();
     QString misfit; // the first value of the wrong type, as the report names it
@@ -519,23 +521,30 @@ ImportReport JournalEntry::importRows(bool overwrite, const QList<ImportRow> &ro
       report.lines << misfit;
       continue;
     }
-    rows_.push_back(r);
-    ++report.added;
+    taken.emplace_back(r, !in.values.value(fieldNames().at(No)).isEmpty());
     report.lines << QStringLiteral("正在导入第") + QString::number(in.sheetRow) +
                         QStringLiteral("行    成功！");
+  }
+  if (overwrite && !taken.empty() && !removeRows(1, rowCount()))
+    return {}; // a stored row of a closed period stays, and so does every other
+  for (auto &[r, numbered] : taken) {
+    if (!numbered)
+      r.values[No] = qlonglong(rows_.size() + 1);
+    rows_.push_back(std::move(r));
+    ++report.added;
   }
   report.done = true;
   return report;
 }
 
-void JournalEntry::importFinished(bool resultDlg) {
+void JournalEntry::importFinished(bool resultDlg, int taken, int refused) {
   if (!rowGrid_) {
     rowGrid_ = true;
     buildColumns();
   }
   if (resultDlg) {
     modified_ = true;
-    ui::info(QStringLiteral("导入数据成功！"));
+    data::tellImported(taken, refused);
   }
 }
 

@@ -127,8 +127,8 @@ public:
   QStringList importTargets() const;
   ImportReport importRows(bool overwrite, const QList<ImportRow> &rows);
   // The end of an import: the row grid again; the modified flag and the
-  // success message when the import ran to its end.
-  void importFinished(bool resultDlg);
+  // words of what came in when rows were taken.
+  void importFinished(bool resultDlg, int taken, int refused);
   // Builds the rows of a sheet by a mapping of target -> sheet column (from 0)
   // over the sheet rows first..last (from 0).
   static QList<ImportRow> rowsFromSheet(const workbook::Sheet &sheet, const QMap<QString, int> &mapping,

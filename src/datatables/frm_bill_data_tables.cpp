@@ -340,6 +340,7 @@ void FrmBill_DataTables::rebindGrid() {
   grid_->hide();
   // The red marks carry over to the new binding; a reload clears them first.
   auto *marked = new MarkedCells(this);
+  marked->headers = &marks_;
   if (marked_) {
     marked->cells = marked_->cells;
     marked->column = marked_->column;
@@ -540,6 +541,12 @@ void FrmBill_DataTables::onHeaderClicked(int column) {
     marks_.remove(column);
   else
     marks_.insert(column);
+  repaintColumnMarks();
+}
+
+void FrmBill_DataTables::repaintColumnMarks() {
+  if (marked_)
+    marked_->repaintHeaders();
 }
 
 void FrmBill_DataTables::onMouseMoveTwips(int yTwips) {

@@ -141,6 +141,8 @@ private:
   QList<int> shownFields() const;
   QList<int> shownRecords() const;
   void clearMarks();
+  // Draws the column marks anew after marks_ changed.
+  void repaintColumnMarks();
   void selectTab(int index);
   void reloadAfterStructure();
   void runReorder();

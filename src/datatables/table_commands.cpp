@@ -189,6 +189,7 @@ void FrmBill_DataTables::RenameColumn() {
   if (ops.isColumnProtected(currentTable(), old)) {
     ui::warn(QStringLiteral("列\"%1\"已设置了保护,请在列属性中去掉保护后再修改！").arg(old));
     marks_.remove(field);
+    repaintColumnMarks();
     return;
   }
   const QString name = UiService::instance()
@@ -227,9 +228,20 @@ void FrmBill_DataTables::DeleteColumn() {
     if (ops.isColumnProtected(currentTable(), name)) {
       ui::warn(QStringLiteral("列\"%1\"已设置了保护,请在列属性中去掉保护后再删除！").arg(name));
       marks_.remove(f);
+      repaintColumnMarks();
       return;
     }
     names << name;
+  }
+  // A column goes with all its values: the clerk is told which before.
+  if (!names.isEmpty()) {
+    QStringList quoted;
+    for (const QString &n : names)
+      quoted << QStringLiteral("\"%1\"").arg(n);
+    if (UiService::instance().messageBox(
+            QStringLiteral("确定删除列%1及所含数据吗？").arg(quoted.join(QStringLiteral("、"))),
+            MsgButtons::OkCancel, MsgIcon::Information) != MsgAnswer::Ok)
+      return;
   }
   if (!names.isEmpty() && !ops.dropColumns(currentTable(), names)) {
     ui::warn(QStringLiteral("删除列失败：") + ops.lastError());

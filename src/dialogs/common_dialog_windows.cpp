@@ -98,7 +98,9 @@ void registerCommonDialogs() {
     if (logic.ActForm == QStringLiteral("数据录入"))
       return QVariant(logic.ResultDlg);
     return QVariant(QVariantMap{{QStringLiteral("CreatNew"), logic.CreatNew},
-                                {QStringLiteral("ResultDlg"), logic.ResultDlg}});
+                                {QStringLiteral("ResultDlg"), logic.ResultDlg},
+                                {QStringLiteral("Taken"), logic.taken},
+                                {QStringLiteral("Refused"), logic.refused}});
   });
 }
 

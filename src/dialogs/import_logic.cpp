@@ -5,6 +5,7 @@
 #include "platform/db/database.h"
 #include "platform/db/recordset.h"
 #include "platform/db/schema.h"
+#include "platform/ui/numeric_text.h"
 #include "platform/ui/ui_service.h"
 #include "platform/workbook/workbook_reader.h"
 
@@ -155,10 +156,14 @@ int ImportLogic::sourceColumn(int mapping, int row, bool skipEmpty) const {
 
 bool ImportLogic::acceptCell(int row, int column, const db::ColumnType &type, QVariant &value) {
   const db::ColumnKind kind = type.kind();
-  if (kind == db::ColumnKind::Number && value.typeId() != QMetaType::Double &&
-      !FilterSqlBuilder::isNumber(value.toString())) {
-    report << QStringLiteral("第%1行第%2列数据类型错误，表格要求类型为数字类型。").arg(row).arg(column);
-    return false;
+  if (kind == db::ColumnKind::Number && value.typeId() != QMetaType::Double) {
+    // Read as a typed number is read, full-width digits included.
+    const std::optional<double> number = numericValue(halfWidthNumber(value.toString()));
+    if (!number) {
+      report << QStringLiteral("第%1行第%2列数据类型错误，表格要求类型为数字类型。").arg(row).arg(column);
+      return false;
+    }
+    value = *number;
   }
   if (kind == db::ColumnKind::Date) {
     const QString iso = FilterSqlBuilder::isoDate(value.toString().left(10));
@@ -168,7 +173,7 @@ bool ImportLogic::acceptCell(int row, int column, const db::ColumnType &type, QV
     }
     value = iso;
   }
-  if (type.type == db::JetType::Text && value.toString().size() > type.size) {
+  if (db::exceedsWidth(type, value.toString())) {
     report << QStringLiteral("第%1行第%2列内容过长，表格要求不超过%3个字符。")
                   .arg(row)
                   .arg(column)
@@ -206,15 +211,15 @@ bool ImportLogic::runImport(bool overwrite) {
     }
     const ImportReport done = journalImport(overwrite, rows);
     report << done.lines;
-    ResultDlg = true;
+    finishRun(done.added, int(rows.size()) - done.added);
     return true;
   }
   if ((!table && !query) || !recordset)
     return false;
   db::Recordset &rs = *recordset;
-  if (overwrite)
-    while (rs.recordCount() > 0)
-      rs.deleteRow(0);
+  const int held = rs.recordCount();
+  int runTaken = 0;
+  int runRefused = 0;
   for (int r = first; r <= last; ++r) {
     QList<QPair<int, QVariant>> values;
     bool failed = false;
@@ -239,8 +244,10 @@ bool ImportLogic::runImport(bool overwrite) {
       }
       values << qMakePair(field, value);
     }
-    if (failed)
+    if (failed) {
+      ++runRefused;
       continue;
+    }
     const int row = rs.addRow();
     if (rs.fieldCount() > 1)
       rs.setValue(row, 1, QVariant());
@@ -250,12 +257,28 @@ bool ImportLogic::runImport(bool overwrite) {
     if (!written) {
       rs.deleteRow(row);
       report << QStringLiteral("第%1行导入失败：%2").arg(r).arg(rs.lastError());
+      ++runRefused;
       continue;
     }
     report << QStringLiteral("正在导入第%1行    成功！").arg(r);
+    ++runTaken;
   }
-  ResultDlg = true;
+  // The rows held give way only to rows that came in: an overwrite that
+  // took nothing leaves the window's rows as they were.
+  if (overwrite && runTaken > 0)
+    for (int i = 0; i < held; ++i)
+      rs.deleteRow(0);
+  finishRun(runTaken, runRefused);
   return true;
+}
+
+void ImportLogic::finishRun(int runTaken, int runRefused) {
+  taken += runTaken;
+  refused += runRefused;
+  report << QStringLiteral("共导入%1行，%2行未导入。").arg(runTaken).arg(runRefused);
+  // Only rows that came in change the window; a run that took none is no
+  // success to report.
+  ResultDlg = ResultDlg || taken > 0;
 }
 
 bool ImportLogic::newTableImport(db::Database &db, const QString &name) {

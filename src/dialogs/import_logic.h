@@ -32,10 +32,12 @@ public:
   db::Recordset *recordset = nullptr; // "资料表", "票据查询"
   std::function<ImportReport(bool, const QList<ImportRow> &)> journalImport; // "数据录入"
 
-  // Results.
+  // Results. ResultDlg: a run has taken rows into the caller's rows.
   bool ResultDlg = false;
   QString CreatNew;
   QStringList report;
+  int taken = 0;   // rows taken, over every run
+  int refused = 0; // rows refused, over every run
 
   QStringList sources; // the mapping's second column, as long as targets
 
@@ -87,6 +89,8 @@ private:
   };
   int firstSourceColumn() const { return ActForm == QStringLiteral("数据录入") ? 2 : 1; }
   int sourceColumn(int mapping, int row, bool skipEmpty) const;
+  // Counts a finished run and closes its report with the counts.
+  void finishRun(int runTaken, int runRefused);
   // Whether the cell's text fits a column of the type; a refusal goes to the
   // report. A date is turned into its stored form.
   bool acceptCell(int row, int column, const db::ColumnType &type, QVariant &value);

@@ -68,6 +68,10 @@ bool fill(db::Database &accountSet, db::Database &file, const QString &templateN
     *error = QStringLiteral("模板的批量套打表不存在。");
     return false;
   }
+  if (const QString overlong = overlongTemplateValue(accountSet, templateName); !overlong.isEmpty()) {
+    *error = overlong;
+    return false;
+  }
   const db::TableDef header = fileTable(accountSet, data::tbl::TemplateHeaders, data::tbl::TemplateHeaders);
   const db::TableDef elements =
       fileTable(accountSet, data::tbl::TemplateElements, data::tbl::TemplateElements);
@@ -108,6 +112,33 @@ int creationError(const QString &path) {
 }
 
 } // namespace
+
+QString overlongTemplateValue(db::Database &accountSet, const QString &templateName) {
+  for (const QString &table : {data::tbl::TemplateHeaders, data::tbl::TemplateElements}) {
+    const bool elements = table == data::tbl::TemplateElements;
+    QList<db::ColumnDef> texts;
+    QStringList columns{quoteName(elements ? data::col::ElementName : data::col::TemplateName)};
+    for (const db::ColumnDef &c : db::tableDef(accountSet, table).columns)
+      if (c.type.type == db::JetType::Text) {
+        texts << c;
+        columns << quoteName(c.name);
+      }
+    const auto rows = accountSet.select(QStringLiteral("SELECT %1 FROM %2 WHERE %3 = ?")
+                                            .arg(columns.join(QStringLiteral(", ")), quoteName(table),
+                                                 quoteName(data::col::TemplateName)),
+                                        {templateName});
+    if (!rows)
+      return accountSet.lastError();
+    for (const QVariantList &row : rows->values)
+      for (int i = 0; i < texts.size(); ++i)
+        if (db::exceedsWidth(texts.at(i).type, row.at(i + 1).toString()))
+          return (elements ? QStringLiteral("控件\"%1\"的").arg(row.at(0).toString()) : QStringLiteral("模板的")) +
+                 QStringLiteral("%1超过%2个字符，导出的文件不能再导入，请改短后再导出。")
+                     .arg(texts.at(i).name)
+                     .arg(texts.at(i).type.size);
+  }
+  return {};
+}
 
 bool exportTemplateFile(db::Database &accountSet, const QString &templateName, const QString &path,
                         QString *error) {

@@ -14,6 +14,11 @@ namespace tq::library {
 // file is made beside the target under another name and takes the target's
 // place only when it is complete, so a failure leaves an old file as it
 // was. False with the reason in *error on a failure.
+// Why the template's rows cannot go into a template file: a text longer
+// than its column holds, which the file's import refuses (it holds values
+// to their columns' widths). Empty when every value fits.
+QString overlongTemplateValue(db::Database &accountSet, const QString &templateName);
+
 bool exportTemplateFile(db::Database &accountSet, const QString &templateName, const QString &path,
                         QString *error);
 

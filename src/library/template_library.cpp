@@ -3,11 +3,12 @@
 #include "library/template_file_export.h"
 #include "library/template_file_import.h"
 
+#include "data/bill_accounts.h"
 #include "data/check_limit.h"
 #include "data/names.h"
 #include "data/session.h"
+#include "data/template_names.h"
 #include "platform/db/database.h"
-#include "platform/db/record_table_name.h"
 #include "platform/db/schema.h"
 #include "platform/db/sql_name.h"
 #include "platform/ui/ui_service.h"
@@ -111,8 +112,8 @@ bool dropIfPresent(db::Database &db, const QString &table) {
 
 // A name the database can use inside the record tables' names; the reason
 // is shown when it cannot.
-bool acceptableName(const QString &name) {
-  const QString problem = db::prefixedNameProblem(data::tbl::QueryPrefix, name);
+bool acceptableName(db::Database &db, const QString &name) {
+  const QString problem = data::templateNameProblem(db, name);
   if (problem.isEmpty())
     return true;
   ui::warn(problem);
@@ -222,11 +223,7 @@ int TemplateLibrary::elementCount(db::Database &db, const QString &templateName)
 }
 
 bool TemplateLibrary::hasBillAccount(db::Database &db, const QString &templateName) {
-  return db::hasTable(db, data::tbl::BillAccounts) &&
-         db.scalar(QStringLiteral("SELECT 1 FROM %1 WHERE %2 = ?")
-                       .arg(quoteName(data::tbl::BillAccounts), quoteName(data::col::TemplateName)),
-                   {templateName})
-             .isValid();
+  return data::hasBillAccount(db, templateName);
 }
 
 void TemplateLibrary::openOnTemplate(const QString &caption) {
@@ -236,7 +233,7 @@ void TemplateLibrary::openOnTemplate(const QString &caption) {
     return;
   }
   if (hasBillAccount(db, selTemplate_)) {
-    ui::info(quoted(QStringLiteral("模板"), selTemplate_, QStringLiteral("已设置了票据管理！")));
+    ui::info(data::billAccountRefusal(selTemplate_));
     return;
   }
   data::OpenRequest r =
@@ -251,7 +248,7 @@ void TemplateLibrary::openBill(const QString &templateName) {
     ui::info(QStringLiteral("根据法规，使用本软件开具发票的，应当将本软件程序说明资料报主管税务机关备案，"
                             "并按照规定保存、报送开具发票的数据。"));
   if (hasBillAccount(accountSet(), templateName)) {
-    ui::info(quoted(QStringLiteral("模板"), templateName, QStringLiteral("已设置了票据管理！")));
+    ui::info(data::billAccountRefusal(templateName));
     return;
   }
   // The bill form is asked for by the template's name: an open form on
@@ -457,7 +454,7 @@ void TemplateLibrary::newTemplate() {
       ui::warn(quoted(QStringLiteral("票据名称"), name, QStringLiteral("已存在！")));
       return;
     }
-    if (acceptableName(name))
+    if (acceptableName(db, name))
       break;
   }
   data::OpenRequest r = data::OpenRequest::forTemplate(QStringLiteral("Frm票据打印_模板属性"),
@@ -521,7 +518,7 @@ void TemplateLibrary::paste() {
   if (kind != kCopy)
     return;
   const QString name = copyName(db, s);
-  if (!acceptableName(name)) {
+  if (!acceptableName(db, name)) {
     clip_.clear();
     return;
   }
@@ -591,7 +588,7 @@ void TemplateLibrary::renameSelected() {
     ui::warn(quoted(QStringLiteral("票据名称"), name, QStringLiteral("已存在，请重新命名！")));
     return;
   }
-  if (!acceptableName(name) || !data::Opener::closeTemplateWindows(t))
+  if (!acceptableName(db, name) || !data::Opener::closeTemplateWindows(t))
     return;
   db::Transaction tr(db);
   const QString nameCol = quoteName(data::col::TemplateName);
@@ -650,6 +647,11 @@ void TemplateLibrary::exportSelected() {
   if (!needsTemplate())
     return;
   const QString t = selTemplate_;
+  // Said before a file is asked for: what no import could take back.
+  if (const QString overlong = overlongTemplateValue(db, t); !overlong.isEmpty()) {
+    ui::warn(QStringLiteral("导出模板失败！\n") + overlong);
+    return;
+  }
   const QString path = UiService::instance().saveFilePath(
       QStringLiteral("导出模板文件"), QStringLiteral("Quorvex2017模板文件(*.T17)|*.T17"), fileNameFor(t));
   if (path.isEmpty())

@@ -448,10 +448,12 @@ void FrmBill_Query::prepareQuery() {
   const kept::TemplateReads reads = kept::templateReads(db_, templateName());
   const QStringList &classes = reads.classification;
   tree_->setVisible(!classes.isEmpty());
+  // A node chosen on a column that no longer classifies (列属性 moved the
+  // classification) filters no more: the grid follows the tree it shows.
+  if (classes.isEmpty() || classes.first() != treeFilterColumn_)
+    treeFilter_ = {};
   if (!classes.isEmpty())
     fillClassTree(classes.first());
-  else
-    treeFilter_ = {};
   orderStr_ = QueryBuilder::orderClause(reads.sortRows);
 }
 
@@ -478,6 +480,7 @@ void FrmBill_Query::chooseTreeNode(int position) {
     return;
   QTreeWidgetItem *node = position > 0 ? root->child(position - 1) : root;
   treeFilter_ = {};
+  treeFilterColumn_ = root->text(0);
   if (node && node != root) {
     const QStringList columns = data::keptColumnNames(db_, QueryBuilder::tableFor(mode_, templateName()));
     if (auto c = QueryBuilder::treeCondition(root->text(0), node->data(0, Qt::UserRole + 1), columns))

@@ -213,6 +213,7 @@ private:
   QList<FilterCondition> filter_;
   QueryParts parts_; // what the grid lists, as parts
   SqlText treeFilter_;
+  QString treeFilterColumn_; // the classification column treeFilter_ was chosen on
   SqlText lastSql_;
   QString orderStr_;
   QString formulaStr_;

@@ -5,6 +5,7 @@
 
 #include "data/check_limit.h"
 #include "data/find_replace_request.h"
+#include "data/import_outcome.h"
 #include "data/names.h"
 #include "data/opener.h"
 #include "data/session.h"
@@ -487,7 +488,7 @@ void FrmBill_Query::ImportData() {
   const QVariantMap m = answer ? answer->toMap() : QVariantMap();
   if (m.value(QStringLiteral("ResultDlg"), answer ? answer->toBool() : false).toBool()) {
     dataChanged_ = true;
-    ui::info(QStringLiteral("导入数据成功！"));
+    data::tellImported(m.value(QStringLiteral("Taken"), 1).toInt(), m.value(QStringLiteral("Refused")).toInt());
   }
   model_->refresh();
   initGridColumns();

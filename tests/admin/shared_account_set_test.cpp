@@ -196,6 +196,9 @@ const QString kMerged = QStringLiteral("../叠加/账套.P17");
 QString inUse(const QString &) {
   return refused(db::FileUseLock::inUseMessage());
 }
+QString inUseWhole(const QString &) {
+  return refused(db::FileUseLock::inUseWholeMessage());
+}
 QString hardLinks(const QString &) {
   return refused(db::FileUseLock::hardLinksMessage());
 }
@@ -315,7 +318,7 @@ const Row kRows[] = {
      hardLinks, hardLinks},
     {"SetReachedThroughALinkThenRestoreOntoTheLink", "restore", false, kLink, linkElsewhere, nullptr, nullptr,
      inUse, done},
-    {"CompactedByAnotherCopyWhileHeld", "compact", false, kSet, nullptr, nullptr, nullptr, inUse, done},
+    {"CompactedByAnotherCopyWhileHeld", "compact", false, kSet, nullptr, nullptr, nullptr, inUseWhole, done},
     {"LeftInWalThenItsFilesDeletedWhileHeldThenSavedByAnotherCopy", "save", false, kSet, leftInWal,
      deleteWalFiles, nullptr, done, done},
     {"AnotherSetMovedOntoTheHeldNameThenOpened", "open", false, kSet, nullptr, moveAnotherSetOntoIt, nullptr,

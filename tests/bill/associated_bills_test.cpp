@@ -241,6 +241,17 @@ TEST_F(AssociatedBillsTest, EntriesThatOpenNothingAndEntriesNamedLikeCommands) {
                                             QStringLiteral("票据模板\"已删除\"不存在！")}));
   EXPECT_TRUE(associatedBills().isEmpty());
 
+  // A target kept under 票据管理 is refused as the gallery refuses it: its
+  // bills are made there, each with a registered number.
+  ASSERT_TRUE(db().exec(QStringLiteral("INSERT INTO 票据账户 (票据模板名称) VALUES ('保存')")));
+  ui.clearRecords();
+  ui.answer(MsgAnswer::Ok);
+  source->CreateRelationNote(QStringLiteral("保存"));
+  EXPECT_EQ(ui.messageTexts(), QStringList{QStringLiteral("模板\"保存\"已设置了票据管理！")});
+  EXPECT_EQ(ui.lastMessage().icon, MsgIcon::Information);
+  EXPECT_TRUE(associatedBills().isEmpty());
+  ASSERT_TRUE(db().exec(QStringLiteral("DELETE FROM 票据账户")));
+
   // An associated bill is a bill: without 票据打印 none opens, and the
   // refusal names the right as the bill form's does.
   ASSERT_TRUE(db().exec(QStringLiteral("UPDATE 系统登录表 SET 票据打印 = 0")));

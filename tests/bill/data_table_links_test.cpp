@@ -305,6 +305,38 @@ TEST_F(DataTableLinksTest, APickedRowFillsTheWholeGroup) {
   EXPECT_EQ(form->events.size(), 3);
 }
 
+// A picked value enters a number field as typing does: a number shows
+// formatted; a text is refused in the field's own words and stays in view
+// to be corrected, not hidden behind the previous row's number.
+TEST_F(DataTableLinksTest, APickedValueIsCheckedAndShownAsATypedOneIs) {
+  makeDataTable(Unit, {QStringLiteral("名称"), QStringLiteral("金额")},
+                {QStringLiteral("名称"), QStringLiteral("金额")});
+  const qint64 good = addRow(Unit, {{"名称", "甲"}, {"金额", "12"}});
+  const qint64 bad = addRow(Unit, {{"名称", "乙"}, {"金额", "abc"}});
+  linked(QStringLiteral("收款人"), QStringLiteral("下拉框"), Unit, QStringLiteral("名称"),
+         QStringLiteral("1"), 20);
+  linked(QStringLiteral("金额"), QStringLiteral("编辑框"), Unit, QStringLiteral("金额"), QStringLiteral("1"), 50,
+         [](data::TemplateElement &e) {
+           e.mt[0] = QStringLiteral("11"); // a number
+           e.mt[17] = QStringLiteral("2"); // with two decimals
+         });
+  openForm();
+  test::FakeOpener opener;
+  opener.queueAnswer(QVariant(good));
+  raise(QStringLiteral("收款人"), "DropDownPicClick");
+  EXPECT_TRUE(ui.messages().empty());
+  EXPECT_EQ(value(QStringLiteral("金额")), QStringLiteral("12"));
+  EXPECT_EQ(el(QStringLiteral("金额"))->property("Text").toString(), QStringLiteral("12.00"));
+
+  opener.queueAnswer(QVariant(bad));
+  ui.answer(MsgAnswer::Ok);
+  raise(QStringLiteral("收款人"), "DropDownPicClick");
+  ASSERT_EQ(ui.messages().size(), 1u);
+  EXPECT_EQ(ui.lastMessage().text, QStringLiteral("必须输入数字类型！"));
+  EXPECT_EQ(value(QStringLiteral("金额")), QStringLiteral("abc"));
+  EXPECT_EQ(el(QStringLiteral("金额"))->property("Text").toString(), QStringLiteral("abc"));
+}
+
 // A group saved as a new data-table row: once, refused as a duplicate,
 // appended again once a compared value differs; a Null never equals an
 // empty value.

@@ -356,8 +356,12 @@ TEST_F(JournalEntryTest, RowsOfAClosedPeriodStayAsTheyAreUntilReverseClosing) {
   EXPECT_FALSE(kept.removeRows(1, 1));
   EXPECT_EQ(ui.lastMessage().text, QStringLiteral("2017年06月已结账，不能再新增、修改或删除该期间的数据！"));
   EXPECT_EQ(kept.rowCount(), 1);
+  ImportRow july;
+  july.sheetRow = 2;
+  july.values = {{QStringLiteral("日期"), QStringLiteral("2017-07-01")},
+                 {QStringLiteral("借方金额"), QStringLiteral("5")}};
   ui.answer(MsgAnswer::Ok);
-  EXPECT_FALSE(kept.importRows(true, {}).done);
+  EXPECT_FALSE(kept.importRows(true, {july}).done);
   EXPECT_EQ(kept.rowCount(), 1);
 
   // A bank statement imported with a row of June: that row is left out and
@@ -447,7 +451,7 @@ TEST_F(JournalEntryTest, ExportAndImportRoundTrip) {
   const ImportReport report = in.importRows(false, J::rowsFromSheet(sheet, mapping, 1, sheet.rowCount() - 1));
   EXPECT_EQ(report.lines, QStringList({"正在导入第2行    成功！", "正在导入第3行    成功！"}));
   ui.answer(MsgAnswer::Ok);
-  in.importFinished(true);
+  in.importFinished(true, report.added, 0);
   EXPECT_EQ(ui.lastMessage().text, QStringLiteral("导入数据成功！"));
   EXPECT_TRUE(in.modified() && in.rowGrid());
   ASSERT_EQ(in.rowCount(), 2);
@@ -483,6 +487,29 @@ TEST_F(JournalEntryTest, ImportRefusesRowsThatDoNotFitAndOverwriteRemovesStoredR
   ASSERT_TRUE(e.saveCommand());
   EXPECT_EQ(db().scalar(QStringLiteral("SELECT GROUP_CONCAT(借方金额) FROM 出纳凭证")).toString(),
             QStringLiteral("9.0"));
+}
+
+// An overwrite whose every row is refused leaves the rows held, stored and
+// new, as they were: a save then removes nothing.
+TEST_F(JournalEntryTest, AnOverwriteThatTakesNoRowKeepsEveryRow) {
+  J e = entry();
+  e.addRow();
+  type(e, 0, QStringLiteral("借方金额"), QStringLiteral("1"));
+  ui.answer(MsgAnswer::Ok);
+  ASSERT_TRUE(e.saveCommand());
+  e.addRow();
+  type(e, 1, QStringLiteral("借方金额"), QStringLiteral("2"));
+  ImportRow bad;
+  bad.sheetRow = 2;
+  bad.values = {{QStringLiteral("借方金额"), QStringLiteral("九")}};
+  const ImportReport report = e.importRows(true, {bad, bad});
+  EXPECT_EQ(report.added, 0);
+  ASSERT_EQ(e.rowCount(), 2);
+  EXPECT_DOUBLE_EQ(e.value(1, J::Debit).toDouble(), 2);
+  ui.answer(MsgAnswer::Ok);
+  ASSERT_TRUE(e.saveCommand());
+  EXPECT_EQ(db().scalar(QStringLiteral("SELECT GROUP_CONCAT(借方金额) FROM 出纳凭证")).toString(),
+            QStringLiteral("1.0,2.0"));
 }
 
 // A refused row names its row, the column and the type the column wants.

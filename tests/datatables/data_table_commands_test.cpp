@@ -132,10 +132,47 @@ TEST_F(DataTableCommandsTest, DeleteColumnTestsEveryMarkedColumnBeforeDroppingAn
   EXPECT_EQ(columnsOf(QStringLiteral("客户")), (QStringList{"ID", "编码", "名称", "备注"}));
   EXPECT_EQ(w->markedColumns(), (QSet<int>{1, 3}));
 
+  ui->answer(MsgAnswer::Ok);
   w->execute(QStringLiteral("删除列"));
   EXPECT_EQ(columnsOf(QStringLiteral("客户")), (QStringList{"ID", "名称"}));
   EXPECT_EQ(w->records().recordset().fieldCount(), 2);
   EXPECT_TRUE(w->markedColumns().isEmpty());
+}
+
+// A header click shows its mark on the header, and 删除列 names the marked
+// columns and drops nothing unless the clerk agrees.
+TEST_F(DataTableCommandsTest, MarkedColumnsShowAndDeleteColumnNamesThemFirst) {
+  auto w = open();
+  const auto shownMarked = [&w] {
+    QList<int> out;
+    for (int c = 0; c < w->grid()->model()->columnCount(); ++c)
+      if (w->grid()->model()->headerData(c, Qt::Horizontal, Qt::DecorationRole).isValid())
+        out << c;
+    return out;
+  };
+  EXPECT_TRUE(shownMarked().isEmpty());
+  w->onHeaderClicked(1);
+  w->onHeaderClicked(3);
+  EXPECT_EQ(shownMarked(), (QList<int>{1, 3}));
+  EXPECT_EQ(w->grid()->model()->headerData(1, Qt::Horizontal).toString(), QStringLiteral("编码"));
+
+  ui->answer(MsgAnswer::Cancel);
+  w->execute(QStringLiteral("删除列"));
+  ASSERT_EQ(ui->messages().size(), 1u);
+  EXPECT_EQ(ui->lastMessage().text, QStringLiteral("确定删除列\"编码\"、\"备注\"及所含数据吗？"));
+  EXPECT_EQ(ui->lastMessage().buttons, MsgButtons::OkCancel);
+  EXPECT_EQ(columnsOf(QStringLiteral("客户")), (QStringList{"ID", "编码", "名称", "备注"}));
+  EXPECT_EQ(cell(QStringLiteral("客户"), QStringLiteral("备注"), 1).toString(), QStringLiteral("ab"));
+  EXPECT_EQ(shownMarked(), (QList<int>{1, 3}));
+
+  // A second click takes the mark away, on screen too.
+  w->onHeaderClicked(1);
+  EXPECT_EQ(shownMarked(), (QList<int>{3}));
+  ui->answer(MsgAnswer::Ok);
+  w->execute(QStringLiteral("删除列"));
+  EXPECT_EQ(ui->lastMessage().text, QStringLiteral("确定删除列\"备注\"及所含数据吗？"));
+  EXPECT_EQ(columnsOf(QStringLiteral("客户")), (QStringList{"ID", "编码", "名称"}));
+  EXPECT_TRUE(shownMarked().isEmpty());
 }
 
 TEST_F(DataTableCommandsTest, TableCommandsFollowTheAccountSetAndARenamedTableSavesUnderItsNewName) {

@@ -99,6 +99,37 @@ TEST_F(PropertyEditTest, CheckItemsFlipAndWriteOneOrZero) {
   EXPECT_TRUE(ctl(QStringLiteral("标签1"))->isVisible());
 }
 
+// A name or a group longer than its column holds is refused as it is typed:
+// it could be stored but would not come back from a template file. Whole
+// characters are counted, as the file's import counts them.
+TEST_F(PropertyEditTest, NamesAndGroupsLongerThanTheirColumnsAreRefusedWhenTyped) {
+  put(QStringLiteral("金额"), QStringLiteral("编辑框"), QRect(20, 20, 120, 30),
+      [](data::TemplateElement &e) { e.autoGroup = 0; });
+  open(T);
+  select(QStringLiteral("金额"));
+  const QString tooLong = QString(51, QChar(u'名'));
+  ui->answer(MsgAnswer::Ok);
+  edit(grid().item(1, 1), tooLong);
+  EXPECT_EQ(ui->lastMessage().text, QStringLiteral("名称\"%1\"超过50个字符，请重设！").arg(tooLong));
+  EXPECT_EQ(cell(QStringLiteral("控件名称")).toString(), QStringLiteral("金额"));
+  // Fifty characters, one of them past the BMP (two UTF-16 units), fit.
+  const QString fits = QString(49, QChar(u'名')) + QStringLiteral("😀");
+  ui->clearRecords();
+  edit(grid().item(1, 1), fits);
+  EXPECT_TRUE(ui->messages().empty());
+  EXPECT_EQ(cell(QStringLiteral("控件名称")).toString(), fits);
+
+  ui->answer(MsgAnswer::Ok);
+  edit(QStringLiteral("分组"), QString(256, QChar(u'组')));
+  EXPECT_EQ(ui->lastMessage().text, QStringLiteral("分组超过255个字符，请重设！"));
+  EXPECT_EQ(cell(QStringLiteral("分组")).toString(), QStringLiteral("<无>"));
+  EXPECT_EQ(item(QStringLiteral("分组"))->value.toString(), QStringLiteral("<无>"));
+  ui->clearRecords();
+  edit(QStringLiteral("分组"), QString(255, QChar(u'组')));
+  EXPECT_TRUE(ui->messages().empty());
+  EXPECT_EQ(cell(QStringLiteral("分组")).toString(), QString(255, QChar(u'组')));
+}
+
 TEST_F(PropertyEditTest, RenameChecksTheNameAndRebuildsTheControlInPlace) {
   const qint64 id = put(QStringLiteral("金额"), QStringLiteral("标签"));
   put(QStringLiteral("Abc"), QStringLiteral("标签"), QRect(20, 60, 120, 30));

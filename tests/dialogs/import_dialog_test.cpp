@@ -80,7 +80,8 @@ TEST_F(ImportTest, AppendsAndOverwritesIntoTheCallersRecordset) {
   EXPECT_TRUE(logic.ResultDlg);
   ASSERT_EQ(rs.recordCount(), 4);
   EXPECT_EQ(rs.value(2, rs.fieldIndex("地址")).toString(), ""); // the data-table caller writes empty text
-  EXPECT_EQ(logic.report.last(), "正在导入第3行    成功！");
+  EXPECT_EQ(logic.report.mid(logic.report.size() - 2),
+            (QStringList{"正在导入第3行    成功！", "共导入3行，0行未导入。"}));
 
   logic.firstRow = "2";
   ASSERT_TRUE(logic.runImport(true));
@@ -183,10 +184,84 @@ TEST_F(ImportTest, QueryRecordsAreCheckedByFieldType) {
     return;
   EXPECT_EQ(logic.report,
             (QStringList{"正在导入第1行    成功！", "第2行第2列数据类型错误，表格要求类型为数字类型。",
-                         "第3行第3列数据类型错误，表格要求类型为日期类型。", "正在导入第4行    成功！"}));
+                         "第3行第3列数据类型错误，表格要求类型为日期类型。", "正在导入第4行    成功！",
+                         "共导入2行，2行未导入。"}));
   ASSERT_EQ(rs.recordCount(), 2);
   EXPECT_EQ(rs.value(0, rs.fieldIndex("金额")).toDouble(), 12.5);
   EXPECT_EQ(rs.value(0, rs.fieldIndex("日期")).toString().left(10), "2017-01-02");
+}
+
+// An overwrite gives the rows held up only to rows that come in: when the
+// checks refuse every row, the caller's rows stay as they were and the run
+// is no success; the report closes with what was taken and refused.
+TEST_F(ImportTest, AnOverwriteThatTakesNoRowChangesNothing) {
+  ASSERT_TRUE(db().exec("CREATE TABLE 票据查询_支票 (ID INTEGER PRIMARY KEY, 收款人 TEXT(50), 金额 DOUBLE)"));
+  ASSERT_TRUE(db().exec("INSERT INTO 票据查询_支票 (收款人, 金额) VALUES ('旧甲', 1), ('旧乙', 2)"));
+  db::Recordset rs;
+  ASSERT_TRUE(rs.open(db(), "SELECT * FROM 票据查询_支票"));
+  // The logic over a sheet of payees 新0, 新1, ... with these amounts.
+  const auto prepare = [&](ImportLogic &logic, const QStringList &amounts) {
+    workbook::Sheet sheet("s");
+    sheet.setText(0, 0, "收款人");
+    sheet.setText(0, 1, "金额");
+    for (int r = 0; r < amounts.size(); ++r) {
+      sheet.setText(r + 1, 0, QString("新%1").arg(r));
+      sheet.setText(r + 1, 1, amounts.at(r));
+    }
+    workbook::Workbook book;
+    book.sheets.push_back(sheet);
+    const QString path = folder_.file(amounts.join("_") + ".xls");
+    EXPECT_FALSE(workbook::WorkbookWriter::write(book, path));
+    logic.ActForm = "票据查询";
+    logic.targets = QStringList{"收款人", "金额"};
+    logic.recordset = &rs;
+    EXPECT_TRUE(logic.OpenWorkbook(path));
+    logic.detectHeader();
+    logic.MatchColumns();
+  };
+  ImportLogic logic;
+  prepare(logic, {"十", "abc"});
+  ASSERT_TRUE(logic.runImport(true));
+  EXPECT_FALSE(logic.ResultDlg);
+  EXPECT_EQ(logic.taken, 0);
+  EXPECT_EQ(logic.refused, 2);
+  EXPECT_EQ(logic.report.last(), "共导入0行，2行未导入。");
+  ASSERT_EQ(rs.recordCount(), 2);
+  EXPECT_EQ(rs.value(1, rs.fieldIndex("收款人")).toString(), "旧乙");
+  EXPECT_FALSE(rs.hasPendingChanges());
+
+  // One good row is enough: it replaces the rows held.
+  ImportLogic mixed;
+  prepare(mixed, {"十", "7"});
+  ASSERT_TRUE(mixed.runImport(true));
+  EXPECT_TRUE(mixed.ResultDlg);
+  EXPECT_EQ(mixed.report.last(), "共导入1行，1行未导入。");
+  ASSERT_EQ(rs.recordCount(), 1);
+  EXPECT_EQ(rs.value(0, rs.fieldIndex("收款人")).toString(), "新1");
+  ASSERT_TRUE(rs.updateBatch()) << rs.lastError().toStdString();
+  EXPECT_EQ(rows("SELECT 收款人, 金额 FROM 票据查询_支票"), (QList<QVariantList>{{"新1", 7.0}}));
+}
+
+// Full-width digits, as an input method types them, are numbers.
+TEST_F(ImportTest, FullWidthDigitsReadAsTheNumberTheyShow) {
+  ASSERT_TRUE(db().exec("CREATE TABLE 票据查询_支票 (ID INTEGER PRIMARY KEY, 金额 DOUBLE)"));
+  db::Recordset rs;
+  ASSERT_TRUE(rs.open(db(), "SELECT * FROM 票据查询_支票"));
+  workbook::Sheet sheet("s");
+  sheet.setText(0, 0, "金额");
+  const QStringList typed{"１２", "１２．５", "－３", " 4 "};
+  for (int r = 0; r < typed.size(); ++r)
+    sheet.setText(r + 1, 0, typed.at(r));
+  ImportLogic logic;
+  importIntoQuery(sheet, rs, {"金额"}, logic);
+  if (HasFatalFailure())
+    return;
+  ASSERT_EQ(rs.recordCount(), 4) << logic.report.join('\n').toStdString();
+  const double expected[] = {12, 12.5, -3, 4};
+  for (int r = 0; r < 4; ++r) {
+    EXPECT_EQ(rs.value(r, 1).typeId(), QMetaType::Double) << r;
+    EXPECT_EQ(rs.value(r, 1).toDouble(), expected[r]) << r;
+  }
 }
 
 // A computed amount shows in a text column with the digits the sheet shows
@@ -248,7 +323,8 @@ TEST_F(ImportTest, ATextLongerThanItsColumnRefusesItsRowWhenImported) {
     ASSERT_TRUE(logic.runImport(false));
     const QString tooLong = QString("列内容过长，表格要求不超过%1个字符。").arg(c.limit);
     EXPECT_EQ(logic.report, (QStringList{"正在导入第1行    成功！", "第2行第1" + tooLong,
-                                         "正在导入第3行    成功！", "第4行第1" + tooLong}));
+                                         "正在导入第3行    成功！", "第4行第1" + tooLong,
+                                         "共导入2行，2行未导入。"}));
     ASSERT_EQ(rs.recordCount(), 2);
     ASSERT_TRUE(rs.updateBatch()) << rs.lastError().toStdString();
     EXPECT_EQ(db().scalar("SELECT COUNT(*) FROM " + c.table).toInt(), 2);
@@ -302,6 +378,7 @@ TEST_F(ImportTest, TheJournalGetsRowsWithoutEmptyCellsOrTheFirstColumnMatched) {
     got = rows;
     dialogs::ImportReport report;
     report.lines << "ok";
+    report.added = int(rows.size());
     return report;
   };
   ASSERT_TRUE(logic.OpenWorkbook(writeBook()));
@@ -317,7 +394,7 @@ TEST_F(ImportTest, TheJournalGetsRowsWithoutEmptyCellsOrTheFirstColumnMatched) {
   ASSERT_EQ(got.size(), 3);
   EXPECT_EQ(got.at(0).values, (QMap<QString, QString>{{"地址", "北京"}}));
   EXPECT_TRUE(got.at(1).values.isEmpty());
-  EXPECT_EQ(logic.report, QStringList{"ok"});
+  EXPECT_EQ(logic.report, (QStringList{"ok", "共导入3行，0行未导入。"}));
   EXPECT_TRUE(logic.ResultDlg);
 }
 
@@ -370,7 +447,7 @@ TEST_F(ImportTest, TheWizardWalksItsPages) {
   EXPECT_EQ(dialog.nextButton()->text(), "开始导入");
   dialog.nextStep();
   EXPECT_EQ(dialog.nextButton()->text(), "完成");
-  EXPECT_EQ(dialog.reportList()->count(), 3);
+  EXPECT_EQ(dialog.reportList()->count(), 4); // a line a row, and what was taken and refused
   test::grabWidget(&dialog, "import_page3");
   EXPECT_EQ(rs.recordCount(), 3);
   EXPECT_TRUE(dialog.logic().ResultDlg);

@@ -307,6 +307,50 @@ TEST_F(TemplateFileTest, RefusalsAndFailuresOfExportAndImport) {
   EXPECT_TRUE(db().scalar(QStringLiteral("SELECT COUNT(*) FROM 票据模板表")).isValid());
 }
 
+// What the columns hold goes out and comes back: names and a group as wide
+// as their columns, counted in whole characters. A value stored longer (as
+// the designer once took it) is refused before a file is asked for, in
+// words that name the element, instead of a file no import takes back.
+TEST_F(TemplateFileTest, WhatTheColumnsHoldExportsAndImportsBack) {
+  const QString name = QString(49, QChar(u'模')) + QStringLiteral("😀");
+  makeTemplate(name);
+  const QString element = QString(50, QChar(u'控'));
+  ASSERT_TRUE(db().exec(QStringLiteral("UPDATE 模板明细表 SET 控件名称 = ?, 分组 = ? WHERE 控件名称 = 'Text1'"),
+                        {element, QString(255, QChar(u'组'))}));
+  const QString file = exportTemplate(name);
+  openAccountSet(pathB);
+  importFiles({file});
+  EXPECT_EQ(ui->lastMessage().text, QStringLiteral("导入模板成功！"));
+  EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM 模板明细表 WHERE 控件名称 = ?"), {element}), 1);
+
+  openAccountSet(pathA);
+  const QString over = element + QStringLiteral("长");
+  ASSERT_TRUE(db().exec(QStringLiteral("UPDATE 模板明细表 SET 控件名称 = ? WHERE 控件名称 = ?"), {over, element}));
+  lib.select(0, 0, name);
+  ui->clearRecords();
+  runToMessage(QStringLiteral("导出模板"));
+  ASSERT_EQ(ui->shown().size(), 1u); // no file dialog
+  EXPECT_EQ(ui->lastMessage().text,
+            QStringLiteral("导出模板失败！\n控件\"%1\"的控件名称超过50个字符，导出的文件不能再导入，请改短后再导出。")
+                .arg(over));
+  QString error;
+  EXPECT_FALSE(library::exportTemplateFile(db(), name, folder.file(QStringLiteral("x.T17")), &error));
+  EXPECT_FALSE(QFileInfo::exists(folder.file(QStringLiteral("x.T17"))));
+
+  // A new template's name is held to its column too.
+  for (const auto &[typed, refused] : {std::pair{QString(51, QChar(u'新')), true}, std::pair{QString(50, QChar(u'新')), false}}) {
+    ui->clearRecords();
+    ui->answerInput(typed);
+    if (refused)
+      ui->answer(MsgAnswer::Ok).answerInput(std::nullopt);
+    lib.runCommand(QStringLiteral("新建票据"));
+    EXPECT_EQ(ui->messages().empty(), !refused) << typed.size();
+    if (refused) {
+      EXPECT_EQ(ui->messages().front().text, QStringLiteral("名称不能超过50个字符！"));
+    }
+  }
+}
+
 // The dialog proposes the whole template name (a "/" or "\\" made "_"), and a
 // name with a dot of its own still gets ".T17": the file imports again.
 TEST_F(TemplateFileTest, AnExportedFileIsNamedAfterTheWholeTemplateAndEndsInT17) {

@@ -266,7 +266,9 @@ TEST_F(ClaimTest, ACompactionIsRefusedWhileAnotherCopyUsesTheSetAndHoldsOffNewOn
   ASSERT_TRUE(mine.lock(path, FileUseLock::Shared));
   ASSERT_TRUE(other.lock(path, FileUseLock::Shared));
   EXPECT_FALSE(mine.claimWhole(path));
-  EXPECT_EQ(mine.error(), FileUseLock::inUseMessage());
+  // In the words of a compaction, which has no other name to offer.
+  EXPECT_EQ(mine.error(), FileUseLock::inUseWholeMessage());
+  EXPECT_FALSE(mine.error().contains(QStringLiteral("文件名")));
   // A refused claim leaves the use standing.
   FileUseLock replacing;
   EXPECT_FALSE(replacing.lock(path, FileUseLock::Exclusive));

@@ -14,6 +14,7 @@
 #include <QComboBox>
 #include <QDialog>
 #include <QDialogButtonBox>
+#include <QDoubleSpinBox>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFontDatabase>
@@ -320,6 +321,29 @@ TEST(RealUiService, DialogsOnAPrintQueueGiveBackThePaperTheyOpenedOn) {
   EXPECT_TRUE(changed->paper.isEquivalentTo(QPageSize(QPageSize::A5)));
   EXPECT_EQ(changed->orientation, QPageLayout::Landscape);
   EXPECT_DOUBLE_EQ(changed->marginsMm.top(), 12.5);
+}
+
+// A margin typed with full-width digits, as an input method types them, is
+// the number it shows.
+TEST(PageSetupDialogTest, AMarginTypedInFullWidthDigitsIsTaken) {
+  printing::PrinterInfo printer;
+  printer.name = QStringLiteral("P");
+  printer.paperSizes = {QPageSize(QPageSize::A4)};
+  printing::PrintSetup initial;
+  initial.paper = QPageSize(QPageSize::A4);
+  const QList<std::pair<QString, double>> cases{
+      {QStringLiteral("１５"), 15}, {QStringLiteral("１２．５"), 12.5}, {QStringLiteral("８"), 8}};
+  for (const auto &[typed, mm] : cases) {
+    PageSetupDialog dialog(printer, initial);
+    dialog.show();
+    QDoubleSpinBox *left = dialog.margin(0);
+    left->setFocus();
+    left->selectAll();
+    for (const QChar c : typed) // as an input method sends them, one by one
+      QTest::sendKeyEvent(QTest::Click, left, Qt::Key_unknown, QString(c), Qt::NoModifier);
+    left->interpretText();
+    EXPECT_DOUBLE_EQ(dialog.setup().marginsMm.left(), mm) << typed.toStdString();
+  }
 }
 
 // On a machine with no printer installed the PDF printer prints: the print

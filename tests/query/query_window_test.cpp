@@ -116,6 +116,26 @@ TEST_F(QueryWindow, ClassificationTreeNarrowsTheListByABoundValue) {
   EXPECT_EQ(window->recordCount(), 3);
 }
 
+// 列属性 moving the classification to another column takes the chosen node
+// away with the tree it belonged to: the list is no longer narrowed by it.
+TEST_F(QueryWindow, ATreeNodeFiltersNoMoreOnceItsColumnNoLongerClassifies) {
+  ASSERT_TRUE(db().exec("UPDATE 模板明细表 SET 分类=1 WHERE 控件名称='收款人'"));
+  openWindow(QStringLiteral("票据查询 - 支票"));
+  window->chooseTreeNode(1);
+  ASSERT_EQ(window->recordCount(), 2);
+  data::Opener opener;
+  data::Opener *previous = data::Opener::setInstance(&opener);
+  opener.registerWindow(QStringLiteral("Frm公共_列属性"), [&](const data::OpenRequest &) -> data::OpenAnswer {
+    EXPECT_TRUE(db().exec("UPDATE 模板明细表 SET 分类=(控件名称='日期')"));
+    return QVariant(true);
+  });
+  ASSERT_TRUE(window->execute(QStringLiteral("列属性")));
+  data::Opener::setInstance(previous);
+  EXPECT_EQ(window->tree()->topLevelItem(0)->text(0), QStringLiteral("日期"));
+  EXPECT_EQ(window->recordCount(), 3);
+  EXPECT_EQ(window->lastSql(), QStringLiteral("SELECT * FROM [票据查询_支票] ORDER BY ID ASC"));
+}
+
 TEST_F(QueryWindow, ClassificationTreeShowsStoredNumbersInFull) {
   addBill(QStringLiteral("丁公司"), 100000000, QStringLiteral("2024-05-01"), QStringLiteral("0004"), {});
   ASSERT_TRUE(db().exec("UPDATE 模板明细表 SET 分类=1 WHERE 控件名称='金额'"));

@@ -192,6 +192,39 @@ TEST_F(RowCommands, ImportHandsTheShownColumnsToTheDialogAndMarksTheChange) {
   EXPECT_EQ(cell(3, "收款人"), QStringLiteral("导入公司"));
 }
 
+// After the dialog the window says what came in: success only when every
+// row did, the counts when some were refused, nothing when none came.
+TEST_F(RowCommands, ImportTellsHowManyRowsCameInAndHowManyWereRefused) {
+  struct Case {
+    bool resultDlg;
+    int taken, refused;
+    QString said; // empty: no message
+  };
+  const Case cases[] = {{true, 3, 0, QStringLiteral("导入数据成功！")},
+                        {true, 2, 1, QStringLiteral("导入了2行数据，另有1行未能导入！")},
+                        {false, 0, 20003, QString()}};
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.taken);
+    openWindow(QStringLiteral("票据查询 - 支票"));
+    data::Opener opener;
+    data::Opener *previous = data::Opener::setInstance(&opener);
+    opener.registerWindow(QStringLiteral("Frm公共_导入"), [&](const data::OpenRequest &) -> data::OpenAnswer {
+      return QVariant(QVariantMap{{"ResultDlg", c.resultDlg}, {"Taken", c.taken}, {"Refused", c.refused}});
+    });
+    ui.clearRecords();
+    if (!c.said.isEmpty())
+      ui.answer(MsgAnswer::Ok);
+    ASSERT_TRUE(window->execute(QStringLiteral("导入")));
+    data::Opener::setInstance(previous);
+    if (c.said.isEmpty()) {
+      EXPECT_TRUE(ui.messages().empty());
+    } else {
+      EXPECT_EQ(ui.lastMessage().text, c.said);
+    }
+    EXPECT_EQ(window->DataChanged(), c.resultDlg);
+  }
+}
+
 TEST_F(RowCommands, PastingOnTheLastRowAppendsTheRestWithValuesTakenAtCopyTime) {
   addBill(QStringLiteral("丁公司"), 40, QStringLiteral("2024-03-04"), QStringLiteral("0004"), {});
   addBill(QStringLiteral("戊公司"), 50, QStringLiteral("2024-03-05"), QStringLiteral("0005"), {});

@@ -6,6 +6,7 @@
 #include "bill/links/data_table_links.h"
 #include "bill/links/frm_bill_association_schemes.h"
 #include "bill/links/group_save.h"
+#include "data/bill_accounts.h"
 #include "data/opener.h"
 #include "data/session.h"
 #include "data/template_rows.h"
@@ -114,6 +115,11 @@ void BillFormLinks::CreateRelationNote(const QString &name) {
   // A scheme may outlive its template in a list built before it was deleted.
   if (!data::TemplateHeader::load(session.db(), name)) {
     ui::warn(AssociatedBills::missingTemplateText(name));
+    return;
+  }
+  // Bills under 票据管理 are made there, each with its registered number.
+  if (data::hasBillAccount(session.db(), name)) {
+    ui::info(data::billAccountRefusal(name));
     return;
   }
   const auto records = AssociatedBills::handOver(*form_, session.db(), name);

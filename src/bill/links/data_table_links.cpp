@@ -5,6 +5,7 @@
 #include "data/names.h"
 #include "data/opener.h"
 #include "elements/text/combo_box.h"
+#include "elements/text/stextbox.h"
 #include "platform/db/database.h"
 #include "platform/db/like_pattern.h"
 #include "platform/db/sql_name.h"
@@ -141,7 +142,13 @@ void DataTableLinks::fillMembers(BillHost &host, db::Database &db, const QString
     if (!row || row->isEmpty())
       continue; // the row is gone: nothing to take from it
     const QVariant v = row->value(0, 0);
-    e->setProperty("Value", v.isNull() ? QString() : v.toString());
+    const QString value = v.isNull() ? QString() : v.toString();
+    // A text field takes the picked value as typed: checked as typing is,
+    // shown at once, a refused one kept in view to be corrected.
+    if (auto *box = qobject_cast<STextBox *>(e))
+      box->enterValue(value);
+    else
+      e->setProperty("Value", value);
     if (setIdClick && !v.isNull() && m.kind == QStringLiteral("下拉框"))
       e->setProperty("ID_Click", QString::number(id));
   }

@@ -2,6 +2,9 @@
 // grouping and, for a tree drop-down list, its root column.
 #include "designer/property_grid/property_edit.h"
 
+#include "platform/db/column_type.h"
+#include "platform/db/recordset.h"
+
 namespace tq::designer {
 
 namespace {
@@ -75,6 +78,13 @@ PropertyEdit::Done PropertyEdit::editDataLink(const QString &caption, PropItem *
     return Done::Exit;
   }
   if (caption == QStringLiteral("分组")) {
+    // A group longer than its column would not come back from a template file.
+    const int field = rows_.fieldIndex(QStringLiteral("分组"));
+    if (field >= 0 && db::exceedsWidth(rows_.fieldType(field), item->value.toString())) {
+      refuse(QStringLiteral("分组超过%1个字符，请重设！").arg(rows_.fieldType(field).size), item);
+      item->value = text(QStringLiteral("分组"));
+      return Done::Exit;
+    }
     write(QStringLiteral("分组"), item->value);
     return Done::Exit;
   }

@@ -5,6 +5,7 @@
 #include "data/names.h"
 #include "designer/frame/element_records.h"
 #include "elements/amount_date/date_value.h"
+#include "platform/db/column_type.h"
 #include "platform/db/recordset.h"
 #include "platform/ui/numeric_text.h"
 
@@ -70,6 +71,11 @@ void PropertyEdit::RenameCtl(PropItem *item) {
   }
   if (refusal.isEmpty())
     refusal = nameRefusal(v);
+  // The name is stored, exported and imported in its column: one longer
+  // than the column holds would not come back from a template file.
+  if (refusal.isEmpty() && db::exceedsWidth(rows_.fieldType(nameField), v))
+    refusal = QStringLiteral("名称") + quoted(v) +
+              QStringLiteral("超过%1个字符，请重设！").arg(rows_.fieldType(nameField).size);
   if (!refusal.isEmpty()) {
     refuse(refusal, grid_.item(1, 1));
     if (PropItem *name = grid_.item(1, 1))

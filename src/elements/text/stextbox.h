@@ -145,6 +145,11 @@ public:
   bool isEditing() const { return focused_; }
   // The pattern a typed character is tested against; empty for no filter.
   QString keystrokePattern() const;
+  // A value the clerk chose elsewhere (a row picked from a data table)
+  // enters the field as a typed one does when the field is left: it shows at
+  // once, and is checked and formatted; a refusal is told and the text stays
+  // in the field to be corrected.
+  void enterValue(const QString &v);
   // Whether a typed character is let in, given the edit box's text and its
   // selection (start, length); the candidate replaces the selection.
   bool acceptsKey(QChar c, const QString &text, int selStart, int selLength) const;

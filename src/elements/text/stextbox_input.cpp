@@ -3,6 +3,7 @@
 #include "elements/text/text_layout.h"
 #include "platform/ui/guarded_paste.h"
 #include "platform/ui/numeric_text.h"
+#include "platform/ui/ui_service.h"
 #include "platform/vbscript/regexp.h"
 
 #include <QApplication>
@@ -392,6 +393,25 @@ void STextBox::leaveElement() {
   focused_ = false;
   update();
   raiseEvent(&STextBox::CtlLostFocus, "CtlLostFocus");
+}
+
+void STextBox::enterValue(const QString &v) {
+  setText(v);
+  // A field that shows a number takes only what reads as one, as its keys
+  // let only digits in; full-width digits read as the digits they show.
+  static const QList<int> numberKinds{1, 2, 3, 4, 5, 9, 11, 12};
+  if (!v.isEmpty() && numberKinds.contains(formatType_) && !numericValue(halfWidthNumber(v))) {
+    // Kept as it came, in view, for the clerk to correct.
+    value_ = v;
+    markChanged("Value");
+    UiService::instance().messageBox(QStringLiteral("必须输入数字类型！"), MsgButtons::Ok, MsgIcon::Information);
+    if (Status() == 1 && boxShown_ && isVisible() && boxEnabled_ && isEnabled())
+      buildEditBox()->setFocus(Qt::OtherFocusReason);
+    return;
+  }
+  committing_ = true;
+  setValue(v);
+  committing_ = false;
 }
 
 void STextBox::spin(int delta) {

@@ -44,6 +44,18 @@ QString ColumnType::columnSql() const {
   return declaredType();
 }
 
+int storedLength(const QString &text) {
+  int n = 0;
+  for (qsizetype i = 0; i < text.size(); ++i, ++n)
+    if (text.at(i).isHighSurrogate() && i + 1 < text.size() && text.at(i + 1).isLowSurrogate())
+      ++i;
+  return n;
+}
+
+bool exceedsWidth(const ColumnType &type, const QString &text) {
+  return type.type == JetType::Text && storedLength(text) > type.size;
+}
+
 ColumnKind ColumnType::kind() const {
   switch (type) {
   case JetType::YesNo:

@@ -56,6 +56,13 @@ struct ColumnType {
   static ColumnType fromDeclared(const QString &declared, bool autoIncrement = false);
 };
 
+// The characters of a text as a TEXT(n) column counts them: whole
+// characters, one past the Basic Multilingual Plane once.
+int storedLength(const QString &text);
+// Whether the text is longer than a column of the type holds; only TEXT(n)
+// has a width.
+bool exceedsWidth(const ColumnType &type, const QString &text);
+
 inline ColumnType textType(int size) {
   return {JetType::Text, size};
 }

@@ -182,6 +182,10 @@ QString FileUseLock::inUseMessage() {
       "另一个运行中的程序正在使用此账套文件，不能替换它。请先在那里关闭此账套，或另选文件名！");
 }
 
+QString FileUseLock::inUseWholeMessage() {
+  return QStringLiteral("另一个运行中的程序正在使用此账套，不能整理它。请先在那里关闭此账套后再整理！");
+}
+
 FileUseLock::~FileUseLock() {
   unlock();
 }
@@ -389,7 +393,7 @@ FileUseLock::Step &FileUseLock::betweenClaimAndLook() {
   return step;
 }
 
-QString FileUseLock::claimReplacing(int fd, const QString &file) {
+QString FileUseLock::claimReplacing(int fd, const QString &file, const QString &inUse) {
   // Claimed before looking: an opener claims its use before looking for
   // replacers, so that of two who meet at least one sees the other.
   if (const int err = setLock(fd, F_RDLCK, kReplaceByte, 1); err != 0)
@@ -402,14 +406,14 @@ QString FileUseLock::claimReplacing(int fd, const QString &file) {
     if (r < 0)
       return cannotLockMessage(file, -r);
   if (using_)
-    return inUseMessage();
+    return inUse;
   if (replacing)
     return replacingMessage();
   return {};
 }
 
 bool FileUseLock::lockExclusive(int fd, const QString &file) {
-  const QString why = claimReplacing(fd, file);
+  const QString why = claimReplacing(fd, file, inUseMessage());
   return why.isEmpty() || refuse(why);
 }
 
@@ -419,7 +423,7 @@ bool FileUseLock::claimWhole(const QString &path) {
     error_ = Database::movedMessage(path);
     return false;
   }
-  error_ = claimReplacing(fd_, realPath(path));
+  error_ = claimReplacing(fd_, realPath(path), inUseWholeMessage());
   if (error_.isEmpty() && upper_ && !upper_->claimWhole(upperPath_))
     error_ = upper_->error();
   if (error_.isEmpty())

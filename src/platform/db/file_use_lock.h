@@ -86,6 +86,8 @@ public:
   static QString replacingMessage();
   // Why an exclusive lock was refused: another running copy uses the file.
   static QString inUseMessage();
+  // Why claimWhole() was refused: another running copy has the set open.
+  static QString inUseWholeMessage();
   // Why a file with more than one hard link is neither opened nor replaced.
   static QString hardLinksMessage();
   // Why a file another copy uses under another name is not opened.
@@ -111,7 +113,8 @@ public:
 private:
   bool refuse(const QString &why);
   // Claims the replacing byte, then looks for others; why not, or empty.
-  QString claimReplacing(int fd, const QString &file);
+  // `inUse` is what a use by another copy is told as.
+  QString claimReplacing(int fd, const QString &file, const QString &inUse);
   bool lockShared(int fd, const QString &file);
   bool lockExclusive(int fd, const QString &file);
   // Claims the name the file is used by, in its folder, for this file.

@@ -1,6 +1,7 @@
 #include "platform/ui/page_setup_dialog.h"
 
 #include "platform/printing/paper_forms.h"
+#include "platform/ui/numeric_text.h"
 #include "platform/ui/ok_cancel_row.h"
 
 #include <QComboBox>
@@ -15,6 +16,25 @@
 #include <QVBoxLayout>
 
 namespace tq {
+
+namespace {
+
+// A margin box that reads what it is typed as every number field reads it:
+// full-width digits, as an input method gives them, are the digits they show.
+class MarginSpinBox : public QDoubleSpinBox {
+public:
+  using QDoubleSpinBox::QDoubleSpinBox;
+
+  QValidator::State validate(QString &input, int &pos) const override {
+    input = halfWidthNumber(input);
+    return QDoubleSpinBox::validate(input, pos);
+  }
+  double valueFromText(const QString &text) const override {
+    return QDoubleSpinBox::valueFromText(halfWidthNumber(text));
+  }
+};
+
+} // namespace
 
 PageSetupDialog::PageSetupDialog(const printing::PrinterInfo &printer, const printing::PrintSetup &initial,
                                  QWidget *parent)
@@ -73,7 +93,7 @@ PageSetupDialog::PageSetupDialog(const printing::PrinterInfo &printer, const pri
   const QString captions[4] = {QStringLiteral("左(&L):"), QStringLiteral("上(&T):"),
                                QStringLiteral("右(&R):"), QStringLiteral("下(&B):")};
   for (int edge = 0; edge < 4; ++edge) {
-    margins_[edge] = new QDoubleSpinBox(marginGroup);
+    margins_[edge] = new MarginSpinBox(marginGroup);
     margins_[edge]->setDecimals(2);
     margins_[edge]->setRange(0, 500);
     margins_[edge]->setValue(values[edge]);

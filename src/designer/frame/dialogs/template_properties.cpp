@@ -2,11 +2,11 @@
 
 #include "data/names.h"
 #include "data/session.h"
+#include "data/template_names.h"
 #include "platform/db/column_type.h"
 #include "platform/db/database.h"
 #include "platform/db/file_error.h"
 #include "platform/db/left_files.h"
-#include "platform/db/record_table_name.h"
 #include "platform/db/schema.h"
 #include "platform/db/sql_name.h"
 #include "platform/ui/numeric_text.h"
@@ -52,7 +52,8 @@ bool TemplateProperties::open(Mode mode, const QString &name, const QString &new
   if (isNew_) {
     // The name becomes part of two table names: refuse what could not be
     // one before anything is made.
-    if (const QString problem = db::prefixedNameProblem(data::tbl::QueryPrefix, name_); !problem.isEmpty()) {
+    if (const QString problem = data::templateNameProblem(data::Session::current().db(), name_);
+        !problem.isEmpty()) {
       ui::warn(problem);
       return false;
     }
