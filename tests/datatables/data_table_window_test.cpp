@@ -194,7 +194,7 @@ TEST_F(DataTableWindowTest, KeysTypedRightAfterAddRowReachTheNewRow) {
 TEST_F(DataTableWindowTest, RowHeightIsAskedInPixelsAppliedInTwipsAndStored) {
   makeCustomers();
   auto w = open(QStringLiteral("客户"));
-  ui->answerInput(QStringLiteral("25"));
+  ui->answerInput(QStringLiteral("２５")); // as an input method types it
   w->execute(QStringLiteral("行高"));
   EXPECT_EQ(ui->shown().back().text, QStringLiteral("行高："));
   EXPECT_EQ(ui->shown().back().defaultText, QStringLiteral("20"));

@@ -237,6 +237,43 @@ TEST(STextBox, PlaceholderShowsUntilFocused) {
   EXPECT_NE(w.field->editBox()->palette().color(QPalette::Text), QColor(220, 216, 213));
 }
 
+// An empty prompted field shows its prompt whenever it lacks the focus: left
+// empty, or emptied while the focus is in it (a new bill after a save).
+TEST(STextBox, PromptComesBackWhenTheFocusLeavesAnEmptyField) {
+  FieldWindow w;
+  w.field->setTipText(QString::fromUtf8("请输入"));
+  w.field->setValue("");
+  w.field->Refresh();
+  const auto prompted = [&] {
+    return w.field->editBox()->toPlainText() == QString::fromUtf8("请输入") &&
+           w.field->editBox()->palette().color(QPalette::Text) == QColor(220, 216, 213) && w.field->Text().isEmpty();
+  };
+  ASSERT_TRUE(prompted());
+  for (int pass = 0; pass < 2; ++pass) {
+    w.field->editBox()->setFocus();
+    QApplication::processEvents();
+    EXPECT_EQ(w.field->editBox()->toPlainText(), "");
+    w.other->setFocus();
+    QApplication::processEvents();
+    EXPECT_TRUE(prompted()) << pass;
+  }
+  w.field->editBox()->setFocus();
+  QApplication::processEvents();
+  QTest::keyClicks(w.field->editBox(), "12");
+  w.field->setValue(""); // emptied while edited
+  w.other->setFocus();
+  QApplication::processEvents();
+  EXPECT_TRUE(prompted());
+  EXPECT_EQ(w.field->Value(), "");
+  // A value typed keeps its place.
+  w.field->editBox()->setFocus();
+  QApplication::processEvents();
+  QTest::keyClicks(w.field->editBox(), "7");
+  w.other->setFocus();
+  QApplication::processEvents();
+  EXPECT_EQ(w.field->Text(), "7");
+}
+
 // A value given before a layout (a stored record loaded, a preset) stays in
 // view in the normal colour; the prompt stands in for an empty field only.
 TEST(STextBox, PlaceholderNeverHidesAValue) {
