@@ -13,7 +13,9 @@
 #include <QPainter>
 #include <QPixmapCache>
 #include <QTextLayout>
+#include <QTime>
 
+#include <cmath>
 #include <optional>
 #include <utility>
 
@@ -32,7 +34,17 @@ QDate dateOf(const QVariant &v) {
     return v.toDate();
   if (v.typeId() == QMetaType::QDateTime)
     return v.toDateTime().date();
-  return QDate::fromString(v.toString().trimmed().left(10), Qt::ISODate);
+  // A date with a time of day after it; a text that reads as no date and
+  // time as a whole ("2024/05/17 25:00") is none, and shows as it stands.
+  const QString t = v.toString().trimmed();
+  const QDate d = QDate::fromString(t.left(10), Qt::ISODate);
+  if (!d.isValid() || t.size() == 10)
+    return d;
+  const QString rest = t.mid(11);
+  if ((t.at(10) != QLatin1Char(' ') && t.at(10) != QLatin1Char('T')) ||
+      !(QTime::fromString(rest, Qt::ISODate).isValid() || QTime::fromString(rest, Qt::ISODateWithMs).isValid()))
+    return QDate();
+  return d;
 }
 
 // Lays a plain cell's text out in one line as the style lays it out, and
@@ -128,8 +140,11 @@ QString sheetCellText(const SheetColumnStyle &style, const QVariant &value) {
     return style.kind == SheetCellKind::Button ? style.caption : QString();
   switch (style.kind) {
   case SheetCellKind::Number: {
-    if (value.typeId() == QMetaType::Double || value.typeId() == QMetaType::Float)
+    if (value.typeId() == QMetaType::Double || value.typeId() == QMetaType::Float) {
+      if (!std::isfinite(value.toDouble()))
+        return value.toString(); // no number to format: the value as it is kept
       return formatNumber(value.toDouble(), style.numberFormat);
+    }
     const QString text = value.toString().trimmed();
     if (text.isEmpty())
       return QString();
