@@ -10,6 +10,9 @@
 #include "data_table_fixture.h"
 
 #include <QApplication>
+#include <QClipboard>
+#include <QMimeData>
+#include <QPlainTextEdit>
 #include <QHeaderView>
 #include <QTabBar>
 #include <QTest>
@@ -187,6 +190,34 @@ TEST_F(DataTableWindowTest, KeysTypedRightAfterAddRowReachTheNewRow) {
     EXPECT_GT(row.top(), w->grid()->visualRect(m->index(4 + i, 1)).top()) << i;
   }
   EXPECT_EQ(m->index(4, 2).data().toString(), QStringLiteral("Ding"));
+  ui->answer(MsgAnswer::No);
+  w->close();
+}
+
+// A cell holds several lines: a paste keeps its line breaks and tabs,
+// Alt+Enter starts a line, Enter ends the edit.
+TEST_F(DataTableWindowTest, ACellTakesSeveralLinesAndTabs) {
+  makeCustomers();
+  auto w = open(QStringLiteral("客户"));
+  w->grid()->setActiveCell(1, 2);
+  w->onDoubleClick(1, 2);
+  ASSERT_TRUE(w->rowEditing());
+  const QModelIndex index = w->grid()->model()->index(1, 2);
+  w->grid()->edit(index);
+  QApplication::processEvents();
+  auto *editor = qobject_cast<QPlainTextEdit *>(QApplication::focusWidget());
+  ASSERT_NE(editor, nullptr);
+  editor->selectAll();
+  auto *data = new QMimeData;
+  data->setText(QStringLiteral("甲\n乙\t丙"));
+  QGuiApplication::clipboard()->setMimeData(data);
+  QTest::keyClick(editor, Qt::Key_V, Qt::ControlModifier);
+  QTest::keyClick(editor, Qt::Key_Return, Qt::AltModifier);
+  QTest::keyClicks(editor, QStringLiteral("d"));
+  QTest::keyClick(editor, Qt::Key_Return);
+  QApplication::processEvents();
+  EXPECT_EQ(index.data(Qt::EditRole).toString(), QStringLiteral("甲\n乙\t丙\nd"));
+  EXPECT_TRUE(w->DataModified);
   ui->answer(MsgAnswer::No);
   w->close();
 }

@@ -1,6 +1,7 @@
 #include "platform/controls/sheet_cell_delegate.h"
 
 #include "platform/ui/number_format.h"
+#include "platform/ui/guarded_paste.h"
 #include "platform/ui/numeric_text.h"
 
 #include <QAbstractItemView>
@@ -12,6 +13,8 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPixmapCache>
+#include <QPlainTextEdit>
+#include <QPointer>
 #include <QTextLayout>
 #include <QTime>
 
@@ -88,6 +91,57 @@ std::optional<QPointF> layOutPlainLine(QStyle *style, const QStyleOptionViewItem
                                            layout.boundingRect().size().toSize(), textRect);
   return QPointF(textRect.x(), placed.top());
 }
+
+// The editor of a cell that holds several lines: Enter ends the edit as in
+// a one-line cell, Alt+Enter or Ctrl+Enter starts a new line, and a paste
+// goes in whole with its line breaks and tabs.
+class MultiLineCellEditor : public QPlainTextEdit {
+public:
+  MultiLineCellEditor(QWidget *parent, const SheetCellDelegate *cells) : QPlainTextEdit(parent), cells_(cells) {
+    setFrameShape(QFrame::NoFrame);
+    setTabChangesFocus(true);
+    setProperty(kOwnPasteProperty, true);
+  }
+
+protected:
+  bool event(QEvent *event) override {
+    // Tab ends the edit and goes on to the next cell, as in a one-line cell.
+    if (event->type() == QEvent::KeyPress) {
+      const int key = static_cast<QKeyEvent *>(event)->key();
+      if (key == Qt::Key_Tab || key == Qt::Key_Backtab) {
+        close(key == Qt::Key_Tab ? QAbstractItemDelegate::EditNextItem : QAbstractItemDelegate::EditPreviousItem);
+        return true;
+      }
+    }
+    return QPlainTextEdit::event(event);
+  }
+  void keyPressEvent(QKeyEvent *event) override {
+    if (event->matches(QKeySequence::Paste)) {
+      if (const std::optional<QString> text = pastedText(this))
+        insertPlainText(*text);
+      return;
+    }
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+      if (event->modifiers() & (Qt::AltModifier | Qt::ControlModifier)) {
+        insertPlainText(QStringLiteral("\n"));
+        return;
+      }
+      close(QAbstractItemDelegate::NoHint);
+      return;
+    }
+    QPlainTextEdit::keyPressEvent(event);
+  }
+
+private:
+  void close(QAbstractItemDelegate::EndEditHint hint) {
+    if (auto *cells = const_cast<SheetCellDelegate *>(cells_.data())) {
+      emit cells->commitData(this);
+      emit cells->closeEditor(this, hint);
+    }
+  }
+
+  QPointer<const SheetCellDelegate> cells_;
+};
 
 } // namespace
 
@@ -336,6 +390,10 @@ QWidget *SheetCellDelegate::createEditor(QWidget *parent, const QStyleOptionView
     combo->addItems(style->items);
     return combo;
   }
+  case SheetCellKind::Text:
+    if (style->multiLine && index.data(Qt::EditRole).typeId() != QMetaType::QByteArray)
+      return new MultiLineCellEditor(parent, this);
+    return QStyledItemDelegate::createEditor(parent, option, index);
   default:
     return QStyledItemDelegate::createEditor(parent, option, index);
   }
