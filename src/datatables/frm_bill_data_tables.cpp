@@ -383,6 +383,7 @@ void FrmBill_DataTables::InitGridColumns(const QString &table) {
     grid_->setColumnHidden(i, !cols.at(i).shown);
     SheetColumnStyle style;
     style.multiLine = true;
+    style.editsLines = true;
     style.alignment = int(Qt::AlignLeft | Qt::AlignVCenter);
     grid_->setColumnStyle(i, style);
     if (cols.at(i).shown)

@@ -169,3 +169,34 @@ TEST_F(TypedNumbersTest, OddStoredNumbersShowAndACoverKeepsThem) {
 }
 
 } // namespace
+
+namespace {
+
+// One fault, one wording: a division by an empty field is told alike on a
+// new bill and on a stored one.
+TEST_F(StoredBillTest, ADivisionByAnEmptyFieldIsToldAlikeOnEveryBill) {
+  addBill(QStringLiteral("[总额]=[单价]/[数量]"), {{QStringLiteral("单价"), db::columnType(db::JetType::Double)},
+                                                   {QStringLiteral("数量"), db::columnType(db::JetType::Double)},
+                                                   {QStringLiteral("总额"), db::columnType(db::JetType::Double)}});
+  for (const char *n : {"数量", "单价", "总额"})
+    addNumber(QString::fromUtf8(n));
+  ui.allowUnusedAnswers();
+  for (int i = 0; i < 4; ++i)
+    ui.answer(MsgAnswer::Ok);
+  ASSERT_TRUE(openBill()); // in 数量, which the clerk passes by
+  type(QStringLiteral("单价"), QStringLiteral("7"), QStringLiteral("总额"));
+  const QStringList onNew = ui.messageTexts();
+  delete form;
+  form = nullptr;
+  ui.clearRecords();
+  addRecord(QStringLiteral("(单价) VALUES (3)"));
+  test::FakeQuery query(db(), QStringLiteral("票据查询"), test::T, Table);
+  ASSERT_TRUE(openBill());
+  type(QStringLiteral("单价"), QStringLiteral("7"), QStringLiteral("总额"));
+  const QStringList onStored = ui.messageTexts();
+  ASSERT_EQ(onNew.size(), 1);
+  EXPECT_TRUE(onNew.first().contains(QStringLiteral("被零除")));
+  EXPECT_EQ(onNew, onStored);
+}
+
+} // namespace

@@ -207,7 +207,7 @@ TEST_F(DataTableWindowTest, ACellTakesSeveralLinesAndTabs) {
   QApplication::processEvents();
   auto *editor = qobject_cast<QPlainTextEdit *>(QApplication::focusWidget());
   ASSERT_NE(editor, nullptr);
-  editor->selectAll();
+  EXPECT_EQ(editor->textCursor().selectedText(), QStringLiteral("乙公司")); // typing replaces it
   auto *data = new QMimeData;
   data->setText(QStringLiteral("甲\n乙\t丙"));
   QGuiApplication::clipboard()->setMimeData(data);

@@ -391,7 +391,7 @@ QWidget *SheetCellDelegate::createEditor(QWidget *parent, const QStyleOptionView
     return combo;
   }
   case SheetCellKind::Text:
-    if (style->multiLine && index.data(Qt::EditRole).typeId() != QMetaType::QByteArray)
+    if (style->editsLines && index.data(Qt::EditRole).typeId() != QMetaType::QByteArray)
       return new MultiLineCellEditor(parent, this);
     return QStyledItemDelegate::createEditor(parent, option, index);
   default:
@@ -405,6 +405,9 @@ void SheetCellDelegate::setEditorData(QWidget *editor, const QModelIndex &index)
     return;
   }
   QStyledItemDelegate::setEditorData(editor, index);
+  // As a one-line cell editor starts: the text selected, typing replaces it.
+  if (auto *lines = dynamic_cast<MultiLineCellEditor *>(editor))
+    lines->selectAll();
 }
 
 void SheetCellDelegate::setModelData(QWidget *editor, QAbstractItemModel *model,
