@@ -71,7 +71,8 @@ QString shownCellText(const SheetView &grid, int row, int column) {
   // The text the grid draws for the cell, by the grid's own delegate.
   if (const auto *cells = qobject_cast<const SheetCellDelegate *>(grid.itemDelegate()))
     return cells->shownText(index);
-  return style ? sheetCellText(*style, index.data(Qt::EditRole)) : sheetPlainText(index.data(Qt::DisplayRole));
+  return style ? sheetCellText(*style, index.data(Qt::EditRole))
+               : sheetPlainText(index.data(Qt::DisplayRole));
 }
 } // namespace
 

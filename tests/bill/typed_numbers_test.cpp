@@ -44,7 +44,8 @@ protected:
   }
   QString quoted(qint64 id, const QString &column) {
     return db()
-        .scalar(QStringLiteral("SELECT quote(%1) FROM \"%2\" WHERE ID = ?").arg(db::quoteName(column), Table), {id})
+        .scalar(QStringLiteral("SELECT quote(%1) FROM \"%2\" WHERE ID = ?").arg(db::quoteName(column), Table),
+                {id})
         .toString();
   }
   qint64 rows() { return db().scalar(QStringLiteral("SELECT count(*) FROM \"%1\"").arg(Table)).toLongLong(); }
@@ -138,8 +139,9 @@ TEST_F(TypedNumbersTest, OddStoredNumbersShowAndACoverKeepsThem) {
     const char *literal; // an SQL literal
     const char *shown;
   } cases[] = {
-      {"数字", "'1,234.50'", "1234.50"}, {"数字", "'-1,000'", "-1000.00"}, {"数字", "1e999", "inf"},
-      {"数字", "'NaN'", "NaN"},        {"大写", "'12.5元'", "12.5元"}, {"大写", "'1,005.30'", "壹仟零伍元叁角整"},
+      {"数字", "'1,234.50'", "1234.50"}, {"数字", "'-1,000'", "-1000.00"},
+      {"数字", "1e999", "inf"},          {"数字", "'NaN'", "NaN"},
+      {"大写", "'12.5元'", "12.5元"},    {"大写", "'1,005.30'", "壹仟零伍元叁角整"},
   };
   for (const Case &c : cases) {
     const QString field = QString::fromUtf8(c.field);
@@ -175,9 +177,10 @@ namespace {
 // One fault, one wording: a division by an empty field is told alike on a
 // new bill and on a stored one.
 TEST_F(StoredBillTest, ADivisionByAnEmptyFieldIsToldAlikeOnEveryBill) {
-  addBill(QStringLiteral("[总额]=[单价]/[数量]"), {{QStringLiteral("单价"), db::columnType(db::JetType::Double)},
-                                                   {QStringLiteral("数量"), db::columnType(db::JetType::Double)},
-                                                   {QStringLiteral("总额"), db::columnType(db::JetType::Double)}});
+  addBill(QStringLiteral("[总额]=[单价]/[数量]"),
+          {{QStringLiteral("单价"), db::columnType(db::JetType::Double)},
+           {QStringLiteral("数量"), db::columnType(db::JetType::Double)},
+           {QStringLiteral("总额"), db::columnType(db::JetType::Double)}});
   for (const char *n : {"数量", "单价", "总额"})
     addNumber(QString::fromUtf8(n));
   ui.allowUnusedAnswers();

@@ -11,9 +11,9 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QHeaderView>
 #include <QMimeData>
 #include <QPlainTextEdit>
-#include <QHeaderView>
 #include <QTabBar>
 #include <QTest>
 #include <QTimer>

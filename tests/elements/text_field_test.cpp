@@ -176,8 +176,8 @@ TEST(STextBox, PasteMeetsTheTypingPattern) {
   struct Case {
     int formatType;
     const char *pasted;
-    const char *inBox;  // after the paste; nullptr: refused
-    const char *shown;  // after leaving
+    const char *inBox; // after the paste; nullptr: refused
+    const char *shown; // after leaving
   } cases[] = {
       {1, "-1,005.30", "-1005.30", "负壹仟零伍元叁角整"},
       {1, "－12.5", "-12.5", "负壹拾贰元伍角整"},
@@ -246,7 +246,8 @@ TEST(STextBox, PromptComesBackWhenTheFocusLeavesAnEmptyField) {
   w.field->Refresh();
   const auto prompted = [&] {
     return w.field->editBox()->toPlainText() == QString::fromUtf8("请输入") &&
-           w.field->editBox()->palette().color(QPalette::Text) == QColor(220, 216, 213) && w.field->Text().isEmpty();
+           w.field->editBox()->palette().color(QPalette::Text) == QColor(220, 216, 213) &&
+           w.field->Text().isEmpty();
   };
   ASSERT_TRUE(prompted());
   for (int pass = 0; pass < 2; ++pass) {

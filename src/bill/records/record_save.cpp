@@ -106,7 +106,8 @@ bool RecordSave::holdsValue(const QString &kind) {
          kind == QStringLiteral("检查框") || kind == QStringLiteral("二维码");
 }
 
-std::optional<QVariant> RecordSave::columnValue(const QString &kind, QObject *element, db::ColumnKind column) {
+std::optional<QVariant> RecordSave::columnValue(const QString &kind, QObject *element,
+                                                db::ColumnKind column) {
   if (kind == QStringLiteral("日期"))
     return dateValue(element, column);
   if (kind == QStringLiteral("标签") && column == db::ColumnKind::Date)

@@ -273,8 +273,8 @@ private:
 
   double baseFontSize_ = 0;
   bool focused_ = false;
-  QString entryText_;       // what the box showed on focus entry
-  bool committing_ = false; // leaving the field: its text becomes the value
+  QString entryText_;         // what the box showed on focus entry
+  bool committing_ = false;   // leaving the field: its text becomes the value
   bool clerkEntry_ = false;   // the value being set is what the clerk typed
   bool entryRefused_ = false; // the last value the clerk typed was refused
   bool inTextChange_ = false;

@@ -271,7 +271,8 @@ void STextBox::editKeyPress(QKeyEvent *event) {
     const QString current = Text();
     // A number field reads a full-width digit, point or sign as its
     // ASCII form, as it reads a paste.
-    const QString folded = isNumberFormat(formatType_) && passwordChar_.isEmpty() ? halfWidthNumber(typed) : typed;
+    const QString folded =
+        isNumberFormat(formatType_) && passwordChar_.isEmpty() ? halfWidthNumber(typed) : typed;
     if (!acceptsKey(folded.at(0), current, start, len))
       return;
     if (typed.at(0) != QChar(8) && typed.at(0) != QChar(13) && maxLength_ > 0 &&

@@ -60,7 +60,8 @@ enum FormatCode : int {
 
 // Whether a code shows Value as a number (amounts in words, numbers).
 inline bool isNumberFormat(int code) {
-  return (code >= kFormatChinese1 && code <= kFormatChinese5) || code == kFormatEnglish || code == kFormatNumber;
+  return (code >= kFormatChinese1 && code <= kFormatChinese5) || code == kFormatEnglish ||
+         code == kFormatNumber;
 }
 
 // Turns an element's raw Value into the text it shows and prints: amounts in

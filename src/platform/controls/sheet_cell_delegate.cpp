@@ -1,7 +1,7 @@
 #include "platform/controls/sheet_cell_delegate.h"
 
-#include "platform/ui/number_format.h"
 #include "platform/ui/guarded_paste.h"
+#include "platform/ui/number_format.h"
 #include "platform/ui/numeric_text.h"
 
 #include <QAbstractItemView>
@@ -45,7 +45,8 @@ QDate dateOf(const QVariant &v) {
     return d;
   const QString rest = t.mid(11);
   if ((t.at(10) != QLatin1Char(' ') && t.at(10) != QLatin1Char('T')) ||
-      !(QTime::fromString(rest, Qt::ISODate).isValid() || QTime::fromString(rest, Qt::ISODateWithMs).isValid()))
+      !(QTime::fromString(rest, Qt::ISODate).isValid() ||
+        QTime::fromString(rest, Qt::ISODateWithMs).isValid()))
     return QDate();
   return d;
 }
@@ -97,7 +98,8 @@ std::optional<QPointF> layOutPlainLine(QStyle *style, const QStyleOptionViewItem
 // goes in whole with its line breaks and tabs.
 class MultiLineCellEditor : public QPlainTextEdit {
 public:
-  MultiLineCellEditor(QWidget *parent, const SheetCellDelegate *cells) : QPlainTextEdit(parent), cells_(cells) {
+  MultiLineCellEditor(QWidget *parent, const SheetCellDelegate *cells)
+      : QPlainTextEdit(parent), cells_(cells) {
     setFrameShape(QFrame::NoFrame);
     setTabChangesFocus(true);
     setProperty(kOwnPasteProperty, true);
@@ -109,7 +111,8 @@ protected:
     if (event->type() == QEvent::KeyPress) {
       const int key = static_cast<QKeyEvent *>(event)->key();
       if (key == Qt::Key_Tab || key == Qt::Key_Backtab) {
-        close(key == Qt::Key_Tab ? QAbstractItemDelegate::EditNextItem : QAbstractItemDelegate::EditPreviousItem);
+        close(key == Qt::Key_Tab ? QAbstractItemDelegate::EditNextItem
+                                 : QAbstractItemDelegate::EditPreviousItem);
         return true;
       }
     }
