@@ -469,7 +469,12 @@ void FrmBill_BillForm::RunFormula() {
       TemplateFormula::evaluate(host_->engine(), header_.formula, rows_, lookup,
                                 TemplateFormula::ErrorLines::InFormula, TemplateFormula::WriteBack::Computed);
   formulaError_ = error;
-  if (!error.isEmpty() && !formulaErrorTold_) {
+  // A formula that does not parse is told at once. One that fails on the
+  // values (a division by an empty quantity) is told once the clerk has
+  // edited the bill: a blank new bill's 0 / 0 would otherwise be told as an
+  // overflow, where the same fault on a stored bill reads as a division by
+  // zero. A save still tells what was not computed.
+  if (!error.isEmpty() && !formulaErrorTold_ && (edited || !formulaParses())) {
     formulaErrorTold_ = true;
     ui::warn(error);
   }

@@ -13,6 +13,7 @@
 #include "platform/db/database.h"
 #include "platform/db/recordset_model.h"
 #include "platform/ui/listing_progress.h"
+#include "platform/ui/numeric_text.h"
 #include "platform/ui/ui_service.h"
 #include "platform/ui/window_routines.h"
 
@@ -383,6 +384,7 @@ void FrmBill_DataTables::InitGridColumns(const QString &table) {
     grid_->setColumnHidden(i, !cols.at(i).shown);
     SheetColumnStyle style;
     style.multiLine = true;
+    style.editsLines = true;
     style.alignment = int(Qt::AlignLeft | Qt::AlignVCenter);
     grid_->setColumnStyle(i, style);
     if (cols.at(i).shown)
@@ -567,10 +569,9 @@ void FrmBill_DataTables::SetRowHeight() {
       UiService::instance().inputBox(QStringLiteral("行高："), QString(), QString::number(current));
   if (!answer)
     return;
-  bool ok = false;
-  const double pixels = answer->trimmed().toDouble(&ok);
+  const double pixels = numberOf(*answer).value_or(0);
   // Only a height a row can have is taken; anything else changes nothing.
-  if (!ok || !(pixels > 0) || pixels * 15 > 409 * 20)
+  if (!(pixels > 0) || pixels * 15 > 409 * 20)
     return;
   if (!datatables::DataTableStore(db_).storeRowHeight(pixels)) {
     ui::error(QStringLiteral("行高未能保存：") + db_.lastError());

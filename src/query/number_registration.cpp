@@ -5,6 +5,7 @@
 #include "platform/db/database.h"
 #include "platform/db/schema.h"
 #include "platform/db/sql_name.h"
+#include "platform/ui/numeric_text.h"
 #include "platform/ui/ui_service.h"
 #include "query/query_mode.h"
 
@@ -33,12 +34,12 @@ QStringList NumberRegistration::numbers(const QString &first, int count) {
 }
 
 bool NumberRegistration::ok() {
-  bool isNumber = false;
-  const double count = NoteNO.trimmed().toDouble(&isNumber);
-  if (!isNumber || !std::isfinite(count)) {
+  const std::optional<double> typed = numberOf(NoteNO);
+  if (!typed) {
     ui::warn(QStringLiteral("票据张数必须为数字！"));
     return false;
   }
+  const double count = *typed;
   // The count's spin button ends at 999; a typed count beyond it is refused
   // rather than filling the table with a run nobody can print.
   if (count > kMaxCount) {

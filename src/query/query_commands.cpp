@@ -63,14 +63,18 @@ constexpr int kTwips = 15;
 // stored value; a number without a format in full, as on the screen.
 QString shownCellText(const SheetView &grid, int row, int column) {
   const SheetColumnStyle *style = grid.columnStyle(column);
-  const bool check = style && style->kind == SheetCellKind::Check;
-  const QVariant value = grid.model()->index(grid.shownRow(row), column).data(Qt::DisplayRole);
-  QString text = check ? value.toString() : style ? sheetCellText(*style, value) : sheetPlainText(value);
-  if (check) {
+  const QModelIndex index = grid.model()->index(grid.shownRow(row), column);
+  if (style && style->kind == SheetCellKind::Check) {
+    QString text = index.data(Qt::DisplayRole).toString();
     text.replace(QLatin1Char('1'), QStringLiteral("√"));
     text.remove(QLatin1Char('0'));
+    return text;
   }
-  return text;
+  // The text the grid draws for the cell, by the grid's own delegate.
+  if (const auto *cells = qobject_cast<const SheetCellDelegate *>(grid.itemDelegate()))
+    return cells->shownText(index);
+  return style ? sheetCellText(*style, index.data(Qt::EditRole))
+               : sheetPlainText(index.data(Qt::DisplayRole));
 }
 } // namespace
 

@@ -149,11 +149,20 @@ TEST_F(BillRecordsTest, SavedNewThenCoverReadsBack) {
   EXPECT_EQ(form->recordId(), id);
   EXPECT_EQ(value(QStringLiteral("收款人")), QStringLiteral("张三's \"公司\""));
   EXPECT_EQ(value(QStringLiteral("金额")), QStringLiteral("1234.5"));
+  // A value its number column cannot hold refuses the save, naming the
+  // element: nothing is written, the amount is never turned into Null.
   setValue(QStringLiteral("金额"), QStringLiteral("not a number"));
   setValue(QStringLiteral("收款人"), QStringLiteral("李四"));
   opener.queueAnswer(QVariant(QStringLiteral("Cover")));
+  ui.answer(MsgAnswer::Ok);
+  EXPECT_FALSE(form->Save());
+  EXPECT_EQ(ui.lastMessage().text, QStringLiteral("[金额]中的“not a number”不是数字，票据没有保存！"));
+  EXPECT_EQ(stored(id, QStringLiteral("收款人")), QStringLiteral("张三's \"公司\""));
+  EXPECT_DOUBLE_EQ(stored(id, QStringLiteral("金额")).toDouble(), 1234.5);
+  setValue(QStringLiteral("金额"), QString());
+  opener.queueAnswer(QVariant(QStringLiteral("Cover")));
   ASSERT_TRUE(form->Save());
-  ASSERT_EQ(opener.requests().size(), 1);
+  ASSERT_EQ(opener.requests().size(), 2);
   const data::OpenRequest &box = opener.requests().first();
   EXPECT_EQ(box.window, QStringLiteral("Frm公共_消息框"));
   EXPECT_EQ(box.arguments.value("Value"), QStringLiteral("选择票据数据保存类型？"));
@@ -645,9 +654,14 @@ TEST_F(BillRecordsTest, ValuesFollowTheirKindAndPicturesTheirRule) {
   embedded->setProperty("FilePath", file);
   form->element(QStringLiteral("模板图"))->setProperty("FilePath", QStringLiteral("嵌入图片"));
   form->element(QStringLiteral("不存图"))->setProperty("FilePath", file);
+  ui.answer(MsgAnswer::Ok);
+  EXPECT_FALSE(form->Save()); // not a number: refused, never stored as Null
+  EXPECT_EQ(ui.lastMessage().text, QStringLiteral("[说明]中的“abc”不是数字，票据没有保存！"));
+  EXPECT_TRUE(stored(id, QStringLiteral("链接图")).isNull()); // nothing was written
+  setValue(QStringLiteral("说明"), QStringLiteral("１２.5"));
   ASSERT_TRUE(form->Save());
 
-  EXPECT_TRUE(stored(id, QStringLiteral("说明")).isNull());                // not a number
+  EXPECT_DOUBLE_EQ(stored(id, QStringLiteral("说明")).toDouble(), 12.5);
   EXPECT_EQ(stored(id, QStringLiteral("标题")), QStringLiteral("旧标题")); // MT9 not 1
   EXPECT_EQ(stored(id, QStringLiteral("时间")),
             QStringLiteral("2024-05-06")); // a month-day date keeps its year

@@ -10,7 +10,10 @@
 #include "data_table_fixture.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QHeaderView>
+#include <QMimeData>
+#include <QPlainTextEdit>
 #include <QTabBar>
 #include <QTest>
 #include <QTimer>
@@ -191,10 +194,38 @@ TEST_F(DataTableWindowTest, KeysTypedRightAfterAddRowReachTheNewRow) {
   w->close();
 }
 
+// A cell holds several lines: a paste keeps its line breaks and tabs,
+// Alt+Enter starts a line, Enter ends the edit.
+TEST_F(DataTableWindowTest, ACellTakesSeveralLinesAndTabs) {
+  makeCustomers();
+  auto w = open(QStringLiteral("客户"));
+  w->grid()->setActiveCell(1, 2);
+  w->onDoubleClick(1, 2);
+  ASSERT_TRUE(w->rowEditing());
+  const QModelIndex index = w->grid()->model()->index(1, 2);
+  w->grid()->edit(index);
+  QApplication::processEvents();
+  auto *editor = qobject_cast<QPlainTextEdit *>(QApplication::focusWidget());
+  ASSERT_NE(editor, nullptr);
+  EXPECT_EQ(editor->textCursor().selectedText(), QStringLiteral("乙公司")); // typing replaces it
+  auto *data = new QMimeData;
+  data->setText(QStringLiteral("甲\n乙\t丙"));
+  QGuiApplication::clipboard()->setMimeData(data);
+  QTest::keyClick(editor, Qt::Key_V, Qt::ControlModifier);
+  QTest::keyClick(editor, Qt::Key_Return, Qt::AltModifier);
+  QTest::keyClicks(editor, QStringLiteral("d"));
+  QTest::keyClick(editor, Qt::Key_Return);
+  QApplication::processEvents();
+  EXPECT_EQ(index.data(Qt::EditRole).toString(), QStringLiteral("甲\n乙\t丙\nd"));
+  EXPECT_TRUE(w->DataModified);
+  ui->answer(MsgAnswer::No);
+  w->close();
+}
+
 TEST_F(DataTableWindowTest, RowHeightIsAskedInPixelsAppliedInTwipsAndStored) {
   makeCustomers();
   auto w = open(QStringLiteral("客户"));
-  ui->answerInput(QStringLiteral("25"));
+  ui->answerInput(QStringLiteral("２５")); // as an input method types it
   w->execute(QStringLiteral("行高"));
   EXPECT_EQ(ui->shown().back().text, QStringLiteral("行高："));
   EXPECT_EQ(ui->shown().back().defaultText, QStringLiteral("20"));

@@ -69,7 +69,7 @@ TEST_F(OwnPropertyItemsTest, LabelGoldenForNumber) {
   分类 #8 = "11" "数字" {文本=0|数字=11|中文大写一=1|中文大写二=2|中文大写三=3|中文大写四=4|中文大写五=5|英文大写=9|自定义格式=12|备注=13}
   格式 #0 = "" hidden
   货币符号 #0 = "" style=5 {<无>|￥|＄|￡|￠|USD}
-  小数位数 #1 = 0 spin=..100
+  小数位数 #1 = 0 spin=0..100
   千位分隔符 #0 check=0
   数值为零时清空 #0 check=0
   参与票据查询 #0 check=0
@@ -203,7 +203,7 @@ TEST_F(OwnPropertyItemsTest, TextFieldGoldenNormalisesSaveModeAndKeepLast) {
   格式 #0 = "#,##0.00" hidden
   货币符号 #0 = "" style=5 hidden {人民币|美元|港币|日元|欧元|英镑|USD|HKD|US DOLLARS|HK DOLLARS}
   最大字符数 #1 = 0 spin=..4000
-  小数位数 #1 = 0 spin=..100 hidden
+  小数位数 #1 = 0 spin=0..100 hidden
   千位分隔符 #0 check=0 hidden
   增减选择按钮 #0 check=0 hidden
   数值为零时清空 #0 check=1 hidden

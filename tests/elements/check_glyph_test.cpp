@@ -14,6 +14,8 @@ TEST(CheckGlyph, GlyphForValue) {
   } cases[] = {
       {"×√", "", " "},  {"×√", "0", "×"},   {"×√", "1", "√"},  {"空√", "0", " "},   {"空√■", "2", "■"},
       {"空√", "2", ""}, {"空√", "abc", ""}, {"空√", "-1", ""}, {"空√", "1.0", "√"}, {"○×", "0", "○"},
+      // Whole characters: one outside the basic plane, one with a combining mark.
+      {"😀√", "0", "😀"}, {"😀√", "1", "√"}, {"😀√", "2", ""}, {"e\u0301√", "0", "e\u0301"},
   };
   for (const auto &c : cases)
     EXPECT_EQ(checkGlyphText(QString::fromUtf8(c.glyphs), QString::fromUtf8(c.value)),
@@ -32,4 +34,6 @@ TEST(CheckGlyph, ClicksCycleThroughTheGlyphs) {
   EXPECT_EQ(seen.join(u','), QStringLiteral("1:√,2:■,0: ,1:√"));
   EXPECT_EQ(checkNextValue(QStringLiteral("空√"), "1"), "0");
   EXPECT_EQ(checkNextValue(QStringLiteral("空√"), "3"), "3");
+  EXPECT_EQ(checkNextValue(QStringLiteral("😀√"), "1"), "0"); // two glyphs, not three units
+  EXPECT_EQ(checkGlyphs(QStringLiteral("😀√■")), (QStringList{"😀", "√", "■"}));
 }

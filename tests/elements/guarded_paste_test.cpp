@@ -1,6 +1,7 @@
 #include "elements/element_registry.h"
 #include "elements/text/stextbox.h"
 #include "platform/ui/guarded_paste.h"
+#include "support/scripted_ui.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -97,6 +98,7 @@ TEST(GuardedPaste, PastedTextMeetsTheEditorsRules) {
     std::function<void(PasteWindow &)> setUp;
     QWidget *(*editor)(PasteWindow &);
     QString expected;
+    QString told = QString(); // the refusal the clerk reads
   };
   const auto field = [](PasteWindow &w) -> QWidget * { return w.field; };
   const auto line = [](PasteWindow &w) -> QWidget * { return w.line; };
@@ -104,12 +106,12 @@ TEST(GuardedPaste, PastedTextMeetsTheEditorsRules) {
   const QList<Case> cases{
       {"plain text field", QStringLiteral("甲公司 A&B"), [](PasteWindow &) {}, field,
        QStringLiteral("甲公司 A&B")},
-      // The field takes a paste whole: its check when the focus leaves judges it.
+      // The field takes a paste whole, or refuses it with a word: an amount
+      // field what its typing would not take, any field a text past its length.
       {"amount pattern", QStringLiteral("12a.345"), [](PasteWindow &w) { w.field->setFormatType(1); }, field,
-       QStringLiteral("12a.345")},
-      // Cut short it would be another text: refused whole.
+       QString(), STextBox::pasteRefusedText(QStringLiteral("12a.345"))},
       {"length limit", QStringLiteral("abcdef"), [](PasteWindow &w) { w.field->setMaxLength(3); }, field,
-       QString()},
+       QString(), STextBox::pasteTooLongText(3)},
       {"within the length", QStringLiteral("abc"), [](PasteWindow &w) { w.field->setMaxLength(3); }, field,
        QStringLiteral("abc")},
       {"read-only field", QStringLiteral("abc"), [](PasteWindow &w) { w.field->setReadOnlyProp(true); },
@@ -126,11 +128,15 @@ TEST(GuardedPaste, PastedTextMeetsTheEditorsRules) {
       {"text edit keeps lines", QStringLiteral("a\nb"), [](PasteWindow &) {}, plain, QStringLiteral("a\nb")},
   };
   for (const Case &c : cases) {
+    test::ScriptedUi ui;
+    if (!c.told.isEmpty())
+      ui.answer(MsgAnswer::Ok);
     PasteWindow w;
     c.setUp(w);
     setClipboardText(c.clipboard);
     w.paste(c.editor(w));
     EXPECT_EQ(w.text(c.editor(w)), c.expected) << c.name;
+    EXPECT_EQ(ui.messageTexts().join(u'|'), c.told) << c.name;
   }
 }
 

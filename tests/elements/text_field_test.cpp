@@ -64,6 +64,11 @@ TEST(STextBox, PatternsByFormatType) {
   box.setFormatType(11);
   box.setNumDecimal(0);
   EXPECT_FALSE(box.acceptsKey('.', "12", 2, 0));
+  // A negative count kept by an older template is no decimals, still a filter.
+  box.setNumDecimal(-5);
+  EXPECT_EQ(box.keystrokePattern(), QStringLiteral("^[-]?\\d+$"));
+  EXPECT_FALSE(box.acceptsKey('a', "12", 2, 0));
+  EXPECT_TRUE(box.acceptsKey('5', "12", 2, 0));
   box.setNumDecimal(3);
   EXPECT_TRUE(box.acceptsKey('9', "1.23", 4, 0));
   box.setFormatType(0);
@@ -127,59 +132,84 @@ TEST(STextBox, FocusShowsRawValueAndLeavingFormats) {
   EXPECT_LT(events.lastIndexOf("Change"), events.lastIndexOf("CtlLostFocus"));
 }
 
-TEST(STextBox, RefusedValueIsReportedAndKept) {
+// What the clerk types is checked when the focus leaves, and stays checked
+// until it is mended; a value the clerk did not type (a stored text, a
+// script's) shows as it stands, with no word.
+TEST(STextBox, OnlyTypedValuesAreRefused) {
   test::ScriptedUi ui;
-  ui.answer(MsgAnswer::Ok);
   FieldWindow w;
   w.field->setFormatType(1);
-  w.field->setValue("abc");
-  EXPECT_EQ(ui.lastMessage().text, QString::fromUtf8("必须输入数字类型！"));
-  EXPECT_EQ(ui.lastMessage().icon, MsgIcon::Information);
-  EXPECT_EQ(w.field->Value(), "abc");
+  w.field->setValue("12.5元");
+  EXPECT_EQ(ui.messageTexts(), QStringList());
+  EXPECT_EQ(w.field->Text(), QString::fromUtf8("12.5元"));
+  for (int pass = 0; pass < 2; ++pass) { // passing through asks nothing
+    w.field->editBox()->setFocus();
+    QApplication::processEvents();
+    w.other->setFocus();
+    QApplication::processEvents();
+  }
+  EXPECT_EQ(ui.messageTexts(), QStringList());
+  EXPECT_EQ(w.field->Value(), QString::fromUtf8("12.5元"));
+
+  w.field->setValue(QString());
+  w.field->editBox()->setFocus();
+  QApplication::processEvents();
+  QTest::keyClicks(w.field->editBox(), "12345678901");
+  ui.answer(MsgAnswer::Ok).answer(MsgAnswer::Ok);
+  w.other->setFocus();
+  QApplication::processEvents();
+  EXPECT_EQ(ui.messageTexts(), QStringList{QString::fromUtf8("只能转化百亿以下的金额！")});
+  EXPECT_EQ(ui.lastMessage().icon, MsgIcon::Exclamation);
+  EXPECT_TRUE(w.field->editBox()->hasFocus());
+  EXPECT_EQ(w.field->Value(), "12345678901");
+  // Left again unmended, it is told again.
+  w.other->setFocus();
+  QApplication::processEvents();
+  EXPECT_EQ(ui.messageTexts().size(), 2);
+  EXPECT_TRUE(w.field->editBox()->hasFocus());
 }
 
-// A paste goes in as pasted, never through the keystroke filter: an amount
-// is not changed without a word. What is no number is told when Tab leaves,
-// and the field keeps the focus with the text to correct.
-TEST(STextBox, PasteGoesInWholeAndMeetsTheCheckOnLeaving) {
+// A number field checks a paste as it checks typing: a number as it is
+// written goes in in the form typing gives it, anything else is refused
+// with a word and the box keeps what it held.
+TEST(STextBox, PasteMeetsTheTypingPattern) {
   struct Case {
+    int formatType;
     const char *pasted;
-    const char *refusal; // empty: the value is taken
-    const char *shown;   // after leaving
+    const char *inBox; // after the paste; nullptr: refused
+    const char *shown; // after leaving
   } cases[] = {
-      {"-1,005.30", "必须输入数字类型！", "-1,005.30"},
-      {"12a.345", "必须输入数字类型！", "12a.345"},
-      {"1005.3", "", "壹仟零伍元叁角整"},
+      {1, "-1,005.30", "-1005.30", "负壹仟零伍元叁角整"},
+      {1, "－12.5", "-12.5", "负壹拾贰元伍角整"},
+      {1, "１２３", "123", "壹佰贰拾叁元整"},
+      {1, "1005.3", "1005.3", "壹仟零伍元叁角整"},
+      {1, "12a.345", nullptr, ""},
+      {1, "12.345", nullptr, ""},
+      {1, "一二三", nullptr, ""},
+      {11, "a\nb", nullptr, ""},
+      {11, " 1,234.5 ", "1234.5", "1,234.50"},
+      {0, "a\nb", "a\nb", "a\nb"}, // a text field takes any text
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.pasted);
     test::ScriptedUi ui;
-    if (*c.refusal)
+    if (!c.inBox)
       ui.answer(MsgAnswer::Ok);
     FieldWindow w;
-    w.field->setFormatType(1);
+    w.field->setFormatType(c.formatType);
     auto *data = new QMimeData;
     data->setText(QString::fromUtf8(c.pasted));
     QGuiApplication::clipboard()->setMimeData(data);
     w.field->editBox()->setFocus();
     QApplication::processEvents();
     QTest::keyClick(w.field->editBox(), Qt::Key_V, Qt::ControlModifier);
-    EXPECT_EQ(w.field->Text(), QString::fromUtf8(c.pasted));
+    EXPECT_EQ(w.field->Text(), QString::fromUtf8(c.inBox ? c.inBox : ""));
+    EXPECT_EQ(ui.messageTexts().join(u'|'),
+              c.inBox ? QString() : STextBox::pasteRefusedText(QString::fromUtf8(c.pasted)));
     QTest::keyClick(w.field->editBox(), Qt::Key_Tab);
     QApplication::processEvents();
-    EXPECT_EQ(ui.messageTexts().join(u'|'), QString::fromUtf8(c.refusal));
     EXPECT_EQ(w.field->Text(), QString::fromUtf8(c.shown));
-    EXPECT_EQ(w.field->editBox()->hasFocus(), *c.refusal != 0);
   }
-  // Full-width digits are put in as they are, not dropped.
-  FieldWindow w;
-  w.field->setFormatType(1);
-  auto *data = new QMimeData;
-  data->setText(QString::fromUtf8("１２３"));
-  QGuiApplication::clipboard()->setMimeData(data);
-  w.field->editBox()->setFocus();
-  QTest::keyClick(w.field->editBox(), Qt::Key_V, Qt::ControlModifier);
-  EXPECT_EQ(w.field->Text(), QString::fromUtf8("１２３"));
 }
 
 TEST(STextBox, MaxLengthFromFormatStr) {
@@ -205,6 +235,44 @@ TEST(STextBox, PlaceholderShowsUntilFocused) {
   QApplication::processEvents();
   EXPECT_EQ(w.field->Text(), "12");
   EXPECT_NE(w.field->editBox()->palette().color(QPalette::Text), QColor(220, 216, 213));
+}
+
+// An empty prompted field shows its prompt whenever it lacks the focus: left
+// empty, or emptied while the focus is in it (a new bill after a save).
+TEST(STextBox, PromptComesBackWhenTheFocusLeavesAnEmptyField) {
+  FieldWindow w;
+  w.field->setTipText(QString::fromUtf8("请输入"));
+  w.field->setValue("");
+  w.field->Refresh();
+  const auto prompted = [&] {
+    return w.field->editBox()->toPlainText() == QString::fromUtf8("请输入") &&
+           w.field->editBox()->palette().color(QPalette::Text) == QColor(220, 216, 213) &&
+           w.field->Text().isEmpty();
+  };
+  ASSERT_TRUE(prompted());
+  for (int pass = 0; pass < 2; ++pass) {
+    w.field->editBox()->setFocus();
+    QApplication::processEvents();
+    EXPECT_EQ(w.field->editBox()->toPlainText(), "");
+    w.other->setFocus();
+    QApplication::processEvents();
+    EXPECT_TRUE(prompted()) << pass;
+  }
+  w.field->editBox()->setFocus();
+  QApplication::processEvents();
+  QTest::keyClicks(w.field->editBox(), "12");
+  w.field->setValue(""); // emptied while edited
+  w.other->setFocus();
+  QApplication::processEvents();
+  EXPECT_TRUE(prompted());
+  EXPECT_EQ(w.field->Value(), "");
+  // A value typed keeps its place.
+  w.field->editBox()->setFocus();
+  QApplication::processEvents();
+  QTest::keyClicks(w.field->editBox(), "7");
+  w.other->setFocus();
+  QApplication::processEvents();
+  EXPECT_EQ(w.field->Text(), "7");
 }
 
 // A value given before a layout (a stored record loaded, a preset) stays in

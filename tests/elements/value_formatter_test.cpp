@@ -194,8 +194,26 @@ TEST(ValueFormatter, NumbersCustomFormatsAndPlainCodes) {
   EXPECT_EQ(text(), "￥1,234.56");
   in.Value = "0";
   EXPECT_EQ(text(), "");
+  // A text that is no number shows as it stands, not what the field showed
+  // before; a grouped number is the number it reads as.
+  in.ProFix.clear();
   in.Value = "abc";
-  EXPECT_EQ(FormatValue(in).outcome, FormatResult::Outcome::Unchanged);
+  EXPECT_EQ(text(), "abc");
+  in.Value = "Inf";
+  EXPECT_EQ(text(), "Inf");
+  in.Value = "-1,000";
+  EXPECT_EQ(text(), "-1,000.00");
+  in.Value = "1,234.50";
+  in.NumDecimal = 0;
+  EXPECT_EQ(text(), "1,235");
+  in.NumDecimal = 2;
+  in.Thousands = false;
+  EXPECT_EQ(text(), "1234.50");
+  in.Thousands = true;
+  in.Value = "1,2";
+  EXPECT_EQ(text(), "1,2");
+  EXPECT_EQ(fmt("1,005.30", 1), "壹仟零伍元叁角整");
+  EXPECT_EQ(fmt("－1,005.30", 9), "SAY MINUS ONE THOUSAND FIVE AND CENTS THIRTY ONLY");
   in.Value = "";
   EXPECT_EQ(FormatValue(in).outcome, FormatResult::Outcome::Text);
   EXPECT_EQ(text(), "");

@@ -198,6 +198,9 @@ TEST_F(PropertyGridView, TypedNumbersAreTakenToTheirBounds) {
       {left, "", 100},    {gap, "0", 1},        {gap, "150", 100},
       {gap, "42", 42},    {mm, "75.5", 50},     {mm, "12.346", 12.35},
       {mm, "7.5", 7.5},   {mm, "-3", 0},        {open, "99999999999", double(INT_MAX)},
+      // A fraction in a whole-number item is rounded, never its digits joined.
+      {open, "3.7", 4},   {left, "-2.6", -3},   {gap, "0.4", 1},
+      {gap, "2.5", 3},    {left, ".", 100},
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.item->caption.toStdString() + " typed " + c.typed);

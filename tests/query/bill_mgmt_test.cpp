@@ -257,6 +257,7 @@ TEST_F(BillMgmt, RegistrationRefusesABadCountOrATemplateWithoutAccount) {
   FrmBillMgmt_NumberRegistration dialog(db(), "票据登记 - 支票");
   EXPECT_EQ(dialog.count()->text(), "25");
   dialog.firstNumber()->setText("A001");
+  dialog.count()->setText(QStringLiteral("２５")); // as an input method types it
   dialog.show();
   QApplication::processEvents();
   test::grabWidget(&dialog, "number_registration_dialog");

@@ -274,6 +274,8 @@ TEST_F(RowCommands, RightNamesMapOntoTheirColumnsButTheWarningNamesTheAskedRight
 
 TEST_F(RowCommands, ExportWritesVisibleColumnsWithTheirWidthsReadableByXlrd) {
   ASSERT_TRUE(db().exec("UPDATE [票据查询_支票] SET 已审='1', 金额=1234.5 WHERE ID=1"));
+  // Values that read as no date and no finite number: exported as the list shows them.
+  ASSERT_TRUE(db().exec("UPDATE [票据查询_支票] SET 日期='2024/05/17 25:00', 金额=9e999 WHERE ID=2"));
   openWindow(QStringLiteral("票据查询 - 支票"));
   // The name typed has a dot but not the extension: it gets ".xls".
   const QString path = folder.file(QStringLiteral("导出.5.xls"));
@@ -287,6 +289,7 @@ import json, sys, xlrd
 sh = xlrd.open_workbook(sys.argv[1], formatting_info=True).sheet_by_index(0)
 print(json.dumps({"header": [sh.cell_value(0, c) for c in range(sh.ncols)], "rows": sh.nrows,
                   "first": [sh.cell_value(1, c) for c in range(sh.ncols)],
+                  "second": [sh.cell_value(2, c) for c in range(sh.ncols)],
                   "widths": [sh.colinfo_map[c].width if c in sh.colinfo_map else -1 for c in range(sh.ncols)]}))
 )PY");
   QProcess p;
@@ -296,13 +299,18 @@ print(json.dumps({"header": [sh.cell_value(0, c) for c in range(sh.ncols)], "row
   const QJsonObject out = QJsonDocument::fromJson(p.readAllStandardOutput()).object();
   QStringList expected;
   QList<int> widths;
-  QStringList first;
+  QStringList first, second;
+  const auto *cells = qobject_cast<const SheetCellDelegate *>(window->grid()->itemDelegate());
+  ASSERT_TRUE(cells);
   for (int c = 0; c < model()->columnCount(); ++c)
     if (!window->grid()->isColumnHidden(c)) {
       expected << model()->fieldOf(c);
       widths << window->grid()->columnWidthTwips(c) / 126 * 256;
       first << model()->cellText(0, c);
+      second << cells->shownText(window->grid()->model()->index(window->grid()->shownRow(1), c));
     }
+  EXPECT_EQ(second[int(expected.indexOf(QStringLiteral("日期")))], QStringLiteral("2024/05/17 25:00"));
+  EXPECT_EQ(second[int(expected.indexOf(QStringLiteral("金额")))], QStringLiteral("inf"));
   // Each cell as the grid shows it: the amount in its format, the tick as a tick.
   first[int(expected.indexOf(QStringLiteral("金额")))] = QStringLiteral("1,234.50");
   first[int(expected.indexOf(QStringLiteral("已审")))] = QStringLiteral("√");
@@ -314,6 +322,10 @@ print(json.dumps({"header": [sh.cell_value(0, c) for c in range(sh.ncols)], "row
     firstRow << v.toString();
   EXPECT_EQ(header, expected);
   EXPECT_EQ(firstRow, first);
+  QStringList secondRow;
+  for (const auto &v : out["second"].toArray())
+    secondRow << v.toString();
+  EXPECT_EQ(secondRow, second);
   EXPECT_EQ(out["rows"].toInt(), 4);
   const QJsonArray w = out["widths"].toArray();
   ASSERT_EQ(w.size(), widths.size());

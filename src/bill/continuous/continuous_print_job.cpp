@@ -19,7 +19,7 @@ namespace tq::bill {
 namespace {
 
 std::optional<int> rowNumber(const QString &text) {
-  const std::optional<double> v = numericValue(text);
+  const std::optional<double> v = numberOf(text);
   if (!v)
     return std::nullopt;
   const double r = roundHalfEven(*v);

@@ -150,11 +150,12 @@ bool sameValue(const QVariant &a, const QVariant &b) {
     return a.toByteArray() == b.toByteArray();
   if (aEmpty || bEmpty)
     return aEmpty == bEmpty;
+  // The same text is the same value, a NaN too (which equals no number).
+  if (a.toString() == b.toString())
+    return true;
   bool aNumber = false, bNumber = false;
   const double x = a.toString().toDouble(&aNumber), y = b.toString().toDouble(&bNumber);
-  if (aNumber && bNumber)
-    return x == y;
-  return a.toString() == b.toString();
+  return aNumber && bNumber && x == y;
 }
 
 } // namespace

@@ -13,11 +13,11 @@
 #include "platform/db/record_table_name.h"
 #include "platform/db/schema.h"
 #include "platform/db/sql_name.h"
+#include "platform/ui/numeric_text.h"
 #include "platform/ui/ui_service.h"
 
 #include <QFile>
 #include <QHash>
-#include <QRegularExpression>
 
 namespace tq::bill {
 
@@ -28,39 +28,36 @@ bool isReserved(const QString &column) {
   return column.compare(data::col::ID, Qt::CaseInsensitive) == 0 || RecordLoad::isManagementColumn(column);
 }
 
-// A number as a user writes it: sign, thousands separators, a point and an
-// exponent; the empty text is none.
-std::optional<double> readNumber(const QString &text) {
-  static const QRegularExpression re(QStringLiteral("^[+-]?(\\d+\\.?\\d*|\\.\\d+)([eE][+-]?\\d+)?$"));
-  QString t = text.trimmed();
-  t.remove(QLatin1Char(','));
-  if (!re.match(t).hasMatch())
-    return std::nullopt;
-  bool ok = false;
-  const double d = t.toDouble(&ok);
-  return ok ? std::optional<double>(d) : std::nullopt;
-}
-
 QVariant dateOf(const QString &text) {
   bool ok = false;
   const QVariant v = db::toStored(db::ColumnKind::Date, text, &ok);
   return ok ? v : QVariant();
 }
 
-// The typed rule: the value when the column can hold it, Null otherwise.
-QVariant typed(const QString &value, db::ColumnKind kind) {
+// The typed rule: the value as the column holds it; an empty value is
+// Null, and one the column cannot hold is nothing, never a Null.
+std::optional<QVariant> typed(const QString &value, db::ColumnKind kind) {
+  const bool empty = value.trimmed().isEmpty();
   switch (kind) {
   case db::ColumnKind::Number:
-    if (const auto n = readNumber(value))
-      return *n;
-    return QVariant();
+    if (empty)
+      return QVariant();
+    if (const auto n = numberOf(value))
+      return QVariant(*n);
+    return std::nullopt;
   case db::ColumnKind::Date:
-    return dateOf(value);
+    if (empty)
+      return QVariant();
+    if (QVariant d = dateOf(value); !d.isNull())
+      return d;
+    return std::nullopt;
   case db::ColumnKind::Text:
   case db::ColumnKind::LongText:
-    return value;
+    return QVariant(value);
   default:
-    return QVariant();
+    if (value.isEmpty())
+      return QVariant();
+    return std::nullopt;
   }
 }
 
@@ -73,13 +70,13 @@ int number(const ElementRow &row, const QString &column) {
 }
 
 // The value of a date element in the form its column keeps.
-QVariant dateValue(QObject *e, db::ColumnKind kind) {
-  const auto kept =
-      datevalue::keptText(text(e, "Value"), e->property("DateStyle").toInt(), text(e, "FormatStr"));
-  if (!kept)
+std::optional<QVariant> dateValue(QObject *e, db::ColumnKind kind) {
+  const QString value = text(e, "Value");
+  if (value.trimmed().isEmpty())
     return QVariant();
-  if (kind == db::ColumnKind::Date)
-    return dateOf(*kept);
+  const auto kept = datevalue::keptText(value, e->property("DateStyle").toInt(), text(e, "FormatStr"));
+  if (!kept)
+    return std::nullopt;
   return typed(*kept, kind);
 }
 
@@ -117,12 +114,19 @@ bool RecordSave::holdsValue(const QString &kind) {
          kind == QStringLiteral("检查框") || kind == QStringLiteral("二维码");
 }
 
-QVariant RecordSave::storedValue(const QString &kind, QObject *element, db::ColumnKind column) {
+std::optional<QVariant> RecordSave::columnValue(const QString &kind, QObject *element,
+                                                db::ColumnKind column) {
   if (kind == QStringLiteral("日期"))
     return dateValue(element, column);
   if (kind == QStringLiteral("标签") && column == db::ColumnKind::Date)
     return QVariant();
   return typed(text(element, "Value"), column);
+}
+
+QVariant RecordSave::storedValue(const QString &kind, QObject *element, db::ColumnKind column) {
+  // A value no column form holds is judged as the text it is, so that
+  // typing one is a change of the bill.
+  return columnValue(kind, element, column).value_or(QVariant(text(element, "Value")));
 }
 
 bool RecordSave::Save(BillHost &host, db::Database &db, data::QueryWindowState *query) {
@@ -220,14 +224,31 @@ bool RecordSave::Save(BillHost &host, db::Database &db, data::QueryWindowState *
     // "88.50", whatever the element's own form of the value.
     if (untouched(r, e))
       continue;
+    // A value its column cannot hold refuses the save: a shown value is
+    // never stored as Null.
+    const auto fitted = [&] {
+      const std::optional<QVariant> v = columnValue(kind, e, ck);
+      if (!v)
+        ui::warn(unfitText(e->objectName().remove(QStringLiteral("_Name")), text(e, "Value"), ck));
+      return v;
+    };
     if (kind == QStringLiteral("标签")) {
       if (number(r, QStringLiteral("MT9")) != 1)
         continue;
-      row.set(col, storedValue(kind, e, ck));
+      const auto v = fitted();
+      if (!v)
+        return false;
+      row.set(col, *v);
     } else if (kind == QStringLiteral("日期")) {
-      row.set(col, storedValue(kind, e, ck));
+      const auto v = fitted();
+      if (!v)
+        return false;
+      row.set(col, *v);
     } else if (holdsValue(kind)) {
-      row.set(col, storedValue(kind, e, ck));
+      const auto v = fitted();
+      if (!v)
+        return false;
+      row.set(col, *v);
       if (kind == QStringLiteral("编辑框") && e->property("FormatType").toInt() == 10)
         serials << Serial{e->objectName().remove(QStringLiteral("_Name")), col, e};
     } else if (kind == QStringLiteral("图片")) {

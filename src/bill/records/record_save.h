@@ -6,6 +6,8 @@
 #include <QStringList>
 #include <QVariant>
 
+#include <optional>
+
 class QObject;
 
 namespace tq::db {
@@ -34,14 +36,24 @@ public:
   // amounts, spacing boxes, check marks, codes).
   static bool holdsValue(const QString &kind);
   // What Save writes for the value of a label, a date or an element that
-  // holds a value, into a column of that kind: the form's changes are
-  // judged on these, not on the texts the elements show.
+  // holds a value, into a column of that kind; nothing when the value is not
+  // empty and the column cannot hold it (Save then refuses).
+  static std::optional<QVariant> columnValue(const QString &kind, QObject *element, db::ColumnKind column);
+  // The same, with the value's own text where no column form fits it: the
+  // form's changes are judged on these, not on the texts the elements show.
   static QVariant storedValue(const QString &kind, QObject *element, db::ColumnKind column);
 
   static QString dialogName() { return QStringLiteral("Frm公共_消息框"); }
   static QString questionText() { return QStringLiteral("选择票据数据保存类型？"); }
   static QString requiredText(const QString &elementName) {
     return QStringLiteral("[") + elementName + QStringLiteral("]已设置了必填,请输入数据！");
+  }
+  static QString unfitText(const QString &elementName, const QString &value, db::ColumnKind column) {
+    const QString what = column == db::ColumnKind::Number ? QStringLiteral("”不是数字")
+                         : column == db::ColumnKind::Date ? QStringLiteral("”不是日期")
+                                                          : QStringLiteral("”不能保存到它的列");
+    return QStringLiteral("[") + elementName + QStringLiteral("]中的“") + value + what +
+           QStringLiteral("，票据没有保存！");
   }
   static QString deletedText() { return QStringLiteral("当前票据已被删除，无法覆盖！"); }
   static QString unsavedQueryText() {

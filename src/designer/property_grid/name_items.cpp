@@ -4,6 +4,7 @@
 
 #include "data/names.h"
 #include "designer/frame/element_records.h"
+#include "elements/amount_date/check_glyph.h"
 #include "elements/amount_date/date_value.h"
 #include "platform/db/column_type.h"
 #include "platform/db/recordset.h"
@@ -132,7 +133,7 @@ void PropertyEdit::SetCtlType(PropItem *item) {
   const QString k = kind();
   if (k == QStringLiteral("检查框")) {
     const QString v = item->value.toString();
-    if (v.size() < 2 || v.size() > 3) {
+    if (const qsizetype n = checkGlyphs(v).size(); n < 2 || n > 3) {
       refuse(QStringLiteral("类型只能必须为两个或三个字符！"), grid_.item(1, 2));
       return;
     }

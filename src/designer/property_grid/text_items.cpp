@@ -54,7 +54,7 @@ void PropertyBuilder::addLabelItems() {
                              "币符号，英文大写金额前缀为“SAY”后面的货币符号，例如：SAY US DOLLARS"));
   item = add(PropKind::Number, QStringLiteral("小数位数"),
              isBlank(QStringLiteral("MT18")) ? QVariant(0) : col(QStringLiteral("MT18")));
-  item->setSpin(std::nullopt, 100);
+  item->setSpin(0, 100);
   item->hidden = !number;
   SetPropItem(item, QStringLiteral("设置小数位数。"));
   item = add(PropKind::Text, QStringLiteral("千位分隔符"),
@@ -127,7 +127,7 @@ void PropertyBuilder::addTextItems() {
   item->hidden = !equals(QStringLiteral("MT1"), 0);
   SetPropItem(item, QStringLiteral("设置可以输入的字符最大数。"));
   item = add(PropKind::Number, QStringLiteral("小数位数"), zeroIfBlank("MT18"));
-  item->setSpin(std::nullopt, 100);
+  item->setSpin(0, 100);
   item->hidden = !number;
   SetPropItem(item, QStringLiteral("设置小数位数。"));
   item = add(PropKind::Text, QStringLiteral("千位分隔符"), zeroIfBlank("MT19"));

@@ -2,7 +2,20 @@
 
 #include "elements/amount_date/money_decimal.h"
 
+#include <QTextBoundaryFinder>
+
 namespace tq {
+
+QStringList checkGlyphs(const QString &glyphs) {
+  QStringList out;
+  QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, glyphs);
+  qsizetype start = 0;
+  while (finder.toNextBoundary() > 0) {
+    out << glyphs.mid(start, finder.position() - start);
+    start = finder.position();
+  }
+  return out;
+}
 
 QString checkGlyphText(const QString &glyphs, const QString &value) {
   if (value.isEmpty())
@@ -21,9 +34,10 @@ QString checkGlyphText(const QString &glyphs, const QString &value) {
   const QString fraction = point < 0 ? QString() : plain.mid(point + 1);
   if (fraction > QStringLiteral("5") || (fraction == QStringLiteral("5") && index % 2 == 1))
     ++index;
-  if (index >= glyphs.size())
+  const QStringList shown = checkGlyphs(glyphs);
+  if (index >= shown.size())
     return QString();
-  const QString glyph = glyphs.mid(index, 1);
+  const QString glyph = shown.at(index);
   return glyph == QStringLiteral("空") ? QStringLiteral(" ") : glyph;
 }
 
@@ -38,7 +52,7 @@ QString checkNextValue(const QString &glyphs, const QString &value) {
   if (value.isEmpty() || value == QStringLiteral("0"))
     return QStringLiteral("1");
   if (value == QStringLiteral("1"))
-    return glyphs.size() == 2 ? QStringLiteral("0") : QStringLiteral("2");
+    return checkGlyphs(glyphs).size() == 2 ? QStringLiteral("0") : QStringLiteral("2");
   if (value == QStringLiteral("2"))
     return QStringLiteral("0");
   return value;

@@ -1,8 +1,13 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 namespace tq {
+
+// The glyphs of a check mark's type, whole characters each: a character
+// written with two UTF-16 units ("😀") or with a combining mark is one glyph.
+QStringList checkGlyphs(const QString &glyphs);
 
 // The glyph a check mark shows for its value: character value + 1 of the
 // glyph string, "空" standing for an empty box (one blank). No value shows a

@@ -153,6 +153,14 @@ public:
   // Whether a typed character is let in, given the edit box's text and its
   // selection (start, length); the candidate replaces the selection.
   bool acceptsKey(QChar c, const QString &text, int selStart, int selLength) const;
+  // What a refused paste tells: a text the field's typing would not take,
+  // or one past its length.
+  static QString pasteRefusedText(const QString &pasted) {
+    return QStringLiteral("粘贴的“") + pasted + QStringLiteral("”不符合本栏的输入格式，没有粘贴！");
+  }
+  static QString pasteTooLongText(int maxLength) {
+    return QStringLiteral("粘贴的内容超过本栏的长度（最多%1个字符），没有粘贴！").arg(maxLength);
+  }
   // The vertical position of the text inside the edit box (pixels).
   int formattingTop() const;
   double baseFontSize() const { return baseFontSize_; }
@@ -205,13 +213,17 @@ private:
   void showUnshownText();
   void layOutText();
   void FormatValue();
+  // The grey prompt in place of an empty text, while the field lacks the focus.
+  void showTipWhenEmpty();
+  void showTip();
   void textChanged();
   void fitFont();
   void placeVertically();
   bool canTakeInput() const;
   void maybeStartHover();
   void editKeyPress(QKeyEvent *event);
-  // Ctrl+V: the clipboard's text put in whole where the caret stands.
+  // Ctrl+V: the clipboard's text put in whole where the caret stands, when
+  // the field's typing pattern and length take it; refused with a word.
   void pasteWhole();
   // The masked box: the box shows one mask character for each character of
   // the text, which lives in maskedText_; every entry goes through here.
@@ -288,8 +300,10 @@ private:
 
   double baseFontSize_ = 0;
   bool focused_ = false;
-  QString entryText_;       // what the box showed on focus entry
-  bool committing_ = false; // leaving the field: its text becomes the value
+  QString entryText_;         // what the box showed on focus entry
+  bool committing_ = false;   // leaving the field: its text becomes the value
+  bool clerkEntry_ = false;   // the value being set is what the clerk typed
+  bool entryRefused_ = false; // the last value the clerk typed was refused
   bool inTextChange_ = false;
   bool updatingText_ = false;
   int formattingTop_ = 0;

@@ -1,6 +1,7 @@
 #include "elements/text/stextbox.h"
 
 #include "elements/text/text_layout.h"
+#include "elements/text/value_formatter.h"
 #include "platform/ui/guarded_paste.h"
 #include "platform/ui/numeric_text.h"
 #include "platform/ui/ui_service.h"
@@ -177,8 +178,9 @@ QString STextBox::keystrokePattern() const {
   case 9:
     return QStringLiteral("^[-]?\\d+(?:\\.\\d{0,2})?$");
   case 11: {
-    QString p =
-        QStringLiteral("^[-]?\\d+(?:\\.\\d{0,") + QString::number(numDecimal_) + QStringLiteral("})?$");
+    // A negative count kept by an older template means no decimals.
+    QString p = QStringLiteral("^[-]?\\d+(?:\\.\\d{0,") + QString::number(qMax(0, numDecimal_)) +
+                QStringLiteral("})?$");
     p.remove(QStringLiteral("(?:\\.\\d{0,0})?"));
     return p;
   }
@@ -203,20 +205,35 @@ bool STextBox::acceptsKey(QChar c, const QString &text, int selStart, int selLen
 }
 
 void STextBox::pasteWhole() {
-  // The text goes in as pasted, not through the keystroke filter: a filter
-  // would drop signs and separators without a word and change an amount.
-  // What is no number meets the field's own check when the focus leaves.
+  // The text goes in whole or not at all: a filter working key by key would
+  // drop signs and separators without a word and change an amount.
   std::optional<QString> pasted = pastedText(text1_);
   if (!pasted)
     return;
   if (textStyle_ != 0)
     pasted->replace(QLatin1Char('\n'), QLatin1Char(' ')); // one line, as Enter is refused
   QTextCursor cur = text1_->textCursor();
-  const int selected = cur.selectionEnd() - cur.selectionStart();
-  // A paste that does not fit the length is refused whole, as a typed key
-  // is: cutting it short would change the text pasted.
-  if (maxLength_ > 0 && Text().size() - selected + pasted->size() > maxLength_)
+  const int start = cur.selectionStart();
+  const int selected = cur.selectionEnd() - start;
+  const QString current = Text();
+  const QString pattern = keystrokePattern();
+  if (!pattern.isEmpty() && vbscript::RegExp(pattern).isValid()) {
+    // A number field takes a number as it is written ("－12.5", "1,234.50")
+    // in the form its typing gives; the result meets the typing's pattern.
+    if (isNumberFormat(formatType_))
+      if (const std::optional<QString> plain = plainNumber(*pasted))
+        pasted = *plain;
+    if (!bTest(current.left(start) + *pasted + current.mid(start + selected), pattern)) {
+      UiService::instance().messageBox(pasteRefusedText(*pasted), MsgButtons::Ok, MsgIcon::Exclamation);
+      return;
+    }
+  }
+  // A paste that does not fit the length is refused whole: cutting it short
+  // would change the text pasted.
+  if (maxLength_ > 0 && current.size() - selected + pasted->size() > maxLength_) {
+    UiService::instance().messageBox(pasteTooLongText(maxLength_), MsgButtons::Ok, MsgIcon::Exclamation);
     return;
+  }
   // One step of undo of its own: Ctrl+Z takes the paste back whole and keeps
   // what was typed before it.
   cur.beginEditBlock();
@@ -255,13 +272,22 @@ void STextBox::editKeyPress(QKeyEvent *event) {
     const int start = cur.selectionStart();
     const int len = cur.selectionEnd() - cur.selectionStart();
     const QString current = Text();
-    if (!acceptsKey(typed.at(0), current, start, len))
+    // A number field reads a full-width digit, point or sign as its
+    // ASCII form, as it reads a paste.
+    const QString folded =
+        isNumberFormat(formatType_) && passwordChar_.isEmpty() ? halfWidthNumber(typed) : typed;
+    if (!acceptsKey(folded.at(0), current, start, len))
       return;
     if (typed.at(0) != QChar(8) && typed.at(0) != QChar(13) && maxLength_ > 0 &&
         current.size() - len + 1 > maxLength_)
       return;
     if (typed.at(0) == QChar(13)) {
       text1_->insertPlainText(QStringLiteral("\n"));
+      return;
+    }
+    if (folded != typed) {
+      cur.insertText(folded); // the ASCII form an input method's full-width key stands for
+      text1_->setTextCursor(cur);
       return;
     }
   }
@@ -387,10 +413,17 @@ bool STextBox::leaveBackwards() {
 void STextBox::leaveElement() {
   if (Status() == 1 && (focused_ || !ReadOnly())) {
     committing_ = true;
+    // Only what the clerk typed is checked; a value passing through as it
+    // came (a stored text, a preset) shows as it is. A refused entry stays
+    // checked until it is mended.
+    clerkEntry_ = entryRefused_ || !focused_ || Text() != entryText_;
     setValue(enteredValue());
+    clerkEntry_ = false;
     committing_ = false;
   }
   focused_ = false;
+  // An empty prompted field shows its prompt again once the focus is gone.
+  showTipWhenEmpty();
   update();
   raiseEvent(&STextBox::CtlLostFocus, "CtlLostFocus");
 }
@@ -448,7 +481,9 @@ void STextBox::saveClicked() {
   if (Status() != 1)
     return;
   if (const QString v = enteredValue(); v != value_) {
+    clerkEntry_ = true;
     setValue(v);
+    clerkEntry_ = false;
     raiseEvent(&STextBox::Change, "Change");
   }
   raiseEvent(&STextBox::SaveClick, "SaveClick");

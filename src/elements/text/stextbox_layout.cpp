@@ -64,9 +64,17 @@ void STextBox::FormatValue() {
   in.NumDecimal = numDecimal_;
   in.Thousands = thousands_;
   const FormatResult r = tq::FormatValue(in, FormatRules::TextField);
+  entryRefused_ = r.outcome == FormatResult::Outcome::Refused && clerkEntry_;
+  if (r.outcome == FormatResult::Outcome::Refused && !clerkEntry_) {
+    // A value the clerk did not type (a stored text, a preset, a script's)
+    // is shown as it stands; only typing is told off.
+    setText(value_);
+    return;
+  }
   switch (r.outcome) {
   case FormatResult::Outcome::Text:
     setText(r.text);
+    showTipWhenEmpty();
     return; // setText ran the text-change handling
   case FormatResult::Outcome::Unchanged:
     textChanged();
@@ -226,14 +234,24 @@ void STextBox::layOut() {
   setBoxShown(true);
   // The prompt stands in for an empty text only: a stored or preset value
   // stays in view when the field is laid out after it was given.
-  if (const QString shown = Text(); !tipText_.isEmpty() && (shown.isEmpty() || shown == tipText_)) {
-    updatingText_ = true;
-    showNow(tipText_);
-    showingTip_ = true;
-    updatingText_ = false;
-    setEditColors(-1, kTipColor);
-  }
+  if (const QString shown = Text(); !tipText_.isEmpty() && (shown.isEmpty() || shown == tipText_))
+    showTip();
   textChanged();
+}
+
+void STextBox::showTipWhenEmpty() {
+  if (tipText_.isEmpty() || showingTip_ || focused_ || Status() != 1 || !boxShown_ || !Text().isEmpty())
+    return;
+  showTip();
+  layOutText();
+}
+
+void STextBox::showTip() {
+  updatingText_ = true;
+  showNow(tipText_);
+  showingTip_ = true;
+  updatingText_ = false;
+  setEditColors(-1, kTipColor);
 }
 
 void STextBox::setEditColors(int back, int fore) {

@@ -243,9 +243,11 @@ FormatResult englishAmount(const FormatInput &in) {
   return shown(text);
 }
 
-FormatResult number(const FormatInput &in) {
+// `raw` is the value as given: a text that is no number shows as it
+// stands, whatever the field showed before (an earlier record's number).
+FormatResult number(const FormatInput &in, const QString &raw) {
   if (!isNumericText(in.Value))
-    return in.Value.isEmpty() ? shown(QString()) : unchanged();
+    return shown(raw);
   QString pattern = QStringLiteral("###0");
   if (in.NumDecimal > 0)
     pattern += QLatin1Char('.') + QString(in.NumDecimal, QLatin1Char('0'));
@@ -253,7 +255,7 @@ FormatResult number(const FormatInput &in) {
     pattern.replace(QStringLiteral("###"), QStringLiteral("#,##"));
   const std::optional<QString> text = formatNumberText(in.Value, pattern);
   if (!text)
-    return unchanged();
+    return shown(raw);
   return shown(withPrefix(in.ProFix, *text));
 }
 
@@ -287,11 +289,12 @@ QString NumToHundred(double s) {
 
 FormatResult FormatValue(const FormatInput &given, FormatRules rules) {
   const int code = given.FormatType;
-  // A number typed in full-width digits is that number to every number
-  // form, as to the formula; texts show what they hold.
+  // A number typed in full-width digits or with thousands separators is
+  // that number to every number form, as to the save and the formula; texts
+  // show what they hold.
   FormatInput in = given;
   if (code != kFormatText && code != kFormatRemark && code != kFormatSerial)
-    in.Value = halfWidthNumber(given.Value);
+    in.Value = plainNumber(given.Value).value_or(halfWidthNumber(given.Value));
   if (rules == FormatRules::TextField) {
     // A number that reads as zero shows as an empty field, under every code.
     if (in.ZeroStyle && isNumericText(in.Value) && isZeroNumber(in.Value))
@@ -317,7 +320,7 @@ FormatResult FormatValue(const FormatInput &given, FormatRules rules) {
   case kFormatEnglish:
     return englishAmount(in);
   case kFormatNumber:
-    return number(in);
+    return number(in, given.Value);
   case kFormatCustom:
     return custom(in, rules);
   default:

@@ -58,6 +58,12 @@ enum FormatCode : int {
   kFormatRemark = 13,
 };
 
+// Whether a code shows Value as a number (amounts in words, numbers).
+inline bool isNumberFormat(int code) {
+  return (code >= kFormatChinese1 && code <= kFormatChinese5) || code == kFormatEnglish ||
+         code == kFormatNumber;
+}
+
 // Turns an element's raw Value into the text it shows and prints: amounts in
 // Chinese capitals (codes 1 to 5) or English words (9), numbers (11, 12).
 // Amounts are taken from the decimal digits of Value and never pass through

@@ -1,6 +1,7 @@
 #include "platform/controls/property_grid_delegate.h"
 
 #include "platform/controls/property_grid.h"
+#include "platform/ui/numeric_text.h"
 #include "platform/ui/win_color.h"
 
 #include <QApplication>
@@ -48,7 +49,9 @@ public:
 // The spin boxes of whole-number and decimal items. The stock spin box drops
 // the keystroke that passes its highest value and keeps the digits before it
 // (700 typed under 650 became 70); these keep every number as typed and take
-// it to the nearest bound when the edit is accepted.
+// it to the nearest bound when the edit is accepted. A whole-number item
+// takes a fraction typed or pasted ("3.7") to the nearest whole number
+// rather than joining its digits (37).
 const QRegularExpression &wholeNumberForm() {
   static const QRegularExpression form(QStringLiteral("^[+-]?\\d+$"));
   return form;
@@ -65,30 +68,39 @@ public:
 
 protected:
   QValidator::State validate(QString &text, int &) const override {
-    const QString t = text.trimmed();
+    const QString t = halfWidthNumber(text.trimmed());
     if (unfinished(t))
       return QValidator::Intermediate;
-    if (!wholeNumberForm().match(t).hasMatch())
+    static const QRegularExpression typing(QStringLiteral("^[+-]?\\d*(?:\\.\\d*)?$"));
+    if (!typing.match(t).hasMatch())
       return QValidator::Invalid;
+    if (!wholeNumberForm().match(t).hasMatch())
+      return QValidator::Intermediate; // a fraction, rounded when the edit is accepted
     bool ok = false;
     const qlonglong v = t.toLongLong(&ok);
     return ok && v >= minimum() && v <= maximum() ? QValidator::Acceptable : QValidator::Intermediate;
   }
   void fixup(QString &text) const override {
-    const QString t = text.trimmed();
-    if (wholeNumberForm().match(t).hasMatch())
-      text = QString::number(bounded(t));
+    if (const std::optional<int> v = bounded(text))
+      text = QString::number(*v);
   }
-  int valueFromText(const QString &text) const override { return bounded(text.trimmed()); }
+  int valueFromText(const QString &text) const override { return bounded(text).value_or(value()); }
   QString textFromValue(int value) const override { return QString::number(value); }
 
 private:
-  int bounded(const QString &t) const {
-    bool ok = false;
-    qlonglong v = t.toLongLong(&ok);
-    if (!ok) // more digits than any bound
-      v = t.startsWith(QLatin1Char('-')) ? LLONG_MIN : LLONG_MAX;
-    return int(std::clamp<qlonglong>(v, minimum(), maximum()));
+  std::optional<int> bounded(const QString &text) const {
+    const QString t = halfWidthNumber(text.trimmed());
+    double v = 0;
+    if (wholeNumberForm().match(t).hasMatch()) {
+      bool ok = false;
+      const qlonglong whole = t.toLongLong(&ok);
+      v = ok ? double(whole) : t.startsWith(QLatin1Char('-')) ? -1e300 : 1e300; // more digits than any bound
+    } else if (const std::optional<double> n = numberOf(t)) {
+      v = std::round(*n);
+    } else {
+      return std::nullopt;
+    }
+    return int(std::clamp(v, double(minimum()), double(maximum())));
   }
 };
 

@@ -1,5 +1,6 @@
 #include "platform/controls/sheet_cell_delegate.h"
 
+#include "platform/ui/guarded_paste.h"
 #include "platform/ui/number_format.h"
 #include "platform/ui/numeric_text.h"
 
@@ -12,8 +13,12 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPixmapCache>
+#include <QPlainTextEdit>
+#include <QPointer>
 #include <QTextLayout>
+#include <QTime>
 
+#include <cmath>
 #include <optional>
 #include <utility>
 
@@ -32,7 +37,18 @@ QDate dateOf(const QVariant &v) {
     return v.toDate();
   if (v.typeId() == QMetaType::QDateTime)
     return v.toDateTime().date();
-  return QDate::fromString(v.toString().trimmed().left(10), Qt::ISODate);
+  // A date with a time of day after it; a text that reads as no date and
+  // time as a whole ("2024/05/17 25:00") is none, and shows as it stands.
+  const QString t = v.toString().trimmed();
+  const QDate d = QDate::fromString(t.left(10), Qt::ISODate);
+  if (!d.isValid() || t.size() == 10)
+    return d;
+  const QString rest = t.mid(11);
+  if ((t.at(10) != QLatin1Char(' ') && t.at(10) != QLatin1Char('T')) ||
+      !(QTime::fromString(rest, Qt::ISODate).isValid() ||
+        QTime::fromString(rest, Qt::ISODateWithMs).isValid()))
+    return QDate();
+  return d;
 }
 
 // Lays a plain cell's text out in one line as the style lays it out, and
@@ -76,6 +92,59 @@ std::optional<QPointF> layOutPlainLine(QStyle *style, const QStyleOptionViewItem
                                            layout.boundingRect().size().toSize(), textRect);
   return QPointF(textRect.x(), placed.top());
 }
+
+// The editor of a cell that holds several lines: Enter ends the edit as in
+// a one-line cell, Alt+Enter or Ctrl+Enter starts a new line, and a paste
+// goes in whole with its line breaks and tabs.
+class MultiLineCellEditor : public QPlainTextEdit {
+public:
+  MultiLineCellEditor(QWidget *parent, const SheetCellDelegate *cells)
+      : QPlainTextEdit(parent), cells_(cells) {
+    setFrameShape(QFrame::NoFrame);
+    setTabChangesFocus(true);
+    setProperty(kOwnPasteProperty, true);
+  }
+
+protected:
+  bool event(QEvent *event) override {
+    // Tab ends the edit and goes on to the next cell, as in a one-line cell.
+    if (event->type() == QEvent::KeyPress) {
+      const int key = static_cast<QKeyEvent *>(event)->key();
+      if (key == Qt::Key_Tab || key == Qt::Key_Backtab) {
+        close(key == Qt::Key_Tab ? QAbstractItemDelegate::EditNextItem
+                                 : QAbstractItemDelegate::EditPreviousItem);
+        return true;
+      }
+    }
+    return QPlainTextEdit::event(event);
+  }
+  void keyPressEvent(QKeyEvent *event) override {
+    if (event->matches(QKeySequence::Paste)) {
+      if (const std::optional<QString> text = pastedText(this))
+        insertPlainText(*text);
+      return;
+    }
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+      if (event->modifiers() & (Qt::AltModifier | Qt::ControlModifier)) {
+        insertPlainText(QStringLiteral("\n"));
+        return;
+      }
+      close(QAbstractItemDelegate::NoHint);
+      return;
+    }
+    QPlainTextEdit::keyPressEvent(event);
+  }
+
+private:
+  void close(QAbstractItemDelegate::EndEditHint hint) {
+    if (auto *cells = const_cast<SheetCellDelegate *>(cells_.data())) {
+      emit cells->commitData(this);
+      emit cells->closeEditor(this, hint);
+    }
+  }
+
+  QPointer<const SheetCellDelegate> cells_;
+};
 
 } // namespace
 
@@ -128,8 +197,11 @@ QString sheetCellText(const SheetColumnStyle &style, const QVariant &value) {
     return style.kind == SheetCellKind::Button ? style.caption : QString();
   switch (style.kind) {
   case SheetCellKind::Number: {
-    if (value.typeId() == QMetaType::Double || value.typeId() == QMetaType::Float)
+    if (value.typeId() == QMetaType::Double || value.typeId() == QMetaType::Float) {
+      if (!std::isfinite(value.toDouble()))
+        return value.toString(); // no number to format: the value as it is kept
       return formatNumber(value.toDouble(), style.numberFormat);
+    }
     const QString text = value.toString().trimmed();
     if (text.isEmpty())
       return QString();
@@ -321,6 +393,10 @@ QWidget *SheetCellDelegate::createEditor(QWidget *parent, const QStyleOptionView
     combo->addItems(style->items);
     return combo;
   }
+  case SheetCellKind::Text:
+    if (style->editsLines && index.data(Qt::EditRole).typeId() != QMetaType::QByteArray)
+      return new MultiLineCellEditor(parent, this);
+    return QStyledItemDelegate::createEditor(parent, option, index);
   default:
     return QStyledItemDelegate::createEditor(parent, option, index);
   }
@@ -332,6 +408,9 @@ void SheetCellDelegate::setEditorData(QWidget *editor, const QModelIndex &index)
     return;
   }
   QStyledItemDelegate::setEditorData(editor, index);
+  // As a one-line cell editor starts: the text selected, typing replaces it.
+  if (auto *lines = dynamic_cast<MultiLineCellEditor *>(editor))
+    lines->selectAll();
 }
 
 void SheetCellDelegate::setModelData(QWidget *editor, QAbstractItemModel *model,

@@ -22,6 +22,9 @@ enum class SheetCellKind {
 struct SheetColumnStyle {
   SheetCellKind kind = SheetCellKind::Text;
   bool multiLine = false;
+  // Typed in an editor of several lines (Alt+Enter starts one; a paste keeps
+  // its line breaks and tabs), not in a one-line editor.
+  bool editsLines = false;
   QString numberFormat = QStringLiteral("0.00"); // spreadsheet notation, e.g. "#,##0.00"
   QString dateFormat = QStringLiteral("yyyy-MM-dd");
   // One glyph per value "0", "1", "2": two glyphs give two-state check

@@ -3,6 +3,7 @@
 #include <QLocale>
 
 #include <algorithm>
+#include <cmath>
 
 namespace tq {
 
@@ -93,6 +94,48 @@ std::optional<double> numericValue(QStringView text) {
   if (!ok)
     return std::nullopt;
   return d;
+}
+
+std::optional<QString> plainNumber(QStringView text) {
+  QString t = halfWidthNumber(trimBlanks(text).toString());
+  if (t.contains(QLatin1Char(','))) {
+    // Grouping: every comma stands before three digits, only in the whole
+    // part, and the first group has one to three digits.
+    qsizetype start = t.startsWith(QLatin1Char('+')) || t.startsWith(QLatin1Char('-')) ? 1 : 0;
+    qsizetype end = start;
+    while (end < t.size() && (isDigit(t[end]) || t[end] == QLatin1Char(',')))
+      ++end;
+    const QStringView whole = QStringView(t).mid(start, end - start);
+    const QList<QStringView> groups = whole.split(QLatin1Char(','));
+    if (groups.first().isEmpty() || groups.first().size() > 3)
+      return std::nullopt;
+    for (qsizetype g = 1; g < groups.size(); ++g)
+      if (groups.at(g).size() != 3)
+        return std::nullopt;
+    if (t.indexOf(QLatin1Char(','), end) >= 0)
+      return std::nullopt;
+    t.remove(QLatin1Char(','));
+  }
+  if (!isNumericText(t))
+    return std::nullopt;
+  return t;
+}
+
+std::optional<double> numberOf(QStringView text) {
+  const std::optional<QString> plain = plainNumber(text);
+  if (!plain)
+    return std::nullopt;
+  const std::optional<double> v = numericValue(*plain);
+  if (!v || !std::isfinite(*v))
+    return std::nullopt;
+  return v;
+}
+
+std::optional<qint64> wholeNumberOf(QStringView text) {
+  const std::optional<double> v = numberOf(text);
+  if (!v || std::trunc(*v) != *v || std::fabs(*v) >= 9.2e18)
+    return std::nullopt;
+  return qint64(*v);
 }
 
 bool isNumberType(const QVariant &v) {

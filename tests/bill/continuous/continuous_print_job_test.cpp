@@ -190,6 +190,9 @@ TEST_F(ContinuousPrintJobTest, TheStartChecksRefuseBadRowsAndUnknownPrinters) {
       {Range::Part, "40000", "40001", "Bills", 5, ContinuousPrintJob::outsideRangeText(5)},
       {Range::Part, "2", "2", "Bills", 5, ""},
       {Range::All, "9", "9", "Bills", 5, ""},
+      // Rows typed through an input method read as the digits they show.
+      {Range::Part, "２", "４", "Bills", 5, ""},
+      {Range::Part, "２", "９", "Bills", 5, ContinuousPrintJob::outsideRangeText(5)},
   };
   for (const Case &c : cases) {
     ui.clearRecords();
