@@ -20,7 +20,7 @@ const char16_t *const kColumns[] = {u"单位名称",     u"打印后自动保存
 
 // The days as a whole number 1 to 365, or 0 when the text is none.
 int days(const QString &text) {
-  const std::optional<double> n = typedNumber(text);
+  const std::optional<double> n = numberOf(text);
   return n && *n >= 1 && *n <= 365 && *n == std::floor(*n) ? int(*n) : 0;
 }
 

@@ -18,7 +18,7 @@ QString flag(bool on) {
 } // namespace
 
 OutstandingDays OutstandingDays::read(const QString &text) {
-  const std::optional<double> n = numericValue(halfWidthNumber(text));
+  const std::optional<double> n = numberOf(text);
   if (!n)
     return {std::nullopt, QStringLiteral("未达天数必须为数字！")};
   if (*n < 0)

@@ -55,7 +55,7 @@ public:
     // From the whole number the field holds, as the filter reads it, also
     // one below zero; from nothing when it is empty.
     const QString t = text().trimmed();
-    const std::optional<double> n = t.isEmpty() ? 0.0 : numericValue(halfWidthNumber(t));
+    const std::optional<double> n = t.isEmpty() ? 0.0 : numberOf(t);
     if (!n || std::trunc(*n) != *n || std::abs(*n) > 1e15)
       return;
     lineEdit()->setText(QString::number(qlonglong(*n) + steps));

@@ -158,7 +158,7 @@ bool ImportLogic::acceptCell(int row, int column, const db::ColumnType &type, QV
   const db::ColumnKind kind = type.kind();
   if (kind == db::ColumnKind::Number && value.typeId() != QMetaType::Double) {
     // Read as a typed number is read, full-width digits included.
-    const std::optional<double> number = numericValue(halfWidthNumber(value.toString()));
+    const std::optional<double> number = numberOf(value.toString());
     if (!number) {
       report << QStringLiteral("第%1行第%2列数据类型错误，表格要求类型为数字类型。").arg(row).arg(column);
       return false;

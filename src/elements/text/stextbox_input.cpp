@@ -433,7 +433,7 @@ void STextBox::enterValue(const QString &v) {
   // A field that shows a number takes only what reads as one, as its keys
   // let only digits in; full-width digits read as the digits they show.
   static const QList<int> numberKinds{1, 2, 3, 4, 5, 9, 11, 12};
-  if (!v.isEmpty() && numberKinds.contains(formatType_) && !numericValue(halfWidthNumber(v))) {
+  if (!v.isEmpty() && numberKinds.contains(formatType_) && !numberOf(v)) {
     // Kept as it came, in view, for the clerk to correct.
     value_ = v;
     markChanged("Value");

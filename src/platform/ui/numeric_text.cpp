@@ -152,8 +152,4 @@ bool isNumberType(const QVariant &v) {
   }
 }
 
-std::optional<double> typedNumber(const QString &text) {
-  return numericValue(halfWidthNumber(text));
-}
-
 } // namespace tq

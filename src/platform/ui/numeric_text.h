@@ -40,8 +40,4 @@ std::optional<qint64> wholeNumberOf(QStringView text);
 // Whether a value holds a number (whole or not, of any width), not a text.
 bool isNumberType(const QVariant &v);
 
-// The number a clerk typed into a box: numericValue of the text with its
-// full-width forms read as the ASCII ones (halfWidthNumber), or nullopt.
-std::optional<double> typedNumber(const QString &text);
-
 } // namespace tq

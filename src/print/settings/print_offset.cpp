@@ -12,7 +12,7 @@ QString number(double v) {
 }
 
 void nudge(QString &text, double by) {
-  if (const std::optional<double> v = typedNumber(text))
+  if (const std::optional<double> v = numberOf(text))
     text = number(*v + by);
 }
 
@@ -53,8 +53,8 @@ void PrintOffset::tick() {
 }
 
 bool PrintOffset::ok() {
-  const std::optional<double> top = typedNumber(topText);
-  const std::optional<double> left = typedNumber(leftText);
+  const std::optional<double> top = numberOf(topText);
+  const std::optional<double> left = numberOf(leftText);
   if (!top || !left) {
     ui::warn(QStringLiteral("打印顶边距和打印左边距必须是数字！"));
     return false;

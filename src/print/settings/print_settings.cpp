@@ -204,7 +204,7 @@ void PrintSettings::editBox(Box box, const QString &text) {
 }
 
 void PrintSettings::stepMoveRight(int mm) {
-  const std::optional<double> v = typedNumber(moveRight);
+  const std::optional<double> v = numberOf(moveRight);
   if (!v) {
     ui::warn(QStringLiteral("向右调整必须是数字！"));
     return;
@@ -213,7 +213,7 @@ void PrintSettings::stepMoveRight(int mm) {
 }
 
 void PrintSettings::stepMoveDown(int mm) {
-  const std::optional<double> v = typedNumber(moveDown);
+  const std::optional<double> v = numberOf(moveDown);
   if (!v) {
     ui::warn(QStringLiteral("向下调整必须是数字！"));
     return;
@@ -231,7 +231,7 @@ bool PrintSettings::apply() {
     ui::warn(kNoPrinter);
     return false;
   }
-  const std::optional<double> copyCount = typedNumber(copies);
+  const std::optional<double> copyCount = numberOf(copies);
   if (!copyCount || *copyCount < 1 || *copyCount != std::floor(*copyCount) || *copyCount > 9999) {
     ui::warn(QStringLiteral("份数必须是大于0的整数！"));
     return false;
@@ -246,7 +246,7 @@ bool PrintSettings::apply() {
                           {left, QStringLiteral("左边距")},
                           {baffle, QStringLiteral("档板位置")}};
   for (const Field &f : fields)
-    if (!typedNumber(f.text)) {
+    if (!numberOf(f.text)) {
       ui::warn(QStringLiteral("%1必须是数字！").arg(f.label));
       return false;
     }
@@ -260,13 +260,13 @@ bool PrintSettings::apply() {
   s.direction = direction;
   s.position = position;
   s.copies = int(*copyCount);
-  s.baffle = float(*typedNumber(baffle));
-  s.top = *typedNumber(top);
-  s.left = *typedNumber(left);
+  s.baffle = float(*numberOf(baffle));
+  s.top = *numberOf(top);
+  s.left = *numberOf(left);
 
   TemplatePrintColumns t;
-  t.moveRight = *typedNumber(moveRight);
-  t.moveDown = *typedNumber(moveDown);
+  t.moveRight = *numberOf(moveRight);
+  t.moveDown = *numberOf(moveDown);
   t.printer = printerName();
   t.position = position;
   t.paperName = paper >= 0 ? papers[paper].name : paperText;

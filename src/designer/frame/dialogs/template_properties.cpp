@@ -85,7 +85,7 @@ QByteArray TemplateProperties::shownPicture() const {
 }
 
 bool TemplateProperties::setNumber(NumberBox box, const QString &text) {
-  const std::optional<double> v = typedNumber(text);
+  const std::optional<double> v = numberOf(text);
   if (!v) {
     ui::warn(QStringLiteral("请输入数字！"));
     return false;
