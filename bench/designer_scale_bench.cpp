@@ -1,13 +1,14 @@
 // The designer with many elements: 取消 (every element built again from its
 // row), selecting all of them, a drag of all of them and each arrange
-// command on all of them, at 50, 100, 200, 500 and 1000 elements, the whole
-// page in sight and the pointer over the canvas as when a clerk clicks.
-// Printed at the end: each gesture's curve, the cost of each element added
-// from one size to the next (the same at every step when the gesture is
-// linear), its time at 1000 over its time at 50, the exponent of the growth
-// from 50 to 1000 (1 is linear, 2 quadratic), and its time at 1000 over ten
-// times its time at 100. With --benchmark_repetitions=N each point of a
-// curve is the median of its N runs.
+// command on all of them, at 50 to 3000 elements spread down the whole
+// page, on a page 400 mm or 3 m long, the page's top in sight and the
+// pointer over the canvas as when a clerk clicks. Printed at the end: each
+// gesture's curve, the cost of each element added from one size to the
+// next (the same at every step when the gesture is linear), its time at the
+// largest size over its time at the smallest, the exponent of the growth
+// (1 is linear, 2 quadratic), and its time at 3000 over thirty times its
+// time at 100. With --benchmark_repetitions=N each point of a curve is the
+// median of its N runs.
 #include "bench_support.h"
 #include "data/session.h"
 #include "data/template_rows.h"
@@ -35,17 +36,23 @@ namespace {
 
 const QString kTemplate = QStringLiteral("大表");
 
-// An element of a kind with the settings a new one of that kind stores.
-tq::data::TemplateElement element(int i) {
+// An element of a kind with the settings a new one of that kind stores,
+// element i of n laid out in rows spread down the whole page: 20 a row up
+// to 1000 elements, 40 beyond.
+tq::data::TemplateElement element(int i, int n, double pageHeightMm) {
   static const char16_t *kinds[] = {u"标签", u"编辑框", u"矩形"};
+  const int perRow = n > 1000 ? 40 : 20;
+  const int across = 1100 / perRow;
+  const int rows = (n + perRow - 1) / perRow;
+  const int down = std::max(1, int((pageHeightMm * 96 / 25.4 - 20) / std::max(rows, 1)));
   tq::data::TemplateElement e;
   e.templateName = kTemplate;
   e.kind = QString::fromUtf16(kinds[i % 3]);
   e.name = e.kind + QString::number(i);
-  e.left = 10 + (i % 20) * 55;
-  e.top = 10 + (i / 20) * 30;
-  e.width = 50;
-  e.height = 24;
+  e.left = 10 + (i % perRow) * across;
+  e.top = 10 + (i / perRow) * down;
+  e.width = across - 5;
+  e.height = std::min(24, down - 4);
   for (QString &mt : e.mt)
     mt = QStringLiteral("");
   const QStringList settings =
@@ -76,11 +83,11 @@ struct OpenDesigner {
     h.name = kTemplate;
     h.blankBackground = true;
     h.pageWidth = 400;
-    h.pageHeight = pageHeightMm; // 400: 1000 elements in 50 rows fit
+    h.pageHeight = pageHeightMm;
     h.save(session.db());
     session.db().exec(QStringLiteral("BEGIN"));
     for (int i = 0; i < n; ++i)
-      element(i).save(session.db());
+      element(i, n, pageHeightMm).save(session.db());
     session.db().exec(QStringLiteral("COMMIT"));
     designer = std::make_unique<tq::designer::FrmBill_Designer>();
     designer->Load(kTemplate);
@@ -111,7 +118,7 @@ void selectAll(tq::designer::FrmBill_Designer &d) {
 // Both gestures at each size, as many rounds at every size: a first,
 // colder round then weighs the same in each figure.
 void sizes(benchmark::internal::Benchmark *b) {
-  for (int n : {50, 100, 200, 500, 1000})
+  for (int n : {50, 100, 200, 500, 1000, 2000, 3000})
     b->Arg(n);
   b->Iterations(10)->UseManualTime()->Unit(benchmark::kMillisecond);
 }
@@ -146,7 +153,7 @@ BENCHMARK(BM_DesignerCancelOnALongPage)->Apply(sizes);
 // All elements selected, then a drag of them all: hover, press, there and
 // back in four steps, release; the seconds of the drag.
 double moveAll(tq::designer::FrmBill_Designer &d, int &step) {
-  const QPoint grip(10 + 25, 10 + 12); // inside element 0
+  const QPoint grip(10 + 6, 10 + 6); // inside element 0
   selectAll(d);
   QCoreApplication::processEvents();
   tq::bench::CpuTimer t;
@@ -169,11 +176,19 @@ void BM_DesignerMoveAll(benchmark::State &state) {
 }
 BENCHMARK(BM_DesignerMoveAll)->Apply(sizes);
 
-// The same drag of 1000 elements on pages 400 mm to 3 m long: a selection
+void BM_DesignerMoveAllOnALongPage(benchmark::State &state) {
+  OpenDesigner open(int(state.range(0)), kLongPage);
+  int step = 0;
+  for (auto _ : state)
+    state.SetIterationTime(moveAll(*open.designer, step));
+}
+BENCHMARK(BM_DesignerMoveAllOnALongPage)->Apply(sizes);
+
+// The same drag of 3000 elements on pages 400 mm to 3 m long: a selection
 // change should cost by its marks, not by the page's area. Printed at the
 // end: each page's time over the 400 mm page's.
 void BM_DesignerMoveAllOnAPageOf(benchmark::State &state) {
-  OpenDesigner open(1000, double(state.range(0)));
+  OpenDesigner open(3000, double(state.range(0)));
   int step = 0;
   for (auto _ : state)
     state.SetIterationTime(moveAll(*open.designer, step));
@@ -211,12 +226,12 @@ void BM_DesignerSelectAllOnALongPage(benchmark::State &state) {
 }
 BENCHMARK(BM_DesignerSelectAllOnALongPage)->Apply(sizes);
 
-// One arrange command on all the elements of the long page, element 0 the
+// One arrange command on all the elements of the page, element 0 the
 // reference: before each round 取消 puts them back and all are selected
 // again, untimed; the command is timed until its frames are painted.
 // With a first command, untimed, the elements stand where it put them.
-void arrange(benchmark::State &state, const QString &caption, const QString &first = {}) {
-  OpenDesigner open(int(state.range(0)), kLongPage);
+void arrange(benchmark::State &state, double pageHeightMm, const QString &caption, const QString &first = {}) {
+  OpenDesigner open(int(state.range(0)), pageHeightMm);
   tq::designer::FrmBill_Designer &d = *open.designer;
   for (auto _ : state) {
     d.commands()->CommandBars_Execute(QStringLiteral("取消"));
@@ -236,14 +251,16 @@ const bool kArrangeRows = [] {
        {u"左对齐", u"居中对齐", u"右对齐", u"顶端对齐", u"中间对齐", u"底部对齐", u"宽度", u"高度", u"两者",
         u"水平间距", u"垂直间距", u"水平对齐", u"垂直对齐", u"锁定控件"}) {
     const QString c = QString::fromUtf16(caption);
-    benchmark::RegisterBenchmark(("BM_Arrange " + c.toStdString()).c_str(), [c](benchmark::State &state) {
-      arrange(state, c);
-    })->Apply(sizes);
+    for (const double page : {400.0, kLongPage})
+      benchmark::RegisterBenchmark(
+          ("BM_Arrange" + std::to_string(int(page)) + "mm " + c.toStdString()).c_str(),
+          [c, page](benchmark::State &state) { arrange(state, page, c); })
+          ->Apply(sizes);
   }
   // After 左对齐, 顶端对齐 stacks every element in one place: all their
   // frames fall in the same few spots of the drawing.
-  benchmark::RegisterBenchmark("BM_Arrange 顶端对齐 after 左对齐", [](benchmark::State &state) {
-    arrange(state, QStringLiteral("顶端对齐"), QStringLiteral("左对齐"));
+  benchmark::RegisterBenchmark("BM_Arrange3000mm 顶端对齐 after 左对齐", [](benchmark::State &state) {
+    arrange(state, kLongPage, QStringLiteral("顶端对齐"), QStringLiteral("左对齐"));
   })->Apply(sizes);
   return true;
 }();
@@ -275,7 +292,7 @@ public:
       if (curve.size() < 2 || curve.begin()->second <= 0)
         continue;
       if (name == "BM_DesignerMoveAllOnAPageOf") {
-        std::printf("%s (1000 elements):", name.c_str());
+        std::printf("%s (3000 elements):", name.c_str());
         for (const auto &[mm, t] : curve)
           std::printf(" %d mm: %.1f ms (x%.2f);", mm, t, t / curve.begin()->second);
         std::printf("\n");
@@ -295,8 +312,9 @@ public:
       const auto &[n1, t1] = *curve.rbegin();
       std::printf(" x%.1f from %d to %d (linear: x%.0f at most), exponent %.2f", t1 / t0, n0, n1,
                   double(n1) / n0, std::log(t1 / t0) / std::log(double(n1) / n0));
-      if (curve.count(100) && curve.count(1000) && curve.at(100) > 0)
-        std::printf(", 1000 over ten times 100: x%.2f", curve.at(1000) / (10 * curve.at(100)));
+      for (const int n : {1000, 3000})
+        if (curve.count(100) && curve.count(n) && curve.at(100) > 0)
+          std::printf(", %d over %d times 100: x%.2f", n, n / 100, curve.at(n) / (n / 100 * curve.at(100)));
       std::printf("\n");
     }
   }

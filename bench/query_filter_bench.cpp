@@ -1,27 +1,42 @@
-// 过滤 and 汇总 in the query window, at 10,000, 100,000 and 1,000,000 stored
-// bills: all are listed, then a filter keeps one payee in 49 (about 2,000 of
-// 100,000) and a summary totals their amounts. Each iteration times the
-// filtered listing from the call to its grid shown and painted, and then the
-// summary window's listing of SUM(金额) over the filtered records to its grid
-// painted (the summary window made once beforehand, as its dialog's answer
-// is). Beside them, in the same iterations, the floor: the same filtered
+// 过滤 and 汇总 in the query window as a clerk does them, at 10,000, 100,000
+// and 1,000,000 stored bills: all are listed, then a filter keeps one payee
+// in 49 (about 2,000 of 100,000) and a summary totals their amounts. Each
+// iteration times the filtered listing from the call to its grid shown and
+// painted, and then the summary: a new 单票汇总 window opened through the
+// program's window opener, as the summary dialog's answer opens one, with
+// its listing of SUM(金额) over the filtered records, to its grid painted.
+// Beside them, in the same iterations, two floors: raw, the same filtered
 // SELECT stepped to its end through raw SQLite, each value read as SQLite
-// holds it, and the SUM of its amounts, on the same connection. ratio =
-// median (listing + summary) / median floor; filter_ratio the listing
-// alone. The whole listing is made again, untimed, before each filtered
-// one, so each filtered listing follows a large one. The program frees the
-// rows it let go of a moment after, while the clerk looks at the listing;
-// here they are freed in the untimed part, before the floor reads.
-// cpu_ratio is the same in the main thread's own work (the floor runs on
-// it too).
+// holds it, and the SUM of its amounts, on the same connection; and a plain
+// Qt peer, the same rows read through raw SQLite into a QStandardItemModel
+// shown in a QTableView and the sum shown in a QTableView of a new window,
+// both painted. ratio = median (listing + summary) / median raw floor;
+// peer_ratio the same over the peer; filter_ratio the listing alone;
+// opened_ms the time to the summary window opened, before it is painted. The
+// whole listing is made again, untimed, before each filtered one, so each
+// filtered listing follows a large one. The program frees the rows it let
+// go of a moment after, while the clerk looks at the listing; here they are
+// freed in the untimed part, before the floors read, and the summary window
+// is closed there too. cpu_ratio is the same as ratio in the main thread's
+// own work (the floors run on it too).
 #include "bench_support.h"
 #include "query/frm_bill_query.h"
 #include "query/listing_release.h"
 #include "query/query_fixture.h"
+#include "query/query_windows.h"
 #include "query/summary_logic.h"
+
+#include "data/opener.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QHeaderView>
+#include <QMainWindow>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QPointer>
+#include <QStandardItemModel>
+#include <QTableView>
 #include <benchmark/benchmark.h>
 
 #include <sqlite3.h>
@@ -40,7 +55,7 @@ struct Fixture : test::QueryFixture {
   using QueryFixture::db;
   void TestBody() override {}
   ~Fixture() override {
-    window.reset();
+    delete area;
     TearDown();
   }
   explicit Fixture(int rows) : rows(rows) {
@@ -51,21 +66,24 @@ struct Fixture : test::QueryFixture {
                        "(i * 7919) % 100003 + 0.5, '2024-03-01', printf('%08d', i) FROM n")
             .arg(rows - 3)
             .arg(kKinds));
-    window = std::make_unique<query::FrmBill_Query>(QStringLiteral("票据查询 - 支票"), db());
+    // In a main window's area, as the program shows its windows.
+    main.setCentralWidget(area);
+    main.resize(1000, 700);
+    main.show();
+    window = new query::FrmBill_Query(QStringLiteral("票据查询 - 支票"), db());
     window->setAttribute(Qt::WA_DeleteOnClose, false);
-    window->resize(1000, 420);
-    window->show();
-    summary =
-        std::make_unique<query::FrmBill_Query>(query::QueryMode::SingleSummary, QStringLiteral("支票"), db());
-    summary->setAttribute(Qt::WA_DeleteOnClose, false);
-    summary->resize(600, 200);
-    summary->move(0, 440);
-    summary->show();
+    area->addSubWindow(window)->showMaximized();
+    peer.resize(1000, 420);
+    peer.setModel(&peerRows);
+    peer.show();
     QApplication::processEvents();
   }
   int rows;
-  std::unique_ptr<query::FrmBill_Query> window;
-  std::unique_ptr<query::FrmBill_Query> summary;
+  QMainWindow main;
+  QMdiArea *area = new QMdiArea;
+  query::FrmBill_Query *window = nullptr;
+  QStandardItemModel peerRows;
+  QTableView peer;
 };
 
 std::unique_ptr<Fixture> theFixture;
@@ -115,17 +133,84 @@ double floorSeconds(sqlite3 *db, int *rows) {
   return timer.nsecsElapsed() / 1e9;
 }
 
-// The summary of the window's listing that the summary dialog composes
-// with 金额 marked 合计, listed in the summary window.
-void listSummary(query::FrmBill_Query &from, query::FrmBill_Query &summary, db::Database &db) {
+// The summary the summary dialog composes with 金额 marked 合计, opened as
+// its answer opens it: a new 单票汇总 window through the window opener.
+query::FrmBill_Query *openSummary(query::FrmBill_Query &from, db::Database &db) {
   query::SummaryLogic logic(db, query::SummaryLogic::CallerTemplate{QStringLiteral("支票")});
   logic.fill({{QStringLiteral("金额"), 5, false}}, false);
   logic.setType(0, QStringLiteral("合计"));
   logic.ok(from.queryParts(), false, {});
-  summary.MySum = logic.MySum;
-  summary.MySumParams = logic.MySumParams;
-  summary.MyGroup = logic.MyGroup;
-  summary.addTable();
+  data::OpenRequest w;
+  w.kind = data::OpenRequest::Kind::Dialog;
+  w.window = query::FrmBill_Query::windowName();
+  w.mode = QStringLiteral("单票汇总");
+  w.name = QStringLiteral("支票");
+  w.caption = QStringLiteral("单票汇总 - 支票");
+  w.setsLoadCaption = true;
+  w.parent = from.window();
+  w.arguments = {{QStringLiteral("newInstance"), true},
+                 {QStringLiteral("MySum"), logic.MySum},
+                 {QStringLiteral("MyGroup"), logic.MyGroup},
+                 {QStringLiteral("MySumParams"), logic.MySumParams}};
+  data::Opener::instance().open(w);
+  auto *q = qobject_cast<query::FrmBill_Query *>(theFixture->area->activeSubWindow()->widget());
+  return q && q != &from ? q : nullptr;
+}
+
+// The plain Qt peer: the filtered rows into the model of a shown QTableView,
+// and their sum in a QTableView of a new window, both painted.
+double peerSeconds(sqlite3 *db, QStandardItemModel &rows, int *read) {
+  QElapsedTimer timer;
+  timer.start();
+  rows.clear();
+  sqlite3_stmt *st = nullptr;
+  sqlite3_prepare_v2(db, "SELECT * FROM [票据查询_支票] WHERE [收款人] = ?1", -1, &st, nullptr);
+  sqlite3_bind_text(st, 1, "公司5", -1, SQLITE_STATIC);
+  const int n = sqlite3_column_count(st);
+  rows.setColumnCount(n);
+  QList<QList<QStandardItem *>> all;
+  while (sqlite3_step(st) == SQLITE_ROW) {
+    QList<QStandardItem *> row;
+    for (int c = 0; c < n; ++c) {
+      auto *item = new QStandardItem;
+      switch (sqlite3_column_type(st, c)) {
+      case SQLITE_INTEGER:
+        item->setData(sqlite3_column_int64(st, c), Qt::DisplayRole);
+        break;
+      case SQLITE_FLOAT:
+        item->setData(sqlite3_column_double(st, c), Qt::DisplayRole);
+        break;
+      case SQLITE_NULL:
+        break;
+      default:
+        item->setData(QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(st, c)),
+                                        sqlite3_column_bytes(st, c)),
+                      Qt::DisplayRole);
+      }
+      row << item;
+    }
+    all << row;
+  }
+  sqlite3_finalize(st);
+  for (auto &row : all)
+    rows.appendRow(row);
+  QApplication::processEvents();
+  sqlite3_prepare_v2(db, "SELECT SUM([金额]) FROM [票据查询_支票] WHERE [收款人] = ?1", -1, &st, nullptr);
+  sqlite3_bind_text(st, 1, "公司5", -1, SQLITE_STATIC);
+  QStandardItemModel sum(1, 1);
+  if (sqlite3_step(st) == SQLITE_ROW)
+    sum.setData(sum.index(0, 0), sqlite3_column_double(st, 0));
+  sqlite3_finalize(st);
+  QWidget window;
+  window.resize(600, 200);
+  auto *view = new QTableView(&window);
+  view->setModel(&sum);
+  view->resize(600, 200);
+  window.show();
+  QApplication::processEvents();
+  const double s = timer.nsecsElapsed() / 1e9;
+  *read = rows.rowCount();
+  return s;
 }
 
 void BM_FilterAndSummary(benchmark::State &state) {
@@ -134,9 +219,9 @@ void BM_FilterAndSummary(benchmark::State &state) {
     theFixture.reset();
     theFixture = std::make_unique<Fixture>(n);
   }
+  query::registerQueryWindows();
   query::FrmBill_Query &w = *theFixture->window;
-  query::FrmBill_Query &summary = *theFixture->summary;
-  std::vector<double> filtered, totals, floors, cpuTotals, cpuFloors;
+  std::vector<double> opened, filtered, totals, floors, peers, cpuTotals, cpuFloors;
   int rows = 0;
   for (auto _ : state) {
     w.setFilter({});
@@ -153,18 +238,27 @@ void BM_FilterAndSummary(benchmark::State &state) {
     w.addTable();
     QApplication::processEvents();
     filtered.push_back(timer.nsecsElapsed() / 1e9);
-    listSummary(w, summary, theFixture->db());
+    QPointer<query::FrmBill_Query> summary = openSummary(w, theFixture->db());
+    opened.push_back(timer.nsecsElapsed() / 1e9);
     QApplication::processEvents();
     totals.push_back(timer.nsecsElapsed() / 1e9);
     cpuTotals.push_back(cpu.nsecsElapsed() / 1e9);
     state.SetIterationTime(totals.back());
-    // The clerk's pause: the rows the listings let go of are freed, and
-    // the floor reads alone.
+    if (!summary || summary->recordCount() != 1) {
+      state.SkipWithError("no summary window with its one row");
+      return;
+    }
+    // The clerk's pause: the summary window is closed, the rows the
+    // listings let go of are freed, and the floors read alone.
+    summary->parentWidget()->close();
+    QApplication::processEvents();
     query::listing_release::now();
     bench::CpuTimer cpuFloor;
     floors.push_back(floorSeconds(theFixture->db().handle(), &rows));
     cpuFloors.push_back(cpuFloor.nsecsElapsed() / 1e9);
-    if (w.recordCount() != rows || summary.recordCount() != 1) {
+    int peerRows = 0;
+    peers.push_back(peerSeconds(theFixture->db().handle(), theFixture->peerRows, &peerRows));
+    if (w.recordCount() != rows || peerRows != rows) {
       state.SkipWithError("the filtered listing differs from the floor's");
       return;
     }
@@ -172,10 +266,13 @@ void BM_FilterAndSummary(benchmark::State &state) {
   }
   state.counters["rows"] = rows;
   state.counters["filter_ms"] = 1000 * median(filtered);
+  state.counters["opened_ms"] = 1000 * median(opened);
   state.counters["total_ms"] = 1000 * median(totals);
   state.counters["floor_ms"] = 1000 * median(floors);
+  state.counters["peer_ms"] = 1000 * median(peers);
   state.counters["filter_ratio"] = median(filtered) / median(floors);
   state.counters["ratio"] = median(totals) / median(floors);
+  state.counters["peer_ratio"] = median(totals) / median(peers);
   // The same in this thread's own work: on a busy machine the wall clock
   // also counts the time other programs hold the processor.
   state.counters["cpu_ratio"] = median(cpuTotals) / median(cpuFloors);
@@ -199,5 +296,8 @@ BENCHMARK(BM_FilterAndSummary)
 } // namespace
 
 int main(int argc, char **argv) {
+  // The program's own folder, with the pictures its windows show.
+  if (qEnvironmentVariableIsEmpty("TQ_PROGRAM_DIR"))
+    qputenv("TQ_PROGRAM_DIR", TQ_PROGRAM_FOLDER);
   return tq::bench::runWidgetBenchmarks(argc, argv, [] { theFixture.reset(); });
 }

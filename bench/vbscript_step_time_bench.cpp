@@ -127,6 +127,10 @@ const std::vector<Shape> &shapes() {
       {"NewObjects", QStringLiteral("Class C: Public v: End Class\nDo: Set o = New C: o.v = 1: Loop")},
       {"Dictionary", QStringLiteral("Set d = CreateObject(\"Scripting.Dictionary\")\nDo: i = i + 1: d(i Mod "
                                     "100) = i: x = d.Exists(5): Loop")},
+      {"DictionaryGrowing", QStringLiteral("Set d = CreateObject(\"Scripting.Dictionary\")\n"
+                                           "Do: k = k + 1: d(CStr(k)) = k: Loop")},
+      {"DictionaryAdding", QStringLiteral("Set d = CreateObject(\"Scripting.Dictionary\")\n"
+                                          "Do: k = k + 1: d.Add k, k: Loop")},
       {"CreateObject", QStringLiteral("Do: Set d = CreateObject(\"Scripting.Dictionary\"): Loop")},
       {"Eval", QStringLiteral("Do: x = Eval(\"1 + 2 * 3\"): Loop")},
       {"ExecuteLong",

@@ -53,6 +53,7 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 #include <optional>
+#include <vector>
 
 namespace tq::query {
 
@@ -310,19 +311,22 @@ void FrmBill_Query::SetRowHeight() {
 void FrmBill_Query::DeleteSelectedRows() {
   if (!model_)
     return;
+  // Blocks may overlap and span most of a large listing: each shown row is
+  // taken once, and the records go in one pass.
   QList<int> rows;
+  const int shown = grid_->shownRowCount();
+  std::vector<bool> taken(size_t(std::max(shown, 0)));
   for (const QRect &b : grid_->selectionBlocks())
-    for (int r = b.top(); r <= b.bottom(); ++r)
-      if (r >= 0 && !rows.contains(grid_->sourceRow(r)))
+    for (int r = std::max(b.top(), 0); r <= b.bottom() && r < shown; ++r)
+      if (!taken[size_t(r)]) {
+        taken[size_t(r)] = true;
         rows << grid_->sourceRow(r);
+      }
   if (rows.isEmpty())
     rows = grid_->selectedSourceRows();
   if (rows.isEmpty() || rs_.recordCount() == 0)
     return;
-  std::sort(rows.begin(), rows.end(), std::greater<int>());
-  for (int r : rows)
-    rs_.deleteRow(r);
-  model_->refresh();
+  model_->deleteRecords(rows);
   dataChanged_ = true;
 }
 

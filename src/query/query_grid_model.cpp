@@ -6,6 +6,7 @@
 #include "platform/ui/ui_service.h"
 
 #include <QRegularExpression>
+#include <vector>
 
 namespace tq::query {
 
@@ -67,10 +68,14 @@ void QueryGridModel::setLocked(int column, bool locked) {
 
 void QueryGridModel::setRowColor(int row, const QColor &color) {
   // No colour: the grid's own white.
-  if (color.isValid())
-    rowBack_.insert(row, color);
-  else
-    rowBack_.remove(row);
+  if (row < 0)
+    return;
+  if (size_t(row) >= rowBack_.size()) {
+    if (!color.isValid())
+      return;
+    rowBack_.resize(size_t(row) + 1);
+  }
+  rowBack_[size_t(row)] = color;
   if (row < 0 || row >= rowCount() || columnCount() == 0)
     return;
   emit dataChanged(index(row, 0), index(row, columnCount() - 1), {Qt::BackgroundRole});
@@ -103,8 +108,8 @@ QVariant QueryGridModel::data(const QModelIndex &index, int role) const {
   if (role == Qt::BackgroundRole) {
     if (locked_.contains(index.column()))
       return lockedColor();
-    const auto it = rowBack_.find(index.row());
-    return it == rowBack_.end() ? QVariant() : QVariant(*it);
+    const QColor c = rowColor(index.row());
+    return c.isValid() ? QVariant(c) : QVariant();
   }
   if (role == Qt::ForegroundRole) {
     const auto it = fore_.find(key(index.row(), index.column()));
@@ -214,6 +219,47 @@ void QueryGridModel::rowChanged(int row) {
 
 void QueryGridModel::refresh() {
   beginResetModel();
+  endResetModel();
+}
+
+namespace {
+
+// A row-keyed table moved to the rows' places after a delete: the new place
+// of each old row, or -1 for one deleted.
+template <typename Key, typename Value, typename RowOf, typename Rekey>
+void moveMarks(QHash<Key, Value> &marks, const std::vector<int> &place, RowOf rowOf, Rekey rekey) {
+  QHash<Key, Value> moved;
+  moved.reserve(marks.size());
+  for (auto it = marks.cbegin(); it != marks.cend(); ++it) {
+    const int row = rowOf(it.key());
+    if (row >= 0 && size_t(row) < place.size() && place[size_t(row)] >= 0)
+      moved.insert(rekey(it.key(), place[size_t(row)]), it.value());
+  }
+  marks = std::move(moved);
+}
+
+} // namespace
+
+void QueryGridModel::deleteRecords(const QList<int> &rows) {
+  const int count = rs_->recordCount();
+  std::vector<int> place(size_t(count), 0);
+  for (int r : rows)
+    if (r >= 0 && r < count)
+      place[size_t(r)] = -1;
+  for (int r = 0, next = 0; r < count; ++r)
+    if (place[size_t(r)] == 0)
+      place[size_t(r)] = next++;
+  beginResetModel();
+  rs_->deleteRows(rows);
+  size_t kept = 0;
+  for (size_t r = 0; r < rowBack_.size(); ++r)
+    if (r >= place.size() || place[r] >= 0)
+      rowBack_[kept++] = rowBack_[r];
+  rowBack_.resize(kept);
+  const auto rowOfKey = [](quint64 k) { return int(k >> 32); };
+  const auto rekey = [](quint64 k, int row) { return key(row, int(quint32(k))); };
+  moveMarks(pictures_, place, rowOfKey, rekey);
+  moveMarks(fore_, place, rowOfKey, rekey);
   endResetModel();
 }
 

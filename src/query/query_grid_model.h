@@ -7,6 +7,8 @@
 #include <QSet>
 #include <QStringList>
 
+#include <vector>
+
 namespace tq::db {
 class Recordset;
 }
@@ -35,7 +37,9 @@ public:
   void setLocked(int column, bool locked);
   bool isLocked(int column) const { return locked_.contains(column); }
   void setRowColor(int row, const QColor &color);
-  QColor rowColor(int row) const { return rowBack_.value(row); }
+  QColor rowColor(int row) const {
+    return row >= 0 && size_t(row) < rowBack_.size() ? rowBack_[size_t(row)] : QColor();
+  }
   // A picture read for a cell (a path column), shown in place of its text.
   void setCellPicture(int row, int column, const QByteArray &bytes);
 
@@ -58,6 +62,9 @@ public:
   void rowChanged(int row);
   // Call after changing the record set behind the model's back.
   void refresh();
+  // Deletes these records (any order) from the record set; the rows after
+  // them keep their colours, pictures and marks.
+  void deleteRecords(const QList<int> &rows);
 
   static QColor lockedColor() { return QColor(245, 245, 220); }
   // What a clerk is told of a typed text a number or date column cannot hold.
@@ -73,7 +80,8 @@ private:
   db::Recordset *rs_;
   QList<int> fieldIndex_;
   QSet<int> locked_;
-  QHash<int, QColor> rowBack_;
+  // By row: bill management colours every row of listings of a million.
+  std::vector<QColor> rowBack_;
   QHash<quint64, QByteArray> pictures_;
   QHash<quint64, QColor> fore_;
   bool telling_ = false;   // a refusal is being told

@@ -1,5 +1,6 @@
 // Mouse gestures on the designer's canvas: a drag moves, resizes and
 // splits elements and the release writes their rows in the batch.
+#include "designer/frame/designer_commands.h"
 #include "designer/frame/drag_overlay.h"
 #include "designer/frame/frm_bill_designer.h"
 #include "designer_fixture.h"
@@ -330,6 +331,63 @@ TEST_F(CanvasDragTest, SelectingAndMovingManyElementsPaintThePageInOnePiece) {
   EXPECT_GT(paints, 0);
   EXPECT_EQ(paintedAlone, 0);
   test::grabWidget(designer, QStringLiteral("designer_moved_many"));
+}
+
+// An arrange command on many elements paints the page again once, whole.
+// No element may move or change size while the canvas takes paints: each box moved would
+// add itself to the canvas's region to paint, every addition costing as
+// many boxes as the region holds, and the command would grow as their
+// square with nothing in the paints themselves to show it.
+class MoveWatch : public QObject {
+public:
+  explicit MoveWatch(QWidget *canvas) : canvas_(canvas) {}
+  int moves = 0, movesWhilePainting = 0;
+
+protected:
+  bool eventFilter(QObject *, QEvent *event) override {
+    if (event->type() == QEvent::Move || event->type() == QEvent::Resize) {
+      ++moves;
+      movesWhilePainting += canvas_->updatesEnabled();
+    }
+    return false;
+  }
+
+private:
+  QWidget *canvas_;
+};
+
+TEST_F(CanvasDragTest, AnArrangeCommandOnManyElementsPaintsThePageOnce) {
+  addBlankTemplate(kTemplate);
+  for (int i = 0; i < 40; ++i)
+    add(element(kTemplate, QStringLiteral("E%1").arg(i), QStringLiteral("标签"), 10 + (i % 8) * 60,
+                10 + (i / 8) * 40, 50, 24));
+  open(kTemplate);
+  for (int i = 0; i < designer->CtlCount; ++i)
+    designer->CtlList[i].SelState = i == 0 ? 0 : 1;
+  designer->RefreshSelection();
+  QCoreApplication::processEvents();
+  MoveWatch watch(designer->backPic());
+  for (int i = 0; i < 40; ++i)
+    designer->control(QStringLiteral("E%1_Name").arg(i))->installEventFilter(&watch);
+  const QRegularExpression element(QStringLiteral("\\\"E\\d+_Name\\\""));
+  for (const char16_t *caption : {u"左对齐", u"水平对齐", u"顶端对齐"}) {
+    SCOPED_TRACE(QString::fromUtf16(caption).toStdString());
+    watch.moves = watch.movesWhilePainting = 0;
+    const QStringList arranging =
+        paintsOf([&] { designer->commands()->CommandBars_Execute(QString::fromUtf16(caption)); });
+    int paints = 0, paintedAlone = 0;
+    for (const QString &p : arranging)
+      if (p.startsWith(QLatin1String("Painting and flushing"))) {
+        ++paints;
+        paintedAlone += int(p.count(element));
+      }
+    EXPECT_EQ(paints, 1);
+    EXPECT_EQ(paintedAlone, 0);
+    EXPECT_GT(watch.moves, 0);
+    EXPECT_EQ(watch.movesWhilePainting, 0) << watch.moves << " moves";
+    EXPECT_TRUE(designer->backPic()->updatesEnabled());
+  }
+  EXPECT_EQ(designer->control(QStringLiteral("E39_Name"))->x(), designer->control(QStringLiteral("E0_Name"))->x());
 }
 
 } // namespace

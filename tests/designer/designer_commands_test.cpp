@@ -59,6 +59,27 @@ protected:
   }
 };
 
+// Each opening shows the same pictures, not new ones: a new picture at each
+// opening is a new entry of every cache Qt keeps for pictures, and the
+// program grew at each opening of the designer.
+TEST_F(DesignerCommandsTest, EachOpeningShowsTheSamePictures) {
+  addBlankTemplate(kT);
+  const auto pictures = [&] {
+    QList<qint64> keys;
+    for (QWidget *bar : QList<QWidget *>{cmd().sysBar(), cmd().toolMenu()})
+      for (QAction *a : bar->actions())
+        if (!a->icon().isNull())
+          keys << a->icon().cacheKey();
+    return keys;
+  };
+  open(kT);
+  const QList<qint64> first = pictures();
+  ASSERT_GE(first.size(), 20);
+  delete designer.data();
+  open(kT);
+  EXPECT_EQ(pictures(), first);
+}
+
 TEST_F(DesignerCommandsTest, BarsAreBuiltWithThePointerTicked) {
   addBlankTemplate(kT);
   open(kT);

@@ -3,6 +3,8 @@
 #include "designer_fixture.h"
 #include "platform/db/schema.h"
 
+#include <sqlite3.h>
+
 namespace tq::test {
 namespace {
 
@@ -179,6 +181,38 @@ TEST_F(QueryTablesTest, RefusalsRollTheWholeSaveBack) {
   }
   db::Recordset none;
   EXPECT_FALSE(designer::SyncQueryTables(db(), QStringLiteral("x]y"), none, &error));
+}
+
+// The file holds so many columns a table; the query table also carries its
+// key and the bill-management columns. A template with more data elements
+// than fit is told how many fit, in Chinese, and no table changes.
+TEST_F(QueryTablesTest, MoreDataElementsThanATableHoldsAreRefusedSayingHowManyFit) {
+  // A limit just wide enough for the account set's own tables.
+  const int limit = db().scalar(QStringLiteral("SELECT max(n) FROM (SELECT count(*) AS n FROM sqlite_master AS m, "
+                                               "pragma_table_info(m.name) WHERE m.type = 'table' GROUP BY m.name)"))
+                        .toInt();
+  const int before = sqlite3_limit(db().handle(), SQLITE_LIMIT_COLUMN, limit);
+  const int fit = limit - 2; // beside the key and one bill-management column
+  add(element(kT, QStringLiteral("按钮0"), QStringLiteral("按钮"), 0, 0, 60, 20)); // no column
+  for (int i = 0; i < fit; ++i)
+    add(element(kT, QStringLiteral("栏%1").arg(i), QStringLiteral("编辑框"), 0, 0, 100, 20));
+  db::Recordset rs = rows();
+  QString error;
+  ASSERT_TRUE(save(rs, &error)) << error.toStdString();
+  ASSERT_TRUE(db().exec(QStringLiteral("ALTER TABLE 票据查询_转账支票 ADD COLUMN 作废 TEXT(2)")));
+  // At the limit a rename still works (it passes through other names).
+  rs = rows();
+  set(rs, QStringLiteral("栏0"), QStringLiteral("控件名称"), QStringLiteral("栏甲"));
+  set(rs, QStringLiteral("栏1"), QStringLiteral("控件名称"), QStringLiteral("栏乙"));
+  EXPECT_TRUE(save(rs, &error)) << error.toStdString();
+
+  add(element(kT, QStringLiteral("栏多"), QStringLiteral("编辑框"), 0, 0, 100, 20));
+  rs = rows();
+  const std::string tables = query() + " / " + batch();
+  EXPECT_FALSE(designer::SyncQueryTables(db(), kT, rs, &error));
+  EXPECT_EQ(error, QStringLiteral("一个模板最多能容纳%1个数据控件，本模板有%2个。").arg(fit).arg(fit + 1));
+  EXPECT_EQ(query() + " / " + batch(), tables);
+  sqlite3_limit(db().handle(), SQLITE_LIMIT_COLUMN, before);
 }
 
 } // namespace

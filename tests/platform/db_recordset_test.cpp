@@ -157,6 +157,33 @@ TEST_F(RecordsetTest, CancelBatchPutsEverythingBack) {
   EXPECT_FALSE(rs.hasPendingChanges());
 }
 
+// Many rows at once, in any order, with repeats and rows out of range: the
+// rest keep their order, an added row leaves no delete behind, the file
+// loses just those rows, and a cancel brings them back in place.
+TEST_F(RecordsetTest, DeletingManyRowsAtOnce) {
+  Recordset rs;
+  ASSERT_TRUE(rs.open(db, QStringLiteral("SELECT * FROM 凭证字 ORDER BY ID")));
+  rs.addRow();
+  ASSERT_TRUE(rs.setValue(4, 1, QStringLiteral("新")));
+  rs.deleteRows({4, 2, -1, 0, 2, 99});
+  QStringList seen;
+  for (int r = 0; r < rs.recordCount(); ++r)
+    seen << rs.value(r, 1).toString();
+  EXPECT_EQ(seen, (QStringList{"收", "转"}));
+  EXPECT_EQ(rs.deletedValues(1), (QVariantList{QStringLiteral("付"), QStringLiteral("记")}));
+  rs.cancelBatch();
+  EXPECT_EQ(rs.recordCount(), 4);
+  EXPECT_EQ(names(), (QStringList{"记:0", "收:1", "付:2", "转:3"}));
+  seen.clear();
+  for (int r = 0; r < rs.recordCount(); ++r)
+    seen << rs.value(r, 1).toString();
+  EXPECT_EQ(seen, (QStringList{"记", "收", "付", "转"}));
+
+  rs.deleteRows({3, 0});
+  ASSERT_TRUE(rs.updateBatch()) << rs.lastError().toStdString();
+  EXPECT_EQ(names(), (QStringList{"收:1", "付:2"}));
+}
+
 TEST_F(RecordsetTest, KeylessTablesAndExpressions) {
   ASSERT_TRUE(createTable(db, {QStringLiteral("对账设置"),
                                {{QStringLiteral("日期相同"), columnType(JetType::YesNo)},

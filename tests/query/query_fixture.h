@@ -1,6 +1,9 @@
 #pragma once
 
+#include "platform/ui/win_color.h"
 #include "support/template_rows_fixture.h"
+
+#include <QColor>
 
 #include <QStringList>
 
@@ -65,6 +68,18 @@ protected:
   void setTemplate(const QString &column, const QVariant &value) {
     ASSERT_TRUE(db().exec(
         QStringLiteral("UPDATE 票据模板表 SET [%1]=? WHERE 票据模板名称='支票'").arg(column), {value}));
+  }
+
+  // Five distinct status colours in 状态属性, in the order of its positions.
+  QList<QColor> setStatusColours() {
+    const QList<QColor> colours{Qt::white, QColor(255, 255, 200), QColor(200, 255, 200), QColor(200, 220, 255),
+                                QColor(230, 230, 230)};
+    EXPECT_TRUE(db().exec("DELETE FROM 状态属性"));
+    for (int i = 0; i < colours.size(); ++i)
+      EXPECT_TRUE(db().exec(
+          "INSERT INTO 状态属性 (状态名称,状态颜色) VALUES (?,?)",
+          {QString::number(i), qint64(winRgb(colours[i].red(), colours[i].green(), colours[i].blue()))}));
+    return colours;
   }
 
   QList<qint64> ids; // 收款人, 金额, 日期, 已审, 边框

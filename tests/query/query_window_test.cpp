@@ -219,13 +219,7 @@ TEST_F(QueryWindow, ToolbarAndMenusPerMode) {
 }
 
 TEST_F(QueryWindow, ManagementStatusCommandsFollowTheAllowedPath) {
-  ASSERT_TRUE(db().exec("DELETE FROM 状态属性"));
-  const QList<QColor> colours{Qt::white, QColor(255, 255, 200), QColor(200, 255, 200), QColor(200, 220, 255),
-                              QColor(230, 230, 230)};
-  for (int i = 0; i < colours.size(); ++i)
-    ASSERT_TRUE(db().exec(
-        "INSERT INTO 状态属性 (状态名称,状态颜色) VALUES (?,?)",
-        {QString::number(i), qint64(winRgb(colours[i].red(), colours[i].green(), colours[i].blue()))}));
+  const QList<QColor> colours = setStatusColours();
   setTemplate("冻结列", 2);
   openWindow(QStringLiteral("票据管理 - 支票"));
   EXPECT_TRUE(window->lastSql().startsWith(QStringLiteral(

@@ -408,6 +408,32 @@ TEST_F(RowCommands, DeleteAndAddRowsStayPendingUntilSaved) {
   EXPECT_EQ(db().scalar("SELECT COUNT(*) FROM [票据查询_支票]").toInt(), 2);
 }
 
+// In bill management each row shows its bill's status colour: after a
+// delete the rows that move up keep their own colours. Overlapping blocks
+// delete each row once.
+TEST_F(RowCommands, RowsMovingUpAfterADeleteKeepTheirStatusColours) {
+  const QList<QColor> colours = setStatusColours();
+  openWindow(QStringLiteral("票据管理 - 支票"));
+  QueryGridModel *m = model();
+  ASSERT_EQ(m->rowColor(1), colours[1]); // issued
+  ASSERT_EQ(m->rowColor(2), colours[4]); // cancelled
+  window->grid()->addSelectionBlock(0, 0, 0, 2);
+  window->execute(QStringLiteral("删除行"));
+  EXPECT_EQ(window->recordCount(), 2);
+  EXPECT_EQ(m->rowColor(0), colours[1]);
+  EXPECT_EQ(m->rowColor(1), colours[4]);
+  window->grid()->clearSelectionBlocks();
+  window->grid()->addSelectionBlock(0, 0, 0, 0);
+  window->grid()->addSelectionBlock(0, 1, 0, 3);
+  window->execute(QStringLiteral("删除行"));
+  ASSERT_EQ(window->recordCount(), 1);
+  EXPECT_EQ(cell(0, "票据号码"), QStringLiteral("0003"));
+  EXPECT_EQ(m->rowColor(0), colours[4]);
+  ui.answer(MsgAnswer::Ok);
+  window->execute(QStringLiteral("保存"));
+  EXPECT_EQ(db().scalar("SELECT group_concat(票据号码) FROM [票据查询_支票]").toString(), QStringLiteral("0003"));
+}
+
 // With more rows than the grid shows, the added row is below them: it must
 // become the current row and scroll into view, or the user sees no change.
 TEST_F(RowCommands, AnAddedRowBecomesCurrentAndScrollsIntoView) {

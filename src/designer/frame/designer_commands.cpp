@@ -25,6 +25,7 @@
 #include <QAction>
 #include <QCursor>
 #include <QEvent>
+#include <QHash>
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
@@ -42,7 +43,7 @@ constexpr int kButton = 501; // a menu button without an icon of its own
 constexpr int kLockId = 315;
 
 // The designer's icon set: drawn here, one small picture per icon id.
-QIcon toolIcon(int id) {
+QIcon drawToolIcon(int id) {
   // Drawn at twice the size, so that a doubled screen scale stays sharp.
   QPixmap pm(64, 64);
   pm.setDevicePixelRatio(2);
@@ -159,7 +160,21 @@ QIcon toolIcon(int id) {
   return QIcon(pm);
 }
 
-QIcon panelIcon(int index) {
+// Drawn once and kept: an icon made anew for each opening is a new key of
+// every picture Qt caches for it, which the cache keeps for a long while.
+QIcon keptIcon(QHash<int, QIcon> &drawn, int id, QIcon (*draw)(int)) {
+  auto it = drawn.find(id);
+  if (it == drawn.end())
+    it = drawn.insert(id, draw(id));
+  return *it;
+}
+
+QIcon toolIcon(int id) {
+  static QHash<int, QIcon> drawn;
+  return keptIcon(drawn, id, drawToolIcon);
+}
+
+QIcon drawPanelIcon(int index) {
   QPixmap pm(16, 16);
   pm.fill(Qt::transparent);
   QPainter p(&pm);
@@ -174,6 +189,11 @@ QIcon panelIcon(int index) {
   p.drawRect(b[0], b[1], b[2], b[3]);
   p.drawRect(b[0] + 2, b[1] + b[3] / 2, std::max(2, b[2] / 2), std::max(2, b[3] / 2));
   return QIcon(pm);
+}
+
+QIcon panelIcon(int index) {
+  static QHash<int, QIcon> drawn;
+  return keptIcon(drawn, index, drawPanelIcon);
 }
 
 // A format command's picture from the icon theme, the drawn bars where

@@ -11,6 +11,10 @@
 #include <QList>
 #include <QSet>
 
+#include <sqlite3.h>
+
+#include <algorithm>
+
 namespace tq::designer {
 
 namespace {
@@ -264,6 +268,25 @@ bool SyncQueryTables(db::Database &db, const QString &templateName, const db::Re
         continue;
       if (error)
         *error = QStringLiteral("模板中不能含有\"") + c.name + QStringLiteral("\"控件！");
+      return false;
+    }
+  }
+  // Each data element is a column of both tables, beside the query table's
+  // own (its key and the bill-management columns): past the file's column
+  // limit the clerk is told how many fit, before any table changes.
+  {
+    int own = 1;
+    if (db::hasTable(db, queryTable)) {
+      const QSet<QString> elementColumns = droppableColumns(db, batchTable);
+      own = 0;
+      for (const db::ColumnInfo &c : db::columns(db, queryTable))
+        if (!elementColumns.contains(key(c.name)) && !names.contains(key(c.name)))
+          ++own;
+    }
+    const int most = sqlite3_limit(db.handle(), SQLITE_LIMIT_COLUMN, -1) - std::max(own, 1);
+    if (wanted.size() > most) {
+      if (error)
+        *error = QStringLiteral("一个模板最多能容纳%1个数据控件，本模板有%2个。").arg(most).arg(wanted.size());
       return false;
     }
   }

@@ -180,6 +180,27 @@ void Recordset::deleteRow(int row) {
     deleted_.push_back(std::move(r));
 }
 
+void Recordset::deleteRows(const QList<int> &rows) {
+  std::vector<bool> gone(rows_.size());
+  for (int r : rows)
+    if (r >= 0 && r < recordCount())
+      gone[size_t(r)] = true;
+  // Kept as deleteRow would leave them one by one from the last row up.
+  const size_t firstDeleted = deleted_.size();
+  size_t kept = 0;
+  for (size_t i = 0; i < rows_.size(); ++i) {
+    if (!gone[i]) {
+      if (kept != i)
+        rows_[kept] = std::move(rows_[i]);
+      ++kept;
+    } else if (rows_[i].state != RowState::Added) {
+      deleted_.push_back(std::move(rows_[i]));
+    }
+  }
+  rows_.resize(kept);
+  std::reverse(deleted_.begin() + qsizetype(firstDeleted), deleted_.end());
+}
+
 void Recordset::deleteCurrent() {
   if (!eof() && !bof())
     deleteRow(position_);

@@ -51,6 +51,9 @@ public:
   bool isConflict(int row) const { return rows_.at(row).conflict; }
   int addRow();
   void deleteRow(int row);
+  // Deletes the given rows (in any order; repeats and rows out of range are
+  // ignored) in one pass over the others, whatever their number.
+  void deleteRows(const QList<int> &rows);
 
   // The current row, as the system's recordsets navigate.
   int position() const { return position_; }

@@ -204,6 +204,28 @@ int DictionaryObject::find(const Value &key) const {
   return index_.value(keyOf(key), -1);
 }
 
+bool DictionaryObject::insert(const Value &key, const Value &item, int *at) {
+  // One look into the index finds the key or makes its place.
+  const qsizetype before = index_.size();
+  int &place = index_[keyOf(key)];
+  if (index_.size() == before) {
+    if (at)
+      *at = place;
+    return false;
+  }
+  place = int(keys_.size());
+  if (at)
+    *at = place;
+  keys_.push_back(key);
+  items_.push_back(item);
+  // A new entry is a key text hashed and stored and two values: a
+  // dictionary growing by the million costs as much as its statements.
+  // Charged once the entry is whole, as the charge may end the run.
+  noteScriptMemory(qint64(3 * sizeof(Value)));
+  chargeScriptWork(kNewEntrySteps);
+  return true;
+}
+
 void DictionaryObject::reindex() {
   // Every key is written anew: about a statement's work each.
   chargeScriptWork(qint64(keys_.size()));
@@ -215,12 +237,8 @@ void DictionaryObject::reindex() {
 Value DictionaryObject::get(const QString &name, QVector<Value> &args) {
   if (name == QLatin1String("add")) {
     needArgs(args, 2);
-    if (find(args[0]) >= 0)
+    if (!insert(args[0], args[1].copied()))
       raise(kErrKeyExists);
-    noteScriptMemory(qint64(3 * sizeof(Value)));
-    index_.insert(keyOf(args[0]), int(keys_.size()));
-    keys_.push_back(args[0]);
-    items_.push_back(args[1].copied());
     return Value();
   }
   if (name == QLatin1String("exists")) {
@@ -229,14 +247,9 @@ Value DictionaryObject::get(const QString &name, QVector<Value> &args) {
   }
   if (name.isEmpty() || name == QLatin1String("item")) {
     needArgs(args, 1);
-    int i = find(args[0]);
-    if (i < 0) {
-      // Reading a missing key adds it, as VBScript does.
-      i = int(keys_.size());
-      index_.insert(keyOf(args[0]), i);
-      keys_.push_back(args[0]);
-      items_.emplace_back();
-    }
+    // Reading a missing key adds it, as VBScript does.
+    int i = -1;
+    insert(args[0], Value(), &i);
     return items_[size_t(i)];
   }
   if (name == QLatin1String("remove")) {
@@ -282,14 +295,10 @@ Value DictionaryObject::get(const QString &name, QVector<Value> &args) {
 void DictionaryObject::set(const QString &name, QVector<Value> &args, const Value &value) {
   if (name.isEmpty() || name == QLatin1String("item")) {
     needArgs(args, 1);
-    const int i = find(args[0]);
-    if (i >= 0) {
-      items_[size_t(i)] = value.copied();
-    } else {
-      index_.insert(keyOf(args[0]), int(keys_.size()));
-      keys_.push_back(args[0]);
-      items_.push_back(value.copied());
-    }
+    const Value item = value.copied();
+    int i = -1;
+    if (!insert(args[0], item, &i))
+      items_[size_t(i)] = item;
     return;
   }
   if (name == QLatin1String("key")) {

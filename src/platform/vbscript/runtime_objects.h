@@ -40,7 +40,11 @@ public:
 private:
   QString keyOf(const Value &key) const;
   int find(const Value &key) const;
+  // Adds the key with its item unless it is there; *at: the key's place.
+  bool insert(const Value &key, const Value &item, int *at = nullptr);
   void reindex();
+
+  static constexpr qint64 kNewEntrySteps = 20;
 
   std::vector<Value> keys_;
   std::vector<Value> items_;
