@@ -13,6 +13,7 @@
 #include <QSet>
 
 #include <algorithm>
+#include <numeric>
 
 namespace tq::dialogs {
 
@@ -265,9 +266,11 @@ bool ImportLogic::runImport(bool overwrite) {
   }
   // The rows held give way only to rows that came in: an overwrite that
   // took nothing leaves the window's rows as they were.
-  if (overwrite && runTaken > 0)
-    for (int i = 0; i < held; ++i)
-      rs.deleteRow(0);
+  if (overwrite && runTaken > 0) {
+    QList<int> old(held);
+    std::iota(old.begin(), old.end(), 0);
+    rs.deleteRows(old);
+  }
   finishRun(runTaken, runRefused);
   return true;
 }
