@@ -48,14 +48,14 @@ void rawExec(const QString &path, const char *sql) {
   sqlite3_close(h);
 }
 
-// A set of ours with a table of `rows` rows.
-void makeSet(const QString &path, int rows) {
+// A set of ours with a table of `rows` rows, their text begun at `first`.
+void makeSet(const QString &path, int rows, char first = 'a') {
   db::Database d;
   ASSERT_TRUE(d.create(path, kPassword)) << d.lastError().toStdString();
   ASSERT_TRUE(d.exec(QStringLiteral("CREATE TABLE t (id INTEGER PRIMARY KEY, v TEXT)")));
   for (int i = 0; i < rows; ++i)
     ASSERT_TRUE(
-        d.exec(QStringLiteral("INSERT INTO t (v) VALUES (?)"), {QString(200, QLatin1Char('a' + i % 26))}));
+        d.exec(QStringLiteral("INSERT INTO t (v) VALUES (?)"), {QString(200, QLatin1Char(first + i % 26))}));
 }
 
 // A save that changes the schema first (so journals page 1), then many pages.
@@ -74,27 +74,32 @@ struct Case {
   bool wal;           // both sets in WAL (the sqlite3 shell set them so); the WAL is left
   bool unwritten;     // stopped after the journal was synced, before the file was written
   bool opens;
-  bool known; // refused as another file's, not as one that cannot be told
+  db::JournalTrouble trouble; // why it is refused
+  bool otherPageSize = false; // the other set has pages of another size
 };
 
 void PrintTo(const Case &c, std::ostream *os) {
   *os << c.name;
 }
 
+using T = db::JournalTrouble;
 const Case kCases[] = {
-    {"ItsOwnJournalOfASaveStoppedMidwayIsRolledBack", false, kBigSave, true, false, false, false, true,
-     false},
+    {"ItsOwnJournalOfASaveStoppedMidwayIsRolledBack", false, kBigSave, true, false, false, false, true, T::None},
     {"ItsOwnJournalOfASetWithoutIdentityIsRolledBackWhereItChangesNothing", true, kBigSave, true, false,
-     false, true, true, false},
-    // Nothing in it says whose it is, and playing it would change the file.
-    {"ItsOwnJournalOfASetWithoutIdentityIsRefusedWhereItWouldChangeTheFile", true, kBigSave, true, false,
-     false, false, false, false},
-    {"AnotherSetsJournalIsRefused", false, kBigSave, true, true, false, false, false, true},
+     false, true, true, T::None},
+    // An older version's set and journal: neither carries a mark, and the
+    // journal's page 1 is the file's as it was.
+    {"ItsOwnJournalOfASetWithoutIdentityIsRolledBack", true, kBigSave, true, false, false, false, true,
+     T::None},
+    {"AnotherSetsJournalIsRefused", false, kBigSave, true, true, false, false, false, T::NotItsOwn},
+    {"AnotherSetsJournalOfAnotherPageSizeIsRefused", false, kBigSave, true, true, false, false, false,
+     T::NotItsOwn, true},
     {"AnotherSetsJournalFromBeforeIdentitiesIsRefused", true, kBigSave, true, true, false, false, false,
-     false},
-    {"AnotherSetsJournalWithoutPageOneIsRefused", false, kUpdate, true, true, false, false, false, false},
+     T::NotItsOwn},
+    {"AnotherSetsJournalWithoutPageOneIsRefused", false, kUpdate, true, true, false, false, false,
+     T::CannotTell},
     {"AnotherSetsWalIsRefused", false, "PRAGMA wal_autocheckpoint = 0; CREATE TABLE extra (x);", false, true,
-     true, false, false, true},
+     true, false, false, T::NotItsOwn},
 };
 
 struct JournalOwnerTest : ::testing::TestWithParam<Case> {
@@ -105,8 +110,11 @@ struct JournalOwnerTest : ::testing::TestWithParam<Case> {
 
 TEST_P(JournalOwnerTest, AJournalIsPlayedOnlyIntoItsOwnFile) {
   const Case &c = GetParam();
+  // As many saves in both: the change counters agree, only the marks tell them apart.
   makeSet(a, 40);
-  makeSet(b, 10);
+  makeSet(b, 40, 'A');
+  if (c.otherPageSize)
+    rawExec(b, "PRAGMA page_size = 8192; VACUUM");
   if (c.noIdentity)
     rawExec(a, "PRAGMA user_version = 0");
   if (c.wal) {
@@ -135,7 +143,7 @@ TEST_P(JournalOwnerTest, AJournalIsPlayedOnlyIntoItsOwnFile) {
   ASSERT_EQ(opened, c.opens) << d.lastError().toStdString();
   if (!c.opens) {
     ASSERT_FALSE(d.lastError().isEmpty());
-    EXPECT_EQ(d.lastError().toStdString(), db::strangeJournalMessage(journal, c.known).toStdString());
+    EXPECT_EQ(d.lastError().toStdString(), db::strangeJournalMessage(journal, c.trouble).toStdString());
     EXPECT_TRUE(test::fileBytes(target) == fileBefore);
     EXPECT_TRUE(test::fileBytes(journal) == journalBefore);
     // Its own journal stays, for someone to roll back knowingly.
@@ -146,7 +154,7 @@ TEST_P(JournalOwnerTest, AJournalIsPlayedOnlyIntoItsOwnFile) {
     ASSERT_TRUE(d.open(target, kPassword)) << d.lastError().toStdString();
   }
   EXPECT_EQ(d.scalar(QStringLiteral("PRAGMA integrity_check")).toString(), QStringLiteral("ok"));
-  EXPECT_EQ(d.scalar(QStringLiteral("SELECT count(*) FROM t")).toInt(), target == a ? 40 : 10);
+  EXPECT_EQ(d.scalar(QStringLiteral("SELECT count(*) FROM t")).toInt(), 40);
   EXPECT_EQ(d.scalar(QStringLiteral("SELECT count(*) FROM t WHERE v = 'changed'")).toInt(), 0);
   EXPECT_EQ(d.scalar(QStringLiteral("SELECT count(*) FROM sqlite_master WHERE name = 'extra'")).toInt(), 0);
   // A set opened for writing carries an identity from then on.
