@@ -28,10 +28,12 @@ quint32 le32(const unsigned char *p) {
 }
 
 // The bytes of page 1 a write transaction changes besides what it saves:
-// the change counter, the save's mark and the version the counter is valid for.
+// the change counter and the version it is valid for. (The save's mark is
+// not among them: a journal that puts back an earlier mark would make the
+// set pass for that earlier save's.)
 bool sameBesidesCounters(const unsigned char *a, const unsigned char *b, quint32 pageSize) {
   for (quint32 i = 0; i < pageSize; ++i) {
-    if ((i >= 24 && i < 28) || (i >= 60 && i < 64) || (i >= 92 && i < 96))
+    if ((i >= 24 && i < 28) || (i >= 92 && i < 96))
       continue;
     if (a[i] != b[i])
       return false;

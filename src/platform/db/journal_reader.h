@@ -15,7 +15,7 @@ struct JournalRead {
   quint32 originalPages = 0; // a rollback journal: the page count it cuts or grows the file to
   bool hasPage1 = false;
   unsigned char page1[100] = {}; // the last image of page 1 it writes (the one that stays)
-  bool changesNothing = true;    // besides the counters of page 1
+  bool changesNothing = true;    // besides the change counter of page 1
 };
 
 // `file` is the file's descriptor, `filePageSize` the page size its header
