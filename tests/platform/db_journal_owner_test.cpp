@@ -203,3 +203,95 @@ TEST(JournalOwner, ALargeSaveStoppedMidwayLeavesASetThatOpens) {
   EXPECT_EQ(d.scalar(QStringLiteral("SELECT count(*) FROM t WHERE v = 'changed'")).toInt(), 0);
   EXPECT_EQ(d.scalar(QStringLiteral("SELECT count(*) FROM t")).toInt(), 20000);
 }
+
+namespace {
+
+// A rollback journal written by hand as SQLite writes one: a header of
+// `sector` bytes, then each record as page number, image and checksum.
+QByteArray craftedJournal(quint32 pageSizeField, quint32 pageSize, quint32 originalPages,
+                          const QList<QPair<quint32, QByteArray>> &records) {
+  const quint32 salt = 0x5a17c0de, sector = 512;
+  auto put = [](QByteArray &b, quint32 v) {
+    for (int s = 24; s >= 0; s -= 8)
+      b.append(char((v >> s) & 0xff));
+  };
+  QByteArray j("\xd9\xd5\x05\xf9\x20\xa1\x63\xd7", 8);
+  put(j, quint32(records.size()));
+  put(j, salt);
+  put(j, originalPages);
+  put(j, sector);
+  put(j, pageSizeField);
+  j.append(QByteArray(int(sector) - j.size(), '\0'));
+  for (const auto &[no, image] : records) {
+    put(j, no);
+    j.append(image.left(int(pageSize)));
+    quint32 sum = salt;
+    for (int k = int(pageSize) - 200; k > 0; k -= 200)
+      sum += quint8(image.at(k));
+    put(j, sum);
+  }
+  // SQLite reads a journal only where a whole sector of its header lies in it.
+  if (j.size() < 4096)
+    j.append(QByteArray(4096 - j.size(), '\0'));
+  return j;
+}
+
+QByteArray pageOf(const QString &path, int no, int pageSize = 4096) {
+  return test::fileBytes(path).mid((no - 1) * pageSize, pageSize);
+}
+
+struct Shape {
+  const char *name;
+  quint32 pageSizeField;
+  bool hugeOriginal;    // an original page count far beyond the set's
+  bool foreignPageOne;  // page 1 of the other set
+  bool ownPageOneFirst; // page 1 of the set itself, before the other's
+};
+
+void PrintTo(const Shape &s, std::ostream *os) {
+  *os << s.name;
+}
+
+const Shape kShapes[] = {
+    // SQLite plays it with the file's own page size.
+    {"APageSizeOfZeroIsTheFilesOwn", 0, false, true, false},
+    // SQLite would grow the file to 16 TiB.
+    {"AnOriginalSizeBeyondItsPageOnesIsRefused", 4096, true, false, true},
+    // SQLite plays every record in turn: the last image of page 1 stays.
+    {"TheLastImageOfPageOneIsJudged", 4096, false, true, true},
+};
+
+struct JournalShapeTest : ::testing::TestWithParam<Shape> {
+  test::TempFolder folder;
+  QString a = folder.file(QStringLiteral("甲.P17"));
+  QString b = folder.file(QStringLiteral("乙.P17"));
+};
+
+TEST_P(JournalShapeTest, AJournalIsJudgedAsSQLitePlaysIt) {
+  const Shape &s = GetParam();
+  makeSet(a, 40);
+  makeSet(b, 40, 'A');
+  QList<QPair<quint32, QByteArray>> records;
+  if (s.ownPageOneFirst)
+    records << qMakePair(1u, pageOf(a, 1));
+  if (s.foreignPageOne)
+    for (int no = 1; no <= 3; ++no)
+      records << qMakePair(quint32(no), pageOf(b, no));
+  const quint32 pages = quint32(QFileInfo(a).size() / 4096);
+  const QString journal = a + QStringLiteral("-journal");
+  {
+    QFile f(journal);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(craftedJournal(s.pageSizeField, 4096, s.hugeOriginal ? 0xFFFFFFF0u : pages, records));
+  }
+  const QByteArray before = test::fileBytes(a);
+  db::Database d;
+  EXPECT_FALSE(d.open(a, kPassword));
+  EXPECT_EQ(d.lastError(), db::strangeJournalMessage(journal, db::JournalTrouble::NotItsOwn));
+  EXPECT_TRUE(test::fileBytes(a) == before);
+}
+
+INSTANTIATE_TEST_SUITE_P(Shapes, JournalShapeTest, ::testing::ValuesIn(kShapes),
+                         [](const ::testing::TestParamInfo<Shape> &info) { return std::string(info.param.name); });
+
+} // namespace
