@@ -83,17 +83,20 @@ struct Sets {
 // An image of a page: the set's own, the other set's, the own one with a
 // byte changed, or zeros.
 QByteArray image(Input &in, const Sets &s, quint32 no, int pageSize) {
-  const quint32 k = no == 0 ? 0 : no - 1;
+  const qint64 k = no == 0 ? 0 : qint64(no) - 1;
+  const auto pageOf = [&](const QByteArray &set) {
+    return k < set.size() / kPage ? set.mid(int(k) * kPage, pageSize) : QByteArray();
+  };
   QByteArray page;
   switch (in.pick(4)) {
   case 0:
-    page = s.own.mid(int(k) * kPage, pageSize);
+    page = pageOf(s.own);
     break;
   case 1:
-    page = s.other.mid(int(k) * kPage, pageSize);
+    page = pageOf(s.other);
     break;
   case 2:
-    page = s.own.mid(int(k) * kPage, pageSize);
+    page = pageOf(s.own);
     if (!page.isEmpty())
       page[int(in.word() % uint32_t(page.size()))] = char(in.byte());
     break;
@@ -319,14 +322,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   if (!writeAll(scratch, file) || !writeAll(scratch + QLatin1String(suffix), journal))
     return 0;
   sqlite3 *h = nullptr;
-  if (sqlite3_open_v2(QFile::encodeName(scratch).constData(), &h, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK) {
-    sqlite3_exec(h, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr);
-    if (isWal)
-      sqlite3_exec(h, "PRAGMA journal_mode = DELETE", nullptr, nullptr, nullptr);
-  }
+  int rc = sqlite3_open_v2(QFile::encodeName(scratch).constData(), &h, SQLITE_OPEN_READWRITE, nullptr);
+  if (rc == SQLITE_OK)
+    rc = sqlite3_exec(h, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr);
+  if (rc == SQLITE_OK && isWal)
+    rc = sqlite3_exec(h, "PRAGMA journal_mode = DELETE", nullptr, nullptr, nullptr);
   sqlite3_close(h);
   const bool sqliteChanged = changed(file, scratch, isWal);
-  if (readerChanges != sqliteChanged) {
+  // Where SQLite fails (a journal it cannot play, a file it cannot grow),
+  // the reader may have judged that playing would change the file: neither opens it.
+  if (readerChanges != sqliteChanged && !(rc != SQLITE_OK && readerChanges)) {
     std::fprintf(stderr, "the reader says the %s %s the file; SQLite %s it\n", isWal ? "WAL" : "journal",
                  readerChanges ? "changes" : "does not change", sqliteChanged ? "changed" : "did not change");
     std::abort();

@@ -230,7 +230,7 @@ QByteArray craftedJournal(quint32 pageSizeField, quint32 pageSize, quint32 origi
       sum += quint8(image.at(k));
     put(j, sum);
   }
-  // SQLite reads a journal only where a whole sector of its header lies in it.
+  // SQLite plays nothing of a journal shorter than its smallest sector.
   if (j.size() < 4096)
     j.append(QByteArray(4096 - j.size(), '\0'));
   return j;

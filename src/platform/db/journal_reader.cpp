@@ -15,9 +15,9 @@ constexpr quint32 kWalMagic = 0x377f0682;
 constexpr quint32 kWalVersion = 3007000;
 // SQLite's lock bytes, and the page that holds them (never journaled).
 constexpr qint64 kPendingByte = 0x40000000;
-// The sector size SQLite's unix files report: the first journal header is
-// read only where a whole one lies in the journal.
-constexpr qint64 kFileSector = 4096;
+// SQLite reads the first journal header only where this much of the
+// journal lies (its smallest sector, whatever the header says).
+constexpr qint64 kFirstSector = 512;
 
 bool pow2(quint32 v) {
   return v != 0 && (v & (v - 1)) == 0;
@@ -85,7 +85,7 @@ bool readAt(int fd, void *buffer, qint64 n, qint64 at) {
 JournalRead readRollbackJournal(int journal, qint64 size, int file, qint64 fileSize, quint32 filePageSize) {
   JournalRead r;
   unsigned char h[28];
-  if (size < kFileSector || !readAt(journal, h, 28, 0) || std::memcmp(h, kJournalMagic, 8) != 0)
+  if (size < kFirstSector || !readAt(journal, h, 28, 0) || std::memcmp(h, kJournalMagic, 8) != 0)
     return r; // SQLite plays nothing of it
   const quint32 sector = be32(h + 20);
   // A page size of 0 is played with the file's own.
