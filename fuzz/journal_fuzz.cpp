@@ -338,7 +338,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   }
   // The page 1 the reader judges is the one SQLite leaves.
   if (sqliteChanged && r.hasPage1) {
-    const QByteArray after = readAll(scratch);
+    QFile f(scratch);
+    const QByteArray after = f.open(QIODevice::ReadOnly) ? f.read(100) : QByteArray();
     for (int i = 0; i < 100 && after.size() >= 100; ++i) {
       if ((i >= 24 && i < 28) || (i >= 92 && i < 96) || (isWal && (i == 18 || i == 19)))
         continue;

@@ -5,6 +5,7 @@
 #include "platform/db/journal_owner.h"
 #include "support/temp_folder.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <gtest/gtest.h>
@@ -295,3 +296,31 @@ INSTANTIATE_TEST_SUITE_P(Shapes, JournalShapeTest, ::testing::ValuesIn(kShapes),
                          [](const ::testing::TestParamInfo<Shape> &info) { return std::string(info.param.name); });
 
 } // namespace
+
+// A journal that cannot be told to be the set's own: the administrator's
+// way on. Both files are copied aside first, byte for byte; then the journal
+// is played, or removed and the set opened as it stands.
+TEST(JournalOwner, AJournalThatCannotBeToldIsKeptAsideThenPlayedOrLeftOut) {
+  test::TempFolder folder;
+  const QString a = folder.file(QStringLiteral("甲.P17"));
+  makeSet(a, 40);
+  stopMidSave(a, kUpdate, true);
+  for (bool play : {true, false}) {
+    const QString set = folder.file(play ? QStringLiteral("写入.P17") : QStringLiteral("移走.P17"));
+    const QString journal = set + QStringLiteral("-journal");
+    ASSERT_TRUE(QFile::copy(a, set) && QFile::copy(a + QStringLiteral("-journal"), journal));
+    const QByteArray setBytes = test::fileBytes(set), journalBytes = test::fileBytes(journal);
+    ASSERT_EQ(db::judgeJournals(set).trouble, db::JournalTrouble::CannotTell);
+    QString error;
+    ASSERT_TRUE(db::keepJournalAside(journal, play, &error)) << error.toStdString();
+    const QStringList kept = QDir(folder.path()).entryList({QFileInfo(set).fileName() + QStringLiteral("*.留存*")});
+    ASSERT_EQ(kept.size(), 2) << kept.join(u' ').toStdString();
+    for (const QString &name : kept)
+      EXPECT_TRUE(test::fileBytes(folder.file(name)) == (name.contains(QStringLiteral("-journal")) ? journalBytes : setBytes));
+    EXPECT_FALSE(QFileInfo::exists(journal));
+    db::Database d;
+    ASSERT_TRUE(d.open(set, kPassword)) << d.lastError().toStdString();
+    // Played, the save is undone; left out, the pages it wrote stay.
+    EXPECT_EQ(d.scalar(QStringLiteral("SELECT count(*) FROM t WHERE v = 'changed'")).toInt() == 0, play);
+  }
+}

@@ -3,6 +3,7 @@
 #include "platform/db/held_files.h"
 #include "platform/db/journal_reader.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -293,10 +294,90 @@ QString strangeJournalMessage(const QString &journal, JournalTrouble trouble) {
   return QStringLiteral(
              "“%1”旁有上次保存到一半时留下的日志文件“%2”，但无法确认它是此文件自己的"
              "（可能是原来在这个名字下的另一个文件留下的）。打开时 SQLite 会把它写进此文件而改动数据，"
-             "因此没有打开，两个文件都保持原样。请管理员先把这两个文件一起复制到别处保存，然后二选一："
-             "要按此文件现在的样子打开，把“%2”移走后再打开；确认日志是此文件自己的，"
-             "就在再次打开时选择写入日志。")
+             "因此没有打开，两个文件都保持原样。请不要删除这两个文件，由管理员在登录窗口打开此账套时选择："
+             "程序先把两个文件各复制一份留存，再写入日志后打开，或移走日志、按此文件现在的样子打开。")
       .arg(file, j);
+}
+
+QString leftJournalQuestion(const QString &journal) {
+  return strangeJournalMessage(journal, JournalTrouble::CannotTell) +
+         QStringLiteral("\n\n两个文件都会先各复制一份留存（名字后加“.留存”和时间）。\n"
+                        "“是”：写入日志后打开（日志确是此文件自己的）；\n"
+                        "“否”：移走日志，按此文件现在的样子打开；\n"
+                        "“取消”：不打开。");
+}
+
+namespace {
+
+// A byte-for-byte copy to a new file, synced; false when any of it failed.
+bool copyAside(const QString &from, const QString &to) {
+  const int in = ::open(QFile::encodeName(from).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+  if (in < 0)
+    return false;
+  const int out = ::open(QFile::encodeName(to).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+  bool ok = out >= 0 && sizeOf(in) >= 0;
+  char buffer[65536];
+  for (qint64 at = 0; ok;) {
+    const ssize_t got = ::pread(in, buffer, sizeof buffer, off_t(at));
+    if (got < 0 && errno == EINTR)
+      continue;
+    if (got <= 0) {
+      ok = got == 0;
+      break;
+    }
+    for (ssize_t done = 0; ok && done < got;) {
+      const ssize_t put = ::write(out, buffer + done, size_t(got - done));
+      if (put < 0 && errno == EINTR)
+        continue;
+      ok = put > 0;
+      done += put > 0 ? put : 0;
+    }
+    at += got;
+  }
+  ok = ok && ::fsync(out) == 0;
+  if (out >= 0 && ::close(out) != 0)
+    ok = false;
+  // The set may be held by a connection of this process.
+  HeldFiles::closeWhenFree(in);
+  if (!ok && out >= 0)
+    QFile::remove(to);
+  return ok;
+}
+
+} // namespace
+
+bool keepJournalAside(const QString &journal, bool play, QString *error) {
+  const QString fileName = QFileInfo(journal).fileName();
+  const QString file = QFileInfo(journal).absolutePath() + QLatin1Char('/') +
+                       fileName.left(fileName.lastIndexOf(QLatin1Char('-')));
+  const QString stamp = QStringLiteral(".留存") + QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
+  const QString fileCopy = file + stamp, journalCopy = journal + stamp;
+  if (!copyAside(file, fileCopy) || !copyAside(journal, journalCopy)) {
+    QFile::remove(fileCopy);
+    *error = QStringLiteral("无法把“%1”和“%2”各复制一份留存（磁盘已满或文件夹不可写？），两个文件都保持原样。")
+                 .arg(QDir::toNativeSeparators(file), QDir::toNativeSeparators(journal));
+    return false;
+  }
+  if (!play) {
+    if (!QFile::remove(journal)) {
+      *error = QStringLiteral("无法移走日志文件“%1”。").arg(QDir::toNativeSeparators(journal));
+      return false;
+    }
+    return true;
+  }
+  // SQLite plays it at the first read.
+  sqlite3 *h = nullptr;
+  int rc = sqlite3_open_v2(QFile::encodeName(file).constData(), &h, SQLITE_OPEN_READWRITE, nullptr);
+  if (rc == SQLITE_OK)
+    rc = sqlite3_exec(h, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr);
+  sqlite3_close(h);
+  if (rc != SQLITE_OK || QFileInfo::exists(journal)) {
+    *error = QStringLiteral("日志文件“%1”没能写入“%2”；两个文件的留存副本是“%3”和“%4”。")
+                 .arg(QDir::toNativeSeparators(journal), QDir::toNativeSeparators(file),
+                      QDir::toNativeSeparators(fileCopy), QDir::toNativeSeparators(journalCopy));
+    return false;
+  }
+  return true;
 }
 
 JournalJudgement judgeJournals(const QString &path) {

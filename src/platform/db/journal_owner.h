@@ -38,6 +38,14 @@ JournalJudgement judgeJournals(const QString &path);
 QString strangeJournalTrouble(const QString &path);
 QString strangeJournalMessage(const QString &journal, JournalTrouble trouble);
 
+// What the administrator is asked about a journal that cannot be told to be
+// the file's own: play it, or open the file without it.
+QString leftJournalQuestion(const QString &journal);
+// Copies the file and its journal aside (".留存" and the time after their
+// names), then plays the journal into the file (`play`) or removes it. On
+// failure *error says why; nothing is changed when the copies failed.
+bool keepJournalAside(const QString &journal, bool play, QString *error);
+
 // Gives the connection's write transaction its mark: page 1 is journaled
 // (which opens the journal), then gets the salt SQLite drew for this
 // journal in its user-version field. SQLite's result code.
