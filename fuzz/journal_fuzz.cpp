@@ -331,7 +331,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   const bool sqliteChanged = changed(file, scratch, isWal);
   // Where SQLite fails (a journal it cannot play, a file it cannot grow),
   // the reader may have judged that playing would change the file: neither opens it.
-  if (readerChanges != sqliteChanged && !(rc != SQLITE_OK && readerChanges)) {
+  // A WAL whose page 1 no longer says WAL: SQLite leaves the file, where the
+  // reader, stricter, takes it as a change (the set is then not opened).
+  const bool notWalAnyMore = isWal && r.hasPage1 && (r.page1[18] != 2 || r.page1[19] != 2);
+  if (readerChanges != sqliteChanged && !(readerChanges && (rc != SQLITE_OK || notWalAnyMore))) {
     std::fprintf(stderr, "the reader says the %s %s the file; SQLite %s it\n", isWal ? "WAL" : "journal",
                  readerChanges ? "changes" : "does not change", sqliteChanged ? "changed" : "did not change");
     std::abort();

@@ -164,16 +164,22 @@ TEST(JournalPairing, ATwinsJournalIsRefusedWhereverItIsPut) {
   }
   for (bool spill : {false, true}) {
     SCOPED_TRACE(spill ? "pages written ahead" : "pages kept till the commit");
-    // The twin dies in its first save.
+    // The twin dies in its first save, once its journal is synced (before
+    // that, SQLite plays none of it).
     const QString journal = twin + QStringLiteral("-journal");
-    for (int micros = 20000; micros > 0; micros /= 2) {
+    const auto synced = [&] {
+      const QByteArray j = test::fileBytes(journal);
+      return j.size() > 4096 && j.mid(8, 4) != QByteArray(4, '\0');
+    };
+    std::mt19937 random(spill ? 1 : 2);
+    for (int attempt = 0; attempt < 60; ++attempt) {
       QFile::remove(twin);
       QFile::remove(journal);
       ASSERT_TRUE(QFile::copy(past, twin));
-      if (killMidSave(twin, false, spill, 0, micros) == 0 && QFileInfo(journal).size() > 4096)
+      if (killMidSave(twin, false, spill, 0, 500 + int(random() % 30000)) == 0 && synced())
         break;
     }
-    ASSERT_GT(QFileInfo(journal).size(), 4096);
+    ASSERT_TRUE(synced());
 
     // Moved beside the other copy.
     const QString beside = set + QStringLiteral("-journal");
