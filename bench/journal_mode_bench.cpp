@@ -9,8 +9,8 @@
 // 票据查询 listing of 20,000 records. Arg: 0 DELETE, 1 TRUNCATE, 2 PERSIST,
 // 3 WAL (the listing); the saves take turns in all four.
 // The files lie in the temporary folder, on the disk the bench runs on.
-// Also what the mark of each save costs (BM_SaveMark), and what the checks before an open cost: whether a journal beside the
-// set is its own, and the use lock on a local disk and through an overlay.
+// Also what the mark of each save costs (BM_SaveMark), and what the checks before an open cost: whether a
+// journal beside the set is its own, and the use lock on a local disk and through an overlay.
 #include "bench_support.h"
 #include "platform/db/database.h"
 #include "platform/db/file_use_lock.h"
@@ -242,7 +242,8 @@ void BM_SaveMark(benchmark::State &state) {
     sql = QStringLiteral("INSERT INTO bill VALUES (NULL, %1)").arg(marks.join(u','));
   }
   const int how = int(state.range(0) % 3);
-  d.exec(state.range(0) >= 3 ? QStringLiteral("PRAGMA synchronous = OFF") : QStringLiteral("PRAGMA synchronous = FULL"));
+  d.exec(state.range(0) >= 3 ? QStringLiteral("PRAGMA synchronous = OFF")
+                             : QStringLiteral("PRAGMA synchronous = FULL"));
   QVariantList values;
   for (int e = 0; e < kElements; ++e)
     values << QStringLiteral("值%1").arg(e);

@@ -62,10 +62,11 @@ bool writeAll(const QString &path, const QByteArray &bytes) {
 QByteArray makeSet(const QString &path, const char *fill, int mark) {
   sqlite3 *h = nullptr;
   sqlite3_open(QFile::encodeName(path).constData(), &h);
-  const QByteArray sql = "PRAGMA application_id = 1414607159; PRAGMA user_version = " + QByteArray::number(mark) +
-                         "; CREATE TABLE t (v TEXT); WITH RECURSIVE c(i) AS (SELECT 1 UNION ALL SELECT i + 1 "
-                         "FROM c WHERE i < 12) INSERT INTO t SELECT printf('%.600c', '" +
-                         fill + "') FROM c;";
+  const QByteArray sql =
+      "PRAGMA application_id = 1414607159; PRAGMA user_version = " + QByteArray::number(mark) +
+      "; CREATE TABLE t (v TEXT); WITH RECURSIVE c(i) AS (SELECT 1 UNION ALL SELECT i + 1 "
+      "FROM c WHERE i < 12) INSERT INTO t SELECT printf('%.600c', '" +
+      fill + "') FROM c;";
   sqlite3_exec(h, sql.constData(), nullptr, nullptr, nullptr);
   sqlite3_close(h);
   return readAll(path);
@@ -221,7 +222,8 @@ QByteArray wal(Input &in, const Sets &s) {
     for (int i = 0; i + 8 <= n; i += 8) {
       const auto w = [&](int o) {
         return big ? tq::db::be32(p + o)
-                   : quint32(p[o]) | quint32(p[o + 1]) << 8 | quint32(p[o + 2]) << 16 | quint32(p[o + 3]) << 24;
+                   : quint32(p[o]) | quint32(p[o + 1]) << 8 | quint32(p[o + 2]) << 16 |
+                         quint32(p[o + 3]) << 24;
       };
       s1 += w(i) + s2;
       s2 += w(i + 4) + s1;

@@ -85,7 +85,8 @@ void PrintTo(const Case &c, std::ostream *os) {
 
 using T = db::JournalTrouble;
 const Case kCases[] = {
-    {"ItsOwnJournalOfASaveStoppedMidwayIsRolledBack", false, kBigSave, true, false, false, false, true, T::None},
+    {"ItsOwnJournalOfASaveStoppedMidwayIsRolledBack", false, kBigSave, true, false, false, false, true,
+     T::None},
     {"ItsOwnJournalOfASetWithoutIdentityIsRolledBackWhereItChangesNothing", true, kBigSave, true, false,
      false, true, true, T::None},
     // An older version's set and journal: neither carries a mark, and the
@@ -293,7 +294,9 @@ TEST_P(JournalShapeTest, AJournalIsJudgedAsSQLitePlaysIt) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Shapes, JournalShapeTest, ::testing::ValuesIn(kShapes),
-                         [](const ::testing::TestParamInfo<Shape> &info) { return std::string(info.param.name); });
+                         [](const ::testing::TestParamInfo<Shape> &info) {
+                           return std::string(info.param.name);
+                         });
 
 } // namespace
 
@@ -313,10 +316,12 @@ TEST(JournalOwner, AJournalThatCannotBeToldIsKeptAsideThenPlayedOrLeftOut) {
     ASSERT_EQ(db::judgeJournals(set).trouble, db::JournalTrouble::CannotTell);
     QString error;
     ASSERT_TRUE(db::keepJournalAside(journal, play, &error)) << error.toStdString();
-    const QStringList kept = QDir(folder.path()).entryList({QFileInfo(set).fileName() + QStringLiteral("*.留存*")});
+    const QStringList kept =
+        QDir(folder.path()).entryList({QFileInfo(set).fileName() + QStringLiteral("*.留存*")});
     ASSERT_EQ(kept.size(), 2) << kept.join(u' ').toStdString();
     for (const QString &name : kept)
-      EXPECT_TRUE(test::fileBytes(folder.file(name)) == (name.contains(QStringLiteral("-journal")) ? journalBytes : setBytes));
+      EXPECT_TRUE(test::fileBytes(folder.file(name)) ==
+                  (name.contains(QStringLiteral("-journal")) ? journalBytes : setBytes));
     EXPECT_FALSE(QFileInfo::exists(journal));
     db::Database d;
     ASSERT_TRUE(d.open(set, kPassword)) << d.lastError().toStdString();

@@ -37,9 +37,10 @@ void makeSet(const QString &path, int rows) {
   db::Database d;
   ASSERT_TRUE(d.create(path, kPassword)) << d.lastError().toStdString();
   ASSERT_TRUE(d.exec(QStringLiteral("CREATE TABLE t (id INTEGER PRIMARY KEY, v TEXT)")));
-  ASSERT_TRUE(d.exec(QStringLiteral("WITH RECURSIVE c(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM c WHERE i < ?) "
-                                    "INSERT INTO t (v) SELECT printf('%.400c', 'a') FROM c"),
-                     {rows}));
+  ASSERT_TRUE(
+      d.exec(QStringLiteral("WITH RECURSIVE c(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM c WHERE i < ?) "
+                            "INSERT INTO t (v) SELECT printf('%.400c', 'a') FROM c"),
+             {rows}));
 }
 
 // A child that saves into `path` again and again (each save kRowsPerSave
@@ -202,8 +203,8 @@ TEST(JournalPairing, ATwinsJournalIsRefusedWhereverItIsPut) {
     ASSERT_TRUE(QFile::copy(set, restored));
     ASSERT_TRUE(QFile::copy(journal, restored + QStringLiteral("-journal")));
     EXPECT_FALSE(d.open(restored, kPassword));
-    EXPECT_EQ(d.lastError(),
-              db::strangeJournalMessage(restored + QStringLiteral("-journal"), db::JournalTrouble::NotItsOwn));
+    EXPECT_EQ(d.lastError(), db::strangeJournalMessage(restored + QStringLiteral("-journal"),
+                                                       db::JournalTrouble::NotItsOwn));
     ASSERT_TRUE(QFile::remove(restored + QStringLiteral("-journal")));
 
     // Its own copy still takes it.

@@ -100,7 +100,8 @@ struct Database::Impl {
   bool readOnly = false;
   bool held = false;  // path is in HeldFiles
   bool moved = false; // the last commit was refused: the file is no longer at its name
-  bool marked = false; // the present write transaction has its save's mark (journal_owner.h)
+  // The present write transaction has its save's mark (journal_owner.h).
+  bool marked = false;
 
   StatementGuard guard{kDefaultStatementLimitMs, kDefaultStatementMemoryBytes};
 
@@ -575,8 +576,8 @@ bool runsOnItsOwn(sqlite3_stmt *stmt) {
     ++sql;
   if (!sql)
     return true;
-  for (const char *word : {"VACUUM", "ATTACH", "DETACH", "PRAGMA", "BEGIN", "COMMIT", "END", "ROLLBACK",
-                           "SAVEPOINT", "RELEASE"})
+  for (const char *word :
+       {"VACUUM", "ATTACH", "DETACH", "PRAGMA", "BEGIN", "COMMIT", "END", "ROLLBACK", "SAVEPOINT", "RELEASE"})
     if (qstrnicmp(sql, word, uint(qstrlen(word))) == 0)
       return true;
   return false;
@@ -683,7 +684,8 @@ bool Database::compact() {
   d->guard.setLimit(0);
   d->guard.setMemoryLimit(0);
   // VACUUM keeps the mark: a save before it gives the file one a copy's journal cannot hold.
-  const bool ok = markOnItsOwn() && exec(QStringLiteral("VACUUM")) && exec(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));
+  const bool ok = markOnItsOwn() && exec(QStringLiteral("VACUUM")) &&
+                  exec(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));
   d->guard.setLimit(limit);
   d->guard.setMemoryLimit(memory);
   // VACUUM builds the new file in SQLite's temporary folder first.

@@ -350,12 +350,14 @@ bool keepJournalAside(const QString &journal, bool play, QString *error) {
   const QString fileName = QFileInfo(journal).fileName();
   const QString file = QFileInfo(journal).absolutePath() + QLatin1Char('/') +
                        fileName.left(fileName.lastIndexOf(QLatin1Char('-')));
-  const QString stamp = QStringLiteral(".留存") + QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
+  const QString stamp =
+      QStringLiteral(".留存") + QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
   const QString fileCopy = file + stamp, journalCopy = journal + stamp;
   if (!copyAside(file, fileCopy) || !copyAside(journal, journalCopy)) {
     QFile::remove(fileCopy);
-    *error = QStringLiteral("无法把“%1”和“%2”各复制一份留存（磁盘已满或文件夹不可写？），两个文件都保持原样。")
-                 .arg(QDir::toNativeSeparators(file), QDir::toNativeSeparators(journal));
+    *error =
+        QStringLiteral("无法把“%1”和“%2”各复制一份留存（磁盘已满或文件夹不可写？），两个文件都保持原样。")
+            .arg(QDir::toNativeSeparators(file), QDir::toNativeSeparators(journal));
     return false;
   }
   if (!play) {

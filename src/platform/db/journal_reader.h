@@ -9,9 +9,9 @@ namespace tq::db {
 // change the file. Memory stays bounded by the journal's page count, never
 // by its claims.
 struct JournalRead {
-  bool plays = false;  // SQLite would write some of it into the file (or cut or grow the file)
-  quint32 pageSize = 0; // the page size SQLite plays it with
-  quint32 salt = 0;     // a rollback journal's first checksum salt, drawn afresh for each save
+  bool plays = false;        // SQLite would write some of it into the file (or cut or grow the file)
+  quint32 pageSize = 0;      // the page size SQLite plays it with
+  quint32 salt = 0;          // a rollback journal's first checksum salt, drawn afresh for each save
   quint32 originalPages = 0; // a rollback journal: the page count it cuts or grows the file to
   bool hasPage1 = false;
   unsigned char page1[100] = {}; // the last image of page 1 it writes (the one that stays)
