@@ -9,8 +9,8 @@
 // 票据查询 listing of 20,000 records. Arg: 0 DELETE, 1 TRUNCATE, 2 PERSIST,
 // 3 WAL (the listing); the saves take turns in all four.
 // The files lie in the temporary folder, on the disk the bench runs on.
-// Also what the checks before an open cost: whether a journal beside the
-// set is its own, and the use lock on a local disk and through an overlay.
+// Also what the mark of each save costs (BM_SaveMark), and what the checks before an open cost: whether a
+// journal beside the set is its own, and the use lock on a local disk and through an overlay.
 #include "bench_support.h"
 #include "platform/db/database.h"
 #include "platform/db/file_use_lock.h"
@@ -220,6 +220,62 @@ void BM_UseLockShared(benchmark::State &state) {
   }
 }
 BENCHMARK(BM_UseLockShared)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+
+// What the mark of each save costs: one row of a 30-element bill saved in
+// its own transaction and committed: by the program (Arg 0: the mark given
+// inside the transaction), and on the same connection by SQLite's calls
+// alone with the mark (Arg 1) and without it (Arg 2). Args 3 to 5 the same
+// with SQLite's syncs off, where the mark's own work is not hidden by the
+// disk's.
+void BM_SaveMark(benchmark::State &state) {
+  static tq::test::TempFolder folder;
+  static Database d;
+  static QString sql;
+  if (!d.isOpen()) {
+    d.create(folder.file(QStringLiteral("mark.P17")), QStringLiteral("pw"));
+    QStringList names, marks;
+    for (int e = 0; e < kElements; ++e) {
+      names << QStringLiteral("c%1 TEXT").arg(e);
+      marks << QStringLiteral("?");
+    }
+    d.exec(QStringLiteral("CREATE TABLE bill (id INTEGER PRIMARY KEY, %1)").arg(names.join(u',')));
+    sql = QStringLiteral("INSERT INTO bill VALUES (NULL, %1)").arg(marks.join(u','));
+  }
+  const int how = int(state.range(0) % 3);
+  d.exec(state.range(0) >= 3 ? QStringLiteral("PRAGMA synchronous = OFF")
+                             : QStringLiteral("PRAGMA synchronous = FULL"));
+  QVariantList values;
+  for (int e = 0; e < kElements; ++e)
+    values << QStringLiteral("值%1").arg(e);
+  Statement insert(d, sql);
+  sqlite3 *h = d.handle();
+  sqlite3_stmt *raw = nullptr;
+  const QByteArray utf8 = sql.toUtf8();
+  sqlite3_prepare_v2(h, utf8.constData(), -1, &raw, nullptr);
+  for (int e = 0; e < kElements; ++e)
+    sqlite3_bind_text(raw, e + 1, "值", -1, SQLITE_STATIC);
+  tq::bench::CpuTimer cpu;
+  qint64 cpuNs = 0;
+  for (auto _ : state) {
+    cpu.start();
+    bool ok;
+    if (how == 0) {
+      Transaction t(d);
+      ok = insert.exec(values) && t.commit();
+    } else {
+      ok = sqlite3_exec(h, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) == SQLITE_OK &&
+           (how == 2 || markSave(h) == SQLITE_OK) && sqlite3_step(raw) == SQLITE_DONE &&
+           sqlite3_reset(raw) == SQLITE_OK && (how == 2 || confirmSaveMark(h) == SQLITE_OK) &&
+           sqlite3_exec(h, "COMMIT", nullptr, nullptr, nullptr) == SQLITE_OK;
+    }
+    cpuNs += cpu.nsecsElapsed();
+    if (!ok)
+      state.SkipWithError("save failed");
+  }
+  sqlite3_finalize(raw);
+  state.counters["cpu_us"] = benchmark::Counter(double(cpuNs) / 1000, benchmark::Counter::kAvgIterations);
+}
+BENCHMARK(BM_SaveMark)->DenseRange(0, 5)->Unit(benchmark::kMicrosecond);
 
 } // namespace
 

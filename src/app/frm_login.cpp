@@ -436,10 +436,13 @@ bool FrmLogin::OpenAccount(const QString &path) {
   OpenedAccountSet set;
   if (std::optional<OpenedAccountSet> ahead = takeLoginAccountAhead(path)) {
     set = std::move(*ahead);
-  } else if (const QString why = openLoginAccountSet(path, set); !why.isEmpty()) {
-    ui::warn(why);
-    unloadConnection();
-    return false;
+  } else if (QString why = openLoginAccountSet(path, set); !why.isEmpty()) {
+    if (!settleLeftJournal(path, &why) || !(why = openLoginAccountSet(path, set)).isEmpty()) {
+      if (!why.isEmpty())
+        ui::warn(why);
+      unloadConnection();
+      return false;
+    }
   }
   dbUse_ = std::move(set.use);
   db_ = std::move(set.db);

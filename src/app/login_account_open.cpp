@@ -3,7 +3,9 @@
 #include "app/login_ini.h"
 #include "app/single_instance.h"
 #include "data/account_set_check.h"
+#include "platform/db/journal_owner.h"
 #include "platform/ui/settings.h"
+#include "platform/ui/ui_service.h"
 
 #include <QFileInfo>
 
@@ -43,6 +45,22 @@ QString openLoginAccountSet(const QString &path, OpenedAccountSet &set) {
   if (const data::AccountSetTrouble trouble = data::checkAccountSet(set.db, data::AccountSetCheck::AtOpen))
     return fail(data::refusedAtOpenText(trouble));
   return {};
+}
+
+bool settleLeftJournal(const QString &path, QString *why) {
+  const db::JournalJudgement j = db::judgeJournals(path);
+  if (j.trouble != db::JournalTrouble::CannotTell)
+    return false;
+  const MsgAnswer answer = UiService::instance().messageBox(db::leftJournalQuestion(j.journal),
+                                                            MsgButtons::YesNoCancel, MsgIcon::Question);
+  if (answer != MsgAnswer::Yes && answer != MsgAnswer::No) {
+    why->clear();
+    return false;
+  }
+  if (!db::keepJournalAside(j.journal, answer == MsgAnswer::Yes, why))
+    return false;
+  why->clear();
+  return true;
 }
 
 void openLoginAccountAhead(const QString &programFolder) {

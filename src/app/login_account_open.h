@@ -22,6 +22,11 @@ struct OpenedAccountSet {
 // is ready; otherwise why not, for the clerk ("无法打开账套：…"), and
 // nothing is left open.
 QString openLoginAccountSet(const QString &path, OpenedAccountSet &set);
+// After a failed open: a journal beside the set that cannot be told to be
+// its own is put to the user (play it, or open the set without it; both
+// files copied aside first). True when it was settled and the set may be
+// opened again; otherwise *why is what to tell (empty when the user cancelled).
+bool settleLeftJournal(const QString &path, QString *why);
 
 // Start-up: opens the account set that Login.ini names, as the login window
 // will, while the font configuration is still being read. Only when this

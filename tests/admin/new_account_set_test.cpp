@@ -118,6 +118,10 @@ TEST_F(NewAccountSetTest, EverythingTickedCopiesAllButCompanyAndPeriods) {
   expected.remove(data::tbl::Settings);
   got.remove(data::tbl::Settings);
   EXPECT_EQ(got, expected);
+  // A set of its own: a journal the source left is never taken for the new set's.
+  const int mark = made.scalar(QStringLiteral("PRAGMA user_version")).toInt();
+  EXPECT_NE(mark, 0);
+  EXPECT_NE(mark, db().scalar(QStringLiteral("PRAGMA user_version")).toInt());
 }
 
 TEST_F(NewAccountSetTest, UntickedNodesRemoveTheirData) {

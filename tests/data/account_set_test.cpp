@@ -179,10 +179,20 @@ TEST(ShippedFile, TheProgramFolderCarriesTheSchemaAndALoginIni) {
   QFile ini(folder.file(QStringLiteral("Login.ini")));
   ASSERT_TRUE(ini.open(QIODevice::ReadOnly));
   EXPECT_EQ(QString::fromUtf8(ini.readLine()).trimmed(), kShippedAccountSet);
-  db::Database d;
-  ASSERT_TRUE(d.open(folder.file(kShippedAccountSet), test::accountSetPassword()))
-      << d.lastError().toStdString();
+  // Shipped without a mark: every installation's first writable open gives its own.
+  const QString shipped = folder.file(kShippedAccountSet);
+  const QByteArray head = test::fileBytes(shipped).left(100);
+  ASSERT_EQ(head.size(), 100);
+  EXPECT_EQ(head.mid(60, 4), QByteArray(4, '\0'));
+  const QString other = folder.file(QStringLiteral("另一台.P17"));
+  ASSERT_TRUE(QFile::copy(shipped, other));
+  db::Database d, e;
+  ASSERT_TRUE(d.open(shipped, test::accountSetPassword())) << d.lastError().toStdString();
+  ASSERT_TRUE(e.open(other, test::accountSetPassword())) << e.lastError().toStdString();
   expectMatchesSchema(d);
+  const int mark = d.scalar(QStringLiteral("PRAGMA user_version")).toInt();
+  EXPECT_NE(mark, 0);
+  EXPECT_NE(mark, e.scalar(QStringLiteral("PRAGMA user_version")).toInt());
 }
 
 TEST(ShippedFile, CreatingNeverReplacesAFile) {

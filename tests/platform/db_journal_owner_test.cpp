@@ -5,6 +5,7 @@
 #include "platform/db/journal_owner.h"
 #include "support/temp_folder.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <gtest/gtest.h>
@@ -48,14 +49,14 @@ void rawExec(const QString &path, const char *sql) {
   sqlite3_close(h);
 }
 
-// A set of ours with a table of `rows` rows.
-void makeSet(const QString &path, int rows) {
+// A set of ours with a table of `rows` rows, their text begun at `first`.
+void makeSet(const QString &path, int rows, char first = 'a') {
   db::Database d;
   ASSERT_TRUE(d.create(path, kPassword)) << d.lastError().toStdString();
   ASSERT_TRUE(d.exec(QStringLiteral("CREATE TABLE t (id INTEGER PRIMARY KEY, v TEXT)")));
   for (int i = 0; i < rows; ++i)
     ASSERT_TRUE(
-        d.exec(QStringLiteral("INSERT INTO t (v) VALUES (?)"), {QString(200, QLatin1Char('a' + i % 26))}));
+        d.exec(QStringLiteral("INSERT INTO t (v) VALUES (?)"), {QString(200, QLatin1Char(first + i % 26))}));
 }
 
 // A save that changes the schema first (so journals page 1), then many pages.
@@ -74,27 +75,33 @@ struct Case {
   bool wal;           // both sets in WAL (the sqlite3 shell set them so); the WAL is left
   bool unwritten;     // stopped after the journal was synced, before the file was written
   bool opens;
-  bool known; // refused as another file's, not as one that cannot be told
+  db::JournalTrouble trouble; // why it is refused
+  bool otherPageSize = false; // the other set has pages of another size
 };
 
 void PrintTo(const Case &c, std::ostream *os) {
   *os << c.name;
 }
 
+using T = db::JournalTrouble;
 const Case kCases[] = {
     {"ItsOwnJournalOfASaveStoppedMidwayIsRolledBack", false, kBigSave, true, false, false, false, true,
-     false},
+     T::None},
     {"ItsOwnJournalOfASetWithoutIdentityIsRolledBackWhereItChangesNothing", true, kBigSave, true, false,
-     false, true, true, false},
-    // Nothing in it says whose it is, and playing it would change the file.
-    {"ItsOwnJournalOfASetWithoutIdentityIsRefusedWhereItWouldChangeTheFile", true, kBigSave, true, false,
-     false, false, false, false},
-    {"AnotherSetsJournalIsRefused", false, kBigSave, true, true, false, false, false, true},
+     false, true, true, T::None},
+    // An older version's set and journal: neither carries a mark, and the
+    // journal's page 1 is the file's as it was.
+    {"ItsOwnJournalOfASetWithoutIdentityIsRolledBack", true, kBigSave, true, false, false, false, true,
+     T::None},
+    {"AnotherSetsJournalIsRefused", false, kBigSave, true, true, false, false, false, T::NotItsOwn},
+    {"AnotherSetsJournalOfAnotherPageSizeIsRefused", false, kBigSave, true, true, false, false, false,
+     T::NotItsOwn, true},
     {"AnotherSetsJournalFromBeforeIdentitiesIsRefused", true, kBigSave, true, true, false, false, false,
-     false},
-    {"AnotherSetsJournalWithoutPageOneIsRefused", false, kUpdate, true, true, false, false, false, false},
+     T::NotItsOwn},
+    {"AnotherSetsJournalWithoutPageOneIsRefused", false, kUpdate, true, true, false, false, false,
+     T::CannotTell},
     {"AnotherSetsWalIsRefused", false, "PRAGMA wal_autocheckpoint = 0; CREATE TABLE extra (x);", false, true,
-     true, false, false, true},
+     true, false, false, T::NotItsOwn},
 };
 
 struct JournalOwnerTest : ::testing::TestWithParam<Case> {
@@ -105,8 +112,11 @@ struct JournalOwnerTest : ::testing::TestWithParam<Case> {
 
 TEST_P(JournalOwnerTest, AJournalIsPlayedOnlyIntoItsOwnFile) {
   const Case &c = GetParam();
+  // As many saves in both: the change counters agree, only the marks tell them apart.
   makeSet(a, 40);
-  makeSet(b, 10);
+  makeSet(b, 40, 'A');
+  if (c.otherPageSize)
+    rawExec(b, "PRAGMA page_size = 8192; VACUUM");
   if (c.noIdentity)
     rawExec(a, "PRAGMA user_version = 0");
   if (c.wal) {
@@ -135,7 +145,7 @@ TEST_P(JournalOwnerTest, AJournalIsPlayedOnlyIntoItsOwnFile) {
   ASSERT_EQ(opened, c.opens) << d.lastError().toStdString();
   if (!c.opens) {
     ASSERT_FALSE(d.lastError().isEmpty());
-    EXPECT_EQ(d.lastError().toStdString(), db::strangeJournalMessage(journal, c.known).toStdString());
+    EXPECT_EQ(d.lastError().toStdString(), db::strangeJournalMessage(journal, c.trouble).toStdString());
     EXPECT_TRUE(test::fileBytes(target) == fileBefore);
     EXPECT_TRUE(test::fileBytes(journal) == journalBefore);
     // Its own journal stays, for someone to roll back knowingly.
@@ -146,7 +156,7 @@ TEST_P(JournalOwnerTest, AJournalIsPlayedOnlyIntoItsOwnFile) {
     ASSERT_TRUE(d.open(target, kPassword)) << d.lastError().toStdString();
   }
   EXPECT_EQ(d.scalar(QStringLiteral("PRAGMA integrity_check")).toString(), QStringLiteral("ok"));
-  EXPECT_EQ(d.scalar(QStringLiteral("SELECT count(*) FROM t")).toInt(), target == a ? 40 : 10);
+  EXPECT_EQ(d.scalar(QStringLiteral("SELECT count(*) FROM t")).toInt(), 40);
   EXPECT_EQ(d.scalar(QStringLiteral("SELECT count(*) FROM t WHERE v = 'changed'")).toInt(), 0);
   EXPECT_EQ(d.scalar(QStringLiteral("SELECT count(*) FROM sqlite_master WHERE name = 'extra'")).toInt(), 0);
   // A set opened for writing carries an identity from then on.
@@ -194,4 +204,128 @@ TEST(JournalOwner, ALargeSaveStoppedMidwayLeavesASetThatOpens) {
   EXPECT_EQ(d.scalar(QStringLiteral("PRAGMA integrity_check")).toString(), QStringLiteral("ok"));
   EXPECT_EQ(d.scalar(QStringLiteral("SELECT count(*) FROM t WHERE v = 'changed'")).toInt(), 0);
   EXPECT_EQ(d.scalar(QStringLiteral("SELECT count(*) FROM t")).toInt(), 20000);
+}
+
+namespace {
+
+// A rollback journal written by hand as SQLite writes one: a header of
+// `sector` bytes, then each record as page number, image and checksum.
+QByteArray craftedJournal(quint32 pageSizeField, quint32 pageSize, quint32 originalPages,
+                          const QList<QPair<quint32, QByteArray>> &records) {
+  const quint32 salt = 0x5a17c0de, sector = 512;
+  auto put = [](QByteArray &b, quint32 v) {
+    for (int s = 24; s >= 0; s -= 8)
+      b.append(char((v >> s) & 0xff));
+  };
+  QByteArray j("\xd9\xd5\x05\xf9\x20\xa1\x63\xd7", 8);
+  put(j, quint32(records.size()));
+  put(j, salt);
+  put(j, originalPages);
+  put(j, sector);
+  put(j, pageSizeField);
+  j.append(QByteArray(int(sector) - j.size(), '\0'));
+  for (const auto &[no, image] : records) {
+    put(j, no);
+    j.append(image.left(int(pageSize)));
+    quint32 sum = salt;
+    for (int k = int(pageSize) - 200; k > 0; k -= 200)
+      sum += quint8(image.at(k));
+    put(j, sum);
+  }
+  // SQLite plays nothing of a journal shorter than its smallest sector.
+  if (j.size() < 4096)
+    j.append(QByteArray(4096 - j.size(), '\0'));
+  return j;
+}
+
+QByteArray pageOf(const QString &path, int no, int pageSize = 4096) {
+  return test::fileBytes(path).mid((no - 1) * pageSize, pageSize);
+}
+
+struct Shape {
+  const char *name;
+  quint32 pageSizeField;
+  bool hugeOriginal;    // an original page count far beyond the set's
+  bool foreignPageOne;  // page 1 of the other set
+  bool ownPageOneFirst; // page 1 of the set itself, before the other's
+};
+
+void PrintTo(const Shape &s, std::ostream *os) {
+  *os << s.name;
+}
+
+const Shape kShapes[] = {
+    // SQLite plays it with the file's own page size.
+    {"APageSizeOfZeroIsTheFilesOwn", 0, false, true, false},
+    // SQLite would grow the file to 16 TiB.
+    {"AnOriginalSizeBeyondItsPageOnesIsRefused", 4096, true, false, true},
+    // SQLite plays every record in turn: the last image of page 1 stays.
+    {"TheLastImageOfPageOneIsJudged", 4096, false, true, true},
+};
+
+struct JournalShapeTest : ::testing::TestWithParam<Shape> {
+  test::TempFolder folder;
+  QString a = folder.file(QStringLiteral("甲.P17"));
+  QString b = folder.file(QStringLiteral("乙.P17"));
+};
+
+TEST_P(JournalShapeTest, AJournalIsJudgedAsSQLitePlaysIt) {
+  const Shape &s = GetParam();
+  makeSet(a, 40);
+  makeSet(b, 40, 'A');
+  QList<QPair<quint32, QByteArray>> records;
+  if (s.ownPageOneFirst)
+    records << qMakePair(1u, pageOf(a, 1));
+  if (s.foreignPageOne)
+    for (int no = 1; no <= 3; ++no)
+      records << qMakePair(quint32(no), pageOf(b, no));
+  const quint32 pages = quint32(QFileInfo(a).size() / 4096);
+  const QString journal = a + QStringLiteral("-journal");
+  {
+    QFile f(journal);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(craftedJournal(s.pageSizeField, 4096, s.hugeOriginal ? 0xFFFFFFF0u : pages, records));
+  }
+  const QByteArray before = test::fileBytes(a);
+  db::Database d;
+  EXPECT_FALSE(d.open(a, kPassword));
+  EXPECT_EQ(d.lastError(), db::strangeJournalMessage(journal, db::JournalTrouble::NotItsOwn));
+  EXPECT_TRUE(test::fileBytes(a) == before);
+}
+
+INSTANTIATE_TEST_SUITE_P(Shapes, JournalShapeTest, ::testing::ValuesIn(kShapes),
+                         [](const ::testing::TestParamInfo<Shape> &info) {
+                           return std::string(info.param.name);
+                         });
+
+} // namespace
+
+// A journal that cannot be told to be the set's own: the administrator's
+// way on. Both files are copied aside first, byte for byte; then the journal
+// is played, or removed and the set opened as it stands.
+TEST(JournalOwner, AJournalThatCannotBeToldIsKeptAsideThenPlayedOrLeftOut) {
+  test::TempFolder folder;
+  const QString a = folder.file(QStringLiteral("甲.P17"));
+  makeSet(a, 40);
+  stopMidSave(a, kUpdate, true);
+  for (bool play : {true, false}) {
+    const QString set = folder.file(play ? QStringLiteral("写入.P17") : QStringLiteral("移走.P17"));
+    const QString journal = set + QStringLiteral("-journal");
+    ASSERT_TRUE(QFile::copy(a, set) && QFile::copy(a + QStringLiteral("-journal"), journal));
+    const QByteArray setBytes = test::fileBytes(set), journalBytes = test::fileBytes(journal);
+    ASSERT_EQ(db::judgeJournals(set).trouble, db::JournalTrouble::CannotTell);
+    QString error;
+    ASSERT_TRUE(db::keepJournalAside(journal, play, &error)) << error.toStdString();
+    const QStringList kept =
+        QDir(folder.path()).entryList({QFileInfo(set).fileName() + QStringLiteral("*.留存*")});
+    ASSERT_EQ(kept.size(), 2) << kept.join(u' ').toStdString();
+    for (const QString &name : kept)
+      EXPECT_TRUE(test::fileBytes(folder.file(name)) ==
+                  (name.contains(QStringLiteral("-journal")) ? journalBytes : setBytes));
+    EXPECT_FALSE(QFileInfo::exists(journal));
+    db::Database d;
+    ASSERT_TRUE(d.open(set, kPassword)) << d.lastError().toStdString();
+    // Played, the save is undone; left out, the pages it wrote stay.
+    EXPECT_EQ(d.scalar(QStringLiteral("SELECT count(*) FROM t WHERE v = 'changed'")).toInt() == 0, play);
+  }
 }

@@ -11,6 +11,7 @@
 #include <QFile>
 
 #include <cstdio>
+#include <sqlite3.h>
 
 int main(int argc, char **argv) {
   QCoreApplication app(argc, argv);
@@ -30,6 +31,16 @@ int main(int argc, char **argv) {
     QString error;
     if (!tq::data::createEmptyAccountSet(accountSet, password, QDate::currentDate(), &error)) {
       std::fprintf(stderr, "cannot write the account set: %s\n", qPrintable(error));
+      return 1;
+    }
+    // Shipped without a mark: each installation's copy gets its own at its
+    // first writable open, so no two share one.
+    sqlite3 *h = nullptr;
+    const bool cleared = sqlite3_open(QFile::encodeName(accountSet).constData(), &h) == SQLITE_OK &&
+                         sqlite3_exec(h, "PRAGMA user_version = 0", nullptr, nullptr, nullptr) == SQLITE_OK;
+    if (sqlite3_close(h) != SQLITE_OK || !cleared) {
+      std::fprintf(stderr, "cannot clear the account set's mark\n");
+      QFile::remove(accountSet);
       return 1;
     }
     std::printf("Wrote %s\n", qPrintable(QDir::toNativeSeparators(accountSet)));

@@ -100,6 +100,8 @@ struct Database::Impl {
   bool readOnly = false;
   bool held = false;  // path is in HeldFiles
   bool moved = false; // the last commit was refused: the file is no longer at its name
+  // The present write transaction has its save's mark (journal_owner.h).
+  bool marked = false;
 
   StatementGuard guard{kDefaultStatementLimitMs, kDefaultStatementMemoryBytes};
 
@@ -118,9 +120,11 @@ struct Database::Impl {
   // where nobody finds the saves, so the commit is refused and rolled back.
   static int onCommit(void *self) {
     auto *d = static_cast<Impl *>(self);
+    d->marked = false;
     d->moved = fileHasMoved(d->handle);
     return d->moved ? 1 : 0;
   }
+  static void onRollback(void *self) { static_cast<Impl *>(self)->marked = false; }
 
   static bool fileHasMoved(sqlite3 *handle) {
     int moved = 0;
@@ -324,6 +328,7 @@ bool Database::connect(const QString &path, int busyTimeoutMs, bool readOnly) {
   d->guard.install(d->handle, busyTimeoutMs);
   setStatementMemoryLimit(d->guard.memoryLimit());
   sqlite3_commit_hook(d->handle, &Impl::onCommit, d.get());
+  sqlite3_rollback_hook(d->handle, &Impl::onRollback, d.get());
   d->readOnly = sqlite3_db_readonly(d->handle, "main") == 1;
   return true;
 }
@@ -473,17 +478,15 @@ bool Database::create(const QString &path, const QString &password) {
   if (!connect(path, kDefaultBusyTimeoutMs))
     return false;
   const QString sql = QStringLiteral("PRAGMA application_id = %1;"
-                                     "PRAGMA user_version = %4;"
                                      "%3;"
                                      "PRAGMA foreign_keys = ON;"
                                      "PRAGMA trusted_schema = OFF;"
                                      "PRAGMA secure_delete = ON;"
-                                     "%5;"
+                                     "%4;"
                                      "CREATE TABLE %2 (key TEXT PRIMARY KEY, value TEXT);")
                           .arg(kApplicationId)
                           .arg(QLatin1String(kMetaTable))
                           .arg(QLatin1String(kJournalModePragma))
-                          .arg(newFileIdentity())
                           .arg(QLatin1String(kSpillPragma));
   if (!exec(sql) || !exec(QStringLiteral("INSERT INTO tq_meta (key, value) VALUES ('password', ?)"),
                           {hashPassword(password)})) {
@@ -547,17 +550,77 @@ bool Database::exec(const QString &sql, const QVariantList &params) {
     const int count = sqlite3_bind_parameter_count(stmt);
     for (int i = 1; i <= count; ++i)
       bindValue(stmt, i, next < params.size() ? params.at(next++) : QVariant());
-    do {
-      rc = sqlite3_step(stmt);
-    } while (rc == SQLITE_ROW);
+    bool own = false;
+    rc = beginWrite(stmt, &own);
+    if (rc == SQLITE_OK) {
+      do {
+        rc = sqlite3_step(stmt);
+      } while (rc == SQLITE_ROW);
+    }
     if (rc != SQLITE_DONE) {
       d->error = handleError();
       sqlite3_finalize(stmt);
+      endWrite(own, false);
       return false;
     }
     sqlite3_finalize(stmt);
+    if (!endWrite(own, true))
+      return false;
   }
   return true;
+}
+
+namespace {
+
+// Statements that run outside a transaction, or begin or end one: none is
+// put in a transaction of its own.
+bool runsOnItsOwn(sqlite3_stmt *stmt) {
+  const char *sql = sqlite3_sql(stmt);
+  while (sql && (*sql == ' ' || *sql == '\n' || *sql == '\t' || *sql == '\r'))
+    ++sql;
+  if (!sql)
+    return true;
+  for (const char *word :
+       {"VACUUM", "ATTACH", "DETACH", "PRAGMA", "BEGIN", "COMMIT", "END", "ROLLBACK", "SAVEPOINT", "RELEASE"})
+    if (qstrnicmp(sql, word, uint(qstrlen(word))) == 0)
+      return true;
+  return false;
+}
+
+} // namespace
+
+int Database::beginWrite(sqlite3_stmt *stmt, bool *own) {
+  *own = false;
+  if (!d->handle || d->readOnly || sqlite3_stmt_readonly(stmt))
+    return SQLITE_OK;
+  if (sqlite3_get_autocommit(d->handle)) {
+    if (runsOnItsOwn(stmt))
+      return SQLITE_OK;
+    if (const int rc = sqlite3_exec(d->handle, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr); rc != SQLITE_OK)
+      return rc;
+    *own = true;
+  } else if (d->marked) {
+    return SQLITE_OK;
+  }
+  const int rc = markSave(d->handle);
+  d->marked = rc == SQLITE_OK;
+  return rc;
+}
+
+bool Database::endWrite(bool own, bool ok) {
+  if (!own)
+    return ok;
+  if (ok) {
+    int rc = confirmSaveMark(d->handle);
+    if (rc == SQLITE_OK)
+      rc = sqlite3_exec(d->handle, "COMMIT", nullptr, nullptr, nullptr);
+    if (rc == SQLITE_OK)
+      return true;
+    d->error = handleError();
+  }
+  if (!sqlite3_get_autocommit(d->handle))
+    sqlite3_exec(d->handle, "ROLLBACK", nullptr, nullptr, nullptr);
+  return false;
 }
 
 std::optional<Rows> Database::select(const QString &sql, const QVariantList &params) {
@@ -624,13 +687,31 @@ bool Database::compact() {
   const qint64 memory = d->guard.memoryLimit();
   d->guard.setLimit(0);
   d->guard.setMemoryLimit(0);
-  const bool ok = exec(QStringLiteral("VACUUM")) && exec(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));
+  // VACUUM keeps the mark: a save before it gives the file one a copy's journal cannot hold.
+  const bool ok = markOnItsOwn() && exec(QStringLiteral("VACUUM")) &&
+                  exec(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));
   d->guard.setLimit(limit);
   d->guard.setMemoryLimit(memory);
   // VACUUM builds the new file in SQLite's temporary folder first.
   if (!ok && (sqlite3_extended_errcode(d->handle) & 0xff) == SQLITE_FULL)
     d->error = QStringLiteral("无法写入：%1。").arg(vacuumFullText(d->path));
   return ok;
+}
+
+bool Database::markOnItsOwn() {
+  if (d->readOnly)
+    return true;
+  int rc = sqlite3_exec(d->handle, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+  if (rc == SQLITE_OK)
+    rc = markSave(d->handle);
+  if (rc == SQLITE_OK)
+    rc = sqlite3_exec(d->handle, "COMMIT", nullptr, nullptr, nullptr);
+  if (rc == SQLITE_OK)
+    return true;
+  d->error = handleError();
+  if (!sqlite3_get_autocommit(d->handle))
+    sqlite3_exec(d->handle, "ROLLBACK", nullptr, nullptr, nullptr);
+  return false;
 }
 
 bool hasOurHeader(const QByteArray &head) {
@@ -683,15 +764,18 @@ bool Statement::exec(const QVariantList &params) {
   if (!stmt_)
     return false;
   bindAll(params);
-  int rc;
-  do {
-    rc = sqlite3_step(stmt_);
-  } while (rc == SQLITE_ROW);
+  bool own = false;
+  int rc = db_.beginWrite(stmt_, &own);
+  if (rc == SQLITE_OK) {
+    do {
+      rc = sqlite3_step(stmt_);
+    } while (rc == SQLITE_ROW);
+  }
   const bool ok = rc == SQLITE_DONE;
   if (!ok)
     db_.setError(db_.handleError());
   sqlite3_reset(stmt_);
-  return ok;
+  return db_.endWrite(own, ok);
 }
 
 std::optional<Rows> Statement::select(const QVariantList &params) {
@@ -742,8 +826,10 @@ Transaction::~Transaction() {
 bool Transaction::commit() {
   if (!active_)
     return false;
-  const bool ok = savepoint_.isEmpty() ? db_.exec(QStringLiteral("COMMIT"))
-                                       : db_.exec(QStringLiteral("RELEASE ") + savepoint_);
+  // A savepoint rolled back may have taken the save's mark with it.
+  const bool ok = savepoint_.isEmpty()
+                      ? confirmSaveMark(db_.handle()) == SQLITE_OK && db_.exec(QStringLiteral("COMMIT"))
+                      : db_.exec(QStringLiteral("RELEASE ") + savepoint_);
   if (ok)
     active_ = false;
   else

@@ -162,6 +162,13 @@ public:
 
   // Internal: prepares a statement of this connection (see LongRead).
   int prepare(const char *sql, int bytes, sqlite3_stmt **stmt, const char **tail = nullptr);
+  // Internal: readies the connection for running `stmt`. A statement that
+  // writes gets its save's mark first (journal_owner.h), in a transaction
+  // of its own (*own) where none stands. SQLite's result code.
+  int beginWrite(sqlite3_stmt *stmt, bool *own);
+  // Internal: ends the transaction beginWrite began (`own`): committed when
+  // the statement succeeded (`ok`). Whether all succeeded.
+  bool endWrite(bool own, bool ok);
   // Internal: records the error of the handle.
   void setError(const QString &text);
   // The handle's last error in words: damage, a read-only file and a
@@ -177,6 +184,8 @@ private:
   // False, the open failed with a message, on a file system not written.
   bool writableFileSystem(const QString &path);
   bool fail(OpenFailure failure, const QString &detail = {});
+  // A transaction that only marks the file as saved anew.
+  bool markOnItsOwn();
 
   friend class LongRead;
   struct Impl;

@@ -1,7 +1,9 @@
 #include "platform/db/journal_owner.h"
 
 #include "platform/db/held_files.h"
+#include "platform/db/journal_reader.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -14,36 +16,13 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
-#include <vector>
 
 namespace tq::db {
 
 namespace {
 
-constexpr unsigned char kJournalMagic[8] = {0xd9, 0xd5, 0x05, 0xf9, 0x20, 0xa1, 0x63, 0xd7};
-// SQLite's lock bytes, and the page that holds them (never journaled).
-constexpr qint64 kPendingByte = 0x40000000;
-constexpr off_t kReservedByte = kPendingByte + 1;
 constexpr int kHeaderSize = 100;
-
-quint32 be32(const unsigned char *p) {
-  return quint32(p[0]) << 24 | quint32(p[1]) << 16 | quint32(p[2]) << 8 | quint32(p[3]);
-}
-
-bool readAt(int fd, void *buffer, qint64 n, qint64 at) {
-  auto *b = static_cast<char *>(buffer);
-  while (n > 0) {
-    const ssize_t got = ::pread(fd, b, size_t(n), off_t(at));
-    if (got < 0 && errno == EINTR)
-      continue;
-    if (got <= 0)
-      return false;
-    b += got;
-    n -= got;
-    at += got;
-  }
-  return true;
-}
+constexpr off_t kReservedByte = 0x40000001;
 
 qint64 sizeOf(int fd) {
   struct stat st {};
@@ -73,12 +52,13 @@ struct FileDescriptor {
   }
 };
 
-// What of a file's header says whose it is.
+// What of a file's header says whose it is and which save it is at.
 struct Header {
   quint32 pageSize = 0;
   quint32 counter = 0; // the change counter, moved on by every write transaction
-  quint32 identity = 0;
+  quint32 mark = 0;    // the set's identity: the mark of the save that wrote it last
   quint32 appId = 0;
+  quint32 pages = 0; // the page count, where the header's is valid
 };
 
 Header headerOf(const unsigned char *h) {
@@ -86,8 +66,9 @@ Header headerOf(const unsigned char *h) {
   const quint32 size = quint32(h[16]) << 8 | h[17];
   r.pageSize = size == 1 ? 65536 : size;
   r.counter = be32(h + 24);
-  r.identity = be32(h + 60);
+  r.mark = be32(h + 60);
   r.appId = be32(h + 68);
+  r.pages = be32(h + 92) == r.counter ? be32(h + 28) : 0;
   return r;
 }
 
@@ -105,158 +86,94 @@ bool writerAtWork(int fd) {
   return fl.l_type != F_UNLCK;
 }
 
-// The bytes of page 1 a write transaction changes besides what it saves:
-// the change counter, the identity (given once) and the version the
-// counter is valid for.
-bool sameBesidesCounters(const unsigned char *a, const unsigned char *b, quint32 pageSize) {
-  for (quint32 i = 0; i < pageSize; ++i) {
-    if ((i >= 24 && i < 28) || (i >= 60 && i < 64) || (i >= 92 && i < 96))
-      continue;
-    if (a[i] != b[i])
+// Whether a copy holds the file open in WAL mode (each holds a read lock
+// on it while open): its WAL is in use then, not left.
+bool walInUse(int fd) {
+  struct flock fl {};
+  fl.l_type = F_WRLCK;
+  fl.l_whence = SEEK_SET;
+  fl.l_start = kReservedByte + 1;
+  fl.l_len = 510;
+  while (::fcntl(fd, F_OFD_GETLK, &fl) != 0)
+    if (errno != EINTR)
       return false;
-  }
-  return true;
+  return fl.l_type != F_UNLCK;
 }
 
-// A hot rollback journal, walked as SQLite's pager plays it: the pages it
-// would write back, and whether doing so would change the file.
-struct Rollback {
-  bool plays = false; // SQLite would play it (and cut the file back)
-  quint32 pageSize = 0;
-  bool hasPage1 = false;
-  unsigned char page1[kHeaderSize] = {};
-  bool changesNothing = true;
+// Whether a hot rollback journal is the one the file's last save left.
+// Every save of ours first journals page 1 and gives it, as the set's mark,
+// the random salt SQLite drew for that save's journal. So the file's page 1
+// is either still the one the journal holds (the same mark, the counter not
+// yet moved on: nothing of page 1 written, or written before it was
+// marked), or the one the save made, carrying this journal's own salt. A
+// copy's journal (a twin made by cp, the same set restored or saved since)
+// holds a page 1 of an earlier save and a salt of its own. A commit that
+// gives no mark (an older version, another program, VACUUM after its mark)
+// leaves the mark and moves the counter on once.
+bool ownRollback(const JournalRead &r, const Header &f) {
+  if (!r.hasPage1)
+    return false;
+  const Header j = headerOf(r.page1);
+  if (j.appId != f.appId || j.pageSize != r.pageSize)
+    return false;
+  // The size the journal cuts or grows the file to is that of its page 1.
+  if (j.pages != 0 && j.pages != r.originalPages)
+    return false;
+  if (f.mark != 0 && f.mark == r.salt)
+    return true;
+  return j.mark == f.mark && (f.counter == j.counter || f.counter == j.counter + 1);
+}
+
+// A WAL is the set's own when the page 1 it writes carries the set's mark:
+// only older versions wrote one, with a mark that stayed.
+bool ownWal(const JournalRead &r, const Header &f) {
+  if (!r.hasPage1)
+    return false;
+  const Header j = headerOf(r.page1);
+  return j.appId == f.appId && j.mark == f.mark;
+}
+
+struct Verdict {
+  JournalTrouble trouble = JournalTrouble::None;
+  QString journal;
 };
 
-Rollback readRollback(int journal, qint64 size, int file, qint64 fileSize) {
-  Rollback r;
-  unsigned char h[28];
-  if (size < 28 || !readAt(journal, h, 28, 0) || std::memcmp(h, kJournalMagic, 8) != 0)
-    return r; // SQLite plays nothing of it
-  const quint32 sector = be32(h + 20), pageSize = be32(h + 24);
-  const auto pow2 = [](quint32 v) { return (v & (v - 1)) == 0; };
-  if (pageSize < 512 || pageSize > 65536 || !pow2(pageSize) || sector < 32 || sector > 65536 || !pow2(sector))
-    return r; // SQLite refuses it as damaged and plays none of it
-  r.plays = true;
-  r.pageSize = pageSize;
-  const quint32 originalPages = be32(h + 16);
-  // Playing it first cuts the file back to the size it had.
-  if (fileSize != qint64(originalPages) * pageSize)
-    r.changesNothing = false;
-  const quint32 pendingPage = quint32(kPendingByte / pageSize) + 1;
-  const qint64 recordSize = qint64(pageSize) + 8;
-  std::vector<unsigned char> page(pageSize + 4), there(pageSize);
-  qint64 header = 0;
-  for (bool first = true;; first = false) {
-    if (!first &&
-        (header + sector > size || !readAt(journal, h, 28, header) || std::memcmp(h, kJournalMagic, 8) != 0))
-      break;
-    qint64 count = be32(h + 8);
-    const quint32 init = be32(h + 12);
-    qint64 at = header + sector;
-    // A journal written without syncing says "to its end".
-    if (count == 0xffffffff)
-      count = (size - at) / recordSize;
-    for (qint64 i = 0; i < count; ++i, at += recordSize) {
-      // A short, zero or damaged record ends the playing there.
-      if (at + recordSize > size || !readAt(journal, page.data(), 4, at))
-        return r;
-      const quint32 no = be32(page.data());
-      if (no == 0 || no == pendingPage || !readAt(journal, page.data(), pageSize + 4, at + 4))
-        return r;
-      quint32 sum = init;
-      for (qint64 k = qint64(pageSize) - 200; k > 0; k -= 200)
-        sum += page[size_t(k)];
-      if (sum != be32(page.data() + pageSize))
-        return r;
-      if (no == 1 && !r.hasPage1) {
-        r.hasPage1 = true;
-        std::memcpy(r.page1, page.data(), kHeaderSize);
-      }
-      if (r.changesNothing && no <= originalPages) {
-        const bool same = readAt(file, there.data(), pageSize, qint64(no - 1) * pageSize) &&
-                          (no == 1 ? sameBesidesCounters(page.data(), there.data(), pageSize)
-                                   : std::memcmp(page.data(), there.data(), pageSize) == 0);
-        r.changesNothing = same;
-      }
-    }
-    // The next header starts at the next sector boundary.
-    header = (at + sector - 1) / sector * sector;
-  }
-  return r;
-}
-
-// Whether a hot journal whose image of page 1 is `j` is that of the file
-// whose page 1 now begins with `f`: the same identity and mark, and a
-// change counter the journal's transaction left as it was or moved on once.
-bool ownPage1(const Header &j, const Header &f) {
-  return j.identity == f.identity && j.appId == f.appId &&
-         (f.counter == j.counter || f.counter == j.counter + 1);
-}
-
-QString rollbackTrouble(const QString &file, int fd, const unsigned char *head, qint64 fileSize) {
-  const QString journalPath = file + QStringLiteral("-journal");
-  Descriptor journal{openForReading(journalPath)};
+Verdict judge(const QString &file, int fd, const unsigned char *head, qint64 fileSize, bool wal) {
+  const QString path = file + (wal ? QStringLiteral("-wal") : QStringLiteral("-journal"));
+  Descriptor journal{openForReading(path)};
   if (journal.fd < 0)
     return {};
-  const qint64 size = sizeOf(journal.fd);
-  unsigned char first = 0;
-  // SQLite plays a journal only when its first byte is not 0 and no writer is at work.
-  if (size <= 0 || !readAt(journal.fd, &first, 1, 0) || first == 0 || writerAtWork(fd))
-    return {};
+  struct stat st {};
+  // A pipe, a device or a folder: SQLite would block on it or fail on it.
+  if (::fstat(journal.fd, &st) != 0 || !S_ISREG(st.st_mode))
+    return {JournalTrouble::NotAFile, path};
+  const qint64 size = qint64(st.st_size);
   const Header f = headerOf(head);
-  const Rollback r = readRollback(journal.fd, size, fd, fileSize);
+  JournalRead r;
+  if (wal) {
+    if (walInUse(fd))
+      return {};
+    r = readWal(journal.fd, size, fd, fileSize);
+  } else {
+    unsigned char first = 0;
+    // SQLite plays a journal only when its first byte is not 0 and no writer is at work.
+    if (size <= 0 || !readAt(journal.fd, &first, 1, 0) || first == 0 || writerAtWork(fd))
+      return {};
+    r = readRollbackJournal(journal.fd, size, fd, fileSize, f.pageSize);
+  }
   if (!r.plays)
     return {};
-  bool known = r.pageSize != f.pageSize;
-  if (!known && r.hasPage1) {
-    const Header j = headerOf(r.page1);
-    if (j.identity != 0 && ownPage1(j, f))
-      return {};
-    known = (j.identity != 0 && j.identity != f.identity) || j.appId != f.appId;
-  }
-  // A journal that holds no image of page 1, or one from before the file
-  // had its identity, is played only when it would change nothing.
-  if (!known && r.changesNothing)
+  if (r.pageSize != f.pageSize)
+    return {JournalTrouble::NotItsOwn, path};
+  if (wal ? ownWal(r, f) : ownRollback(r, f))
+    return {};
+  if (r.changesNothing)
     return {};
   // A writer that began meanwhile uses the journal: it is not left.
-  if (writerAtWork(fd) || !QFileInfo::exists(journalPath))
+  if (!wal && (writerAtWork(fd) || !QFileInfo::exists(path)))
     return {};
-  return strangeJournalMessage(journalPath, known);
-}
-
-QString walTrouble(const QString &file, const unsigned char *head) {
-  // Only a file in WAL mode reads a WAL; a WAL beside a file that is not
-  // is the lock's to refuse.
-  if (head[18] != 2)
-    return {};
-  const QString walPath = file + QStringLiteral("-wal");
-  Descriptor wal{openForReading(walPath)};
-  if (wal.fd < 0)
-    return {};
-  const qint64 size = sizeOf(wal.fd);
-  unsigned char h[32];
-  if (size < 32 || !readAt(wal.fd, h, 32, 0) || (be32(h) & 0xFFFFFFFEu) != 0x377f0682u)
-    return {};
-  const Header f = headerOf(head);
-  const quint32 pageSize = be32(h + 8);
-  if (pageSize != f.pageSize)
-    return strangeJournalMessage(walPath, true);
-  // The last image of page 1 among the frames of the WAL's present run (its salts).
-  const qint64 frameSize = qint64(pageSize) + 24;
-  qint64 lastPage1 = -1;
-  unsigned char frame[24];
-  for (qint64 at = 32; at + frameSize <= size; at += frameSize) {
-    if (!readAt(wal.fd, frame, 24, at) || std::memcmp(frame + 8, h + 16, 8) != 0)
-      break;
-    if (be32(frame) == 1)
-      lastPage1 = at + 24;
-  }
-  unsigned char page1[kHeaderSize];
-  if (lastPage1 < 0 || !readAt(wal.fd, page1, kHeaderSize, lastPage1))
-    return {};
-  const Header j = headerOf(page1);
-  return j.identity == f.identity && j.appId == f.appId ? QString() : strangeJournalMessage(walPath, true);
+  // A journal without page 1 says nothing of whose it is.
+  return {r.hasPage1 ? JournalTrouble::NotItsOwn : JournalTrouble::CannotTell, path};
 }
 
 } // namespace
@@ -274,7 +191,47 @@ int userVersion(sqlite3 *h, int *value) {
   return rc;
 }
 
+int setUserVersion(sqlite3 *h, quint32 value) {
+  return sqlite3_exec(h, QByteArray("PRAGMA user_version = " + QByteArray::number(qint32(value))).constData(),
+                      nullptr, nullptr, nullptr);
+}
+
+// The salt SQLite drew for the journal of the connection's write
+// transaction, read through SQLite's own handle of it; false while the
+// transaction has journaled nothing.
+bool journalSalt(sqlite3 *h, quint32 *salt) {
+  sqlite3_file *journal = nullptr;
+  if (sqlite3_file_control(h, "main", SQLITE_FCNTL_JOURNAL_POINTER, &journal) != SQLITE_OK || !journal ||
+      !journal->pMethods)
+    return false;
+  unsigned char b[4];
+  if (journal->pMethods->xRead(journal, b, 4, 12) != SQLITE_OK)
+    return false;
+  *salt = be32(b);
+  return true;
+}
+
 } // namespace
+
+int markSave(sqlite3 *h) {
+  quint32 salt = 0;
+  if (!journalSalt(h, &salt)) {
+    // Page 1 is journaled first, which opens the journal.
+    if (const int rc = setUserVersion(h, 0); rc != SQLITE_OK)
+      return rc;
+    if (!journalSalt(h, &salt))
+      return SQLITE_OK; // a journal kept in memory: nothing on disk to pair
+  }
+  int now = 0;
+  if (const int rc = userVersion(h, &now); rc != SQLITE_OK)
+    return rc;
+  return quint32(now) == salt ? SQLITE_OK : setUserVersion(h, salt);
+}
+
+int confirmSaveMark(sqlite3 *h) {
+  quint32 salt = 0;
+  return journalSalt(h, &salt) ? markSave(h) : SQLITE_OK;
+}
 
 // Claimed and read again under the write lock, so that two copies opening
 // it at once agree on one.
@@ -287,9 +244,9 @@ int giveIdentityIfNone(sqlite3 *h) {
     return rc;
   rc = userVersion(h, &id);
   if (rc == SQLITE_OK && id == 0)
-    rc = sqlite3_exec(
-        h, QByteArray("PRAGMA user_version = " + QByteArray::number(newFileIdentity())).constData(), nullptr,
-        nullptr, nullptr);
+    rc = markSave(h);
+  if (rc == SQLITE_OK && userVersion(h, &id) == SQLITE_OK && id == 0)
+    rc = setUserVersion(h, quint32(newFileIdentity())); // a salt of 0: an identity all the same
   if (rc == SQLITE_OK)
     rc = sqlite3_exec(h, "COMMIT", nullptr, nullptr, nullptr);
   if (rc != SQLITE_OK && !sqlite3_get_autocommit(h))
@@ -304,32 +261,142 @@ int newFileIdentity() {
   return id;
 }
 
-QString strangeJournalMessage(const QString &journal, bool known) {
-  const QString j = QDir::toNativeSeparators(journal);
+namespace {
+
+QString fileOf(const QString &journal) {
   const QString fileName = QFileInfo(journal).fileName();
-  const QString file = QDir::toNativeSeparators(QFileInfo(journal).absolutePath() + QLatin1Char('/') +
-                                                fileName.left(fileName.lastIndexOf(QLatin1Char('-'))));
-  if (known)
-    return QStringLiteral("“%1”旁的日志文件“%2”是另一个文件留下的（其中记下的文件标识与此文件不同）。"
+  return QDir::toNativeSeparators(QFileInfo(journal).absolutePath() + QLatin1Char('/') +
+                                  fileName.left(fileName.lastIndexOf(QLatin1Char('-'))));
+}
+
+} // namespace
+
+QString strangeJournalMessage(const QString &journal, JournalTrouble trouble) {
+  const QString j = QDir::toNativeSeparators(journal);
+  const QString file = fileOf(journal);
+  switch (trouble) {
+  case JournalTrouble::None:
+    return {};
+  case JournalTrouble::NotAFile:
+    return QStringLiteral("“%1”旁的“%2”不是一个普通文件（可能是管道、设备或文件夹）。"
+                          "打开“%1”时 SQLite 会去读它，因此没有打开，两个都保持原样。"
+                          "请把“%2”移到别处后再打开。")
+        .arg(file, j);
+  case JournalTrouble::NotItsOwn:
+    return QStringLiteral("“%1”旁的日志文件“%2”不是此文件最近一次保存留下的"
+                          "（是另一个文件或此文件的另一个副本留下的，或此文件此后已被覆盖或另行保存过）。"
                           "打开时 SQLite 会把它写进此文件而损坏数据，因此没有打开，两个文件都保持原样。"
                           "请把“%2”移到别处后再打开。")
         .arg(file, j);
+  case JournalTrouble::CannotTell:
+    break;
+  }
   return QStringLiteral(
              "“%1”旁有上次保存到一半时留下的日志文件“%2”，但无法确认它是此文件自己的"
              "（可能是原来在这个名字下的另一个文件留下的）。打开时 SQLite 会把它写进此文件而改动数据，"
-             "因此没有打开，两个文件都保持原样。请不要删除这两个文件，先把它们一起复制一份，"
-             "再请管理员查明这个日志属于哪个文件。")
+             "因此没有打开，两个文件都保持原样。请不要删除这两个文件，由管理员在登录窗口打开此账套时选择："
+             "程序先把两个文件各复制一份留存，再写入日志后打开，或移走日志、按此文件现在的样子打开。")
       .arg(file, j);
 }
 
-QString strangeJournalTrouble(const QString &path) {
+QString leftJournalQuestion(const QString &journal) {
+  return strangeJournalMessage(journal, JournalTrouble::CannotTell) +
+         QStringLiteral("\n\n两个文件都会先各复制一份留存（名字后加“.留存”和时间）。\n"
+                        "“是”：写入日志后打开（日志确是此文件自己的）；\n"
+                        "“否”：移走日志，按此文件现在的样子打开；\n"
+                        "“取消”：不打开。");
+}
+
+namespace {
+
+// A byte-for-byte copy to a new file, synced; false when any of it failed.
+bool copyAside(const QString &from, const QString &to) {
+  const int in = ::open(QFile::encodeName(from).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+  if (in < 0)
+    return false;
+  const int out = ::open(QFile::encodeName(to).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+  bool ok = out >= 0 && sizeOf(in) >= 0;
+  char buffer[65536];
+  for (qint64 at = 0; ok;) {
+    const ssize_t got = ::pread(in, buffer, sizeof buffer, off_t(at));
+    if (got < 0 && errno == EINTR)
+      continue;
+    if (got <= 0) {
+      ok = got == 0;
+      break;
+    }
+    for (ssize_t done = 0; ok && done < got;) {
+      const ssize_t put = ::write(out, buffer + done, size_t(got - done));
+      if (put < 0 && errno == EINTR)
+        continue;
+      ok = put > 0;
+      done += put > 0 ? put : 0;
+    }
+    at += got;
+  }
+  ok = ok && ::fsync(out) == 0;
+  if (out >= 0 && ::close(out) != 0)
+    ok = false;
+  // The set may be held by a connection of this process.
+  HeldFiles::closeWhenFree(in);
+  if (!ok && out >= 0)
+    QFile::remove(to);
+  return ok;
+}
+
+} // namespace
+
+bool keepJournalAside(const QString &journal, bool play, QString *error) {
+  const QString fileName = QFileInfo(journal).fileName();
+  const QString file = QFileInfo(journal).absolutePath() + QLatin1Char('/') +
+                       fileName.left(fileName.lastIndexOf(QLatin1Char('-')));
+  const QString stamp =
+      QStringLiteral(".留存") + QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
+  const QString fileCopy = file + stamp, journalCopy = journal + stamp;
+  if (!copyAside(file, fileCopy) || !copyAside(journal, journalCopy)) {
+    QFile::remove(fileCopy);
+    *error =
+        QStringLiteral("无法把“%1”和“%2”各复制一份留存（磁盘已满或文件夹不可写？），两个文件都保持原样。")
+            .arg(QDir::toNativeSeparators(file), QDir::toNativeSeparators(journal));
+    return false;
+  }
+  if (!play) {
+    if (!QFile::remove(journal)) {
+      *error = QStringLiteral("无法移走日志文件“%1”。").arg(QDir::toNativeSeparators(journal));
+      return false;
+    }
+    return true;
+  }
+  // SQLite plays it at the first read.
+  sqlite3 *h = nullptr;
+  int rc = sqlite3_open_v2(QFile::encodeName(file).constData(), &h, SQLITE_OPEN_READWRITE, nullptr);
+  if (rc == SQLITE_OK)
+    rc = sqlite3_exec(h, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr);
+  sqlite3_close(h);
+  if (rc != SQLITE_OK || QFileInfo::exists(journal)) {
+    *error = QStringLiteral("日志文件“%1”没能写入“%2”；两个文件的留存副本是“%3”和“%4”。")
+                 .arg(QDir::toNativeSeparators(journal), QDir::toNativeSeparators(file),
+                      QDir::toNativeSeparators(fileCopy), QDir::toNativeSeparators(journalCopy));
+    return false;
+  }
+  return true;
+}
+
+JournalJudgement judgeJournals(const QString &path) {
   const QString file = QFileInfo(path).canonicalFilePath();
   if (file.isEmpty())
     return {};
   // SQLite finds its journals beside the file the name leads to.
-  if (!QFileInfo::exists(file + QStringLiteral("-journal")) &&
-      !QFileInfo::exists(file + QStringLiteral("-wal")))
+  const QString journalPath = file + QStringLiteral("-journal"), walPath = file + QStringLiteral("-wal");
+  const bool journal = QFileInfo::exists(journalPath), wal = QFileInfo::exists(walPath);
+  if (!journal && !wal)
     return {};
+  // SQLite opens a WAL beside any file, and would block reading a pipe.
+  for (const QString &p : {journalPath, walPath}) {
+    const QFileInfo info(p);
+    if (info.exists() && !info.isFile())
+      return {JournalTrouble::NotAFile, p};
+  }
   FileDescriptor fd{openForReading(file)};
   if (fd.fd < 0)
     return {};
@@ -340,9 +407,23 @@ QString strangeJournalTrouble(const QString &path) {
   if (fileSize < kHeaderSize || !readAt(fd.fd, head, kHeaderSize, 0) ||
       std::memcmp(head, "SQLite format 3", 16) != 0)
     return {};
-  if (QString why = rollbackTrouble(file, fd.fd, head, fileSize); !why.isEmpty())
-    return why;
-  return walTrouble(file, head);
+  if (journal) {
+    const Verdict v = judge(file, fd.fd, head, fileSize, false);
+    if (v.trouble != JournalTrouble::None)
+      return {v.trouble, v.journal};
+  }
+  // Only a file in WAL mode reads a WAL; a WAL beside a file that is not
+  // is the lock's to refuse.
+  if (wal && head[18] == 2) {
+    const Verdict v = judge(file, fd.fd, head, fileSize, true);
+    return {v.trouble, v.journal};
+  }
+  return {};
+}
+
+QString strangeJournalTrouble(const QString &path) {
+  const JournalJudgement j = judgeJournals(path);
+  return strangeJournalMessage(j.journal, j.trouble);
 }
 
 } // namespace tq::db

@@ -10,27 +10,56 @@ namespace tq::db {
 // program left that stopped mid-save) into that file at its next open, and
 // a WAL beside a file in WAL mode, without asking whose they are: another
 // file that had the name, or one copied there, would be rewritten with
-// its pages. A file of ours carries an identity of its own in its header
-// (the user-version field, given at its first writable open), and every
-// journal that holds page 1 holds that identity as it was.
-//
-// Called before SQLite opens `path`. Empty when SQLite may open it: no
-// journal lies beside it that SQLite would play, or the one there is the
-// file's own, or playing it would change nothing in the file. Otherwise
-// why it must not be opened, naming the journal; both files are left as
-// they are. The journal is read with bounded memory, and a damaged one is
-// left to SQLite wherever SQLite would play nothing of it.
-QString strangeJournalTrouble(const QString &path);
+// its pages. A file of ours carries a mark in its header (the user-version
+// field): given at its first writable open, and anew by every save of
+// ours inside the save's own transaction (markSave). The mark says which
+// set and which save: the file tells which save its hot journal must come
+// from, so that a journal of a copy of the set (one cp made, a backup
+// restored over it, a twin saved meanwhile) is told apart from its own.
 
-// The message for a journal that is another file's (`known`) or that
-// cannot be told to be this file's own.
-QString strangeJournalMessage(const QString &journal, bool known);
+enum class JournalTrouble {
+  None,       // nothing SQLite would play, the file's own journal, or one that changes nothing
+  NotAFile,   // a pipe, a device or a folder at the journal's name
+  NotItsOwn,  // another file's, or of another save than the file's last
+  CannotTell, // nothing in it says whose it is, and playing it would change the file
+};
+
+struct JournalJudgement {
+  JournalTrouble trouble = JournalTrouble::None;
+  QString journal; // the journal or WAL judged
+};
+
+// Called before SQLite opens `path`: whether SQLite may open it with what
+// lies beside it. Both files are left as they are. The journal is read
+// with bounded memory, as SQLite plays it.
+JournalJudgement judgeJournals(const QString &path);
+// judgeJournals' answer as the message that tells why the file is not
+// opened and what to do; empty when SQLite may open it.
+QString strangeJournalTrouble(const QString &path);
+QString strangeJournalMessage(const QString &journal, JournalTrouble trouble);
+
+// What the administrator is asked about a journal that cannot be told to be
+// the file's own: play it, or open the file without it.
+QString leftJournalQuestion(const QString &journal);
+// Copies the file and its journal aside (".留存" and the time after their
+// names), then plays the journal into the file (`play`) or removes it. On
+// failure *error says why; nothing is changed when the copies failed.
+bool keepJournalAside(const QString &journal, bool play, QString *error);
+
+// Gives the connection's write transaction its mark: page 1 is journaled
+// (which opens the journal), then gets the salt SQLite drew for this
+// journal in its user-version field. SQLite's result code.
+int markSave(sqlite3 *h);
+// Before a commit: the mark again, where a statement since set the field
+// otherwise (a savepoint rolled back, a PRAGMA).
+int confirmSaveMark(sqlite3 *h);
 
 // A new identity for a file: random, never 0 (0 is a file without one).
 int newFileIdentity();
 
-// Gives the file of connection `h` an identity when it has none (one an
-// older version made), at its first writable open; SQLite's result code.
+// Gives the file of connection `h` a mark when it has none (a set shipped
+// without, or one an older version made), at its first writable open;
+// SQLite's result code.
 int giveIdentityIfNone(sqlite3 *h);
 
 } // namespace tq::db
