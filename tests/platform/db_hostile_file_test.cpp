@@ -449,10 +449,16 @@ TEST_F(HostileFileTest, AStatementTakingTooMuchMemoryIsEndedWithAMessage) {
   EXPECT_LT(run("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 100) "
                 "SELECT length(group_concat(hex(zeroblob(500000)))) FROM n"),
             80 << 20);
-  EXPECT_EQ(d.lastError(),
-            QStringLiteral("语句占用的内存超过 32 MB，已被中止（数据文件可能已被其他程序改动）。"));
+  // The program's own statement: no other program is blamed.
+  EXPECT_EQ(d.lastError(), QStringLiteral("语句占用的内存超过 32 MB，已被中止，操作没有完成。"));
   // The connection goes on.
   EXPECT_EQ(d.scalar(QStringLiteral("SELECT count(*) FROM t")).toInt(), 3);
+  // Through a view the file carries, the file's SQL may be another program's.
+  ASSERT_TRUE(d.exec(QStringLiteral("CREATE VIEW big AS WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL "
+                                    "SELECT i + 1 FROM n WHERE i < 100) "
+                                    "SELECT length(group_concat(hex(zeroblob(500000)))) AS n FROM n")));
+  EXPECT_LT(run("SELECT n FROM big"), 80 << 20);
+  EXPECT_EQ(d.lastError(), QStringLiteral("语句占用的内存超过 32 MB，已被中止（数据文件中的视图或触发器可能已被其他程序改动）。"));
 }
 
 } // namespace

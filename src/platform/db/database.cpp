@@ -19,6 +19,8 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cctype>
+#include <cstring>
 #include <cerrno>
 #include <chrono>
 #include <future>
@@ -31,8 +33,12 @@ namespace {
 constexpr int kApplicationId = 0x54513137;
 const char *const kMetaTable = "tq_meta";
 // Pages a write transaction may hold in memory before SQLite writes some into
-// the file ahead of its commit (64 MiB at the sets' 4 KiB pages).
-const char *const kSpillPragma = "PRAGMA cache_spill = 16384";
+// the file ahead of its commit (64 MiB at the sets' 4 KiB pages). SQLite
+// also reads the number as on/off by its lowest byte: a multiple of 256
+// would switch spilling off and keep every page of a save in memory.
+const char *const kSpillPragma = "PRAGMA cache_spill = 16383";
+// The same bound while VACUUM runs, which holds pages of two files at once.
+const char *const kCompactSpillPragma = "PRAGMA cache_spill = 2047";
 
 QString sqliteError(sqlite3 *h) {
   return h ? QString::fromUtf8(sqlite3_errmsg(h)) : QStringLiteral("no connection");
@@ -71,6 +77,34 @@ std::optional<Rows> readRows(Database &db, sqlite3_stmt *stmt, const QVariantLis
   if (!ok)
     return std::nullopt;
   return rows;
+}
+
+// Whether the statement writes rows of tables (INSERT, UPDATE, DELETE,
+// REPLACE, or one of them after WITH): the statements whose pages may be
+// written into the file before their commit.
+bool writesRows(sqlite3_stmt *stmt) {
+  if (!stmt || sqlite3_stmt_readonly(stmt))
+    return false;
+  const char *p = sqlite3_sql(stmt);
+  while (p && *p) {
+    if (std::isspace(static_cast<unsigned char>(*p))) {
+      ++p;
+    } else if (p[0] == '-' && p[1] == '-') {
+      while (*p && *p != '\n')
+        ++p;
+    } else if (p[0] == '/' && p[1] == '*') {
+      const char *end = std::strstr(p + 2, "*/");
+      p = end ? end + 2 : "";
+    } else {
+      break;
+    }
+  }
+  if (!p)
+    return false;
+  for (const char *word : {"INSERT", "UPDATE", "DELETE", "REPLACE", "WITH"})
+    if (qstrnicmp(p, word, uint(std::strlen(word))) == 0)
+      return true;
+  return false;
 }
 
 } // namespace
@@ -128,6 +162,68 @@ struct Database::Impl {
   }
 
   QString movedMessage() const { return Database::movedMessage(path); }
+
+  // A save larger than the spill bound has pages written into the file
+  // before it commits. A journal left by a kill then must already hold
+  // page 1, by which it is told to be this file's own; SQLite journals page
+  // 1 only when a save changes it, so the first statement of a transaction
+  // that writes rows rewrites a field of page 1 with its own value first.
+  // A statement that writes rows outside a transaction gets one of its own.
+  bool page1Journaled = false;
+
+  int journalPage1() {
+    if (page1Journaled)
+      return SQLITE_OK;
+    sqlite3_stmt *stmt = nullptr;
+    int rc = sqlite3_prepare_v2(handle, "PRAGMA user_version", -1, &stmt, nullptr);
+    int value = 0;
+    if (rc == SQLITE_OK && (rc = sqlite3_step(stmt)) == SQLITE_ROW) {
+      value = sqlite3_column_int(stmt, 0);
+      rc = SQLITE_OK;
+    }
+    sqlite3_finalize(stmt);
+    if (rc == SQLITE_OK)
+      rc = sqlite3_exec(handle, ("PRAGMA user_version = " + QByteArray::number(value)).constData(), nullptr,
+                        nullptr, nullptr);
+    page1Journaled = rc == SQLITE_OK;
+    return rc;
+  }
+
+  // Before `stmt` runs; *own is set when it got a transaction of its own,
+  // which endWrite() then ends.
+  int beginWrite(sqlite3_stmt *stmt, bool *own) {
+    *own = false;
+    if (sqlite3_get_autocommit(handle))
+      page1Journaled = false;
+    if (readOnly || !writesRows(stmt))
+      return SQLITE_OK;
+    if (sqlite3_get_autocommit(handle)) {
+      if (const int rc = sqlite3_exec(handle, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr); rc != SQLITE_OK)
+        return rc;
+      *own = true;
+    }
+    const int rc = journalPage1();
+    if (rc != SQLITE_OK && *own) {
+      sqlite3_exec(handle, "ROLLBACK", nullptr, nullptr, nullptr);
+      *own = false;
+    }
+    return rc;
+  }
+
+  // After a statement that beginWrite() let run with the result `rc`: the
+  // transaction it got is committed when the statement ran through, rolled
+  // back otherwise. True when it ran through and is committed; otherwise
+  // `noteError` was called while the handle still held the error.
+  bool endWrite(bool own, int rc, const std::function<void()> &noteError) {
+    if (rc == SQLITE_DONE && own)
+      rc = sqlite3_exec(handle, "COMMIT", nullptr, nullptr, nullptr) == SQLITE_OK ? SQLITE_DONE : SQLITE_ERROR;
+    if (rc == SQLITE_DONE)
+      return true;
+    noteError();
+    if (own && !sqlite3_get_autocommit(handle))
+      sqlite3_exec(handle, "ROLLBACK", nullptr, nullptr, nullptr);
+    return false;
+  }
 };
 
 Database::Database() : d(std::make_unique<Impl>()) {}
@@ -227,7 +323,9 @@ QString Database::handleError() const {
       return QStringLiteral("语句运行超过 %1 秒，已被中止（数据文件中的视图或触发器可能有误）。")
           .arg(d->guard.limit() / 1000.0);
     if (d->guard.outOfMemory())
-      return QStringLiteral("语句占用的内存超过 %1 MB，已被中止（数据文件可能已被其他程序改动）。")
+      return (d->guard.endedInFileSql()
+                  ? QStringLiteral("语句占用的内存超过 %1 MB，已被中止（数据文件中的视图或触发器可能已被其他程序改动）。")
+                  : QStringLiteral("语句占用的内存超过 %1 MB，已被中止，操作没有完成。"))
           .arg(d->guard.memoryLimit() >> 20);
     break;
   case SQLITE_BUSY:
@@ -543,11 +641,14 @@ bool Database::exec(const QString &sql, const QVariantList &params) {
     const int count = sqlite3_bind_parameter_count(stmt);
     for (int i = 1; i <= count; ++i)
       bindValue(stmt, i, next < params.size() ? params.at(next++) : QVariant());
-    do {
-      rc = sqlite3_step(stmt);
-    } while (rc == SQLITE_ROW);
-    if (rc != SQLITE_DONE) {
-      d->error = handleError();
+    bool own = false;
+    rc = d->beginWrite(stmt, &own);
+    if (rc == SQLITE_OK) {
+      do {
+        rc = sqlite3_step(stmt);
+      } while (rc == SQLITE_ROW);
+    }
+    if (!d->endWrite(own, rc, [this] { d->error = handleError(); })) {
       sqlite3_finalize(stmt);
       return false;
     }
@@ -620,11 +721,24 @@ bool Database::compact() {
   const qint64 memory = d->guard.memoryLimit();
   d->guard.setLimit(0);
   d->guard.setMemoryLimit(0);
+  // VACUUM holds pages of the file and of its new copy at once.
+  sqlite3_exec(d->handle, kCompactSpillPragma, nullptr, nullptr, nullptr);
   const bool ok = exec(QStringLiteral("VACUUM")) && exec(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));
+  // SQLite says "full" also where the file is damaged and both disks have
+  // room: then the damage is what the clerk must hear of.
+  const bool full = !ok && (sqlite3_extended_errcode(d->handle) & 0xff) == SQLITE_FULL;
+  bool damaged = false;
+  if (full && vacuumHasRoom(d->path)) {
+    const auto check = select(QStringLiteral("PRAGMA quick_check(1)"));
+    damaged = !check || check->isEmpty() || check->value(0, 0).toString() != QLatin1String("ok");
+  }
+  sqlite3_exec(d->handle, kSpillPragma, nullptr, nullptr, nullptr);
   d->guard.setLimit(limit);
   d->guard.setMemoryLimit(memory);
   // VACUUM builds the new file in SQLite's temporary folder first.
-  if (!ok && (sqlite3_extended_errcode(d->handle) & 0xff) == SQLITE_FULL)
+  if (damaged)
+    d->error = damagedText(d->path);
+  else if (full)
     d->error = QStringLiteral("无法写入：%1。").arg(vacuumFullText(d->path));
   return ok;
 }
@@ -679,15 +793,23 @@ bool Statement::exec(const QVariantList &params) {
   if (!stmt_)
     return false;
   bindAll(params);
-  int rc;
-  do {
-    rc = sqlite3_step(stmt_);
-  } while (rc == SQLITE_ROW);
-  const bool ok = rc == SQLITE_DONE;
-  if (!ok)
+  bool own = false;
+  int rc = db_.d->beginWrite(stmt_, &own);
+  if (rc == SQLITE_OK) {
+    do {
+      rc = sqlite3_step(stmt_);
+    } while (rc == SQLITE_ROW);
+  }
+  // Reset before the transaction it got ends: a statement left running
+  // would keep the commit from finishing.
+  const bool ran = rc == SQLITE_DONE;
+  if (!ran)
     db_.setError(db_.handleError());
   sqlite3_reset(stmt_);
-  return ok;
+  return db_.d->endWrite(own, rc, [&] {
+    if (ran) // the commit failed
+      db_.setError(db_.handleError());
+  });
 }
 
 std::optional<Rows> Statement::select(const QVariantList &params) {

@@ -179,6 +179,7 @@ private:
   bool fail(OpenFailure failure, const QString &detail = {});
 
   friend class LongRead;
+  friend class Statement;
   struct Impl;
   std::unique_ptr<Impl> d;
 };
@@ -203,6 +204,15 @@ public:
 private:
   Database &db_;
   bool began_ = false;
+};
+
+// One of the program's own big jobs on its own tables (a table rebuilt or
+// copied): as during a long read without progress, its statements that
+// reach no view and no trigger are ended by neither the time nor the
+// memory limit, whatever the size of the table.
+class OwnJob : public LongRead {
+public:
+  explicit OwnJob(Database &db) : LongRead(db, {}) {}
 };
 
 // A prepared statement for repeated use.

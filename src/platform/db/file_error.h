@@ -22,5 +22,8 @@ QString sqliteWriteErrorText(int sqliteCode, int err, const QString &path);
 // file in its temporary folder first, then writes it back through the
 // file's journal, so either disk may be the full one.
 QString vacuumFullText(const QString &path);
+// Whether both disks a compaction writes to (the file's and the temporary
+// folder's) have room for a copy of the file.
+bool vacuumHasRoom(const QString &path);
 
 } // namespace tq::db
