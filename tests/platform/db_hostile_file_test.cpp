@@ -462,3 +462,71 @@ TEST_F(HostileFileTest, AStatementTakingTooMuchMemoryIsEndedWithAMessage) {
 }
 
 } // namespace
+
+namespace {
+
+// SQLite's VACUUM of the file at `path`, on a scratch copy: its result code.
+int vacuumCopy(const QString &path, const QString &scratch) {
+  QFile::remove(scratch);
+  if (!QFile::copy(path, scratch))
+    return SQLITE_CANTOPEN;
+  sqlite3 *h = nullptr;
+  int rc = sqlite3_open(QFile::encodeName(scratch).constData(), &h);
+  if (rc == SQLITE_OK)
+    rc = sqlite3_exec(h, "VACUUM", nullptr, nullptr, nullptr);
+  sqlite3_close(h);
+  return rc & 0xff;
+}
+
+} // namespace
+
+// SQLite's VACUUM says "disk full" for some damaged index pages, with both
+// disks far from full: the clerk hears of the damage.
+TEST_F(HostileFileTest, CompactingADamagedSetWhereSqliteSaysFullSaysDamaged) {
+  // Keys of 200 hex digits that look random, the same at every run.
+  QStringList key;
+  for (int k = 0; k < 25; ++k)
+    key << QStringLiteral("printf('%08X', (i * %1 + %2) % 4294967291)")
+               .arg(2654435761LL + k * 40503LL)
+               .arg(k * 7919);
+  tq::test::runSqlOn(path, QStringLiteral("CREATE TABLE 客户 (id INTEGER PRIMARY KEY, v TEXT); "
+                                          "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n "
+                                          "WHERE i < 3000) INSERT INTO 客户 (v) SELECT %1 FROM n; "
+                                          "CREATE INDEX 客户v ON 客户 (v);")
+                               .arg(key.join(QStringLiteral(" || "))));
+  const QByteArray sound = tq::test::fileBytes(path);
+  const int pageSize = tq::test::pageSizeOf(path);
+  // A leaf page of the index whose header, spoiled so, makes VACUUM say full.
+  QList<int> leaves;
+  {
+    sqlite3 *h = nullptr;
+    ASSERT_EQ(sqlite3_open(QFile::encodeName(path).constData(), &h), SQLITE_OK);
+    sqlite3_stmt *st = nullptr;
+    ASSERT_EQ(sqlite3_prepare_v2(h, "SELECT pageno FROM dbstat WHERE name = '客户v' AND pagetype = 'leaf'", -1,
+                                 &st, nullptr),
+              SQLITE_OK);
+    while (sqlite3_step(st) == SQLITE_ROW)
+      leaves << sqlite3_column_int(st, 0);
+    sqlite3_finalize(st);
+    sqlite3_close(h);
+  }
+  const QString scratch = folder.file(QStringLiteral("scratch.db"));
+  bool full = false;
+  for (int page : leaves) {
+    QByteArray spoiled = sound;
+    spoiled.replace(qsizetype(page - 1) * pageSize + 5, 4, QByteArray::fromHex("ffffff71"));
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    ASSERT_EQ(f.write(spoiled), spoiled.size());
+    f.close();
+    if ((full = vacuumCopy(path, scratch) == SQLITE_FULL))
+      break;
+  }
+  ASSERT_TRUE(full) << "no damage found that VACUUM takes for a full disk";
+
+  Database d;
+  ASSERT_TRUE(d.open(path, kPassword)) << d.lastError().toStdString();
+  EXPECT_FALSE(d.compact());
+  EXPECT_EQ(d.lastError(), damagedText(path));
+  EXPECT_FALSE(d.lastError().contains(QStringLiteral("磁盘"))) << d.lastError().toStdString();
+}
