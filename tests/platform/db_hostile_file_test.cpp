@@ -8,6 +8,7 @@
 #include "support/wait.h"
 #include "support/watchdog.h"
 
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <gtest/gtest.h>
@@ -385,6 +386,19 @@ TEST_F(HostileFileTest, ExpressionsOfTheFilesTablesThatCallFunctionsAreFoundAndN
     const QString name = *c.found == K::CallingIndex ? QStringLiteral("i") : QStringLiteral("a");
     EXPECT_EQ(*found, (QList<SchemaObject>{{*c.found, name}}));
   }
+  // A default's own long text or blob, copied into every row a save adds.
+  const QString longText(5000, QLatin1Char('a'));
+  for (const QString &sql : {QStringLiteral("CREATE TABLE a (x BLOB DEFAULT X'%1')").arg(QString(10000, '0')),
+                             QStringLiteral("CREATE TABLE a (x TEXT DEFAULT ('%1'))").arg(longText),
+                             QStringLiteral("CREATE TABLE a (x TEXT NOT NULL DEFAULT '%1')").arg(longText)}) {
+    tq::test::TempFolder own;
+    const QString file = own.file(QStringLiteral("f.P17"));
+    Database d;
+    ASSERT_TRUE(d.create(file, kPassword));
+    ASSERT_TRUE(d.exec(sql)) << d.lastError().toStdString();
+    EXPECT_EQ(foreignSchemaObjects(d), (QList<SchemaObject>{{K::LongDefaultTable, QStringLiteral("a")}}))
+        << sql.left(60).toStdString();
+  }
   EXPECT_EQ(namesOf({{K::CallingTable, QStringLiteral("票据查询_支票")}, {K::CallingIndex, QStringLiteral("i")}}),
             QStringLiteral("在约束、默认值或计算列中调用函数的表“票据查询_支票”、按函数结果建立的索引“i”"));
 }
@@ -529,4 +543,41 @@ TEST_F(HostileFileTest, CompactingADamagedSetWhereSqliteSaysFullSaysDamaged) {
   EXPECT_FALSE(d.compact());
   EXPECT_EQ(d.lastError(), damagedText(path));
   EXPECT_FALSE(d.lastError().contains(QStringLiteral("磁盘"))) << d.lastError().toStdString();
+}
+
+// SQLite's English about the file's schema and the files beside it never
+// reaches the clerk, and the file named is the one at fault.
+TEST_F(HostileFileTest, TroubleWithTheSchemaOrTheJournalIsToldInChineseNamingItsFile) {
+  // A folder where the journal goes: the journal is named, not the set.
+  {
+    ASSERT_TRUE(QDir().mkdir(path + QStringLiteral("-journal")));
+    Database d;
+    EXPECT_FALSE(d.open(path, kPassword));
+    EXPECT_TRUE(d.lastError().contains(QStringLiteral("账套.P17-journal”是一个文件夹"))) << d.lastError().toStdString();
+    ASSERT_TRUE(QDir().rmdir(path + QStringLiteral("-journal")));
+  }
+  // A relation to a table the file lacks.
+  tq::test::runSqlOn(path, "CREATE TABLE 明细 (id INTEGER PRIMARY KEY, 客户 TEXT REFERENCES 客户 (名称))");
+  {
+    Database d;
+    ASSERT_TRUE(d.open(path, kPassword)) << d.lastError().toStdString();
+    EXPECT_FALSE(d.exec(QStringLiteral("INSERT INTO 明细 (客户) VALUES ('甲')")));
+    EXPECT_EQ(d.lastError(), QStringLiteral("数据文件中的表间关系引用的表“客户”不存在，修改没有保存。本系统不会建立这样的关系，"
+                                            "数据文件可能已被其他程序改动，请用备份恢复。"));
+  }
+  // A function SQLite runs only for a schema it trusts: the file is whole,
+  // and it is told as changed, not as damaged.
+  for (const char *check : {"json_valid(x)", "x ->> '$.n' > 0"}) {
+    tq::test::TempFolder own;
+    const QString file = own.file(QStringLiteral("f.P17"));
+    {
+      Database d;
+      ASSERT_TRUE(d.create(file, kPassword));
+    }
+    tq::test::runSqlOn(file, QStringLiteral("CREATE TABLE j (x TEXT CHECK (%1))").arg(QLatin1String(check)));
+    Database d;
+    EXPECT_FALSE(d.open(file, kPassword)) << check;
+    EXPECT_NE(d.openFailure(), OpenFailure::Damaged) << check;
+    EXPECT_TRUE(d.lastError().contains(QStringLiteral("“j”在约束、默认值或索引中调用了函数"))) << d.lastError().toStdString();
+  }
 }

@@ -49,6 +49,18 @@ bool isBusy(int rc) {
   return primary == SQLITE_BUSY || primary == SQLITE_LOCKED;
 }
 
+// The file SQLite failed on, `path` or one it keeps beside it: a journal
+// that is a folder or cannot be read stops SQLite as the file itself
+// would, and it is the one the user must look at.
+QString failedFile(const QString &path) {
+  for (const char *suffix : {"-journal", "-wal", "-shm"}) {
+    const QFileInfo beside(path + QLatin1String(suffix));
+    if ((beside.exists() || beside.isSymLink()) && (!beside.isFile() || !beside.isReadable()))
+      return beside.filePath();
+  }
+  return path;
+}
+
 // Binds, reads every row and resets the statement.
 std::optional<Rows> readRows(Database &db, sqlite3_stmt *stmt, const QVariantList &params) {
   sqlite3_reset(stmt);
@@ -333,6 +345,8 @@ QString Database::handleError() const {
     return describe(OpenFailure::Locked);
   case SQLITE_CORRUPT:
   case SQLITE_NOTADB:
+    if (const QString why = schemaErrorText(sqliteError(d->handle), d->path); !why.isEmpty())
+      return why;
     return damagedText(d->path);
   case SQLITE_TOOBIG:
     return QStringLiteral("数据超过 %1 MB，本系统不能读写，操作没有完成（数据文件可能已被其他程序改动）。")
@@ -354,9 +368,12 @@ QString Database::handleError() const {
   }
   // A full or read-only disk, or another failure of the disk: the cause and
   // the file, never SQLite's own English.
-  if (const QString why = sqliteWriteErrorText(rc, sqlite3_system_errno(d->handle), d->path); !why.isEmpty())
+  if (const QString why = sqliteWriteErrorText(rc, sqlite3_system_errno(d->handle), failedFile(d->path));
+      !why.isEmpty())
     return rc == SQLITE_IOERR_DELETE_NOENT ? why + QStringLiteral("。")
                                            : QStringLiteral("无法写入：%1。").arg(why);
+  if (const QString why = schemaErrorText(sqliteError(d->handle), d->path); !why.isEmpty())
+    return why;
   return sqliteError(d->handle);
 }
 QString Database::path() const {
@@ -439,10 +456,25 @@ bool Database::failRead(int rc, OpenFailure otherwise) {
   const int primary = rc & 0xff;
   if (isBusy(rc))
     return fail(OpenFailure::Locked);
-  if (primary == SQLITE_CORRUPT)
+  if (primary == SQLITE_CORRUPT) {
+    if (const QString why = schemaErrorText(sqliteError(d->handle), d->path); !why.isEmpty()) {
+      fail(OpenFailure::NotOurs);
+      d->error = why;
+      return false;
+    }
     return fail(OpenFailure::Damaged);
+  }
   if (primary == SQLITE_NOTADB)
     return fail(otherwise == OpenFailure::NotSqlite ? OpenFailure::NotSqlite : OpenFailure::Damaged);
+  const QString failed = failedFile(d->path);
+  if (failed != d->path && (primary == SQLITE_CANTOPEN || primary == SQLITE_IOERR)) {
+    const int err = sqlite3_system_errno(d->handle);
+    const QFileInfo beside(failed);
+    fail(OpenFailure::NotReadable);
+    d->error = QStringLiteral("无法打开文件：%1。")
+                   .arg(fileErrorText(beside.isDir() ? EISDIR : err ? err : EACCES, failed));
+    return false;
+  }
   if (primary == SQLITE_CANTOPEN || primary == SQLITE_PERM || primary == SQLITE_AUTH)
     return fail(OpenFailure::NotReadable);
   if (primary == SQLITE_INTERRUPT)

@@ -41,6 +41,11 @@ QString damagedText(const QString &path);
 // SQLite's extended code and its message (which names the table and
 // columns), and what to do: never SQLite's English.
 QString constraintText(int extendedCode, const QString &sqliteMessage);
+// What the user reads for SQLite's error `sqliteMessage` on the file at
+// `path` that names the file's schema (a function its tables call that
+// SQLite does not run for a file's schema, a table its relations name
+// that is missing); empty for any other.
+QString schemaErrorText(const QString &sqliteMessage, const QString &path);
 
 // Every row of a query, read at once (the statement is released before
 // the caller sees the rows).
