@@ -127,9 +127,10 @@ QString wrongTypeText(const QString &whose, const QString &table, const QString 
   return whose + QStringLiteral("的表“%1”的列“%2”不是本系统建立的类型，可能已被其他程序改动").arg(table, column);
 }
 
-// The record columns' Jet types by template (lower case) and element name
-// (lower case), from the element rows; nullopt when they cannot be read.
-using RecordColumnTypes = QHash<QString, QHash<QString, QString>>;
+// The record columns' elements by template (lower case) and element name
+// (lower case): the element's kind and its column's Jet type, from the
+// element rows; nullopt when they cannot be read.
+using RecordColumnTypes = QHash<QString, QHash<QString, QPair<QString, QString>>>;
 std::optional<RecordColumnTypes> recordColumnTypes(db::Database &db) {
   const auto rows = db.select(QStringLiteral("SELECT %1, %2, %3, MT1, MT5, MT6, MT9 FROM %4")
                                   .arg(db::quoteName(col::TemplateName), db::quoteName(col::ElementName),
@@ -139,8 +140,9 @@ std::optional<RecordColumnTypes> recordColumnTypes(db::Database &db) {
   RecordColumnTypes out;
   for (const QVariantList &r : rows->values)
     out[r.at(0).toString().toLower()].insert(
-        r.at(1).toString().toLower(), recordColumnType(r.at(2).toString(), r.at(3).toString(), r.at(4).toString(),
-                                                       r.at(5).toString(), r.at(6).toString()));
+        r.at(1).toString().toLower(),
+        {r.at(2).toString(), recordColumnType(r.at(2).toString(), r.at(3).toString(), r.at(4).toString(),
+                                              r.at(5).toString(), r.at(6).toString())});
   return out;
 }
 
@@ -169,13 +171,15 @@ QString schemaMismatch(const Tables &present, const RecordColumnTypes &elements,
     if (!record && !t.name.startsWith(tbl::DataTablePrefix, Qt::CaseInsensitive))
       continue;
     // The element a record column belongs to says its kind.
-    const QHash<QString, QString> owners =
+    const auto owners =
         record ? elements.value(t.name.mid((query ? tbl::QueryPrefix : tbl::BatchPrefix).size()).toLower())
-               : QHash<QString, QString>();
-    for (const Column &c : t.columns)
+               : QHash<QString, QPair<QString, QString>>();
+    for (const Column &c : t.columns) {
+      const auto owner = owners.value(c.name.toLower());
       if (c.name.compare(col::ID, Qt::CaseInsensitive) != 0 &&
-          (!fitsOwnFamily(c.declared, record) || !recordColumnFits(owners.value(c.name.toLower()), c.declared)))
+          (!fitsOwnFamily(c.declared, record) || !recordColumnFits(owner.first, owner.second, c.declared)))
         return wrongTypeText(whose, t.name, c.name);
+    }
   }
   return {};
 }
@@ -235,7 +239,9 @@ AccountSetTrouble checkAccountSet(db::Database &db, AccountSetCheck depth, const
     return failed(db, whose);
   if (ver->isEmpty() || ver->value(0, 0).toString() != kAccountSetVersion)
     return {};
-  const auto elements = recordColumnTypes(db);
+  // Without the element rows the mismatch is their missing table.
+  const auto elements = present->contains(tbl::TemplateElements.toLower()) ? recordColumnTypes(db)
+                                                                           : std::optional<RecordColumnTypes>(RecordColumnTypes());
   if (!elements)
     return failed(db, whose);
   if (const QString why = schemaMismatch(*present, *elements, whose); !why.isEmpty())

@@ -48,11 +48,28 @@ QString recordColumnType(const QString &kind, const QString &mt1, const QString 
   return QStringLiteral("TEXT(255)");
 }
 
-bool recordColumnFits(const QString &jetType, const QString &declared) {
-  db::ColumnType wanted;
-  if (jetType.isEmpty() || !db::ColumnType::fromJet(jetType, &wanted))
+bool recordColumnFits(const QString &kind, const QString &jetType, const QString &declared) {
+  if (jetType.isEmpty())
     return true; // no column of the element's own
-  return kindOf(db::ColumnType::fromDeclared(declared)) == kindOf(wanted);
+  const db::ColumnType column = db::ColumnType::fromDeclared(declared);
+  const db::ColumnKind k = kindOf(column);
+  using K = db::ColumnKind;
+  bool fits = false;
+  if (kind == u"图片")
+    fits = k == K::Binary || k == K::Text;
+  else if (kind == u"日期")
+    fits = k == K::Date || k == K::Text;
+  else if (kind == u"表格")
+    fits = k == K::Text;
+  else
+    fits = k == K::Number || k == K::Date || k == K::Text;
+  // A number column for an element that saves a text is one the program
+  // declares (the value then goes in where it reads as a number), never
+  // one of another program's types.
+  db::ColumnType own;
+  if (fits && k == K::Number && db::ColumnType::fromJet(jetType, &own) && kindOf(own) != K::Number)
+    fits = declared.trimmed().compare(column.declaredType(), Qt::CaseInsensitive) == 0;
+  return fits;
 }
 
 } // namespace tq::data

@@ -11,10 +11,13 @@ namespace tq::data {
 QString recordColumnType(const QString &kind, const QString &mt1, const QString &mt5, const QString &mt6,
                          const QString &mt9);
 
-// Whether a record column declared `declared` holds what the element whose
-// column type is `jetType` saves: the same kind (number, date, text of any
-// length, bytes). A text saved into a column another program redeclared
-// REAL or BLOB would be kept as something else, or as nothing.
-bool recordColumnFits(const QString &jetType, const QString &declared);
+// Whether a record column declared `declared` can hold what an element of
+// M控件类型 `kind` saves (its own column type `jetType`, empty when it has
+// none): a picture bytes or its path, a date a date or a text, a grid its
+// text, and every other element its value as a number, a date or a text
+// (the value goes in where the column can take it, else NULL). Bytes where
+// no picture is saved, or for an element that saves a text a number column
+// of a type the program never declares (REAL), is another program's change.
+bool recordColumnFits(const QString &kind, const QString &jetType, const QString &declared);
 
 } // namespace tq::data

@@ -16,17 +16,17 @@ struct RecordColumnTypeTest : test::TemplateRowsFixture {
   }
 };
 
-// Whole number, or a real number or bytes where the element saves a text:
-// each keeps the payee as NULL or as something else.
+// A whole number, a real number of a type the program never declares, or
+// bytes where the element saves a text: each keeps the payee as NULL or as
+// something else.
 TEST_F(RecordColumnTypeTest, AColumnRedeclaredWholeNumberRefusesTheSave) {
   addElement(QStringLiteral("T"), QStringLiteral("收款人"), QStringLiteral("编辑框"), QRect(20, 20, 150, 24));
-  for (const db::JetType type : {db::JetType::Long, db::JetType::Double, db::JetType::Binary}) {
-    SCOPED_TRACE(db::columnType(type).declaredType().toStdString());
+  for (const char *type : {"INTEGER", "REAL", "BLOB"}) {
+    SCOPED_TRACE(type);
     // As the sqlite3 shell's rebuild of the table leaves it.
     db().exec(QStringLiteral("DROP TABLE IF EXISTS [票据查询_T]"));
-    ASSERT_TRUE(db::createTable(db(), db::TableDef(QStringLiteral("票据查询_T"),
-                                                   {{QStringLiteral("ID"), db::columnType(db::JetType::Counter)},
-                                                    {QStringLiteral("收款人"), db::columnType(type)}})));
+    ASSERT_TRUE(db().exec(
+        QStringLiteral("CREATE TABLE [票据查询_T] (ID INTEGER PRIMARY KEY AUTOINCREMENT, 收款人 %1)").arg(QLatin1String(type))));
     bill::FrmBill_BillForm form(QStringLiteral("T"));
     ASSERT_TRUE(form.Load());
     form.MyShow();

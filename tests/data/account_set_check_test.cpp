@@ -68,8 +68,6 @@ TEST_F(OpenCheckTest, AColumnOfAnotherTypeIsRefusedNamingTableAndColumn) {
        QStringLiteral("收款人 REAL"), wrong.arg(QStringLiteral("票据查询_支票"), QStringLiteral("收款人"))},
       {"a payee redeclared BLOB", QStringLiteral("票据查询_支票"), QStringLiteral("收款人 TEXT(255) COLLATE NOCASE"),
        QStringLiteral("收款人 BLOB"), wrong.arg(QStringLiteral("票据查询_支票"), QStringLiteral("收款人"))},
-      {"an amount redeclared TEXT", QStringLiteral("票据查询_支票"), QStringLiteral("金额 DOUBLE"),
-       QStringLiteral("金额 TEXT(255)"), wrong.arg(QStringLiteral("票据查询_支票"), QStringLiteral("金额"))},
       {"a batch payee redeclared REAL", QStringLiteral("批量套打_支票"), QStringLiteral("收款人 TEXT(255)"),
        QStringLiteral("收款人 REAL"), wrong.arg(QStringLiteral("批量套打_支票"), QStringLiteral("收款人"))},
       {"a batch column of a kind no element gets", QStringLiteral("批量套打_支票"),

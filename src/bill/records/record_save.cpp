@@ -185,7 +185,8 @@ bool RecordSave::Save(BillHost &host, db::Database &db, data::QueryWindowState *
   for (const ElementRow &r : host.hostRows()) {
     const auto c = columns.constFind(r.name().toLower());
     if (c != columns.constEnd() &&
-        !data::recordColumnFits(data::recordColumnType(r.kind(), r.value(QStringLiteral("MT1")).toString(),
+        !data::recordColumnFits(r.kind(),
+                                data::recordColumnType(r.kind(), r.value(QStringLiteral("MT1")).toString(),
                                                        r.value(QStringLiteral("MT5")).toString(),
                                                        r.value(QStringLiteral("MT6")).toString(),
                                                        r.value(QStringLiteral("MT9")).toString()),

@@ -202,7 +202,7 @@ struct Database::Impl {
   }
 
   // Before `stmt` runs; *own is set when it got a transaction of its own,
-  // which endWrite() then ends.
+  // which endWrite() then ends, also when this failed.
   int beginWrite(sqlite3_stmt *stmt, bool *own) {
     *own = false;
     if (sqlite3_get_autocommit(handle))
@@ -214,12 +214,8 @@ struct Database::Impl {
         return rc;
       *own = true;
     }
-    const int rc = journalPage1();
-    if (rc != SQLITE_OK && *own) {
-      sqlite3_exec(handle, "ROLLBACK", nullptr, nullptr, nullptr);
-      *own = false;
-    }
-    return rc;
+    // A failure here is the caller's to tell, before endWrite() rolls back.
+    return journalPage1();
   }
 
   // After a statement that beginWrite() let run with the result `rc`: the
