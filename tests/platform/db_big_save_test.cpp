@@ -92,11 +92,12 @@ TEST_F(BigSaveTest, ABigSaveKeepsItsMemoryBoundedAndNoLimitEndsIt) {
     EXPECT_TRUE(changeColumnType(d, QStringLiteral("t"), QStringLiteral("n"), columnType(JetType::Double)))
         << d.lastError().toStdString();
   });
+  // (the reads below are no job of the program's own)
+  d.setStatementTimeLimit(0);
   EXPECT_LT(grew, kBound);
   EXPECT_EQ(d.scalar(QStringLiteral("SELECT type FROM pragma_table_info('t') WHERE name = 'n'")).toString(),
             columnType(JetType::Double).declaredType());
   EXPECT_EQ(sumOfN(d), before + 2 * kRows);
-  d.setStatementTimeLimit(Database::kDefaultStatementLimitMs);
   EXPECT_EQ(d.scalar(QStringLiteral("PRAGMA quick_check")).toString(), QStringLiteral("ok"));
 }
 

@@ -19,8 +19,6 @@
 
 #include <algorithm>
 #include <atomic>
-#include <cctype>
-#include <cstring>
 #include <cerrno>
 #include <chrono>
 #include <future>
@@ -47,18 +45,6 @@ QString sqliteError(sqlite3 *h) {
 bool isBusy(int rc) {
   const int primary = rc & 0xff;
   return primary == SQLITE_BUSY || primary == SQLITE_LOCKED;
-}
-
-// The file SQLite failed on, `path` or one it keeps beside it: a journal
-// that is a folder or cannot be read stops SQLite as the file itself
-// would, and it is the one the user must look at.
-QString failedFile(const QString &path) {
-  for (const char *suffix : {"-journal", "-wal", "-shm"}) {
-    const QFileInfo beside(path + QLatin1String(suffix));
-    if ((beside.exists() || beside.isSymLink()) && (!beside.isFile() || !beside.isReadable()))
-      return beside.filePath();
-  }
-  return path;
 }
 
 // Binds, reads every row and resets the statement.
@@ -89,34 +75,6 @@ std::optional<Rows> readRows(Database &db, sqlite3_stmt *stmt, const QVariantLis
   if (!ok)
     return std::nullopt;
   return rows;
-}
-
-// Whether the statement writes rows of tables (INSERT, UPDATE, DELETE,
-// REPLACE, or one of them after WITH): the statements whose pages may be
-// written into the file before their commit.
-bool writesRows(sqlite3_stmt *stmt) {
-  if (!stmt || sqlite3_stmt_readonly(stmt))
-    return false;
-  const char *p = sqlite3_sql(stmt);
-  while (p && *p) {
-    if (std::isspace(static_cast<unsigned char>(*p))) {
-      ++p;
-    } else if (p[0] == '-' && p[1] == '-') {
-      while (*p && *p != '\n')
-        ++p;
-    } else if (p[0] == '/' && p[1] == '*') {
-      const char *end = std::strstr(p + 2, "*/");
-      p = end ? end + 2 : "";
-    } else {
-      break;
-    }
-  }
-  if (!p)
-    return false;
-  for (const char *word : {"INSERT", "UPDATE", "DELETE", "REPLACE", "WITH"})
-    if (qstrnicmp(p, word, uint(std::strlen(word))) == 0)
-      return true;
-  return false;
 }
 
 } // namespace
@@ -207,7 +165,7 @@ struct Database::Impl {
     *own = false;
     if (sqlite3_get_autocommit(handle))
       page1Journaled = false;
-    if (readOnly || !writesRows(stmt))
+    if (readOnly || !StatementGuard::writesRows(stmt))
       return SQLITE_OK;
     if (sqlite3_get_autocommit(handle)) {
       if (const int rc = sqlite3_exec(handle, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr); rc != SQLITE_OK)
@@ -364,7 +322,7 @@ QString Database::handleError() const {
   }
   // A full or read-only disk, or another failure of the disk: the cause and
   // the file, never SQLite's own English.
-  if (const QString why = sqliteWriteErrorText(rc, sqlite3_system_errno(d->handle), failedFile(d->path));
+  if (const QString why = sqliteWriteErrorText(rc, sqlite3_system_errno(d->handle), failedFileBeside(d->path));
       !why.isEmpty())
     return rc == SQLITE_IOERR_DELETE_NOENT ? why + QStringLiteral("。")
                                            : QStringLiteral("无法写入：%1。").arg(why);
@@ -462,7 +420,7 @@ bool Database::failRead(int rc, OpenFailure otherwise) {
   }
   if (primary == SQLITE_NOTADB)
     return fail(otherwise == OpenFailure::NotSqlite ? OpenFailure::NotSqlite : OpenFailure::Damaged);
-  const QString failed = failedFile(d->path);
+  const QString failed = failedFileBeside(d->path);
   if (failed != d->path && (primary == SQLITE_CANTOPEN || primary == SQLITE_IOERR)) {
     const int err = sqlite3_system_errno(d->handle);
     const QFileInfo beside(failed);
@@ -844,71 +802,6 @@ std::optional<Rows> Statement::select(const QVariantList &params) {
   if (!stmt_)
     return std::nullopt;
   return readRows(db_, stmt_, params);
-}
-
-// --- ReadTransaction ---------------------------------------------------------
-
-ReadTransaction::ReadTransaction(Database &db) : db_(db) {
-  active_ = !db.inTransaction() && db.exec(QStringLiteral("BEGIN"));
-}
-
-ReadTransaction::~ReadTransaction() {
-  end();
-}
-
-bool ReadTransaction::end() {
-  if (!active_)
-    return false;
-  active_ = false;
-  if (db_.exec(QStringLiteral("COMMIT")))
-    return true;
-  db_.exec(QStringLiteral("ROLLBACK"));
-  return false;
-}
-
-// --- Transaction -------------------------------------------------------------
-
-Transaction::Transaction(Database &db) : db_(db) {
-  static std::atomic<int> counter{0};
-  if (db.inTransaction()) {
-    savepoint_ = QStringLiteral("tq_sp_%1").arg(++counter);
-    active_ = db.exec(QStringLiteral("SAVEPOINT ") + savepoint_);
-  } else {
-    // IMMEDIATE: take the write lock now, so that reads inside the
-    // transaction cannot go stale before the first write.
-    active_ = db.exec(QStringLiteral("BEGIN IMMEDIATE"));
-  }
-}
-
-Transaction::~Transaction() {
-  if (active_)
-    rollback();
-}
-
-bool Transaction::commit() {
-  if (!active_)
-    return false;
-  const bool ok = savepoint_.isEmpty() ? db_.exec(QStringLiteral("COMMIT"))
-                                       : db_.exec(QStringLiteral("RELEASE ") + savepoint_);
-  if (ok)
-    active_ = false;
-  else
-    rollback();
-  return ok;
-}
-
-void Transaction::rollback() {
-  if (!active_)
-    return;
-  active_ = false;
-  const QString error = db_.lastError(); // keep the reason the caller rolls back for
-  if (savepoint_.isEmpty()) {
-    db_.exec(QStringLiteral("ROLLBACK"));
-  } else {
-    db_.exec(QStringLiteral("ROLLBACK TO ") + savepoint_);
-    db_.exec(QStringLiteral("RELEASE ") + savepoint_);
-  }
-  db_.setError(error);
 }
 
 } // namespace tq::db

@@ -135,6 +135,15 @@ bool vacuumHasRoom(const QString &path) {
   return !temp.isEmpty() && freeBytes(QFileInfo(path).absolutePath()) > size && freeBytes(temp) > size;
 }
 
+QString failedFileBeside(const QString &path) {
+  for (const char *suffix : {"-journal", "-wal", "-shm"}) {
+    const QFileInfo beside(path + QLatin1String(suffix));
+    if ((beside.exists() || beside.isSymLink()) && (!beside.isFile() || !beside.isReadable()))
+      return beside.filePath();
+  }
+  return path;
+}
+
 QString vacuumFullText(const QString &path) {
   // When the file's own disk has room for a copy, the temporary folder's
   // disk is the full one.
