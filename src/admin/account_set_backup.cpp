@@ -131,57 +131,23 @@ qint64 copyCheckLimitMs(qint64 bytes) {
   return 10000 + bytes / (4 << 20) * 1000;
 }
 
-// What SQLite finds wrong with the copy a backup packs (the bytes as read,
-// a set of this system), read in memory where it lies: empty when nothing.
-QString copyProblems(const char *bytes, qint64 size) {
-  sqlite3 *mem = nullptr;
-  int rc = sqlite3_open_v2(":memory:", &mem, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
-  // Read only: SQLite neither writes to the bytes nor frees them.
-  if (rc == SQLITE_OK)
-    rc = sqlite3_deserialize(mem, "main", reinterpret_cast<unsigned char *>(const_cast<char *>(bytes)), size,
-                             size, SQLITE_DESERIALIZE_READONLY);
+// What SQLite finds wrong with the open set, as a restore checks it: empty
+// when nothing; otherwise what is wrong after the sentence's subject.
+QString setProblems(db::Database &db) {
   QElapsedTimer clock;
   clock.start();
-  struct Deadline {
-    QElapsedTimer *clock;
-    qint64 limit;
-  } deadline{&clock, copyCheckLimitMs(size)};
-  sqlite3_progress_handler(
-      mem, 1000,
-      [](void *p) {
-        const auto *d = static_cast<Deadline *>(p);
-        return d->clock->hasExpired(d->limit) ? 1 : 0;
-      },
-      &deadline);
-  const auto query = [mem, &rc](const QString &sql) -> std::optional<db::Rows> {
-    sqlite3_stmt *st = nullptr;
-    const QByteArray utf8 = sql.toUtf8();
-    rc = sqlite3_prepare_v2(mem, utf8.constData(), int(utf8.size()), &st, nullptr);
-    db::Rows rows;
-    if (rc == SQLITE_OK)
-      while ((rc = sqlite3_step(st)) == SQLITE_ROW)
-        rows.values << QVariantList{db::columnValue(st, 0)};
-    sqlite3_finalize(st);
-    if (rc != SQLITE_DONE)
-      return std::nullopt;
-    rc = SQLITE_OK;
-    return rows;
-  };
-  QString why;
-  if (rc == SQLITE_OK) {
-    const auto problems = db::fileProblems(query, db::FileCheck::Whole);
-    if (!problems)
-      why = (rc & 0xff) == SQLITE_INTERRUPT ? QStringLiteral("检查超过 %1 秒仍未完成").arg(deadline.limit / 1000)
-            : (rc & 0xff) == SQLITE_CORRUPT || (rc & 0xff) == SQLITE_NOTADB
-                ? QStringLiteral("已损坏")
-                : QStringLiteral("无法检查：") + QString::fromUtf8(sqlite3_errstr(rc));
-    else if (!problems->isEmpty())
-      why = QStringLiteral("已损坏");
-  } else {
-    why = QStringLiteral("无法检查：内存不足");
-  }
-  sqlite3_close(mem);
-  return why;
+  const qint64 limit = copyCheckLimitMs(QFileInfo(db.path()).size());
+  // The program's own check of the file: it may take longer than one
+  // statement is given, up to its own limit.
+  const db::LongRead read(db, [&clock, limit] { return !clock.hasExpired(limit); });
+  const auto problems = db::fileProblems(db, db::FileCheck::Whole);
+  if (problems)
+    return problems->isEmpty() ? QString() : QStringLiteral("已损坏");
+  const int rc = sqlite3_extended_errcode(db.handle()) & 0xff;
+  return read.cancelled() ? QStringLiteral("检查超过 %1 秒仍未完成").arg(limit / 1000)
+         : rc == SQLITE_CORRUPT || rc == SQLITE_NOTADB
+             ? QStringLiteral("已损坏")
+             : QStringLiteral("无法检查：") + db.lastError();
 }
 
 } // namespace
@@ -325,38 +291,73 @@ bool writeBackup(db::Database &db, const QString &backupPath, QString *error, QS
     *error = QStringLiteral("不能把备份写到打开的账套文件上，请另选文件名！");
     return false;
   }
-  // The snapshot is made by SQLite in memory: no copy of the account set is
-  // left in a temporary folder when the program is killed.
+  // The set's pages are read and packed a run at a time, straight into the
+  // backup file: memory stays small whatever the size of the set, and no
+  // copy of it is left anywhere when the program is killed.
   QString why;
-  const bool ok = db::withSnapshot(
-      db,
-      [&](const char *bytes, qint64 size) {
-        if (size > std::numeric_limits<qint32>::max()) {
-          why = QStringLiteral("账套文件超过 2 GB，无法备份。");
+  z_stream z{};
+  if (deflateInit(&z, kLevel) != Z_OK) {
+    *error = QStringLiteral("压缩失败：内存不足。");
+    return false;
+  }
+  constexpr qsizetype kOut = 256 * 1024;
+  QByteArray out(kOut, Qt::Uninitialized);
+  const db::WriteFailure failed = db::writeWholeFile(backupPath, [&](int fd) {
+    int err = 0;
+    // Packs what z holds, writing each full buffer.
+    const auto pack = [&](int flush) {
+      int rc = Z_OK;
+      do {
+        z.next_out = reinterpret_cast<Bytef *>(out.data());
+        z.avail_out = uInt(kOut);
+        rc = deflate(&z, flush);
+        if (rc == Z_STREAM_ERROR) {
+          why = QStringLiteral("压缩失败。");
           return false;
         }
-        const QByteArray packed = backup_format::pack(QByteArray::fromRawData(bytes, qsizetype(size)));
-        if (packed.isEmpty()) {
-          why = QStringLiteral("压缩失败：内存不足。");
+        if ((err = db::writeAll(fd, out.constData(), kOut - qsizetype(z.avail_out))))
           return false;
-        }
-        // Written beside the target and renamed over it: a backup is whole or absent.
-        if (const db::WriteFailure failed =
-                db::writeWholeFile(backupPath, packed.constData(), packed.size())) {
-          why = QStringLiteral("无法写入备份文件：") + db::fileErrorText(failed.err, failed.where) +
-                QStringLiteral("。");
-          return false;
-        }
-        // Checked after it is written: it may be the only copy there is,
-        // and a restore refuses it, so the clerk must know now.
-        if (damage)
-          *damage = copyProblems(bytes, size);
-        return true;
-      },
-      &why);
-  if (!ok)
+      } while (z.avail_out == 0 || (flush == Z_FINISH && rc != Z_STREAM_END));
+      return true;
+    };
+    const bool ok = db::forEachRun(
+        db,
+        [&](qint64 length) {
+          if (length > std::numeric_limits<qint32>::max()) {
+            why = QStringLiteral("账套文件超过 2 GB，无法备份。");
+            return false;
+          }
+          char n[4];
+          for (int i = 0; i < 4; ++i)
+            n[i] = char((quint32(length) >> (8 * i)) & 0xff);
+          return (err = db::writeAll(fd, n, 4)) == 0;
+        },
+        [&](const char *bytes, qint64 size) {
+          z.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(bytes));
+          z.avail_in = uInt(size);
+          return pack(Z_NO_FLUSH);
+        },
+        [&] {
+          // Checked as a restore checks it, on the same state of the file:
+          // it may be the only copy there is, and a restore refuses it, so
+          // the clerk must know now.
+          if (damage)
+            *damage = setProblems(db);
+          return pack(Z_FINISH);
+        },
+        &why);
+    return err ? err : ok ? 0 : db::kWriterStopped;
+  });
+  deflateEnd(&z);
+  if (failed.err == db::kWriterStopped) {
     *error = why;
-  return ok;
+    return false;
+  }
+  if (failed) {
+    *error = QStringLiteral("无法写入备份文件：") + db::fileErrorText(failed.err, failed.where) + QStringLiteral("。");
+    return false;
+  }
+  return true;
 }
 
 bool UpdataAcc(db::Database &target, const QString &v, QString *error) {

@@ -2,6 +2,7 @@
 
 #include "data/account_set_schema.h"
 #include "data/names.h"
+#include "data/record_column.h"
 #include "platform/db/database.h"
 #include "platform/db/file_use_lock.h"
 #include "platform/db/schema_audit.h"
@@ -126,11 +127,30 @@ QString wrongTypeText(const QString &whose, const QString &table, const QString 
   return whose + QStringLiteral("的表“%1”的列“%2”不是本系统建立的类型，可能已被其他程序改动").arg(table, column);
 }
 
+// The record columns' elements by template (lower case) and element name
+// (lower case): the element's kind and its column's Jet type, from the
+// element rows; nullopt when they cannot be read.
+using RecordColumnTypes = QHash<QString, QHash<QString, QPair<QString, QString>>>;
+std::optional<RecordColumnTypes> recordColumnTypes(db::Database &db) {
+  const auto rows = db.select(QStringLiteral("SELECT %1, %2, %3, MT1, MT5, MT6, MT9 FROM %4")
+                                  .arg(db::quoteName(col::TemplateName), db::quoteName(col::ElementName),
+                                       db::quoteName(col::ElementKind), db::quoteName(tbl::TemplateElements)));
+  if (!rows)
+    return std::nullopt;
+  RecordColumnTypes out;
+  for (const QVariantList &r : rows->values)
+    out[r.at(0).toString().toLower()].insert(
+        r.at(1).toString().toLower(),
+        {r.at(2).toString(), recordColumnType(r.at(2).toString(), r.at(3).toString(), r.at(4).toString(),
+                                              r.at(5).toString(), r.at(6).toString())});
+  return out;
+}
+
 // The first of the current tables and columns that the file lacks or holds
 // under another type. A column of another type is not what the program
 // writes to: a text saved into a column redeclared INTEGER is kept as
 // something else, or not at all, while the save is told done.
-QString schemaMismatch(const Tables &present, const QString &whose) {
+QString schemaMismatch(const Tables &present, const RecordColumnTypes &elements, const QString &whose) {
   for (const db::TableDef &t : accountSetTables()) {
     const auto found = present.constFind(t.name.toLower());
     if (found == present.constEnd())
@@ -146,13 +166,20 @@ QString schemaMismatch(const Tables &present, const QString &whose) {
     }
   }
   for (const Table &t : present) {
-    const bool record = t.name.startsWith(tbl::QueryPrefix, Qt::CaseInsensitive) ||
-                        t.name.startsWith(tbl::BatchPrefix, Qt::CaseInsensitive);
+    const bool query = t.name.startsWith(tbl::QueryPrefix, Qt::CaseInsensitive);
+    const bool record = query || t.name.startsWith(tbl::BatchPrefix, Qt::CaseInsensitive);
     if (!record && !t.name.startsWith(tbl::DataTablePrefix, Qt::CaseInsensitive))
       continue;
-    for (const Column &c : t.columns)
-      if (c.name.compare(col::ID, Qt::CaseInsensitive) != 0 && !fitsOwnFamily(c.declared, record))
+    // The element a record column belongs to says its kind.
+    const auto owners =
+        record ? elements.value(t.name.mid((query ? tbl::QueryPrefix : tbl::BatchPrefix).size()).toLower())
+               : QHash<QString, QPair<QString, QString>>();
+    for (const Column &c : t.columns) {
+      const auto owner = owners.value(c.name.toLower());
+      if (c.name.compare(col::ID, Qt::CaseInsensitive) != 0 &&
+          (!fitsOwnFamily(c.declared, record) || !recordColumnFits(owner.first, owner.second, c.declared)))
         return wrongTypeText(whose, t.name, c.name);
+    }
   }
   return {};
 }
@@ -212,7 +239,12 @@ AccountSetTrouble checkAccountSet(db::Database &db, AccountSetCheck depth, const
     return failed(db, whose);
   if (ver->isEmpty() || ver->value(0, 0).toString() != kAccountSetVersion)
     return {};
-  if (const QString why = schemaMismatch(*present, whose); !why.isEmpty())
+  // Without the element rows the mismatch is their missing table.
+  const auto elements = present->contains(tbl::TemplateElements.toLower()) ? recordColumnTypes(db)
+                                                                           : std::optional<RecordColumnTypes>(RecordColumnTypes());
+  if (!elements)
+    return failed(db, whose);
+  if (const QString why = schemaMismatch(*present, *elements, whose); !why.isEmpty())
     return unsound(why);
   return {};
 }

@@ -86,9 +86,8 @@ TEST_F(BackupTest, FileIsLengthThenOneLevel2ZlibStreamOfTheSnapshot) {
                        reinterpret_cast<const Bytef *>(file.constData() + 4), uLong(file.size() - 4)),
             Z_OK);
   EXPECT_EQ(size, length);
-  const QString snapshot = folder.file(QStringLiteral("snapshot.P17"));
-  ASSERT_TRUE(db().copyTo(snapshot));
-  EXPECT_EQ(plain, test::fileBytes(snapshot));
+  // The set's file as it lies on disk (nothing holds a lock on it now).
+  EXPECT_EQ(plain, test::fileBytes(db().path()));
 }
 
 TEST(BackupNames, ProposalsFollowThePathRules) {

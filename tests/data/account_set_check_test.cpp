@@ -48,7 +48,10 @@ TEST_F(OpenCheckTest, AColumnOfAnotherTypeIsRefusedNamingTableAndColumn) {
       "金额 DOUBLE, 日期 DATETEXT, 备注 TEXT COLLATE NOCASE, 图片 BLOB, 票据号码 TEXT(255));"
       "CREATE TABLE [批量套打_支票] (ID INTEGER PRIMARY KEY AUTOINCREMENT, 收款人 TEXT(255));"
       "CREATE TABLE [资料表_客户] (ID INTEGER PRIMARY KEY AUTOINCREMENT, 名称 TEXT(50), 次数 INTEGER, "
-      "到期 DATETEXT, 有效 YESNO INTEGER);");
+      "到期 DATETEXT, 有效 YESNO INTEGER);"
+      // The elements the record columns belong to: a text and an amount.
+      "INSERT INTO 模板明细表 (票据模板名称, 控件名称, M控件类型, MT1) VALUES ('支票', '收款人', '编辑框', '0'), "
+      "('支票', '金额', '金额明细', '0');");
   const QString wrong = QStringLiteral("账套文件的表“%1”的列“%2”不是本系统建立的类型，可能已被其他程序改动，"
                                        "请用备份恢复。");
   const struct {
@@ -61,6 +64,12 @@ TEST_F(OpenCheckTest, AColumnOfAnotherTypeIsRefusedNamingTableAndColumn) {
        QStringLiteral("收款人 INTEGER"), wrong.arg(QStringLiteral("票据查询_支票"), QStringLiteral("收款人"))},
       {"an amount redeclared NUMERIC", QStringLiteral("票据查询_支票"), QStringLiteral("金额 DOUBLE"),
        QStringLiteral("金额 NUMERIC"), wrong.arg(QStringLiteral("票据查询_支票"), QStringLiteral("金额"))},
+      {"a payee redeclared REAL", QStringLiteral("票据查询_支票"), QStringLiteral("收款人 TEXT(255)"),
+       QStringLiteral("收款人 REAL"), wrong.arg(QStringLiteral("票据查询_支票"), QStringLiteral("收款人"))},
+      {"a payee redeclared BLOB", QStringLiteral("票据查询_支票"), QStringLiteral("收款人 TEXT(255) COLLATE NOCASE"),
+       QStringLiteral("收款人 BLOB"), wrong.arg(QStringLiteral("票据查询_支票"), QStringLiteral("收款人"))},
+      {"a batch payee redeclared REAL", QStringLiteral("批量套打_支票"), QStringLiteral("收款人 TEXT(255)"),
+       QStringLiteral("收款人 REAL"), wrong.arg(QStringLiteral("批量套打_支票"), QStringLiteral("收款人"))},
       {"a batch column of a kind no element gets", QStringLiteral("批量套打_支票"),
        QStringLiteral("收款人 TEXT(255)"), QStringLiteral("收款人 YESNO INTEGER"),
        wrong.arg(QStringLiteral("批量套打_支票"), QStringLiteral("收款人"))},

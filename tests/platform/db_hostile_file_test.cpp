@@ -8,6 +8,7 @@
 #include "support/wait.h"
 #include "support/watchdog.h"
 
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <gtest/gtest.h>
@@ -385,6 +386,19 @@ TEST_F(HostileFileTest, ExpressionsOfTheFilesTablesThatCallFunctionsAreFoundAndN
     const QString name = *c.found == K::CallingIndex ? QStringLiteral("i") : QStringLiteral("a");
     EXPECT_EQ(*found, (QList<SchemaObject>{{*c.found, name}}));
   }
+  // A default's own long text or blob, copied into every row a save adds.
+  const QString longText(5000, QLatin1Char('a'));
+  for (const QString &sql : {QStringLiteral("CREATE TABLE a (x BLOB DEFAULT X'%1')").arg(QString(10000, '0')),
+                             QStringLiteral("CREATE TABLE a (x TEXT DEFAULT ('%1'))").arg(longText),
+                             QStringLiteral("CREATE TABLE a (x TEXT NOT NULL DEFAULT '%1')").arg(longText)}) {
+    tq::test::TempFolder own;
+    const QString file = own.file(QStringLiteral("f.P17"));
+    Database d;
+    ASSERT_TRUE(d.create(file, kPassword));
+    ASSERT_TRUE(d.exec(sql)) << d.lastError().toStdString();
+    EXPECT_EQ(foreignSchemaObjects(d), (QList<SchemaObject>{{K::LongDefaultTable, QStringLiteral("a")}}))
+        << sql.left(60).toStdString();
+  }
   EXPECT_EQ(namesOf({{K::CallingTable, QStringLiteral("票据查询_支票")}, {K::CallingIndex, QStringLiteral("i")}}),
             QStringLiteral("在约束、默认值或计算列中调用函数的表“票据查询_支票”、按函数结果建立的索引“i”"));
 }
@@ -449,10 +463,121 @@ TEST_F(HostileFileTest, AStatementTakingTooMuchMemoryIsEndedWithAMessage) {
   EXPECT_LT(run("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 100) "
                 "SELECT length(group_concat(hex(zeroblob(500000)))) FROM n"),
             80 << 20);
-  EXPECT_EQ(d.lastError(),
-            QStringLiteral("语句占用的内存超过 32 MB，已被中止（数据文件可能已被其他程序改动）。"));
+  // The program's own statement: no other program is blamed.
+  EXPECT_EQ(d.lastError(), QStringLiteral("语句占用的内存超过 32 MB，已被中止，操作没有完成。"));
   // The connection goes on.
   EXPECT_EQ(d.scalar(QStringLiteral("SELECT count(*) FROM t")).toInt(), 3);
+  // Through a view the file carries, the file's SQL may be another program's.
+  ASSERT_TRUE(d.exec(QStringLiteral("CREATE VIEW big AS WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL "
+                                    "SELECT i + 1 FROM n WHERE i < 100) "
+                                    "SELECT length(group_concat(hex(zeroblob(500000)))) AS n FROM n")));
+  EXPECT_LT(run("SELECT n FROM big"), 80 << 20);
+  EXPECT_EQ(d.lastError(), QStringLiteral("语句占用的内存超过 32 MB，已被中止（数据文件中的视图或触发器可能已被其他程序改动）。"));
 }
 
 } // namespace
+
+namespace {
+
+// SQLite's VACUUM of the file at `path`, on a scratch copy: its result code.
+int vacuumCopy(const QString &path, const QString &scratch) {
+  QFile::remove(scratch);
+  if (!QFile::copy(path, scratch))
+    return SQLITE_CANTOPEN;
+  sqlite3 *h = nullptr;
+  int rc = sqlite3_open(QFile::encodeName(scratch).constData(), &h);
+  if (rc == SQLITE_OK)
+    rc = sqlite3_exec(h, "VACUUM", nullptr, nullptr, nullptr);
+  sqlite3_close(h);
+  return rc & 0xff;
+}
+
+} // namespace
+
+// SQLite's VACUUM says "disk full" for some damaged index pages, with both
+// disks far from full: the clerk hears of the damage.
+TEST_F(HostileFileTest, CompactingADamagedSetWhereSqliteSaysFullSaysDamaged) {
+  // Keys of 200 hex digits that look random, the same at every run.
+  QStringList key;
+  for (int k = 0; k < 25; ++k)
+    key << QStringLiteral("printf('%08X', (i * %1 + %2) % 4294967291)")
+               .arg(2654435761LL + k * 40503LL)
+               .arg(k * 7919);
+  tq::test::runSqlOn(path, QStringLiteral("CREATE TABLE 客户 (id INTEGER PRIMARY KEY, v TEXT); "
+                                          "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n "
+                                          "WHERE i < 3000) INSERT INTO 客户 (v) SELECT %1 FROM n; "
+                                          "CREATE INDEX 客户v ON 客户 (v);")
+                               .arg(key.join(QStringLiteral(" || "))));
+  const QByteArray sound = tq::test::fileBytes(path);
+  const int pageSize = tq::test::pageSizeOf(path);
+  // A leaf page of the index whose header, spoiled so, makes VACUUM say full.
+  QList<int> leaves;
+  {
+    sqlite3 *h = nullptr;
+    ASSERT_EQ(sqlite3_open(QFile::encodeName(path).constData(), &h), SQLITE_OK);
+    sqlite3_stmt *st = nullptr;
+    ASSERT_EQ(sqlite3_prepare_v2(h, "SELECT pageno FROM dbstat WHERE name = '客户v' AND pagetype = 'leaf'", -1,
+                                 &st, nullptr),
+              SQLITE_OK);
+    while (sqlite3_step(st) == SQLITE_ROW)
+      leaves << sqlite3_column_int(st, 0);
+    sqlite3_finalize(st);
+    sqlite3_close(h);
+  }
+  const QString scratch = folder.file(QStringLiteral("scratch.db"));
+  bool full = false;
+  for (int page : leaves) {
+    QByteArray spoiled = sound;
+    spoiled.replace(qsizetype(page - 1) * pageSize + 5, 4, QByteArray::fromHex("ffffff71"));
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    ASSERT_EQ(f.write(spoiled), spoiled.size());
+    f.close();
+    if ((full = vacuumCopy(path, scratch) == SQLITE_FULL))
+      break;
+  }
+  ASSERT_TRUE(full) << "no damage found that VACUUM takes for a full disk";
+
+  Database d;
+  ASSERT_TRUE(d.open(path, kPassword)) << d.lastError().toStdString();
+  EXPECT_FALSE(d.compact());
+  EXPECT_EQ(d.lastError(), damagedText(path));
+  EXPECT_FALSE(d.lastError().contains(QStringLiteral("磁盘"))) << d.lastError().toStdString();
+}
+
+// SQLite's English about the file's schema and the files beside it never
+// reaches the clerk, and the file named is the one at fault.
+TEST_F(HostileFileTest, TroubleWithTheSchemaOrTheJournalIsToldInChineseNamingItsFile) {
+  // A folder where the journal goes: the journal is named, not the set.
+  {
+    ASSERT_TRUE(QDir().mkdir(path + QStringLiteral("-journal")));
+    Database d;
+    EXPECT_FALSE(d.open(path, kPassword));
+    EXPECT_TRUE(d.lastError().contains(QStringLiteral("账套.P17-journal”是一个文件夹"))) << d.lastError().toStdString();
+    ASSERT_TRUE(QDir().rmdir(path + QStringLiteral("-journal")));
+  }
+  // A relation to a table the file lacks.
+  tq::test::runSqlOn(path, "CREATE TABLE 明细 (id INTEGER PRIMARY KEY, 客户 TEXT REFERENCES 客户 (名称))");
+  {
+    Database d;
+    ASSERT_TRUE(d.open(path, kPassword)) << d.lastError().toStdString();
+    EXPECT_FALSE(d.exec(QStringLiteral("INSERT INTO 明细 (客户) VALUES ('甲')")));
+    EXPECT_EQ(d.lastError(), QStringLiteral("数据文件中的表间关系引用的表“客户”不存在，修改没有保存。本系统不会建立这样的关系，"
+                                            "数据文件可能已被其他程序改动，请用备份恢复。"));
+  }
+  // A function SQLite runs only for a schema it trusts: the file is whole,
+  // and it is told as changed, not as damaged.
+  for (const char *check : {"json_valid(x)", "x ->> '$.n' > 0"}) {
+    tq::test::TempFolder own;
+    const QString file = own.file(QStringLiteral("f.P17"));
+    {
+      Database d;
+      ASSERT_TRUE(d.create(file, kPassword));
+    }
+    tq::test::runSqlOn(file, QStringLiteral("CREATE TABLE j (x TEXT CHECK (%1))").arg(QLatin1String(check)));
+    Database d;
+    EXPECT_FALSE(d.open(file, kPassword)) << check;
+    EXPECT_NE(d.openFailure(), OpenFailure::Damaged) << check;
+    EXPECT_TRUE(d.lastError().contains(QStringLiteral("“j”在约束、默认值或索引中调用了函数"))) << d.lastError().toStdString();
+  }
+}

@@ -15,6 +15,7 @@
 #include <fcntl.h>
 #include <functional>
 #include <optional>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -323,6 +324,30 @@ TEST_F(ClaimTest, ASetMovedOntoTheNameOfAHeldSetIsNotOpenedUntilThatOneIsLetGo) 
   EXPECT_TRUE(elsewhere.lock(third, FileUseLock::Shared)) << elsewhere.error().toStdString();
   holder.unlock();
   EXPECT_TRUE(opener.lock(path, FileUseLock::Shared)) << opener.error().toStdString();
+}
+
+// An overlay of lower folders alone is read-only: it is told so, not that
+// its upper file cannot be found.
+TEST(UseLock, AReadOnlyOverlayIsToldReadOnly) {
+  if (::geteuid() != 0)
+    GTEST_SKIP() << "mounting needs root";
+  test::TempFolder folder;
+  const QString lower = folder.file(QStringLiteral("下层")), merged = folder.file(QStringLiteral("只读"));
+  const QString under = folder.file(QStringLiteral("更下层"));
+  ASSERT_TRUE(QDir().mkpath(lower) && QDir().mkpath(under) && QDir().mkpath(merged));
+  {
+    db::Database d;
+    ASSERT_TRUE(d.create(lower + QStringLiteral("/甲.P17"), kPassword)) << d.lastError().toStdString();
+  }
+  if (!test::privateMounts() ||
+      ::mount("overlay", QFile::encodeName(merged).constData(), "overlay", MS_RDONLY,
+              ("lowerdir=" + QFile::encodeName(lower) + ':' + QFile::encodeName(under)).constData()) != 0)
+    GTEST_SKIP() << "an overlay cannot be mounted here";
+  const QString set = merged + QStringLiteral("/甲.P17");
+  FileUseLock lock;
+  EXPECT_FALSE(lock.lock(set, FileUseLock::Shared));
+  EXPECT_EQ(lock.error(), FileUseLock::readOnlyOverlayMessage(set));
+  ::umount2(QFile::encodeName(merged).constData(), MNT_DETACH);
 }
 
 } // namespace

@@ -7,6 +7,7 @@
 #include "data/names.h"
 #include "data/opener.h"
 #include "data/query_window_state.h"
+#include "data/record_column.h"
 #include "data/template_stamp.h"
 #include "elements/amount_date/date_value.h"
 #include "platform/db/database.h"
@@ -182,14 +183,28 @@ bool RecordSave::Save(BillHost &host, db::Database &db, data::QueryWindowState *
     return false;
   }
   // A column another program redeclared since the set was opened would
-  // keep the bill's values as something else, or not at all.
+  // keep the bill's values as something else, or not at all: one of
+  // another family, or of another kind than its element saves.
+  const auto retyped = [&](const db::ColumnInfo &c) {
+    ui::warn(QStringLiteral("票据记录表[%1]的列“%2”不是本系统建立的类型，可能已被其他程序改动，票据没有保存。"
+                            "请关闭账套，用备份恢复。")
+                 .arg(table, c.name));
+    return false;
+  };
   for (const db::ColumnInfo &c : columns)
-    if (c.name.compare(data::col::ID, Qt::CaseInsensitive) != 0 && !data::isRecordColumnType(c.declaredType)) {
-      ui::warn(QStringLiteral("票据记录表[%1]的列“%2”不是本系统建立的类型，可能已被其他程序改动，票据没有保存。"
-                              "请关闭账套，用备份恢复。")
-                   .arg(table, c.name));
-      return false;
-    }
+    if (c.name.compare(data::col::ID, Qt::CaseInsensitive) != 0 && !data::isRecordColumnType(c.declaredType))
+      return retyped(c);
+  for (const ElementRow &r : host.hostRows()) {
+    const auto c = columns.constFind(r.name().toLower());
+    if (c != columns.constEnd() &&
+        !data::recordColumnFits(r.kind(),
+                                data::recordColumnType(r.kind(), r.value(QStringLiteral("MT1")).toString(),
+                                                       r.value(QStringLiteral("MT5")).toString(),
+                                                       r.value(QStringLiteral("MT6")).toString(),
+                                                       r.value(QStringLiteral("MT9")).toString()),
+                                c->declaredType))
+      return retyped(*c);
+  }
 
   const bool overLoaded = mode == Mode::Cover && host.loadedRecordId == host.hostRecordId();
   const auto untouched = [&](const ElementRow &r, QObject *e) {

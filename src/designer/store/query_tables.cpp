@@ -1,5 +1,7 @@
 #include "designer/store/query_tables.h"
 
+#include "data/record_column.h"
+
 #include "platform/db/column_type.h"
 #include "platform/db/database.h"
 #include "platform/db/record_table_name.h"
@@ -19,9 +21,6 @@ namespace tq::designer {
 
 namespace {
 
-bool isZeroOrEmpty(const QString &v) {
-  return v.trimmed().isEmpty() || v.trimmed().toDouble() == 0;
-}
 double num(const QString &v) {
   return v.trimmed().toDouble();
 }
@@ -53,29 +52,7 @@ QString key(const QString &name) {
 
 QString queryColumnType(const QString &kind, const QString &mt1, const QString &mt5, const QString &mt6,
                         const QString &mt9) {
-  if (kind == u"直线" || kind == u"矩形" || kind == u"按钮")
-    return {};
-  if (kind == u"标签" && isZeroOrEmpty(mt9))
-    return {};
-  if (kind == u"图片" && isZeroOrEmpty(mt6))
-    return {};
-  if (kind == u"日期" && num(mt1) <= 3)
-    return QStringLiteral("Time");
-  if (kind == u"图片" && num(mt5) == 1)
-    return QStringLiteral("OLEObject");
-  if ((kind == u"编辑框" || kind == u"标签") && num(mt1) == 13)
-    return QStringLiteral("MEMO");
-  if (kind == u"表格")
-    return QStringLiteral("MEMO");
-  if (kind == u"金额明细")
-    return QStringLiteral("DOUBLE");
-  if (kind == u"间隔框" && num(mt1) == 0)
-    return QStringLiteral("DOUBLE");
-  if (kind == u"编辑框" && num(mt1) != 0 && num(mt1) != 10)
-    return QStringLiteral("DOUBLE");
-  if (kind == u"标签" && num(mt1) != 0)
-    return QStringLiteral("DOUBLE");
-  return QStringLiteral("TEXT(255)");
+  return data::recordColumnType(kind, mt1, mt5, mt6, mt9);
 }
 
 QString queryColumnType(const db::Recordset &rows, int row) {

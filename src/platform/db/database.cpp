@@ -31,8 +31,12 @@ namespace {
 constexpr int kApplicationId = 0x54513137;
 const char *const kMetaTable = "tq_meta";
 // Pages a write transaction may hold in memory before SQLite writes some into
-// the file ahead of its commit (64 MiB at the sets' 4 KiB pages).
-const char *const kSpillPragma = "PRAGMA cache_spill = 16384";
+// the file ahead of its commit (64 MiB at the sets' 4 KiB pages). SQLite
+// also reads the number as on/off by its lowest byte: a multiple of 256
+// would switch spilling off and keep every page of a save in memory.
+const char *const kSpillPragma = "PRAGMA cache_spill = 16383";
+// The same bound while VACUUM runs, which holds pages of two files at once.
+const char *const kCompactSpillPragma = "PRAGMA cache_spill = 2047";
 
 QString sqliteError(sqlite3 *h) {
   return h ? QString::fromUtf8(sqlite3_errmsg(h)) : QStringLiteral("no connection");
@@ -231,7 +235,9 @@ QString Database::handleError() const {
       return QStringLiteral("语句运行超过 %1 秒，已被中止（数据文件中的视图或触发器可能有误）。")
           .arg(d->guard.limit() / 1000.0);
     if (d->guard.outOfMemory())
-      return QStringLiteral("语句占用的内存超过 %1 MB，已被中止（数据文件可能已被其他程序改动）。")
+      return (d->guard.endedInFileSql()
+                  ? QStringLiteral("语句占用的内存超过 %1 MB，已被中止（数据文件中的视图或触发器可能已被其他程序改动）。")
+                  : QStringLiteral("语句占用的内存超过 %1 MB，已被中止，操作没有完成。"))
           .arg(d->guard.memoryLimit() >> 20);
     break;
   case SQLITE_BUSY:
@@ -239,6 +245,8 @@ QString Database::handleError() const {
     return describe(OpenFailure::Locked);
   case SQLITE_CORRUPT:
   case SQLITE_NOTADB:
+    if (const QString why = schemaErrorText(sqliteError(d->handle), d->path); !why.isEmpty())
+      return why;
     return damagedText(d->path);
   case SQLITE_TOOBIG:
     return QStringLiteral("数据超过 %1 MB，本系统不能读写，操作没有完成（数据文件可能已被其他程序改动）。")
@@ -260,9 +268,12 @@ QString Database::handleError() const {
   }
   // A full or read-only disk, or another failure of the disk: the cause and
   // the file, never SQLite's own English.
-  if (const QString why = sqliteWriteErrorText(rc, sqlite3_system_errno(d->handle), d->path); !why.isEmpty())
+  if (const QString why = sqliteWriteErrorText(rc, sqlite3_system_errno(d->handle), failedFileBeside(d->path));
+      !why.isEmpty())
     return rc == SQLITE_IOERR_DELETE_NOENT ? why + QStringLiteral("。")
                                            : QStringLiteral("无法写入：%1。").arg(why);
+  if (const QString why = schemaErrorText(sqliteError(d->handle), d->path); !why.isEmpty())
+    return why;
   return sqliteError(d->handle);
 }
 QString Database::path() const {
@@ -346,10 +357,25 @@ bool Database::failRead(int rc, OpenFailure otherwise) {
   const int primary = rc & 0xff;
   if (isBusy(rc))
     return fail(OpenFailure::Locked);
-  if (primary == SQLITE_CORRUPT)
+  if (primary == SQLITE_CORRUPT) {
+    if (const QString why = schemaErrorText(sqliteError(d->handle), d->path); !why.isEmpty()) {
+      fail(OpenFailure::NotOurs);
+      d->error = why;
+      return false;
+    }
     return fail(OpenFailure::Damaged);
+  }
   if (primary == SQLITE_NOTADB)
     return fail(otherwise == OpenFailure::NotSqlite ? OpenFailure::NotSqlite : OpenFailure::Damaged);
+  const QString failed = failedFileBeside(d->path);
+  if (failed != d->path && (primary == SQLITE_CANTOPEN || primary == SQLITE_IOERR)) {
+    const int err = sqlite3_system_errno(d->handle);
+    const QFileInfo beside(failed);
+    fail(OpenFailure::NotReadable);
+    d->error = QStringLiteral("无法打开文件：%1。")
+                   .arg(fileErrorText(beside.isDir() ? EISDIR : err ? err : EACCES, failed));
+    return false;
+  }
   if (primary == SQLITE_CANTOPEN || primary == SQLITE_PERM || primary == SQLITE_AUTH)
     return fail(OpenFailure::NotReadable);
   if (primary == SQLITE_INTERRUPT)
@@ -688,12 +714,25 @@ bool Database::compact() {
   d->guard.setLimit(0);
   d->guard.setMemoryLimit(0);
   // VACUUM keeps the mark: a save before it gives the file one a copy's journal cannot hold.
+  // VACUUM holds pages of the file and of its new copy at once.
+  sqlite3_exec(d->handle, kCompactSpillPragma, nullptr, nullptr, nullptr);
   const bool ok = markOnItsOwn() && exec(QStringLiteral("VACUUM")) &&
                   exec(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));
+  // SQLite says "full" also where the file is damaged and both disks have
+  // room: then the damage is what the clerk must hear of.
+  const bool full = !ok && (sqlite3_extended_errcode(d->handle) & 0xff) == SQLITE_FULL;
+  bool damaged = false;
+  if (full && vacuumHasRoom(d->path)) {
+    const auto check = select(QStringLiteral("PRAGMA quick_check(1)"));
+    damaged = !check || check->isEmpty() || check->value(0, 0).toString() != QLatin1String("ok");
+  }
+  sqlite3_exec(d->handle, kSpillPragma, nullptr, nullptr, nullptr);
   d->guard.setLimit(limit);
   d->guard.setMemoryLimit(memory);
   // VACUUM builds the new file in SQLite's temporary folder first.
-  if (!ok && (sqlite3_extended_errcode(d->handle) & 0xff) == SQLITE_FULL)
+  if (damaged)
+    d->error = damagedText(d->path);
+  else if (full)
     d->error = QStringLiteral("无法写入：%1。").arg(vacuumFullText(d->path));
   return ok;
 }
@@ -782,73 +821,6 @@ std::optional<Rows> Statement::select(const QVariantList &params) {
   if (!stmt_)
     return std::nullopt;
   return readRows(db_, stmt_, params);
-}
-
-// --- ReadTransaction ---------------------------------------------------------
-
-ReadTransaction::ReadTransaction(Database &db) : db_(db) {
-  active_ = !db.inTransaction() && db.exec(QStringLiteral("BEGIN"));
-}
-
-ReadTransaction::~ReadTransaction() {
-  end();
-}
-
-bool ReadTransaction::end() {
-  if (!active_)
-    return false;
-  active_ = false;
-  if (db_.exec(QStringLiteral("COMMIT")))
-    return true;
-  db_.exec(QStringLiteral("ROLLBACK"));
-  return false;
-}
-
-// --- Transaction -------------------------------------------------------------
-
-Transaction::Transaction(Database &db) : db_(db) {
-  static std::atomic<int> counter{0};
-  if (db.inTransaction()) {
-    savepoint_ = QStringLiteral("tq_sp_%1").arg(++counter);
-    active_ = db.exec(QStringLiteral("SAVEPOINT ") + savepoint_);
-  } else {
-    // IMMEDIATE: take the write lock now, so that reads inside the
-    // transaction cannot go stale before the first write.
-    active_ = db.exec(QStringLiteral("BEGIN IMMEDIATE"));
-  }
-}
-
-Transaction::~Transaction() {
-  if (active_)
-    rollback();
-}
-
-bool Transaction::commit() {
-  if (!active_)
-    return false;
-  // A savepoint rolled back may have taken the save's mark with it.
-  const bool ok = savepoint_.isEmpty()
-                      ? confirmSaveMark(db_.handle()) == SQLITE_OK && db_.exec(QStringLiteral("COMMIT"))
-                      : db_.exec(QStringLiteral("RELEASE ") + savepoint_);
-  if (ok)
-    active_ = false;
-  else
-    rollback();
-  return ok;
-}
-
-void Transaction::rollback() {
-  if (!active_)
-    return;
-  active_ = false;
-  const QString error = db_.lastError(); // keep the reason the caller rolls back for
-  if (savepoint_.isEmpty()) {
-    db_.exec(QStringLiteral("ROLLBACK"));
-  } else {
-    db_.exec(QStringLiteral("ROLLBACK TO ") + savepoint_);
-    db_.exec(QStringLiteral("RELEASE ") + savepoint_);
-  }
-  db_.setError(error);
 }
 
 } // namespace tq::db

@@ -41,6 +41,11 @@ QString damagedText(const QString &path);
 // SQLite's extended code and its message (which names the table and
 // columns), and what to do: never SQLite's English.
 QString constraintText(int extendedCode, const QString &sqliteMessage);
+// What the user reads for SQLite's error `sqliteMessage` on the file at
+// `path` that names the file's schema (a function its tables call that
+// SQLite does not run for a file's schema, a table its relations name
+// that is missing); empty for any other.
+QString schemaErrorText(const QString &sqliteMessage, const QString &path);
 
 // Every row of a query, read at once (the statement is released before
 // the caller sees the rows).
@@ -188,6 +193,7 @@ private:
   bool markOnItsOwn();
 
   friend class LongRead;
+  friend class Statement;
   struct Impl;
   std::unique_ptr<Impl> d;
 };
@@ -212,6 +218,15 @@ public:
 private:
   Database &db_;
   bool began_ = false;
+};
+
+// One of the program's own big jobs on its own tables (a table rebuilt or
+// copied): as during a long read without progress, its statements that
+// reach no view and no trigger are ended by neither the time nor the
+// memory limit, whatever the size of the table.
+class OwnJob : public LongRead {
+public:
+  explicit OwnJob(Database &db) : LongRead(db, {}) {}
 };
 
 // A prepared statement for repeated use.

@@ -131,4 +131,61 @@ bool withSnapshot(Database &db, const std::function<bool(const char *, qint64)> 
   return ok;
 }
 
+namespace {
+
+QString readFailure(int rc) {
+  const int primary = rc & 0xff;
+  return primary == SQLITE_BUSY || primary == SQLITE_LOCKED
+             ? describe(OpenFailure::Locked)
+             : QStringLiteral("无法读取数据文件：") + QString::fromUtf8(sqlite3_errstr(rc));
+}
+
+} // namespace
+
+bool forEachRun(Database &db, const std::function<bool(qint64)> &start,
+                const std::function<bool(const char *, qint64)> &use, const std::function<bool()> &whileHeld,
+                QString *error) {
+  if (!db.isOpen() || !db.finishPasswordCheck()) {
+    *error = db.isOpen() ? db.lastError() : QStringLiteral("数据库未打开。");
+    return false;
+  }
+  const auto fromSnapshot = [&] {
+    return withSnapshot(
+        db, [&](const char *bytes, qint64 size) { return start(size) && use(bytes, size) && whileHeld(); },
+        error);
+  };
+  if (db.inTransaction() ||
+      db.scalar(QStringLiteral("PRAGMA journal_mode")).toString().compare(QLatin1String("wal"),
+                                                                          Qt::CaseInsensitive) == 0)
+    return fromSnapshot();
+  ReadTransaction held(db);
+  // The first read takes the file's shared lock; no writer commits until it ends.
+  const QVariant pages = db.scalar(QStringLiteral("PRAGMA page_count"));
+  const qint64 pageSize = db.scalar(QStringLiteral("PRAGMA page_size")).toLongLong();
+  sqlite3_file *file = nullptr;
+  if (!held.isActive() || !pages.isValid() || pageSize <= 0 ||
+      sqlite3_file_control(db.handle(), "main", SQLITE_FCNTL_FILE_POINTER, &file) != SQLITE_OK || !file ||
+      !file->pMethods) {
+    *error = db.lastError().isEmpty() ? readFailure(sqlite3_extended_errcode(db.handle())) : db.lastError();
+    return false;
+  }
+  const qint64 length = pages.toLongLong() * pageSize;
+  if (!start(length))
+    return false;
+  // 256 pages of 4 KiB a run.
+  const qint64 run = std::max<qint64>(pageSize, qint64(1) << 20);
+  QByteArray buffer(qsizetype(run), Qt::Uninitialized);
+  for (qint64 at = 0; at < length; at += run) {
+    const int n = int(std::min(run, length - at));
+    const int rc = file->pMethods->xRead(file, buffer.data(), n, at);
+    if (rc != SQLITE_OK) {
+      *error = readFailure(rc);
+      return false;
+    }
+    if (!use(buffer.constData(), n))
+      return false;
+  }
+  return whileHeld();
+}
+
 } // namespace tq::db

@@ -1,6 +1,7 @@
 #include "platform/db/database.h"
 
 #include <QDir>
+#include <QRegularExpression>
 
 #include <sqlite3.h>
 
@@ -80,6 +81,32 @@ QString constraintText(int extendedCode, const QString &sqliteMessage) {
     return QStringLiteral("数据文件中的约束不允许这次修改，修改没有保存。数据文件可能已被其他程序改动，"
                           "请用备份恢复。");
   }
+}
+
+QString schemaErrorText(const QString &sqliteMessage, const QString &path) {
+  const QString where = QDir::toNativeSeparators(path);
+  // "malformed database schema (名称) - unsafe use of json_valid()": the file
+  // is whole, but a table or index of it calls a function SQLite runs only
+  // for a schema it trusts.
+  static const QRegularExpression unsafe(QStringLiteral(R"(^malformed database schema \((.*)\) - unsafe use of )"));
+  if (const auto m = unsafe.match(sqliteMessage); m.hasMatch())
+    return QStringLiteral("“%1”中的表或索引“%2”在约束、默认值或索引中调用了函数，本系统不会建立这样的表，"
+                          "文件可能已被其他程序改动，不能打开。请用以前完好的备份恢复。")
+        .arg(where, m.captured(1).left(64));
+  // "no such table: main.名称": a relation the file declares leads to a
+  // table the file does not have.
+  static const QString noTable = QStringLiteral("no such table: ");
+  if (sqliteMessage.startsWith(noTable)) {
+    QString table = sqliteMessage.mid(noTable.size());
+    const bool relation = table.startsWith(QStringLiteral("main."));
+    if (relation)
+      table = table.mid(5);
+    return relation ? QStringLiteral("数据文件中的表间关系引用的表“%1”不存在，修改没有保存。本系统不会建立这样的关系，"
+                                     "数据文件可能已被其他程序改动，请用备份恢复。")
+                          .arg(table.left(64))
+                    : QStringLiteral("数据文件中没有表“%1”，操作没有完成。").arg(table.left(64));
+  }
+  return {};
 }
 
 QString Database::movedMessage(const QString &path) {

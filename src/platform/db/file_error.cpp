@@ -145,6 +145,30 @@ QString sqliteWriteErrorText(int sqliteCode, int err, const QString &path) {
   }
 }
 
+namespace {
+qint64 freeBytes(const QString &folder) {
+  struct statvfs fs {};
+  if (::statvfs(QFile::encodeName(folder).constData(), &fs) != 0)
+    return -1;
+  return qint64(fs.f_bavail) * qint64(fs.f_frsize);
+}
+} // namespace
+
+bool vacuumHasRoom(const QString &path) {
+  const qint64 size = QFileInfo(path).size();
+  const QString temp = sqliteTemporaryFolder();
+  return !temp.isEmpty() && freeBytes(QFileInfo(path).absolutePath()) > size && freeBytes(temp) > size;
+}
+
+QString failedFileBeside(const QString &path) {
+  for (const char *suffix : {"-journal", "-wal", "-shm"}) {
+    const QFileInfo beside(path + QLatin1String(suffix));
+    if ((beside.exists() || beside.isSymLink()) && (!beside.isFile() || !beside.isReadable()))
+      return beside.filePath();
+  }
+  return path;
+}
+
 QString vacuumFullText(const QString &path) {
   // When the file's own disk has room for a copy, the temporary folder's
   // disk is the full one.

@@ -26,9 +26,17 @@ QString cannotWriteText(const QString &target, int err);
 // the text says so, and is no cause of a failed write.
 QString sqliteWriteErrorText(int sqliteCode, int err, const QString &path);
 
+// The file SQLite failed on, `path` or one it keeps beside it (-journal,
+// -wal, -shm): a journal that is a folder or cannot be read stops SQLite as
+// the file itself would, and it is the one the user must look at.
+QString failedFileBeside(const QString &path);
+
 // Why a compaction (VACUUM) found no room: SQLite builds the compacted
 // file in its temporary folder first, then writes it back through the
 // file's journal, so either disk may be the full one.
 QString vacuumFullText(const QString &path);
+// Whether both disks a compaction writes to (the file's and the temporary
+// folder's) have room for a copy of the file.
+bool vacuumHasRoom(const QString &path);
 
 } // namespace tq::db

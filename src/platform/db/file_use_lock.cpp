@@ -13,6 +13,7 @@
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 #include <utility>
@@ -173,6 +174,12 @@ QString FileUseLock::overlayMessage(const QString &file) {
       .arg(QDir::toNativeSeparators(file));
 }
 
+QString FileUseLock::readOnlyOverlayMessage(const QString &file) {
+  return QStringLiteral("“%1”位于只读的 overlay 挂载（例如容器的只读文件夹）中，在那里无法保存，"
+                        "因此不能打开或替换它。请把账套放在可以写入的磁盘或共享文件夹中。")
+      .arg(QDir::toNativeSeparators(file));
+}
+
 QString FileUseLock::replacingMessage() {
   return QStringLiteral("账套文件正在被另一个运行中的程序恢复或替换，请稍后再试。");
 }
@@ -299,8 +306,13 @@ bool FileUseLock::lockUpper(const QString &file, Mode mode) {
                     (up.st_ino == merged.st_ino ||
                      (up.st_size == merged.st_size && up.st_mtim.tv_sec == merged.st_mtim.tv_sec &&
                       up.st_mtim.tv_nsec == merged.st_mtim.tv_nsec && up.st_mode == merged.st_mode));
-  if (!same)
-    return refuse(overlayMessage(file));
+  if (!same) {
+    // A read-only overlay has no upper file to find: that is what to say.
+    struct statvfs fs {};
+    const bool readOnly =
+        ::statvfs(QFile::encodeName(file).constData(), &fs) == 0 && (fs.f_flag & ST_RDONLY) != 0;
+    return refuse(readOnly ? readOnlyOverlayMessage(file) : overlayMessage(file));
+  }
   auto lock = std::make_unique<FileUseLock>();
   // Copies using this overlay's merged name share the tag; the upper name,
   // or another overlay over the same folder, has another.

@@ -99,6 +99,9 @@ public:
   static QString walOfAnotherMessage(const QString &file);
   // Why a file on an overlay whose upper file cannot be reached is refused.
   static QString overlayMessage(const QString &file);
+  // An overlay mounted read-only (or with no upper folder at all): nothing
+  // can be saved through it.
+  static QString readOnlyOverlayMessage(const QString &file);
   // Why the lock could not be taken at all (errno `err` on `file`).
   static QString cannotLockMessage(const QString &file, int err);
 

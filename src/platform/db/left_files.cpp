@@ -142,6 +142,10 @@ int writeAll(int fd, const char *data, qint64 size) {
 }
 
 WriteFailure writeWholeFile(const QString &target, const char *data, qint64 size) {
+  return writeWholeFile(target, [data, size](int fd) { return writeAll(fd, data, size); });
+}
+
+WriteFailure writeWholeFile(const QString &target, const std::function<int(int fd)> &write) {
   const QString folder = QFileInfo(target).absolutePath();
   if (const WriteFailure problem = targetProblem(target))
     return problem;
@@ -153,7 +157,7 @@ WriteFailure writeWholeFile(const QString &target, const char *data, qint64 size
     return {errno, folder};
   // The mark of a running writer (see removeLeftFiles()).
   ::flock(fd, LOCK_EX | LOCK_NB);
-  int err = writeAll(fd, data, size);
+  int err = write(fd);
   if (!err && ::fsync(fd) != 0)
     err = errno;
   if (::close(fd) != 0 && !err)

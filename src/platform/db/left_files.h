@@ -3,6 +3,8 @@
 #include <QRegularExpression>
 #include <QString>
 
+#include <functional>
+
 namespace tq::db {
 
 // Files are written under a hidden temporary name beside their target and
@@ -69,5 +71,10 @@ WriteFailure targetProblem(const QString &target);
 // removed first. On failure the target is as it was and
 // the new file gone.
 WriteFailure writeWholeFile(const QString &target, const char *data, qint64 size);
+// The same for bytes that `write` writes to the new file's descriptor as
+// they come: it returns 0, the errno of a failed write, or kWriterStopped
+// when it stopped for a reason of its own (which it keeps to say).
+constexpr int kWriterStopped = -1;
+WriteFailure writeWholeFile(const QString &target, const std::function<int(int fd)> &write);
 
 } // namespace tq::db

@@ -317,6 +317,7 @@ static bool rebuild(Database &db, const TableDef &def, const QStringList &copied
     db.exec(QStringLiteral("PRAGMA foreign_keys = OFF"));
   bool ok = false;
   {
+    const OwnJob job(db);
     Transaction t(db);
     const bool hasSequence = hasTable(db, QStringLiteral("sqlite_sequence"));
     const QVariant seq =
@@ -400,6 +401,7 @@ bool copyTable(Database &db, const QString &from, const QString &to, bool withRo
   def.name = to;
   def.foreignKeys.clear();
   def.indexes.clear(); // index names are per file; a copy does without them
+  const OwnJob job(db);
   Transaction t(db);
   if (!t.isActive() || !db.exec(createTableSql(def)))
     return false;

@@ -4,6 +4,8 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
+
 namespace tq::db {
 
 namespace {
@@ -25,6 +27,8 @@ QString kindName(SchemaObject::Kind kind) {
     return QStringLiteral("在约束、默认值或计算列中调用函数的表");
   case SchemaObject::Kind::CallingIndex:
     return QStringLiteral("按函数结果建立的索引");
+  case SchemaObject::Kind::LongDefaultTable:
+    return QStringLiteral("默认值过长的表");
   }
   return {};
 }
@@ -145,6 +149,27 @@ bool tableCallsFunction(const QList<Token> &t) {
   return false;
 }
 
+// The longest text or blob a default may give (the program's own are a
+// word or a number): a file's default is copied into every row a save adds.
+constexpr qsizetype kLongestDefault = 4096;
+
+// Whether a default of the table gives a text or blob longer than that.
+bool tableHasLongDefault(const QList<Token> &t) {
+  for (qsizetype i = 0; i + 1 < t.size(); ++i) {
+    if (!t[i].is("DEFAULT"))
+      continue;
+    qsizetype end = i + 2;
+    if (t[i + 1].isMark('('))
+      end = afterGroup(t, i + 1);
+    else if (t[i + 1].type == Token::Type::Mark || t[i + 1].is("X"))
+      end = std::min(t.size(), i + 3); // a sign, or the X of a blob
+    for (qsizetype j = i + 1; j < end && j < t.size(); ++j)
+      if (t[j].type == Token::Type::Text && t[j].text.size() > kLongestDefault)
+        return true;
+  }
+  return false;
+}
+
 // Whether an index's columns or its WHERE clause call a function: what
 // follows the table's name after ON.
 bool indexCallsFunction(const QList<Token> &t) {
@@ -183,6 +208,8 @@ std::optional<SchemaObject::Kind> madeKind(const QString &sql) {
     return SchemaObject::Kind::ConflictTable;
   if (what.is("TABLE") && tableCallsFunction(t))
     return SchemaObject::Kind::CallingTable;
+  if (what.is("TABLE") && tableHasLongDefault(t))
+    return SchemaObject::Kind::LongDefaultTable;
   if (what.is("INDEX") && indexCallsFunction(t))
     return SchemaObject::Kind::CallingIndex;
   return std::nullopt; // a table or an index as the program makes them

@@ -26,10 +26,11 @@ namespace tq::db {
 // whose CHECK constraints, defaults, generated columns or indexed
 // expressions call a function (the program's own call none): each call runs
 // at every read or save of a row, and one call may take seconds and
-// gigabytes.
+// gigabytes. So is a table whose default gives a text or blob longer than
+// a few kilobytes: every row a save adds would carry it.
 
 struct SchemaObject {
-  enum class Kind { Trigger, View, VirtualTable, ConflictTable, CallingTable, CallingIndex };
+  enum class Kind { Trigger, View, VirtualTable, ConflictTable, CallingTable, CallingIndex, LongDefaultTable };
   Kind kind;
   QString name;
   bool operator==(const SchemaObject &) const = default;

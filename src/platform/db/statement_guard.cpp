@@ -5,6 +5,8 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <cctype>
+#include <cstring>
 
 namespace tq::db {
 
@@ -16,6 +18,7 @@ int reprepared(sqlite3_stmt *stmt) {
 
 void StatementGuard::install(sqlite3 *handle, int busyTimeoutMs) {
   busyTimeoutMs_ = busyTimeoutMs;
+  handle_ = handle;
   sqlite3_busy_handler(handle, &onBusy, this);
   sqlite3_trace_v2(handle, SQLITE_TRACE_STMT, &onTrace, this);
   sqlite3_progress_handler(handle, kProgressStep, &onProgress, this);
@@ -33,7 +36,12 @@ void StatementGuard::setMemoryLimit(qint64 bytes) {
 int StatementGuard::prepare(sqlite3 *handle, const char *sql, int bytes, sqlite3_stmt **stmt,
                             const char **tail) {
   reachesFileSql_ = false;
+  innerNames_.clear();
   const int rc = sqlite3_prepare_v2(handle, sql, bytes, stmt, tail);
+  if (rc == SQLITE_OK && *stmt && reachesFileSql_ && namesFileObject(handle))
+    fileSql_.insert(*stmt);
+  else if (*stmt)
+    fileSql_.erase(*stmt);
   // A new statement may take the address of one finalized before.
   if (rc == SQLITE_OK && *stmt && reading_ && !reachesFileSql_)
     own_[*stmt] = reprepared(*stmt);
@@ -77,7 +85,8 @@ int StatementGuard::onTrace(unsigned type, void *self, void *stmt, void *sql) {
     g->timedOut_ = false;
     g->outOfMemory_ = false;
     g->cancelled_ = false;
-    g->memoryAtStart_ = sqlite3_memory_used();
+    g->memoryAtStart_ = g->memoryBesidesCache();
+    g->runningFileSql_ = g->fileSql_.count(static_cast<sqlite3_stmt *>(stmt)) > 0;
     const auto it = g->own_.find(static_cast<sqlite3_stmt *>(stmt));
     g->runningOwn_ = g->reading_ && it != g->own_.end() && it->second == reprepared(it->first);
   }
@@ -103,11 +112,43 @@ int StatementGuard::onProgress(void *self) {
   }
   // SQLite's memory of the whole process: what this statement took is what
   // came since it began (the connection's other work waits for it).
-  if (g->memoryLimit_ > 0 && sqlite3_memory_used() - g->memoryAtStart_ > g->memoryLimit_) {
+  if (g->memoryLimit_ > 0 && g->memoryBesidesCache() - g->memoryAtStart_ > g->memoryLimit_) {
     g->outOfMemory_ = true;
     return 1;
   }
   return 0;
+}
+
+bool StatementGuard::writesRows(sqlite3_stmt *stmt) {
+  if (!stmt || sqlite3_stmt_readonly(stmt))
+    return false;
+  const char *p = sqlite3_sql(stmt);
+  while (p && *p) {
+    if (std::isspace(static_cast<unsigned char>(*p))) {
+      ++p;
+    } else if (p[0] == '-' && p[1] == '-') {
+      while (*p && *p != '\n')
+        ++p;
+    } else if (p[0] == '/' && p[1] == '*') {
+      const char *end = std::strstr(p + 2, "*/");
+      p = end ? end + 2 : "";
+    } else {
+      break;
+    }
+  }
+  if (!p)
+    return false;
+  for (const char *word : {"INSERT", "UPDATE", "DELETE", "REPLACE", "WITH"})
+    if (qstrnicmp(p, word, uint(std::strlen(word))) == 0)
+      return true;
+  return false;
+}
+
+qint64 StatementGuard::memoryBesidesCache() const {
+  int cache = 0, highest = 0;
+  if (!handle_ || sqlite3_db_status(handle_, SQLITE_DBSTATUS_CACHE_USED, &cache, &highest, 0) != SQLITE_OK)
+    cache = 0;
+  return sqlite3_memory_used() - cache;
 }
 
 // SQLite's busy timeout, with the wait kept out of the statement's time.
@@ -130,9 +171,37 @@ int StatementGuard::onBusy(void *self, int count) {
 // runs SQL the file carries, and the time limit stays on it.
 int StatementGuard::onAuthorize(void *self, int, const char *, const char *, const char *,
                                 const char *inner) {
-  if (inner)
-    static_cast<StatementGuard *>(self)->reachesFileSql_ = true;
+  if (inner) {
+    auto *g = static_cast<StatementGuard *>(self);
+    g->reachesFileSql_ = true;
+    if (g->innerNames_.size() < 16 && !g->innerNames_.contains(QByteArray(inner)))
+      g->innerNames_ << QByteArray(inner);
+  }
   return SQLITE_OK;
+}
+
+// SQLite names a subquery of the statement's own as it names a view: only
+// a name of the file's views and triggers is SQL the file carries.
+bool StatementGuard::namesFileObject(sqlite3 *handle) {
+  const QList<QByteArray> names = innerNames_;
+  const bool reaches = reachesFileSql_;
+  sqlite3_stmt *look = nullptr;
+  bool found = false;
+  if (sqlite3_prepare_v2(handle,
+                         "SELECT 1 FROM sqlite_schema WHERE type IN ('view', 'trigger') AND name = ?1 "
+                         "COLLATE NOCASE",
+                         -1, &look, nullptr) == SQLITE_OK) {
+    for (const QByteArray &name : names) {
+      sqlite3_bind_text(look, 1, name.constData(), int(name.size()), SQLITE_TRANSIENT);
+      found = sqlite3_step(look) == SQLITE_ROW;
+      sqlite3_reset(look);
+      if (found)
+        break;
+    }
+  }
+  sqlite3_finalize(look);
+  reachesFileSql_ = reaches;
+  return found;
 }
 
 } // namespace tq::db

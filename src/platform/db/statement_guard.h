@@ -3,7 +3,10 @@
 #include <chrono>
 #include <functional>
 #include <unordered_map>
+#include <unordered_set>
 
+#include <QByteArray>
+#include <QList>
 #include <QtGlobal>
 
 struct sqlite3;
@@ -18,7 +21,9 @@ namespace tq::db {
 // file and may loop without end or take gigabytes: a statement running
 // longer than the limit (in its own running time, not counting waits for
 // another connection's lock), or taking more of SQLite's memory than its
-// limit over what SQLite held when it began, is ended. Both are looked at
+// limit over what SQLite held when it began, is ended. The connection's
+// page cache is not the statement's: the pages a big save changes are
+// bounded by the cache's own spill setting, however large the file. Both are looked at
 // every kProgressStep virtual-machine steps. The program's own
 // long reads of its own tables are never ended by it: while a long read
 // stands, a statement prepared through prepare() that reaches no view and no
@@ -54,9 +59,16 @@ public:
   // it would if prepared now.
   void reuse(sqlite3_stmt *stmt, bool reachesFileSql);
 
+  // Whether the statement writes rows of tables (INSERT, UPDATE, DELETE,
+  // REPLACE, or one of them after WITH): the statements whose pages may be
+  // written into the file before their commit.
+  static bool writesRows(sqlite3_stmt *stmt);
+
   // Why the last statement was ended: its time ran out, or its read was cancelled.
   bool timedOut() const { return timedOut_; }
   bool outOfMemory() const { return outOfMemory_; }
+  // Whether the statement ended for its memory reaches SQL the file carries.
+  bool endedInFileSql() const { return runningFileSql_; }
   bool cancelled() const { return cancelled_; }
 
   // A long read stands from begin to end; they do not nest (an inner one
@@ -69,6 +81,8 @@ private:
   static int onProgress(void *self);
   static int onBusy(void *self, int count);
   static int onAuthorize(void *self, int action, const char *, const char *, const char *, const char *inner);
+  // SQLite's memory less what the connection's page cache holds.
+  qint64 memoryBesidesCache() const;
 
   using Clock = std::chrono::steady_clock;
   int limitMs_;
@@ -79,6 +93,14 @@ private:
   qint64 memoryLimit_;
   qint64 memoryAtStart_ = 0;
   bool outOfMemory_ = false;
+  sqlite3 *handle_ = nullptr;
+  // The statements prepare() made that reach a view or a trigger of the
+  // file (not only a subquery of their own), and whether the one running
+  // now is one of them.
+  std::unordered_set<sqlite3_stmt *> fileSql_;
+  QList<QByteArray> innerNames_; // named by the authorizer while a statement is prepared
+  bool namesFileObject(sqlite3 *handle);
+  bool runningFileSql_ = false;
 
   // The long read standing.
   bool reading_ = false;
