@@ -5,8 +5,6 @@
 #include <sqlite3.h>
 
 #include <algorithm>
-#include <cctype>
-#include <cstring>
 
 namespace tq::db {
 
@@ -117,31 +115,6 @@ int StatementGuard::onProgress(void *self) {
     return 1;
   }
   return 0;
-}
-
-bool StatementGuard::writesRows(sqlite3_stmt *stmt) {
-  if (!stmt || sqlite3_stmt_readonly(stmt))
-    return false;
-  const char *p = sqlite3_sql(stmt);
-  while (p && *p) {
-    if (std::isspace(static_cast<unsigned char>(*p))) {
-      ++p;
-    } else if (p[0] == '-' && p[1] == '-') {
-      while (*p && *p != '\n')
-        ++p;
-    } else if (p[0] == '/' && p[1] == '*') {
-      const char *end = std::strstr(p + 2, "*/");
-      p = end ? end + 2 : "";
-    } else {
-      break;
-    }
-  }
-  if (!p)
-    return false;
-  for (const char *word : {"INSERT", "UPDATE", "DELETE", "REPLACE", "WITH"})
-    if (qstrnicmp(p, word, uint(std::strlen(word))) == 0)
-      return true;
-  return false;
 }
 
 qint64 StatementGuard::memoryBesidesCache() const {

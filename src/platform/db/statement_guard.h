@@ -59,11 +59,6 @@ public:
   // it would if prepared now.
   void reuse(sqlite3_stmt *stmt, bool reachesFileSql);
 
-  // Whether the statement writes rows of tables (INSERT, UPDATE, DELETE,
-  // REPLACE, or one of them after WITH): the statements whose pages may be
-  // written into the file before their commit.
-  static bool writesRows(sqlite3_stmt *stmt);
-
   // Why the last statement was ended: its time ran out, or its read was cancelled.
   bool timedOut() const { return timedOut_; }
   bool outOfMemory() const { return outOfMemory_; }
