@@ -373,10 +373,8 @@ TEST(CommandBars, TheButtonLitUnderAStillPointerGoesOutWhenThePointerLeaves) {
         out << b->text();
     return out.join(u' ').toStdString();
   };
-  const auto settle = [] {
-    for (int i = 0; i < 3; ++i)
-      QApplication::processEvents();
-  };
+  // Time for a window system's own events, where there is one.
+  const auto settle = [] { QTest::qWait(QGuiApplication::platformName() == QLatin1String("offscreen") ? 0 : 300); };
   const QPoint outside(700, 500);
   QCursor::setPos(outside);
   window.move(0, 0);
