@@ -91,6 +91,19 @@ protected:
   }
   using PrintBox = std::function<std::function<void(data::TemplateElement &)>(
       QRectF, std::function<void(data::TemplateElement &)>)>;
+  // Prints the cheque on the PDF printer: where the records' millimetres
+  // start on paper, and the words there.
+  void print(QPointF *shift, QList<test::PdfWord> *words) {
+    CurrentPrinter printer;
+    DocumentPrinter out(engine, printer);
+    ASSERT_TRUE(out.PrintDoc());
+    ASSERT_EQ(ui.printJobs().size(), 1u);
+    const auto &job = ui.printJobs().front();
+    const QPointF origin =
+        printing::pdfDialogPrinter(job.setup)->pageLayout().paintRect(QPageLayout::Millimeter).topLeft();
+    *shift = origin + QPointF(engine.LeftMargin, engine.TopMargin);
+    *words = test::pdfWords(job.outputPath);
+  }
   // Elements a test adds to the cheque.
   virtual void addMore(const QString &, const PrintBox &) {}
 
@@ -109,16 +122,10 @@ TEST_F(BillPagePaper, ThePreviewShowsTheRecordsAndThePaperCarriesThemWhereTheyLi
   EXPECT_NEAR(ink.left(), BillPageRenderer::px(20), 4);
   EXPECT_NEAR(ink.right(), BillPageRenderer::px(155), 8);
 
-  CurrentPrinter printer;
-  DocumentPrinter out(engine, printer);
-  ASSERT_TRUE(out.PrintDoc());
-  ASSERT_EQ(ui.printJobs().size(), 1u);
-  const auto &job = ui.printJobs().front();
-  const QPointF origin =
-      printing::pdfDialogPrinter(job.setup)->pageLayout().paintRect(QPageLayout::Millimeter).topLeft();
-  const QPointF shift = origin + QPointF(engine.LeftMargin, engine.TopMargin);
+  QPointF shift;
+  QList<test::PdfWord> words;
+  ASSERT_NO_FATAL_FAILURE(print(&shift, &words));
 
-  const QList<test::PdfWord> words = test::pdfWords(job.outputPath);
   const auto find = [&](const QString &text, double nearX) -> const test::PdfWord * {
     const test::PdfWord *best = nullptr;
     for (const test::PdfWord &w : words)
@@ -168,18 +175,12 @@ protected:
 };
 
 TEST_F(LongNotes, PrintOnlyTheLinesThatLieInTheirBoxes) {
-  CurrentPrinter printer;
-  DocumentPrinter out(engine, printer);
-  ASSERT_TRUE(out.PrintDoc());
-  ASSERT_EQ(ui.printJobs().size(), 1u);
-  const auto &job = ui.printJobs().front();
-  const QPointF origin =
-      printing::pdfDialogPrinter(job.setup)->pageLayout().paintRect(QPageLayout::Millimeter).topLeft();
-  const QPointF shift = origin + QPointF(engine.LeftMargin, engine.TopMargin);
+  QPointF shift;
+  QList<test::PdfWord> words;
+  ASSERT_NO_FATAL_FAILURE(print(&shift, &words));
   const QImage page = test::renderPage(engine, false, engine.PageWidth, engine.PageHeight);
   if (const QByteArray dir = qgetenv("TQ_GRAB_DIR"); !dir.isEmpty())
     page.save(QString::fromLocal8Bit(dir) + QStringLiteral("/long_notes_preview.png"));
-  const QList<test::PdfWord> words = test::pdfWords(job.outputPath);
   for (int align = 0; align < 3; ++align) {
     SCOPED_TRACE(align);
     const QRectF b = box(align).translated(shift);
