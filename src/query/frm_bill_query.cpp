@@ -8,6 +8,7 @@
 #include "platform/controls/command_bars.h"
 #include "platform/controls/sheet_cell_delegate.h"
 #include "platform/controls/sheet_view.h"
+#include "platform/controls/whole_amounts.h"
 #include "platform/db/database.h"
 #include "platform/ui/listing_progress.h"
 #include "platform/ui/settings.h"
@@ -569,6 +570,12 @@ void FrmBill_Query::initGridColumns() {
       grid_->setColumnWidthTwips(i, (c.widthPx >= 0 ? c.widthPx : 120) * kTwips);
       if (c.type.set)
         grid_->setColumnStyle(i, c.type.style);
+      if (c.type.set && c.type.style.kind == SheetCellKind::Number && !c.hidden)
+        if (const int f = rs_.fieldIndex(c.field); f >= 0)
+          // Amounts show whole, the widest found by value: measuring every
+          // row's text would take long in a grid of a million records.
+          widenToShowWhole(grid_, i, widestNumberTexts(c.type.style, rs_.recordCount(),
+                                                       [&](int r) { return rs_.value(r, f); }));
       model_->setLocked(i, c.locked);
       if (c.type.pictures == PictureSource::Path) {
         const int f = rs_.fieldIndex(c.field);

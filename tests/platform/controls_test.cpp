@@ -457,6 +457,53 @@ TEST(CommandBars, EveryToolbarCommandStaysInSightWhenTheWindowNarrows) {
   EXPECT_GT(CommandBars::preferredWidth(bar), 22 * 61);
 }
 
+// Buttons that change size under a pointer that stays put (a window opened
+// under the pointer, then maximized): the one now under the pointer lights,
+// and goes out again once the pointer leaves the window; no other stays lit.
+TEST(CommandBars, TheButtonLitUnderAStillPointerGoesOutWhenThePointerLeaves) {
+  QMainWindow window;
+  window.setStyleSheet(Skin::styleSheet());
+  CommandBars bars(&window);
+  QList<CommandItem> items;
+  for (int i = 0; i < 12; ++i)
+    items << CommandItem(100 + i, QStringLiteral("命令%1").arg(i));
+  QToolBar *bar = bars.addToolBar(QStringLiteral("系统"), items, true);
+  window.addToolBar(bar);
+  QList<QToolButton *> buttons;
+  for (QAction *a : bar->actions())
+    if (auto *b = qobject_cast<QToolButton *>(bar->widgetForAction(a))) {
+      b->setFixedSize(61, 56);
+      buttons << b;
+    }
+  const auto lit = [&] {
+    QStringList out;
+    for (QToolButton *b : buttons)
+      if (b->underMouse())
+        out << b->text();
+    return out.join(u' ').toStdString();
+  };
+  // Time for a window system's own events, where there is one.
+  const auto settle = [] { QTest::qWait(QGuiApplication::platformName() == QLatin1String("offscreen") ? 0 : 300); };
+  const QPoint outside(700, 500);
+  QCursor::setPos(outside);
+  window.move(0, 0);
+  window.resize(500, 300);
+  window.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+  settle();
+  QCursor::setPos(buttons[6]->mapToGlobal(buttons[6]->rect().center()));
+  settle();
+  ASSERT_EQ(lit(), "命令6");
+  window.resize(780, 300); // the buttons widen: another one under the pointer
+  settle();
+  auto *under = qobject_cast<QToolButton *>(QApplication::widgetAt(QCursor::pos()));
+  ASSERT_TRUE(under && under != buttons[6]);
+  EXPECT_EQ(lit(), under->text().toStdString());
+  QCursor::setPos(outside);
+  settle();
+  EXPECT_EQ(lit(), "");
+}
+
 // The width a toolbar asks for follows its commands and its font, however
 // often the window asks for it in between.
 TEST(CommandBars, PreferredWidthFollowsTheCommandsAndTheFont) {

@@ -75,6 +75,7 @@ protected:
                }));
     addElement(name, QStringLiteral("线"), QStringLiteral("直线"), {0, 190, 300, 2},
                print({20, 22, 140, 22}));
+    addMore(name, print);
 
     bill.head = *data::TemplateHeader::load(db(), name);
     bill.rows = *readElementRows(db(), name);
@@ -88,6 +89,23 @@ protected:
     bill.live->control(QStringLiteral("大写"))->setProperty("Text", QStringLiteral("×31"));
     ASSERT_EQ(BillPage(bill, db()).DrawPrt(engine), BillPage::Result::Drawn);
   }
+  using PrintBox = std::function<std::function<void(data::TemplateElement &)>(
+      QRectF, std::function<void(data::TemplateElement &)>)>;
+  // Prints the cheque on the PDF printer: where the records' millimetres
+  // start on paper, and the words there.
+  void print(QPointF *shift, QList<test::PdfWord> *words) {
+    CurrentPrinter printer;
+    DocumentPrinter out(engine, printer);
+    ASSERT_TRUE(out.PrintDoc());
+    ASSERT_EQ(ui.printJobs().size(), 1u);
+    const auto &job = ui.printJobs().front();
+    const QPointF origin =
+        printing::pdfDialogPrinter(job.setup)->pageLayout().paintRect(QPageLayout::Millimeter).topLeft();
+    *shift = origin + QPointF(engine.LeftMargin, engine.TopMargin);
+    *words = test::pdfWords(job.outputPath);
+  }
+  // Elements a test adds to the cheque.
+  virtual void addMore(const QString &, const PrintBox &) {}
 
   StoredBill bill;
   PreviewEngine engine;
@@ -104,16 +122,10 @@ TEST_F(BillPagePaper, ThePreviewShowsTheRecordsAndThePaperCarriesThemWhereTheyLi
   EXPECT_NEAR(ink.left(), BillPageRenderer::px(20), 4);
   EXPECT_NEAR(ink.right(), BillPageRenderer::px(155), 8);
 
-  CurrentPrinter printer;
-  DocumentPrinter out(engine, printer);
-  ASSERT_TRUE(out.PrintDoc());
-  ASSERT_EQ(ui.printJobs().size(), 1u);
-  const auto &job = ui.printJobs().front();
-  const QPointF origin =
-      printing::pdfDialogPrinter(job.setup)->pageLayout().paintRect(QPageLayout::Millimeter).topLeft();
-  const QPointF shift = origin + QPointF(engine.LeftMargin, engine.TopMargin);
+  QPointF shift;
+  QList<test::PdfWord> words;
+  ASSERT_NO_FATAL_FAILURE(print(&shift, &words));
 
-  const QList<test::PdfWord> words = test::pdfWords(job.outputPath);
   const auto find = [&](const QString &text, double nearX) -> const test::PdfWord * {
     const test::PdfWord *best = nullptr;
     for (const test::PdfWord &w : words)
@@ -141,6 +153,61 @@ TEST_F(BillPagePaper, ThePreviewShowsTheRecordsAndThePaperCarriesThemWhereTheyLi
   const test::PdfWord *month = find(QStringLiteral("05"), shift.x() + 125);
   ASSERT_TRUE(year && month);
   EXPECT_NEAR((month->left + month->right) / 2 - (year->left + year->right) / 2, 25 + 5 - 10, 0.6);
+}
+
+// Long notes in boxes two lines high, wrapped at the box's width: on paper
+// as in the preview, only the lines that lie whole in the box are printed,
+// whatever the box's vertical alignment, and nothing prints over the
+// fields below or above.
+class LongNotes : public BillPagePaper {
+protected:
+  void addMore(const QString &name, const PrintBox &print) override {
+    for (int align = 0; align < 3; ++align)
+      addElement(name, QStringLiteral("备注%1").arg(align), QStringLiteral("编辑框"), {0, 200 + 40 * align, 300, 30},
+                 print(box(align), [align](data::TemplateElement &e) {
+                   e.mt[3] = QString::number(align);
+                   e.mt[4] = QStringLiteral("0");
+                   e.presetData = QStringLiteral("alpha bravo charlie delta echo foxtrot golf hotel india "
+                                                 "juliet kilo lima mike november oscar papa quebec romeo");
+                 }));
+  }
+  static QRectF box(int align) { return QRectF(20 + 55 * align, 65, 45, 10); }
+};
+
+TEST_F(LongNotes, PrintOnlyTheLinesThatLieInTheirBoxes) {
+  QPointF shift;
+  QList<test::PdfWord> words;
+  ASSERT_NO_FATAL_FAILURE(print(&shift, &words));
+  const QImage page = test::renderPage(engine, false, engine.PageWidth, engine.PageHeight);
+  if (const QByteArray dir = qgetenv("TQ_GRAB_DIR"); !dir.isEmpty())
+    page.save(QString::fromLocal8Bit(dir) + QStringLiteral("/long_notes_preview.png"));
+  for (int align = 0; align < 3; ++align) {
+    SCOPED_TRACE(align);
+    const QRectF b = box(align).translated(shift);
+    QList<double> lineTops;
+    for (const test::PdfWord &w : words) {
+      if (w.left < b.left() - 0.5 || w.left > b.right() || w.top < shift.y() + 59)
+        continue; // not this note's
+      EXPECT_GE(w.top, b.top() - 0.3) << w.text.toStdString();
+      EXPECT_LE(w.bottom, b.bottom() + 0.3) << w.text.toStdString();
+      if (!lineTops.contains(w.top))
+        lineTops << w.top;
+    }
+    // Two lines of 11 points fit 10 mm from the top or the bottom; centred,
+    // those that lie whole in the box.
+    if (align == 2)
+      EXPECT_GE(lineTops.size(), 1);
+    else
+      EXPECT_EQ(lineTops.size(), 2);
+    // The preview carries no ink below or above the box either.
+    const int from = int(BillPageRenderer::px(59 + engine.TopMargin));
+    const QRect shown(int(BillPageRenderer::px(box(align).left() + engine.LeftMargin)), from,
+                      int(BillPageRenderer::px(box(align).width())), page.height() - from);
+    const QRect ink = test::inkBounds(page.copy(shown));
+    ASSERT_FALSE(ink.isEmpty());
+    EXPECT_GE(ink.top() + from, BillPageRenderer::px(box(align).top() + engine.TopMargin) - 2);
+    EXPECT_LE(ink.bottom() + from, BillPageRenderer::px(box(align).bottom() + engine.TopMargin) + 2);
+  }
 }
 
 } // namespace

@@ -108,15 +108,30 @@ inline QList<PdfShape> pdfShapes(const QString &pdf) {
   QList<PdfShape> out;
   int page = 0;
   const double mmPerPoint = 25.4 / 72;
+  // The pages' heights in points, in file order: the device's dots may
+  // start inside the page (a printer's border), counted from its foot.
+  QList<double> heights;
+  {
+    QFile file(pdf);
+    if (file.open(QIODevice::ReadOnly)) {
+      static const QRegularExpression box(QStringLiteral("/MediaBox \\[0 0 [\\d.]+ ([\\d.]+)\\]"));
+      for (auto it = box.globalMatch(QString::fromLatin1(file.readAll())); it.hasNext();)
+        heights << it.next().captured(1).toDouble();
+    }
+  }
   for (const QByteArray &stream : pdfStreams(pdf)) {
     const QString content = QString::fromLatin1(stream);
     static const QRegularExpression device(
-        QStringLiteral("^/GSa gs[^\\n]*\\n([\\d.]+) 0 0 -[\\d.]+ 0 [\\d.]+ cm"));
+        QStringLiteral("^/GSa gs[^\\n]*\\n([\\d.]+) 0 0 -[\\d.]+ ([\\d.]+) ([\\d.]+) cm"));
     const auto head = device.match(content);
     if (!head.hasMatch())
       continue;
     ++page;
     const double scale = head.captured(1).toDouble() * mmPerPoint;
+    const qsizetype firstOfPage = out.size();
+    const double height = page <= heights.size() ? heights[page - 1] : head.captured(3).toDouble();
+    const QPointF start(head.captured(2).toDouble() * mmPerPoint,
+                        (height - head.captured(3).toDouble()) * mmPerPoint);
     static const QRegularExpression image(QStringLiteral(
         "([-\\d.]+) 0 0 ([-\\d.]+) ([-\\d.]+) ([-\\d.]+) cm\\s*(\\d+) 0 0 -(\\d+) 0 \\d+ cm /Im\\d+\\s+Do"));
     for (auto it = image.globalMatch(content); it.hasNext();) {
@@ -168,6 +183,8 @@ inline QList<PdfShape> pdfShapes(const QString &pdf) {
         open = true;
       }
     }
+    for (qsizetype i = firstOfPage; i < out.size(); ++i)
+      out[i].box.translate(start);
   }
   return out;
 }

@@ -8,6 +8,7 @@
 #include "platform/printing/printers.h"
 #include "print/preview/current_printer.h"
 #include "print/preview/document_printer.h"
+#include "print/settings/calibration_sheet.h"
 #include "support/cups_scheduler.h"
 #include "support/scripted_ui.h"
 #include "support/temp_folder.h"
@@ -294,6 +295,48 @@ TEST_F(QueuePrinting, SideFeedPlacesFromTheTurnedSheetsPrintableCorner) {
     EXPECT_NEAR(words[0].left, kFoot + 1.5 + 50, 0.05);
     EXPECT_NEAR(words[0].top, kLeft + 2 + feed.offset + 30, 0.05);
     QFile::remove(job);
+  }
+}
+
+// The calibration sheet's lines are measured with a ruler and typed in as
+// the bill's margins: on a printer whose border is not a whole number of
+// points the sheet must start where the bill starts, or every bill lands
+// off by what Qt rounds the border to (3 mm drawn from 9 points).
+TEST_F(QueuePrinting, ABillCalibratedOnTheSheetLandsWhereItsRecordsSay) {
+  struct Border {
+    const char *name;
+    QMarginsF mm;
+  };
+  for (const Border &b : {Border{"Thin", QMarginsF(3, 3, 3, 3)}, Border{"Uneven", QMarginsF(3, 5, 7, 12)}}) {
+    SCOPED_TRACE(b.name);
+    const QString queue = QString::fromLatin1(b.name);
+    ASSERT_TRUE(cups.addQueue(queue, b.mm, false)) << cups.why().toStdString();
+    ASSERT_TRUE(CalibrationSheet::print(queue));
+    ASSERT_TRUE(cups.waitUntilDone(queue)) << cups.why().toStdString();
+    // The vertical line's distance from the paper's left edge and the
+    // horizontal one's from the top, as the ruler reads them.
+    std::optional<double> left, top;
+    for (const test::PdfShape &shape : test::pdfShapes(cups.outputOf(queue))) {
+      if (shape.box.width() < 0.01 && shape.box.height() > 10)
+        left = shape.box.left();
+      if (shape.box.height() < 0.01 && shape.box.width() > 10)
+        top = shape.box.top();
+    }
+    ASSERT_TRUE(left && top);
+    EXPECT_NEAR(*left, b.mm.left() + 10, 0.02);
+    EXPECT_NEAR(*top, b.mm.top() + 10, 0.02);
+
+    bill.DeviceName = queue;
+    bill.PrintLeft = float(*left);
+    bill.PrintTop = float(*top);
+    DocumentPrinter out(bill, *printer);
+    ASSERT_TRUE(out.PrintDoc());
+    EXPECT_TRUE(ui.messageTexts().isEmpty()) << ui.messageTexts().join(QLatin1Char('\n')).toStdString();
+    ASSERT_TRUE(cups.waitUntilDone(queue)) << cups.why().toStdString();
+    const QList<PdfWord> words = test::pdfWords(cups.outputOf(queue));
+    ASSERT_EQ(words.size(), 1);
+    EXPECT_NEAR(words[0].left, 50, 0.02);
+    EXPECT_NEAR(words[0].top, 30, 0.02);
   }
 }
 

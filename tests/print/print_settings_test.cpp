@@ -112,9 +112,11 @@ TEST_F(PrintSettingsTest, APrinterUsedTheFirstTimeShowsTheStandardSchemeAndPrint
 
 // Beside another printer, the PDF printer chosen the first time shows and
 // stores its own standard calibration, not another printer's.
-// With the print system down only the PDF printer is left, and the clerk
-// is told why before choosing.
-TEST(PrintSettingsWithoutPrintSystem, OnlyThePdfPrinterLeftIsExplained) {
+// With the print system down only the PDF printer is left: the clerk is
+// told why before choosing, once and not at every print, and not asked to
+// print again, as the PDF printer prints. Told afresh once the print system
+// came back and went down again.
+TEST(PrintSettingsWithoutPrintSystem, OnlyThePdfPrinterLeftIsExplainedOnce) {
   test::CupsScheduler cups;
   if (!cups.started())
     GTEST_SKIP() << cups.why().toStdString();
@@ -128,10 +130,30 @@ TEST(PrintSettingsWithoutPrintSystem, OnlyThePdfPrinterLeftIsExplained) {
   settings.Caption = PrintSettings::kCaptionPrefix + QStringLiteral("支票");
   settings.Load();
   ASSERT_EQ(settings.printers, QStringList{printing::kPdfPrinterName});
+  const std::string told = "连接不上打印服务（CUPS），它可能没有运行，现在只能打印到“PDF 文件”。"
+                           "要用打印机打印，请启动打印服务或请系统管理员检查。";
   ui.answer(MsgAnswer::Ok);
   settings.Activate();
-  EXPECT_EQ(ui.messageTexts().join(u'|').toStdString(),
-            "连接不上打印服务（CUPS），它可能没有运行，请启动打印服务或请系统管理员检查后重新打印。");
+  EXPECT_EQ(ui.messageTexts().join(u'|').toStdString(), told);
+  settings.Activate();
+  PrintSettings again{set.db(), printer};
+  again.Caption = settings.Caption;
+  again.Load();
+  again.Activate();
+  EXPECT_EQ(ui.messageTexts().join(u'|').toStdString(), told);
+
+  test::CupsScheduler back;
+  if (!back.started())
+    GTEST_SKIP() << back.why().toStdString();
+  ASSERT_TRUE(back.addQueue(QStringLiteral("Office"))) << back.why().toStdString();
+  again.Load();
+  again.Activate();
+  EXPECT_EQ(ui.messageTexts().join(u'|').toStdString(), told);
+  back.stop();
+  again.Load();
+  ui.answer(MsgAnswer::Ok);
+  again.Activate();
+  EXPECT_EQ(ui.messageTexts().join(u'|').toStdString(), told + "|" + told);
 }
 
 TEST_F(PrintSettingsTest, ThePdfPrinterChosenTheFirstTimeShowsAndStoresItsOwnCalibration) {

@@ -136,6 +136,37 @@ TEST_F(QueryWindow, ATreeNodeFiltersNoMoreOnceItsColumnNoLongerClassifies) {
   EXPECT_EQ(window->lastSql(), QStringLiteral("SELECT * FROM [票据查询_支票] ORDER BY ID ASC"));
 }
 
+// An amount column narrower than its widest amount widens to show it whole,
+// a negative one too; one whose amounts fit keeps its width, and the
+// template's width stays as stored.
+TEST_F(QueryWindow, AmountsShowWholeInANarrowAmountColumn) {
+  ASSERT_TRUE(db().exec("UPDATE 模板明细表 SET 列宽=100 WHERE 控件名称='金额'"));
+  struct Case {
+    double amount;
+    const char *widest; // as the column shows it; empty: the stored width fits
+  };
+  for (const Case &c : {Case{987654321.12, "987,654,321.12"}, Case{-987654321.12, "-987,654,321.12"},
+                        Case{-7654321.5, "-7,654,321.50"}, Case{0, ""}}) {
+    SCOPED_TRACE(c.amount);
+    ASSERT_TRUE(db().exec("DELETE FROM [票据查询_支票] WHERE 票据号码='0009'"));
+    if (c.amount != 0)
+      addBill(QStringLiteral("戊公司"), c.amount, QStringLiteral("2024-05-01"), QStringLiteral("0009"), {});
+    openWindow(QStringLiteral("票据查询 - 支票"));
+    SheetView *grid = window->grid();
+    ASSERT_EQ(window->columnHeaders().at(1), QStringLiteral("金额"));
+    const int width = grid->columnWidth(1);
+    if (*c.widest) {
+      EXPECT_GT(width - 6, grid->fontMetrics().horizontalAdvance(QString::fromUtf8(c.widest)));
+      EXPECT_LT(width, grid->fontMetrics().horizontalAdvance(QString::fromUtf8(c.widest)) + 20);
+    } else {
+      EXPECT_EQ(width, 100);
+    }
+    EXPECT_EQ(db().select("SELECT 列宽 FROM 模板明细表 WHERE 控件名称='金额'")->value(0, 0).toInt(), 100);
+    if (c.amount == -987654321.12)
+      grab("query_whole_amounts");
+  }
+}
+
 TEST_F(QueryWindow, ClassificationTreeShowsStoredNumbersInFull) {
   addBill(QStringLiteral("丁公司"), 100000000, QStringLiteral("2024-05-01"), QStringLiteral("0004"), {});
   ASSERT_TRUE(db().exec("UPDATE 模板明细表 SET 分类=1 WHERE 控件名称='金额'"));

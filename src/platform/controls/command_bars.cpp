@@ -5,13 +5,16 @@
 #include <QAction>
 #include <QCursor>
 #include <QEvent>
+#include <QGuiApplication>
 #include <QLayout>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMouseEvent>
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
 #include <QWidget>
+#include <QWindow>
 
 #include <algorithm>
 #include <optional>
@@ -162,18 +165,22 @@ private:
   }
 
   // The buttons moved under a pointer that did not: the one lit is the one
-  // the pointer is on now (else the button that was there stays lit).
+  // the pointer is on now (else the button that was there stays lit). The
+  // window is told the pointer moved where it is, so that Qt itself sends
+  // the leave and enter and later sends the leave to the button it lit.
   void litUnderPointer() {
     bar_->layout()->activate();
+    QWidget *window = bar_->window();
+    QWindow *handle = window->windowHandle();
+    if (!handle || !window->isVisible() || QGuiApplication::mouseButtons() != Qt::NoButton)
+      return;
     const QPoint pointer = QCursor::pos();
-    for (QAction *a : bar_->actions())
-      if (auto *button = qobject_cast<QToolButton *>(bar_->widgetForAction(a))) {
-        const bool under = button->isVisible() && button->rect().contains(button->mapFromGlobal(pointer));
-        if (button->testAttribute(Qt::WA_UnderMouse) != under) {
-          button->setAttribute(Qt::WA_UnderMouse, under);
-          button->update();
-        }
-      }
+    if (QGuiApplication::topLevelAt(pointer) != handle)
+      return;
+    const QPointF at = handle->mapFromGlobal(QPointF(pointer));
+    QMouseEvent move(QEvent::MouseMove, at, at, QPointF(pointer), Qt::NoButton, Qt::NoButton,
+                     QGuiApplication::keyboardModifiers());
+    QCoreApplication::sendEvent(handle, &move);
   }
 
   void schedule() {

@@ -124,6 +124,16 @@ QMarginsF sheetBorderMm(const PrintSetup &setup) {
   return QMarginsF(m.bottom(), m.left(), m.top(), m.right());
 }
 
+void startAtSheetBorder(QPainter &painter, const QPrinter &printer, const PrintSetup &setup) {
+  constexpr double kMmPerPoint = 25.4 / 72;
+  const QMarginsF border = sheetBorderMm(setup);
+  const QPointF start = QPointF(printer.pageLayout().paintRectPoints().topLeft()) * kMmPerPoint;
+  const QPointF shift = QPointF(border.left(), border.top()) - start;
+  if (shift.isNull())
+    return;
+  painter.translate(shift.x() * printer.logicalDpiX() / 25.4, shift.y() * printer.logicalDpiY() / 25.4);
+}
+
 QString jobRefusal(const QPrinter &printer) {
   if (const auto *queue = dynamic_cast<const QueueJobPrinter *>(&printer))
     return queue->refusal();

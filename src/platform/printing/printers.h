@@ -36,6 +36,12 @@ QMarginsF printableMarginsMm(const PrintSetup &setup);
 // counter-clockwise, so its border is the portrait one turned with it. Qt
 // keeps the portrait margins when the layout turns; this does not.
 QMarginsF sheetBorderMm(const PrintSetup &setup);
+// Moves a painter just begun on a job of the set-up to where the sheet's
+// border ends. Qt starts drawing at its layout's paint rectangle in whole
+// points (3 mm drawn from 9 points), and keeps the portrait margins on a
+// turned sheet; everything a job draws from the border starts here, so that
+// a calibration sheet and the bills measured on it share one origin.
+void startAtSheetBorder(QPainter &painter, const QPrinter &printer, const PrintSetup &setup);
 
 // Why a job on this printer cannot begin (its queue refuses jobs, the print
 // system does not answer, the PDF file's folder takes no file); empty when

@@ -1,6 +1,7 @@
 #include "print/composition/shape_element_layout.h"
 
 #include "print/composition/layout_step.h"
+#include "print/composition/lines_in_box.h"
 #include "print/preview/bill_page_renderer.h"
 #include "print/preview/measuring_surface.h"
 #include "print/preview/preview_engine.h"
@@ -43,42 +44,6 @@ double gridReal(QObject &o, const char *member, int col) {
   double v = 0;
   QMetaObject::invokeMethod(&o, member, Qt::DirectConnection, Q_RETURN_ARG(double, v), Q_ARG(int, col));
   return v;
-}
-
-// A cell's text taller than its cell would run over the rows beside it (a
-// centred one over the row above): on paper, as on the screen, only the
-// lines that lie inside the cell are printed. Lines are found as paper lays
-// them out; a text whose one line stays in its box is left as it is.
-void keepLinesInCell(TextRecord &rec) {
-  if (rec.Text.isEmpty() || rec.ColSpace > 0 || rec.TextAngle != 0)
-    return;
-  static MeasuringSurface surface;
-  if (BillPageRenderer::inkStaysInBox(rec, surface))
-    return;
-  const TextRecordLayout laid = BillPageRenderer::layoutText(rec, surface, 1, 0, 0, true);
-  const double top = BillPageRenderer::px(double(rec.y) + rec.MoveY);
-  const double bottom = BillPageRenderer::px(double(rec.y) + rec.MoveY + rec.Height);
-  constexpr double kSlack = 0.01;
-  QStringList inside;
-  bool cut = false;
-  for (const TextPiece &piece : laid.pieces) {
-    if (piece.box.top >= top - kSlack && piece.box.bottom <= bottom + kSlack)
-      inside << piece.text;
-    else
-      cut = true;
-  }
-  // A cell too low for even one whole line keeps the line at its middle.
-  if (inside.isEmpty() && !laid.pieces.isEmpty()) {
-    const double middle = (top + bottom) / 2;
-    const auto nearest =
-        std::min_element(laid.pieces.begin(), laid.pieces.end(), [&](const auto &a, const auto &b) {
-          return std::abs((a.box.top + a.box.bottom) / 2 - middle) <
-                 std::abs((b.box.top + b.box.bottom) / 2 - middle);
-        });
-    inside << nearest->text;
-  }
-  if (cut)
-    rec.Text = inside.join(QStringLiteral("\r\n"));
 }
 
 } // namespace
@@ -136,7 +101,7 @@ void ShapeElementLayout::grid(const LayoutStep &step) {
         rec.AlignVertical = gridInt(g, "AlignV", j);
         rec.AlignHorizontal = gridInt(g, "AlignH", j);
         rec.TextStyle = gridInt(g, "TextStyle", j);
-        keepLinesInCell(rec);
+        keepLinesInBox(rec);
         step.engine.DrawText(std::move(rec));
       } else if (kind == QStringLiteral("金额明细")) {
         // Digit cells keep their shape on a bill: their width follows the

@@ -2,6 +2,7 @@
 
 #include "platform/ui/font_text.h"
 #include "print/composition/layout_step.h"
+#include "print/composition/lines_in_box.h"
 #include "print/preview/preview_engine.h"
 
 #include <QStringList>
@@ -46,11 +47,15 @@ TextRecord centredRecord(const LayoutStep &step, const QString &text, double x, 
 
 void TextElementLayout::label(const LayoutStep &step) {
   // A label's MT12 is its text direction in degrees.
-  step.engine.DrawText(settingsRecord(step, step.text(), 4, 5, step.integer(12)));
+  TextRecord r = settingsRecord(step, step.text(), 4, 5, step.integer(12));
+  keepLinesInBox(r);
+  step.engine.DrawText(std::move(r));
 }
 
 void TextElementLayout::editBox(const LayoutStep &step) {
-  step.engine.DrawText(settingsRecord(step, step.shownText(), 4, 5, 0));
+  TextRecord r = settingsRecord(step, step.shownText(), 4, 5, 0);
+  keepLinesInBox(r);
+  step.engine.DrawText(std::move(r));
 }
 
 void TextElementLayout::dropDown(const LayoutStep &step) {

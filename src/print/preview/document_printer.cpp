@@ -65,7 +65,7 @@ public:
       refusal_ = printing::jobRefusal(*printer_);
     if (printer_ && refusal_.isEmpty() && painter_.begin(printer_.get())) {
       if (origin == Origin::SheetBorder)
-        startAtSheetBorder();
+        printing::startAtSheetBorder(painter_, *printer_, setup_);
       BillPageRenderer::useLogicalUnits(painter_);
       surface_.setDevice(printer_.get());
     }
@@ -103,20 +103,6 @@ public:
   }
 
 private:
-  // Qt starts drawing at its layout's margins, which stay the portrait ones
-  // on a turned sheet: the painter moves to where the sheet's border ends.
-  void startAtSheetBorder() {
-    const QMarginsF border = printing::sheetBorderMm(setup_);
-    // Qt's PDF and print engines start at the paint rectangle in whole
-    // points, not at the margins as given.
-    const QPointF start = QPointF(printer_->pageLayout().paintRectPoints().topLeft()) * kMmPerInch / 72.0;
-    const QPointF shift = QPointF(border.left(), border.top()) - start;
-    if (shift.isNull())
-      return;
-    painter_.translate(shift.x() * printer_->logicalDpiX() / kMmPerInch,
-                       shift.y() * printer_->logicalDpiY() / kMmPerInch);
-  }
-
   printing::PrintSetup setup_;
   std::unique_ptr<QPrinter> printer_;
   bool refused_ = false;

@@ -47,6 +47,8 @@ bool CalibrationSheet::print(const QString &printer) {
   QString reason = job ? printing::jobRefusal(*job) : QString();
   bool ok = job && reason.isEmpty() && painter.begin(job.get());
   if (ok) {
+    // The lines are measured from where the bill will start.
+    printing::startAtSheetBorder(painter, *job, setup);
     BillPageRenderer::useLogicalUnits(painter);
     draw(painter);
     reason = printing::endPrintJob(painter, *job);

@@ -25,6 +25,12 @@ namespace {
 
 const QString kNoPrinter = QStringLiteral("没有安装打印机，请先安装打印机。");
 
+// Told once while the print system stays down, not at every print: the
+// clerk can go on printing to the PDF printer meanwhile.
+const QString kOnlyPdfPrinter = QStringLiteral(
+    "连接不上打印服务（CUPS），它可能没有运行，现在只能打印到“PDF 文件”。要用打印机打印，请启动打印服务或请系统管理员检查。");
+bool toldOnlyPdfPrinter = false;
+
 QString number(double v) {
   return QString::number(v, 'g', 10);
 }
@@ -60,9 +66,14 @@ void PrintSettings::Activate() {
   }
   // Only the PDF printer because the print system is down: the clerk is
   // told so, not left to wonder where the printers went.
-  if (std::all_of(printers.cbegin(), printers.cend(), printing::isPdfPrinter))
-    if (const QString problem = UiService::instance().printSystemProblem(); !problem.isEmpty())
-      ui::warn(problem + QStringLiteral("。"));
+  if (!std::all_of(printers.cbegin(), printers.cend(), printing::isPdfPrinter))
+    toldOnlyPdfPrinter = false;
+  else if (UiService::instance().printSystemProblem().isEmpty())
+    toldOnlyPdfPrinter = false;
+  else if (!toldOnlyPdfPrinter) {
+    toldOnlyPdfPrinter = true;
+    ui::warn(kOnlyPdfPrinter);
+  }
   PrinterSchemes schemes(db_);
   template_ = schemes.templateColumns(templateName());
   if (template_) {
