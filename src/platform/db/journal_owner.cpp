@@ -277,11 +277,23 @@ QString strangeJournalMessage(const QString &journal, JournalTrouble trouble) {
   switch (trouble) {
   case JournalTrouble::None:
     return {};
-  case JournalTrouble::NotAFile:
-    return QStringLiteral("“%1”旁的“%2”不是一个普通文件（可能是管道、设备或文件夹）。"
+  case JournalTrouble::NotAFile: {
+    // Said as what it is where that can be told.
+    struct stat st {};
+    QString what = QStringLiteral("不是一个普通文件（可能是管道、设备或文件夹）");
+    if (::stat(QFile::encodeName(journal).constData(), &st) == 0) {
+      if (S_ISDIR(st.st_mode))
+        what = QStringLiteral("是一个文件夹，不是普通文件");
+      else if (S_ISFIFO(st.st_mode))
+        what = QStringLiteral("是一个管道，不是普通文件");
+      else if (S_ISCHR(st.st_mode) || S_ISBLK(st.st_mode))
+        what = QStringLiteral("是一个设备，不是普通文件");
+    }
+    return QStringLiteral("“%1”旁的“%2”%3。"
                           "打开“%1”时 SQLite 会去读它，因此没有打开，两个都保持原样。"
                           "请把“%2”移到别处后再打开。")
-        .arg(file, j);
+        .arg(file, j, what);
+  }
   case JournalTrouble::NotItsOwn:
     return QStringLiteral("“%1”旁的日志文件“%2”不是此文件最近一次保存留下的"
                           "（是另一个文件或此文件的另一个副本留下的，或此文件此后已被覆盖或另行保存过）。"
