@@ -636,14 +636,20 @@ int Database::beginWrite(sqlite3_stmt *stmt, bool *own) {
 bool Database::endWrite(bool own, bool ok) {
   if (!own)
     return ok;
-  if (ok) {
-    int rc = confirmSaveMark(d->handle);
-    if (rc == SQLITE_OK)
-      rc = sqlite3_exec(d->handle, "COMMIT", nullptr, nullptr, nullptr);
-    if (rc == SQLITE_OK)
-      return true;
-    d->error = handleError();
+  if (!ok) {
+    if (!sqlite3_get_autocommit(d->handle))
+      sqlite3_exec(d->handle, "ROLLBACK", nullptr, nullptr, nullptr);
+    return false;
   }
+  return commitOwn(confirmSaveMark(d->handle));
+}
+
+bool Database::commitOwn(int rc) {
+  if (rc == SQLITE_OK)
+    rc = sqlite3_exec(d->handle, "COMMIT", nullptr, nullptr, nullptr);
+  if (rc == SQLITE_OK)
+    return true;
+  d->error = handleError();
   if (!sqlite3_get_autocommit(d->handle))
     sqlite3_exec(d->handle, "ROLLBACK", nullptr, nullptr, nullptr);
   return false;
@@ -743,14 +749,7 @@ bool Database::markOnItsOwn() {
   int rc = sqlite3_exec(d->handle, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
   if (rc == SQLITE_OK)
     rc = markSave(d->handle);
-  if (rc == SQLITE_OK)
-    rc = sqlite3_exec(d->handle, "COMMIT", nullptr, nullptr, nullptr);
-  if (rc == SQLITE_OK)
-    return true;
-  d->error = handleError();
-  if (!sqlite3_get_autocommit(d->handle))
-    sqlite3_exec(d->handle, "ROLLBACK", nullptr, nullptr, nullptr);
-  return false;
+  return commitOwn(rc);
 }
 
 bool hasOurHeader(const QByteArray &head) {

@@ -191,6 +191,9 @@ private:
   bool fail(OpenFailure failure, const QString &detail = {});
   // A transaction that only marks the file as saved anew.
   bool markOnItsOwn();
+  // Commits the transaction this connection began where `rc` says all went
+  // well, else (or where the commit fails) records the error and rolls back.
+  bool commitOwn(int rc);
 
   friend class LongRead;
   friend class Statement;
