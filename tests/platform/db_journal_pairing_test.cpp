@@ -105,6 +105,73 @@ int killMidSave(const QString &path, bool older, bool spill, int saves, int micr
   return told;
 }
 
+// The file a write must not reach, and whether the save has begun.
+struct Doomed {
+  dev_t dev = 0;
+  ino_t ino = 0;
+  bool armed = false;
+  sqlite3_syscall_ptr pwrite = nullptr, pwrite64 = nullptr, write = nullptr;
+} doomed;
+
+bool isDoomed(int fd) {
+  struct stat st {};
+  return doomed.armed && ::fstat(fd, &st) == 0 && st.st_dev == doomed.dev && st.st_ino == doomed.ino;
+}
+ssize_t doomedPwrite(int fd, const void *buf, size_t n, off_t at) {
+  if (isDoomed(fd))
+    ::raise(SIGKILL);
+  return reinterpret_cast<ssize_t (*)(int, const void *, size_t, off_t)>(doomed.pwrite)(fd, buf, n, at);
+}
+ssize_t doomedPwrite64(int fd, const void *buf, size_t n, off64_t at) {
+  if (isDoomed(fd))
+    ::raise(SIGKILL);
+  return reinterpret_cast<ssize_t (*)(int, const void *, size_t, off64_t)>(doomed.pwrite64)(fd, buf, n, at);
+}
+ssize_t doomedWrite(int fd, const void *buf, size_t n) {
+  if (isDoomed(fd))
+    ::raise(SIGKILL);
+  return reinterpret_cast<ssize_t (*)(int, const void *, size_t)>(doomed.write)(fd, buf, n);
+}
+
+// A child that opens `path`, begins a save and is killed at the save's
+// first write into the set itself: with `spill`, when pages go out ahead
+// of the commit; without, inside the commit. True when it died so.
+bool dieAtTheFirstWriteIntoTheSet(const QString &path, bool spill) {
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    struct stat st {};
+    if (::stat(QFile::encodeName(path).constData(), &st) != 0)
+      ::_exit(1);
+    doomed.dev = st.st_dev;
+    doomed.ino = st.st_ino;
+    sqlite3_vfs *unix = sqlite3_vfs_find(nullptr);
+    doomed.pwrite = unix->xGetSystemCall(unix, "pwrite");
+    doomed.pwrite64 = unix->xGetSystemCall(unix, "pwrite64");
+    doomed.write = unix->xGetSystemCall(unix, "write");
+    if (doomed.pwrite)
+      unix->xSetSystemCall(unix, "pwrite", reinterpret_cast<sqlite3_syscall_ptr>(&doomedPwrite));
+    if (doomed.pwrite64)
+      unix->xSetSystemCall(unix, "pwrite64", reinterpret_cast<sqlite3_syscall_ptr>(&doomedPwrite64));
+    if (doomed.write)
+      unix->xSetSystemCall(unix, "write", reinterpret_cast<sqlite3_syscall_ptr>(&doomedWrite));
+    db::Database d;
+    if (!d.open(path, kPassword))
+      ::_exit(1);
+    if (spill)
+      d.exec(QStringLiteral("PRAGMA cache_size = 8"));
+    doomed.armed = true;
+    db::Transaction t(d);
+    d.exec(QStringLiteral("INSERT INTO t (v) SELECT printf('%.900c', 's') FROM t LIMIT 60"));
+    d.exec(QStringLiteral("UPDATE t SET v = v || ''"));
+    t.commit();
+    ::_exit(1);
+  }
+  int status = 0;
+  if (pid < 0 || ::waitpid(pid, &status, 0) != pid)
+    return false;
+  return WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL;
+}
+
 struct Round {
   bool older;
   bool spill;
@@ -165,22 +232,17 @@ TEST(JournalPairing, ATwinsJournalIsRefusedWhereverItIsPut) {
   }
   for (bool spill : {false, true}) {
     SCOPED_TRACE(spill ? "pages written ahead" : "pages kept till the commit");
-    // The twin dies in its first save, once its journal is synced (before
-    // that, SQLite plays none of it).
+    // The twin dies in its first save at its first write into the set,
+    // that is once its journal is synced (before that, SQLite plays none
+    // of it).
     const QString journal = twin + QStringLiteral("-journal");
-    const auto synced = [&] {
-      const QByteArray j = test::fileBytes(journal);
-      return j.size() > 4096 && j.mid(8, 4) != QByteArray(4, '\0');
-    };
-    std::mt19937 random(spill ? 1 : 2);
-    for (int attempt = 0; attempt < 60; ++attempt) {
-      QFile::remove(twin);
-      QFile::remove(journal);
-      ASSERT_TRUE(QFile::copy(past, twin));
-      if (killMidSave(twin, false, spill, 0, 500 + int(random() % 30000)) == 0 && synced())
-        break;
-    }
-    ASSERT_TRUE(synced());
+    QFile::remove(twin);
+    QFile::remove(journal);
+    ASSERT_TRUE(QFile::copy(past, twin));
+    ASSERT_TRUE(dieAtTheFirstWriteIntoTheSet(twin, spill));
+    const QByteArray j = test::fileBytes(journal);
+    ASSERT_GT(j.size(), 4096);
+    ASSERT_NE(j.mid(8, 4), QByteArray(4, '\0'));
 
     // Moved beside the other copy.
     const QString beside = set + QStringLiteral("-journal");
