@@ -62,6 +62,23 @@ protected:
     EXPECT_EQ(login.Load(), expected);
     return login;
   }
+  // The window shown and active, its password box holding the focus; null
+  // (with a failure) otherwise.
+  QPlainTextEdit *showWithThePasswordBoxFocused(FrmLogin &login) {
+    login.show();
+    QApplication::setActiveWindow(&login);
+    if (!QTest::qWaitForWindowActive(&login)) {
+      ADD_FAILURE() << "the login window does not become active";
+      return nullptr;
+    }
+    QApplication::processEvents();
+    auto *edit = login.UserPsw()->findChild<QPlainTextEdit *>();
+    if (!edit || !edit->hasFocus()) {
+      ADD_FAILURE() << "the password box does not hold the focus";
+      return nullptr;
+    }
+    return edit;
+  }
   QString text(Element *e) const { return e ? e->property("Text").toString() : QString(); }
   void chooseUser(FrmLogin &login, const QString &user) {
     // A pick from the user list, as the list reports it.

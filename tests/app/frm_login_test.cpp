@@ -182,13 +182,8 @@ TEST_F(FrmLoginTest, ThePasswordBoxMasksOnFocusAndEnterActsAsOk) {
 // hint, and what is typed next is the password.
 TEST_F(FrmLoginTest, AUserPickedWhileThePasswordBoxHasTheFocusLeavesItEmptyAndMasked) {
   FrmLogin &login = load();
-  login.show();
-  QApplication::setActiveWindow(&login);
-  ASSERT_TRUE(QTest::qWaitForWindowActive(&login));
-  QApplication::processEvents();
-  auto *edit = login.UserPsw()->findChild<QPlainTextEdit *>();
+  QPlainTextEdit *edit = showWithThePasswordBoxFocused(login);
   ASSERT_NE(edit, nullptr);
-  ASSERT_TRUE(edit->hasFocus());
   chooseUser(login, QStringLiteral("张三"));
   QApplication::processEvents();
   ASSERT_TRUE(edit->hasFocus());
@@ -271,15 +266,9 @@ Ink inkOf(const QImage &image) {
 // option captions that do not look disabled.
 TEST_F(FrmLoginTest, TheAccountSetNameTheHintAndTheOptionsCanBeRead) {
   FrmLogin &login = load();
-  login.show();
-  QApplication::setActiveWindow(&login);
-  ASSERT_TRUE(QTest::qWaitForWindowActive(&login));
-  QApplication::processEvents();
-
   // The hint is gone from the focused, empty box: nothing but the caret.
-  auto *edit = login.UserPsw()->findChild<QPlainTextEdit *>();
+  QPlainTextEdit *edit = showWithThePasswordBoxFocused(login);
   ASSERT_NE(edit, nullptr);
-  ASSERT_TRUE(edit->hasFocus());
   EXPECT_EQ(login.UserPsw()->property("PasswordChar").toString(), QStringLiteral("*"));
   EXPECT_LT(inkOf(edit->viewport()->grab().toImage()).columns, 4);
   test::grabWidget(&login, QStringLiteral("login_hint"));

@@ -72,6 +72,24 @@ protected:
            credit ? QVariant(credit) : QVariant()});
   }
   db::Database &db() { return fx.db(); }
+  // The 长期未达账 filter of May, shown and active, its days field holding
+  // the focus; null (with a failure) otherwise.
+  QAbstractSpinBox *focusedDaysField(FrmCashier_BookFilter &f) {
+    if (!f.start(QStringLiteral("2017年05月"))) {
+      ADD_FAILURE() << "the filter does not start";
+      return nullptr;
+    }
+    f.show();
+    f.activateWindow();
+    if (!QTest::qWaitForWindowActive(&f)) {
+      ADD_FAILURE() << "the filter does not become active";
+      return nullptr;
+    }
+    QAbstractSpinBox *days = f.daysField();
+    if (days)
+      days->setFocus();
+    return days;
+  }
   // A filter's answer for May 2017 of an account, every switch on.
   static BookParams mayOf(const QString &account, const QString &name) {
     BookParams params;
@@ -368,12 +386,8 @@ TEST_F(FrmAccountBooksTest, FilterDialogsHandOverTheirFields) {
 // the clerk instead of taking back the last number.
 TEST_F(FrmAccountBooksTest, AnEmptiedDaysFieldIsToldItMustBeANumber) {
   FrmCashier_BookFilter f(db(), BookFilter::Kind::LongOutstanding, QString());
-  ASSERT_TRUE(f.start(QStringLiteral("2017年05月")));
-  f.show();
-  f.activateWindow();
-  ASSERT_TRUE(QTest::qWaitForWindowActive(&f));
-  QAbstractSpinBox *days = f.daysField();
-  days->setFocus();
+  QAbstractSpinBox *days = focusedDaysField(f);
+  ASSERT_NE(days, nullptr);
   QTest::keyClicks(days, QStringLiteral("45"));
   days->selectAll();
   QTest::keyClick(days, Qt::Key_Backspace);
@@ -398,12 +412,8 @@ TEST_F(FrmAccountBooksTest, AnEmptiedDaysFieldIsToldItMustBeANumber) {
 // taken as 15, and OK says the days must be whole.
 TEST_F(FrmAccountBooksTest, ATypedPointStaysAndTheDaysAreToldToBeWhole) {
   FrmCashier_BookFilter f(db(), BookFilter::Kind::LongOutstanding, QString());
-  ASSERT_TRUE(f.start(QStringLiteral("2017年05月")));
-  f.show();
-  f.activateWindow();
-  ASSERT_TRUE(QTest::qWaitForWindowActive(&f));
-  QAbstractSpinBox *days = f.daysField();
-  days->setFocus();
+  QAbstractSpinBox *days = focusedDaysField(f);
+  ASSERT_NE(days, nullptr);
   days->selectAll();
   QTest::keyClicks(days, QStringLiteral("1.5"));
   EXPECT_EQ(days->text(), QStringLiteral("1.5"));

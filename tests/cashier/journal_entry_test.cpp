@@ -41,6 +41,14 @@ protected:
   void type(J &e, int row, const QString &col, const QString &text) {
     e.finishTextEdit(row, column(e, col), text);
   }
+  // A stored row of debit 1, and a new row after it.
+  void saveOneDebitThenAddARow(J &e) {
+    e.addRow();
+    type(e, 0, QStringLiteral("借方金额"), QStringLiteral("1"));
+    ui.answer(MsgAnswer::Ok);
+    ASSERT_TRUE(e.saveCommand());
+    e.addRow();
+  }
   int storedRows() { return db().scalar(QStringLiteral("SELECT COUNT(*) FROM 出纳凭证")).toInt(); }
   test::AccountSetFixture fx;
   test::ScriptedUi ui;
@@ -468,11 +476,7 @@ TEST_F(JournalEntryTest, ExportAndImportRoundTrip) {
 
 TEST_F(JournalEntryTest, ImportRefusesRowsThatDoNotFitAndOverwriteRemovesStoredRows) {
   J e = entry();
-  e.addRow();
-  type(e, 0, QStringLiteral("借方金额"), QStringLiteral("1"));
-  ui.answer(MsgAnswer::Ok);
-  ASSERT_TRUE(e.saveCommand());
-  e.addRow();
+  ASSERT_NO_FATAL_FAILURE(saveOneDebitThenAddARow(e));
   ImportRow good, bad;
   good.sheetRow = 2;
   good.values = {{QStringLiteral("日期"), QStringLiteral("2017-07-01")},
@@ -493,11 +497,7 @@ TEST_F(JournalEntryTest, ImportRefusesRowsThatDoNotFitAndOverwriteRemovesStoredR
 // new, as they were: a save then removes nothing.
 TEST_F(JournalEntryTest, AnOverwriteThatTakesNoRowKeepsEveryRow) {
   J e = entry();
-  e.addRow();
-  type(e, 0, QStringLiteral("借方金额"), QStringLiteral("1"));
-  ui.answer(MsgAnswer::Ok);
-  ASSERT_TRUE(e.saveCommand());
-  e.addRow();
+  ASSERT_NO_FATAL_FAILURE(saveOneDebitThenAddARow(e));
   type(e, 1, QStringLiteral("借方金额"), QStringLiteral("2"));
   ImportRow bad;
   bad.sheetRow = 2;

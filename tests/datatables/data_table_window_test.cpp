@@ -35,6 +35,19 @@ protected:
     w->LoadTableTabs();
     return w;
   }
+  // A double-click on a cell starts row editing and the cell's editor, as
+  // the clerk's typing would; the widget then holding the focus.
+  QWidget *editCell(FrmBill_DataTables &w, int row, int column) {
+    w.grid()->setActiveCell(row, column);
+    w.onDoubleClick(row, column);
+    if (!w.rowEditing()) {
+      ADD_FAILURE() << "no row editing";
+      return nullptr;
+    }
+    w.grid()->edit(w.grid()->model()->index(row, column));
+    QApplication::processEvents();
+    return QApplication::focusWidget();
+  }
   void makeCustomers() {
     makeTable(QStringLiteral("客户"),
               {QStringLiteral("编码"), QStringLiteral("名称"), QStringLiteral("地区")}, 1);
@@ -125,13 +138,7 @@ TEST_F(DataTableWindowTest, UniqueColumnWarnsWithTheFirstOtherRowAndMarksTheChan
 TEST_F(DataTableWindowTest, RowEditingStartsOnDoubleClickAndTypingMarksTheChange) {
   makeCustomers();
   auto w = open(QStringLiteral("客户"));
-  w->grid()->setActiveCell(1, 2);
-  w->onDoubleClick(1, 2);
-  ASSERT_TRUE(w->rowEditing());
-  const QModelIndex index = w->grid()->model()->index(1, 2);
-  w->grid()->edit(index);
-  QApplication::processEvents();
-  QWidget *editor = QApplication::focusWidget();
+  QWidget *editor = editCell(*w, 1, 2);
   ASSERT_NE(editor, nullptr);
   QTest::keyClicks(editor, QStringLiteral("x"));
   EXPECT_TRUE(w->DataModified); // before the cell is left
@@ -199,13 +206,7 @@ TEST_F(DataTableWindowTest, KeysTypedRightAfterAddRowReachTheNewRow) {
 TEST_F(DataTableWindowTest, ACellTakesSeveralLinesAndTabs) {
   makeCustomers();
   auto w = open(QStringLiteral("客户"));
-  w->grid()->setActiveCell(1, 2);
-  w->onDoubleClick(1, 2);
-  ASSERT_TRUE(w->rowEditing());
-  const QModelIndex index = w->grid()->model()->index(1, 2);
-  w->grid()->edit(index);
-  QApplication::processEvents();
-  auto *editor = qobject_cast<QPlainTextEdit *>(QApplication::focusWidget());
+  auto *editor = qobject_cast<QPlainTextEdit *>(editCell(*w, 1, 2));
   ASSERT_NE(editor, nullptr);
   EXPECT_EQ(editor->textCursor().selectedText(), QStringLiteral("乙公司")); // typing replaces it
   auto *data = new QMimeData;
@@ -216,7 +217,7 @@ TEST_F(DataTableWindowTest, ACellTakesSeveralLinesAndTabs) {
   QTest::keyClicks(editor, QStringLiteral("d"));
   QTest::keyClick(editor, Qt::Key_Return);
   QApplication::processEvents();
-  EXPECT_EQ(index.data(Qt::EditRole).toString(), QStringLiteral("甲\n乙\t丙\nd"));
+  EXPECT_EQ(w->grid()->model()->index(1, 2).data(Qt::EditRole).toString(), QStringLiteral("甲\n乙\t丙\nd"));
   EXPECT_TRUE(w->DataModified);
   ui->answer(MsgAnswer::No);
   w->close();
