@@ -324,9 +324,11 @@ void FrmLogin::clearPassword() {
   QWidget *focus = focusWidget();
   const bool inBox = userPsw_ && focus && (focus == userPsw_ || userPsw_->isAncestorOf(focus));
   const QString hint = inBox ? QString() : passwordHint();
+  // Emptied while still masked: the password never stands in the box in clear.
+  setProp(userPsw_, "Value", QString());
+  setProp(userPsw_, "Text", QString());
   setProp(userPsw_, "PasswordChar", inBox ? QStringLiteral("*") : QString());
   setProp(userPsw_, "TipText", hint);
-  setProp(userPsw_, "Value", QString());
   setProp(userPsw_, "Text", hint);
   if (userPsw_)
     userPsw_->Refresh();

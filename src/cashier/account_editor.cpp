@@ -166,11 +166,22 @@ bool AccountEditor::updateChanged(const QVariantList &values, bool adjusted) {
                                         "启用日期"};
   QStringList sets;
   QVariantList params;
-  for (int i = 0; i < values.size(); ++i)
-    if (changed[i]) {
-      sets << QString::fromUtf8(columns[i]) + QStringLiteral("=?");
-      params << values.at(i);
+  for (int i = 0; i < values.size(); ++i) {
+    if (!changed[i])
+      continue;
+    // An adjusted balance is its opening balance and the opening items: where
+    // this clerk left the opening balance as read, it follows the stored one
+    // (another copy may have changed it meanwhile), not the one read here.
+    const int opening = i == 8 ? 6 : i == 9 && isBank() ? 7 : -1;
+    if (opening >= 0 && !changed[opening]) {
+      sets << QStringLiteral("%1=ROUND(IFNULL(%2,0)+?,2)")
+                  .arg(QString::fromUtf8(columns[i]), QString::fromUtf8(columns[opening]));
+      params << values.at(i).toDouble() - values.at(opening).toDouble();
+      continue;
     }
+    sets << QString::fromUtf8(columns[i]) + QStringLiteral("=?");
+    params << values.at(i);
+  }
   if (sets.isEmpty())
     return true; // an untouched account is not written
   params << ID.toLongLong();

@@ -2,6 +2,7 @@
 
 #include "platform/db/database.h"
 #include "platform/db/recordset.h"
+#include "platform/ui/graphemes.h"
 #include "platform/ui/program_folder.h"
 #include "query/kept_template_reads.h"
 
@@ -128,7 +129,7 @@ ColumnType GridLayoutBuilder::columnTypeFor(const ElementColumn &e) {
     t.set = true;
     t.style.kind = SheetCellKind::Check;
     t.style.alignment = int(Qt::AlignCenter);
-    if (e.mt1.size() == 2 || e.mt1.size() == 3)
+    if (const qsizetype n = graphemesOf(e.mt1).size(); n == 2 || n == 3)
       t.style.glyphs = e.mt1;
     return t;
   }

@@ -99,6 +99,35 @@ TEST_F(AccountEditorTest, AChangeOfAnAccountWithClosedFiguresWritesOnlyWhatTheCl
   }
 }
 
+// While the dialog is open another copy changes both opening balances; the
+// clerk changes only the bank's account number. Each adjusted balance stored
+// is the opening balance now stored and the opening items, never the one
+// this dialog read.
+TEST_F(AccountEditorTest, AnotherCopysOpeningBalanceKeepsItsAdjustedBalance) {
+  const qint64 id = addAccount(QStringLiteral("1002"));
+  addRow(QStringLiteral("银行对账单"), QStringLiteral("2017-02-10"), QVariant(), 300.0);
+  addRow(QStringLiteral("银行日记账"), QStringLiteral("2017-02-12"), 50.0, QVariant());
+  AccountEditor e(db());
+  e.ID = QString::number(id);
+  e.caption = QStringLiteral("修改账户");
+  e.activate(QStringLiteral("2017年05月"));
+  ASSERT_EQ(e.R4, QStringLiteral("1,300.00"));
+  ASSERT_EQ(e.D4, QStringLiteral("1,200.00"));
+  db().exec(QStringLiteral("UPDATE 账户管理 SET 日记账启用期初余额=4000, 日记账调整后余额=4300, "
+                           "对账单启用期初余额=4150, 对账单调整后余额=4200 WHERE ID=?"),
+            {id});
+  e.K2 = QStringLiteral("6222 0009");
+  ASSERT_TRUE(e.save());
+  const auto row = db().select(QStringLiteral("SELECT 日记账启用期初余额, 日记账调整后余额, 对账单启用期初余额, "
+                                              "对账单调整后余额, 银行账号 FROM 账户管理 WHERE ID=?"),
+                               {id});
+  EXPECT_DOUBLE_EQ(row->value(0, 0).toDouble(), 4000.0);
+  EXPECT_DOUBLE_EQ(row->value(0, 1).toDouble(), 4300.0);
+  EXPECT_DOUBLE_EQ(row->value(0, 2).toDouble(), 4150.0);
+  EXPECT_DOUBLE_EQ(row->value(0, 3).toDouble(), 4200.0);
+  EXPECT_EQ(row->value(0, 4).toString(), QStringLiteral("6222 0009"));
+}
+
 TEST_F(AccountEditorTest, SavingStraightAfterTypingABalanceStoresMatchingAdjustedBalances) {
   // OK by the Enter key leaves the balance field without the focus moving:
   // the adjusted balances stored must still follow the typed openings.

@@ -112,6 +112,21 @@ TEST(MaskedTextBox, EveryWayInKeepsTheTextAndShowsOnlyMasks) {
   }
 }
 
+// A read-only masked box takes nothing, by any way in, as a plain one.
+TEST(MaskedTextBox, AReadOnlyBoxTakesNothing) {
+  MaskedWindow w;
+  QTest::keyClicks(w.box(), "ab");
+  w.field->setProperty("ReadOnly", true);
+  w.box()->setFocus();
+  QTest::keyClicks(w.box(), "c");
+  QTest::keyClick(w.box(), Qt::Key_Backspace);
+  w.commit(QStringLiteral("密码"));
+  setClipboardText(QStringLiteral("p"));
+  QTest::keyClick(w.box(), Qt::Key_V, Qt::ControlModifier);
+  EXPECT_EQ(w.field->Text(), QStringLiteral("ab"));
+  EXPECT_EQ(w.box()->toPlainText(), QStringLiteral("**"));
+}
+
 // What is being composed shows as masks; the commit then goes in whole.
 TEST(MaskedTextBox, TextBeingComposedShowsMasked) {
   MaskedWindow w;

@@ -237,6 +237,8 @@ TEST(SheetCells, CheckStatesAndTexts) {
   EXPECT_EQ(nextSheetCheckState(1, two), 0);
   EXPECT_EQ(nextSheetCheckState(1, three), 2);
   EXPECT_EQ(nextSheetCheckState(2, three), 0);
+  // A glyph of two UTF-16 halves is one glyph: two glyphs step back to 0.
+  EXPECT_EQ(nextSheetCheckState(1, QStringLiteral("😀√")), 0);
 
   SheetColumnStyle number;
   number.kind = SheetCellKind::Number;

@@ -2,19 +2,12 @@
 
 #include "elements/amount_date/money_decimal.h"
 
-#include <QTextBoundaryFinder>
+#include "platform/ui/graphemes.h"
 
 namespace tq {
 
 QStringList checkGlyphs(const QString &glyphs) {
-  QStringList out;
-  QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, glyphs);
-  qsizetype start = 0;
-  while (finder.toNextBoundary() > 0) {
-    out << glyphs.mid(start, finder.position() - start);
-    start = finder.position();
-  }
-  return out;
+  return graphemesOf(glyphs);
 }
 
 QString checkGlyphText(const QString &glyphs, const QString &value) {

@@ -442,8 +442,11 @@ void STextBox::enterValue(const QString &v) {
       buildEditBox()->setFocus(Qt::OtherFocusReason);
     return;
   }
+  // Checked as the clerk's typing is: a value its format refuses is told.
   committing_ = true;
+  clerkEntry_ = true;
   setValue(v);
+  clerkEntry_ = false;
   committing_ = false;
 }
 

@@ -73,6 +73,8 @@ void STextBox::setMaskedCaret(int pos) {
 }
 
 bool STextBox::replaceMasked(int from, int to, const QString &entry, Entry kind) {
+  if (boxReadOnly_)
+    return false; // as an unmasked read-only box takes nothing
   const int unit = int(passwordChar_.size());
   const QString real = showingTip_ ? QString() : maskedText_;
   if (showingTip_)

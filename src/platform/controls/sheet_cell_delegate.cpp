@@ -1,5 +1,6 @@
 #include "platform/controls/sheet_cell_delegate.h"
 
+#include "platform/ui/graphemes.h"
 #include "platform/ui/guarded_paste.h"
 #include "platform/ui/number_format.h"
 #include "platform/ui/numeric_text.h"
@@ -188,7 +189,7 @@ int nextSheetCheckState(int state, const QString &glyphs) {
   if (state <= 0)
     return 1;
   if (state == 1)
-    return glyphs.size() >= 3 ? 2 : 0;
+    return graphemesOf(glyphs).size() >= 3 ? 2 : 0;
   return 0;
 }
 
@@ -341,7 +342,8 @@ void SheetCellDelegate::paintCheck(QPainter *painter, const QRect &rect, const S
   painter->setPen(QColor(0x1C, 0x51, 0x80));
   painter->setBrush(Qt::white);
   painter->drawRect(box.adjusted(0, 0, -1, -1));
-  const QString glyph = state < style.glyphs.size() ? style.glyphs.mid(state, 1) : QString();
+  const QStringList glyphs = graphemesOf(style.glyphs);
+  const QString glyph = state < glyphs.size() ? glyphs.at(state) : QString();
   if (!glyph.isEmpty() && glyph != QStringLiteral("空")) {
     QFont f = painter->font();
     f.setPixelSize(side);
@@ -449,7 +451,7 @@ bool SheetCellDelegate::editorEvent(QEvent *event, QAbstractItemModel *model,
   const int next = nextSheetCheckState(sheetCheckState(current), style->glyphs);
   // Keep the kind of value the model holds: a Yes field ticks through its
   // check state, numbers stay numbers, texts stay texts.
-  if (index.data(Qt::CheckStateRole).isValid() && style->glyphs.size() < 3)
+  if (index.data(Qt::CheckStateRole).isValid() && graphemesOf(style->glyphs).size() < 3)
     return model->setData(index, next ? Qt::Checked : Qt::Unchecked, Qt::CheckStateRole);
   if (current.typeId() == QMetaType::Bool)
     return model->setData(index, next != 0, Qt::EditRole);
