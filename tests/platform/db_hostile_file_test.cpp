@@ -172,6 +172,23 @@ void damagePage(const QString &path, int page) {
   f.write(QByteArray(4096, '\x5a'));
 }
 
+// The page cache size a file's header asks for is not taken: the
+// connection keeps SQLite's usual 2 MiB.
+TEST_F(HostileFileTest, TheCacheSizeInTheFilesHeaderIsNotTaken) {
+  {
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(f.seek(48));
+    ASSERT_EQ(f.write(QByteArray("\x7f\xff\xff\xff", 4)), 4);
+  }
+  Database d;
+  ASSERT_TRUE(d.open(path, kPassword)) << d.lastError().toStdString();
+  EXPECT_EQ(d.scalar(QStringLiteral("PRAGMA cache_size")).toInt(), -2000);
+  Database made;
+  ASSERT_TRUE(made.create(folder.file(QStringLiteral("新.P17")), kPassword));
+  EXPECT_EQ(made.scalar(QStringLiteral("PRAGMA cache_size")).toInt(), -2000);
+}
+
 TEST_F(HostileFileTest, ADamagedPageIsReportedAsDamage) {
   {
     Database d;

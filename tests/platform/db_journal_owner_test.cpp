@@ -2,6 +2,7 @@
 // that file's own: one another set left (the set moved onto the name, the
 // journal copied beside it) is refused, and both files keep every byte.
 #include "platform/db/database.h"
+#include "platform/db/file_use_lock.h"
 #include "platform/db/journal_owner.h"
 #include "support/temp_folder.h"
 
@@ -315,6 +316,16 @@ TEST(JournalOwner, AJournalThatCannotBeToldIsKeptAsideThenPlayedOrLeftOut) {
     const QByteArray setBytes = test::fileBytes(set), journalBytes = test::fileBytes(journal);
     ASSERT_EQ(db::judgeJournals(set).trouble, db::JournalTrouble::CannotTell);
     QString error;
+    {
+      // While another copy has the set open, the answer waits: nothing moves.
+      db::FileUseLock other;
+      ASSERT_TRUE(other.lock(set, db::FileUseLock::Shared)) << other.error().toStdString();
+      EXPECT_FALSE(db::keepJournalAside(journal, play, &error));
+      EXPECT_FALSE(error.isEmpty());
+      EXPECT_TRUE(test::fileBytes(set) == setBytes && test::fileBytes(journal) == journalBytes);
+      EXPECT_TRUE(
+          QDir(folder.path()).entryList({QFileInfo(set).fileName() + QStringLiteral("*.留存*")}).isEmpty());
+    }
     ASSERT_TRUE(db::keepJournalAside(journal, play, &error)) << error.toStdString();
     const QStringList kept =
         QDir(folder.path()).entryList({QFileInfo(set).fileName() + QStringLiteral("*.留存*")});

@@ -37,6 +37,10 @@ const char *const kMetaTable = "tq_meta";
 const char *const kSpillPragma = "PRAGMA cache_spill = 16383";
 // The same bound while VACUUM runs, which holds pages of two files at once.
 const char *const kCompactSpillPragma = "PRAGMA cache_spill = 2047";
+// SQLite takes a connection's page cache size from the file's own header: a
+// file from elsewhere could ask for any size and have every page it is read
+// through kept in memory. The connection sets SQLite's usual 2 MiB itself.
+const char *const kCacheSizePragma = "PRAGMA cache_size = -2000";
 
 QString sqliteError(sqlite3 *h) {
   return h ? QString::fromUtf8(sqlite3_errmsg(h)) : QStringLiteral("no connection");
@@ -466,7 +470,7 @@ bool Database::finishOpen() {
   // save that rewrites pages in place, and a journal left without it cannot
   // be told to be the set's own.
   QList<const char *> pragmas{"PRAGMA foreign_keys = ON", "PRAGMA trusted_schema = OFF",
-                              "PRAGMA secure_delete = ON", kSpillPragma};
+                              "PRAGMA secure_delete = ON", kCacheSizePragma, kSpillPragma};
   for (const char *pragma : pragmas) {
     const int rc = sqlite3_exec(d->handle, pragma, nullptr, nullptr, nullptr);
     if (rc != SQLITE_OK)
@@ -509,10 +513,12 @@ bool Database::create(const QString &path, const QString &password) {
                                      "PRAGMA trusted_schema = OFF;"
                                      "PRAGMA secure_delete = ON;"
                                      "%4;"
+                                     "%5;"
                                      "CREATE TABLE %2 (key TEXT PRIMARY KEY, value TEXT);")
                           .arg(kApplicationId)
                           .arg(QLatin1String(kMetaTable))
                           .arg(QLatin1String(kJournalModePragma))
+                          .arg(QLatin1String(kCacheSizePragma))
                           .arg(QLatin1String(kSpillPragma));
   if (!exec(sql) || !exec(QStringLiteral("INSERT INTO tq_meta (key, value) VALUES ('password', ?)"),
                           {hashPassword(password)})) {

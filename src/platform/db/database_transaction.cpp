@@ -49,10 +49,15 @@ Transaction::~Transaction() {
 bool Transaction::commit() {
   if (!active_)
     return false;
-  // A savepoint rolled back may have taken the save's mark with it.
-  const bool ok = savepoint_.isEmpty()
-                      ? confirmSaveMark(db_.handle()) == SQLITE_OK && db_.exec(QStringLiteral("COMMIT"))
-                      : db_.exec(QStringLiteral("RELEASE ") + savepoint_);
+  // A savepoint rolled back may have taken the save's mark with it; a mark
+  // that cannot be put back is the save's failure, told with its cause.
+  bool ok = false;
+  if (!savepoint_.isEmpty())
+    ok = db_.exec(QStringLiteral("RELEASE ") + savepoint_);
+  else if (confirmSaveMark(db_.handle()) != SQLITE_OK)
+    db_.setError(db_.handleError());
+  else
+    ok = db_.exec(QStringLiteral("COMMIT"));
   if (ok)
     active_ = false;
   else

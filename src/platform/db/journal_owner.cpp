@@ -1,7 +1,9 @@
 #include "platform/db/journal_owner.h"
 
+#include "platform/db/file_use_lock.h"
 #include "platform/db/held_files.h"
 #include "platform/db/journal_reader.h"
+#include "platform/db/left_files.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -360,12 +362,28 @@ bool copyAside(const QString &from, const QString &to) {
 
 bool keepJournalAside(const QString &journal, bool play, QString *error) {
   const QString fileName = QFileInfo(journal).fileName();
-  const QString file = QFileInfo(journal).absolutePath() + QLatin1Char('/') +
-                       fileName.left(fileName.lastIndexOf(QLatin1Char('-')));
+  const QString folder = QFileInfo(journal).absolutePath();
+  const QString file = folder + QLatin1Char('/') + fileName.left(fileName.lastIndexOf(QLatin1Char('-')));
+  // The answer was given to a question asked a while ago: nobody may use
+  // the set meanwhile, and the journal must still be one that cannot be
+  // told, or another copy has settled it already.
+  FileUseLock use;
+  if (!use.lock(file, FileUseLock::Exclusive)) {
+    *error = use.error();
+    return false;
+  }
+  if (const JournalJudgement now = judgeJournals(file);
+      now.trouble != JournalTrouble::CannotTell ||
+      QFileInfo(now.journal).canonicalFilePath() != QFileInfo(journal).canonicalFilePath()) {
+    *error = QStringLiteral("日志文件“%1”已不是刚才询问的那一个，两个文件都保持原样。")
+                 .arg(QDir::toNativeSeparators(journal));
+    return false;
+  }
   const QString stamp =
       QStringLiteral(".留存") + QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
   const QString fileCopy = file + stamp, journalCopy = journal + stamp;
-  if (!copyAside(file, fileCopy) || !copyAside(journal, journalCopy)) {
+  // Not played, the journal itself is what is kept: moved aside whole.
+  if (!copyAside(file, fileCopy) || (play && !copyAside(journal, journalCopy))) {
     QFile::remove(fileCopy);
     *error =
         QStringLiteral("无法把“%1”和“%2”各复制一份留存（磁盘已满或文件夹不可写？），两个文件都保持原样。")
@@ -373,12 +391,15 @@ bool keepJournalAside(const QString &journal, bool play, QString *error) {
     return false;
   }
   if (!play) {
-    if (!QFile::remove(journal)) {
+    if (::rename(QFile::encodeName(journal).constData(), QFile::encodeName(journalCopy).constData()) != 0) {
+      QFile::remove(fileCopy);
       *error = QStringLiteral("无法移走日志文件“%1”。").arg(QDir::toNativeSeparators(journal));
       return false;
     }
+    syncFolder(folder);
     return true;
   }
+  syncFolder(folder);
   // SQLite plays it at the first read.
   sqlite3 *h = nullptr;
   int rc = sqlite3_open_v2(QFile::encodeName(file).constData(), &h, SQLITE_OPEN_READWRITE, nullptr);

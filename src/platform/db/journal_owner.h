@@ -41,9 +41,12 @@ QString strangeJournalMessage(const QString &journal, JournalTrouble trouble);
 // What the administrator is asked about a journal that cannot be told to be
 // the file's own: play it, or open the file without it.
 QString leftJournalQuestion(const QString &journal);
-// Copies the file and its journal aside (".留存" and the time after their
-// names), then plays the journal into the file (`play`) or removes it. On
-// failure *error says why; nothing is changed when the copies failed.
+// Keeps the file and its journal aside (".留存" and the time after their
+// names: the file copied; the journal copied and then played into the file
+// (`play`), or moved aside whole). Refused, with nothing changed, while
+// another copy has the file open or once the journal is no longer one that
+// cannot be told. On failure *error says why; nothing is changed when the
+// copies failed.
 bool keepJournalAside(const QString &journal, bool play, QString *error);
 
 // Gives the connection's write transaction its mark: page 1 is journaled
