@@ -525,8 +525,12 @@ ImportReport JournalEntry::importRows(bool overwrite, const QList<ImportRow> &ro
     report.lines << QStringLiteral("正在导入第") + QString::number(in.sheetRow) +
                         QStringLiteral("行    成功！");
   }
-  if (overwrite && !taken.empty() && !removeRows(1, rowCount()))
-    return {}; // a stored row of a closed period stays, and so does every other
+  // A stored row of a closed period stays, and so does every other: no row
+  // is taken, and the report still says why each refused one was left out.
+  if (overwrite && !taken.empty() && !removeRows(1, rowCount())) {
+    report.lines.removeIf([](const QString &line) { return line.endsWith(QStringLiteral("成功！")); });
+    return report;
+  }
   for (auto &[r, numbered] : taken) {
     if (!numbered)
       r.values[No] = qlonglong(rows_.size() + 1);

@@ -163,14 +163,18 @@ bool Reconciliation::setTick(const QList<qint64> &ids, bool ticked, QString *ref
   if (!tx.isActive())
     return false;
   const ClosedPeriods closed(db_);
-  for (qint64 id : ids)
-    if (const auto row = db_.select(QStringLiteral("SELECT 日期, 账户代码 FROM 出纳凭证 WHERE ID=?"), {id});
-        row && !row->isEmpty())
-      if (const QString why = closed.refusal(row->value(0, 0), row->value(0, 1).toString()); !why.isEmpty()) {
-        if (refusal)
-          *refusal = why;
-        return false;
-      }
+  for (qint64 id : ids) {
+    const auto row = db_.select(QStringLiteral("SELECT 日期, 账户代码 FROM 出纳凭证 WHERE ID=?"), {id});
+    // What cannot be read cannot be vouched for.
+    const QString why = !row             ? db_.lastError()
+                        : row->isEmpty() ? QString()
+                                         : closed.refusal(row->value(0, 0), row->value(0, 1).toString());
+    if (!why.isEmpty() || !row) {
+      if (refusal)
+        *refusal = why;
+      return false;
+    }
+  }
   for (qint64 id : ids) {
     const bool ok = ticked ? db_.exec(QStringLiteral("UPDATE 出纳凭证 SET 勾对='√' WHERE ID=?"), {id})
                            : db_.exec(QStringLiteral("UPDATE 出纳凭证 SET 勾对=NULL WHERE ID=?"), {id});

@@ -30,8 +30,11 @@ public:
   QVariant headerData(int section, Qt::Orientation orientation, int role) const override {
     if (orientation == Qt::Horizontal && headers && headers->contains(section)) {
       // A tick, bold type and the selection colour: plain to see in any style.
-      if (role == Qt::DecorationRole)
-        return QApplication::style()->standardIcon(QStyle::SP_DialogApplyButton);
+      if (role == Qt::DecorationRole) {
+        // Made once: a header asks for it at every paint.
+        static const QIcon tick = QApplication::style()->standardIcon(QStyle::SP_DialogApplyButton);
+        return tick;
+      }
       if (role == Qt::FontRole) {
         QFont f = QApplication::font();
         f.setBold(true);

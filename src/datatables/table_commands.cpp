@@ -1,5 +1,6 @@
 #include "datatables/frm_bill_data_tables.h"
 
+#include "data/template_stamp.h"
 #include "datatables/data_table_operations.h"
 #include "datatables/data_table_store.h"
 #include "datatables/data_tables_command_bars.h"
@@ -235,12 +236,9 @@ void FrmBill_DataTables::DeleteColumn() {
   }
   // A column goes with all its values: the clerk is told which before.
   if (!names.isEmpty()) {
-    QStringList quoted;
-    for (const QString &n : names)
-      quoted << QStringLiteral("\"%1\"").arg(n);
     if (UiService::instance().messageBox(
-            QStringLiteral("确定删除列%1及所含数据吗？").arg(quoted.join(QStringLiteral("、"))),
-            MsgButtons::OkCancel, MsgIcon::Information) != MsgAnswer::Ok)
+            QStringLiteral("确定删除列%1及所含数据吗？").arg(data::listedNames(names)), MsgButtons::OkCancel,
+            MsgIcon::Information) != MsgAnswer::Ok)
       return;
   }
   if (!names.isEmpty() && !ops.dropColumns(currentTable(), names)) {

@@ -118,9 +118,10 @@ TEST_F(AccountEditorTest, AnotherCopysOpeningBalanceKeepsItsAdjustedBalance) {
             {id});
   e.K2 = QStringLiteral("6222 0009");
   ASSERT_TRUE(e.save());
-  const auto row = db().select(QStringLiteral("SELECT 日记账启用期初余额, 日记账调整后余额, 对账单启用期初余额, "
-                                              "对账单调整后余额, 银行账号 FROM 账户管理 WHERE ID=?"),
-                               {id});
+  const auto row =
+      db().select(QStringLiteral("SELECT 日记账启用期初余额, 日记账调整后余额, 对账单启用期初余额, "
+                                 "对账单调整后余额, 银行账号 FROM 账户管理 WHERE ID=?"),
+                  {id});
   EXPECT_DOUBLE_EQ(row->value(0, 0).toDouble(), 4000.0);
   EXPECT_DOUBLE_EQ(row->value(0, 1).toDouble(), 4300.0);
   EXPECT_DOUBLE_EQ(row->value(0, 2).toDouble(), 4150.0);

@@ -416,15 +416,17 @@ TEST_F(HostileFileTest, ExpressionsOfTheFilesTablesThatCallFunctionsAreFoundAndN
     EXPECT_EQ(foreignSchemaObjects(d), (QList<SchemaObject>{{K::LongDefaultTable, QStringLiteral("a")}}))
         << sql.left(60).toStdString();
   }
-  EXPECT_EQ(namesOf({{K::CallingTable, QStringLiteral("票据查询_支票")}, {K::CallingIndex, QStringLiteral("i")}}),
-            QStringLiteral("在约束、默认值或计算列中调用函数的表“票据查询_支票”、按函数结果建立的索引“i”"));
+  EXPECT_EQ(
+      namesOf({{K::CallingTable, QStringLiteral("票据查询_支票")}, {K::CallingIndex, QStringLiteral("i")}}),
+      QStringLiteral("在约束、默认值或计算列中调用函数的表“票据查询_支票”、按函数结果建立的索引“i”"));
 }
 
 // What SQLite says in English when a file is damaged or a save breaks one
 // of its constraints reaches the clerk in Chinese, with what to do.
 TEST_F(HostileFileTest, SqlitesOwnWordsNeverReachTheClerk) {
-  tq::test::runSqlOn(path, "CREATE TABLE 客户 (名称 TEXT UNIQUE, 电话 TEXT NOT NULL, 金额 REAL CHECK (金额 >= 0));"
-                           "INSERT INTO 客户 VALUES ('甲', '1', 1);");
+  tq::test::runSqlOn(path,
+                     "CREATE TABLE 客户 (名称 TEXT UNIQUE, 电话 TEXT NOT NULL, 金额 REAL CHECK (金额 >= 0));"
+                     "INSERT INTO 客户 VALUES ('甲', '1', 1);");
   const struct {
     const char *sql;
     QString told;
@@ -434,8 +436,9 @@ TEST_F(HostileFileTest, SqlitesOwnWordsNeverReachTheClerk) {
       {"INSERT INTO 客户 VALUES ('乙', NULL, 2)",
        QStringLiteral("表“客户”中“电话”不能为空，修改没有保存。请填写后再保存。")},
       {"INSERT INTO 客户 VALUES ('乙', '2', -5)",
-       QStringLiteral("数据文件中的检查约束“金额 >= 0”不允许这次修改，修改没有保存。本系统不会建立这样的约束，"
-                      "数据文件可能已被其他程序改动，请用备份恢复。")},
+       QStringLiteral(
+           "数据文件中的检查约束“金额 >= 0”不允许这次修改，修改没有保存。本系统不会建立这样的约束，"
+           "数据文件可能已被其他程序改动，请用备份恢复。")},
   };
   {
     Database d;
@@ -450,7 +453,8 @@ TEST_F(HostileFileTest, SqlitesOwnWordsNeverReachTheClerk) {
   Database d;
   ASSERT_TRUE(d.open(path, kPassword));
   EXPECT_FALSE(d.select(QStringLiteral("SELECT * FROM 客户")));
-  EXPECT_EQ(d.lastError(), QStringLiteral("账套文件已损坏，操作没有完成。请关闭它，用以前完好的账套备份恢复。"));
+  EXPECT_EQ(d.lastError(),
+            QStringLiteral("账套文件已损坏，操作没有完成。请关闭它，用以前完好的账套备份恢复。"));
 }
 
 // One statement takes no more than its share of memory, however the file
@@ -489,7 +493,9 @@ TEST_F(HostileFileTest, AStatementTakingTooMuchMemoryIsEndedWithAMessage) {
                                     "SELECT i + 1 FROM n WHERE i < 100) "
                                     "SELECT length(group_concat(hex(zeroblob(500000)))) AS n FROM n")));
   EXPECT_LT(run("SELECT n FROM big"), 80 << 20);
-  EXPECT_EQ(d.lastError(), QStringLiteral("语句占用的内存超过 32 MB，已被中止（数据文件中的视图或触发器可能已被其他程序改动）。"));
+  EXPECT_EQ(
+      d.lastError(),
+      QStringLiteral("语句占用的内存超过 32 MB，已被中止（数据文件中的视图或触发器可能已被其他程序改动）。"));
 }
 
 } // namespace
@@ -533,8 +539,8 @@ TEST_F(HostileFileTest, CompactingADamagedSetWhereSqliteSaysFullSaysDamaged) {
     sqlite3 *h = nullptr;
     ASSERT_EQ(sqlite3_open(QFile::encodeName(path).constData(), &h), SQLITE_OK);
     sqlite3_stmt *st = nullptr;
-    ASSERT_EQ(sqlite3_prepare_v2(h, "SELECT pageno FROM dbstat WHERE name = '客户v' AND pagetype = 'leaf'", -1,
-                                 &st, nullptr),
+    ASSERT_EQ(sqlite3_prepare_v2(h, "SELECT pageno FROM dbstat WHERE name = '客户v' AND pagetype = 'leaf'",
+                                 -1, &st, nullptr),
               SQLITE_OK);
     while (sqlite3_step(st) == SQLITE_ROW)
       leaves << sqlite3_column_int(st, 0);
@@ -570,7 +576,8 @@ TEST_F(HostileFileTest, TroubleWithTheSchemaOrTheJournalIsToldInChineseNamingIts
     ASSERT_TRUE(QDir().mkdir(path + QStringLiteral("-journal")));
     Database d;
     EXPECT_FALSE(d.open(path, kPassword));
-    EXPECT_TRUE(d.lastError().contains(QStringLiteral("账套.P17-journal”是一个文件夹"))) << d.lastError().toStdString();
+    EXPECT_TRUE(d.lastError().contains(QStringLiteral("账套.P17-journal”是一个文件夹")))
+        << d.lastError().toStdString();
     ASSERT_TRUE(QDir().rmdir(path + QStringLiteral("-journal")));
   }
   // A relation to a table the file lacks.
@@ -579,8 +586,10 @@ TEST_F(HostileFileTest, TroubleWithTheSchemaOrTheJournalIsToldInChineseNamingIts
     Database d;
     ASSERT_TRUE(d.open(path, kPassword)) << d.lastError().toStdString();
     EXPECT_FALSE(d.exec(QStringLiteral("INSERT INTO 明细 (客户) VALUES ('甲')")));
-    EXPECT_EQ(d.lastError(), QStringLiteral("数据文件中的表间关系引用的表“客户”不存在，修改没有保存。本系统不会建立这样的关系，"
-                                            "数据文件可能已被其他程序改动，请用备份恢复。"));
+    EXPECT_EQ(
+        d.lastError(),
+        QStringLiteral("数据文件中的表间关系引用的表“客户”不存在，修改没有保存。本系统不会建立这样的关系，"
+                       "数据文件可能已被其他程序改动，请用备份恢复。"));
   }
   // A function SQLite runs only for a schema it trusts: the file is whole,
   // and it is told as changed, not as damaged.
@@ -595,6 +604,7 @@ TEST_F(HostileFileTest, TroubleWithTheSchemaOrTheJournalIsToldInChineseNamingIts
     Database d;
     EXPECT_FALSE(d.open(file, kPassword)) << check;
     EXPECT_NE(d.openFailure(), OpenFailure::Damaged) << check;
-    EXPECT_TRUE(d.lastError().contains(QStringLiteral("“j”在约束、默认值或索引中调用了函数"))) << d.lastError().toStdString();
+    EXPECT_TRUE(d.lastError().contains(QStringLiteral("“j”在约束、默认值或索引中调用了函数")))
+        << d.lastError().toStdString();
   }
 }

@@ -89,7 +89,11 @@ bool AccountBooks::mayChange(int row, bool forDelete) {
   // The stored date decides, not the one the grid was read with.
   const auto stored =
       db_.select(QStringLiteral("SELECT 日期, 账户代码 FROM 出纳凭证 WHERE ID=?"), {rowId(row)});
-  const QString closed = stored && !stored->isEmpty()
+  if (!stored) {
+    ui::warn(db_.lastError()); // what cannot be read cannot be vouched for
+    return false;
+  }
+  const QString closed = !stored->isEmpty()
                              ? ClosedPeriods(db_).refusal(stored->value(0, 0), stored->value(0, 1).toString())
                              : QString();
   if (!closed.isEmpty()) {

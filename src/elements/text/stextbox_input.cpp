@@ -437,7 +437,8 @@ void STextBox::enterValue(const QString &v) {
     // Kept as it came, in view, for the clerk to correct.
     value_ = v;
     markChanged("Value");
-    UiService::instance().messageBox(QStringLiteral("必须输入数字类型！"), MsgButtons::Ok, MsgIcon::Information);
+    UiService::instance().messageBox(QStringLiteral("必须输入数字类型！"), MsgButtons::Ok,
+                                     MsgIcon::Information);
     if (Status() == 1 && boxShown_ && isVisible() && boxEnabled_ && isEnabled())
       buildEditBox()->setFocus(Qt::OtherFocusReason);
     return;

@@ -240,7 +240,8 @@ QString Database::handleError() const {
           .arg(d->guard.limit() / 1000.0);
     if (d->guard.outOfMemory())
       return (d->guard.endedInFileSql()
-                  ? QStringLiteral("语句占用的内存超过 %1 MB，已被中止（数据文件中的视图或触发器可能已被其他程序改动）。")
+                  ? QStringLiteral("语句占用的内存超过 %1 "
+                                   "MB，已被中止（数据文件中的视图或触发器可能已被其他程序改动）。")
                   : QStringLiteral("语句占用的内存超过 %1 MB，已被中止，操作没有完成。"))
           .arg(d->guard.memoryLimit() >> 20);
     break;
@@ -272,7 +273,8 @@ QString Database::handleError() const {
   }
   // A full or read-only disk, or another failure of the disk: the cause and
   // the file, never SQLite's own English.
-  if (const QString why = sqliteWriteErrorText(rc, sqlite3_system_errno(d->handle), failedFileBeside(d->path));
+  if (const QString why =
+          sqliteWriteErrorText(rc, sqlite3_system_errno(d->handle), failedFileBeside(d->path));
       !why.isEmpty())
     return rc == SQLITE_IOERR_DELETE_NOENT ? why + QStringLiteral("。")
                                            : QStringLiteral("无法写入：%1。").arg(why);
@@ -377,7 +379,10 @@ bool Database::failRead(int rc, OpenFailure otherwise) {
     const QFileInfo beside(failed);
     fail(OpenFailure::NotReadable);
     d->error = QStringLiteral("无法打开文件：%1。")
-                   .arg(fileErrorText(beside.isDir() ? EISDIR : err ? err : EACCES, failed));
+                   .arg(fileErrorText(beside.isDir() ? EISDIR
+                                      : err          ? err
+                                                     : EACCES,
+                                      failed));
     return false;
   }
   if (primary == SQLITE_CANTOPEN || primary == SQLITE_PERM || primary == SQLITE_AUTH)

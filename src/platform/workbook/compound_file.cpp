@@ -306,6 +306,8 @@ Error CompoundFile::build(const QByteArray &stream, const QString &name, int fd)
     return notBuilt();
   }
   GsfOutput *out = gsf_output_stdio_new_FILE("workbook", f, FALSE);
+  if (!out)
+    std::fclose(f); // taken over only by an output made
   const bool ok = out && writeCompound(stream, name, out);
   if (out)
     g_object_unref(out);
