@@ -14,7 +14,6 @@
 #include "platform/db/sql_name.h"
 
 #include <QBuffer>
-#include <QElapsedTimer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -24,10 +23,10 @@
 #include <cstdlib>
 #include <fcntl.h>
 #include <limits>
+#include <sqlite3.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
-#include <sqlite3.h>
 #include <zlib.h>
 
 namespace tq::admin {
@@ -123,31 +122,6 @@ void giveModeOf(const QString &tempPath, const QString &targetPath) {
   } else {
     ::chmod(temp.constData(), newFileMode());
   }
-}
-
-// How long the check of a backup's copy may take, by its size: far more
-// than SQLite needs for a sound set of that size (about 1 ms a megabyte).
-qint64 copyCheckLimitMs(qint64 bytes) {
-  return 10000 + bytes / (4 << 20) * 1000;
-}
-
-// What SQLite finds wrong with the open set, as a restore checks it: empty
-// when nothing; otherwise what is wrong after the sentence's subject.
-QString setProblems(db::Database &db) {
-  QElapsedTimer clock;
-  clock.start();
-  const qint64 limit = copyCheckLimitMs(QFileInfo(db.path()).size());
-  // The program's own check of the file: it may take longer than one
-  // statement is given, up to its own limit.
-  const db::LongRead read(db, [&clock, limit] { return !clock.hasExpired(limit); });
-  const auto problems = db::fileProblems(db, db::FileCheck::Whole);
-  if (problems)
-    return problems->isEmpty() ? QString() : QStringLiteral("已损坏");
-  const int rc = sqlite3_extended_errcode(db.handle()) & 0xff;
-  return read.cancelled() ? QStringLiteral("检查超过 %1 秒仍未完成").arg(limit / 1000)
-         : rc == SQLITE_CORRUPT || rc == SQLITE_NOTADB
-             ? QStringLiteral("已损坏")
-             : QStringLiteral("无法检查：") + db.lastError();
 }
 
 } // namespace
@@ -342,7 +316,7 @@ bool writeBackup(db::Database &db, const QString &backupPath, QString *error, QS
           // it may be the only copy there is, and a restore refuses it, so
           // the clerk must know now.
           if (damage)
-            *damage = setProblems(db);
+            *damage = data::accountSetTrouble(db, data::AccountSetCheck::Whole, QString());
           return pack(Z_FINISH);
         },
         &why);
@@ -354,7 +328,8 @@ bool writeBackup(db::Database &db, const QString &backupPath, QString *error, QS
     return false;
   }
   if (failed) {
-    *error = QStringLiteral("无法写入备份文件：") + db::fileErrorText(failed.err, failed.where) + QStringLiteral("。");
+    *error = QStringLiteral("无法写入备份文件：") + db::fileErrorText(failed.err, failed.where) +
+             QStringLiteral("。");
     return false;
   }
   return true;

@@ -7,6 +7,7 @@
 
 #include <QAbstractItemView>
 #include <QApplication>
+#include <QClipboard>
 #include <QComboBox>
 #include <QDate>
 #include <QDateTime>
@@ -103,10 +104,26 @@ public:
       : QPlainTextEdit(parent), cells_(cells) {
     setFrameShape(QFrame::NoFrame);
     setTabChangesFocus(true);
+    // Every paste goes through pastedText below: Qt's own menu and middle
+    // button paste are not offered.
+    setContextMenuPolicy(Qt::NoContextMenu);
     setProperty(kOwnPasteProperty, true);
   }
 
 protected:
+  void mousePressEvent(QMouseEvent *event) override {
+    if (event->button() != Qt::MiddleButton)
+      QPlainTextEdit::mousePressEvent(event);
+  }
+  void mouseReleaseEvent(QMouseEvent *event) override {
+    if (event->button() != Qt::MiddleButton) {
+      QPlainTextEdit::mouseReleaseEvent(event);
+      return;
+    }
+    if (QGuiApplication::clipboard()->supportsSelection())
+      if (const std::optional<QString> text = pastedText(this, QClipboard::Selection))
+        insertPlainText(*text);
+  }
   bool event(QEvent *event) override {
     // Tab ends the edit and goes on to the next cell, as in a one-line cell.
     if (event->type() == QEvent::KeyPress) {

@@ -219,10 +219,13 @@ int markSave(sqlite3 *h) {
   quint32 salt = 0;
   if (!journalSalt(h, &salt)) {
     // Page 1 is journaled first, which opens the journal.
+    int was = 0;
+    if (const int rc = userVersion(h, &was); rc != SQLITE_OK)
+      return rc;
     if (const int rc = setUserVersion(h, 0); rc != SQLITE_OK)
       return rc;
-    if (!journalSalt(h, &salt))
-      return SQLITE_OK; // a journal kept in memory: nothing on disk to pair
+    if (!journalSalt(h, &salt))      // a journal kept in memory: nothing on disk to pair,
+      return setUserVersion(h, was); // and the set keeps the mark it had
   }
   int now = 0;
   if (const int rc = userVersion(h, &now); rc != SQLITE_OK)
