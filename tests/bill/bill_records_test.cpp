@@ -293,6 +293,28 @@ TEST_F(BillRecordsTest, CoverOverAnotherClerksChangeIsRefused) {
   EXPECT_EQ(stored(id, QStringLiteral("收款人")), QStringLiteral("丁"));
 }
 
+// The designer turns 备注 into a picture, its column into one of pictures,
+// while the form is open: the save is refused for the template's change,
+// not as a column another program retyped.
+TEST_F(BillRecordsTest, ASaveAfterTheDesignerRetypedAColumnIsToldAsTheTemplatesChange) {
+  addElement(T, QStringLiteral("收款人"), QStringLiteral("编辑框"), QRect(20, 20, 150, 24));
+  addElement(T, QStringLiteral("备注"), QStringLiteral("编辑框"), QRect(20, 80, 150, 24));
+  makeTable({{QStringLiteral("收款人"), db::textType(255)}, {QStringLiteral("备注"), db::textType(255)}});
+  openForm();
+  setValue(QStringLiteral("收款人"), QStringLiteral("张三"));
+  db::Database other;
+  ASSERT_TRUE(other.open(db().path(), test::accountSetPassword()));
+  ASSERT_TRUE(other.exec(QStringLiteral("UPDATE 模板明细表 SET M控件类型 = '图片' WHERE 票据模板名称 = 'T' "
+                                        "AND 控件名称 = '备注'")));
+  ASSERT_TRUE(other.exec(QStringLiteral("ALTER TABLE \"%1\" DROP COLUMN 备注").arg(Table)));
+  ASSERT_TRUE(other.exec(QStringLiteral("ALTER TABLE \"%1\" ADD COLUMN 备注 BLOB").arg(Table)));
+  ui.answer(MsgAnswer::Ok);
+  EXPECT_FALSE(form->Save());
+  EXPECT_EQ(ui.lastMessage().text, QStringLiteral("票据窗口打开后，模板已在设计器中修改，票据没有保存。"
+                                                  "请关闭票据窗口后重新打开再保存！"));
+  EXPECT_EQ(recordCount(), 0);
+}
+
 // The designer renames 收款人 and removes 用途 while a bill form of the
 // template is open: the form's save is refused (the payee would be stored
 // nowhere), the message names both, and the bill stays; closing the window

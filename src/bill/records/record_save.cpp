@@ -182,6 +182,23 @@ bool RecordSave::Save(BillHost &host, db::Database &db, data::QueryWindowState *
     ui::warn(QStringLiteral("找不到票据记录表[%1]！").arg(table));
     return false;
   }
+  // A template changed since the form opened (an element renamed or
+  // removed, a column gone or retyped) would store the bill's values
+  // nowhere, or refuse them for a column the form does not know: told
+  // first, as the cause.
+  const auto templateChange = [&] {
+    const QByteArray opened = host.openedTemplateStamp();
+    if (opened.isEmpty() || data::recordShapeStamp(db, name) == opened)
+      return QString();
+    QStringList shown;
+    for (const ElementRow &r : host.hostRows())
+      shown << r.name();
+    return templateChangedText(data::goneNames(shown, data::elementNames(db, name)));
+  };
+  if (const QString changed = templateChange(); !changed.isEmpty()) {
+    ui::warn(changed);
+    return false;
+  }
   // A column another program redeclared since the set was opened would
   // keep the bill's values as something else, or not at all: one of
   // another family, or of another kind than its element saves.
@@ -306,16 +323,11 @@ bool RecordSave::Save(BillHost &host, db::Database &db, data::QueryWindowState *
     ui::warn(db.lastError());
     return false;
   }
-  // A template changed since the form opened (an element renamed or
-  // removed, a column gone) would store the bill's values nowhere.
-  if (const QByteArray opened = host.openedTemplateStamp();
-      !opened.isEmpty() && data::recordShapeStamp(db, name) != opened) {
-    QStringList shown;
-    for (const ElementRow &r : host.hostRows())
-      shown << r.name();
-    const QStringList gone = data::goneNames(shown, data::elementNames(db, name));
+  // Looked at again inside the transaction: the designer may have saved
+  // the template since.
+  if (const QString changed = templateChange(); !changed.isEmpty()) {
     transaction.rollback();
-    ui::warn(templateChangedText(gone));
+    ui::warn(changed);
     return false;
   }
   const QString quotedTable = db::quoteName(table);
