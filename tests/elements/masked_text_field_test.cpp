@@ -189,5 +189,23 @@ TEST(MaskedTextBox, APasteBeyondTheLengthIsRefusedWithAWord) {
   EXPECT_EQ(w.field->Text(), "ab" + kFace);
 }
 
+// A paste meets the field's pattern as typing does, and the word that
+// refuses it never shows what was pasted.
+TEST(MaskedTextBox, APasteAgainstThePatternIsRefusedWithoutShowingIt) {
+  test::ScriptedUi ui;
+  MaskedWindow w;
+  w.field->setProperty("DataVail", QStringLiteral("^[0-9]*$"));
+  QTest::keyClicks(w.box(), "12");
+  setClipboardText(QStringLiteral("secret"));
+  ui.answer(MsgAnswer::Ok);
+  QTest::keyClick(w.box(), Qt::Key_V, Qt::ControlModifier);
+  ASSERT_EQ(ui.messages().size(), 1u);
+  EXPECT_EQ(ui.lastMessage().text, QStringLiteral("粘贴的内容不符合此处的要求，未放进密码框。"));
+  EXPECT_EQ(w.field->Text(), QStringLiteral("12"));
+  setClipboardText(QStringLiteral("34"));
+  QTest::keyClick(w.box(), Qt::Key_V, Qt::ControlModifier);
+  EXPECT_EQ(w.field->Text(), QStringLiteral("1234"));
+}
+
 } // namespace
 } // namespace tq

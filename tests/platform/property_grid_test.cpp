@@ -8,8 +8,10 @@
 #include "support/scripted_ui.h"
 
 #include <QAbstractItemView>
+#include <QApplication>
 #include <QComboBox>
 #include <QDoubleSpinBox>
+#include <QKeyEvent>
 #include <QSignalSpy>
 #include <QSpinBox>
 #include <QTest>
@@ -193,14 +195,30 @@ TEST_F(PropertyGridView, TypedNumbersAreTakenToTheirBounds) {
     const char *typed;
     double stored;
   } cases[] = {
-      {left, "700", 650}, {left, "99999", 650}, {left, "650", 650},
-      {left, "123", 123}, {left, "-20", -20},   {left, "99999999999", 650},
-      {left, "", 100},    {gap, "0", 1},        {gap, "150", 100},
-      {gap, "42", 42},    {mm, "75.5", 50},     {mm, "12.346", 12.35},
-      {mm, "7.5", 7.5},   {mm, "-3", 0},        {open, "99999999999", double(INT_MAX)},
+      {left, "700", 650},
+      {left, "99999", 650},
+      {left, "650", 650},
+      {left, "123", 123},
+      {left, "-20", -20},
+      {left, "99999999999", 650},
+      {left, "", 100},
+      {gap, "0", 1},
+      {gap, "150", 100},
+      {gap, "42", 42},
+      {mm, "75.5", 50},
+      {mm, "12.346", 12.35},
+      {mm, "7.5", 7.5},
+      {mm, "-3", 0},
+      {open, "99999999999", double(INT_MAX)},
       // A fraction in a whole-number item is rounded, never its digits joined.
-      {open, "3.7", 4},   {left, "-2.6", -3},   {gap, "0.4", 1},
-      {gap, "2.5", 3},    {left, ".", 100},
+      {open, "3.7", 4},
+      {left, "-2.6", -3},
+      {gap, "0.4", 1},
+      {gap, "2.5", 3},
+      {left, ".", 100},
+      // Full-width digits, as an input method types them.
+      {mm, "１２．５", 12.5},
+      {gap, "４２", 42},
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.item->caption.toStdString() + " typed " + c.typed);
@@ -212,7 +230,15 @@ TEST_F(PropertyGridView, TypedNumbersAreTakenToTheirBounds) {
     ASSERT_TRUE(spin);
     spin->selectAll();
     QTest::keyClick(spin, Qt::Key_Backspace);
-    QTest::keyClicks(spin, QString::fromLatin1(c.typed));
+    // Full-width characters as an input method's keyboard hands them over.
+    for (const QChar ch : QString::fromUtf8(c.typed)) {
+      if (ch.unicode() < 128) {
+        QTest::keyClick(spin, char(ch.unicode()));
+        continue;
+      }
+      QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(ch));
+      QApplication::sendEvent(spin, &press);
+    }
     QTest::keyClick(spin, Qt::Key_Return);
     QCoreApplication::processEvents(); // Enter commits and closes the editor queued
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);

@@ -85,13 +85,16 @@ bool STextBox::replaceMasked(int from, int to, const QString &entry, Entry kind)
   }
   const qsizetype a = indexOfCharacter(real, from / unit), b = indexOfCharacter(real, to / unit);
   const QString candidate = real.left(a) + entry + real.mid(b);
-  // A paste is not filtered, as in any field; typed text is, and taking
-  // characters out always passes, as Backspace does.
+  // What comes in meets the field's pattern, pasted as typed, as in any
+  // field; taking characters out always passes, as Backspace does. The
+  // word never repeats what came in: it is a password.
   const QString pattern = keystrokePattern();
-  if (kind != Entry::Paste && !entry.isEmpty() && !pattern.isEmpty() && vbscript::RegExp(pattern).isValid() &&
+  if (!entry.isEmpty() && !pattern.isEmpty() && vbscript::RegExp(pattern).isValid() &&
       !bTest(candidate, pattern)) {
     if (kind == Entry::InputMethod)
       ui::warn(QStringLiteral("输入的内容不符合此处的要求，未放进密码框。"));
+    else if (kind == Entry::Paste)
+      ui::warn(QStringLiteral("粘贴的内容不符合此处的要求，未放进密码框。"));
     return false;
   }
   if (maxLength_ > 0 && candidate.size() > maxLength_ && candidate.size() > real.size()) {

@@ -109,8 +109,9 @@ public:
   using QDoubleSpinBox::QDoubleSpinBox;
 
 protected:
+  // Full-width digits (as an input method types them) read as the digits they show.
   QValidator::State validate(QString &text, int &) const override {
-    const QString t = text.trimmed();
+    const QString t = halfWidthNumber(text.trimmed());
     if (unfinished(t))
       return QValidator::Intermediate;
     const QRegularExpressionMatch m = form().match(t);
@@ -124,11 +125,13 @@ protected:
     return fits ? QValidator::Acceptable : QValidator::Intermediate;
   }
   void fixup(QString &text) const override {
-    const QString t = text.trimmed();
+    const QString t = halfWidthNumber(text.trimmed());
     if (form().match(t).hasMatch() && t.contains(QRegularExpression(QStringLiteral("\\d"))))
       text = textFromValue(bounded(t));
   }
-  double valueFromText(const QString &text) const override { return bounded(text.trimmed()); }
+  double valueFromText(const QString &text) const override {
+    return bounded(halfWidthNumber(text.trimmed()));
+  }
   QString textFromValue(double value) const override { return QString::number(value, 'f', decimals()); }
 
 private:
