@@ -119,8 +119,8 @@ QString AccountEditor::closedRefusal(double journalOpening, double statementOpen
                              (statementCounts && cents(statementOpening) != cents(rows->value(0, 3)));
   const bool startMoved = start != dayOf(rows->value(0, 4));
   // The books count an account's opening balance only while it is enabled.
-  const QString stored = rows->value(0, 5).toBool() ? closed.accountRefusal(db_, ID.toLongLong())
-                                                    : closed.rowsRefusal(db_, ID.toLongLong());
+  const QString stored = rows->value(0, 5).toBool() ? closed.accountRefusal(ID.toLongLong())
+                                                    : closed.rowsRefusal(ID.toLongLong());
   figuresClosed = !stored.isEmpty();
   if (!balancesMoved && !startMoved && AccNo == storedCode && AccItem == storedCategory)
     return {};

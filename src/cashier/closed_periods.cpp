@@ -84,15 +84,16 @@ QString ClosedPeriods::openingRefusal(const QDate &accountStart) const {
   return message(first.toString(QStringLiteral("yyyy年MM月")));
 }
 
-QString ClosedPeriods::accountRefusal(db::Database &db, qint64 accountId) const {
-  return carriedRefusal(db, accountId, true);
+QString ClosedPeriods::accountRefusal(qint64 accountId) const {
+  return carriedRefusal(accountId, true);
 }
 
-QString ClosedPeriods::rowsRefusal(db::Database &db, qint64 accountId) const {
-  return carriedRefusal(db, accountId, false);
+QString ClosedPeriods::rowsRefusal(qint64 accountId) const {
+  return carriedRefusal(accountId, false);
 }
 
-QString ClosedPeriods::carriedRefusal(db::Database &db, qint64 accountId, bool openingCounts) const {
+QString ClosedPeriods::carriedRefusal(qint64 accountId, bool openingCounts) const {
+  db::Database &db = *db_;
   if (!current_.isValid())
     return unreadable();
   if (!start_.isValid() || start_ >= current_)

@@ -46,11 +46,11 @@ public:
   // one, or a row dated before the cashier start once its first month is
   // closed. Empty when it carries none, as an account that starts in an open
   // month and has no row in a closed one.
-  QString accountRefusal(db::Database &db, qint64 accountId) const;
+  QString accountRefusal(qint64 accountId) const;
   // The same for an account that is not enabled: the books count its rows
   // (under its code) but not its opening balance. So it may be deleted, or
   // its code or category changed, unless a closed month has a row of it.
-  QString rowsRefusal(db::Database &db, qint64 accountId) const;
+  QString rowsRefusal(qint64 accountId) const;
 
   // The message for a row of a closed period ("yyyy年MM月").
   static QString message(const QString &period);
@@ -63,7 +63,7 @@ private:
   // Why a row dated before the cashier start of an account first counted in
   // `first` may not be written; empty while that month is open.
   QString beforeStartRefusal(const QDate &date, const QDate &first) const;
-  QString carriedRefusal(db::Database &db, qint64 accountId, bool openingCounts) const;
+  QString carriedRefusal(qint64 accountId, bool openingCounts) const;
 
   db::Database *db_;
   mutable QHash<QString, QDate> firstMonths_; // by account code

@@ -49,7 +49,7 @@ QString closedAccountRefusal(db::Database &db, qint64 id, bool deleting = false)
   const ClosedPeriods closed(db);
   // Only an account that is not enabled is deleted: its opening balance
   // counts in no book, its rows would stay without an account.
-  return deleting ? closed.rowsRefusal(db, id) : closed.accountRefusal(db, id);
+  return deleting ? closed.rowsRefusal(id) : closed.accountRefusal(id);
 }
 
 bool refusedInAClosedPeriod(db::Database &db, qint64 id, bool deleting = false) {

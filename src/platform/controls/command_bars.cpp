@@ -175,7 +175,10 @@ private:
     if (!handle || !window->isVisible() || QGuiApplication::mouseButtons() != Qt::NoButton)
       return;
     const QPoint pointer = QCursor::pos();
-    if (QGuiApplication::topLevelAt(pointer) != handle)
+    // Only over the bar: a move sent elsewhere would reach the widget under
+    // a pointer that did not move (a bill's element, its scripts).
+    if (QGuiApplication::topLevelAt(pointer) != handle ||
+        !bar_->rect().contains(bar_->mapFromGlobal(pointer)))
       return;
     const QPointF at = handle->mapFromGlobal(QPointF(pointer));
     QMouseEvent move(QEvent::MouseMove, at, at, QPointF(pointer), Qt::NoButton, Qt::NoButton,
