@@ -7,6 +7,7 @@
 #include "platform/db/password_hash.h"
 #include "platform/db/statement_cache.h"
 #include "platform/db/statement_guard.h"
+#include "platform/db/statement_rows.h"
 
 #include <QDir>
 #include <QFile>
@@ -51,49 +52,7 @@ bool isBusy(int rc) {
   return primary == SQLITE_BUSY || primary == SQLITE_LOCKED;
 }
 
-// Binds, reads every row and resets the statement.
-std::optional<Rows> readRows(Database &db, sqlite3_stmt *stmt, const QVariantList &params) {
-  sqlite3_reset(stmt);
-  sqlite3_clear_bindings(stmt);
-  const int count = sqlite3_bind_parameter_count(stmt);
-  for (int i = 1; i <= count; ++i)
-    bindValue(stmt, i, i <= params.size() ? params.at(i - 1) : QVariant());
-  // The columns are named once the first step ran: a statement SQLite
-  // prepared again there (the schema changed) may have others ("*").
-  int rc = sqlite3_step(stmt);
-  Rows rows;
-  const int n = sqlite3_column_count(stmt);
-  for (int i = 0; i < n; ++i)
-    rows.columns << QString::fromUtf8(sqlite3_column_name(stmt, i));
-  for (; rc == SQLITE_ROW; rc = sqlite3_step(stmt)) {
-    QVariantList row;
-    row.reserve(n);
-    for (int i = 0; i < n; ++i)
-      row << columnValue(stmt, i);
-    rows.values << std::move(row);
-  }
-  const bool ok = rc == SQLITE_DONE;
-  if (!ok)
-    db.setError(db.handleError());
-  sqlite3_reset(stmt);
-  if (!ok)
-    return std::nullopt;
-  return rows;
-}
-
 } // namespace
-
-int Rows::column(const QString &name) const {
-  for (int i = 0; i < columns.size(); ++i)
-    if (columns.at(i).compare(name, Qt::CaseInsensitive) == 0)
-      return i;
-  return -1;
-}
-
-QVariant Rows::value(int row, const QString &name) const {
-  const int c = column(name);
-  return c < 0 ? QVariant() : values.at(row).at(c);
-}
 
 struct Database::Impl {
   QString connectionName;
@@ -769,68 +728,6 @@ bool hasOurHeader(const QByteArray &head) {
   const auto *b = reinterpret_cast<const unsigned char *>(head.constData());
   const quint32 id = quint32(b[68]) << 24 | quint32(b[69]) << 16 | quint32(b[70]) << 8 | quint32(b[71]);
   return id == quint32(kApplicationId);
-}
-
-// --- Statement ---------------------------------------------------------------
-
-Statement::Statement(Database &db, const QString &sql) : db_(db) {
-  if (!db.handle()) {
-    db.setError(QStringLiteral("数据库未打开。"));
-    return;
-  }
-  const QByteArray utf8 = sql.toUtf8();
-  auto prepare = [&] {
-    if (db.prepare(utf8.constData(), int(utf8.size()), &stmt_) == SQLITE_OK)
-      return true;
-    db.setError(db.handleError());
-    sqlite3_finalize(stmt_);
-    stmt_ = nullptr;
-    return false;
-  };
-  if (!prepare() || !db.passwordCheckPending() || sqlite3_stmt_readonly(stmt_))
-    return;
-  // A statement that writes waits for the password check.
-  sqlite3_finalize(stmt_);
-  stmt_ = nullptr;
-  if (db.finishPasswordCheck())
-    prepare();
-}
-
-Statement::~Statement() {
-  sqlite3_finalize(stmt_);
-}
-
-bool Statement::bindAll(const QVariantList &params) {
-  sqlite3_reset(stmt_);
-  sqlite3_clear_bindings(stmt_);
-  const int count = sqlite3_bind_parameter_count(stmt_);
-  for (int i = 1; i <= count; ++i)
-    bindValue(stmt_, i, i <= params.size() ? params.at(i - 1) : QVariant());
-  return true;
-}
-
-bool Statement::exec(const QVariantList &params) {
-  if (!stmt_)
-    return false;
-  bindAll(params);
-  bool own = false;
-  int rc = db_.beginWrite(stmt_, &own);
-  if (rc == SQLITE_OK) {
-    do {
-      rc = sqlite3_step(stmt_);
-    } while (rc == SQLITE_ROW);
-  }
-  const bool ok = rc == SQLITE_DONE;
-  if (!ok)
-    db_.setError(db_.handleError());
-  sqlite3_reset(stmt_);
-  return db_.endWrite(own, ok);
-}
-
-std::optional<Rows> Statement::select(const QVariantList &params) {
-  if (!stmt_)
-    return std::nullopt;
-  return readRows(db_, stmt_, params);
 }
 
 } // namespace tq::db
