@@ -55,11 +55,13 @@ Affinity affinityOf(const QString &declared) {
   const QString d = declared.toUpper();
   if (d.contains(QLatin1String("INT")))
     return Affinity::Numeric;
-  if (d.contains(QLatin1String("CHAR")) || d.contains(QLatin1String("CLOB")) || d.contains(QLatin1String("TEXT")))
+  if (d.contains(QLatin1String("CHAR")) || d.contains(QLatin1String("CLOB")) ||
+      d.contains(QLatin1String("TEXT")))
     return Affinity::Text;
   if (d.contains(QLatin1String("BLOB")) || d.trimmed().isEmpty())
     return Affinity::Blob;
-  if (d.contains(QLatin1String("REAL")) || d.contains(QLatin1String("FLOA")) || d.contains(QLatin1String("DOUB")))
+  if (d.contains(QLatin1String("REAL")) || d.contains(QLatin1String("FLOA")) ||
+      d.contains(QLatin1String("DOUB")))
     return Affinity::Real;
   return Affinity::Numeric;
 }
@@ -124,7 +126,8 @@ std::optional<Tables> presentTables(db::Database &db) {
 }
 
 QString wrongTypeText(const QString &whose, const QString &table, const QString &column) {
-  return whose + QStringLiteral("的表“%1”的列“%2”不是本系统建立的类型，可能已被其他程序改动").arg(table, column);
+  return whose +
+         QStringLiteral("的表“%1”的列“%2”不是本系统建立的类型，可能已被其他程序改动").arg(table, column);
 }
 
 // The record columns' elements by template (lower case) and element name
@@ -132,9 +135,10 @@ QString wrongTypeText(const QString &whose, const QString &table, const QString 
 // element rows; nullopt when they cannot be read.
 using RecordColumnTypes = QHash<QString, QHash<QString, QPair<QString, QString>>>;
 std::optional<RecordColumnTypes> recordColumnTypes(db::Database &db) {
-  const auto rows = db.select(QStringLiteral("SELECT %1, %2, %3, MT1, MT5, MT6, MT9 FROM %4")
-                                  .arg(db::quoteName(col::TemplateName), db::quoteName(col::ElementName),
-                                       db::quoteName(col::ElementKind), db::quoteName(tbl::TemplateElements)));
+  const auto rows =
+      db.select(QStringLiteral("SELECT %1, %2, %3, MT1, MT5, MT6, MT9 FROM %4")
+                    .arg(db::quoteName(col::TemplateName), db::quoteName(col::ElementName),
+                         db::quoteName(col::ElementKind), db::quoteName(tbl::TemplateElements)));
   if (!rows)
     return std::nullopt;
   RecordColumnTypes out;
@@ -205,10 +209,12 @@ AccountSetTrouble unsoundness(db::Database &db, AccountSetCheck depth, const QSt
     const db::LongRead read(db, [&clock, limit] { return !clock.hasExpired(limit); });
     const auto problems = db::fileProblems(db, db::FileCheck::Whole);
     if (!problems && read.cancelled())
-      return {AccountSetTrouble::Unchecked, whose + QStringLiteral("检查超过 %1 秒仍未完成").arg(limit / 1000)};
+      return {AccountSetTrouble::Unchecked,
+              whose + QStringLiteral("检查超过 %1 秒仍未完成").arg(limit / 1000)};
     return told(problems);
   }
-  return size <= kWholeCheckAtOpenBytes ? told(db::fileProblems(db, db::FileCheck::Quick)) : AccountSetTrouble{};
+  return size <= kWholeCheckAtOpenBytes ? told(db::fileProblems(db, db::FileCheck::Quick))
+                                        : AccountSetTrouble{};
 }
 
 } // namespace
@@ -240,10 +246,16 @@ AccountSetTrouble checkAccountSet(db::Database &db, AccountSetCheck depth, const
   if (ver->isEmpty() || ver->value(0, 0).toString() != kAccountSetVersion)
     return {};
   // Without the element rows the mismatch is their missing table.
-  const auto elements = present->contains(tbl::TemplateElements.toLower()) ? recordColumnTypes(db)
-                                                                           : std::optional<RecordColumnTypes>(RecordColumnTypes());
-  if (!elements)
+  const auto elements = present->contains(tbl::TemplateElements.toLower())
+                            ? recordColumnTypes(db)
+                            : std::optional<RecordColumnTypes>(RecordColumnTypes());
+  if (!elements) {
+    // Element rows that cannot be read for a column the table lacks: that
+    // column is what is wrong, and a backup is what helps.
+    if (const QString why = schemaMismatch(*present, {}, whose); !why.isEmpty())
+      return unsound(why);
     return failed(db, whose);
+  }
   if (const QString why = schemaMismatch(*present, *elements, whose); !why.isEmpty())
     return unsound(why);
   return {};

@@ -265,6 +265,8 @@ TEST_F(RestoreTest, AnUnsoundOrHostileSetIsRefusedAndTheCurrentSetKept) {
        QStringLiteral("备份中的账套文件缺少表“凭证字”，不能恢复。")},
       {"a column of its own missing", QStringLiteral("ALTER TABLE 账户管理 DROP COLUMN 账户名称"), false,
        QStringLiteral("备份中的账套文件的表“账户管理”缺少列“账户名称”，不能恢复。")},
+      {"a column of the element rows missing", QStringLiteral("ALTER TABLE 模板明细表 DROP COLUMN MT9"),
+       false, QStringLiteral("备份中的账套文件的表“模板明细表”缺少列“MT9”，不能恢复。")},
       {"a previous version missing a table besides the upgrade's columns",
        QStringLiteral(
            "UPDATE VER SET Ver = '2016'; DROP TABLE 凭证字; ALTER TABLE 打印方案表 DROP COLUMN 纸张编号;"
