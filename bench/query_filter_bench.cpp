@@ -285,6 +285,65 @@ void BM_FilterAndSummary(benchmark::State &state) {
     state.counters["ratio_max"] = *std::max_element(ratios.begin(), ratios.end());
   }
 }
+// Opening 票据查询 from the main page, as a clerk does, to its listing of
+// every record painted: the window is made anew each time (the one opened
+// before is closed in the untimed part). Beside it, in the same
+// iterations, the floor: every record stepped through raw SQLite, each
+// value read as SQLite holds it. ratio = median road / median floor.
+double wholeScanSeconds(sqlite3 *db) {
+  QElapsedTimer timer;
+  timer.start();
+  sqlite3_stmt *st = nullptr;
+  sqlite3_prepare_v2(db, "SELECT * FROM [票据查询_支票]", -1, &st, nullptr);
+  qint64 seen = 0;
+  while (sqlite3_step(st) == SQLITE_ROW)
+    for (int c = 0, n = sqlite3_column_count(st); c < n; ++c)
+      if (sqlite3_column_type(st, c) == SQLITE_TEXT) {
+        benchmark::DoNotOptimize(sqlite3_column_text(st, c));
+        seen += sqlite3_column_bytes(st, c);
+      } else {
+        seen += sqlite3_column_int64(st, c);
+      }
+  sqlite3_finalize(st);
+  benchmark::DoNotOptimize(seen);
+  return timer.nsecsElapsed() / 1e9;
+}
+
+void BM_OpenQueryWindow(benchmark::State &state) {
+  const int n = int(state.range(0));
+  if (!theFixture || theFixture->rows != n) {
+    theFixture.reset();
+    theFixture = std::make_unique<Fixture>(n);
+  }
+  query::registerQueryWindows();
+  data::OpenRequest r = data::OpenRequest::forTemplate(query::FrmBill_Query::windowName(),
+                                                       QStringLiteral("票据查询"), QStringLiteral("支票"));
+  r.parent = &theFixture->main;
+  std::vector<double> roads, floors;
+  for (auto _ : state) {
+    QElapsedTimer timer;
+    timer.start();
+    data::Opener::instance().open(r);
+    QApplication::processEvents();
+    roads.push_back(timer.nsecsElapsed() / 1e9);
+    state.SetIterationTime(roads.back());
+    QMdiSubWindow *sub = theFixture->area->activeSubWindow();
+    auto *q = sub ? qobject_cast<query::FrmBill_Query *>(sub->widget()) : nullptr;
+    if (!q || q == theFixture->window || q->recordCount() != n) {
+      state.SkipWithError("no new 票据查询 window with every record");
+      return;
+    }
+    sub->close();
+    QApplication::processEvents();
+    query::listing_release::now();
+    floors.push_back(wholeScanSeconds(theFixture->db().handle()));
+  }
+  state.counters["road_ms"] = 1000 * median(roads);
+  state.counters["floor_ms"] = 1000 * median(floors);
+  state.counters["ratio"] = median(roads) / median(floors);
+}
+BENCHMARK(BM_OpenQueryWindow)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(5)->UseManualTime();
+
 BENCHMARK(BM_FilterAndSummary)
     ->Arg(10000)
     ->Arg(100000)

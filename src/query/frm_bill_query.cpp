@@ -47,6 +47,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScopeGuard>
+#include <QScopedValueRollback>
 #include <QScrollBar>
 #include <QToolBar>
 #include <QTreeWidget>
@@ -122,6 +123,7 @@ FrmBill_Query *FrmBill_Query::open(QueryMode mode, const QString &templateName, 
         if (active == sub)
           w->refreshOnActivation();
       });
+      const QScopedValueRollback<bool> opening(w->opening_, true);
       sub->showMaximized();
       // A window opened as a modal dialog closes (a summary) must stay in
       // front: the main window, activated again, gives the focus back to
@@ -132,6 +134,7 @@ FrmBill_Query *FrmBill_Query::open(QueryMode mode, const QString &templateName, 
     }
     w->resize(1000, 700);
   }
+  const QScopedValueRollback<bool> opening(w->opening_, true);
   bringToFront(w);
   return w;
 }
@@ -574,8 +577,9 @@ void FrmBill_Query::initGridColumns() {
         if (const int f = rs_.fieldIndex(c.field); f >= 0)
           // Amounts show whole, the widest found by value: measuring every
           // row's text would take long in a grid of a million records.
-          widenToShowWhole(grid_, i, widestNumberTexts(c.type.style, rs_.recordCount(),
-                                                       [&](int r) { return rs_.value(r, f); }));
+          widenToShowWhole(grid_, i, widestNumberTexts(c.type.style, rs_.recordCount(), [&](int r) {
+                             return rs_.value(r, f);
+                           }));
       model_->setLocked(i, c.locked);
       if (c.type.pictures == PictureSource::Path) {
         const int f = rs_.fieldIndex(c.field);
@@ -762,7 +766,9 @@ bool FrmBill_Query::hasPendingEdits() const {
 void FrmBill_Query::refreshOnActivation() {
   // Querying again would drop the edits not saved yet: they stay, and the
   // list is refreshed on an activation once they are saved or cancelled.
-  if (!hasPendingEdits())
+  // The activation that opening the window brings lists nothing: whoever
+  // opens it lists it once it has its summary, filter or mode.
+  if (!opening_ && !hasPendingEdits())
     addTable();
 }
 

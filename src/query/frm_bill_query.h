@@ -225,6 +225,7 @@ private:
   bool inFormula_ = false;
   bool layingOut_ = false;
   bool listing_ = false;    // addTable runs (a long one lets events through)
+  bool opening_ = false;    // open() shows it; its opener lists it
   bool placingRow_ = false; // the bill form moves MyRow: its row mode stays
   int hoverRow_ = 0;
   qint64 statusColor_[7] = {0, 0, 0, 0, 0, 0, 0};

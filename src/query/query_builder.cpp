@@ -1,5 +1,6 @@
 #include "query/query_builder.h"
 
+#include "data/kept_columns.h"
 #include "data/names.h"
 #include "platform/db/database.h"
 #include "platform/db/schema.h"
@@ -174,7 +175,8 @@ QString QueryBuilder::tableFor(QueryMode mode, const QString &templateName) {
 }
 
 bool QueryBuilder::ensureClassificationColumn(db::Database &db) {
-  if (tableColumns(db, data::tbl::TemplateElements).contains(data::col::Classification, Qt::CaseInsensitive))
+  if (data::keptColumnNames(db, data::tbl::TemplateElements)
+          .contains(data::col::Classification, Qt::CaseInsensitive))
     return false;
   return db.exec(QStringLiteral("ALTER TABLE [模板明细表] ADD COLUMN [分类] BIT DEFAULT 0"));
 }

@@ -3,6 +3,7 @@
 #include "platform/controls/sheet_cell_delegate.h"
 #include "platform/controls/sheet_view.h"
 #include "platform/db/database.h"
+#include "platform/db/recordset.h"
 #include "platform/ui/program_folder.h"
 #include "platform/ui/win_color.h"
 #include "print/preview/preview_engine.h"
@@ -28,6 +29,8 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+
+#include <sqlite3.h>
 
 namespace tq::query {
 namespace {
@@ -487,6 +490,46 @@ TEST_F(QueryWindow, OpenedInTheMainWindowItQueriesAgainOnEachActivation) {
   ASSERT_TRUE(data::Opener::instance().open(s));
   EXPECT_EQ(data::QueryWindowState::current(), q);
   EXPECT_EQ(area->subWindowList().size(), 3);
+  area->closeAllSubWindows();
+}
+
+// The pages a connection has fetched so far, from its cache or the file.
+int pagesFetched(db::Database &db) {
+  int total = 0;
+  for (int op : {SQLITE_DBSTATUS_CACHE_HIT, SQLITE_DBSTATUS_CACHE_MISS}) {
+    int now = 0, highest = 0;
+    sqlite3_db_status(db.handle(), op, &now, &highest, 0);
+    total += now;
+  }
+  return total;
+}
+
+// Opening the window lists its records once: the activation that showing it
+// brings does not read them too, first or brought up again.
+TEST_F(QueryWindow, OpeningItListsTheRecordsOnce) {
+  db().exec(QStringLiteral("INSERT INTO [票据查询_支票] (收款人,金额,日期,票据号码) WITH RECURSIVE n(i) AS "
+                           "(SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 20000) SELECT '公司' || i, i, "
+                           "'2024-03-01', printf('%08d', i) FROM n"));
+  registerQueryWindows();
+  QMainWindow main;
+  auto *area = new QMdiArea(&main);
+  main.setCentralWidget(area);
+  main.resize(1000, 600);
+  main.show();
+  int before = pagesFetched(db());
+  db::Recordset once;
+  ASSERT_TRUE(once.open(db(), QStringLiteral("SELECT * FROM [票据查询_支票]")));
+  const int listing = pagesFetched(db()) - before;
+  ASSERT_GT(listing, 200);
+  data::OpenRequest r = data::OpenRequest::forTemplate(FrmBill_Query::windowName(), "票据查询", "支票");
+  r.parent = &main;
+  for (const char *round : {"first", "again"}) {
+    before = pagesFetched(db());
+    ASSERT_TRUE(data::Opener::instance().open(r));
+    EXPECT_LT(pagesFetched(db()) - before, listing * 3 / 2) << round;
+  }
+  EXPECT_EQ(area->subWindowList().size(), 1);
+  EXPECT_EQ(qobject_cast<FrmBill_Query *>(area->activeSubWindow()->widget())->recordCount(), 20003);
   area->closeAllSubWindows();
 }
 
