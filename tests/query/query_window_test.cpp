@@ -459,13 +459,20 @@ TEST_F(QueryWindow, PictureColumnsReadTheirPicturesInMemory) {
 namespace tq::query {
 namespace {
 
-TEST_F(QueryWindow, OpenedInTheMainWindowItQueriesAgainOnEachActivation) {
+// The main window with its workspace, shown, and the query windows its
+// opener makes.
+QMdiArea *showMainWindow(QMainWindow &main) {
   registerQueryWindows();
-  QMainWindow main;
   auto *area = new QMdiArea(&main);
   main.setCentralWidget(area);
   main.resize(1000, 600);
   main.show();
+  return area;
+}
+
+TEST_F(QueryWindow, OpenedInTheMainWindowItQueriesAgainOnEachActivation) {
+  QMainWindow main;
+  QMdiArea *area = showMainWindow(main);
   data::OpenRequest r = data::OpenRequest::forTemplate(FrmBill_Query::windowName(), "票据查询", "支票");
   r.parent = &main;
   ASSERT_TRUE(data::Opener::instance().open(r));
@@ -510,12 +517,8 @@ TEST_F(QueryWindow, OpeningItListsTheRecordsOnce) {
   db().exec(QStringLiteral("INSERT INTO [票据查询_支票] (收款人,金额,日期,票据号码) WITH RECURSIVE n(i) AS "
                            "(SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 20000) SELECT '公司' || i, i, "
                            "'2024-03-01', printf('%08d', i) FROM n"));
-  registerQueryWindows();
   QMainWindow main;
-  auto *area = new QMdiArea(&main);
-  main.setCentralWidget(area);
-  main.resize(1000, 600);
-  main.show();
+  QMdiArea *area = showMainWindow(main);
   int before = pagesFetched(db());
   db::Recordset once;
   ASSERT_TRUE(once.open(db(), QStringLiteral("SELECT * FROM [票据查询_支票]")));
@@ -537,12 +540,8 @@ TEST_F(QueryWindow, OpeningItListsTheRecordsOnce) {
 // query window comes back to the front the way it first opened: active and
 // maximised, not as a small frame over the other window.
 TEST_F(QueryWindow, OpenedAgainItComesBackActiveAndMaximised) {
-  registerQueryWindows();
   QMainWindow main;
-  auto *area = new QMdiArea(&main);
-  main.setCentralWidget(area);
-  main.resize(1000, 600);
-  main.show();
+  QMdiArea *area = showMainWindow(main);
   QMdiSubWindow *page = area->addSubWindow(new QWidget);
   page->showMaximized();
   data::OpenRequest r = data::OpenRequest::forTemplate(FrmBill_Query::windowName(), "票据查询", "支票");
@@ -561,12 +560,8 @@ TEST_F(QueryWindow, OpenedAgainItComesBackActiveAndMaximised) {
 }
 
 TEST_F(QueryWindow, ASummaryWindowComesToTheFrontAndItsExitClosesItsFrame) {
-  registerQueryWindows();
   QMainWindow main;
-  auto *area = new QMdiArea(&main);
-  main.setCentralWidget(area);
-  main.resize(1000, 600);
-  main.show();
+  QMdiArea *area = showMainWindow(main);
   QApplication::setActiveWindow(&main);
   data::OpenRequest r = data::OpenRequest::forTemplate(FrmBill_Query::windowName(), "票据查询", "支票");
   r.parent = &main;
