@@ -93,14 +93,9 @@ double median(std::vector<double> v) {
   return v.empty() ? 0 : v[v.size() / 2];
 }
 
-// The filtered rows stepped through, each value read as SQLite holds it,
-// and their sum: what any program reading them has to do.
-double floorSeconds(sqlite3 *db, int *rows) {
-  QElapsedTimer timer;
-  timer.start();
-  sqlite3_stmt *st = nullptr;
-  sqlite3_prepare_v2(db, "SELECT * FROM [票据查询_支票] WHERE [收款人] = ?1", -1, &st, nullptr);
-  sqlite3_bind_text(st, 1, "公司5", -1, SQLITE_STATIC);
+// Steps the statement to its end, each value read as SQLite holds it: what
+// any program reading the rows has to do. The rows read.
+int readEveryValue(sqlite3_stmt *st) {
   int read = 0;
   qint64 seen = 0;
   while (sqlite3_step(st) == SQLITE_ROW) {
@@ -120,6 +115,18 @@ double floorSeconds(sqlite3 *db, int *rows) {
       }
     ++read;
   }
+  benchmark::DoNotOptimize(seen);
+  return read;
+}
+
+// The filtered rows stepped through, each value read, and their sum.
+double floorSeconds(sqlite3 *db, int *rows) {
+  QElapsedTimer timer;
+  timer.start();
+  sqlite3_stmt *st = nullptr;
+  sqlite3_prepare_v2(db, "SELECT * FROM [票据查询_支票] WHERE [收款人] = ?1", -1, &st, nullptr);
+  sqlite3_bind_text(st, 1, "公司5", -1, SQLITE_STATIC);
+  const int read = readEveryValue(st);
   sqlite3_finalize(st);
   sqlite3_prepare_v2(db, "SELECT SUM([金额]) FROM [票据查询_支票] WHERE [收款人] = ?1", -1, &st, nullptr);
   sqlite3_bind_text(st, 1, "公司5", -1, SQLITE_STATIC);
@@ -128,7 +135,6 @@ double floorSeconds(sqlite3 *db, int *rows) {
     sum = sqlite3_column_double(st, 0);
   sqlite3_finalize(st);
   benchmark::DoNotOptimize(sum);
-  benchmark::DoNotOptimize(seen);
   *rows = read;
   return timer.nsecsElapsed() / 1e9;
 }
@@ -295,17 +301,8 @@ double wholeScanSeconds(sqlite3 *db) {
   timer.start();
   sqlite3_stmt *st = nullptr;
   sqlite3_prepare_v2(db, "SELECT * FROM [票据查询_支票]", -1, &st, nullptr);
-  qint64 seen = 0;
-  while (sqlite3_step(st) == SQLITE_ROW)
-    for (int c = 0, n = sqlite3_column_count(st); c < n; ++c)
-      if (sqlite3_column_type(st, c) == SQLITE_TEXT) {
-        benchmark::DoNotOptimize(sqlite3_column_text(st, c));
-        seen += sqlite3_column_bytes(st, c);
-      } else {
-        seen += sqlite3_column_int64(st, c);
-      }
+  readEveryValue(st);
   sqlite3_finalize(st);
-  benchmark::DoNotOptimize(seen);
   return timer.nsecsElapsed() / 1e9;
 }
 

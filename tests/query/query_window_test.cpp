@@ -13,6 +13,7 @@
 #include "query/query_windows.h"
 #include "query_fixture.h"
 #include "support/account_set_fixture.h"
+#include "support/db_pages.h"
 #include "support/grab.h"
 
 #include <QAction>
@@ -29,8 +30,6 @@
 #include <gtest/gtest.h>
 
 #include <memory>
-
-#include <sqlite3.h>
 
 namespace tq::query {
 namespace {
@@ -500,17 +499,6 @@ TEST_F(QueryWindow, OpenedInTheMainWindowItQueriesAgainOnEachActivation) {
   area->closeAllSubWindows();
 }
 
-// The pages a connection has fetched so far, from its cache or the file.
-int pagesFetched(db::Database &db) {
-  int total = 0;
-  for (int op : {SQLITE_DBSTATUS_CACHE_HIT, SQLITE_DBSTATUS_CACHE_MISS}) {
-    int now = 0, highest = 0;
-    sqlite3_db_status(db.handle(), op, &now, &highest, 0);
-    total += now;
-  }
-  return total;
-}
-
 // Opening the window lists its records once: the activation that showing it
 // brings does not read them too, first or brought up again.
 TEST_F(QueryWindow, OpeningItListsTheRecordsOnce) {
@@ -519,17 +507,17 @@ TEST_F(QueryWindow, OpeningItListsTheRecordsOnce) {
                            "'2024-03-01', printf('%08d', i) FROM n"));
   QMainWindow main;
   QMdiArea *area = showMainWindow(main);
-  int before = pagesFetched(db());
+  int before = test::pagesFetched(db());
   db::Recordset once;
   ASSERT_TRUE(once.open(db(), QStringLiteral("SELECT * FROM [票据查询_支票]")));
-  const int listing = pagesFetched(db()) - before;
+  const int listing = test::pagesFetched(db()) - before;
   ASSERT_GT(listing, 200);
   data::OpenRequest r = data::OpenRequest::forTemplate(FrmBill_Query::windowName(), "票据查询", "支票");
   r.parent = &main;
   for (const char *round : {"first", "again"}) {
-    before = pagesFetched(db());
+    before = test::pagesFetched(db());
     ASSERT_TRUE(data::Opener::instance().open(r));
-    EXPECT_LT(pagesFetched(db()) - before, listing * 3 / 2) << round;
+    EXPECT_LT(test::pagesFetched(db()) - before, listing * 3 / 2) << round;
   }
   EXPECT_EQ(area->subWindowList().size(), 1);
   EXPECT_EQ(qobject_cast<FrmBill_Query *>(area->activeSubWindow()->widget())->recordCount(), 20003);

@@ -2,9 +2,11 @@
 // printed in one continuous run to a PDF file.
 #include "app/main_frm.h"
 #include "bill/frm_bill_bill_form.h"
+#include "data/session.h"
 #include "library/gallery_canvas.h"
 #include "platform/controls/sheet_view.h"
 #include "platform/controls/status_bar.h"
+#include "platform/db/recordset.h"
 #include "platform/ui/ui_service.h"
 #include "print/preview/frm_preview.h"
 #include "query/frm_bill_query.h"
@@ -12,6 +14,7 @@
 #include "roads/road_fixture.h"
 #include "roads/road_templates.h"
 #include "support/account_set_fixture.h"
+#include "support/db_pages.h"
 #include "support/grab.h"
 
 #include <QAbstractButton>
@@ -162,6 +165,39 @@ TEST_F(RoadQuery, ThreePickedBillsPrintInOneContinuousRun) {
   for (const char *want : {"0:Bravo", "1:Charlie", "2:Delta"})
     EXPECT_TRUE(seen.texts.contains(QString::fromUtf8(want)))
         << want << " in " << seen.texts.join('|').toStdString();
+}
+
+// Opening 票据查询 from the main page reads the bills once: the window
+// listed for the activation its showing brings, and again by its opener,
+// took twice the time of one listing.
+TEST_F(RoadQuery, OpeningTheListingReadsTheBillsOnce) {
+  {
+    db::Database db;
+    ASSERT_TRUE(db.open(accountSet(), accountSetPassword()));
+    ChequeTemplate::add(db);
+    ASSERT_TRUE(
+        db.exec(QStringLiteral("INSERT INTO [票据查询_转账支票] (收款人, 用途) WITH RECURSIVE n(i) AS "
+                               "(SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 20000) "
+                               "SELECT 'Payee ' || i, 'Rent' FROM n")));
+  }
+  ASSERT_TRUE(logIn());
+  library::GalleryCanvas *gallery = mainPage().drawPic();
+  QTest::mouseClick(gallery, Qt::LeftButton, {}, gallery->cellRect(0).center());
+  db::Database &db = data::Session::current().db();
+  int before = pagesFetched(db);
+  db::Recordset once;
+  ASSERT_TRUE(once.open(db, QStringLiteral("SELECT * FROM [票据查询_转账支票]")));
+  const int listing = pagesFetched(db) - before;
+  ASSERT_GT(listing, 100);
+  once.close();
+
+  before = pagesFetched(db);
+  clickTask(QStringLiteral("票据查询"), [&] { return inFront<query::FrmBill_Query>(); });
+  auto *query = qobject_cast<query::FrmBill_Query *>(frontWindow());
+  ASSERT_NE(query, nullptr);
+  EXPECT_LT(pagesFetched(db) - before, listing * 3 / 2);
+  EXPECT_EQ(query->recordCount(), 20000);
+  grabWidget(query->window(), QStringLiteral("query_opened_from_the_main_page"));
 }
 
 // The filter dialog's box of the first condition row under the column label
