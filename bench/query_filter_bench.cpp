@@ -12,9 +12,11 @@
 // shown in a QTableView and the sum shown in a QTableView of a new window,
 // both painted. ratio = median (listing + summary) / median raw floor;
 // peer_ratio the same over the peer; filter_ratio the listing alone;
-// opened_ms the time to the summary window opened, before it is painted. The
-// whole listing is made again, untimed, before each filtered one, so each
-// filtered listing follows a large one. The program frees the rows it let
+// opened_ms the time to the summary window opened, before it is painted;
+// by_id the summaries that found the listed records by ID (nothing was
+// written between the listing and the summary, so the summary need not
+// scan the table again). The whole listing is made again, untimed, before
+// each filtered one, so each filtered listing follows a large one. The program frees the rows it let
 // go of a moment after, while the clerk looks at the listing; here they are
 // freed in the untimed part, before the floors read, and the summary window
 // is closed there too. cpu_ratio is the same as ratio in the main thread's
@@ -140,25 +142,15 @@ double floorSeconds(sqlite3 *db, int *rows) {
 }
 
 // The summary the summary dialog composes with 金额 marked 合计, opened as
-// its answer opens it: a new 单票汇总 window through the window opener.
+// its answer opens it: a new 单票汇总 window through the window opener, over
+// the listed records when they stand as listed.
 query::FrmBill_Query *openSummary(query::FrmBill_Query &from, db::Database &db) {
   query::SummaryLogic logic(db, query::SummaryLogic::CallerTemplate{QStringLiteral("支票")});
   logic.fill({{QStringLiteral("金额"), 5, false}}, false);
   logic.setType(0, QStringLiteral("合计"));
-  logic.ok(from.queryParts(), false, {});
-  data::OpenRequest w;
-  w.kind = data::OpenRequest::Kind::Dialog;
-  w.window = query::FrmBill_Query::windowName();
-  w.mode = QStringLiteral("单票汇总");
-  w.name = QStringLiteral("支票");
-  w.caption = QStringLiteral("单票汇总 - 支票");
-  w.setsLoadCaption = true;
-  w.parent = from.window();
-  w.arguments = {{QStringLiteral("newInstance"), true},
-                 {QStringLiteral("MySum"), logic.MySum},
-                 {QStringLiteral("MyGroup"), logic.MyGroup},
-                 {QStringLiteral("MySumParams"), logic.MySumParams}};
-  data::Opener::instance().open(w);
+  const auto listed = from.listedParts();
+  logic.ok(from.queryParts(), false, {}, listed ? std::optional(listed->parts) : std::nullopt);
+  from.openSummaryWindow(logic.answer(), listed ? std::optional(listed->stamp) : std::nullopt);
   auto *q = qobject_cast<query::FrmBill_Query *>(theFixture->area->activeSubWindow()->widget());
   return q && q != &from ? q : nullptr;
 }
@@ -228,7 +220,7 @@ void BM_FilterAndSummary(benchmark::State &state) {
   query::registerQueryWindows();
   query::FrmBill_Query &w = *theFixture->window;
   std::vector<double> opened, filtered, totals, floors, peers, cpuTotals, cpuFloors;
-  int rows = 0;
+  int rows = 0, foundById = 0;
   for (auto _ : state) {
     w.setFilter({});
     w.addTable();
@@ -254,6 +246,8 @@ void BM_FilterAndSummary(benchmark::State &state) {
       state.SkipWithError("no summary window with its one row");
       return;
     }
+    if (summary->recordset().rowsScanned() == 0)
+      ++foundById;
     // The clerk's pause: the summary window is closed, the rows the
     // listings let go of are freed, and the floors read alone.
     summary->parentWidget()->close();
@@ -271,6 +265,8 @@ void BM_FilterAndSummary(benchmark::State &state) {
     QApplication::processEvents();
   }
   state.counters["rows"] = rows;
+  // The summaries that found the listed records by ID, not by a scan.
+  state.counters["by_id"] = foundById;
   state.counters["filter_ms"] = 1000 * median(filtered);
   state.counters["opened_ms"] = 1000 * median(opened);
   state.counters["total_ms"] = 1000 * median(totals);

@@ -443,7 +443,7 @@ void FrmBill_Query::addTable() {
   } else if (showsSum(mode_) && !MySum.isEmpty()) {
     parts_ = QueryParts();
     parts_.handed = SqlText{MySum, MySumParams};
-    bind(parts_.handed);
+    bind(parts_.handed, listedSum_.standing(db_));
   }
   grid_->show();
 }
@@ -497,7 +497,7 @@ void FrmBill_Query::chooseTreeNode(int position) {
   }
 }
 
-void FrmBill_Query::bind(const SqlText &sql) {
+void FrmBill_Query::bind(const SqlText &sql, const SqlText *run) {
   lastSql_ = sql;
   // The grid keeps its model, emptied until the new listing's columns are
   // bound: one reset of the grid and its headers, where a model made anew
@@ -514,7 +514,16 @@ void FrmBill_Query::bind(const SqlText &sql) {
   if (rs_.recordCount() > kFreeAsideRows)
     old = std::make_unique<db::Recordset>(std::move(rs_));
   rs_.close();
-  const bool opened = rs_.open(db_, sql.sql, sql.params);
+  // A listing of a record table is kept for a summary of the same records.
+  const bool ofTable = !parts_.table.isEmpty();
+  if (ofTable)
+    listed_.beforeRead(db_);
+  else
+    listed_.forget();
+  const SqlText &read = run ? *run : sql;
+  const bool opened = rs_.open(db_, read.sql, read.params);
+  if (ofTable)
+    listed_.afterRead(db_, opened);
   listing_release::later(std::move(old));
   if (!opened) {
     if (model_) {

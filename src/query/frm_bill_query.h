@@ -2,6 +2,7 @@
 
 #include "data/query_window_state.h"
 #include "platform/db/recordset.h"
+#include "query/listed_records.h"
 #include "query/query_builder.h"
 #include "query/query_mode.h"
 #include "query/query_parts.h"
@@ -73,6 +74,18 @@ public:
   QString FormulaStr() const { return formulaStr_; }
   QString lastSql() const { return lastSql_.sql; }
   const QueryParts &queryParts() const { return parts_; }
+  // The same narrowed to the records listed, with the stamp they stand
+  // under, while they stand as they were read (ListedRecords).
+  struct ListedParts {
+    QueryParts parts;
+    db::ContentStamp stamp;
+  };
+  std::optional<ListedParts> listedParts() const;
+  // A summary over listed records, read in place of MySum while it stands.
+  void setListedSum(ListedStatement sum) { listedSum_ = std::move(sum); }
+  // Opens a new summary window on the summary dialog's answer; its summary
+  // over the listed records stands while `listed` does.
+  void openSummaryWindow(const QVariantMap &answer, const std::optional<db::ContentStamp> &listed);
   QVariantList lastParams() const { return lastSql_.params; }
   QString lastError() const { return error_; }
 
@@ -182,7 +195,9 @@ private:
   void registerCommands();
   void prepareQuery();
   void fillClassTree(const QString &column);
-  void bind(const SqlText &sql);
+  // Lists what `sql` reads; `run`, when given, is read in its place (the
+  // same records found another way).
+  void bind(const SqlText &sql, const SqlText *run = nullptr);
   // The grid's model, made with the first listing and kept for the next.
   void makeModel();
   void initGridColumns();
@@ -215,6 +230,8 @@ private:
   SqlText treeFilter_;
   QString treeFilterColumn_; // the classification column treeFilter_ was chosen on
   SqlText lastSql_;
+  ListedRecords listed_;
+  ListedStatement listedSum_;
   QString orderStr_;
   QString formulaStr_;
   QString error_;

@@ -152,6 +152,7 @@ void FrmBill_Query::summaryCommand() {
                            {QStringLiteral("hidden"), grid_->isColumnHidden(c)}};
   for (qint64 k : keys)
     keyList << k;
+  const std::optional<ListedParts> listed = listedParts();
   data::OpenRequest r;
   r.kind = data::OpenRequest::Kind::Dialog;
   r.window = QStringLiteral("Frm票据打印_票据汇总");
@@ -161,12 +162,24 @@ void FrmBill_Query::summaryCommand() {
                  {QStringLiteral("Columns"), columns},
                  {QStringLiteral("BillManagement"), mode_ == QueryMode::Manage},
                  {QStringLiteral("Source"), QVariant::fromValue(parts_)},
+                 {QStringLiteral("Listed"), listed ? QVariant::fromValue(listed->parts) : QVariant()},
                  {QStringLiteral("Keys"), keyList},
                  {QStringLiteral("ItemSel"), itemSel(keys, lastSql_.sql.contains(QStringLiteral("WHERE")))}};
   const data::OpenAnswer answer = data::Opener::instance().open(r);
   const QVariantMap m = answer ? answer->toMap() : QVariantMap();
-  if (!m.value(QStringLiteral("DialogResult")).toBool())
-    return;
+  if (m.value(QStringLiteral("DialogResult")).toBool())
+    openSummaryWindow(m, listed ? std::optional(listed->stamp) : std::nullopt);
+}
+
+std::optional<FrmBill_Query::ListedParts> FrmBill_Query::listedParts() const {
+  const std::optional<SqlText> condition =
+      parts_.table.isEmpty() ? std::nullopt : listed_.condition(db_, rs_);
+  if (!condition)
+    return std::nullopt;
+  return ListedParts{parts_.narrowed(*condition), *listed_.stamp()};
+}
+
+void FrmBill_Query::openSummaryWindow(const QVariantMap &m, const std::optional<db::ContentStamp> &listed) {
   MySum = m.value(QStringLiteral("MySum")).toString();
   MyGroup = m.value(QStringLiteral("MyGroup")).toString();
   MySumParams = m.value(QStringLiteral("MySumParams")).toList();
@@ -182,6 +195,13 @@ void FrmBill_Query::summaryCommand() {
                  {QStringLiteral("MySum"), MySum},
                  {QStringLiteral("MyGroup"), MyGroup},
                  {QStringLiteral("MySumParams"), MySumParams}};
+  // The summary over the listed records, while they stand as listed.
+  if (const QString listedSum = m.value(QStringLiteral("ListedSum")).toString();
+      !listedSum.isEmpty() && listed) {
+    w.arguments.insert(QStringLiteral("ListedSum"), listedSum);
+    w.arguments.insert(QStringLiteral("ListedSumParams"), m.value(QStringLiteral("ListedSumParams")));
+    w.arguments.insert(QStringLiteral("ListedStamp"), QVariant::fromValue(*listed));
+  }
   data::Opener::instance().open(w);
 }
 

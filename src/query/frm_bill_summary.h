@@ -19,7 +19,8 @@ struct SummaryInput {
   QList<SummaryColumn> columns;
   bool billManagement = false;
   QueryParts source;
-  QList<qint64> keys; // the selected records, when the user picked several blocks
+  std::optional<QueryParts> listed; // the source narrowed to its listed records
+  QList<qint64> keys;               // the selected records, when the user picked several blocks
   QString ItemSel;
 };
 

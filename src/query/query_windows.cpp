@@ -42,6 +42,8 @@ SummaryInput summaryInput(const data::OpenRequest &r) {
   }
   in.billManagement = a.value(QStringLiteral("BillManagement")).toBool();
   in.source = a.value(QStringLiteral("Source")).value<QueryParts>();
+  if (const QVariant listed = a.value(QStringLiteral("Listed")); listed.canConvert<QueryParts>())
+    in.listed = listed.value<QueryParts>();
   for (const QVariant &k : a.value(QStringLiteral("Keys")).toList())
     in.keys << k.toLongLong();
   in.ItemSel = a.value(QStringLiteral("ItemSel")).toString();
@@ -67,6 +69,9 @@ void registerQueryWindows() {
       w->MySumParams = r.arguments.value(QStringLiteral("MySumParams")).toList();
       w->MostFiledset = text("MostFiledset");
       w->MyFiledSet = text("MyFiledSet");
+      w->setListedSum(ListedStatement(
+          SqlText{text("ListedSum"), r.arguments.value(QStringLiteral("ListedSumParams")).toList()},
+          r.arguments.value(QStringLiteral("ListedStamp")).value<db::ContentStamp>()));
     } else if (mode == QueryMode::LinkedQuery) {
       w->MySum = linkedHandOver().MySum;
       w->MyGroup = linkedHandOver().MyGroup;
@@ -87,11 +92,7 @@ void registerQueryWindows() {
       return std::nullopt;
     FrmBill_Summary dialog(*db, summaryInput(r), r.parent);
     dialog.exec();
-    const SummaryLogic &l = dialog.logic();
-    return QVariant(QVariantMap{{QStringLiteral("DialogResult"), l.DialogResult},
-                                {QStringLiteral("MySum"), l.MySum},
-                                {QStringLiteral("MyGroup"), l.MyGroup},
-                                {QStringLiteral("MySumParams"), l.MySumParams}});
+    return QVariant(dialog.logic().answer());
   });
 
   opener.registerWindow(FrmBill_LinkedQuery::windowName(),

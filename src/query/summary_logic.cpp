@@ -210,7 +210,8 @@ std::optional<SummaryLogic::Summary> SummaryLogic::BuildSummarySql(const QueryPa
   return out;
 }
 
-bool SummaryLogic::ok(const QueryParts &source, bool billManagement, const QList<qint64> &keys) {
+bool SummaryLogic::ok(const QueryParts &source, bool billManagement, const QList<qint64> &keys,
+                      const std::optional<QueryParts> &listed) {
   const std::optional<Summary> s = BuildSummarySql(source, billManagement, keys);
   if (!s) {
     ui::warn(QStringLiteral("汇总条件为空！"));
@@ -219,6 +220,10 @@ bool SummaryLogic::ok(const QueryParts &source, bool billManagement, const QList
   MySum = s->sum.sql;
   MySumParams = s->sum.params;
   MyGroup = s->group;
+  sumOverListed = {};
+  if (listed)
+    if (const std::optional<Summary> l = BuildSummarySql(*listed, billManagement, keys))
+      sumOverListed = l->sum;
   DialogResult = true;
   return true;
 }
@@ -227,7 +232,17 @@ void SummaryLogic::cancel() {
   MySum.clear();
   MySumParams.clear();
   MyGroup.clear();
+  sumOverListed = {};
   DialogResult = false;
+}
+
+QVariantMap SummaryLogic::answer() const {
+  return {{QStringLiteral("DialogResult"), DialogResult},
+          {QStringLiteral("MySum"), MySum},
+          {QStringLiteral("MyGroup"), MyGroup},
+          {QStringLiteral("MySumParams"), MySumParams},
+          {QStringLiteral("ListedSum"), sumOverListed.sql},
+          {QStringLiteral("ListedSumParams"), sumOverListed.params}};
 }
 
 } // namespace tq::query

@@ -5,6 +5,7 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <QVariantMap>
 
 #include <optional>
 
@@ -84,15 +85,21 @@ public:
                                          const QList<qint64> &keys) const;
 
   // OK: composes the summary; refuses an empty one with its message. The
-  // results are set only when it succeeds.
-  bool ok(const QueryParts &source, bool billManagement, const QList<qint64> &keys);
+  // results are set only when it succeeds. `listed`, the source narrowed to
+  // the records its listing holds (ListedRecords), gives the same summary
+  // over them as well.
+  bool ok(const QueryParts &source, bool billManagement, const QList<qint64> &keys,
+          const std::optional<QueryParts> &listed = std::nullopt);
   void cancel();
+  // The results as the dialog answers its caller.
+  QVariantMap answer() const;
 
   bool DialogResult = false;
   QString MySum;
   QString MyGroup;
   QVariantList MySumParams;
-  QString ItemSel; // the selected records as the caller describes them
+  SqlText sumOverListed; // empty without `listed`
+  QString ItemSel;       // the selected records as the caller describes them
 
 private:
   db::Database &db_;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QMetaType>
 #include <QString>
 
 #include <optional>
@@ -43,9 +44,11 @@ private:
   friend std::optional<ContentStamp> contentStamp(Database &db);
   Database *db_;
   ContentStampSpan *outer_;
-  int loopLevel_; // of this thread's event loops when it began
+  int loopLevel_;                       // of this thread's event loops when it began
   QString connection_;                  // the opening of the file it was asked on
   std::optional<qint64> othersVersion_; // as the file said at the first stamp
 };
 
 } // namespace tq::db
+
+Q_DECLARE_METATYPE(tq::db::ContentStamp)

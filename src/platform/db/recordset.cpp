@@ -29,6 +29,7 @@ void Recordset::close() {
   hasKey_ = false;
   position_ = 0;
   conflicts_ = 0;
+  scanned_ = 0;
 }
 
 bool Recordset::open(Database &db, const QString &sql, const QVariantList &params) {
@@ -117,6 +118,7 @@ bool Recordset::open(Database &db, const QString &sql, const QVariantList &param
     close();
     return false;
   }
+  scanned_ = sqlite3_stmt_status(stmt, SQLITE_STMTSTATUS_FULLSCAN_STEP, 0);
   sqlite3_finalize(stmt);
   db_ = &db;
   table_ = base;

@@ -42,6 +42,9 @@ public:
 
   // Rows that are not deleted, in the order read (added ones at the end).
   int recordCount() const { return int(rows_.size()); }
+  // The rows its read stepped over in full scans of a table (0 when an
+  // index found them): what reading the same records again by scan costs.
+  qint64 rowsScanned() const { return scanned_; }
   QVariant value(int row, int field) const { return rows_.at(row).values.at(field); }
   QVariant originalValue(int row, int field) const { return rows_.at(row).original.at(field); }
   // Converts the value to what the column stores (Yes/No -1/0, ISO dates,
@@ -111,6 +114,7 @@ private:
   int position_ = 0;
   int conflicts_ = 0;
   qint64 nextOrder_ = 0;
+  qint64 scanned_ = 0;
   QString error_;
 };
 
