@@ -7,6 +7,7 @@
 #include "query/query_windows.h"
 #include "query_fixture.h"
 #include "support/account_set_fixture.h"
+#include "support/grab.h"
 
 #include <QApplication>
 #include <QMainWindow>
@@ -104,6 +105,8 @@ TEST_F(ListedSummary, FindsTheListedRecordsByIdUntilAnotherCopyWrites) {
   EXPECT_EQ(summary->MySum, QStringLiteral("SELECT SUM([金额]) AS [金额_合计] FROM (SELECT * FROM "
                                            "[票据查询_支票] WHERE [收款人] = ?)"));
   EXPECT_EQ(summary->lastSql(), summary->MySum);
+  QApplication::processEvents();
+  test::grabWidget(&main, "listed_summary");
 
   comeBackTo(summary);
   EXPECT_EQ(summary->recordset().rowsScanned(), 0);
