@@ -24,9 +24,7 @@ public:
   using Reader = std::function<std::optional<T>()>;
 
   std::optional<T> read(db::Database &db, const QString &key, const Reader &reader) {
-    if (db.inTransaction())
-      return reader();
-    const std::optional<db::ContentStamp> before = db::contentStamp(db);
+    const std::optional<db::ContentStamp> before = db::keepingStamp(db);
     if (!before)
       return reader();
     if (stamp_ != before) {

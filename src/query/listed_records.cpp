@@ -15,23 +15,15 @@ namespace {
 // below one record in eight of those scanned, the lookups cost less.
 constexpr qint64 kLookupCost = 8;
 
-// Inside a transaction of the connection's own a schema change moves no
-// stamp before it is committed: nothing read there is kept.
-std::optional<db::ContentStamp> stampOutsideTransaction(db::Database &db) {
-  if (db.inTransaction())
-    return std::nullopt;
-  return db::contentStamp(db);
-}
-
 } // namespace
 
 void ListedRecords::beforeRead(db::Database &db) {
   stamp_.reset();
-  before_ = stampOutsideTransaction(db);
+  before_ = db::keepingStamp(db);
 }
 
 void ListedRecords::afterRead(db::Database &db, bool read) {
-  const std::optional<db::ContentStamp> after = read && before_ ? stampOutsideTransaction(db) : std::nullopt;
+  const std::optional<db::ContentStamp> after = read && before_ ? db::keepingStamp(db) : std::nullopt;
   if (after && after == before_)
     stamp_ = after;
   before_.reset();
@@ -42,7 +34,7 @@ std::optional<SqlText> ListedRecords::condition(db::Database &db, const db::Reco
   if (!stamp_ || id < 0 || rs.hasPendingChanges() ||
       qint64(rs.recordCount()) * kLookupCost > rs.rowsScanned())
     return std::nullopt;
-  if (stampOutsideTransaction(db) != stamp_)
+  if (db::keepingStamp(db) != stamp_)
     return std::nullopt;
   // The IDs go bound, as one JSON array, not into the statement's text.
   QByteArray ids;
@@ -69,7 +61,7 @@ ListedStatement::ListedStatement(SqlText sql, std::optional<db::ContentStamp> st
 const SqlText *ListedStatement::standing(db::Database &db) {
   if (sql_.isEmpty())
     return nullptr;
-  if (stamp_ && stampOutsideTransaction(db) == stamp_)
+  if (stamp_ && db::keepingStamp(db) == stamp_)
     return &sql_;
   sql_ = {};
   stamp_.reset();

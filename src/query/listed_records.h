@@ -45,7 +45,6 @@ public:
   // The statement while it still gives what its plain form would; once it
   // does not, it is dropped.
   const SqlText *standing(db::Database &db);
-  bool isEmpty() const { return sql_.isEmpty(); }
 
 private:
   SqlText sql_;

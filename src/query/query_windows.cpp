@@ -69,9 +69,11 @@ void registerQueryWindows() {
       w->MySumParams = r.arguments.value(QStringLiteral("MySumParams")).toList();
       w->MostFiledset = text("MostFiledset");
       w->MyFiledSet = text("MyFiledSet");
-      w->setListedSum(ListedStatement(
-          SqlText{text("ListedSum"), r.arguments.value(QStringLiteral("ListedSumParams")).toList()},
-          r.arguments.value(QStringLiteral("ListedStamp")).value<db::ContentStamp>()));
+      if (const QVariant stamp = r.arguments.value(QStringLiteral("ListedStamp"));
+          stamp.canConvert<db::ContentStamp>())
+        w->setListedSum(ListedStatement(
+            SqlText{text("ListedSum"), r.arguments.value(QStringLiteral("ListedSumParams")).toList()},
+            stamp.value<db::ContentStamp>()));
     } else if (mode == QueryMode::LinkedQuery) {
       w->MySum = linkedHandOver().MySum;
       w->MyGroup = linkedHandOver().MyGroup;

@@ -36,8 +36,42 @@
 namespace tq::test {
 namespace {
 
+// The filter dialog's box of the first condition row under the column label
+// with this caption ("内容：", "比较关系：", "比较值："), where a clerk types.
+QComboBox *firstConditionBox(QWidget *dialog, const QString &label);
+
 class RoadQuery : public RoadTest {
 protected:
+  // Logged in, 转账支票 picked in the gallery, the task clicked: the query
+  // window it brings to the front, or null.
+  query::FrmBill_Query *openChequesBy(const QString &task) {
+    if (!logIn()) {
+      ADD_FAILURE() << "the log-in failed";
+      return nullptr;
+    }
+    library::GalleryCanvas *gallery = mainPage().drawPic();
+    QTest::mouseClick(gallery, Qt::LeftButton, {}, gallery->cellRect(0).center());
+    clickTask(task, [&] { return inFront<query::FrmBill_Query>(); });
+    return qobject_cast<query::FrmBill_Query *>(frontWindow());
+  }
+  // 过滤 on the toolbar: 用途 = `purpose` typed into the first condition, Enter.
+  void filterByPurpose(query::FrmBill_Query *query, const QString &purpose) {
+    atNextModal([&](QWidget *dialog) {
+      ASSERT_EQ(dialog->objectName().toStdString(), "Frm公共_过滤");
+      typeInto(firstConditionBox(dialog, QStringLiteral("内容：")), QStringLiteral("用途"));
+      typeInto(firstConditionBox(dialog, QStringLiteral("比较关系：")), QStringLiteral("="));
+      typeInto(firstConditionBox(dialog, QStringLiteral("比较值：")), purpose);
+      QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+      EXPECT_TRUE(settle([&] { return !dialog->isVisible(); })) << "Enter did not apply the filter";
+      // Still up means Enter did not apply the filter: the dialog is left so
+      // the road fails on the list, not in the dialog's loop.
+      if (dialog->isVisible())
+        QTest::mouseClick(buttonIn(dialog, QStringLiteral("取  消")), Qt::LeftButton);
+    });
+    QTest::mouseClick(buttonIn(query, QStringLiteral("过滤")), Qt::LeftButton);
+    EXPECT_TRUE(settle([&] { return dialogsAnswered(); }));
+    EXPECT_EQ(pendingModalActs(), 0);
+  }
   // What the run's preview shows, and the print from it: 打印 in the
   // preview, 打印 in 打印设置, then the PDF file's save dialog (queued by the
   // caller). The run's progress may show while the pages are made; it goes
@@ -111,11 +145,7 @@ TEST_F(RoadQuery, ThreePickedBillsPrintInOneContinuousRun) {
   }
   ui_->addPdfFilePrinter();
   step(QStringLiteral("log in, 转账支票 picked in the gallery, 票据查询"));
-  ASSERT_TRUE(logIn());
-  library::GalleryCanvas *gallery = mainPage().drawPic();
-  QTest::mouseClick(gallery, Qt::LeftButton, {}, gallery->cellRect(0).center());
-  clickTask(QStringLiteral("票据查询"), [&] { return inFront<query::FrmBill_Query>(); });
-  auto *query = qobject_cast<query::FrmBill_Query *>(frontWindow());
+  auto *query = openChequesBy(QStringLiteral("票据查询"));
   ASSERT_NE(query, nullptr);
   ASSERT_EQ(query->gridModel()->rowCount(), 4);
 
@@ -200,8 +230,6 @@ TEST_F(RoadQuery, OpeningTheListingReadsTheBillsOnce) {
   grabWidget(query->window(), QStringLiteral("query_opened_from_the_main_page"));
 }
 
-// The filter dialog's box of the first condition row under the column label
-// with this caption ("内容：", "比较关系：", "比较值："), where a clerk types.
 QComboBox *firstConditionBox(QWidget *dialog, const QString &label) {
   QLabel *over = nullptr;
   for (QLabel *l : dialog->findChildren<QLabel *>())
@@ -239,31 +267,13 @@ TEST_F(RoadQuery, FilteredAndSortedBillsPrintInTheOrderShown) {
   }
   ui_->addPdfFilePrinter();
   step(QStringLiteral("log in, 转账支票 picked in the gallery, 票据查询"));
-  ASSERT_TRUE(logIn());
-  library::GalleryCanvas *gallery = mainPage().drawPic();
-  QTest::mouseClick(gallery, Qt::LeftButton, {}, gallery->cellRect(0).center());
-  clickTask(QStringLiteral("票据查询"), [&] { return inFront<query::FrmBill_Query>(); });
-  auto *query = qobject_cast<query::FrmBill_Query *>(frontWindow());
+  auto *query = openChequesBy(QStringLiteral("票据查询"));
   ASSERT_NE(query, nullptr);
   const QString payee = QStringLiteral("收款人");
   ASSERT_EQ(shownColumn(query, payee).toStdString(), "Alpha|Bravo|Charlie|Delta|Echo|Foxtrot");
 
   step(QStringLiteral("过滤: 用途 = Rent typed into the first condition, Enter: the Fuel bills drop out"));
-  atNextModal([&](QWidget *dialog) {
-    ASSERT_EQ(dialog->objectName().toStdString(), "Frm公共_过滤");
-    typeInto(firstConditionBox(dialog, QStringLiteral("内容：")), QStringLiteral("用途"));
-    typeInto(firstConditionBox(dialog, QStringLiteral("比较关系：")), QStringLiteral("="));
-    typeInto(firstConditionBox(dialog, QStringLiteral("比较值：")), QStringLiteral("Rent"));
-    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
-    EXPECT_TRUE(settle([&] { return !dialog->isVisible(); })) << "Enter did not apply the filter";
-    // Still up means Enter did not apply the filter: the dialog is left so
-    // the road fails on the list, not in the dialog's loop.
-    if (dialog->isVisible())
-      QTest::mouseClick(buttonIn(dialog, QStringLiteral("取  消")), Qt::LeftButton);
-  });
-  QTest::mouseClick(buttonIn(query, QStringLiteral("过滤")), Qt::LeftButton);
-  EXPECT_TRUE(settle([&] { return dialogsAnswered(); }));
-  EXPECT_EQ(pendingModalActs(), 0);
+  filterByPurpose(query, QStringLiteral("Rent"));
   EXPECT_EQ(shownColumn(query, payee).toStdString(), "Alpha|Charlie|Delta|Foxtrot");
 
   step(QStringLiteral(
@@ -344,6 +354,63 @@ TEST_F(RoadQuery, FilteredAndSortedBillsPrintInTheOrderShown) {
   }
 }
 
+// 票据汇总 of the filtered bills as a clerk asks for it: the summary window
+// comes to the front with the count, found by the listed bills' IDs.
+TEST_F(RoadQuery, ASummaryOfTheFilteredBillsComesToTheFront) {
+  {
+    db::Database db;
+    ASSERT_TRUE(db.open(accountSet(), accountSetPassword()));
+    ChequeTemplate::add(db);
+    ASSERT_TRUE(db.exec(QStringLiteral("INSERT INTO [票据查询_转账支票] (收款人, 用途) WITH RECURSIVE n(i) "
+                                       "AS (SELECT 1 UNION ALL SELECT i + 1 "
+                                       "FROM n WHERE i < 490) SELECT 'Payee ' || i, CASE WHEN i % 49 = 5 "
+                                       "THEN 'Rent' ELSE 'Fuel' END FROM n")));
+  }
+  step(QStringLiteral("log in, 转账支票 picked in the gallery, 票据查询, 过滤 用途 = Rent"));
+  auto *query = openChequesBy(QStringLiteral("票据查询"));
+  ASSERT_NE(query, nullptr);
+  filterByPurpose(query, QStringLiteral("Rent"));
+  ASSERT_EQ(query->recordCount(), 10);
+
+  step(QStringLiteral("票据汇总: 收款人 counted (统计), 确  定: 单票汇总 in front with 10"));
+  atNextModal([&](QWidget *dialog) {
+    ASSERT_EQ(dialog->objectName().toStdString(), "Frm票据打印_票据汇总");
+    auto *grid = dialog->findChild<QTableWidget *>(QStringLiteral("MSHFlexGrid1"));
+    ASSERT_NE(grid, nullptr);
+    int row = -1;
+    for (int r = 0; r < grid->rowCount(); ++r)
+      if (grid->item(r, 1)->text() == QStringLiteral("收款人"))
+        row = r;
+    ASSERT_GE(row, 0);
+    const QPoint type = grid->visualItemRect(grid->item(row, 3)).center();
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, type);
+    QTest::mouseDClick(grid->viewport(), Qt::LeftButton, {}, type);
+    auto *box = dialog->findChild<QComboBox *>(QStringLiteral("SComboBox1"));
+    ASSERT_TRUE(box && box->isVisible());
+    QTest::mouseClick(box, Qt::LeftButton);
+    QAbstractItemView *list = box->view();
+    EXPECT_TRUE(settle([&] { return list->isVisible(); }));
+    list->setCurrentIndex(list->model()->index(box->findText(QStringLiteral("统计")), 0));
+    QTest::keyClick(list, Qt::Key_Return);
+    EXPECT_TRUE(settle([&] { return grid->item(row, 3)->text() == QStringLiteral("统计"); }));
+    QTest::mouseClick(buttonIn(dialog, QStringLiteral("确  定")), Qt::LeftButton);
+    if (dialog->isVisible())
+      QTest::mouseClick(buttonIn(dialog, QStringLiteral("取  消")), Qt::LeftButton);
+  });
+  QTest::mouseClick(buttonIn(query, QStringLiteral("票据汇总")), Qt::LeftButton);
+  EXPECT_TRUE(settle([&] { return dialogsAnswered(); }));
+  EXPECT_EQ(pendingModalActs(), 0);
+  EXPECT_TRUE(settle([&] { return inFront<query::FrmBill_Query>() && frontWindow() != query; }));
+  auto *summary = qobject_cast<query::FrmBill_Query *>(frontWindow());
+  ASSERT_NE(summary, nullptr);
+  ASSERT_NE(summary, query);
+  EXPECT_EQ(summary->windowTitle().toStdString(), "单票汇总 - 转账支票");
+  ASSERT_EQ(summary->recordCount(), 1);
+  EXPECT_EQ(summary->recordset().value(0, 0).toString().toStdString(), "10");
+  EXPECT_EQ(summary->recordset().rowsScanned(), 0);
+  grabWidget(summary->window(), QStringLiteral("summary_of_the_filtered_bills"));
+}
+
 // A visit to one bill (the bill form opened from the list, or a row edited
 // in place) must not cost the clerk the picking of several rows after it.
 struct VisitCase {
@@ -367,11 +434,7 @@ TEST_P(RoadRowPick, AfterVisitingOneBillSeveralArePickedAndPrintedAgain) {
   }
   ui_->addPdfFilePrinter();
   step(QStringLiteral("log in, 转账支票 picked in the gallery, ") + QString::fromUtf8(c.task));
-  ASSERT_TRUE(logIn());
-  library::GalleryCanvas *gallery = mainPage().drawPic();
-  QTest::mouseClick(gallery, Qt::LeftButton, {}, gallery->cellRect(0).center());
-  clickTask(QString::fromUtf8(c.task), [&] { return inFront<query::FrmBill_Query>(); });
-  auto *query = qobject_cast<query::FrmBill_Query *>(frontWindow());
+  auto *query = openChequesBy(QString::fromUtf8(c.task));
   ASSERT_NE(query, nullptr);
   ASSERT_EQ(query->gridModel()->rowCount(), 5);
   SheetView *grid = query->grid();

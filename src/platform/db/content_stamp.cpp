@@ -60,4 +60,10 @@ std::optional<ContentStamp> contentStamp(Database &db) {
   return s;
 }
 
+std::optional<ContentStamp> keepingStamp(Database &db) {
+  if (db.inTransaction())
+    return std::nullopt;
+  return contentStamp(db);
+}
+
 } // namespace tq::db

@@ -24,6 +24,11 @@ struct ContentStamp {
 // nullopt when the connection is closed or cannot say.
 std::optional<ContentStamp> contentStamp(Database &db);
 
+// The stamp for something read to be kept by: nullopt inside a transaction
+// of the connection's own, whose changes (a schema change among them) move
+// no stamp before they are committed, so that nothing read there is kept.
+std::optional<ContentStamp> keepingStamp(Database &db);
+
 // One stretch of reads that make up one answer, such as a window opening:
 // while it stands on this thread, the stamps of its connection ask the file
 // what others committed only once, at the first stamp taken in it, and take
