@@ -29,6 +29,7 @@
 #include "query/summary_logic.h"
 
 #include "data/opener.h"
+#include "platform/controls/skin.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -68,7 +69,10 @@ struct Fixture : test::QueryFixture {
                        "(i * 7919) % 100003 + 0.5, '2024-03-01', printf('%08d', i) FROM n")
             .arg(rows - 3)
             .arg(kKinds));
-    // In a main window's area, as the program shows its windows.
+    // In the program's skin (style, palette and style sheet, the peer's
+    // windows in it too) and a main window's area, as the program shows
+    // its windows.
+    Skin::apply(*qApp);
     main.setCentralWidget(area);
     main.resize(1000, 700);
     main.show();

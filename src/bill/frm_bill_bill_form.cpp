@@ -5,7 +5,6 @@
 #include "bill/bill_layout.h"
 #include "bill/bill_mode.h"
 #include "bill/kept_reads.h"
-#include "data/kept_columns.h"
 #include "bill/links/bill_form_links.h"
 #include "bill/query_window_link.h"
 #include "bill/records/after_print.h"
@@ -19,6 +18,7 @@
 #include "bill/script/script_host.h"
 #include "bill/script/template_formula.h"
 #include "data/check_limit.h"
+#include "data/kept_columns.h"
 #include "data/names.h"
 #include "data/opener.h"
 #include "data/query_window_state.h"
@@ -166,10 +166,7 @@ FrmBill_BillForm *FrmBill_BillForm::open(const QString &templateName, bool creat
   if (auto *main = qobject_cast<QMainWindow *>(parent))
     area = main->findChild<QMdiArea *>();
   if (area) {
-    QMdiSubWindow *sub = area->addSubWindow(w);
-    sub->setWindowTitle(w->windowTitle());
-    sub->setWindowIcon(w->windowIcon());
-    sub->showMaximized();
+    addMaximized(area, w);
   } else {
     w->resize(1000, 720);
     w->show();

@@ -115,16 +115,14 @@ FrmBill_Query *FrmBill_Query::open(QueryMode mode, const QString &templateName, 
     if (auto *main = qobject_cast<QMainWindow *>(parent))
       area = main->findChild<QMdiArea *>();
     if (area) {
-      QMdiSubWindow *sub = area->addSubWindow(w);
-      sub->setAttribute(Qt::WA_DeleteOnClose);
-      sub->setWindowTitle(caption);
-      sub->setWindowIcon(w->windowIcon());
-      QObject::connect(area, &QMdiArea::subWindowActivated, w, [w, sub](QMdiSubWindow *active) {
-        if (active == sub)
-          w->refreshOnActivation();
-      });
       const QScopedValueRollback<bool> opening(w->opening_, true);
-      sub->showMaximized();
+      QMdiSubWindow *sub = addMaximized(area, w, [area, w](QMdiSubWindow *made) {
+        made->setAttribute(Qt::WA_DeleteOnClose);
+        QObject::connect(area, &QMdiArea::subWindowActivated, w, [w, made](QMdiSubWindow *active) {
+          if (active == made)
+            w->refreshOnActivation();
+        });
+      });
       // A window opened as a modal dialog closes (a summary) must stay in
       // front: the main window, activated again, gives the focus back to
       // the widget it last held, and that widget's sub-window comes up.
@@ -166,17 +164,20 @@ FrmBill_Query::FrmBill_Query(QueryMode mode, const QString &name, const QString 
   connect(commandBars_, &CommandBars::Execute, this,
           [this](int, const QString &caption) { execute(caption); });
 
-  tree_ = new QTreeWidget(this);
-  tree_->setObjectName(QStringLiteral("TreeView1"));
-  tree_->setHeaderHidden(true);
-  tree_->setFixedWidth(4455 / kTwips);
-  tree_->hide();
-  connect(tree_, &QTreeWidget::itemClicked, this, [this](QTreeWidgetItem *item) {
-    if (!item->parent())
-      chooseTreeNode(0);
-    else
-      chooseTreeNode(item->parent()->indexOfChild(item) + 1);
-  });
+  // Only a listing of a record table is classified in a tree.
+  if (listsTable(mode_)) {
+    tree_ = new QTreeWidget(this);
+    tree_->setObjectName(QStringLiteral("TreeView1"));
+    tree_->setHeaderHidden(true);
+    tree_->setFixedWidth(4455 / kTwips);
+    tree_->hide();
+    connect(tree_, &QTreeWidget::itemClicked, this, [this](QTreeWidgetItem *item) {
+      if (!item->parent())
+        chooseTreeNode(0);
+      else
+        chooseTreeNode(item->parent()->indexOfChild(item) + 1);
+    });
+  }
 
   grid_ = new SheetView(this);
   grid_->setObjectName(QStringLiteral("fpSpread1"));
@@ -208,7 +209,8 @@ FrmBill_Query::FrmBill_Query(QueryMode mode, const QString &name, const QString 
   auto *body = new QHBoxLayout;
   body->setContentsMargins(4, 4, 4, 4);
   body->setSpacing(3);
-  body->addWidget(tree_);
+  if (tree_)
+    body->addWidget(tree_);
   body->addWidget(grid_, 1);
   layout->addLayout(body, 1);
 
@@ -410,7 +412,7 @@ void FrmBill_Query::addTable() {
   topShownRow_ = 1;
   error_.clear();
   const QString t = templateName();
-  if (mode_ == QueryMode::Query || mode_ == QueryMode::Batch || mode_ == QueryMode::Manage) {
+  if (listsTable(mode_)) {
     prepareQuery();
     const QString table = QueryBuilder::tableFor(mode_, t);
     const QStringList columns = data::keptColumnNames(db_, table);
@@ -479,7 +481,7 @@ void FrmBill_Query::fillClassTree(const QString &column) {
 }
 
 void FrmBill_Query::chooseTreeNode(int position) {
-  QTreeWidgetItem *root = tree_->topLevelItem(0);
+  QTreeWidgetItem *root = tree_ ? tree_->topLevelItem(0) : nullptr;
   if (!root)
     return;
   QTreeWidgetItem *node = position > 0 ? root->child(position - 1) : root;

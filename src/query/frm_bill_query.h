@@ -108,7 +108,7 @@ public:
   // Parts a test or a neighbour looks at.
   SheetView *grid() const { return grid_; }
   QueryGridModel *gridModel() const { return model_; }
-  QTreeWidget *tree() const { return tree_; }
+  QTreeWidget *tree() const { return tree_; } // nullptr where the mode lists no record table
   QueryCommandBars *commandBars() const { return bars_.get(); }
   db::Recordset &recordset() { return rs_; }
   qint64 statusColor(int entry) const { return statusColor_[entry]; }

@@ -160,26 +160,40 @@ void QueryCommandBars::build(QueryMode mode) {
     titles_ << menu->menuAction();
   }
 
+  // A button the mode never shows gets no tool button: making and laying
+  // out the hidden ones took as long as the window's grid. It is kept as a
+  // bare action, hidden, so that positions stay those of the whole table.
   static const QList<int> groups{2, 6, 8, 9, 10, 11, 13, 14, 18, 20, 23};
-  QList<CommandItem> buttons;
+  const QList<int> left = hiddenButtons(mode);
+  QList<CommandItem> shown;
   for (int i = 0; i < toolbarTable().size(); ++i) {
+    if (left.contains(i + 1))
+      continue;
     const auto &[caption, id] = toolbarTable().at(i);
     CommandItem it(id, caption, drawnIcon(id, caption));
     if (groups.contains(i + 1))
       it.group();
-    buttons << it;
+    shown << it;
   }
-  toolbar_ = bars_->addToolBar(QStringLiteral("系统"), buttons, true);
+  toolbar_ = bars_->addToolBar(QStringLiteral("系统"), shown, true);
   toolbar_->setObjectName(QStringLiteral("系统"));
   toolbar_->setIconSize(QSize(32, 32));
   toolbar_->setMovable(false);
   toolbar_->setFont(f);
+  int next = 1;
   for (int i = 0; i < toolbarTable().size(); ++i) {
-    QAction *a = button(i + 1);
+    QAction *a = nullptr;
+    if (left.contains(i + 1)) {
+      a = new QAction(toolbarTable().at(i).first, toolbar_);
+      a->setVisible(false);
+    } else {
+      a = CommandBars::itemAt(toolbar_, next++);
+      if (QWidget *w = toolbar_->widgetForAction(a))
+        w->setFixedSize(68, 56);
+    }
     if (groups.contains(i + 1))
       markGroup(a);
-    if (QWidget *w = toolbar_->widgetForAction(a))
-      w->setFixedSize(68, 56);
+    buttons_ << a;
   }
   for (int i = 2; i <= 5; ++i)
     button(i)->setEnabled(false);
@@ -187,19 +201,16 @@ void QueryCommandBars::build(QueryMode mode) {
   switch (mode) {
   case QueryMode::Query:
     titles_.at(3)->setVisible(false);
-    hideButtons({1, 2, 3, 4, 5});
     // The window lists the query table itself: nothing to transfer into it.
     menuItem(3, 6)->setVisible(false);
     separateItem(3, 7);
     break;
   case QueryMode::Batch:
     titles_.at(3)->setVisible(false);
-    hideButtons({1, 2, 3, 4, 5});
     menuItem(3, 7)->setVisible(false);
     separateItem(3, 7);
     break;
   case QueryMode::Manage:
-    hideButtons({13});
     menuItem(3, 4)->setVisible(false);
     menuItem(3, 6)->setVisible(false);
     separateButton(14);
@@ -216,7 +227,6 @@ void QueryCommandBars::build(QueryMode mode) {
     titles_.at(2)->setVisible(false);
     menuItem(1, 4)->setVisible(false);
     separateItem(1, 5);
-    hideButtons({1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 13, 14, 15, 17, 18, 19, 20});
     separateButton(16);
     break;
   case QueryMode::None:
@@ -227,9 +237,21 @@ void QueryCommandBars::build(QueryMode mode) {
     refreshSeparators(m);
 }
 
-void QueryCommandBars::hideButtons(const QList<int> &positions) {
-  for (int p : positions)
-    button(p)->setVisible(false);
+QList<int> QueryCommandBars::hiddenButtons(QueryMode mode) {
+  switch (mode) {
+  case QueryMode::Query:
+  case QueryMode::Batch:
+    return {1, 2, 3, 4, 5};
+  case QueryMode::Manage:
+    return {13};
+  case QueryMode::SingleSummary:
+  case QueryMode::LinkedQuery:
+  case QueryMode::LinkedSummary:
+    return {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 13, 14, 15, 17, 18, 19, 20};
+  case QueryMode::None:
+    break;
+  }
+  return {};
 }
 
 void QueryCommandBars::separateButton(int position) {
@@ -254,7 +276,7 @@ QAction *QueryCommandBars::menuItem(int menuNo, int position) const {
 }
 
 QAction *QueryCommandBars::button(int position) const {
-  return toolbar_ ? CommandBars::itemAt(toolbar_, position) : nullptr;
+  return position >= 1 && position <= buttons_.size() ? buttons_.at(position - 1) : nullptr;
 }
 
 QStringList QueryCommandBars::visibleButtons() const {

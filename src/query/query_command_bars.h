@@ -46,12 +46,14 @@ public:
   static const QList<QPair<QString, int>> &toolbarTable();
 
 private:
-  void hideButtons(const QList<int> &positions);
+  // The toolbar positions a mode never shows.
+  static QList<int> hiddenButtons(QueryMode mode);
   void separateButton(int position);
   void separateItem(int menu, int position);
 
   CommandBars *bars_;
   QToolBar *toolbar_ = nullptr;
+  QList<QAction *> buttons_; // by position, the ones never shown too
   QList<QMenu *> menus_;
   QList<QAction *> titles_;
 };

@@ -342,7 +342,7 @@ TEST_F(QueryWindow, BatchAndSummaryModes) {
   EXPECT_TRUE(window->gridModel()->isLocked(0));
   EXPECT_EQ(window->gridModel()->data(window->gridModel()->index(0, 0), Qt::BackgroundRole).value<QColor>(),
             QColor(245, 245, 220));
-  EXPECT_FALSE(window->tree()->isVisible());
+  EXPECT_EQ(window->tree(), nullptr); // a summary lists no record table to classify
   grab("summary_mode");
 
   window.reset(new FrmBill_Query(QStringLiteral("多票联查"), db()));

@@ -405,6 +405,8 @@ TEST_F(RoadQuery, ASummaryOfTheFilteredBillsComesToTheFront) {
   ASSERT_NE(summary, nullptr);
   ASSERT_NE(summary, query);
   EXPECT_EQ(summary->windowTitle().toStdString(), "单票汇总 - 转账支票");
+  // Its frame carries the title, given once the frame was up.
+  EXPECT_EQ(summary->parentWidget()->windowTitle().toStdString(), "单票汇总 - 转账支票");
   ASSERT_EQ(summary->recordCount(), 1);
   EXPECT_EQ(summary->recordset().value(0, 0).toString().toStdString(), "10");
   EXPECT_EQ(summary->recordset().rowsScanned(), 0);

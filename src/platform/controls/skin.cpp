@@ -1,6 +1,9 @@
 #include "platform/controls/skin.h"
 
 #include <QApplication>
+#include <QHash>
+#include <QIcon>
+#include <QProxyStyle>
 #include <QStyleFactory>
 
 namespace tq {
@@ -94,9 +97,33 @@ QPushButton:default { border: 1px solid #4A7BC0; }
 )");
 }
 
+namespace {
+
+// Fusion reads its standard pictures from their image files each time one is
+// asked for, and every sub-window asks for six as it is made (its system
+// menu): each is read once and kept.
+class KeptPicturesStyle : public QProxyStyle {
+public:
+  using QProxyStyle::QProxyStyle;
+  QIcon standardIcon(StandardPixmap sp, const QStyleOption *option, const QWidget *widget) const override {
+    if (option)
+      return QProxyStyle::standardIcon(sp, option, widget);
+    const int key = int(sp) * 2 + (QGuiApplication::layoutDirection() == Qt::RightToLeft ? 1 : 0);
+    auto it = kept_.constFind(key);
+    if (it == kept_.constEnd())
+      it = kept_.insert(key, QProxyStyle::standardIcon(sp, option, widget));
+    return *it;
+  }
+
+private:
+  mutable QHash<int, QIcon> kept_;
+};
+
+} // namespace
+
 void Skin::apply(QApplication &app) {
   if (QStyle *fusion = QStyleFactory::create(QStringLiteral("Fusion")))
-    app.setStyle(fusion);
+    app.setStyle(new KeptPicturesStyle(fusion));
   app.setPalette(palette());
   app.setStyleSheet(styleSheet());
 }

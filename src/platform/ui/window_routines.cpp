@@ -247,6 +247,23 @@ private:
 
 } // namespace
 
+QMdiSubWindow *addMaximized(QMdiArea *area, QWidget *window,
+                            const std::function<void(QMdiSubWindow *)> &prepare) {
+  // Qt elides a sub-window's title anew at each step of adding and showing
+  // it, a few hundred times, each time shaping the whole text: the title is
+  // given once the sub-window stands.
+  const QString title = window->windowTitle();
+  window->setWindowTitle(QString());
+  QMdiSubWindow *sub = area->addSubWindow(window);
+  sub->setWindowIcon(window->windowIcon());
+  if (prepare)
+    prepare(sub);
+  sub->showMaximized();
+  window->setWindowTitle(title);
+  sub->setWindowTitle(title);
+  return sub;
+}
+
 void showInWorkspace(QWidget *window, QWidget *opener) {
   if (!window)
     return;
@@ -254,10 +271,13 @@ void showInWorkspace(QWidget *window, QWidget *opener) {
   if (!sub) {
     if (QMdiArea *area = workspaceOf(opener)) {
       window->setWindowFlag(Qt::Window, false);
-      sub = area->addSubWindow(window);
-      sub->setAttribute(Qt::WA_DeleteOnClose, window->testAttribute(Qt::WA_DeleteOnClose));
-      sub->setWindowIcon(window->windowIcon());
-      new FrameCloser(window, sub);
+      addMaximized(area, window, [window](QMdiSubWindow *made) {
+        made->setAttribute(Qt::WA_DeleteOnClose, window->testAttribute(Qt::WA_DeleteOnClose));
+        new FrameCloser(window, made);
+        window->show();
+      });
+      bringToFront(window);
+      return;
     }
   }
   if (sub) {

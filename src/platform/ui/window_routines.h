@@ -3,6 +3,10 @@
 #include <QIcon>
 #include <QPixmap>
 
+#include <functional>
+
+class QMdiArea;
+class QMdiSubWindow;
 class QWidget;
 
 namespace tq {
@@ -32,6 +36,12 @@ void SetFormIcon(QWidget *form);
 // its frame becomes the active one (and takes the maximised state the
 // workspace keeps), elsewhere the window is raised and activated.
 void bringToFront(QWidget *window);
+
+// Adds a window to a workspace in a sub-window of its own, with the window's
+// title and picture, and shows it maximised; `prepare` sets the sub-window
+// up before it shows.
+QMdiSubWindow *addMaximized(QMdiArea *area, QWidget *window,
+                            const std::function<void(QMdiSubWindow *)> &prepare = {});
 
 // Shows a window inside the main window's workspace (the one the opener's
 // main window holds), maximised as the workspace keeps its windows, and
