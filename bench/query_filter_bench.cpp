@@ -13,9 +13,9 @@
 // both painted. ratio = median (listing + summary) / median raw floor;
 // peer_ratio the same over the peer; filter_ratio the listing alone;
 // opened_ms the time to the summary window opened, before it is painted;
-// by_id the summaries that found the listed records by ID (nothing was
-// written between the listing and the summary, so the summary need not
-// scan the table again). The whole listing is made again, untimed, before
+// held the summaries that read the listed records from the rows the
+// listing holds (nothing was written between the listing and the summary,
+// so the summary need not read the table again). The whole listing is made again, untimed, before
 // each filtered one, so each filtered listing follows a large one. The program frees the rows it let
 // go of a moment after, while the clerk looks at the listing; here they are
 // freed in the untimed part, before the floors read, and the summary window
@@ -153,8 +153,9 @@ query::FrmBill_Query *openSummary(query::FrmBill_Query &from, db::Database &db) 
   logic.fill({{QStringLiteral("金额"), 5, false}}, false);
   logic.setType(0, QStringLiteral("合计"));
   const auto listed = from.listedParts();
-  logic.ok(from.queryParts(), false, {}, listed ? std::optional(listed->parts) : std::nullopt);
-  from.openSummaryWindow(logic.answer(), listed ? std::optional(listed->stamp) : std::nullopt);
+  logic.ok(from.queryParts(), false, {}, listed ? std::optional(listed->parts) : std::nullopt,
+           listed ? listed->heldParts : std::nullopt);
+  from.openSummaryWindow(logic.answer(), listed);
   auto *q = qobject_cast<query::FrmBill_Query *>(theFixture->area->activeSubWindow()->widget());
   return q && q != &from ? q : nullptr;
 }
@@ -224,7 +225,7 @@ void BM_FilterAndSummary(benchmark::State &state) {
   query::registerQueryWindows();
   query::FrmBill_Query &w = *theFixture->window;
   std::vector<double> opened, filtered, totals, floors, peers, cpuTotals, cpuFloors;
-  int rows = 0, foundById = 0;
+  int rows = 0, readHeld = 0;
   for (auto _ : state) {
     w.setFilter({});
     w.addTable();
@@ -250,8 +251,8 @@ void BM_FilterAndSummary(benchmark::State &state) {
       state.SkipWithError("no summary window with its one row");
       return;
     }
-    if (summary->recordset().rowsScanned() == 0)
-      ++foundById;
+    if (summary->recordset().rowsScanned() == 0 && summary->ranSql().contains(QStringLiteral("tq_held_")))
+      ++readHeld;
     // The clerk's pause: the summary window is closed, the rows the
     // listings let go of are freed, and the floors read alone.
     summary->parentWidget()->close();
@@ -269,8 +270,8 @@ void BM_FilterAndSummary(benchmark::State &state) {
     QApplication::processEvents();
   }
   state.counters["rows"] = rows;
-  // The summaries that found the listed records by ID, not by a scan.
-  state.counters["by_id"] = foundById;
+  // The summaries that read the listed records from memory, not the file.
+  state.counters["held"] = readHeld;
   state.counters["filter_ms"] = 1000 * median(filtered);
   state.counters["opened_ms"] = 1000 * median(opened);
   state.counters["total_ms"] = 1000 * median(totals);

@@ -446,6 +446,7 @@ void FrmBill_Query::addTable() {
     parts_ = QueryParts();
     parts_.handed = SqlText{MySum, MySumParams};
     bind(parts_.handed, listedSum_.standing(db_));
+    listedSum_.read();
   }
   grid_->show();
 }
@@ -523,6 +524,7 @@ void FrmBill_Query::bind(const SqlText &sql, const SqlText *run) {
   else
     listed_.forget();
   const SqlText &read = run ? *run : sql;
+  ran_ = read.sql;
   const bool opened = rs_.open(db_, read.sql, read.params);
   if (ofTable)
     listed_.afterRead(db_, opened);

@@ -73,19 +73,25 @@ public:
   QString OrderStr() const { return orderStr_; }
   QString FormulaStr() const { return formulaStr_; }
   QString lastSql() const { return lastSql_.sql; }
+  // The statement the last listing ran: lastSql() or one that stood for it.
+  QString ranSql() const { return ran_; }
   const QueryParts &queryParts() const { return parts_; }
   // The same narrowed to the records listed, with the stamp they stand
   // under, while they stand as they were read (ListedRecords).
   struct ListedParts {
     QueryParts parts;
     db::ContentStamp stamp;
+    // The records as the listing holds them, and the parts that read them
+    // there, when it holds them whole.
+    std::shared_ptr<db::HeldRows> held;
+    std::optional<QueryParts> heldParts;
   };
   std::optional<ListedParts> listedParts() const;
   // A summary over listed records, read in place of MySum while it stands.
   void setListedSum(ListedStatement sum) { listedSum_ = std::move(sum); }
   // Opens a new summary window on the summary dialog's answer; its summary
   // over the listed records stands while `listed` does.
-  void openSummaryWindow(const QVariantMap &answer, const std::optional<db::ContentStamp> &listed);
+  void openSummaryWindow(const QVariantMap &answer, const std::optional<ListedParts> &listed);
   QVariantList lastParams() const { return lastSql_.params; }
   QString lastError() const { return error_; }
 
@@ -232,6 +238,7 @@ private:
   SqlText lastSql_;
   ListedRecords listed_;
   ListedStatement listedSum_;
+  QString ran_;
   QString orderStr_;
   QString formulaStr_;
   QString error_;

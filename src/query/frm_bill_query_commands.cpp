@@ -163,23 +163,34 @@ void FrmBill_Query::summaryCommand() {
                  {QStringLiteral("BillManagement"), mode_ == QueryMode::Manage},
                  {QStringLiteral("Source"), QVariant::fromValue(parts_)},
                  {QStringLiteral("Listed"), listed ? QVariant::fromValue(listed->parts) : QVariant()},
+                 {QStringLiteral("Held"),
+                  listed && listed->heldParts ? QVariant::fromValue(*listed->heldParts) : QVariant()},
                  {QStringLiteral("Keys"), keyList},
                  {QStringLiteral("ItemSel"), itemSel(keys, lastSql_.sql.contains(QStringLiteral("WHERE")))}};
   const data::OpenAnswer answer = data::Opener::instance().open(r);
   const QVariantMap m = answer ? answer->toMap() : QVariantMap();
   if (m.value(QStringLiteral("DialogResult")).toBool())
-    openSummaryWindow(m, listed ? std::optional(listed->stamp) : std::nullopt);
+    openSummaryWindow(m, listed);
 }
 
 std::optional<FrmBill_Query::ListedParts> FrmBill_Query::listedParts() const {
-  const std::optional<SqlText> condition =
-      parts_.table.isEmpty() ? std::nullopt : listed_.condition(db_, rs_);
-  if (!condition)
+  if (parts_.table.isEmpty())
     return std::nullopt;
-  return ListedParts{parts_.narrowed(*condition), *listed_.stamp()};
+  // Listed whole, the records are read again from the rows the listing holds.
+  const auto listed = listed_.listed(db_, rs_, parts_.selectItems.isEmpty() ? parts_.table : QString());
+  if (!listed)
+    return std::nullopt;
+  ListedParts out{parts_.narrowed(listed->condition), *listed_.stamp(), listed->held, std::nullopt};
+  if (out.held) {
+    QueryParts held;
+    held.table = out.held->tableName();
+    held.conditions << SqlText{out.held->keyCondition(), {out.held->key()}};
+    out.heldParts = held;
+  }
+  return out;
 }
 
-void FrmBill_Query::openSummaryWindow(const QVariantMap &m, const std::optional<db::ContentStamp> &listed) {
+void FrmBill_Query::openSummaryWindow(const QVariantMap &m, const std::optional<ListedParts> &listed) {
   MySum = m.value(QStringLiteral("MySum")).toString();
   MyGroup = m.value(QStringLiteral("MyGroup")).toString();
   MySumParams = m.value(QStringLiteral("MySumParams")).toList();
@@ -200,7 +211,13 @@ void FrmBill_Query::openSummaryWindow(const QVariantMap &m, const std::optional<
       !listedSum.isEmpty() && listed) {
     w.arguments.insert(QStringLiteral("ListedSum"), listedSum);
     w.arguments.insert(QStringLiteral("ListedSumParams"), m.value(QStringLiteral("ListedSumParams")));
-    w.arguments.insert(QStringLiteral("ListedStamp"), QVariant::fromValue(*listed));
+    w.arguments.insert(QStringLiteral("ListedStamp"), QVariant::fromValue(listed->stamp));
+    if (const QString heldSum = m.value(QStringLiteral("HeldSum")).toString();
+        !heldSum.isEmpty() && listed->held) {
+      w.arguments.insert(QStringLiteral("HeldSum"), heldSum);
+      w.arguments.insert(QStringLiteral("HeldSumParams"), m.value(QStringLiteral("HeldSumParams")));
+      w.arguments.insert(QStringLiteral("HeldRows"), QVariant::fromValue(listed->held));
+    }
   }
   data::Opener::instance().open(w);
 }

@@ -205,7 +205,7 @@ void FrmBill_Summary::chooseType(const QString &type) {
 }
 
 void FrmBill_Summary::ok() {
-  if (logic_.ok(input_.source, input_.billManagement, input_.keys, input_.listed))
+  if (logic_.ok(input_.source, input_.billManagement, input_.keys, input_.listed, input_.held))
     accept();
 }
 

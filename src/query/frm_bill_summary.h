@@ -20,6 +20,7 @@ struct SummaryInput {
   bool billManagement = false;
   QueryParts source;
   std::optional<QueryParts> listed; // the source narrowed to its listed records
+  std::optional<QueryParts> held;   // the same records where the listing holds them
   QList<qint64> keys;               // the selected records, when the user picked several blocks
   QString ItemSel;
 };

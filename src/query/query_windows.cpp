@@ -44,6 +44,8 @@ SummaryInput summaryInput(const data::OpenRequest &r) {
   in.source = a.value(QStringLiteral("Source")).value<QueryParts>();
   if (const QVariant listed = a.value(QStringLiteral("Listed")); listed.canConvert<QueryParts>())
     in.listed = listed.value<QueryParts>();
+  if (const QVariant held = a.value(QStringLiteral("Held")); held.canConvert<QueryParts>())
+    in.held = held.value<QueryParts>();
   for (const QVariant &k : a.value(QStringLiteral("Keys")).toList())
     in.keys << k.toLongLong();
   in.ItemSel = a.value(QStringLiteral("ItemSel")).toString();
@@ -73,7 +75,9 @@ void registerQueryWindows() {
           stamp.canConvert<db::ContentStamp>())
         w->setListedSum(ListedStatement(
             SqlText{text("ListedSum"), r.arguments.value(QStringLiteral("ListedSumParams")).toList()},
-            stamp.value<db::ContentStamp>()));
+            stamp.value<db::ContentStamp>(),
+            SqlText{text("HeldSum"), r.arguments.value(QStringLiteral("HeldSumParams")).toList()},
+            r.arguments.value(QStringLiteral("HeldRows")).value<std::shared_ptr<db::HeldRows>>()));
     } else if (mode == QueryMode::LinkedQuery) {
       w->MySum = linkedHandOver().MySum;
       w->MyGroup = linkedHandOver().MyGroup;

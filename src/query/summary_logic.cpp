@@ -211,7 +211,7 @@ std::optional<SummaryLogic::Summary> SummaryLogic::BuildSummarySql(const QueryPa
 }
 
 bool SummaryLogic::ok(const QueryParts &source, bool billManagement, const QList<qint64> &keys,
-                      const std::optional<QueryParts> &listed) {
+                      const std::optional<QueryParts> &listed, const std::optional<QueryParts> &held) {
   const std::optional<Summary> s = BuildSummarySql(source, billManagement, keys);
   if (!s) {
     ui::warn(QStringLiteral("汇总条件为空！"));
@@ -221,9 +221,13 @@ bool SummaryLogic::ok(const QueryParts &source, bool billManagement, const QList
   MySumParams = s->sum.params;
   MyGroup = s->group;
   sumOverListed = {};
+  sumOverHeld = {};
   if (listed)
     if (const std::optional<Summary> l = BuildSummarySql(*listed, billManagement, keys))
       sumOverListed = l->sum;
+  if (listed && held)
+    if (const std::optional<Summary> h = BuildSummarySql(*held, billManagement, keys))
+      sumOverHeld = h->sum;
   DialogResult = true;
   return true;
 }
@@ -233,6 +237,7 @@ void SummaryLogic::cancel() {
   MySumParams.clear();
   MyGroup.clear();
   sumOverListed = {};
+  sumOverHeld = {};
   DialogResult = false;
 }
 
@@ -242,7 +247,9 @@ QVariantMap SummaryLogic::answer() const {
           {QStringLiteral("MyGroup"), MyGroup},
           {QStringLiteral("MySumParams"), MySumParams},
           {QStringLiteral("ListedSum"), sumOverListed.sql},
-          {QStringLiteral("ListedSumParams"), sumOverListed.params}};
+          {QStringLiteral("ListedSumParams"), sumOverListed.params},
+          {QStringLiteral("HeldSum"), sumOverHeld.sql},
+          {QStringLiteral("HeldSumParams"), sumOverHeld.params}};
 }
 
 } // namespace tq::query

@@ -87,9 +87,10 @@ public:
   // OK: composes the summary; refuses an empty one with its message. The
   // results are set only when it succeeds. `listed`, the source narrowed to
   // the records its listing holds (ListedRecords), gives the same summary
-  // over them as well.
+  // over them as well, and `held` over them where the listing holds them.
   bool ok(const QueryParts &source, bool billManagement, const QList<qint64> &keys,
-          const std::optional<QueryParts> &listed = std::nullopt);
+          const std::optional<QueryParts> &listed = std::nullopt,
+          const std::optional<QueryParts> &held = std::nullopt);
   void cancel();
   // The results as the dialog answers its caller.
   QVariantMap answer() const;
@@ -99,6 +100,7 @@ public:
   QString MyGroup;
   QVariantList MySumParams;
   SqlText sumOverListed; // empty without `listed`
+  SqlText sumOverHeld;   // empty without `held`
   QString ItemSel;       // the selected records as the caller describes them
 
 private:

@@ -1,6 +1,7 @@
 // 票据汇总 of a filtered listing, through its dialog, in the main window: the
-// summary finds the records the listing holds by their IDs while nothing
-// changed since they were read, and reads the table again once anything did.
+// summary reads the records from the rows the listing holds, and later finds
+// them by their IDs, while nothing changed since they were read; it reads
+// the table again once anything did.
 #include "data/opener.h"
 #include "query/frm_bill_query.h"
 #include "query/frm_bill_summary.h"
@@ -8,6 +9,8 @@
 #include "query_fixture.h"
 #include "support/account_set_fixture.h"
 #include "support/grab.h"
+
+#include "platform/db/recordset.h"
 
 #include <QApplication>
 #include <QMainWindow>
@@ -53,17 +56,24 @@ protected:
     listing->setFilter(filter);
     listing->addTable();
   }
-  // 票据汇总 with 金额 marked 合计 in its dialog; `meanwhile` runs while
-  // the dialog is up. The summary window it opens, or null.
-  FrmBill_Query *summarise(const std::function<void()> &meanwhile = {}) {
+  // 票据汇总 with 金额 marked 合计 in its dialog (and `group` grouped, with
+  // its records counted); `meanwhile` runs while the dialog is up. The
+  // summary window it opens, or null.
+  FrmBill_Query *summarise(const std::function<void()> &meanwhile = {}, const QString &group = {}) {
     QTimer::singleShot(0, [&] {
       auto *dialog = qobject_cast<FrmBill_Summary *>(QApplication::activeModalWidget());
       ASSERT_NE(dialog, nullptr);
-      for (int row = 0; row < dialog->grid()->rowCount(); ++row)
-        if (dialog->grid()->item(row, 1)->text() == QStringLiteral("金额")) {
+      for (int row = 0; row < dialog->grid()->rowCount(); ++row) {
+        const QString column = dialog->grid()->item(row, 1)->text();
+        if (column == QStringLiteral("金额")) {
           dialog->doubleClickCell(row, 3);
           dialog->chooseType(QStringLiteral("合计"));
+        } else if (column == group) {
+          dialog->doubleClickCell(row, 2);
+          dialog->doubleClickCell(row, 3);
+          dialog->chooseType(QStringLiteral("统计"));
         }
+      }
       if (meanwhile)
         meanwhile();
       dialog->ok();
@@ -92,7 +102,7 @@ protected:
   FrmBill_Query *listing = nullptr;
 };
 
-TEST_F(ListedSummary, FindsTheListedRecordsByIdUntilAnotherCopyWrites) {
+TEST_F(ListedSummary, ReadsTheListedRecordsAsHeldThenByIdUntilAnotherCopyWrites) {
   list({{"AND", "收款人", "=", kPayee}});
   ASSERT_EQ(listing->recordCount(), 40);
   const QString where = QStringLiteral(" WHERE 收款人='公司5'");
@@ -101,6 +111,7 @@ TEST_F(ListedSummary, FindsTheListedRecordsByIdUntilAnotherCopyWrites) {
   ASSERT_EQ(summary->recordCount(), 1);
   EXPECT_DOUBLE_EQ(summary->recordset().value(0, 0).toDouble(), total(where));
   EXPECT_EQ(summary->recordset().rowsScanned(), 0);
+  EXPECT_TRUE(summary->ranSql().contains(QStringLiteral("tq_held_"))) << summary->ranSql().toStdString();
   // The plain summary, kept for listing again once the records change.
   EXPECT_EQ(summary->MySum, QStringLiteral("SELECT SUM([金额]) AS [金额_合计] FROM (SELECT * FROM "
                                            "[票据查询_支票] WHERE [收款人] = ?)"));
@@ -108,8 +119,10 @@ TEST_F(ListedSummary, FindsTheListedRecordsByIdUntilAnotherCopyWrites) {
   QApplication::processEvents();
   test::grabWidget(&main, "listed_summary");
 
+  // The held rows serve the first read alone.
   comeBackTo(summary);
   EXPECT_EQ(summary->recordset().rowsScanned(), 0);
+  EXPECT_TRUE(summary->ranSql().contains(QStringLiteral("json_each"))) << summary->ranSql().toStdString();
   addByAnotherCopy();
   comeBackTo(summary);
   ASSERT_EQ(summary->recordCount(), 1);
@@ -146,8 +159,45 @@ TEST_F(ListedSummary, ReadsTheTableAgainWhenTheListingMayNotHoldEveryRecord) {
     EXPECT_DOUBLE_EQ(summary->recordset().value(0, 0).toDouble(),
                      total(c.filtered ? QStringLiteral(" WHERE 收款人='公司5'") : QString()));
     EXPECT_GT(summary->recordset().rowsScanned(), 1900);
+    EXPECT_EQ(summary->ranSql(), summary->MySum);
     summary->parentWidget()->close();
   }
+}
+
+// Read from the rows the listing holds, a grouped summary compares, groups
+// and adds as the table does: names that differ only in case are one group
+// where the column compares without case, a text in the amount column and
+// missing amounts count as SQLite counts them, and amounts whose sum depends
+// on the order they are added in come to the scan's total.
+TEST_F(ListedSummary, AHeldSummaryGroupsAndAddsAsTheTableDoes) {
+  ASSERT_TRUE(
+      db().exec(QStringLiteral("ALTER TABLE [票据查询_支票] ADD COLUMN [户名] TEXT(255) COLLATE NOCASE")));
+  struct Bill {
+    const char *name;
+    QVariant amount;
+  };
+  const QList<Bill> bills = {{"Acme", 1e16},    {"ACME", 1.0},  {"acme", -1e16},      {"Acme", 0.1},
+                             {"Bolt", 0.2},     {"bolt", 0.3},  {"Bolt", QVariant()}, {"Bolt", "n/a"},
+                             {"Cog", 12345.67}, {nullptr, 5.5}, {"Cog", -0.01}};
+  for (const Bill &b : bills)
+    ASSERT_TRUE(
+        db().exec(QStringLiteral("INSERT INTO [票据查询_支票] (户名,金额,日期) VALUES (?,?,'2030-01-01')"),
+                  {b.name ? QVariant(QString::fromLatin1(b.name)) : QVariant(), b.amount}));
+  list({{"AND", "日期", "=", QStringLiteral("2030-01-01")}});
+  ASSERT_EQ(listing->recordCount(), bills.size());
+  FrmBill_Query *summary = summarise({}, QStringLiteral("户名"));
+  ASSERT_NE(summary, nullptr);
+  EXPECT_TRUE(summary->ranSql().contains(QStringLiteral("tq_held_"))) << summary->ranSql().toStdString();
+  db::Recordset plain;
+  ASSERT_TRUE(plain.open(db(), summary->MySum, summary->MySumParams)) << plain.lastError().toStdString();
+  ASSERT_EQ(plain.recordCount(), 5); // Acme, Bolt, Cog, no name, 合计
+  ASSERT_EQ(summary->recordCount(), plain.recordCount());
+  ASSERT_EQ(summary->recordset().fieldCount(), plain.fieldCount());
+  for (int r = 0; r < plain.recordCount(); ++r)
+    for (int f = 0; f < plain.fieldCount(); ++f) {
+      SCOPED_TRACE(r * 100 + f);
+      EXPECT_EQ(summary->recordset().value(r, f), plain.value(r, f));
+    }
 }
 
 } // namespace

@@ -46,6 +46,8 @@ public:
   // index found them): what reading the same records again by scan costs.
   qint64 rowsScanned() const { return scanned_; }
   QVariant value(int row, int field) const { return rows_.at(row).values.at(field); }
+  // A row's values as read or set, in field order.
+  const QVariantList &rowValues(int row) const { return rows_.at(row).values; }
   QVariant originalValue(int row, int field) const { return rows_.at(row).original.at(field); }
   // Converts the value to what the column stores (Yes/No -1/0, ISO dates,
   // ...); false when the field is not writable or the value does not fit.
