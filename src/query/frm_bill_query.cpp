@@ -408,7 +408,11 @@ void FrmBill_Query::addTable() {
   const auto done = qScopeGuard([this] { listing_ = false; });
   ListingProgress progress(this);
   const db::LongRead read(db_, [&progress] { return progress.tick(); });
-  grid_->hide();
+  // The grid is frozen, not hidden, while its rows are read and bound:
+  // hidden and shown again, it took its window's frame and ground along
+  // into the next paint.
+  grid_->setUpdatesEnabled(false);
+  const auto thaw = qScopeGuard([this] { grid_->setUpdatesEnabled(true); });
   topShownRow_ = 1;
   error_.clear();
   const QString t = templateName();
