@@ -47,23 +47,12 @@ AccountSetTrouble unsound(const QString &text) {
   return {AccountSetTrouble::Unsound, text};
 }
 
-// How SQLite keeps the values of a column, by its declared type (SQLite's
-// affinity rules). Integer and numeric affinity keep values alike.
-enum class Affinity { Text, Numeric, Real, Blob };
-
+// How SQLite keeps the values of a column, by its declared type. Integer
+// and numeric affinity keep values alike.
+using db::Affinity;
 Affinity affinityOf(const QString &declared) {
-  const QString d = declared.toUpper();
-  if (d.contains(QLatin1String("INT")))
-    return Affinity::Numeric;
-  if (d.contains(QLatin1String("CHAR")) || d.contains(QLatin1String("CLOB")) ||
-      d.contains(QLatin1String("TEXT")))
-    return Affinity::Text;
-  if (d.contains(QLatin1String("BLOB")) || d.trimmed().isEmpty())
-    return Affinity::Blob;
-  if (d.contains(QLatin1String("REAL")) || d.contains(QLatin1String("FLOA")) ||
-      d.contains(QLatin1String("DOUB")))
-    return Affinity::Real;
-  return Affinity::Numeric;
+  const Affinity a = db::affinityOf(declared);
+  return a == Affinity::Integer ? Affinity::Numeric : a;
 }
 
 // What the program takes a column of this declared type for, text of any

@@ -425,7 +425,6 @@ void FrmBill_Query::addTable() {
       const auto f = QueryBuilder::filterCondition(filter_, columns, &error_);
       if (!f) {
         // A filter naming a column that is gone lists nothing rather than failing.
-        grid_->show();
         ui::warn(error_);
         return;
       }
@@ -452,7 +451,6 @@ void FrmBill_Query::addTable() {
     bind(parts_.handed, listedSum_.standing(db_));
     listedSum_.read();
   }
-  grid_->show();
 }
 
 void FrmBill_Query::prepareQuery() {

@@ -23,6 +23,7 @@
 #include "roads/road_fixture.h"
 #include "roads/road_templates.h"
 #include "support/account_set_fixture.h"
+#include "support/grab.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -226,6 +227,10 @@ TEST_F(RoadCaption, AWindowOfTheWorkspaceTakesItsModeAndBookFromTheRequest) {
            [&] { return inFront<cashier::FrmCashier_AccountBooks>(); }));
   ASSERT_NE(books, nullptr);
   EXPECT_EQ(books->books().caption, QStringLiteral("现金日记账"));
+  // Its frame carries its title, given once the frame was up.
+  EXPECT_EQ(books->parentWidget()->windowTitle(), books->windowTitle());
+  EXPECT_FALSE(books->windowTitle().isEmpty());
+  grabWidget(books->window(), QStringLiteral("cash_book_in_front"));
 
   step(QStringLiteral("the cash entry, captioned as the bank statement's"));
   auto *entry = as<cashier::FrmCashier_JournalEntry>(

@@ -16,6 +16,7 @@
 #include "query/frm_bill_query.h"
 #include "roads/stored_bill_road.h"
 #include "support/account_set_fixture.h"
+#include "support/grab.h"
 
 #include <QBuffer>
 #include <QImage>
@@ -191,6 +192,10 @@ protected:
     };
     EXPECT_EQ(valueOf("日期2"), "2025-03-04 09:30:15");
     EXPECT_EQ(valueOf("编号"), "NO0001");
+    // Its frame carries its title, given once the frame was up.
+    EXPECT_EQ(bill->parentWidget()->windowTitle(), bill->windowTitle());
+    EXPECT_FALSE(bill->windowTitle().isEmpty());
+    grabWidget(bill->window(), QStringLiteral("bill_form_from_the_gallery"));
 
     step(QStringLiteral("the first bill typed (long text, a tick, a pick), 保存: stored, the number steps"));
     typeInto(bill->element(QStringLiteral("收款人")), QStringLiteral("北方贸易有限公司驻上海办事处第三分部"));

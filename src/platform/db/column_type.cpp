@@ -44,6 +44,37 @@ QString ColumnType::columnSql() const {
   return declaredType();
 }
 
+Affinity affinityOf(const QString &declared) {
+  const QString d = declared.toUpper();
+  if (d.contains(QLatin1String("INT")))
+    return Affinity::Integer;
+  if (d.contains(QLatin1String("CHAR")) || d.contains(QLatin1String("CLOB")) ||
+      d.contains(QLatin1String("TEXT")))
+    return Affinity::Text;
+  if (d.contains(QLatin1String("BLOB")) || d.trimmed().isEmpty())
+    return Affinity::Blob;
+  if (d.contains(QLatin1String("REAL")) || d.contains(QLatin1String("FLOA")) ||
+      d.contains(QLatin1String("DOUB")))
+    return Affinity::Real;
+  return Affinity::Numeric;
+}
+
+QString affinityTypeName(Affinity affinity) {
+  switch (affinity) {
+  case Affinity::Integer:
+    return QStringLiteral("INTEGER");
+  case Affinity::Text:
+    return QStringLiteral("TEXT");
+  case Affinity::Blob:
+    break;
+  case Affinity::Real:
+    return QStringLiteral("REAL");
+  case Affinity::Numeric:
+    return QStringLiteral("NUMERIC");
+  }
+  return {};
+}
+
 int storedLength(const QString &text) {
   int n = 0;
   for (qsizetype i = 0; i < text.size(); ++i, ++n)

@@ -63,6 +63,13 @@ int storedLength(const QString &text);
 // has a width.
 bool exceedsWidth(const ColumnType &type, const QString &text);
 
+// How SQLite keeps and compares the values of a column, by its declared
+// type (SQLite's affinity rules, in their order).
+enum class Affinity { Integer, Text, Blob, Real, Numeric };
+Affinity affinityOf(const QString &declared);
+// The plain declared type that has the affinity (empty for Blob).
+QString affinityTypeName(Affinity affinity);
+
 inline ColumnType textType(int size) {
   return {JetType::Text, size};
 }

@@ -1,6 +1,8 @@
 #include "platform/db/held_rows.h"
 
+#include "platform/db/column_type.h"
 #include "platform/db/database.h"
+#include "platform/db/sql_name.h"
 
 #include <QCryptographicHash>
 #include <QHash>
@@ -29,27 +31,6 @@ QHash<qint64, std::weak_ptr<const HeldRows>> &registry() {
 qint64 nextKey() {
   static qint64 last = 0;
   return ++last;
-}
-
-// The plain type that has the affinity SQLite gives a declared type: the
-// table's own type text is not copied into a statement.
-QString affinityType(const QString &declared) {
-  const QString t = declared.toUpper();
-  if (t.contains(QLatin1String("INT")))
-    return QStringLiteral("INTEGER");
-  if (t.contains(QLatin1String("CHAR")) || t.contains(QLatin1String("CLOB")) ||
-      t.contains(QLatin1String("TEXT")))
-    return QStringLiteral("TEXT");
-  if (t.contains(QLatin1String("BLOB")) || t.trimmed().isEmpty())
-    return {};
-  if (t.contains(QLatin1String("REAL")) || t.contains(QLatin1String("FLOA")) ||
-      t.contains(QLatin1String("DOUB")))
-    return QStringLiteral("REAL");
-  return QStringLiteral("NUMERIC");
-}
-
-QString quotedName(QString name) {
-  return QLatin1Char('"') + name.replace(QLatin1Char('"'), QLatin1String("\"\"")) + QLatin1Char('"');
 }
 
 // What a read of the file gives: whole numbers, reals, text, bytes, null.
@@ -223,8 +204,10 @@ std::shared_ptr<HeldRows> HeldRows::hold(Database &db, const QString &table, con
     const QString coll = QString::fromUtf8(collation ? collation : "BINARY").toUpper();
     if (coll != QLatin1String("BINARY") && coll != QLatin1String("NOCASE") && coll != QLatin1String("RTRIM"))
       return nullptr;
-    const QString affinity = affinityType(QString::fromUtf8(type ? type : ""));
-    declaration += quotedName(name) + (affinity.isEmpty() ? QString() : QLatin1Char(' ') + affinity) +
+    // The plain type of the column's affinity: the table's own type text
+    // is not copied into a statement.
+    const QString affinity = affinityTypeName(affinityOf(QString::fromUtf8(type ? type : "")));
+    declaration += quoteName(name) + (affinity.isEmpty() ? QString() : QLatin1Char(' ') + affinity) +
                    QStringLiteral(" COLLATE ") + coll + QStringLiteral(", ");
   }
   if (id < 0)

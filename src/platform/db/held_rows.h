@@ -44,7 +44,6 @@ public:
   static std::shared_ptr<const HeldRows> find(qint64 key);
   const QVariantList &row(int i) const { return rows_.at(i); }
   int columnCount() const { return int(columns_.size()); }
-  const QString &declaration() const { return declaration_; }
 
 private:
   HeldRows() = default;
