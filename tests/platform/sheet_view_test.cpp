@@ -121,7 +121,8 @@ TEST(SheetView, SizesInTwipsFrozenAndHiddenColumns) {
   EXPECT_EQ(frozen->x(), view.viewport()->x());
   m.setRowCount(40000);
   QApplication::processEvents();
-  ASSERT_GT(view.viewport()->x(), view.verticalHeader()->fontMetrics().horizontalAdvance(QStringLiteral("40")));
+  ASSERT_GT(view.viewport()->x(),
+            view.verticalHeader()->fontMetrics().horizontalAdvance(QStringLiteral("40")));
   EXPECT_EQ(frozen->x(), view.viewport()->x());
   m.setRowCount(40);
   QApplication::processEvents();
@@ -251,6 +252,78 @@ TEST(SheetCellPainting, EveryCellLooksAsTheStyleDrawsIt) {
                                               : "style sheet " + view->styleSheet().right(40).toStdString());
     expectDrawnAsTheStyleDraws(*view);
   }
+}
+
+// The grid's lines, drawn by the view as fills, land on the pixels a plain
+// QTableView strokes them on: the same cells, sizes, hidden rows and columns
+// and scroll position, painted over a region of several areas (one of them a
+// single pixel wide, where Qt's line has no length), left to right and right
+// to left, with alternating colours and a grid colour the skin's sheet may set.
+TEST(SheetGridPainting, LinesLandWhereATableViewStrokesThem) {
+  const std::unique_ptr<QStyle> fusion(QStyleFactory::create(QStringLiteral("Fusion")));
+  ASSERT_TRUE(fusion);
+  SheetModel m;
+  m.setColumnCount(7);
+  m.setRowCount(40);
+  for (int r = 0; r < 40; ++r)
+    for (int c = 0; c < 7; ++c)
+      m.setValue(r, c, QStringLiteral("%1-%2 公司").arg(r).arg(c));
+  const QRegion region = QRegion(0, 0, 230, 90) + QRegion(250, 20, 1, 130) + QRegion(120, 140, 200, 1) +
+                         QRegion(10, 170, 400, 60);
+  int compared = 0;
+  for (const bool skinned : {false, true})
+    for (const Qt::LayoutDirection direction : {Qt::LeftToRight, Qt::RightToLeft})
+      for (const bool alternate : {false, true})
+        for (const bool scrolled : {false, true}) {
+          SCOPED_TRACE(::testing::Message()
+                       << "skinned " << skinned << " rtl " << (direction == Qt::RightToLeft) << " alternate "
+                       << alternate << " scrolled " << scrolled);
+          SheetView view;
+          view.setSourceModel(&m);
+          QTableView table;
+          table.setModel(view.model());
+          table.setItemDelegate(view.itemDelegate());
+          // Both views alike in all but how their lines are drawn.
+          for (QTableView *v : {static_cast<QTableView *>(&view), &table}) {
+            v->setStyle(fusion.get());
+            if (skinned) {
+              v->setPalette(Skin::palette());
+              v->setStyleSheet(Skin::styleSheet() +
+                               QStringLiteral("QTableView { gridline-color: #8090a0; }"));
+            }
+            v->setLayoutDirection(direction);
+            v->setAlternatingRowColors(alternate);
+            v->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+            v->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+            v->setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
+            v->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+            v->verticalHeader()->setMinimumSectionSize(1);
+            v->horizontalHeader()->setMinimumSectionSize(1);
+            v->verticalHeader()->setFixedWidth(36);
+            v->horizontalHeader()->setFixedHeight(20);
+            v->resize(420, 260);
+            for (int c = 0; c < 7; ++c)
+              v->setColumnWidth(c, 40 + 13 * c);
+            for (int r = 0; r < 40; ++r)
+              v->setRowHeight(r, 14 + r % 5);
+            v->setColumnHidden(2, true);
+            v->setRowHidden(3, true);
+            v->setRowHidden(4, true);
+            v->show();
+            QApplication::processEvents();
+            v->verticalScrollBar()->setValue(scrolled ? 37 : 0);
+            v->horizontalScrollBar()->setValue(scrolled ? 25 : 0);
+          }
+          ASSERT_EQ(view.viewport()->size(), table.viewport()->size());
+          QImage byView(view.viewport()->size(), QImage::Format_ARGB32_Premultiplied);
+          byView.fill(Qt::magenta);
+          QImage byTable = byView;
+          view.viewport()->render(&byView, {}, region, {});
+          table.viewport()->render(&byTable, {}, region, {});
+          ASSERT_EQ(byView, byTable);
+          ++compared;
+        }
+  EXPECT_EQ(compared, 16);
 }
 
 } // namespace

@@ -173,10 +173,22 @@ void drawSheetItem(QStyle *style, QPainter *painter, QStyleOptionViewItem &optio
     style->drawControl(QStyle::CE_ItemViewItem, &option, painter, option.widget);
     return;
   }
-  // The style draws all but the text: background, selection.
-  const QString text = std::exchange(option.text, QString());
-  style->drawControl(QStyle::CE_ItemViewItem, &option, painter, option.widget);
-  option.text = text;
+  // The style draws all but the text: background, selection. A cell with
+  // no tick box, picture or focus frame is only its background, drawn as the
+  // item's drawing draws it (clipped to the cell) without laying out the
+  // parts it does not have.
+  constexpr auto kParts = QStyleOptionViewItem::HasCheckIndicator | QStyleOptionViewItem::HasDecoration;
+  if (!(option.state & QStyle::State_HasFocus) && !(option.features & kParts)) {
+    painter->save();
+    painter->setClipRegion(painter->hasClipping() ? painter->clipRegion() & option.rect
+                                                  : QRegion(option.rect));
+    style->drawPrimitive(QStyle::PE_PanelItemViewItem, &option, painter, option.widget);
+    painter->restore();
+  } else {
+    const QString text = std::exchange(option.text, QString());
+    style->drawControl(QStyle::CE_ItemViewItem, &option, painter, option.widget);
+    option.text = text;
+  }
   QPalette::ColorGroup group = option.state & QStyle::State_Enabled ? QPalette::Normal : QPalette::Disabled;
   if (group == QPalette::Normal && !(option.state & QStyle::State_Active))
     group = QPalette::Inactive;

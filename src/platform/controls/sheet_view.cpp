@@ -1,6 +1,7 @@
 #include "platform/controls/sheet_view.h"
 
 #include "platform/controls/banded_scroll_bar.h"
+#include "platform/controls/sheet_grid_lines.h"
 #include "platform/db/recordset.h"
 #include "platform/db/recordset_model.h"
 #include "platform/ui/units.h"
@@ -9,6 +10,8 @@
 #include <QDateTime>
 #include <QHeaderView>
 #include <QItemSelectionModel>
+#include <QPaintEvent>
+#include <QPainter>
 #include <QScrollBar>
 #include <QSignalBlocker>
 #include <QSortFilterProxyModel>
@@ -414,6 +417,9 @@ SheetView::SheetView(QWidget *parent)
   rows_->setDynamicSortFilter(false);
   setModel(rows_);
   setItemDelegate(cells_);
+  // The grid's lines are drawn by paintEvent as fills, not by Qt's stroker
+  // (sheet_grid_lines.h); the grid stays shown, so the cells keep their gap.
+  setGridStyle(Qt::NoPen);
   connect(cells_, &SheetCellDelegate::buttonClicked, this,
           [this](const QModelIndex &i) { emit buttonClicked(i.row(), i.column()); });
   setHorizontalScrollMode(ScrollPerPixel);
@@ -577,6 +583,19 @@ void SheetView::updateFrozenGeometry() {
   const int left = viewport()->geometry().left();
   frozenView_->setGeometry(left, frameWidth(), width + 1,
                            viewport()->height() + horizontalHeader()->height());
+}
+
+void SheetView::paintEvent(QPaintEvent *event) {
+  QTableView::paintEvent(event);
+  if (!showGrid())
+    return;
+  QStyleOptionViewItem option;
+  initViewItemOption(&option);
+  const QColor color =
+      QColor::fromRgba(static_cast<QRgb>(style()->styleHint(QStyle::SH_Table_GridLineColor, &option, this)));
+  const bool drawWhenHidden = style()->styleHint(QStyle::SH_Table_AlwaysDrawLeftTopGridLines, &option, this);
+  QPainter painter(viewport());
+  paintGridLines(*this, painter, event->region(), color, drawWhenHidden);
 }
 
 void SheetView::resizeEvent(QResizeEvent *event) {
