@@ -413,6 +413,26 @@ TEST(Skin, DisabledCommandsAreGreyed) {
   EXPECT_LT(menuOff.saturation, 0x40) << "menu icon";
 }
 
+// Whether every command button of the bar is shown within it.
+bool allInSight(const QToolBar *bar) {
+  for (QAction *a : bar->actions())
+    if (QWidget *w = bar->widgetForAction(a); w && !a->isSeparator())
+      if (!w->isVisible() || !bar->rect().contains(w->geometry()))
+        return false;
+  return true;
+}
+
+// A bar of `count` commands captioned 命令0, 命令1 … in a skinned main window.
+QToolBar *addCommandBar(QMainWindow &window, CommandBars &bars, int count) {
+  window.setStyleSheet(Skin::styleSheet());
+  QList<CommandItem> items;
+  for (int i = 0; i < count; ++i)
+    items << CommandItem(100 + i, QStringLiteral("命令%1").arg(i));
+  QToolBar *bar = bars.addToolBar(QStringLiteral("系统"), items, true);
+  window.addToolBar(bar);
+  return bar;
+}
+
 // A toolbar narrower than its commands shrinks its buttons, icons and
 // captions until every command is in sight; given room again it takes its
 // own sizes back.
@@ -432,22 +452,12 @@ TEST(CommandBars, EveryToolbarCommandStaysInSightWhenTheWindowNarrows) {
   for (QAction *a : bar->actions())
     if (QWidget *w = bar->widgetForAction(a); w && !a->isSeparator())
       w->setFixedSize(61, 56);
-  const auto allInSight = [&] {
-    for (QAction *a : bar->actions()) {
-      QWidget *w = bar->widgetForAction(a);
-      if (a->isSeparator() || !w)
-        continue;
-      if (!w->isVisible() || !bar->rect().contains(w->geometry()))
-        return false;
-    }
-    return true;
-  };
   window.show();
   for (int width : {1500, 1024, 800, 1500}) {
     window.resize(width, 300);
     QApplication::processEvents();
     QApplication::processEvents();
-    EXPECT_TRUE(allInSight()) << width;
+    EXPECT_TRUE(allInSight(bar)) << width;
     if (width == 1500) {
       EXPECT_EQ(bar->iconSize(), QSize(32, 32));
       EXPECT_EQ(bar->toolButtonStyle(), Qt::ToolButtonTextUnderIcon);
@@ -457,18 +467,54 @@ TEST(CommandBars, EveryToolbarCommandStaysInSightWhenTheWindowNarrows) {
   EXPECT_GT(CommandBars::preferredWidth(bar), 22 * 61);
 }
 
+// A window hidden and shown again at the same width (a maximised window
+// restored beneath another): its narrowed bar stands as it was, no button
+// sized again; a caption that grew while it was hidden is fitted anew.
+TEST(CommandBars, ABarShownAgainAtItsWidthStandsAsItWasFitted) {
+  QMainWindow window;
+  CommandBars bars(&window);
+  QToolBar *bar = addCommandBar(window, bars, 16);
+  struct Resizes : QObject {
+    int count = 0;
+    bool eventFilter(QObject *, QEvent *e) override {
+      count += e->type() == QEvent::Resize;
+      return false;
+    }
+  } resizes;
+  for (QAction *a : bar->actions())
+    if (QWidget *w = bar->widgetForAction(a); w && !a->isSeparator()) {
+      w->setFixedSize(61, 56);
+      w->installEventFilter(&resizes);
+    }
+  window.resize(1000, 300); // narrower than 16 buttons of 61
+  window.show();
+  QApplication::processEvents();
+  QApplication::processEvents();
+  ASSERT_TRUE(allInSight(bar));
+  ASSERT_LT(bar->widgetForAction(bar->actions().first())->width(), 61);
+  resizes.count = 0;
+  window.hide();
+  window.show();
+  QApplication::processEvents();
+  QApplication::processEvents();
+  EXPECT_EQ(resizes.count, 0);
+  EXPECT_TRUE(allInSight(bar));
+  window.hide();
+  bar->actions().first()->setText(QStringLiteral("一个长得多的命令名称"));
+  window.show();
+  QApplication::processEvents();
+  QApplication::processEvents();
+  EXPECT_GT(resizes.count, 0);
+  EXPECT_TRUE(allInSight(bar));
+}
+
 // Buttons that change size under a pointer that stays put (a window opened
 // under the pointer, then maximized): the one now under the pointer lights,
 // and goes out again once the pointer leaves the window; no other stays lit.
 TEST(CommandBars, TheButtonLitUnderAStillPointerGoesOutWhenThePointerLeaves) {
   QMainWindow window;
-  window.setStyleSheet(Skin::styleSheet());
   CommandBars bars(&window);
-  QList<CommandItem> items;
-  for (int i = 0; i < 12; ++i)
-    items << CommandItem(100 + i, QStringLiteral("命令%1").arg(i));
-  QToolBar *bar = bars.addToolBar(QStringLiteral("系统"), items, true);
-  window.addToolBar(bar);
+  QToolBar *bar = addCommandBar(window, bars, 12);
   QList<QToolButton *> buttons;
   for (QAction *a : bar->actions())
     if (auto *b = qobject_cast<QToolButton *>(bar->widgetForAction(a))) {
@@ -483,7 +529,9 @@ TEST(CommandBars, TheButtonLitUnderAStillPointerGoesOutWhenThePointerLeaves) {
     return out.join(u' ').toStdString();
   };
   // Time for a window system's own events, where there is one.
-  const auto settle = [] { QTest::qWait(QGuiApplication::platformName() == QLatin1String("offscreen") ? 0 : 300); };
+  const auto settle = [] {
+    QTest::qWait(QGuiApplication::platformName() == QLatin1String("offscreen") ? 0 : 300);
+  };
   const QPoint outside(700, 500);
   QCursor::setPos(outside);
   window.move(0, 0);

@@ -36,6 +36,7 @@ public:
     bar->installEventFilter(this);
     connect(bar, &QToolBar::iconSizeChanged, this, [this](const QSize &size) {
       if (!fitting_) {
+        ++changes_;
         preferredIcon_ = size;
         current_.icon = size.height(); // the bar stands at it now
         preferredWidth_.reset();
@@ -44,6 +45,7 @@ public:
     });
     connect(bar, &QToolBar::toolButtonStyleChanged, this, [this](Qt::ToolButtonStyle style) {
       if (!fitting_) {
+        ++changes_;
         preferredStyle_ = style;
         current_.style = style;
         preferredWidth_.reset();
@@ -61,16 +63,19 @@ public:
       case QEvent::ActionAdded:
       case QEvent::ActionRemoved:
       case QEvent::ActionChanged:
+        ++changes_;
         preferredWidth_.reset();
         [[fallthrough]];
       case QEvent::Resize:
       case QEvent::Show:
         schedule();
         break;
-      case QEvent::LayoutRequest: // a button's size or hint changed
       case QEvent::FontChange:
       case QEvent::StyleChange:
       case QEvent::LayoutDirectionChange:
+        ++changes_;
+        [[fallthrough]];
+      case QEvent::LayoutRequest: // a button's size or hint changed
         preferredWidth_.reset();
         break;
       default:
@@ -101,6 +106,14 @@ public:
   void fit() {
     if (!bar_->isVisible() || bar_->orientation() != Qt::Horizontal || !bar_->layout())
       return;
+    // Shown again at the width it was fitted to (its window restored or
+    // maximised beneath another, at the same width), with no command, font
+    // or style changed and its buttons asking for what they asked for then,
+    // the bar stands as it was fitted: fitted again, every button was set
+    // back to its own size and narrowed anew, and the window laid out twice.
+    if (fitted_ && fitted_->changes == changes_ && fitted_->width == bar_->width() &&
+        fitted_->step == current_ && fitted_->hint == bar_->layout()->sizeHint().width())
+      return;
     const int base = preferredIcon_.height();
     QList<Step> steps{{preferredStyle_, base, false}, {preferredStyle_, base, true}};
     if (preferredStyle_ != Qt::ToolButtonIconOnly && preferredStyle_ != Qt::ToolButtonTextOnly)
@@ -119,6 +132,7 @@ public:
         break;
     }
     fitting_ = false;
+    fitted_ = Fitted{bar_->width(), bar_->layout()->sizeHint().width(), current_, changes_};
     litUnderPointer();
   }
 
@@ -200,6 +214,16 @@ private:
   QSize preferredIcon_;
   Qt::ToolButtonStyle preferredStyle_ = Qt::ToolButtonIconOnly;
   Step current_;
+  // What the last fit left: the bar's width, the width its buttons asked for
+  // at the step it took, and the count of changes to commands, icon size,
+  // button style, font and style it had seen.
+  struct Fitted {
+    int width = 0, hint = 0;
+    Step step;
+    quint64 changes = 0;
+  };
+  std::optional<Fitted> fitted_;
+  quint64 changes_ = 0;
   std::optional<int> preferredWidth_;
   bool fitting_ = false;
   bool pending_ = false;
