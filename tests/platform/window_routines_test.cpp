@@ -1,4 +1,5 @@
-// The window icon and the synthetic key stroke.
+// The window icon, the synthetic key stroke and windows shown maximised in a
+// workspace.
 #include "platform/ui/program_folder.h"
 #include "platform/ui/window_routines.h"
 #include "support/temp_folder.h"
@@ -10,6 +11,9 @@
 #include <QImage>
 #include <QImageReader>
 #include <QLineEdit>
+#include <QMainWindow>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QPixmap>
 #include <QTest>
 #include <QVBoxLayout>
@@ -186,6 +190,81 @@ TEST(SendKeyStroke, TabCommitsTheFocusedFieldAndMovesOnBeforeItReturns) {
   EXPECT_TRUE(second->hasFocus());
   SendKeyStroke('x', false); // other keys reach the field as typed
   EXPECT_EQ(second->text(), QStringLiteral("x"));
+}
+
+// A window added maximised over a maximised one leaves the one beneath as it
+// is, but the clerk sees what a workspace shows when it restores it at once:
+// side by side with a plain Qt workspace, the same picture after each step
+// (the new window in front; restored by the clerk, the one beneath at its
+// normal size; maximised again; the one beneath brought up; a third one
+// opened and closed over it; one minimised).
+TEST(AddMaximized, AWindowOverAMaximisedOneLooksAsTheWorkspaceShowsIt) {
+  struct Workspace {
+    QMainWindow main;
+    QMdiArea *area = new QMdiArea;
+    Workspace() {
+      main.setCentralWidget(area);
+      main.resize(640, 480);
+      main.show();
+    }
+    QMdiSubWindow *open(const QString &title, const QColor &colour, bool ours) {
+      auto *w = new QWidget;
+      w->setWindowTitle(title);
+      w->setAutoFillBackground(true);
+      QPalette p = w->palette();
+      p.setColor(QPalette::Window, colour);
+      w->setPalette(p);
+      w->setMinimumSize(120, 90);
+      if (ours)
+        return addMaximized(area, w, [](QMdiSubWindow *sub) { sub->setAttribute(Qt::WA_DeleteOnClose); });
+      QMdiSubWindow *sub = area->addSubWindow(w);
+      sub->setAttribute(Qt::WA_DeleteOnClose);
+      sub->showMaximized();
+      return sub;
+    }
+    QImage picture() {
+      QApplication::processEvents();
+      return main.grab().toImage();
+    }
+  } ours, plain;
+  QMdiSubWindow *a[2], *b[2];
+  int step = 0;
+  const auto alike = [&] {
+    ++step;
+    ASSERT_EQ(ours.area->subWindowList(QMdiArea::StackingOrder).size(),
+              plain.area->subWindowList(QMdiArea::StackingOrder).size())
+        << "step " << step;
+    EXPECT_EQ(ours.picture(), plain.picture()) << "step " << step;
+    EXPECT_EQ(ours.area->activeSubWindow()->windowTitle(), plain.area->activeSubWindow()->windowTitle())
+        << "step " << step;
+  };
+  for (int i = 0; i < 2; ++i) {
+    Workspace &w = i ? plain : ours;
+    a[i] = w.open(QStringLiteral("票据查询 - 支票"), Qt::darkCyan, !i);
+    b[i] = w.open(QStringLiteral("单票汇总 - 支票"), Qt::darkYellow, !i);
+  }
+  alike();
+  for (int i = 0; i < 2; ++i)
+    b[i]->showNormal(); // the clerk restores the one in front
+  alike();
+  EXPECT_FALSE(a[0]->isMaximized());
+  EXPECT_EQ(a[0]->geometry(), a[1]->geometry());
+  for (int i = 0; i < 2; ++i)
+    b[i]->showMaximized();
+  alike();
+  for (int i = 0; i < 2; ++i)
+    (i ? plain : ours).area->setActiveSubWindow(a[i]); // the one beneath brought up
+  alike();
+  for (int i = 0; i < 2; ++i) {
+    Workspace &w = i ? plain : ours;
+    QMdiSubWindow *c = w.open(QStringLiteral("票据管理 - 支票"), Qt::darkMagenta, !i);
+    QApplication::processEvents();
+    c->close();
+  }
+  alike();
+  for (int i = 0; i < 2; ++i)
+    (i ? plain : ours).area->activeSubWindow()->showMinimized();
+  alike();
 }
 
 } // namespace

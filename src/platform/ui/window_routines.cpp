@@ -17,6 +17,7 @@
 #include <QPixmap>
 #include <QPointer>
 #include <QScreen>
+#include <QSignalBlocker>
 #include <QWidget>
 
 #include <future>
@@ -245,6 +246,24 @@ private:
   QPointer<QMdiSubWindow> frame_;
 };
 
+// Restores the area's maximised windows other than `sub` as the area
+// restores them when another window comes up: none raised above the one in
+// front (its state changes are not told to the area), none made active and
+// the keyboard focus left where it is (a sub-window restored activates
+// itself, unless it is disabled for the moment).
+void restoreOthers(QMdiArea *area, const QMdiSubWindow *sub) {
+  for (QMdiSubWindow *other : area->subWindowList())
+    if (other != sub && other->isMaximized()) {
+      const QSignalBlocker quiet(other);
+      const bool enabled = other->isEnabled();
+      if (enabled)
+        other->setEnabled(false);
+      other->showNormal();
+      if (enabled)
+        other->setEnabled(true);
+    }
+}
+
 } // namespace
 
 QMdiSubWindow *addMaximized(QMdiArea *area, QWidget *window,
@@ -258,7 +277,33 @@ QMdiSubWindow *addMaximized(QMdiArea *area, QWidget *window,
   sub->setWindowIcon(window->windowIcon());
   if (prepare)
     prepare(sub);
+  // A window shown maximised over a maximised one had the area restore the
+  // one beneath: every widget of it hidden and shown again, laid out at its
+  // normal size, its title elided anew, its bars fitted again, and the same
+  // once more when it came up maximised again, while nothing of it is in
+  // sight. The windows beneath stay maximised, covered by the new one, and
+  // are restored when it stops being maximised; when another window is
+  // brought up, the area restores them itself as before.
+  const bool keep = !area->testOption(QMdiArea::DontMaximizeSubWindowOnActivation);
+  bool overMaximised = false;
+  for (const QMdiSubWindow *other : area->subWindowList())
+    overMaximised |= other != sub && other->isVisible() && other->isMaximized();
+  if (keep)
+    area->setOption(QMdiArea::DontMaximizeSubWindowOnActivation, true);
   sub->showMaximized();
+  if (keep)
+    area->setOption(QMdiArea::DontMaximizeSubWindowOnActivation, false);
+  // Restoring the window beneath and maximising the new one again asked for
+  // the main window to be made active (as a sub-window's state that is
+  // active is set); asked for as before, the main window comes back after a
+  // modal dialog where no window manager gives it back.
+  if (keep && overMaximised)
+    sub->activateWindow();
+  QObject::connect(sub, &QMdiSubWindow::windowStateChanged, sub,
+                   [area = QPointer<QMdiArea>(area), sub](Qt::WindowStates before, Qt::WindowStates now) {
+                     if (area && (before & Qt::WindowMaximized) && !(now & Qt::WindowMaximized))
+                       restoreOthers(area, sub);
+                   });
   window->setWindowTitle(title);
   sub->setWindowTitle(title);
   return sub;
